@@ -273,6 +273,22 @@ int ScriptHost::Execute(const std::string& text) {
     return status == 0 ? 0 : 1;
 }
 
+int ScriptHost::DefineFunction(const std::string& name, const std::string& body) {
+    if (m_state == nullptr) return 1;
+    if (!body.empty() && body[0] == LUA_SIGNATURE[0]) {
+        m_log("script error: binary chunks are not allowed");
+        return 1;
+    }
+    const std::string chunkName = "=" + name;
+    BeginRun(m_state);
+    const int status = luaL_loadbuffer(m_state, body.data(), body.size(), chunkName.c_str());
+    if (status == 0) lua_setglobal(m_state, name.c_str());
+    EndRun();
+    if (status != 0) LogError("script error", m_state);
+    lua_settop(m_state, 0);
+    return status == 0 ? 0 : 1;
+}
+
 int ScriptHost::GetGlobalRef(const std::string& name) {
     if (m_state == nullptr) return LUA_REFNIL;
     lua_getglobal(m_state, name.c_str());
@@ -430,6 +446,14 @@ int ScriptHost::GetBusySlotCount() const {
 }
 
 int ScriptHost::StopScripts(const kesto::String& scope, const std::unordered_set<const void*>& objects) {
+    return StopMatching(&scope, objects);
+}
+
+int ScriptHost::StopScripts(const std::unordered_set<const void*>& objects) {
+    return StopMatching(nullptr, objects);
+}
+
+int ScriptHost::StopMatching(const kesto::String* scope, const std::unordered_set<const void*>& objects) {
     if (m_state == nullptr) return 0;
     int stopped = 0;
     for (int i = 0; i < kSlotCount; ++i) {
@@ -437,7 +461,7 @@ int ScriptHost::StopScripts(const kesto::String& scope, const std::unordered_set
         if (!slot.busy || slot.stopped) continue;
         const bool actsOn = objects.count(slot.self) != 0 || objects.count(slot.other) != 0 ||
                             objects.count(slot.target) != 0;
-        if (!(slot.scope == scope) && !actsOn) continue;
+        if (!(scope != nullptr && slot.scope == *scope) && !actsOn) continue;
         ++stopped;
         if (slot.resuming) {
             slot.stopped = true;  // freed when its resume returns

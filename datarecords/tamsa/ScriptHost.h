@@ -87,6 +87,11 @@ public:
     void RegisterFunction(const std::string& name, CFunction function);
     // Compiles and runs Lua text; 0 on success, 1 on a compile or run error (logged).
     int Execute(const std::string& text);
+    // Compiles `body` as a chunk of its own and stores it, not run, as the
+    // global function `name` (no parameters). Nothing of the text runs now,
+    // whatever it holds. 0 on success; 1 when it does not compile (logged),
+    // the global then left as it was.
+    int DefineFunction(const std::string& name, const std::string& body);
     // Registry reference of a global, or -1 when it is nil.
     int GetGlobalRef(const std::string& name);
     void SetThis(void* object);
@@ -110,6 +115,8 @@ public:
     // one of them. A script stopped while it runs ends at its next yield.
     // Returns the number of scripts stopped.
     int StopScripts(const kesto::String& scope, const std::unordered_set<const void*>& objects);
+    // The same for the scripts acting on one of `objects`, whatever their scope.
+    int StopScripts(const std::unordered_set<const void*>& objects);
 
     // Charges work the VM does not count (pattern matching) to the current
     // run; once the budget is spent this raises the stop error in `state`.
@@ -151,6 +158,7 @@ private:
     // Resumes a slot's coroutine; keeps it busy when it yielded, frees it otherwise.
     void ResumeSlot(Slot& slot, int argCount);
     void FreeSlot(Slot& slot);
+    int StopMatching(const kesto::String* scope, const std::unordered_set<const void*>& objects);
     void* ReadPointerGlobal(const char* name);
     void SetPointerGlobal(const char* name, void* object);
     // Brackets one run: the outermost run gets a fresh instruction budget.

@@ -67,10 +67,17 @@ TamsaFile::TamsaFile() : m_templates(std::make_shared<TemplateSet>()) {
 TamsaFile::~TamsaFile() {
     // The namespaces own their objects, so dropping the file without unloading
     // them first leaks nothing; scripts are never resumed after this point.
-    m_nameSpaces.clear();
-    m_default = nullptr;
+    DeleteNameSpaces();
     m_scriptHost.reset();
     if (s_current == this) s_current = nullptr;
+}
+
+void TamsaFile::DeleteNameSpaces() {
+    // Out of the map first: a destructor that unloads a namespace meanwhile finds none.
+    auto spaces = std::move(m_nameSpaces);
+    m_nameSpaces.clear();
+    m_default = nullptr;
+    spaces.clear();
 }
 
 Folder* TamsaFile::CreateFolder() {
@@ -226,8 +233,11 @@ void TamsaFile::UnloadNameSpace(const kesto::String& name) {
         }
     }
     // The objects go with the namespace's last reference; during Update that
-    // is the end of the pass that is visiting them.
+    // is the end of the pass that is visiting them. They go after the map
+    // lets go of it: their destructors may unload other namespaces.
+    std::shared_ptr<NameSpace> doomed = std::move(found->second);
     m_nameSpaces.erase(found);
+    doomed.reset();
 }
 
 TamsaFile::NameSpace* TamsaFile::GetNameSpace(const kesto::String& name) const {

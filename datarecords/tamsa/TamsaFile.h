@@ -92,6 +92,13 @@ public:
     const std::unordered_map<kesto::String, std::unique_ptr<Type>>& GetTypes() const { return m_types; }
     const TSearchable<Template>& GetTemplates() const { return m_templates->list; }
 
+protected:
+    // Deletes every namespace and its objects now, the default one included
+    // (the file then holds none). What their destructors ask of the file
+    // finds no namespace. The destructor does this; a derived file does it
+    // first when its objects' destructors use what it adds.
+    void DeleteNameSpaces();
+
 private:
     kesto::String GetScriptScope() const override { return m_currentNameSpace; }
     // A namespace unloaded meanwhile falls back to the default one.

@@ -5,11 +5,16 @@
 #include "datarecords/tamsa/NameSpace.h"
 #include "datarecords/tamsa/TamsaFile.h"
 #include "game/actors/ParticleManager2D.h"
+#include "game/core/input/SoundMgr.h"
 #include "game/core/particles/ParticleMgr.h"
 #include "game/core/particles/ParticleSystem.h"
+#include "game/gui/GUILayout.h"
+#include "game/gui/GUIStack.h"
 #include "game/petscene/ParticleSystemEntity.h"
+#include "game/petscene/PetActor.h"
 #include "game/petscene/PetSceneEntities.h"
 #include "master_libs/Kesto/System.h"
+#include "master_libs/Kesto/stream/StreamManager.h"
 #include "master_libs/Scene3D/Camera.h"
 #include "master_libs/Scene3D/Scene.h"
 #include "renderer/Driver.h"
@@ -32,7 +37,11 @@ Deco* ParentDeco(const tamsa::Entity& entity) {
 
 PetSceneView::PetSceneView() = default;
 
-PetSceneView::~PetSceneView() = default;
+PetSceneView::~PetSceneView() {
+    ParticleManager2D* manager = ParticleManager2D::GetInstance();
+    auto* file = manager != nullptr ? dynamic_cast<ExtendedTamsaFile*>(manager->GetFile()) : nullptr;
+    if (file != nullptr && &file->GetHost() == static_cast<PetSceneHost*>(this)) file->SetHost(nullptr);
+}
 
 bool PetSceneView::Show(const std::string& fileName) {
     Hide();
@@ -42,6 +51,7 @@ bool PetSceneView::Show(const std::string& fileName) {
     m_layer = static_cast<int>(driver->GetLayerId(kesto::String(kLayerName)));
     if (m_layer < 0 || m_layer >= kesto::scene::Scene::kLayerCount) return false;
     tamsa::TamsaFile& file = *manager->GetFile();
+    if (auto* scenes = dynamic_cast<ExtendedTamsaFile*>(&file)) scenes->SetHost(this);
     const kesto::String before = file.GetCurrentNameSpace();
     const kesto::String space(fileName);
     manager->LoadFile(space, space);
@@ -93,6 +103,52 @@ bool PetSceneView::IsShown() const {
     const ParticleManager2D* manager = ParticleManager2D::GetInstance();
     return m_nameSpace.length() != 0 && manager != nullptr &&
            manager->GetFile()->IsNameSpaceLoaded(m_nameSpace);
+}
+
+PetActor* PetSceneView::GetPetActor() const {
+    if (!IsShown()) return nullptr;
+    const tamsa::NameSpace* space = ParticleManager2D::GetInstance()->GetFile()->GetNameSpace(m_nameSpace);
+    if (space == nullptr) return nullptr;
+    for (std::size_t i = 0; i < space->entities.size(); ++i) {
+        if (auto* actor = dynamic_cast<PetActor*>(space->entities[i])) return actor;
+    }
+    return nullptr;
+}
+
+bool PetSceneView::PlayPetAnimation(const std::string& group, int index, bool loop) {
+    PetActor* actor = GetPetActor();
+    const kesto::String name(group);
+    if (actor == nullptr || index < 0 || index >= actor->GetAnimationCount(name)) return false;
+    actor->PlayAnimation(name, index, loop);
+    return true;
+}
+
+bool PetSceneView::GivePetToy(const std::string& toyFile, const std::string& toyName) {
+    PetActor* actor = GetPetActor();
+    if (actor == nullptr || toyFile.empty()) return false;
+    // The sub-models join the pet's layer as they are hung on it; the effects handed to them follow.
+    return actor->SetToy(kesto::String(toyFile), kesto::String(toyName),
+                         kesto::stream::StreamManager::GetMainGroup());
+}
+
+void PetSceneView::TakePetToy() {
+    if (PetActor* actor = GetPetActor()) actor->RemoveToy();
+}
+
+void PetSceneView::LoadFile(const kesto::String& fileName, const kesto::String& nameSpace) {
+    if (ParticleManager2D* manager = ParticleManager2D::GetInstance()) manager->LoadFile(fileName, nameSpace);
+}
+
+bool PetSceneView::IsWindowOpen(int layout) const {
+    return GUIStack::HasInstance() && GUIStack::GetInstance()->FindGuiByLayout(layout) != nullptr;
+}
+
+void PetSceneView::PlaySound(const kesto::String& name, const kesto::String& pack) {
+    if (SoundMgr* sound = SoundMgr::GetInstance()) sound->PlaySound(name, pack);
+}
+
+void PetSceneView::SetGUIVisible(bool visible) {
+    GUILayout::SetLayoutsVisible(visible);
 }
 
 void PetSceneView::SetUpCamera() {

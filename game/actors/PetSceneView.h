@@ -4,12 +4,16 @@
 // its decos and particle effects moved to the render layer "petscene" and
 // drawn there by a camera of its own after the screen's 2D drawing. Decos
 // and particle entities attached to a deco in the file become its children
-// and its carried effects. The entities tick with the screen particles.
+// and its carried effects. The entities tick with the screen particles. The
+// view is the scene file's host: toy files load through the particle
+// manager, sounds play through the sound manager, the options window mutes
+// the pet, and the scripts' window switch is the layouts' visible flag.
 
 #include <memory>
 #include <string>
 
 #include "game/contracts/PetScene.h"
+#include "game/petscene/ExtendedTamsaFile.h"
 #include "master_libs/Kesto/core/String.h"
 
 namespace kesto::scene {
@@ -18,7 +22,9 @@ class Camera;
 
 namespace game {
 
-class PetSceneView : public IPetScene {
+class PetActor;
+
+class PetSceneView : public IPetScene, private PetSceneHost {
 public:
     static constexpr const char* kLayerName = "petscene";
 
@@ -29,12 +35,22 @@ public:
     void Hide() override;
     bool IsShown() const override;
     void Render() override;
+    bool PlayPetAnimation(const std::string& group, int index, bool loop) override;
+    bool GivePetToy(const std::string& toyFile, const std::string& toyName) override;
+    void TakePetToy() override;
+
+    // The shown file's pet actor, or null.
+    PetActor* GetPetActor() const;
 
     kesto::scene::Camera* GetCamera() const { return m_camera.get(); }
     const kesto::String& GetNameSpace() const { return m_nameSpace; }
 
 private:
     void SetUpCamera();
+    void LoadFile(const kesto::String& fileName, const kesto::String& nameSpace) override;
+    bool IsWindowOpen(int layout) const override;
+    void PlaySound(const kesto::String& name, const kesto::String& pack) override;
+    void SetGUIVisible(bool visible) override;
 
     std::unique_ptr<kesto::scene::Camera> m_camera;
     kesto::String m_nameSpace;

@@ -32,6 +32,7 @@
 #include "game/ads/AdServices.h"
 #include "game/application/BuildingServices.h"
 #include "game/application/GameOptionsServices.h"
+#include "game/application/QuestCompletePopupGui.h"
 #include "game/application/QuestNotices.h"
 #include "game/application/QuestPopupGui.h"
 #include "game/application/QuestSideGui.h"
@@ -49,6 +50,7 @@
 #include "game/core/fonts/FontMgr.h"
 #include "game/core/fonts/FontMgrServices.h"
 #include "game/core/fonts/FontMgrText.h"
+#include "game/core/framework/Easing.h"
 #include "game/core/framework/GameClock.h"
 #include "game/core/framework/StateDatabase.h"
 #include "game/core/framework/StringMgr.h"
@@ -72,6 +74,7 @@
 #include "game/features/PushNotificationsMgr.h"
 #include "game/features/SoundGroups.h"
 #include "game/gui/AchievementGui.h"
+#include "game/gui/DailyRewardsWindow.h"
 #include "game/gui/ElementProgressBar.h"
 #include "game/gui/GUIMgr.h"
 #include "game/gui/GUIStack.h"
@@ -84,6 +87,7 @@
 #include "game/gui/PetBuildingScreens.h"
 #include "game/gui/PlacementWindows.h"
 #include "game/gui/PopupGui.h"
+#include "game/gui/StoryWindows.h"
 #include "game/gui/TradePopupGui.h"
 #include "game/gui/WorldHud.h"
 #include "game/map/Bakery.h"
@@ -192,7 +196,8 @@ game::CQuestTownProgress g_questProgress;
 game::NullGuiServices g_nullGui;
 
 // The windows' services the shell gave (or the null form), with the
-// downloaded quests' calls answered by their manager.
+// downloaded quests' calls answered by their manager and the quest-complete
+// popup's layout chosen here.
 class DownloadedQuestGui final : public game::IGuiServices {
 public:
     DownloadedQuestGui(std::function<game::IGuiServices&()> inner, std::function<bool()> inTownOrWorld)
@@ -200,7 +205,10 @@ public:
     void DestroyFlyingIconManager() override { m_inner().DestroyFlyingIconManager(); }
     void ClearFlyingIcons() override { m_inner().ClearFlyingIcons(); }
     void CreateNativePopupManager() override { m_inner().CreateNativePopupManager(); }
-    void SetScreenLayouts(bool tablet) override { m_inner().SetScreenLayouts(tablet); }
+    void SetScreenLayouts(bool tablet) override {
+        game::CQuestCompletePopupGui::SetScreenLayout(tablet);
+        m_inner().SetScreenLayouts(tablet);
+    }
     void StartExternalQuestDownloads(int quest) override {
         if (CExternalQuestManager* quests = CExternalQuestManager::GetInstance())
             quests->RequestPendingDownloads();
@@ -811,10 +819,22 @@ public:
     }
 };
 
-// The town screen's features: the story half stays the plain one until the
-// story scripts exist; the pending popups are the queue's.
+// The town screen's features: the story scripts play on the town map's
+// camera and the window stack, the story pages open in the story window;
+// the pending popups are the queue's.
 class GameTownFeatures final : public game::PlainTownFeatures {
 public:
+    explicit GameTownFeatures(Game& game) : m_game(game) {}
+    std::shared_ptr<game::IStoryScript> LoadStoryScript(const std::string& file) override {
+        auto stage = std::make_shared<game::TownStoryStage>(Session());
+        const game::CScriptFile script(file, *stage);
+        auto played = std::make_shared<game::CScript>(script, stage);
+        kesto::DebugPrint("story script %s: %zu frames\n", file.c_str(), played->GetFrameCount());
+        return played;
+    }
+    void ShowStoryWindow(int step) override {
+        game::ShowStoryPopup(*game::GUIStack::GetInstance(), Session(), step);
+    }
     void SetPendingPopupsEnabled(bool enabled) override {
         if (CPendingPopupsManager* popups = CPendingPopupsManager::GetInstance())
             popups->SetShowEnabled(enabled);
@@ -826,6 +846,10 @@ public:
     void ShowNextPendingPopup() override {
         if (CPendingPopupsManager* popups = CPendingPopupsManager::GetInstance()) popups->ShowNextPopup();
     }
+
+private:
+    game::Session& Session() { return m_game.session != nullptr ? *m_game.session : game::NullSession(); }
+    Game& m_game;
 };
 
 // What the player profile asks of the game object: its save, flags and
@@ -841,6 +865,10 @@ public:
     int GetVisitMode() const override {
         const game::CGameMap* map = game::CGameMap::GetInstance();
         return map != nullptr ? map->GetVisitMode() : 2;
+    }
+    std::string GetTownMapName() const override {
+        const game::CGameMap* map = game::CGameMap::GetInstance();
+        return map != nullptr ? map->GetTownFile() : std::string();
     }
     bool IsNetworkReachable() const override { return m_game.IsNetworkReachable(); }
     void OpenEnergyPopup(std::int32_t energy) override {
@@ -1057,6 +1085,7 @@ const std::vector<Game::Part>& Game::GetParts() {
          [](Game& g) { game::GUIMgr::CreateInstance()->UseSession(g.GetSession()); },
          [](Game& g) {
              g.m_questStrip.reset();  // on GUIMgr's layout
+             if (g.m_dailyRewardWindow != nullptr) g.m_dailyRewardWindow->Release();
              game::GUIMgr::DestroyInstance();
          }},
         {"fonts", P::kStartUp, P::kRun,
@@ -1433,6 +1462,9 @@ void Game::ClassifyScreen(float w, float h) {
     UpdateScreenLayoutTables();
     screenWidth = w;
     screenHeight = h;
+    // The full-screen backdrops centre themselves on this size.
+    GetFrameInfo().screenWidth = w;
+    GetFrameInfo().screenHeight = h;
     isLargeScreen = w >= 2048.0f;
     isIntegerScale = scale == std::floor(scale);
     for (kesto::core::Vector2f& offset : anchorOffsets) offset = kesto::core::Vector2f(0.0f, 0.0f);
@@ -1474,21 +1506,26 @@ void Game::MakeOwnAnswers() {
     m_own.popupServices = std::make_unique<GamePopupServices>(*this);
     m_own.townWindows = std::make_unique<game::TutorialTownWindows>(*this);
     m_own.townHud = std::make_unique<GameTownHud>(*this);
-    m_own.townFeatures = std::make_unique<GameTownFeatures>();
+    m_own.townFeatures = std::make_unique<GameTownFeatures>(*this);
 }
+
+namespace {
+
+std::string PendingPopupsPath() {
+    return kesto::System::GetUserFolder(game::save::kPendingPopupsFile).c_str();
+}
+
+}  // namespace
 
 void Game::ConnectPendingPopups() {
     CPendingPopupsManager* popups = CPendingPopupsManager::GetInstance();
     if (popups == nullptr) return;
-    popups->SetStore([](const std::vector<std::uint8_t>& blob) {
-        // A new database each time: the file holds the queue only.
-        tamsa::RecordDB db(kesto::System::GetUserFolder(CPendingPopupsManager::kSaveName));
-        tamsa::Record record(tamsa::Record::TYPE_BLOB);
-        record.SetBlob(blob.data(), blob.size());
-        db.Set(kesto::String(CPendingPopupsManager::kRecordName), record);
-        if (!db.Save())
-            std::fprintf(stderr, "pending popups: \"%s\" could not be written\n",
-                         CPendingPopupsManager::kSaveName);
+    popups->SetStore([](const CPendingPopupsManager::Queue& queue) {
+        namespace save = game::save;
+        std::vector<std::uint8_t> blob;
+        if (!save::EncodePendingPopups(queue, blob) ||
+            !save::WriteBlockFile(PendingPopupsPath(), save::kPendingPopupsRecord, blob))
+            std::fprintf(stderr, "pending popups: \"%s\" could not be written\n", save::kPendingPopupsFile);
     });
     popups->SetLevelUpShower([this](int level) {
         game::GS_LevelUpState::Push(*this, level, [] {
@@ -1498,20 +1535,22 @@ void Game::ConnectPendingPopups() {
 }
 
 void Game::LoadPendingPopups() {
+    namespace save = game::save;
     CPendingPopupsManager* popups = CPendingPopupsManager::GetInstance();
     if (popups == nullptr) return;
     ConnectPendingPopups();
-    tamsa::RecordDB db(kesto::System::GetUserFolder(CPendingPopupsManager::kSaveName));
+    const std::string path = PendingPopupsPath();
+    std::vector<std::uint8_t> blob;
     // A missing or unreadable file leaves the queue as it is.
-    if (!game::save::LoadSaveDatabase(db, nullptr)) return;
-    const tamsa::Record& record = db.Get(CPendingPopupsManager::kRecordName);
-    if (record.GetType() == tamsa::Record::TYPE_NONE) return;
-    const tamsa::Record::Blob* blob =
-        record.GetType() == tamsa::Record::TYPE_BLOB ? &record.GetBlob() : nullptr;
-    if (blob != nullptr) {
-        popups->Load(blob->data(), blob->size());
-    } else {
-        popups->Load(nullptr, 0);
+    switch (save::ReadBlockFile(path, save::kPendingPopupsRecord, blob)) {
+        case save::BlockRead::kLoaded:
+            popups->Replace(save::DecodePendingPopups(blob));
+            break;
+        case save::BlockRead::kDamaged:
+            save::KeepDamagedSave(path, "is damaged: the pending popups start afresh");
+            break;
+        case save::BlockRead::kMissing:
+            break;
     }
 }
 
@@ -1581,11 +1620,14 @@ game::Session Game::MakeSession() {
         };
         m_optionsServices = std::make_unique<game::GameOptionsServices>(std::move(host));
     }
+    if (m_dailyRewardWindow == nullptr)
+        m_dailyRewardWindow = std::make_unique<game::PlainDailyRewardWindow>();
     return game::Session{
         .achievementWindows = game::AchievementWindows(),
         .buildingActions = *m_own.buildingActions,
         .buyStateMaker = game::OwnBuyStateMaker(),
         .clock = m_clock,
+        .dailyRewardWindow = *m_dailyRewardWindow,
         .elementBarMaker = game::ElementProgressBars(),
         .elementScreens = *m_own.elementScreens,
         .explorationHost = *m_own.exploration,

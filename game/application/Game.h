@@ -53,6 +53,7 @@ class CPlayer;
 
 namespace game {
 class CQuestSideGui;
+class PlainDailyRewardWindow;
 class GameState;
 class GameStateMachine;
 class ParticleSystem2D;
@@ -677,6 +678,8 @@ private:
     std::unique_ptr<zephra::ICrmPointcuts> m_playerCrm;
     std::unique_ptr<game::IQuestHost> m_questHost;
     std::unique_ptr<game::CQuestSideGui> m_questStrip;
+    // The daily-reward window the profile's daily rewards show.
+    std::unique_ptr<game::PlainDailyRewardWindow> m_dailyRewardWindow;
     std::unique_ptr<game::IPendingPopups> m_pendingPopups;
     // Gives the pending popups' queue its save file and its level-up state.
     void ConnectPendingPopups();

@@ -70,6 +70,7 @@ std::vector<Game::Seam> Game::ListSeams() const {
         {"buyStateMaker", &ctx.buyStateMaker != &NullBuyStateMaker()},
         {"clock", &ctx.clock != &NullGameClock()},
         {"coppaAccessor", &ctx.coppaAccessor != &NullCoppaAccessor()},
+        {"dailyRewardWindow", &ctx.dailyRewardWindow != &NullDailyRewardWindow()},
         {"elementBarMaker", &ctx.elementBarMaker != &NullElementBarMaker()},
         {"elementScreens", &ctx.elementScreens != &NullElementScreens()},
         {"explorationHost", &ctx.explorationHost != &NullExplorationHost()},

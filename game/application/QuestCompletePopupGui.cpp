@@ -58,6 +58,14 @@ float Between(float a, float b) {
 
 }  // namespace
 
+void CQuestCompletePopupGui::SetScreenLayout(bool tablet) {
+    s_layout = tablet ? kTabletLayout : kPhoneLayout;
+}
+
+int CQuestCompletePopupGui::GetScreenLayout() {
+    return s_layout;
+}
+
 std::unique_ptr<CQuestCompletePopupGui> CQuestCompletePopupGui::Show(const QuestScreenServices& services,
                                                                      int questId, Callback onDone,
                                                                      bool opaque) {
@@ -73,7 +81,7 @@ std::unique_ptr<CQuestCompletePopupGui> CQuestCompletePopupGui::Show(const Quest
 CQuestCompletePopupGui::CQuestCompletePopupGui(const QuestScreenServices& services,
                                                std::shared_ptr<CQuestTemplateEntity> quest, Callback onDone,
                                                bool opaque)
-    : CGui(kLayout, true, opaque, true, kOrder),
+    : CGui(s_layout, true, opaque, true, kOrder),
       m_services(services),
       m_quest(std::move(quest)),
       m_onDone(std::move(onDone)),
@@ -150,7 +158,7 @@ void CQuestCompletePopupGui::ToggleShareBubble() {
         return;
     }
     stack->AddGui(bubble);
-    m_shareBubble->PlaceAtElement(kLayout, kShareZone);
+    m_shareBubble->PlaceAtElement(GetLayoutIndex(), kShareZone);
 }
 
 void CQuestCompletePopupGui::Show() {

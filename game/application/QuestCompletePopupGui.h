@@ -28,7 +28,10 @@ class IShareBubble;
 class CQuestCompletePopupGui : public CGui {
 public:
     using Callback = std::function<void()>;
-    static constexpr int kLayout = 71;
+    // One layout serves phones and tablets.
+    static constexpr int kPhoneLayout = 71;
+    static constexpr int kTabletLayout = 71;
+    static constexpr int kLayout = kPhoneLayout;
     static constexpr int kOrder = 5;
     static constexpr int kShareArt[2] = {2, 4};
     static constexpr int kLoneContinueArt = 6;
@@ -46,6 +49,11 @@ public:
 
     // Makes the popup, the caller's (Close takes it off the stack), and puts
     // it on the window stack. Null without the quest's template.
+    // Chooses the layout of the popups made from now on for the screen
+    // class (the game's screen set-up); the phone's until then.
+    static void SetScreenLayout(bool tablet);
+    static int GetScreenLayout();
+
     static std::unique_ptr<CQuestCompletePopupGui> Show(const QuestScreenServices& services, int questId,
                                                         Callback onDone, bool opaque);
 
@@ -84,6 +92,8 @@ private:
     // Butterfly `index` at a new random place with a random start.
     void PlaceButterfly(int index);
     void ResumeMusic();
+
+    static inline int s_layout = kPhoneLayout;
 
     QuestScreenServices m_services;
     std::shared_ptr<CQuestTemplateEntity> m_quest;

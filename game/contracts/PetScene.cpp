@@ -10,6 +10,9 @@ public:
     void Hide() override {}
     bool IsShown() const override { return false; }
     void Render() override {}
+    bool PlayPetAnimation(const std::string&, int, bool) override { return false; }
+    bool GivePetToy(const std::string&, const std::string&) override { return false; }
+    void TakePetToy() override {}
 };
 
 }  // namespace

@@ -18,6 +18,7 @@
 #include "game/contracts/BuildingActions.h"
 #include "game/contracts/BuyStateMaker.h"
 #include "game/contracts/CoppaAccessor.h"
+#include "game/contracts/DailyRewardWindow.h"
 #include "game/contracts/ElementBar.h"
 #include "game/contracts/ElementScreens.h"
 #include "game/contracts/ExplorationHost.h"
@@ -105,6 +106,8 @@ struct Session {
     const GameClock& clock = NullGameClock();
     // Whether the player is child-protected (the world map's islands).
     const ICoppaAccessor& coppaAccessor = NullCoppaAccessor();
+    // The five days of the daily-reward series, shown when a reward is collected.
+    IDailyRewardWindow& dailyRewardWindow = NullDailyRewardWindow();
     // The progress bars the map elements show over themselves.
     IElementBarMaker& elementBarMaker = NullElementBarMaker();
     // The windows and screens the town's buildings open.

@@ -2,15 +2,15 @@
 // CPendingPopupsManager: the popups that wait to be shown while the town is
 // on screen, one at a time, first in first out; made and deleted with the
 // content managers. Only level-up popups (kind 0, value the level) are shown.
-// Every change is saved through the store the game gives (the record
-// database "pendingpopupsdata" in the user folder), so what is still pending
-// when the game ends shows after the next start. Main thread only.
+// Every change goes to the store the game gives (the save block
+// "pendingpopupsdata" in the user folder, game/player/SaveBlocks.h), so what
+// is still pending when the game ends shows after the next start. Main
+// thread only.
 
 #include <cstdint>
 #include <deque>
 #include <functional>
 #include <memory>
-#include <vector>
 
 #include "master_libs/Kesto/core/Singleton.h"
 
@@ -18,12 +18,9 @@ class CPendingPopupInfoEntity;
 
 class CPendingPopupsManager : public Singleton<CPendingPopupsManager> {
 public:
-    // The record of the save file, and the save file.
-    static constexpr const char* kSaveName = "pendingpopupsdata";
-    static constexpr const char* kRecordName = "pendingpopupinfo";
-
-    // Writes the blob of the queue (none: nothing is saved).
-    using Store = std::function<void(const std::vector<std::uint8_t>& blob)>;
+    using Queue = std::deque<std::unique_ptr<CPendingPopupInfoEntity>>;
+    // Saves the queue (none: nothing is saved).
+    using Store = std::function<void(const Queue& queue)>;
     // Shows the level-up popup of the level (none: nothing is shown).
     using LevelUpShower = std::function<void(int level)>;
 
@@ -45,20 +42,17 @@ public:
     void SetShowEnabled(bool enabled) { m_showEnabled = enabled; }
     bool IsShowEnabled() const { return m_showEnabled; }
 
-    // The count (four bytes, little-endian), then each entry's record.
-    std::vector<std::uint8_t> Save() const;
-    // The queue of a saved blob in place of the one held (a second load
-    // does not double it); entries that do not read are skipped, and the
-    // reading ends with the blob whatever count it claims.
-    void Load(const std::uint8_t* data, std::size_t size);
+    // The saved queue in place of the one held (a second load does not
+    // double it); not saved again.
+    void Replace(Queue queue);
 
     std::size_t GetCount() const { return m_queue.size(); }
-    const std::deque<std::unique_ptr<CPendingPopupInfoEntity>>& GetQueue() const { return m_queue; }
+    const Queue& GetQueue() const { return m_queue; }
 
 private:
     void Saved() const;
 
-    std::deque<std::unique_ptr<CPendingPopupInfoEntity>> m_queue;
+    Queue m_queue;
     bool m_showEnabled = false;
     Store m_store;
     LevelUpShower m_showLevelUp;

@@ -11,6 +11,7 @@
 #include "game/contracts/FlyingIcons.h"
 #include "game/contracts/GameHost.h"
 #include "game/contracts/Keyboard.h"
+#include "game/contracts/MapEffects.h"
 #include "game/contracts/PopupServices.h"
 #include "game/contracts/Session.h"
 #include "game/contracts/ShareBubble.h"
@@ -156,12 +157,12 @@ void CLevelUpGui::PayRewards() {
     player->AddMoney(std::max(rubies, 0), 1, false);
     player->SetMaxEnergy(m_levelEntry->GetMaxEnergy());
     player->RefillEnergy();
-    const std::uint32_t sessions = common::SessionTrackingMgr::GetLevelUpSessionCount();
+    const std::uint32_t sessions = common::SessionTrackingMgr::GetLaunchCount();
     WindowSession().popupServices.SendTrackingEvent(
         kLevelUpEvent, {player->GetMoney(1), player->GetMoney(0), coins, m_levelEntry->GetMaxEnergy(),
                         static_cast<std::int64_t>(player->GetOwnedExpansions().size()), rubies,
                         static_cast<std::int64_t>(sessions), m_levelEntry->GetXpRequired()});
-    common::SessionTrackingMgr::SetLevelUpSessionCount(0);
+    common::SessionTrackingMgr::SetLaunchCount(0);
 }
 
 void CLevelUpGui::SetUnlockedCount(int count) {
@@ -185,6 +186,9 @@ void CLevelUpGui::AddUnlockedItem(const CTemplateEntity& item, int slot, int bas
 void CLevelUpGui::Show() {
     Session& session = WindowSession();
     session.keyboard.Hide();
+    // The town map is not drawn under the popup, nor its effects.
+    SetCoversScreen(true);
+    session.mapEffects.SetHidden(true);
     session.flyingIcons.SetHidden(true);
     m_levelUpSound = PlayUiSound(kLevelUpSound);
     if (SoundMgr* sound = SoundMgr::GetInstance()) sound->PauseGroups(kMusicMask, kMusicPauseFade);
@@ -198,6 +202,7 @@ void CLevelUpGui::Show() {
 void CLevelUpGui::OnClose() {
     CGui::OnClose();
     WindowSession().flyingIcons.SetHidden(false);
+    WindowSession().mapEffects.SetHidden(false);
     TakeShareBubbleOff(m_shareBubble.get());
 }
 

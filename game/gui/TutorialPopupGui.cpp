@@ -10,6 +10,7 @@
 #include "game/core/input/SoundMgr.h"
 #include "game/gui/GUILayout.h"
 #include "game/gui/GUIStack.h"
+#include "game/gui/StoryWindows.h"
 #include "game/map/GameMap.h"
 #include "game/map/MapCamera.h"
 #include "master_libs/Kesto/stream/StreamManager.h"
@@ -44,11 +45,9 @@ int TalkMillis(const std::string& text) {
 const char* CTutorialPopupGui::TextKeyOf(int step) {
     switch (step) {
         case -5:
-            return "STR_STORY_01_02";
         case -4:
-            return "STR_STORY_02_01";
         case -3:
-            return "STR_STORY_03_01";
+            return CStoryPopupGui::BodyKeyOf(step);
         case -2:
         case -1:
         case 0:

@@ -3,6 +3,8 @@
 #include "datarecords/entities/gen/CDecorationTemplateEntity.h"
 #include "datarecords/entities/gen/CHexaTileEntity.h"
 #include "datarecords/entities/record/EntityRecordHeader.h"
+#include "game/contracts/Session.h"
+#include "game/contracts/TownFeatures.h"
 #include "game/core/graphics/SpritePlayer.h"
 #include "game/core/input/SoundMgr.h"
 #include "game/map/ElementFactory.h"
@@ -152,7 +154,11 @@ void CDecoration::OnDefaultClick(EEventScheduling /*stage*/) {
     if (m_players[2] != nullptr) m_players[2]->SetAnim(2, true);
     if (m_flowerFx != nullptr) m_flowerFx->SetAnim(3, false);
     m_purified = true;
-    if (GetMap() != nullptr) GetMap()->ConvertIslandToTown();
+    if (CGameMap* map = GetMap()) {
+        // No waiting popup comes over the purification.
+        map->GetSession().townFeatures.SetPendingPopupsEnabled(false);
+        map->ConvertIslandToTown();
+    }
     m_used = true;
     SetMarked(false);
 }

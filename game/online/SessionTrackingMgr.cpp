@@ -98,7 +98,6 @@ void SessionTrackingMgr::ResetForTests() {
     s_sessionStartTime = 0;
     s_lastPlaytimeMark = 0;
     s_resumeCount = 0;
-    s_levelUpSessionCount = 0;
 }
 
 }  // namespace common

@@ -61,15 +61,14 @@ public:
     // resume count. False, with nothing added, for damaged bytes.
     bool Load(const void* data, std::size_t size, std::uint32_t gameTime);
 
+    // The game sessions counted since the last level-up: one more at each
+    // launch report, saved with the sessions; the level-up popup reports it
+    // and sets it back to 0.
     static void SetLaunchCount(std::uint32_t count) { s_launchCount = count; }
     static void IncrementLaunchCount() { ++s_launchCount; }
     static std::uint32_t GetLaunchCount() { return s_launchCount; }
     static void IncrementResumeCount() { ++s_resumeCount; }
     static std::uint32_t GetResumeCount() { return s_resumeCount; }
-    // The game sessions counted since the last level-up (the level-up
-    // popup reports it and sets it back to 0).
-    static void SetLevelUpSessionCount(std::uint32_t count) { s_levelUpSessionCount = count; }
-    static std::uint32_t GetLevelUpSessionCount() { return s_levelUpSessionCount; }
     static void SetSessionStartTime(std::uint32_t gameSeconds) { s_sessionStartTime = gameSeconds; }
     static std::uint32_t GetSessionStartTime() { return s_sessionStartTime; }
     // Minutes of game time since the session start, rounded up (0 seconds
@@ -86,7 +85,6 @@ private:
     static inline std::uint32_t s_sessionStartTime = 0;
     static inline std::uint32_t s_lastPlaytimeMark = 0;
     static inline std::uint32_t s_resumeCount = 0;
-    static inline std::uint32_t s_levelUpSessionCount = 0;
 };
 
 }  // namespace common

@@ -24,6 +24,7 @@
 #include "game/market/prices/MarketPricing.h"
 #include "game/online/SessionTrackingMgr.h"
 #include "game/online/TrackingServices.h"
+#include "game/player/DailyRewards.h"
 #include "game/player/PlayerHost.h"
 #include "game/player/QuestServices.h"
 #include "game/player/SaveBlocks.h"
@@ -111,9 +112,11 @@ CPlayer::CPlayer()
         game::CProfanityFilter::CreateInstance();
         m_madeNameFilter = true;
     }
+    m_dailyRewards = std::make_unique<CDailyRewardsManager>(*this);
 }
 
 CPlayer::~CPlayer() {
+    m_dailyRewards.reset();
     if (m_madeNameFilter) game::CProfanityFilter::DestroyInstance();
 }
 

@@ -26,6 +26,7 @@ class CAchievementEntity;
 class CAchievementSaveEntity;
 class CCollectionCategoryTemplateEntity;
 class CCollectionItemEntity;
+class CDailyRewardsManager;
 class CGiftDataEntity;
 class CInventoryItemEntity;
 
@@ -118,6 +119,7 @@ public:
     static CPlayer* LoadForGame(const Services& services);
 
     void SetServices(const Services& services);
+    const Services& GetServices() const { return m_services; }
     // The rate rule asked at each level-up; until set, none accepts.
     void SetRateGameRule(const game::RateGameRule& rule) { m_rateRule = rule; }
 
@@ -238,6 +240,46 @@ public:
     // written (the previous file stays).
     static bool SaveFriendCounts();
 
+    // Friends. The fixed ids: the fake neighbours' (their towns are local),
+    // and the world map's add-a-friend and random-friend island slots.
+    static constexpr const char* kDreamLandId = "OVDreamLand_12022012";
+    static constexpr const char* kAddFriendId = "OVAddfriend";
+    static constexpr const char* kRandomFriendId = "OVRandomfriend";
+    // The sender id of gifts from customer care (no story is posted for them).
+    static constexpr const char* kCustomerCareSender = "customercare";
+    // The key a friend's visit reward is kept under: the id itself; for the
+    // dream-land id or an empty id the island of the fake neighbour whose
+    // town the map shows, "dreamland" for none.
+    std::string GetVisitKey(const std::string& friendId) const;
+    // True unless the visit reward of the friend's town was paid within the
+    // last game day (86400 s, modulo 2^32).
+    bool CanCollectVisitReward(const std::string& friendId) const;
+    // Sends the reward icons (25 coins, 4 experience, 2 energy) and stamps
+    // the visit now; the caller asks CanCollectVisitReward first.
+    void CollectVisitReward(const std::string& friendId);
+    // Whether a gift may be sent to the friend now: false for an empty key
+    // and the dream-land id; true unless the record of exactly this key was
+    // stamped within the last game day.
+    bool HasDayPassedSince(const std::string& friendKey) const;
+    // Stamps the friend's last gift now.
+    void RecordGiftSent(const std::string& friendKey);
+    // After a failed sending: the friend's record gets the time 0 (a gift
+    // may be sent again); a key without record is appended with the time now.
+    void ResetGiftSent(const std::string& friendKey);
+    // Appends a received gift of the item template (none when the template
+    // is unknown) and, unless from customer care, posts the "receive gift"
+    // story. The caller raises the new-gifts flag.
+    void AddGift(const std::string& senderName, int32_t templateId, const std::string& senderId);
+    // Takes the first gift that is `gift` out of the list, keeping the order
+    // of the others, and hands it to the caller; null when it is not listed.
+    std::unique_ptr<CGiftDataEntity> RemoveGift(const CGiftDataEntity* gift);
+    void SetNewGifts() { m_newGifts = true; }
+    void ClearNewGifts() { m_newGifts = false; }
+    bool HasNewGifts() const { return m_newGifts; }
+
+    // The daily rewards the profile made.
+    CDailyRewardsManager& GetDailyRewards() const { return *m_dailyRewards; }
+
     // Stores a customer-care credit under its message text, replacing an
     // earlier one of that text. Only the online layer's customer-care path
     // holds the pass this takes.
@@ -339,6 +381,8 @@ public:
 
 private:
     const Services& Get() const { return m_services; }
+    // Game time as the 32-bit seconds the records keep.
+    uint32_t Now32() const;
     void SendEvent(int id, const std::vector<int64_t>& values) const;
     void Pointcut(const char* name, const std::string& data) const;
     void PlaySound(const char* name) const;
@@ -388,12 +432,14 @@ private:
     bool m_networkWasReachable = false;
     bool m_bannedFromSocial = false;
     bool m_bannedFromGame = false;
+    bool m_newGifts = false;
 
     Services m_services;
     // What the town map asks.
     std::unique_ptr<game::ITownPlayer> m_townView;
     std::unique_ptr<game::IPurse> m_purse;
     bool m_madeNameFilter = false;
+    std::unique_ptr<CDailyRewardsManager> m_dailyRewards;
     game::RateGameRule m_rateRule{0, 0, 0, true};
     static inline int32_t s_lastTownPopulation = 0;
     static inline bool s_launchSent = false;

@@ -23,6 +23,8 @@ public:
     virtual bool IsLoadingTown() const = 0;
     // 0: the player's own town.
     virtual int GetVisitMode() const = 0;
+    // The name of the town map shown (its map file's); empty without one.
+    virtual std::string GetTownMapName() const = 0;
     virtual bool IsNetworkReachable() const = 0;
     // The out-of-energy popup with the current energy.
     virtual void OpenEnergyPopup(int32_t energy) = 0;
@@ -55,6 +57,7 @@ public:
     bool HasTownMap() const override { return false; }
     bool IsLoadingTown() const override { return false; }
     int GetVisitMode() const override { return 0; }
+    std::string GetTownMapName() const override { return {}; }
     bool IsNetworkReachable() const override { return false; }
     void OpenEnergyPopup(int32_t) override {}
     void ShowGiftedValuePopup(const std::string&, int32_t, bool, std::function<void()>) override {}

@@ -11,6 +11,7 @@
 #include "game/ads/AgeGateServices.h"
 #include "game/core/framework/GameClock.h"
 #include "game/online/TrackingServices.h"
+#include "game/player/DailyRewards.h"
 #include "game/player/GameConfig.h"
 #include "game/player/Player.h"
 #include "game/player/PlayerHost.h"
@@ -156,6 +157,8 @@ void CPlayer::Load() {
     LoadGifts();
     LoadUnlockedToys();
     if (IsNetworkAvailable()) RedeemOfferWallBalance();
+    // Again now that the game clock is the session's.
+    m_dailyRewards->Load();
     m_loaded = true;
 }
 
@@ -174,7 +177,13 @@ void CPlayer::InitNewPlayer() {
     m_secondIds.clear();
     m_thirdIds.clear();
     const CGameConfig* config = CGameConfig::GetInstance();
-    if (config == nullptr || !config->IsTutorialEnabled()) m_record.SetTutorialStep(kTutorialDone);
+    if (config == nullptr || !config->IsTutorialEnabled()) {
+        m_record.SetTutorialStep(kTutorialDone);
+        // No tutorial: it ends now, and the first daily reward comes a day
+        // after, as it would a day after the tutorial's last town entry.
+        m_dailyRewards->Load();
+        m_dailyRewards->StartAfterTutorial();
+    }
     SendEvent(kEventTutorial, {13787, GetTrackingLevelValue()});
     m_services.host->SetNewPlayerFlag();
     m_services.quests->Reset();

@@ -3,6 +3,7 @@
 #include <cstdio>
 #include <mutex>
 
+#include "datarecords/entities/gen/CPendingPopupInfoEntity.h"
 #include "datarecords/entities/record/EntityRecordHeader.h"
 #include "datarecords/entities/record/RecordBuffer.h"
 #include "datarecords/entities/rw/EntityRWRegistry.h"
@@ -289,6 +290,37 @@ bool DecodeGamePlayer(const std::vector<uint8_t>& blob, GamePlayerBlock& out) {
     return true;
 }
 
+bool EncodePendingPopups(const PendingPopupQueue& queue, std::vector<uint8_t>& out) {
+    std::vector<uint8_t> bytes;
+    kesto::stream::ByteWriter writer(bytes);
+    writer.U32(static_cast<uint32_t>(queue.size()));
+    for (const auto& entry : queue) {
+        if (entry == nullptr || !AppendEntity(bytes, *entry)) return false;
+    }
+    out.swap(bytes);
+    return true;
+}
+
+PendingPopupQueue DecodePendingPopups(const std::vector<uint8_t>& blob) {
+    PendingPopupQueue queue;
+    kesto::stream::ByteReader reader(blob.data(), blob.size());
+    uint32_t count = 0;
+    if (!reader.U32(count)) return queue;
+    CRecordBufferInput in(blob.data() + 4, static_cast<int>(blob.size() - 4));
+    const CEntityRWRegistry& registry = CEntityRWRegistry::GetInstance();
+    for (uint32_t i = 0; i < count && in.Tell() < in.Size(); ++i) {
+        const int before = in.Tell();
+        std::unique_ptr<CEntity> entity = registry.ReadEntity(in);
+        if (auto* entry = dynamic_cast<CPendingPopupInfoEntity*>(entity.get())) {
+            entity.release();
+            queue.emplace_back(entry);
+        }
+        // A record that takes nothing cannot be skipped past.
+        if (in.Tell() == before) break;
+    }
+    return queue;
+}
+
 BlockRead ReadBlockFile(const std::string& path, const char* record, std::vector<uint8_t>& blob) {
     if (!kesto::stream::FileExists(path)) return BlockRead::kMissing;
     tamsa::RecordDB db(path);
@@ -420,6 +452,31 @@ BlockRead ReadWhackAWormFile(const std::string& path, int32_t& roundsPlayed) {
 
 bool WriteWhackAWormFile(const std::string& path, int32_t roundsPlayed) {
     return WriteIntBlockFile(kWhackAWormRecord, path, roundsPlayed);
+}
+
+std::vector<uint8_t> EncodeDailyRewards(const DailyRewardsBlock& block) {
+    std::vector<uint8_t> bytes;
+    kesto::stream::ByteWriter out(bytes);
+    out.U32(block.seriesLevel);
+    out.U32(block.currentDay);
+    for (uint8_t choice : block.choices) out.U8(choice);
+    out.U8(block.collected ? 1 : 0);
+    out.U32(block.lastCollection);
+    return bytes;
+}
+
+bool DecodeDailyRewards(const std::vector<uint8_t>& blob, DailyRewardsBlock& out) {
+    if (blob.size() < kDailyRewardsSize) return false;
+    kesto::stream::ByteReader in(blob.data(), blob.size());
+    DailyRewardsBlock read;
+    read.seriesLevel = in.U32();
+    read.currentDay = in.U32();
+    for (uint8_t& choice : read.choices) choice = in.U8();
+    read.collected = in.U8() != 0;
+    read.lastCollection = in.U32();
+    if (in.Failed()) return false;
+    out = read;
+    return true;
 }
 
 }  // namespace save

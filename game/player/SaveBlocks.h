@@ -7,12 +7,15 @@
 // is checked against the bytes left before anything is allocated, and a
 // counted block that ends early is refused whole.
 
+#include <array>
 #include <cstdint>
+#include <deque>
 #include <map>
 #include <memory>
 #include <string>
 #include <vector>
 
+#include "datarecords/entities/gen/CPendingPopupInfoEntity.h"
 #include "datarecords/entities/gen/CQuestStatusEntity.h"
 #include "datarecords/entities/types/CExternalQuestEntity.h"
 #include "datarecords/entities/types/CGamePlayerEntity.h"
@@ -137,6 +140,36 @@ bool EncodeExternalQuests(ExternalQuestBlock& block, std::vector<uint8_t>& out);
 // damaged. A repeated id keeps its first quest; a block without the paid ids
 // reads as none paid.
 bool DecodeExternalQuests(const std::vector<uint8_t>& blob, ExternalQuestBlock& out);
+
+// The "pendingpopupsdata" block: the popups waiting to be shown, front
+// first. A u32 count, then that many entity records (any kind of pending
+// popup record).
+constexpr const char* kPendingPopupsFile = "pendingpopupsdata";
+constexpr const char* kPendingPopupsRecord = "pendingpopupinfo";
+using PendingPopupQueue = std::deque<std::unique_ptr<CPendingPopupInfoEntity>>;
+// False when an entry cannot be written.
+bool EncodePendingPopups(const PendingPopupQueue& queue, std::vector<uint8_t>& out);
+// The entries of a blob, front first. A record that does not read, or is no
+// pending popup, counts against the count and is skipped; the reading ends
+// with the blob whatever count it claims.
+PendingPopupQueue DecodePendingPopups(const std::vector<uint8_t>& blob);
+
+// The "dailyrewardsdata" block ("dailyrewards"): the daily-reward series in
+// 18 little-endian bytes: u32 series level, u32 current day, five u8 picks
+// (days 1 to 5), u8 collected, u32 last collection (game seconds).
+struct DailyRewardsBlock {
+    uint32_t seriesLevel = 0;
+    uint32_t currentDay = 0;
+    // Per day 1 to 5: 1-3 stat reward n, 4-6 item reward n - 3, 0 none.
+    std::array<uint8_t, 5> choices{};
+    bool collected = false;
+    uint32_t lastCollection = 0;
+    bool operator==(const DailyRewardsBlock&) const = default;
+};
+constexpr std::size_t kDailyRewardsSize = 18;
+std::vector<uint8_t> EncodeDailyRewards(const DailyRewardsBlock& block);
+// False, `out` untouched, for fewer than 18 bytes (what follows them is not read).
+bool DecodeDailyRewards(const std::vector<uint8_t>& blob, DailyRewardsBlock& out);
 
 enum class BlockRead { kMissing, kLoaded, kDamaged };
 // Reads the blob stored under `record` in the block file at `path`:

@@ -1,5 +1,7 @@
 #include "game/quests/QuestTownProgress.h"
 
+#include "game/player/DailyRewards.h"
+#include "game/player/Player.h"
 #include "game/quests/ExternalQuestManager.h"
 #include "game/quests/QuestManager.h"
 
@@ -27,6 +29,28 @@ void CQuestTownProgress::RefreshQuestSlotIndicator() {
 
 void CQuestTownProgress::UpdateExternalQuests(int) {
     if (CExternalQuestManager* quests = CExternalQuestManager::GetInstance()) quests->Update();
+}
+
+bool CQuestTownProgress::HasNewGifts() const {
+    const CPlayer* player = CPlayer::GetInstance();
+    return player != nullptr && player->HasNewGifts();
+}
+
+void CQuestTownProgress::ClearNewGifts() {
+    if (CPlayer* player = CPlayer::GetInstance()) player->ClearNewGifts();
+}
+
+void CQuestTownProgress::CheckNewDay() {
+    if (CPlayer* player = CPlayer::GetInstance()) player->GetDailyRewards().OnTownEntered();
+}
+
+bool CQuestTownProgress::IsDailyRewardAvailable() const {
+    CPlayer* player = CPlayer::GetInstance();
+    return player != nullptr && player->GetDailyRewards().CheckNewDay();
+}
+
+void CQuestTownProgress::ShowDailyRewardWindow() {
+    if (CPlayer* player = CPlayer::GetInstance()) player->GetDailyRewards().Collect();
 }
 
 }  // namespace game

@@ -1,8 +1,8 @@
 #pragma once
-// The town screen's quest calls answered by the quest manager that exists at
-// the time of the call: timers, the completion check and the HUD's quest
-// slot indicator, and the downloaded-quest manager's update. Gifts and the
-// daily rewards keep the null form's answers until their subsystems register.
+// The town screen's progress calls answered by the managers that exist at
+// the time of the call: the quest manager's timers, completion check and the
+// HUD's quest slot indicator, the downloaded-quest manager's update, and the
+// profile's new-gifts flag and daily rewards (none without a profile).
 
 #include "game/contracts/TownProgress.h"
 
@@ -20,6 +20,15 @@ public:
     void RefreshQuestSlotIndicator() override;
     // The downloaded quests' downloads, time and availability.
     void UpdateExternalQuests(int elapsedMs) override;
+
+    bool HasNewGifts() const override;
+    void ClearNewGifts() override;
+    // The own town was entered: the daily rewards' town entry.
+    void CheckNewDay() override;
+    // Whether a daily reward waits (which may start a series or a new day).
+    bool IsDailyRewardAvailable() const override;
+    // Collects the due reward, which shows the daily-reward window.
+    void ShowDailyRewardWindow() override;
 };
 
 }  // namespace game

@@ -4,6 +4,7 @@
 
 #include "game/contracts/GameHost.h"
 #include "game/contracts/Session.h"
+#include "game/contracts/TownAudio.h"
 #include "game/core/framework/StringMgr.h"
 #include "game/core/graphics/FontServices.h"
 #include "game/gui/NativePopupMgr.h"
@@ -53,6 +54,8 @@ void GS_LangSelection::SuspendState() {
 
 void GS_LangSelection::UpdateState() {
     const int ms = StepMillis();
+    ITownAudio& audio = GetSession().townAudio;
+    if (!audio.IsMusicPlaying()) audio.PlaySoundGroup(kMusicGroup, 1, 0);
     m_touchDispatcher.Update();
     m_window->Update(ms);
     m_reapplyMs -= ms;
@@ -79,7 +82,7 @@ void GS_LangSelection::OnLanguageSelected(int language) {
     if (m_fonts.HasLanguage(language)) {
         m_fonts.SetLanguage(language);
         if (GameStateMachine* machine = GetMachine())
-            machine->PushState(new GS_Splash(GetSession().gameHost));
+            machine->PushState(new GS_Splash(GetSession().gameHost, GS_Splash::kLanguageChangeMode));
         return;
     }
     // The alert is worded in the chosen language where its texts exist.

@@ -22,6 +22,8 @@ class IGameHost;
 class GS_LangSelection : public GameState, public TouchReceiver {
 public:
     static constexpr int kReapplyMs = 1000;
+    // The sound group of the selection's music.
+    static constexpr int kMusicGroup = 3;
 
     // `fonts` (not owned) applies the languages; `networkAvailable` picks the
     // alert's text (unset: no network).
@@ -31,8 +33,8 @@ public:
     // Clears the town-active flag and shows the window.
     void ResumeState() override;
     void SuspendState() override;
-    // Touches, the window, and the selected language applied once a second
-    // (the first update applies it at once).
+    // The music when none plays, touches, the window, and the selected
+    // language applied once a second (the first update applies it at once).
     void UpdateState() override;
     void RenderState() override;
 

@@ -486,6 +486,9 @@ void GS_Shire::UpdatePostmen(CGameMap& map) {
         if (postman != nullptr) {
             m_rewardPostman = map.AddWorker(std::move(postman));
             m_rewardPostmanShown = true;
+        } else {
+            // No postman to bring it: the town hands the reward out itself.
+            progress.ShowDailyRewardWindow();
         }
     }
 }

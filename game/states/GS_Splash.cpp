@@ -28,7 +28,8 @@ std::string Text(const char* key) {
 
 }  // namespace
 
-GS_Splash::GS_Splash(IGameHost& host) : TouchReceiver(false), m_touchDispatcher(this) {
+GS_Splash::GS_Splash(IGameHost& host, std::int32_t mode)
+    : TouchReceiver(false), m_mode(mode), m_touchDispatcher(this) {
     m_picture = SpriteCache::GetInstance()->GetSpriteDefault(kesto::String(kPictureFile));
     m_pictureFrame = host.GetScreenType();
     if (m_picture == nullptr) return;

@@ -29,9 +29,13 @@ public:
     // Free storage of this much or less brings the alert.
     static constexpr std::uint64_t kRequiredFreeBytes = 41943040;
 
+    // The mode a language change starts the splash in (0: the first start).
+    static constexpr std::int32_t kLanguageChangeMode = 2;
+
     // Takes the picture from the sprite cache (none when it cannot be loaded)
     // and fits the frame of `host`'s screen class to cover its screen.
-    explicit GS_Splash(IGameHost& host);
+    // `mode` tells who started it; the splash runs the same in every mode.
+    explicit GS_Splash(IGameHost& host, std::int32_t mode = 0);
     // Lowers the picture's use count; forgets its receiver part when the
     // window stack still routes to it.
     ~GS_Splash() override;
@@ -57,8 +61,10 @@ public:
     float GetPictureX() const { return m_x; }
     float GetPictureY() const { return m_y; }
     float GetPictureScale() const { return m_scale; }
+    std::int32_t GetMode() const { return m_mode; }
 
 private:
+    std::int32_t m_mode = 0;
     kesto::Pellis::Sprite* m_picture = nullptr;
     std::int32_t m_pictureFrame = 0;
     float m_x = 0.0f;

@@ -18,7 +18,9 @@
 
 #include "game/application/Game.h"
 #include "game/gui/GUILayout.h"
+#include "game/gui/GUIStack.h"
 #include "game/gui/LayoutScreen.h"
+#include "game/gui/StoryWindows.h"
 #include "game/gui/TownWindows.h"
 #include "game/states/GS_Loading.h"
 #include "larkhollow/tests/HeadlessRun.h"
@@ -80,30 +82,80 @@ TEST(ColdLoad, TheFirstLoadingShowsTheSplashPictureWithTheBarAndTheLoadingText) 
     EXPECT_GT(shot.Count(156, textTop, 356, 384, white, 80), 50) << "no loading text";
 }
 
+// The intro's story windows as they come: the frame each one has faded in.
+class StoryGame : public Game {
+public:
+    void Frame() override {
+        Game::Frame();
+        ++frames;
+        const auto* page =
+            game::GUIStack::HasInstance()
+                ? dynamic_cast<const game::CScriptStoryGui*>(
+                      game::GUIStack::GetInstance()->FindGuiByLayout(game::CScriptStoryGui::kLayout))
+                : nullptr;
+        if (page != nullptr && page != last && page->GetCoverAlpha() == 0) {
+            last = page;
+            shown.push_back(frames);
+        }
+    }
+    static inline int frames = 0;
+    static inline const game::CScriptStoryGui* last = nullptr;
+    static inline std::vector<int> shown;
+};
+
+// The intro story's next button (data/gui/level25.json) on a 1024 x 768
+// screen, tapped once each of its three windows has faded in; the first
+// window is kept as a screenshot.
+constexpr const char* kStoryTaps =
+    "318 shot intro-story\n"
+    "320 down 1 800 660\n"
+    "322 up 1 800 660\n"
+    "500 down 1 800 660\n"
+    "502 up 1 800 660\n"
+    "665 down 1 800 660\n"
+    "667 up 1 800 660\n";
+
 // From an empty user folder: the first loading brings the sample town with
-// the intro story, whose end loads the player's own town: two loadings
+// the intro story; its three windows are read and closed with their next
+// button, and the story's end loads the player's own town: two loadings
 // finish. The own town's frame, at 1024 x 768 (a tablet's 4:3): the camera
 // opens over the demo town's land and its elements are drawn over the
-// terrain (the HUD's own shots are HudShotTest's). The screenshot stays in
+// terrain (the HUD's own shots are HudShotTest's). The screenshots stay in
 // the test's output folder.
-TEST(ColdLoad, AColdStartLoadsTheIntroTownThenShowsTheOwnTownUnderItsHud) {
+TEST(ColdLoad, AColdStartPlaysTheIntroStoryThenShowsTheOwnTownUnderItsHud) {
     const kesto_test::TempDir dir;
+    const std::string script = dir / "input.txt";
+    std::ofstream(script) << kStoryTaps;
+    const std::string shotPath = std::string(LARK_TEST_OUTPUT_DIR) + "/own-town.png";
+    const std::string user = dir / "user";
     testing::internal::CaptureStderr();
-    const HeadlessRun run(std::string(LARK_TEST_OUTPUT_DIR) + "/own-town.png", dir / "user", 400, "1024x768",
-                          true);
+    const int result = larktest::RunInProcess(
+        {"--headless", "--frames", "1000", "--draw-every", "16", "--size", "1024x768", "--screenshot",
+         shotPath.c_str(), "--user-dir", user.c_str(), "--data", LARK_DATA_DIR, "--input", script.c_str(),
+         "--verbose"},
+        [] { return larktest::WithServices(std::make_unique<StoryGame>()); }, app::ShellServices(), false);
     const std::string out = testing::internal::GetCapturedStderr();
-    ASSERT_EQ(0, run.result);
+    ASSERT_EQ(0, result);
+    // Each window faded in, read and closed in turn (the taps come after the fade-ins).
+    EXPECT_EQ(StoryGame::shown, (std::vector<int>{313, 489, 656}));
     std::vector<std::size_t> loaded;
     for (std::size_t at = out.find("INFO: successfully loaded"); at != std::string::npos;
          at = out.find("INFO: successfully loaded", at + 1))
         loaded.push_back(at);
     ASSERT_EQ(loaded.size(), 2u) << out;
     // The first made the intro town with its story, before the second.
-    const std::size_t story = out.find("introscript.xml");
-    ASSERT_NE(story, std::string::npos);
+    const std::size_t story = out.find("story script introscript.xml: 6 frames");
+    ASSERT_NE(story, std::string::npos) << out;
     EXPECT_LT(story, loaded[1]);
 
-    const Shot shot(run.shot);
+    // The first window over the intro town: the parchment band low on the
+    // screen (data/gui/level25.json) with the story's dark letters on it.
+    const Shot page(std::string(LARK_TEST_OUTPUT_DIR) + "/intro-story.png");
+    ASSERT_TRUE(page.Valid());
+    EXPECT_GT(page.Count(170, 470, 850, 680, Colour{0xf3, 0xe6, 0xc4}, 30), 80000) << "no story band";
+    EXPECT_GT(page.Count(190, 470, 830, 600, Colour{0x40, 0x20, 0x10}, 40), 300) << "no story text";
+
+    const Shot shot(shotPath);
     ASSERT_TRUE(shot.Valid());
     ASSERT_EQ(1024, shot.width);
 

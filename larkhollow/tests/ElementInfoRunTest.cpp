@@ -40,13 +40,7 @@ constexpr int kFrames = 1124;
 
 // The script's opening up to its second build tap, then the tap on the cottage.
 std::string Script() {
-    std::ifstream file(std::string(LARK_SCRIPT_DIR) + "/town-day.txt");
-    std::string script;
-    std::string line;
-    while (std::getline(file, line)) {
-        if (line.rfind("wait", 0) == 0) break;
-        script += line + "\n";
-    }
+    std::string script = larktest::ScriptOpening(std::string(LARK_SCRIPT_DIR) + "/town-day.txt");
     script += std::to_string(kTapFrame) + " down 1 480 440\n";
     script += std::to_string(kTapFrame + 2) + " up 1 480 440\n";
     script += std::to_string(kSeenFrame) + " shot info\n";

@@ -22,6 +22,7 @@
 #include "game/states/GS_Shire.h"
 #include "game/states/TownServices.h"
 #include "larkhollow/tests/RunTracking.h"
+#include "larkhollow/tests/StoryTold.h"
 #include "master_libs/Kesto/System.h"
 #include "master_libs/Kesto/testing/TempDir.h"
 #include "platform/host/ShellHost.h"
@@ -57,11 +58,20 @@ inline std::unique_ptr<kesto::Application> WithTownServices(std::unique_ptr<Game
     return WithServices(std::move(game), services);
 }
 
+// A run on a user folder without the game's settings starts with the intro
+// story told (StoryTold.h); a run through the story passes `storyTold` false.
+inline void TellStory(const std::vector<const char*>& args) {
+    for (std::size_t i = 0; i + 1 < args.size(); ++i) {
+        if (std::string(args[i]) == "--user-dir") TellStory(std::string(args[i + 1]));
+    }
+}
+
 // Runs the program in this process with `args` after its name, the game
 // `factory` makes and the shell's `neighbours`; the GL ES 2.0 driver factory
 // is registered for the run only. Returns the program's exit code.
 inline int RunInProcess(const std::vector<const char*>& args, app::ApplicationFactory factory,
-                        const app::ShellServices& neighbours = app::ShellServices()) {
+                        const app::ShellServices& neighbours = app::ShellServices(), bool storyTold = true) {
+    if (storyTold) TellStory(args);
     std::vector<const char*> argv{"larkhollow"};
     argv.insert(argv.end(), args.begin(), args.end());
     kesto::System::SetDriverFactory(&kesto::video::GLES20DriverFactory::Instance());
@@ -88,6 +98,19 @@ inline int RunScripted(int frames, int drawEvery, const std::string& shot, const
                          "--size", "960x640", "--screenshot", shot.c_str(), "--user-dir", user.c_str(),
                          "--data", data.c_str(), "--input", script.c_str()},
                         std::move(factory));
+}
+
+// The opening of the input script at `path`: its lines before the first
+// "wait" (for a test to play on from there its own way).
+inline std::string ScriptOpening(const std::string& path) {
+    std::ifstream file(path);
+    std::string script;
+    std::string line;
+    while (std::getline(file, line)) {
+        if (line.rfind("wait", 0) == 0) break;
+        script += line + "\n";
+    }
+    return script;
 }
 
 // A headless run of `frames` frames (470 unless given) over the demo town

@@ -115,7 +115,10 @@ TEST(MinigameGiverRun, ThePondGiverWalksInTheDemoTownOnceItsQuestIsDone) {
     const std::string picture = std::string(LARK_SHOT_DIR) + "/minigame-giver.png";
     std::filesystem::remove(picture);
     const std::string script = dir / "input.txt";
-    std::ofstream(script) << kShotFrame << " shot minigame-giver\n";
+    // The player's first day brings the daily reward: its window's OK
+    // (data/gui/level8.json, element 56) closes it.
+    std::ofstream(script) << "700 down 1 524 482\n702 up 1 524 482\n"
+                          << kShotFrame << " shot minigame-giver\n";
     ASSERT_EQ(0, larktest::RunScripted(kFrames, 16, shot, user, LARK_DATA_DIR, script,
                                        [] { return larktest::WithServices(std::make_unique<GiverGame>()); }));
     ASSERT_GE(GiverGame::townFrame, 0) << "the own town never showed";

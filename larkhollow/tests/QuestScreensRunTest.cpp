@@ -4,7 +4,8 @@
 // quest strip, which the HUD's quests button opens; a tap on the second
 // icon, a quest already seen, opens its details window over the town, and
 // after those close a tap on the first, a quest not seen yet, opens its
-// accept popup, whose accept opens that quest's details.
+// accept popup, whose accept opens that quest's details. The complete
+// popup's screenshot is read back.
 // Its own binary: one program run per process.
 
 #include <gtest/gtest.h>
@@ -26,6 +27,7 @@
 #include "game/quests/QuestManager.h"
 #include "game/states/GS_Shire.h"
 #include "larkhollow/tests/HeadlessRun.h"
+#include "larkhollow/tests/Screenshot.h"
 #include "master_libs/Kesto/testing/TempDir.h"
 
 namespace {
@@ -166,6 +168,14 @@ TEST(QuestScreensRun, CompletionCelebratesThenTheStripOpensASeenQuestsDetailsAnd
     EXPECT_EQ(QuestScreensGame::acceptQuest, 2) << "the tap on the first icon, a quest not seen yet";
     EXPECT_EQ(QuestScreensGame::acceptedDetailsQuest, 2) << "accept opens its details";
     EXPECT_TRUE(QuestScreensGame::acceptedSeen);
+
+    // The gold reward backdrop covers the screen to its edges, left and
+    // right of the popup.
+    const larktest::Shot complete(std::string(LARK_SHOT_DIR) + "/quest-complete.png");
+    ASSERT_TRUE(complete.Valid());
+    const larktest::Colour gold{0xee, 0xdd, 0x88};
+    EXPECT_GT(complete.Count(0, 300, 180, 640, gold, 16), 20000) << "left of the popup";
+    EXPECT_GT(complete.Count(780, 450, 960, 640, gold, 16), 3000) << "right of the popup";
 }
 
 }  // namespace

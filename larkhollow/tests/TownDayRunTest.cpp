@@ -27,6 +27,7 @@
 
 #include "larkhollow/tests/ProgramRun.h"
 #include "larkhollow/tests/Screenshot.h"
+#include "larkhollow/tests/StoryTold.h"
 #include "master_libs/Kesto/testing/TempDir.h"
 
 namespace {
@@ -143,6 +144,7 @@ bool SameArea(const std::string& a, const std::string& b, int x0, int y0, int x1
 TEST(TownDayRun, ADayInTheDemoTownIsPlayedSavedAndReloadedTheSameEveryTime) {
     const kesto_test::TempDir dir;
     const std::string user = dir / "user";
+    larktest::TellStory(user);
     const std::string again = dir / "user-again";
     const std::string drawn = dir / "user-drawn";
     const std::string day = dir / "day";
@@ -151,6 +153,7 @@ TEST(TownDayRun, ADayInTheDemoTownIsPlayedSavedAndReloadedTheSameEveryTime) {
     const std::string back = dir / "return";
     for (const std::string& folder : {day, dayAgain, dayDrawn, back})
         ASSERT_EQ(0, ::mkdir(folder.c_str(), 0755));
+    for (const std::string& folder : {again, drawn}) larktest::TellStory(folder);
 
     // The first day, three times at once on empty user folders; the run
     // drawing every frame takes longest, so it starts first.
@@ -208,12 +211,12 @@ TEST(TownDayRun, ADayInTheDemoTownIsPlayedSavedAndReloadedTheSameEveryTime) {
         SCOPED_TRACE("collected: the tapped coins' trail, the label, the experience waiting");
         const Shot shot(day + "/collected.png");
         ASSERT_TRUE(shot.Valid());
-        // Between where the coins rested (465, 576) and the counter at the top left.
-        EXPECT_GT(shot.Count(40, 80, 470, 570, kCoinTrail, 10), 40) << "no trail towards the counter";
+        // Between where the coins rested (490, 546) and the counter at the top left.
+        EXPECT_GT(shot.Count(40, 80, 495, 540, kCoinTrail, 10), 40) << "no trail towards the counter";
         EXPECT_EQ(shot.Count(0, 80, 960, 640, kCoinIcon, 10), 0) << "the coins still wait";
-        // The label beside the coins, over a ground label's white.
-        EXPECT_GT(shot.Count(525, 560, 590, 598, kWhite, 30), 400) << "no +40 label";
-        EXPECT_GT(shot.Count(385, 305, 450, 355, kXpIcon), 150) << "no experience icon";
+        // The label beside the coins.
+        EXPECT_GT(shot.Count(555, 530, 635, 565, kWhite, 30), 400) << "no +40 label";
+        EXPECT_GT(shot.Count(640, 355, 682, 392, kXpIcon), 150) << "no experience icon";
     }
     {
         SCOPED_TRACE("returned: the same house and balances");
@@ -223,7 +226,7 @@ TEST(TownDayRun, ADayInTheDemoTownIsPlayedSavedAndReloadedTheSameEveryTime) {
         ASSERT_TRUE(shot.Valid());
         EXPECT_GT(shot.Count(430, 380, 530, 475, kCottageBlue), 2000) << "no cottage";
         EXPECT_GT(shot.Count(430, 330, 530, 400, kReady, 40), 300) << "the cottage is not ready";
-        EXPECT_EQ(shot.Count(385, 305, 450, 355, kXpIcon), 0) << "the experience never expired";
+        EXPECT_EQ(shot.Count(640, 355, 682, 392, kXpIcon), 0) << "the experience never expired";
         // The info bar's coins, rubies and experience bar as the player left them.
         EXPECT_TRUE(SameArea(left, returned, 0, 0, 265, 24)) << "other balances";
         EXPECT_TRUE(SameArea(left, returned, 562, 4, 686, 24)) << "other experience";
@@ -269,6 +272,7 @@ TEST(TownDayRun, ADayInTheDemoTownIsPlayedSavedAndReloadedTheSameEveryTime) {
 TEST(TownDayRun, APauseRightAfterACollectTapSavesTheCollection) {
     const kesto_test::TempDir dir;
     const std::string user = dir / "user";
+    larktest::TellStory(user);
     const std::string shots = dir / "shots";
     ASSERT_EQ(0, ::mkdir(shots.c_str(), 0755));
     ProgramRun run;

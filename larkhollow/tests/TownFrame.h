@@ -32,26 +32,20 @@ inline std::vector<unsigned char> ReadFrame(int width, int height) {
     return out;
 }
 
-// Frames in a row the town state has shown the player's own town, loaded:
-// the intro town comes first, then the own one.
+// Frames in a row the town state has shown the player's own town, loaded
+// (not the intro's sample town).
 class OwnTownWatch {
 public:
     // Called once a frame with the game's current state; the count so far.
     int Frame(const game::GameState* state) {
-        game::CGameMap* map = game::CGameMap::GetInstance();
-        if (map != nullptr && map != m_lastMap) {
-            m_lastMap = map;
-            ++m_towns;
-        }
-        const bool own = dynamic_cast<const game::GS_Shire*>(state) != nullptr && map != nullptr &&
-                         map->IsLoaded() && m_towns >= 2;
+        const game::CGameMap* map = game::CGameMap::GetInstance();
+        const auto* town = dynamic_cast<const game::GS_Shire*>(state);
+        const bool own = town != nullptr && !town->IsIntroMode() && map != nullptr && map->IsLoaded();
         m_shown = own ? m_shown + 1 : 0;
         return m_shown;
     }
 
 private:
-    const game::CGameMap* m_lastMap = nullptr;
-    int m_towns = 0;
     int m_shown = 0;
 };
 

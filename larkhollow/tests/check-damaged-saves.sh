@@ -3,9 +3,10 @@
 # over: each record-database save of a finished run, damaged two ways, then
 # a run on that folder must end well, log the file it kept aside, and leave
 # it there byte for byte.
-# check-damaged-saves.sh PROGRAM DATA WORK
+# The first run starts with the settings file SETTINGS (the intro story told).
+# check-damaged-saves.sh PROGRAM DATA WORK SETTINGS
 set -u
-program=$1 data=$2 work=$3
+program=$1 data=$2 work=$3 settings=$4
 rm -rf "$work" && mkdir -p "$work"
 fail() { echo "FAIL: $*"; exit 1; }
 run() {  # run USERDIR NAME
@@ -13,6 +14,7 @@ run() {  # run USERDIR NAME
         > "$work/$2.out" 2> "$work/$2.err"
 }
 
+mkdir -p "$work/good/documents" && cp "$settings" "$work/good/documents/gamesettings"
 run "$work/good" good || fail "the first run failed: $(tail -5 "$work/good.err")"
 files=(gameplayer petfooddata trackingtimestamps questdata gamemap1 hexmap avatar gamesettings)
 count=0

@@ -1,29 +1,33 @@
 #!/bin/bash
 # Every orderly end of a run saves the town ("gamemap1"): the last of
 # --frames, and SIGTERM or SIGINT once the player's own town is loaded.
-# check-orderly-end.sh PROGRAM DATA WORK
+# Each run starts with the settings file SETTINGS (the intro story told).
+# check-orderly-end.sh PROGRAM DATA WORK SETTINGS
 set -u
-program=$1 data=$2 work=$3
+program=$1 data=$2 work=$3 settings=$4
 rm -rf "$work" && mkdir -p "$work"
 fail() { echo "FAIL: $*"; exit 1; }
+told() { mkdir -p "$1/documents" && cp "$settings" "$1/documents/gamesettings"; }
 
+told "$work/frames"
 "$program" --headless --size 64x48 --frames 600 --user-dir "$work/frames" --data "$data" \
     > "$work/frames.out" 2> "$work/frames.err" || fail "the run to 600 frames failed: $(cat "$work/frames.err")"
 [ -s "$work/frames/documents/gamemap1" ] || fail "a run ended by --frames did not save the town"
 
 for signal in TERM INT; do
     user="$work/$signal"
+    told "$user"
     # No frame limit: the run goes on until the signal.
     "$program" --verbose --headless --size 64x48 --user-dir "$user" --data "$data" \
         > "$work/$signal.out" 2> "$work/$signal.err" &
     pid=$!
-    # The second loading (the own town after the intro) has finished.
+    # The loading of the own town has finished.
     for _ in $(seq 1 1200); do
-        [ "$(grep -c "INFO: successfully loaded" "$work/$signal.err")" -ge 2 ] && break
+        [ "$(grep -c "INFO: successfully loaded" "$work/$signal.err")" -ge 1 ] && break
         kill -0 "$pid" 2> /dev/null || break
         sleep 0.1
     done
-    [ "$(grep -c "INFO: successfully loaded" "$work/$signal.err")" -ge 2 ] || {
+    [ "$(grep -c "INFO: successfully loaded" "$work/$signal.err")" -ge 1 ] || {
         kill -KILL "$pid" 2> /dev/null
         fail "the own town did not load: $(tail -5 "$work/$signal.err")"
     }

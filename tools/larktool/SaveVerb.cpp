@@ -300,6 +300,67 @@ bool ExternalQuestsDump(const Bytes& blob, Json::Value& json, std::string& error
     return true;
 }
 
+// "pendingpopupinfo": {"popups": [{"tag": "LPOP", "fields": {"PopupType": 0, "Level": 5}}, ...]}, front
+// first.
+bool PendingPopupsBuild(const Json::Value& json, Bytes& blob, std::string& error) {
+    Json::Value records(Json::objectValue);
+    records["records"] = json.isMember("popups") ? json["popups"] : Json::Value(Json::arrayValue);
+    Bytes entries;
+    if (!EntitiesFromJson(records, entries, error)) return false;
+    kesto::stream::ByteWriter writer(blob);
+    writer.U32(records["records"].size());
+    blob.insert(blob.end(), entries.begin(), entries.end());
+    if (game::save::DecodePendingPopups(blob).size() != records["records"].size())
+        return Fail(error, "popups", "expected pending popup records (PPOP, LPOP)");
+    return true;
+}
+
+bool PendingPopupsDump(const Bytes& blob, Json::Value& json, std::string& error) {
+    Bytes written;
+    if (!game::save::EncodePendingPopups(game::save::DecodePendingPopups(blob), written) || written != blob)
+        return Fail(error, game::save::kPendingPopupsRecord, "the block does not decode whole");
+    Json::Value records;
+    if (!EntitiesToJson(blob.data() + 4, blob.size() - 4, records, error, true)) return false;
+    json["popups"] = records["records"];
+    return true;
+}
+
+// "dailyrewards": {"seriesLevel": n, "currentDay": n, "choices": [5 bytes], "collected": bool,
+// "lastCollection": n}.
+bool DailyRewardsBuild(const Json::Value& json, Bytes& blob, std::string& error) {
+    game::save::DailyRewardsBlock block;
+    if (!IntIn(json["seriesLevel"], 0, UINT32_MAX)) return Fail(error, "seriesLevel", "expected a u32");
+    if (!IntIn(json["currentDay"], 0, UINT32_MAX)) return Fail(error, "currentDay", "expected a u32");
+    if (!IntIn(json["lastCollection"], 0, UINT32_MAX)) return Fail(error, "lastCollection", "expected a u32");
+    if (!json["collected"].isBool()) return Fail(error, "collected", "expected true or false");
+    const Json::Value& choices = json["choices"];
+    if (!choices.isArray() || choices.size() != block.choices.size())
+        return Fail(error, "choices", "expected five picks");
+    for (Json::ArrayIndex i = 0; i < choices.size(); ++i) {
+        if (!IntIn(choices[i], 0, 255)) return Fail(error, "choices", "expected bytes");
+        block.choices[i] = static_cast<uint8_t>(choices[i].asUInt());
+    }
+    block.seriesLevel = static_cast<uint32_t>(json["seriesLevel"].asUInt64());
+    block.currentDay = static_cast<uint32_t>(json["currentDay"].asUInt64());
+    block.collected = json["collected"].asBool();
+    block.lastCollection = static_cast<uint32_t>(json["lastCollection"].asUInt64());
+    blob = game::save::EncodeDailyRewards(block);
+    return true;
+}
+
+bool DailyRewardsDump(const Bytes& blob, Json::Value& json, std::string& error) {
+    game::save::DailyRewardsBlock block;
+    if (blob.size() != game::save::kDailyRewardsSize || !game::save::DecodeDailyRewards(blob, block))
+        return Fail(error, "dailyrewards", "expected 18 bytes");
+    json["seriesLevel"] = static_cast<Json::Int64>(block.seriesLevel);
+    json["currentDay"] = static_cast<Json::Int64>(block.currentDay);
+    json["choices"] = Json::Value(Json::arrayValue);
+    for (uint8_t choice : block.choices) json["choices"].append(static_cast<Json::Int64>(choice));
+    json["collected"] = block.collected;
+    json["lastCollection"] = static_cast<Json::Int64>(block.lastCollection);
+    return true;
+}
+
 // The blocks the tool knows, by record name.
 const std::vector<BlockKind>& Kinds() {
     static const std::vector<BlockKind> kinds = {
@@ -316,6 +377,8 @@ const std::vector<BlockKind>& Kinds() {
         {"unlockedToys", IdSetBuild, IdSetDump},
         {"questdata", QuestDataBuild, QuestDataDump},
         {"externalquestdata", ExternalQuestsBuild, ExternalQuestsDump},
+        {game::save::kPendingPopupsRecord, PendingPopupsBuild, PendingPopupsDump},
+        {"dailyrewards", DailyRewardsBuild, DailyRewardsDump},
     };
     return kinds;
 }

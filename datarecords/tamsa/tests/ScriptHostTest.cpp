@@ -420,6 +420,51 @@ TEST_F(ScriptHostTest, ArgumentsArePushedByType) {
     EXPECT_EQ((std::vector<std::string>{"2", "-7", "2.5"}), g_records);
 }
 
+// A body is compiled as a chunk of its own: nothing in it runs when it is
+// defined, and a body that closes itself early defines nothing.
+TEST_F(ScriptHostTest, DefinedFunctionsRunOnlyWhenStarted) {
+    struct Case {
+        const char* body;
+        int result;
+        std::vector<std::string> whenRun;
+    };
+    const Case cases[] = {
+        {"Record('ran')", 0, {"ran"}},
+        {"", 0, {}},
+        {"Record('x') end function Escaped() Record('escaped')", 1, {}},
+        {"end Record('outside') function Y()", 1, {}},
+        {"Record(", 1, {}},
+        {"\x1bLua", 1, {}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.body);
+        g_records.clear();
+        ASSERT_EQ(0, host.Execute("Body = nil Escaped = nil Y = nil"));
+        EXPECT_EQ(c.result, host.DefineFunction("Body", c.body));
+        EXPECT_TRUE(g_records.empty()) << "the text ran when it was defined";
+        EXPECT_EQ(-1, host.GetGlobalRef("Escaped"));
+        EXPECT_EQ(-1, host.GetGlobalRef("Y"));
+        const int ref = host.GetGlobalRef("Body");
+        EXPECT_EQ(c.result == 0, ref != -1);
+        if (ref != -1) host.Run(ref);
+        EXPECT_EQ(c.whenRun, g_records);
+    }
+}
+
+TEST_F(ScriptHostTest, ScriptsActingOnAnObjectStopWhateverTheirScope) {
+    int actor = 1;
+    int bystander = 2;
+    const int ref1 = Define("OnActor", "Wait(50) Record('actor')");
+    const int ref2 = Define("OnBystander", "Wait(50) Record('bystander')");
+    host.SetThis(&actor);
+    host.Run(ref1);
+    host.SetThis(&bystander);
+    host.Run(ref2);
+    EXPECT_EQ(1, host.StopScripts({&actor}));
+    host.Update(60);
+    EXPECT_EQ(std::vector<std::string>{"bystander"}, g_records);
+}
+
 TEST(ScriptHostAlloc, ZeroSizeFreesAndReturnsNull) {
     void* block = ScriptHost::Alloc(nullptr, nullptr, 0, 64);
     ASSERT_NE(nullptr, block);

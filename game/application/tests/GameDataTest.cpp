@@ -241,7 +241,7 @@ TEST_F(GameDataTest, TheDemoTablesLoadIntoEveryManagerInTheCataloguesOrder) {
     // Both files fill it: the spell file's nine items and the avatar file's four.
     EXPECT_EQ(CInventoryItemsTemplateManager::GetInstance()->GetItems().size(), 13u);
     EXPECT_NE(CInventoryItemsTemplateManager::GetInstance()->GetItemById(4601), nullptr);
-    EXPECT_EQ(CDailyRewardsDaysManager::GetInstance()->GetMinLevels(), (std::vector<int>{1, 5}));
+    EXPECT_EQ(CDailyRewardsDaysManager::GetInstance()->GetMinLevels(), (std::vector<int>{1, 5, 10}));
     EXPECT_EQ(TWhackAPerformanceTemplateManager::GetInstance()->GetItemById(2)->GetString2(),
               "STR_WHACK_GREAT");
 
@@ -329,7 +329,7 @@ TEST_F(GameDataTest, PackRecordsOverrideTheBaseByPackIdAndASecondLoadAddsOnlyNew
     EXPECT_EQ(quests.GetItemById(70)->GetTitleKey(), "L70");
     EXPECT_EQ(quests.GetItems().size(), 15u);
     EXPECT_EQ(CTemplateManager::GetInstance()->GetItemById(1001), arch);
-    EXPECT_EQ(CDailyRewardsDaysManager::GetInstance()->GetMinLevels(), (std::vector<int>{1, 3, 5}));
+    EXPECT_EQ(CDailyRewardsDaysManager::GetInstance()->GetMinLevels(), (std::vector<int>{1, 3, 5, 10}));
     EXPECT_EQ(m_neighbours.calls, kLoadCalls);
 }
 

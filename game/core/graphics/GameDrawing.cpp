@@ -139,7 +139,9 @@ void DrawRaysBackground(const RaysBackdrop& backdrop, std::uint32_t frameColor) 
         frame->SetScale(layout.scale);
         const kesto::video::Color saved = frame->color;
         frame->color = kesto::video::Color(frameColor);
-        frame->PaintFrame(kBackdropFrame, layout.x, layout.y, 0);
+        // The layout places the frame's corner; the frame paints from its origin.
+        frame->PaintFrame(kBackdropFrame, layout.x - bounds.min.x * layout.scale,
+                          layout.y - bounds.min.y * layout.scale, 0);
         frame->color = saved;
     }
 

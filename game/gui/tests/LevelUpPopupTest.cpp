@@ -12,6 +12,7 @@
 #include "datarecords/entities/LevelUpEntityManager.h"
 #include "datarecords/entities/types/CTemplateEntity.h"
 #include "game/contracts/CoppaAccessor.h"
+#include "game/contracts/MapEffects.h"
 #include "game/contracts/PopupServices.h"
 #include "game/contracts/Session.h"
 #include "game/core/graphics/SpritePlayer.h"
@@ -43,6 +44,12 @@ struct Tracking : game::IPopupServices {
     std::vector<Event> events;
 };
 
+struct Effects : game::IMapEffects {
+    void SpawnParticleFx(const char*, int, int) override {}
+    void SetHidden(bool on) override { hidden = on; }
+    bool hidden = false;
+};
+
 struct Coppa : game::ICoppaAccessor {
     bool IsCoppaLimited() const override { return limited; }
     bool limited = false;
@@ -60,7 +67,7 @@ protected:
         m_player->GetRecord().SetCoins(1000);
         m_player->GetRecord().SetRubies(5);
         m_player->AddOwnedExpansion(3);
-        game::common::SessionTrackingMgr::SetLevelUpSessionCount(4);
+        game::common::SessionTrackingMgr::SetLaunchCount(4);
     }
     void TearDown() override {
         m_window.reset();
@@ -91,8 +98,11 @@ protected:
     Tracking m_tracking;
     Coppa m_coppa;
     guitest::Bubbles m_bubbles;
-    game::Session m_session{
-        .coppaAccessor = m_coppa, .popupServices = m_tracking, .shareBubbleMaker = m_bubbles};
+    Effects m_effects;
+    game::Session m_session{.coppaAccessor = m_coppa,
+                            .mapEffects = m_effects,
+                            .popupServices = m_tracking,
+                            .shareBubbleMaker = m_bubbles};
     std::unique_ptr<CPlayer> m_player;
     std::unique_ptr<CLevelUpGui> m_window;
     int m_continued = 0;
@@ -110,7 +120,7 @@ TEST_F(LevelUpPopupTest, MakingItPaysTheLevelAndReportsIt) {
     ASSERT_EQ(m_tracking.events.size(), 1u);
     EXPECT_EQ(m_tracking.events[0].id, CLevelUpGui::kLevelUpEvent);
     EXPECT_EQ(m_tracking.events[0].values, (std::vector<std::int64_t>{8, 1250, 250, 16, 1, 3, 4, 400}));
-    EXPECT_EQ(game::common::SessionTrackingMgr::GetLevelUpSessionCount(), 0u);
+    EXPECT_EQ(game::common::SessionTrackingMgr::GetLaunchCount(), 0u);
 }
 
 TEST_F(LevelUpPopupTest, AtMostTwoRewardsShowAndALoneOneStandsInTheMiddle) {
@@ -201,6 +211,7 @@ TEST_F(LevelUpPopupTest, ChildProtectionLeavesOnlyTheLoneContinueAndShareToggles
     }
 }
 
+// While it is up the town map and its effects are not drawn.
 TEST_F(LevelUpPopupTest, TheLevelUpSoundHoldsTheMusicUntilItEndsOrThePopupGoes) {
     Level(3, 10, 0, 0);
     for (bool endsFirst : {true, false}) {
@@ -212,6 +223,8 @@ TEST_F(LevelUpPopupTest, TheLevelUpSoundHoldsTheMusicUntilItEndsOrThePopupGoes) 
         GUIStack::GetInstance()->AddGui(&window);
         Steps(5);
         EXPECT_EQ(m_sound.started, started + 1) << "the level-up sound";
+        EXPECT_TRUE(GUIStack::IsMapCovered());
+        EXPECT_TRUE(m_effects.hidden);
         EXPECT_TRUE(window.IsMusicPaused());
         EXPECT_EQ(m_sound.groups, std::vector<std::string>{"pause 1"});
         if (endsFirst) {
@@ -220,6 +233,8 @@ TEST_F(LevelUpPopupTest, TheLevelUpSoundHoldsTheMusicUntilItEndsOrThePopupGoes) 
             EXPECT_FALSE(window.IsMusicPaused());
         }
         GUIStack::GetInstance()->RemoveGui(&window);
+        EXPECT_FALSE(GUIStack::IsMapCovered());
+        EXPECT_FALSE(m_effects.hidden);
         m_window.reset();
         EXPECT_EQ(m_sound.groups, (std::vector<std::string>{"pause 1", "resume 1"}));
     }

@@ -10,6 +10,8 @@
 #include "datarecords/entities/gen/CDecorationTemplateEntity.h"
 #include "datarecords/entities/gen/CHexaTileEntity.h"
 #include "datarecords/entities/record/EntityRecordHeader.h"
+#include "game/contracts/Session.h"
+#include "game/contracts/TownFeatures.h"
 #include "game/map/Decoration.h"
 #include "game/map/WorldManager.h"
 #include "game/map/tests/TownTestSupport.h"
@@ -188,6 +190,10 @@ class FlowerTest : public DecorationTest {
 protected:
     void SetUp() override {
         DecorationTest::SetUp();
+        // A town whose pending popups the flower can stop.
+        town.reset();
+        ASSERT_TRUE(CDecoration::Register());
+        town = std::make_unique<towntest::TownFixture>(game::Session{.townFeatures = features});
         AddDecorationTemplate(CDecoration::kFlowerTemplate, 0, 0);
         town->Map().SetIsland(kIsland, 2);
     }
@@ -197,6 +203,7 @@ protected:
     }
     static constexpr int kIsland = 7;
     game::CWorldManager world;
+    game::PlainTownFeatures features;
 };
 
 TEST_F(FlowerTest, TownIslandShowsTheDoneFlowerAndIgnoresTaps) {
@@ -221,8 +228,11 @@ TEST_F(FlowerTest, TapOnACleanedIslandMakesItATownOnce) {
         EXPECT_TRUE(flower->HasDwarves()) << c.kind;
         EXPECT_TRUE(flower->AreEffectsCreated()) << c.kind;
         flower->SetMarked(true);
+        features.SetPendingPopupsEnabled(true);
         flower->OnDefaultClick(game::CVisualMapObject::kClickEnd);
         EXPECT_EQ(flower->IsUsed(), c.converts) << c.kind;
+        EXPECT_EQ(features.ArePendingPopupsEnabled(), !c.converts)
+            << "no waiting popup over the purification";
         EXPECT_EQ(world.GetOrCreateTileEntity(kIsland)->GetKind(),
                   c.converts ? game::CWorldManager::kTownIsland : c.kind)
             << c.kind;

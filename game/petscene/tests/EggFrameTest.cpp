@@ -6,16 +6,19 @@
 #include <gtest/gtest.h>
 
 #include <cstdint>
+#include <functional>
 #include <string>
 #include <vector>
 
 #include "game/core/particles/ParticleMgr.h"
 #include "game/core/particles/ParticleSystem.h"
 #include "game/petscene/ParticleSystemEntity.h"
+#include "game/petscene/PetActor.h"
 #include "game/petscene/PetSceneEntities.h"
 #include "game/petscene/tests/PetSceneTestSupport.h"
 #include "master_libs/Kesto/core/Random.h"
 #include "master_libs/Kesto/core/String.h"
+#include "master_libs/Kesto/stream/StreamManager.h"
 #include "master_libs/Scene3D/Camera.h"
 #include "platform/host/Screenshot.h"
 #include "renderer/RenderTarget.h"
@@ -43,6 +46,43 @@ protected:
         return {m_pixels[i], m_pixels[i + 1], m_pixels[i + 2]};
     }
 
+    void SetUpCamera() {
+        m_camera = std::make_unique<kesto::scene::Camera>(nullptr, kesto::core::Vector3f(0.0f, 1.3f, 6.5f),
+                                                          kesto::core::Quaternion(0.0f, 0.0f, 0.0f, 1.0f));
+        m_camera->SetAspectRatio(static_cast<float>(kWidth) / kHeight);
+        m_camera->fov = 0.8f;
+        m_camera->nearPlane = 0.5f;
+        m_camera->farPlane = 50.0f;
+        m_camera->projectionDirty = true;
+        m_scene.SetActiveCamera(m_camera.get());
+    }
+    // Frames of the layer over a blue backdrop (the first 2D pass), `last`
+    // run after the 3D drawing of the last one; that frame is read back and
+    // kept as `shot`.
+    void RenderFrames(int layer, int frames, const std::string& shot,
+                      const std::function<void()>& last = {}) {
+        for (int frame = 0; frame < frames; ++frame) {
+            m_file->Update(33);
+            m_driver->BeginFrame();
+            // The frame's target is cleared once, when first bound.
+            m_driver->GetDefaultRenderTarget()->Bind(false);
+            gl::ClearColor(0.2f, 0.35f, 0.6f, 1.0f);
+            gl::Clear(gl::COLOR_BUFFER_BIT | gl::DEPTH_BUFFER_BIT);
+            m_camera->UpdateAbsoluteTransform();
+            m_camera->UpdateView();
+            m_scene.Render(layer);
+            ps::ParticleMgr::GetInstance()->RenderLayer(layer);
+            m_driver->FlushRenderJobs();
+            if (frame == frames - 1 && last) last();
+            ASSERT_TRUE(m_driver->EndFrame());
+        }
+        m_pixels.assign(static_cast<std::size_t>(kWidth) * kHeight * 4, 0);
+        gl::ReadPixels(0, 0, kWidth, kHeight, gl::RGBA, gl::UNSIGNED_BYTE, m_pixels.data());
+        const std::string path = std::string(LARK_PETSCENE_SHOT_DIR) + "/" + shot;
+        EXPECT_TRUE(app::WritePng(path, m_pixels, kWidth, kHeight)) << path;
+        RecordProperty("screenshot", path);
+    }
+
     std::unique_ptr<kesto::scene::Camera> m_camera;
     std::vector<unsigned char> m_pixels;
 };
@@ -63,45 +103,17 @@ TEST_F(EggFrameTest, TheEggSceneDrawsInItsOwnLayerBetweenTwo2DPasses) {
     const int layer = egg->GetRenderLayer();
     ASSERT_EQ(layer, sparkles->GetSystem()->GetLayer());
 
-    m_camera = std::make_unique<kesto::scene::Camera>(nullptr, kesto::core::Vector3f(0.0f, 1.3f, 6.5f),
-                                                      kesto::core::Quaternion(0.0f, 0.0f, 0.0f, 1.0f));
-    m_camera->SetAspectRatio(static_cast<float>(kWidth) / kHeight);
-    m_camera->fov = 0.8f;
-    m_camera->nearPlane = 0.5f;
-    m_camera->farPlane = 50.0f;
-    m_camera->projectionDirty = true;
-    m_scene.SetActiveCamera(m_camera.get());
-
+    SetUpCamera();
     std::uint32_t quads = 0;
-    for (int frame = 0; frame < 12; ++frame) {
-        m_file->Update(33);
-        m_driver->BeginFrame();
-        // The frame's target is cleared once, when first bound; then the
-        // first 2D pass: the backdrop.
-        m_driver->GetDefaultRenderTarget()->Bind(false);
-        gl::ClearColor(0.2f, 0.35f, 0.6f, 1.0f);
-        gl::Clear(gl::COLOR_BUFFER_BIT | gl::DEPTH_BUFFER_BIT);
-        m_camera->UpdateAbsoluteTransform();
-        m_camera->UpdateView();
-        m_scene.Render(layer);
-        ps::ParticleMgr::GetInstance()->RenderLayer(layer);
-        m_driver->FlushRenderJobs();
+    RenderFrames(layer, 12, "egg_scene.png", [&] {
         quads = ps::ParticleMgr::GetInstance()->GetQuadsDrawn();
-        if (frame == 11) {
-            // The second 2D pass: a band over the top rows.
-            gl::Enable(gl::SCISSOR_TEST);
-            gl::Scissor(0, kHeight - 20, kWidth, 20);
-            gl::ClearColor(0.9f, 0.5f, 0.1f, 1.0f);
-            gl::Clear(gl::COLOR_BUFFER_BIT);
-            gl::Disable(gl::SCISSOR_TEST);
-        }
-        ASSERT_TRUE(m_driver->EndFrame());
-    }
-    m_pixels.assign(static_cast<std::size_t>(kWidth) * kHeight * 4, 0);
-    gl::ReadPixels(0, 0, kWidth, kHeight, gl::RGBA, gl::UNSIGNED_BYTE, m_pixels.data());
-    const std::string shot = std::string(LARK_PETSCENE_SHOT_DIR) + "/egg_scene.png";
-    EXPECT_TRUE(app::WritePng(shot, m_pixels, kWidth, kHeight)) << shot;
-    RecordProperty("screenshot", shot);
+        // The second 2D pass of the last frame: a band over the top rows.
+        gl::Enable(gl::SCISSOR_TEST);
+        gl::Scissor(0, kHeight - 20, kWidth, 20);
+        gl::ClearColor(0.9f, 0.5f, 0.1f, 1.0f);
+        gl::Clear(gl::COLOR_BUFFER_BIT);
+        gl::Disable(gl::SCISSOR_TEST);
+    });
 
     const Rgb backdrop = PixelAt(5, kHeight - 5);
     EXPECT_NEAR(51, backdrop.r, 2);
@@ -130,6 +142,45 @@ TEST_F(EggFrameTest, TheEggSceneDrawsInItsOwnLayerBetweenTwo2DPasses) {
         }
     }
     EXPECT_GT(bright, 10);
+}
+
+// The grown pet holding the ball: its orange fur, its dark eyes, the blue
+// ball hung on its front node, the shadow under it and the ball's sparkles.
+TEST_F(EggFrameTest, TheGrownPetHoldsItsToy) {
+    kesto::core::RandomSeedWith(12345);
+    PutPetContent();
+    UseLoadingHost();
+    ASSERT_TRUE(Load("pet.btamsa", "pet.btamsa"));
+    game::PetActor* pet = Find<game::PetActor>("Pet");
+    ASSERT_NE(nullptr, pet);
+    pet->SetRenderLayerByName(kesto::String("petscene"));
+    ASSERT_TRUE(pet->SetToy(kesto::String("toy_ball.btamsa"), kesto::String("toy_ball"),
+                            kesto::stream::StreamManager::GetMainGroup()));
+    game::Deco* ball = pet->GetToy()->GetSubModels()[0].deco;
+    const int layer = pet->GetRenderLayer();
+    ASSERT_EQ(layer, ball->GetRenderLayer());
+    ASSERT_EQ(layer, pet->GetShadow()->GetRenderLayer());
+    SetUpCamera();
+    RenderFrames(layer, 8, "pet_with_toy.png");
+
+    const Rgb fur = At(kesto::core::Vector3f(0.45f, 0.9f, 0.7f));
+    EXPECT_GT(fur.r, 170);
+    EXPECT_GT(fur.r, fur.b + 80) << "orange fur";
+    // The ball in front of the body, at its node's height.
+    const Rgb toy = At(kesto::core::Vector3f(0.0f, 0.85f, 1.55f));
+    EXPECT_GT(toy.b, toy.r + 60) << "the blue ball";
+    // Pixels of each colour in the frame.
+    int orange = 0;
+    int blue = 0;
+    for (int y = 0; y < kHeight; ++y) {
+        for (int x = 0; x < kWidth; ++x) {
+            const Rgb p = PixelAt(x, y);
+            if (p.r > 170 && p.g > 80 && p.b < 110) ++orange;
+            if (p.b > 150 && p.r < 110 && p.g > 70 && p.g < 150) ++blue;
+        }
+    }
+    EXPECT_GT(orange, 2000);
+    EXPECT_GT(blue, 300);
 }
 
 }  // namespace

@@ -13,6 +13,7 @@
 #include "game/core/particles/ParticleMgr.h"
 #include "game/core/particles/ParticleSystem.h"
 #include "game/petscene/ParticleSystemEntity.h"
+#include "game/petscene/PetActor.h"
 #include "game/petscene/PetSceneEntities.h"
 #include "game/petscene/PetSceneMaterials.h"
 #include "game/petscene/tests/PetSceneTestSupport.h"
@@ -73,8 +74,10 @@ TEST_F(PetSceneFactoryTest, ClassesComeFromTheTemplateNameWhateverItsLetterCase)
                           {"RENDERPASS", "renderpass"},
                           {"particlesystem", "ParticleSystem"},
                           {"ParticleSystem", "ParticleSystem"},
-                          {"toy", ""},
-                          {"PetActor", ""},
+                          {"toy", "toy"},
+                          {"TOY", "toy"},
+                          {"PetActor", "PetActor"},
+                          {"petactor", "PetActor"},
                           {"lamp", ""}};
     Json::Value spec;
     spec["header"] = 0;
@@ -104,7 +107,8 @@ TEST_F(PetSceneFactoryTest, ClassesComeFromTheTemplateNameWhateverItsLetterCase)
         const bool plain = std::string(c.className).empty();
         EXPECT_EQ(plain, dynamic_cast<const game::GameEntity*>(entity) == nullptr &&
                              dynamic_cast<const MaterialDef*>(entity) == nullptr &&
-                             dynamic_cast<const game::RenderPassDef*>(entity) == nullptr);
+                             dynamic_cast<const game::RenderPassDef*>(entity) == nullptr &&
+                             dynamic_cast<const game::ToyDef*>(entity) == nullptr);
         const std::string expected = plain ? c.templateName : c.className;
         EXPECT_EQ(expected, entity->GetBaseTemplateName().c_str());
     }

@@ -1,6 +1,7 @@
 #include "game/petscene/tests/PetSceneTestSupport.h"
 
 #include <fstream>
+#include <initializer_list>
 #include <sstream>
 
 #include "datarecords/tamsa/NameSpace.h"
@@ -45,6 +46,17 @@ std::string ReadText(const std::string& sub) {
     std::stringstream text;
     text << in.rdbuf();
     return text.str();
+}
+
+// Templates numbered on from the spec's last.
+void AddTemplates(Json::Value& spec, std::initializer_list<const char*> names) {
+    for (const char* name : names) {
+        Json::Value t;
+        t["id"] = spec["templates"].size() + 1;
+        t["name"] = name;
+        t["flag"] = false;
+        spec["templates"].append(t);
+    }
 }
 
 }  // namespace
@@ -125,6 +137,19 @@ void PetSceneTest::PutEggContent() {
     PutScene("egg.btamsa", ReadSource("levels/egg.json"));
 }
 
+void PetSceneTest::PutPetContent() {
+    for (const char* model : {"pet", "egg_shadow", "toy_ball", "toy_crown", "toy_wand"})
+        PutModel(std::string(model) + ".model", std::string("models/") + model + ".json");
+    for (const char* anim : {"pet_idle", "pet_idle2", "pet_idle_normal", "pet_idle_amp", "pet_feed",
+                             "pet_feed_end", "pet_pet", "pet_enough", "pet_sleep", "pet_sleep_idle",
+                             "pet_sleep_boder", "pet_wake", "pet_play_ball", "pet_play_crown"})
+        PutAnimation(std::string(anim) + ".anim", std::string("anims/") + anim + ".json");
+    for (const char* texture : {"pet_fur", "pet_eyes", "egg_shadow", "toy_ball", "toy_crown", "toy_wand"})
+        PutTexture(std::string(texture) + ".tga", std::string("textures/") + texture + ".json");
+    for (const char* scene : {"pet", "toy_ball", "toy_crown"})
+        PutScene(std::string(scene) + ".btamsa", ReadSource(std::string("levels/") + scene + ".json"));
+}
+
 bool PetSceneTest::Load(const std::string& name, const std::string& space) {
     const String nameSpace(space);
     m_file->CreateNameSpace(nameSpace);
@@ -143,19 +168,22 @@ Json::Value SceneSpec(const Json::Value& children) {
     Json::Value spec;
     spec["header"] = 0;
     spec["types"] = Json::Value(Json::arrayValue);
-    const char* names[] = {"deco", "material", "renderpass", "ParticleSystem"};
-    for (int i = 0; i < 4; ++i) {
-        Json::Value t;
-        t["id"] = i + 1;
-        t["name"] = names[i];
-        t["flag"] = false;
-        spec["templates"].append(t);
-    }
+    AddTemplates(spec, {"deco", "material", "renderpass", "ParticleSystem"});
     Json::Value folder;
     folder["id"] = 1;
     folder["name"] = "test";
     folder["children"] = children;
     spec["folders"].append(folder);
+    return spec;
+}
+
+void PetSceneTest::UseLoadingHost() {
+    m_file->SetHost(&m_loadingHost);
+}
+
+Json::Value PetSceneSpec(const Json::Value& children) {
+    Json::Value spec = SceneSpec(children);
+    AddTemplates(spec, {"PetActor", "toy", "ShadowDef", "AnimGroup", "AnimEntry", "SubModelRef", "thing"});
     return spec;
 }
 

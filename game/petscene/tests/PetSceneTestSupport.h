@@ -33,8 +33,12 @@ protected:
     void PutScene(const std::string& name, const Json::Value& spec);
     // Every shipped file the egg scene names, the scene "egg.btamsa" included.
     void PutEggContent();
+    // The same for the grown pet ("pet.btamsa") and its two toy files.
+    void PutPetContent();
     // Loads a served scene into namespace `space`, current, with Init and PostInit run.
     bool Load(const std::string& name, const std::string& space);
+    // The file's host loads served files as Load does; nothing else.
+    void UseLoadingHost();
 
     // The entity of that name in the current namespace, as that class (or null).
     template <class T>
@@ -43,11 +47,29 @@ protected:
         return space != nullptr ? dynamic_cast<T*>(space->entities.FindByName(kesto::String(name))) : nullptr;
     }
 
+    class LoadingHost : public game::PetSceneHost {
+    public:
+        explicit LoadingHost(PetSceneTest& test) : m_test(test) {}
+        void LoadFile(const kesto::String& fileName, const kesto::String& nameSpace) override {
+            m_test.Load(fileName.c_str(), nameSpace.c_str());
+        }
+        bool IsWindowOpen(int) const override { return false; }
+        void PlaySound(const kesto::String&, const kesto::String&) override {}
+        void SetGUIVisible(bool) override {}
+
+    private:
+        PetSceneTest& m_test;
+    };
+
     std::shared_ptr<kestotest::MemoryFiles> m_files;
+    LoadingHost m_loadingHost{*this};
     std::unique_ptr<game::ExtendedTamsaFile> m_file;
     kesto::scene::Scene m_scene;
 };
 
+// The templates of the pet and toy files: 5 PetActor, 6 toy, 7 ShadowDef,
+// 8 AnimGroup, 9 AnimEntry, 10 SubModelRef, 11 thing, after the four below.
+Json::Value PetSceneSpec(const Json::Value& children);
 // A scene description: the four templates of the pet scene (ids 1 deco,
 // 2 material, 3 renderpass, 4 ParticleSystem) and one folder of `children`.
 Json::Value SceneSpec(const Json::Value& children);

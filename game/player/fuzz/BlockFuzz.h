@@ -5,6 +5,7 @@
 // decodes must write back and decode again to the same content. Shared by
 // the libFuzzer targets and the mutation test of the g++ build.
 
+#include <climits>
 #include <cstdint>
 #include <cstdlib>
 #include <cstring>
@@ -14,6 +15,8 @@
 #include "datarecords/entities/gen/CCollectionItemEntity.h"
 #include "datarecords/entities/gen/CGiftDataEntity.h"
 #include "datarecords/entities/gen/CInventoryItemEntity.h"
+#include "datarecords/entities/gen/CLevelUpPopupInfoEntity.h"
+#include "datarecords/entities/gen/CPendingPopupInfoEntity.h"
 #include "datarecords/tamsa/RecordDB.h"
 #include "game/player/SaveBlocks.h"
 #include "master_libs/Kesto/stream/ByteReader.h"
@@ -25,9 +28,9 @@ namespace playerfuzz {
 
 // The blocks with a fuzz target, by record name.
 inline const char* const kBlocks[] = {
-    "gameplayer",        "collectiondata", "inventorydata",        "petfooddata",  "achievementdata",
-    "giftdata",          "friends",        "trackingEventsData",   "unlockedToys", "questdata",
-    "externalquestdata", "whackawormdata", "whackawormpowerupdata"};
+    "gameplayer",        "collectiondata", "inventorydata",         "petfooddata",      "achievementdata",
+    "giftdata",          "friends",        "trackingEventsData",    "unlockedToys",     "questdata",
+    "externalquestdata", "whackawormdata", "whackawormpowerupdata", "pendingpopupinfo", "dailyrewards"};
 
 [[noreturn]] inline void Fault() {
     std::abort();
@@ -79,6 +82,17 @@ inline void CheckIntBlockFile(const char* record, const std::vector<uint8_t>& fi
         game::save::DecodeIntBlock(record, written, again) != game::save::BlockRead::kLoaded ||
         again != value)
         Fault();
+}
+
+// The kind of a pending popup and, for a level-up, its level.
+inline std::vector<int32_t> PendingPopupValues(const game::save::PendingPopupQueue& queue) {
+    std::vector<int32_t> values;
+    for (const auto& entry : queue) {
+        values.push_back(entry->GetPopupType());
+        const auto* levelUp = dynamic_cast<const CLevelUpPopupInfoEntity*>(entry.get());
+        values.push_back(levelUp != nullptr ? levelUp->GetLevel() : INT32_MIN);
+    }
+    return values;
 }
 
 inline void CheckBlob(const char* record, const std::vector<uint8_t>& blob) {
@@ -139,6 +153,19 @@ inline void CheckBlob(const char* record, const std::vector<uint8_t>& blob) {
             const CExternalQuestEntity& back = again.quests.at(id);
             if (back.GetQuestKey() != quest.GetQuestKey() || back.m_questName != quest.m_questName) Fault();
         }
+    } else if (std::strcmp(record, save::kPendingPopupsRecord) == 0) {
+        const save::PendingPopupQueue queue = save::DecodePendingPopups(blob);
+        std::vector<uint8_t> written;
+        if (!save::EncodePendingPopups(queue, written)) Fault();
+        if (PendingPopupValues(save::DecodePendingPopups(written)) != PendingPopupValues(queue)) Fault();
+    } else if (std::strcmp(record, "dailyrewards") == 0) {
+        save::DailyRewardsBlock block;
+        if (!save::DecodeDailyRewards(blob, block)) {
+            if (blob.size() >= save::kDailyRewardsSize) Fault();
+            return;
+        }
+        save::DailyRewardsBlock again;
+        if (!save::DecodeDailyRewards(save::EncodeDailyRewards(block), again) || !(again == block)) Fault();
     } else if (std::strcmp(record, "unlockedToys") == 0) {
         std::vector<int32_t> ids;
         kesto::stream::ByteReader reader(blob.data(), blob.size());

@@ -5,8 +5,12 @@
 
 #include <gtest/gtest.h>
 
+#include <climits>
+#include <memory>
+
 #include "datarecords/entities/rw/EntityRWRegistry.h"
 #include "datarecords/entities/rw/EntityRWSelector.h"
+#include "game/features/PendingPopupsManager.h"
 #include "game/player/fuzz/BlockFuzz.h"
 
 namespace {
@@ -70,8 +74,20 @@ std::vector<uint8_t> ValidBlob(const std::string& record) {
         block.doneIds = {"[CROSS-PROMO] C"};
         block.paidIds = {"[CROSS-PROMO] A"};
         EXPECT_TRUE(save::EncodeExternalQuests(block, blob));
+    } else if (record == save::kPendingPopupsRecord) {
+        save::PendingPopupQueue queue;
+        for (int level : {2, 3}) {
+            auto entry = std::make_unique<CLevelUpPopupInfoEntity>();
+            entry->SetPopupType(0);
+            entry->SetLevel(level);
+            queue.push_back(std::move(entry));
+        }
+        queue.push_back(std::make_unique<CPendingPopupInfoEntity>());
+        EXPECT_TRUE(save::EncodePendingPopups(queue, blob));
     } else if (record == save::kWhackAWormRecord || record == save::kWhirlChargesRecord) {
         EXPECT_TRUE(save::EncodeIntBlock(record.c_str(), 12, blob));  // the whole block file
+    } else if (record == "dailyrewards") {
+        blob = save::EncodeDailyRewards({7, 2, {0, 0, 2, 4, 0}, true, 1000000});
     }
     return blob;
 }
@@ -181,6 +197,39 @@ TEST_F(BlockMutationTest, WhackAWormIntegerBlocks) {
     EXPECT_EQ(save::DecodeWhackAWormData(ValidBlob(save::kWhackAWormRecord), rounds),
               save::BlockRead::kLoaded);
     EXPECT_EQ(rounds, 12);
+}
+
+// A saved queue reads back in order, in place of what the manager held (a
+// second load does not double it), whatever count a damaged blob claims.
+TEST_F(BlockMutationTest, PendingPopupsReadBackInOrderOnceAndSafely) {
+    namespace save = game::save;
+    const std::vector<uint8_t> three = ValidBlob(save::kPendingPopupsRecord);
+    std::vector<uint8_t> claimsNine = three;
+    claimsNine[0] = 9;
+    std::vector<uint8_t> claimsOne = three;
+    claimsOne[0] = 1;
+    const std::vector<uint8_t> cut(three.begin(), three.end() - 3);
+    const std::vector<uint8_t> none = {0, 0, 0, 0};
+    struct Case {
+        const char* name;
+        const std::vector<uint8_t>* blob;
+        int loads;
+        std::vector<int32_t> values;  // kind, then level (INT32_MIN: none), per entry
+    };
+    const std::vector<Case> cases = {
+        {"three entries", &three, 1, {0, 2, 0, 3, -1, INT32_MIN}},
+        {"loaded twice", &three, 2, {0, 2, 0, 3, -1, INT32_MIN}},
+        {"a count beyond the blob", &claimsNine, 1, {0, 2, 0, 3, -1, INT32_MIN}},
+        {"a count short of the blob", &claimsOne, 1, {0, 2}},
+        {"a record cut short", &cut, 1, {0, 2, 0, 3}},
+        {"a count of 0", &none, 1, {}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        CPendingPopupsManager restarted;
+        for (int i = 0; i < c.loads; ++i) restarted.Replace(save::DecodePendingPopups(*c.blob));
+        EXPECT_EQ(playerfuzz::PendingPopupValues(restarted.GetQueue()), c.values);
+    }
 }
 
 TEST_F(BlockMutationTest, ATruncatedPlayerBlockIsRefusedWhole) {

@@ -40,18 +40,6 @@ struct Windows : game::IAchievementWindows {
     std::vector<Shown> progress;
 };
 
-struct Stories : game::ISocialNetworks {
-    bool IsSupported(int) const override { return false; }
-    bool IsLoggedIn(int) const override { return false; }
-    bool Login(int) override { return false; }
-    void ShareTemplate(int, int) override {}
-    void ShareCustom(int, const std::array<std::string, 5>&, int) override {}
-    void PostStory(int action, int object, const std::string& query) override {
-        posted.push_back(std::to_string(action) + "/" + std::to_string(object) + query);
-    }
-    std::vector<std::string> posted;
-};
-
 struct Tablet : game::NoGameHost {
     float GetScreenWidth() const override { return 2048.0f; }
     float GetScreenHeight() const override { return 1536.0f; }
@@ -115,7 +103,7 @@ protected:
     }
 
     Windows m_windows;
-    Stories m_stories;
+    playertest::RecordingStories m_stories;
     std::unique_ptr<game::Session> m_achievementSession;
 };
 

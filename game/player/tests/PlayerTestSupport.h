@@ -5,6 +5,7 @@
 
 #include <gtest/gtest.h>
 
+#include <array>
 #include <atomic>
 #include <memory>
 #include <string>
@@ -24,6 +25,7 @@
 #include "game/features/PendingPopupServices.h"
 #include "game/features/RateGameRule.h"
 #include "game/online/SessionTrackingMgr.h"
+#include "game/online/SocialNetworks.h"
 #include "game/online/TrackingServices.h"
 #include "game/player/Player.h"
 #include "game/player/PlayerHost.h"
@@ -60,6 +62,7 @@ struct FakeHost : game::NullPlayerHost {
     bool HasTownMap() const override { return townMap; }
     bool IsLoadingTown() const override { return loadingTown; }
     int GetVisitMode() const override { return visitMode; }
+    std::string GetTownMapName() const override { return townName; }
     bool IsNetworkReachable() const override { return network; }
     void OpenEnergyPopup(int32_t energy) override { energyPopups.push_back(energy); }
     void ShowGiftedValuePopup(const std::string& key, int32_t amount, bool rubies,
@@ -79,6 +82,7 @@ struct FakeHost : game::NullPlayerHost {
     bool townMap = false;
     bool loadingTown = false;
     int visitMode = 0;
+    std::string townName;
     bool network = false;
     bool newPlayer = false;
     int guidedItem = 644;
@@ -134,6 +138,19 @@ struct FakeAgeGate : game::NullAgeGate {
     bool IsGameFreshInstall() const override { return fresh; }
     void SetGameFreshInstall(bool value) override { fresh = value; }
     bool fresh = false;
+};
+
+// The social stories the profile posts: "action/object" and the query.
+struct RecordingStories : game::ISocialNetworks {
+    bool IsSupported(int) const override { return false; }
+    bool IsLoggedIn(int) const override { return false; }
+    bool Login(int) override { return false; }
+    void ShareTemplate(int, int) override {}
+    void ShareCustom(int, const std::array<std::string, 5>&, int) override {}
+    void PostStory(int action, int object, const std::string& query) override {
+        posted.push_back(std::to_string(action) + "/" + std::to_string(object) + query);
+    }
+    std::vector<std::string> posted;
 };
 
 // A fresh user folder, clock at `kStart` game seconds, the record readers,

@@ -197,7 +197,7 @@ public:
     game::CWorker* MakePostman(game::CGameMap& map, int kind, std::function<void()> onAccept) override {
         postmen.push_back(kind);
         accept[kind] = std::move(onAccept);
-        return new game::CWorker(map.GetIsoRenderer());
+        return withPostmen ? new game::CWorker(map.GetIsoRenderer()) : nullptr;
     }
     void SpawnMinigameGivers(game::CGameMap&) override { ++giverSpawns; }
     void RespawnIslandItems(game::CGameMap&, int islandId) override { respawns.push_back(islandId); }
@@ -205,6 +205,7 @@ public:
     void UpdateScreenParticles(int) override {}
     void RenderScreenParticles(int layer) override { log.push_back("particles " + std::to_string(layer)); }
     std::vector<int> postmen;
+    bool withPostmen = true;
     std::function<void()> accept[2];
     int giverSpawns = 0;
     std::vector<int> respawns;
@@ -217,7 +218,12 @@ public:
     bool HasNewGifts() const override { return newGifts; }
     void ClearNewGifts() override { newGifts = false; }
     bool IsDailyRewardAvailable() const override { return rewardWaiting; }
-    void ShowDailyRewardWindow() override { ++rewardWindows; }
+    // With `collects`, as the daily rewards do: showing the window collects the reward.
+    void ShowDailyRewardWindow() override {
+        ++rewardWindows;
+        if (collects) rewardWaiting = false;
+    }
+    bool collects = false;
     bool newGifts = false;
     bool rewardWaiting = false;
     int rewardWindows = 0;
@@ -683,6 +689,23 @@ TEST_F(TownStateTest, PostmenComeOncePerNotice) {
     PushTown(0, 1);
     for (int i = 0; i < 3; ++i) m_game->Update();
     EXPECT_TRUE(m_actors.postmen.empty());
+}
+
+TEST_F(TownStateTest, WithoutAPostmanTheTownHandsTheDueRewardOutItself) {
+    game::CGameMap& map = LoadTown();
+    PushTown();
+    m_actors.withPostmen = false;
+    m_progress.collects = true;
+    const std::size_t workers = map.GetWorkers().size();
+    m_progress.newGifts = true;
+    m_progress.rewardWaiting = true;
+    for (int i = 0; i < 3; ++i) m_game->Update();
+    EXPECT_EQ(m_progress.rewardWindows, 1) << "once, when due";
+    EXPECT_TRUE(m_progress.newGifts) << "a gift waits for its postman";
+    EXPECT_EQ(map.GetWorkers().size(), workers);
+    m_progress.rewardWaiting = true;
+    m_game->Update();
+    EXPECT_EQ(m_progress.rewardWindows, 2) << "the next day's reward";
 }
 
 TEST_F(TownStateTest, MinigameIslandPausesOnEverySubStateAndAsksToResume) {

@@ -3,6 +3,7 @@
 
 #include <gtest/gtest.h>
 
+#include "datarecords/entities/gen/CGiftDataEntity.h"
 #include "datarecords/entities/gen/CInventoryItemEntity.h"
 #include "datarecords/entities/rw/EntityRWSelector.h"
 #include "game/player/SaveBlocks.h"
@@ -22,7 +23,9 @@ const char* const kBlocks[] = {
     R"({"block": "inventorydata", "records": [{"tag": "INIT", "fields": {"ItemId": 1, "Count": 3}},
                                               {"tag": "INIT", "fields": {"ItemId": 9}}]})",
     R"({"block": "achievementdata", "records": [{"tag": "ACEN", "fields": {"AchievementId": 12, "Progress": 5}}]})",
-    R"({"block": "giftdata", "records": [{"tag": "GIFD", "fields": {"Sender": "pal", "TemplateId": 8}}]})",
+    R"({"block": "giftdata", "records": [{"tag": "GIFD", "fields": {"Sender": "pal", "TemplateId": 8}},
+                                         {"tag": "GIFD", "fields": {"Sender": "vk:5", "TemplateId": 901,
+                                                                    "Message": "Ann"}}]})",
     R"({"block": "petfooddata", "map": {"1": -2, "12": 3}})",
     R"({"block": "trackingEventsData", "map": {"2": 4294967295}})",
     R"({"block": "friends", "map": {"network8": 12}})",
@@ -35,8 +38,13 @@ const char* const kBlocks[] = {
                                        "QuestName": ["Meadow", "Prairie"], "PromotedGameCodes": ["MEAD", "MEAH"]}},
                    "[CROSS-PROMO] B": {"tag": "EXQT", "fields": {"Seen": 1, "IconFile": "star(1).png"}}},
         "doneIds": ["[CROSS-PROMO] C"], "paidIds": ["[CROSS-PROMO] A"]})",
+    R"({"block": "pendingpopupinfo", "popups": [{"tag": "LPOP", "fields": {"PopupType": 0, "Level": 5}},
+                                                {"tag": "PPOP", "fields": {"PopupType": 3}},
+                                                {"tag": "LPOP", "fields": {"PopupType": 0, "Level": 6}}]})",
     R"({"block": "whackawormdata", "roundsPlayed": 7})",
     R"({"block": "whackawormpowerupdata", "charges": 99})",
+    R"({"block": "dailyrewards", "seriesLevel": 7, "currentDay": 2, "choices": [0, 0, 2, 4, 0],
+        "collected": true, "lastCollection": 4294967295})",
     R"({"empty": true})",
 };
 
@@ -78,6 +86,27 @@ TEST(SaveVerb, TheGamesBlocksDecodeToWhatTheToolWrote) {
     ASSERT_TRUE(game::save::EncodeGamePlayer(block, encoded));
     ASSERT_TRUE(game::save::MakeBlockFile("gameplayer", &encoded, file));
     EXPECT_EQ(file, bytes);
+
+    // The received gifts as the profile reads them: sender id, template, sender name.
+    ASSERT_TRUE(larktool::ParseJson(kBlocks[4], description, error));
+    ASSERT_TRUE(larktool::SaveBlockFromJson(description, bytes, error)) << error;
+    ASSERT_TRUE(larktool::WriteFileBytes(dir / "giftData", bytes.data(), bytes.size()));
+    ASSERT_EQ(game::save::ReadBlockFile(dir / "giftData", "giftdata", blob), game::save::BlockRead::kLoaded);
+    bool whole = false;
+    const auto gifts = game::save::ReadEntitySequence<CGiftDataEntity>(blob, &whole);
+    EXPECT_TRUE(whole);
+    ASSERT_EQ(gifts.size(), 2u);
+    EXPECT_EQ(gifts[1]->GetSender(), "vk:5");
+    EXPECT_EQ(gifts[1]->GetTemplateId(), 901);
+    EXPECT_EQ(gifts[1]->GetMessage(), "Ann");
+
+    // The daily rewards' record is the game's encoding.
+    ASSERT_TRUE(larktool::ParseJson(kBlocks[12], description, error));
+    ASSERT_TRUE(larktool::SaveBlockFromJson(description, bytes, error)) << error;
+    const game::save::DailyRewardsBlock rewards{7, 2, {0, 0, 2, 4, 0}, true, 4294967295u};
+    const std::vector<uint8_t> record = game::save::EncodeDailyRewards(rewards);
+    ASSERT_TRUE(game::save::MakeBlockFile("dailyrewards", &record, file));
+    EXPECT_EQ(file, bytes);
 }
 
 TEST(SaveVerb, UnknownOrDamagedBlocksAreRefused) {
@@ -86,6 +115,10 @@ TEST(SaveVerb, UnknownOrDamagedBlocksAreRefused) {
         R"({"block": "petfooddata", "map": {"x": 1}})",
         R"({"block": "gameplayer"})",
         R"({"block": "unlockedToys", "ids": ["a"]})",
+        R"({"block": "dailyrewards", "seriesLevel": 1, "currentDay": 1, "choices": [0, 0, 0, 0],
+            "collected": false, "lastCollection": 0})",
+        R"({"block": "dailyrewards", "seriesLevel": -1, "currentDay": 1, "choices": [0, 0, 0, 0, 0],
+            "collected": false, "lastCollection": 0})",
         R"({"block": "gameplayer", "player": {"tag": "GPLA", "fields": {}}, "bannedFromSocial": "yes"})",
         R"({"block": "gameplayer", "player": {"tag": "GPLA", "fields": {}}, "bannedFromGame": 2})",
     };

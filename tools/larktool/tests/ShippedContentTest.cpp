@@ -39,6 +39,7 @@
 #include "game/core/graphics/QuadBatch.h"
 #include "game/core/graphics/SpriteCache.h"
 #include "game/features/ProfanityFilter.h"
+#include "game/gui/GUIAnimatedSprite.h"
 #include "game/gui/GUILayout.h"
 #include "game/gui/GUIMgr.h"
 #include "game/gui/LayoutScreen.h"
@@ -352,9 +353,10 @@ TEST_F(ShippedContent, EveryGeneratedFileReadsBackThroughItsReader) {
                     for (const TiXmlElement* p = action->FirstChildElement("param"); p != nullptr;
                          p = p->NextSiblingElement("param"))
                         params += p->GetText() != nullptr ? 1 : 0;
-                    const int needed = type == "zoom"                                         ? 3
-                                       : (type == "setcamerapos" || type == "showstorypopup") ? 2
-                                                                                              : -1;
+                    const int needed = type == "zoom"             ? 3
+                                       : type == "setcamerapos"   ? 2
+                                       : type == "showstorypopup" ? 1
+                                                                  : -1;
                     EXPECT_NE(needed, -1) << "action type \"" << type << "\"";
                     EXPECT_GE(params, needed) << type;
                     ++actions;
@@ -492,10 +494,11 @@ TEST_F(ShippedContent, EveryGeneratedFileReadsBackThroughItsReader) {
     EXPECT_EQ(checked["tilemaps/.tlmap"], 2);
     EXPECT_EQ(checked["terrain/.bin"], 2);
     EXPECT_EQ(checked["terrain/.tga"], 2);
-    EXPECT_EQ(checked["textures_ios/.tga"], 4)
-        << "the placement shade's white texture, the egg scene's three";
-    EXPECT_EQ(checked["models/.model"], 3) << "the egg, its shadow and its bow";
-    EXPECT_EQ(checked["anims/.anim"], 4) << "the egg's idle, wobble, crack and shine";
+    EXPECT_EQ(checked["textures_ios/.tga"], 9)
+        << "the placement shade's white texture, the egg scene's three, the pet's two, the toys' three";
+    EXPECT_EQ(checked["models/.model"], 7)
+        << "the egg, its shadow and its bow; the pet, the ball, crown and wand";
+    EXPECT_EQ(checked["anims/.anim"], 18) << "the egg's idle, wobble, crack and shine; the pet's fourteen";
     EXPECT_GE(checked["sounds/.mpc"], 3);
     EXPECT_GE(checked["music/.mpc"], 3);
 }
@@ -594,8 +597,8 @@ TEST_F(ShippedContent, EveryWindowLayoutHoldsTheElementsItsWindowAddresses) {
         {23,
          "S0-2,8-11,15-25,91-92,95-98,100-101,105,107-110,207-212 T26-31,99,103-104,111-112,129-140,196-197 "
          "Z32-35,141-148,169-178 B37-40,69-75,80-82,102,180-185,194-195,198"},  // options
-        {24, "S5-6 T3-4 C7-9"},                                                 // intro story
-        {25, "S8 T5-7 Z9"},                                                     // story popup
+        {24, "T3-4 Z5-6 C7-9"},                                                 // intro story
+        {25, "T5-7 Z8-9"},                                                      // story popup
         {26,
          "S0,6,19-21,29,31-35,43-45,49-51,55-56,58-59,64-70,83-91,131-137,149-157,171-180 "
          "T1,5,7,22,30,36,38-39,47-48,53,72-75,92-96,116,127-128,138-142,160-164 "
@@ -765,6 +768,23 @@ std::vector<DrawnGlyph> DrawLine(game::FontMgr& fonts, const game::FontMgr::Font
     std::uint32_t white = 0xFFFFFFFFu;
     fonts.DrawString(text.c_str(), x, y, 0, name, 0, &white, 0, 1.0f, 0);
     return drawn;
+}
+
+// The animations the windows play of the shared sprites: a random citizen
+// portrait (animations 0 to 7), the butterflies' two flights.
+TEST_F(ShippedContent, TheSpritesHoldTheAnimationsTheWindowsPlay) {
+    const struct {
+        const char* file;
+        int animations;
+    } cases[] = {{"portraits.bsprite", game::GUIAnimatedSprite::kPortraitAnimationCount},
+                 {"butterfly.bsprite", 2}};
+    for (const auto& c : cases) {
+        const Sprite* sprite = OpenSprite(c.file);
+        ASSERT_NE(sprite, nullptr) << c.file;
+        EXPECT_GE(sprite->GetAnimCount(), c.animations) << c.file;
+        for (int a = 0; a < std::min(sprite->GetAnimCount(), c.animations); ++a)
+            EXPECT_GT(sprite->GetAFrameCount(a), 0) << c.file << " " << a;
+    }
 }
 
 TEST_F(ShippedContent, AFrameDrawsGeneratedTextInTwoLanguagesAndTheSplashFrames) {

@@ -2,7 +2,9 @@
 
 #include <cstdlib>
 #include <string>
+#include <utility>
 
+#include "game/core/framework/Easing.h"
 #include "game/core/graphics/GameDrawing.h"
 #include "game/core/graphics/SpriteMgr.h"
 #include "game/core/graphics/testing/GraphicsTestSupport.h"
@@ -148,20 +150,26 @@ TEST_F(GameDrawingTest, RewardBackdropsCoverTheScreenUnderTheRays) {
     SpriteBatch::Instance().Flush();
 
     // The backdrop: frame 131 of sprite 18, a 16 x 8 module scaled by 8 to
-    // cover the screen, in the member's frame colour.
+    // cover the screen, in the member's frame colour. Its origin is off its
+    // corner, so only a frame placed by its corner reaches every edge.
     std::string frames;
     for (int i = 0; i < game::kBackdropFrame; ++i) frames += R"({"count": 0, "first": 0}, )";
     PutSprite("backdrop.bsprite", R"({"modules": [{"x": 0, "y": 0, "width": 16, "height": 8}],
-      "frameModules": [{"module": 0}], "frames": [)" +
+      "frameModules": [{"module": 0, "x": -4, "y": -2}], "frames": [)" +
                                       frames + R"({"count": 1, "first": 0}]})");
+    FrameInfo& frame = GetFrameInfo();
+    const FrameInfo before = frame;
+    frame.screenWidth = 64;
+    frame.screenHeight = 64;
     PutSolidTexture("backdrop.tga", 16, kWhite);
     ASSERT_TRUE(mgr->LoadSprite(game::kBackdropSpriteId, String("backdrop.bsprite"), String("")));
     backdrop.drawSparks = nullptr;
     ASSERT_TRUE(m_driver->BeginFrame());
     game::DrawMinigameRewardRaysBackground(backdrop);
     ASSERT_TRUE(m_driver->EndFrame());
-    EXPECT_EQ(At(1, 1), kGreen);
-    EXPECT_EQ(At(62, 1), kGreen);
+    frame = before;
+    for (const auto& [x, y] : {std::pair{0, 0}, {63, 0}, {0, 63}, {63, 63}})
+        EXPECT_EQ(At(x, y), kGreen) << x << ", " << y;
     EXPECT_EQ(mgr->GetSprite(game::kBackdropSpriteId)->color.value, 0xFFFFFFFFu);
 }
 

@@ -1,0 +1,202 @@
+// A new day in a headless run of the program: the user folder holds a
+// daily-reward series whose day 2 was collected a day and an hour of game
+// time before the run's start (--start-time), so entering the own town makes
+// day 3 due; with no postman to bring it the town hands it out itself: the
+// profile gains day 3's pick (one ruby) and the daily-reward window shows
+// the five days (its screenshot kept). A tap on its OK closes it. Then the
+// run plays what the friends' screens and the online layer will do through
+// the profile: a friend's visit reward (its icons fly over the demo town and
+// credit the profile 8000 ms later), a gift received and one sent, a friend count. The saved
+// blocks, read back with larktool save dump, hold all of it.
+
+#include <gtest/gtest.h>
+#include <json/json.h>
+
+#include <cstdint>
+#include <filesystem>
+#include <fstream>
+#include <iterator>
+#include <memory>
+#include <string>
+
+#include "game/application/Game.h"
+#include "game/contracts/Session.h"
+#include "game/gui/DailyRewardsWindow.h"
+#include "game/gui/GUIStack.h"
+#include "game/player/DailyRewards.h"
+#include "game/player/Player.h"
+#include "game/rewards/FlyingIconManager.h"
+#include "game/states/GS_Shire.h"
+#include "larkhollow/tests/HeadlessRun.h"
+#include "larkhollow/tests/ProgramRun.h"
+#include "larkhollow/tests/Screenshot.h"
+#include "master_libs/Kesto/testing/TempDir.h"
+
+namespace {
+
+using larktest::Colour;
+using larktest::Shot;
+
+constexpr long long kStartMs = 1700000000000LL;
+// Game time runs 12 times the clock (data/config/gameconfig.xml), kept in 32 bits.
+constexpr std::uint32_t kStartGameTime = static_cast<std::uint32_t>(kStartMs / 1000 * 12);
+constexpr std::uint32_t kDayTwoCollected = kStartGameTime - 86400 - 3600;
+constexpr int kFriendsFrame = 700;
+constexpr int kNewPlayerRubies = 5;
+// The visit's icons credit themselves 8000 ms (480 frames) after they came.
+constexpr int kFrames = 1260;
+// The window's OK zone (data/gui/level8.json, element 56).
+constexpr const char* kScript =
+    "640 shot daily-reward\n"
+    "660 down 1 524 482\n"
+    "662 up 1 524 482\n";
+
+std::string ReadText(const std::string& path) {
+    std::ifstream file(path, std::ios::binary);
+    return std::string((std::istreambuf_iterator<char>(file)), std::istreambuf_iterator<char>());
+}
+
+bool Larktool(const kesto_test::TempDir& dir, const std::vector<std::string>& args, std::string& out) {
+    std::vector<std::string> all{LARKTOOL_EXE};
+    all.insert(all.end(), args.begin(), args.end());
+    const std::string log = dir / "larktool.log";
+    larktest::ProgramRun run;
+    const bool ok = larktest::Start(all, log, run) && larktest::Finish(run) == 0;
+    out = ReadText(log);
+    return ok;
+}
+
+Json::Value DumpSave(const kesto_test::TempDir& dir, const std::string& file) {
+    std::string text;
+    Json::Value json;
+    if (!Larktool(dir, {"save", "dump", file}, text)) {
+        ADD_FAILURE() << "larktool save dump " << file << ": " << text;
+        return json;
+    }
+    Json::CharReaderBuilder builder;
+    const std::unique_ptr<Json::CharReader> reader(builder.newCharReader());
+    std::string errors;
+    if (!reader->parse(text.data(), text.data() + text.size(), &json, &errors)) ADD_FAILURE() << errors;
+    return json;
+}
+
+class DailyRewardsGame : public Game {
+public:
+    void Frame() override {
+        Game::Frame();
+        ++frames;
+        CPlayer* player = CPlayer::GetInstance();
+        auto* town = dynamic_cast<game::GS_Shire*>(GetCurrentState());
+        if (player == nullptr || town == nullptr || town->IsIntroMode()) return;
+        if (frames == 640) {
+            const auto* window = dynamic_cast<game::PlainDailyRewardWindow*>(&GetSession().dailyRewardWindow);
+            windowShown = GetSession().dailyRewardWindow.IsShown();
+            dayShown = window != nullptr && window->GetWindow() != nullptr
+                           ? window->GetWindow()->GetCurrentDay()
+                           : 0;
+            rubiesShown = player->GetMoney(CPlayer::MONEY_RUBIES);
+        }
+        if (frames == kFriendsFrame) {
+            windowClosed = !GetSession().dailyRewardWindow.IsShown();
+            visitAvailable = player->CanCollectVisitReward(CPlayer::kDreamLandId);
+            coinsBeforeVisit = player->GetMoney(CPlayer::MONEY_COINS);
+            const std::size_t before = game::CFlyingIconManager::GetInstance()->GetIcons().size();
+            if (visitAvailable) player->CollectVisitReward(CPlayer::kDreamLandId);
+            visitIcons =
+                static_cast<int>(game::CFlyingIconManager::GetInstance()->GetIcons().size() - before);
+            visitAgain = player->CanCollectVisitReward(CPlayer::kDreamLandId);
+            player->AddGift("Pal", 4501, "vk:5");
+            player->SetNewGifts();
+            newGifts = GetSession().townProgress.HasNewGifts();
+            giftAllowed = player->HasDayPassedSince("vk:5");
+            player->RecordGiftSent("vk:5");
+            giftAgain = player->HasDayPassedSince("vk:5");
+            CPlayer::SetFriendCount("vk", 3);
+            CPlayer::SaveFriendCounts();
+        }
+        if (frames == kFrames - 2) SaveGame();
+    }
+
+    static inline int frames = 0;
+    static inline int rubiesShown = -1;
+    static inline bool windowShown = false;
+    static inline int dayShown = 0;
+    static inline bool windowClosed = false;
+    static inline bool visitAvailable = false;
+    static inline bool visitAgain = true;
+    static inline int visitIcons = 0;
+    static inline int coinsBeforeVisit = 0;
+    static inline bool newGifts = false;
+    static inline bool giftAllowed = false;
+    static inline bool giftAgain = true;
+};
+
+TEST(DailyRewardsRun, ANewDayGrantsItsRewardAndFriendsRecordsReachTheSave) {
+    const kesto_test::TempDir dir;
+    const std::string user = dir / "user";
+    const std::string docs = user + "/documents";
+    std::filesystem::create_directories(docs);
+    const std::string spec = dir / "dailyrewards.json";
+    std::ofstream(spec) << R"({"block": "dailyrewards", "seriesLevel": 1, "currentDay": 2,
+                               "choices": [0, 0, 1, 0, 0], "collected": true, "lastCollection": )"
+                        << kDayTwoCollected << "}";
+    std::string log;
+    ASSERT_TRUE(Larktool(dir, {"save", "build", spec, docs + "/dailyrewardsdata"}, log)) << log;
+
+    const std::string shot = std::string(LARK_SHOT_DIR) + "/daily-reward-run.png";
+    const std::string script = dir / "input.txt";
+    std::ofstream(script) << kScript;
+    const std::string frames = std::to_string(kFrames);
+    const std::string start = std::to_string(kStartMs);
+    ASSERT_EQ(0, larktest::RunInProcess(
+                     {"--headless", "--frames", frames.c_str(), "--draw-every", "16", "--size", "960x640",
+                      "--start-time", start.c_str(), "--screenshot", shot.c_str(), "--user-dir", user.c_str(),
+                      "--data", LARK_DATA_DIR, "--input", script.c_str()},
+                     [] { return larktest::WithServices(std::make_unique<DailyRewardsGame>()); }));
+
+    EXPECT_TRUE(DailyRewardsGame::windowShown) << "the town did not hand the reward out";
+    EXPECT_EQ(DailyRewardsGame::dayShown, 3);
+    EXPECT_EQ(DailyRewardsGame::rubiesShown, kNewPlayerRubies + 1) << "day 3's pick: one ruby";
+    EXPECT_TRUE(DailyRewardsGame::windowClosed) << "OK did not close the window";
+    EXPECT_TRUE(DailyRewardsGame::visitAvailable);
+    EXPECT_FALSE(DailyRewardsGame::visitAgain) << "one visit reward a day";
+    EXPECT_GE(DailyRewardsGame::visitIcons, 3) << "coins, experience and energy fly";
+    EXPECT_TRUE(DailyRewardsGame::newGifts) << "the town progress sees the gift";
+    EXPECT_TRUE(DailyRewardsGame::giftAllowed);
+    EXPECT_FALSE(DailyRewardsGame::giftAgain) << "one gift a day";
+
+    // What the run saved.
+    const Json::Value rewards = DumpSave(dir, docs + "/dailyrewardsdata");
+    EXPECT_EQ(rewards["currentDay"].asInt(), 3);
+    EXPECT_TRUE(rewards["collected"].asBool());
+    const std::uint32_t stamped = static_cast<std::uint32_t>(rewards["lastCollection"].asUInt64());
+    EXPECT_LT(stamped - kStartGameTime, 600u) << "stamped during the run";
+    const Json::Value player = DumpSave(dir, docs + "/gameplayer");
+    const Json::Value& fields = player["player"]["fields"];
+    ASSERT_EQ(fields["StringList1"].size(), 1u);
+    EXPECT_EQ(fields["StringList1"][0].asString(), "dreamland") << "the visit's key";
+    ASSERT_EQ(fields["DailyEventKeys"].size(), 1u);
+    EXPECT_EQ(fields["DailyEventKeys"][0].asString(), "vk:5") << "the gift sent";
+    EXPECT_EQ(fields["Rubies"].asInt(), DailyRewardsGame::rubiesShown);
+    EXPECT_EQ(fields["Coins"].asInt(), DailyRewardsGame::coinsBeforeVisit + 25)
+        << "the visit's coins arrived";
+    const Json::Value gifts = DumpSave(dir, docs + "/giftdata");
+    ASSERT_EQ(gifts["records"].size(), 1u);
+    EXPECT_EQ(gifts["records"][0]["fields"]["Sender"].asString(), "vk:5");
+    EXPECT_EQ(gifts["records"][0]["fields"]["TemplateId"].asInt(), 4501);
+    EXPECT_EQ(DumpSave(dir, docs + "/friendnumber")["map"]["vk"].asInt(), 3);
+
+    // The window over the dimmed town: the five day boxes (72 x 60 each,
+    // partly under their reward icons), days 1 and 2 reached, today's (day 3)
+    // in its own colour, days 4 and 5 ahead.
+    const Shot window(std::string(LARK_SHOT_DIR) + "/daily-reward.png");
+    ASSERT_TRUE(window.Valid());
+    const Colour ahead{0xe8, 0xd8, 0xa8}, reached{0xa8, 0xd8, 0x90}, today{0xf8, 0xc0, 0x40};
+    EXPECT_GT(window.Count(88, 452, 240, 512, reached, 24), 1500) << "days 1 and 2";
+    EXPECT_LT(window.Count(88, 452, 240, 512, ahead, 24), 50) << "days 1 and 2";
+    EXPECT_GT(window.Count(248, 452, 320, 512, today, 24), 600) << "day 3";
+    EXPECT_GT(window.Count(328, 452, 480, 512, ahead, 24), 1000) << "days 4 and 5";
+    EXPECT_LT(window.Count(328, 452, 480, 512, reached, 24), 50) << "days 4 and 5";
+}
+
+}  // namespace
