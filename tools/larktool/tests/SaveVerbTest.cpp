@@ -3,6 +3,8 @@
 
 #include <gtest/gtest.h>
 
+#include <string>
+
 #include "datarecords/entities/gen/CGiftDataEntity.h"
 #include "datarecords/entities/gen/CInventoryItemEntity.h"
 #include "datarecords/entities/rw/EntityRWSelector.h"
@@ -47,6 +49,15 @@ const char* const kBlocks[] = {
         "collected": true, "lastCollection": 4294967295})",
     R"({"empty": true})",
 };
+
+// The description of one block, by its name (the table grows in the middle).
+const char* BlockText(const char* name) {
+    const std::string quoted = std::string("\"block\": \"") + name + "\"";
+    for (const char* text : kBlocks) {
+        if (std::string(text).find(quoted) != std::string::npos) return text;
+    }
+    return "{}";
+}
 
 TEST(SaveVerb, EveryBlockRoundTripsThroughItsDescription) {
     for (const char* text : kBlocks) {
@@ -101,7 +112,7 @@ TEST(SaveVerb, TheGamesBlocksDecodeToWhatTheToolWrote) {
     EXPECT_EQ(gifts[1]->GetMessage(), "Ann");
 
     // The daily rewards' record is the game's encoding.
-    ASSERT_TRUE(larktool::ParseJson(kBlocks[12], description, error));
+    ASSERT_TRUE(larktool::ParseJson(BlockText("dailyrewards"), description, error));
     ASSERT_TRUE(larktool::SaveBlockFromJson(description, bytes, error)) << error;
     const game::save::DailyRewardsBlock rewards{7, 2, {0, 0, 2, 4, 0}, true, 4294967295u};
     const std::vector<uint8_t> record = game::save::EncodeDailyRewards(rewards);
