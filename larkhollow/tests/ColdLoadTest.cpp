@@ -33,6 +33,10 @@ namespace {
 using larktest::Colour;
 using larktest::Shot;
 
+// The runs' clock (ms since 1970): fixed, so the town's walkers and quest
+// givers, drawn from the generator it seeds, stand where they stood before.
+constexpr const char* kStartTime = "1800000000000";
+
 // Runs the program headless for `frames` display refreshes (512 x 384 unless
 // given) from the user folder, with a screenshot of the last frame; the
 // frames before it are drawn every 16th only.
@@ -46,7 +50,7 @@ struct HeadlessRun {
         const std::string count = std::to_string(frames);
         std::vector<const char*> args{"--headless", "--frames", count.c_str(),  "--draw-every", "16",
                                       "--size",     size,       "--screenshot", shot.c_str(),   "--user-dir",
-                                      user.c_str(), "--data",   LARK_DATA_DIR};
+                                      user.c_str(), "--data",   LARK_DATA_DIR,  "--start-time", kStartTime};
         if (verbose) args.push_back("--verbose");
         result =
             larktest::RunInProcess(args, [] { return larktest::WithServices(std::make_unique<Game>()); });
@@ -159,7 +163,7 @@ TEST(ColdLoad, AColdStartPlaysTheIntroStoryThenShowsTheOwnTownUnderItsHud) {
     ASSERT_TRUE(shot.Valid());
     ASSERT_EQ(1024, shot.width);
 
-    // The demo town's three elements (data/towns/defaultisomap.json), in their
+    // Three of the demo town's elements (data/towns/defaultisomap.json), in their
     // placeholder colours (data/sprites/deco_fountain.json, prod_lemonade.json,
     // deco_rose_arch.json), each a disc of 96 pixels across.
     const struct {

@@ -1,7 +1,8 @@
 // The town's two windows over the map in headless runs of the program. The
 // element information window: the opening of a first day in the demo town
-// (scripts/town-day.txt: the shop, the cottage, its placement and two build
-// taps), then a tap on the cottage while it produces; the window shows
+// (scripts/town-day.txt: the shop, the cottage, its placement, two build
+// taps and the population achievement's popup the cottage's inhabitants
+// bring, closed), then a tap on the cottage while it produces; the window shows
 // beside it with the cottage's progress and the price of finishing it now,
 // and the screenshot shows its panel, its bar and its completion button.
 // The land expansion popup: a returning player taps an offered block twice;
@@ -38,7 +39,7 @@ constexpr int kTapFrame = 1100;
 constexpr int kSeenFrame = 1118;
 constexpr int kFrames = 1124;
 
-// The script's opening up to its second build tap, then the tap on the cottage.
+// The script's opening up to the achievement popup's close, then the tap on the cottage.
 std::string Script() {
     std::string script = larktest::ScriptOpening(std::string(LARK_SCRIPT_DIR) + "/town-day.txt");
     script += std::to_string(kTapFrame) + " down 1 480 440\n";

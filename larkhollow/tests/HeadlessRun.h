@@ -115,13 +115,14 @@ inline std::string ScriptOpening(const std::string& path) {
 
 // A headless run of `frames` frames (470 unless given) over the demo town
 // of the data folder `data` at 960 x 640, every eighth frame drawn, its last
-// frame kept at `shotPath`, with a fresh user folder and, when `script` is
-// not empty, that input script; the game `make` makes, given its services.
-// Returns the program's exit code.
+// frame kept at `shotPath`, with a fresh user folder (or `userDir` when
+// given) and, when `script` is not empty, that input script; the game `make`
+// makes, given its services. Returns the program's exit code.
 inline int RunShotOverTown(const std::string& shotPath, const std::string& script, const char* data,
-                           std::function<std::unique_ptr<Game>()> make, int frames = 470) {
+                           std::function<std::unique_ptr<Game>()> make, int frames = 470,
+                           const std::string& userDir = {}) {
     const kesto_test::TempDir dir;
-    const std::string user = dir / "user";
+    const std::string user = userDir.empty() ? dir / "user" : userDir;
     const std::string frameCount = std::to_string(frames);
     std::vector<const char*> args = {
         "--headless",   "--frames",       frameCount.c_str(), "--draw-every", "8",      "--size", "960x640",

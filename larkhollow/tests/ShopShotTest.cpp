@@ -1,17 +1,22 @@
 // The shop window in headless runs of the program over the demo town: once
 // the town shows, the shop opens on the asked tab; one run taps a locked
-// decoration, one a building short of inhabitants, each read while its
-// lock notice shows, one opens the rubies
+// decoration, one (over the demo town less its pie shop, saved in the user
+// folder) a building short of inhabitants, each read while its lock notice
+// shows, one opens the rubies
 // tab without a store (the program has no purchase manager and no network:
 // the tab lists the shop's own ruby entries and the no-internet alert
 // queues). The screenshots are kept and read back. Its own binary: one
 // program run per process, each case its own process.
 
 #include <gtest/gtest.h>
+#include <json/value.h>
 
+#include <filesystem>
 #include <memory>
 #include <string>
 
+#include "datarecords/entities/types/CMapStateEntity.h"
+#include "datarecords/tamsa/RecordDB.h"
 #include "game/application/Game.h"
 #include "game/gui/GUIStack.h"
 #include "game/gui/NativePopupMgr.h"
@@ -24,6 +29,10 @@
 #include "game/states/NewMarketGui2.h"
 #include "larkhollow/tests/HeadlessRun.h"
 #include "larkhollow/tests/Screenshot.h"
+#include "master_libs/Kesto/testing/TempDir.h"
+#include "master_libs/Kesto/testing/TestData.h"
+#include "tools/larktool/JsonFile.h"
+#include "tools/larktool/TownVerb.h"
 
 namespace {
 
@@ -47,6 +56,7 @@ public:
         if (!opened && frames >= kOpenFrame) {
             if (CPlayer* player = CPlayer::GetInstance())
                 player->GetRecord().SetTutorialStep(CPlayer::kTutorialDone);
+            population = map->GetTownRecord().GetPopulation();
             opened =
                 game::OpenBuyState(*this, 0, category, 0, game::GS_BuyElementState::kShopOrigin, 0, false);
         }
@@ -67,6 +77,7 @@ public:
     static inline int category = 0;
     static inline int frames = 0;
     static inline bool opened = false;
+    static inline long long population = -1;
     static inline bool shopShown = false;
     static inline int shownCategory = -1;
     static inline int rows = -1;
@@ -76,10 +87,29 @@ public:
     static inline int alertsShown = 0;
 };
 
-int RunShop(const std::string& shotPath, int category, const std::string& script) {
+int RunShop(const std::string& shotPath, int category, const std::string& script,
+            const std::string& user = {}) {
     ShoppingGame::category = category;
     return larktest::RunShotOverTown(
-        shotPath, script, LARK_DATA_DIR, [] { return std::make_unique<ShoppingGame>(); }, kFrames);
+        shotPath, script, LARK_DATA_DIR, [] { return std::make_unique<ShoppingGame>(); }, kFrames, user);
+}
+
+// Saves the demo town (data/towns) without its elements of `templateId` as
+// the town of the user folder `user`.
+void SaveDemoTownWithout(const std::string& user, int templateId) {
+    Json::Value town;
+    std::string error;
+    ASSERT_TRUE(larktool::ReadJsonFile(kesto_test::DataPath("towns/defaultisomap.json"), town, error))
+        << error;
+    Json::Value kept(Json::arrayValue);
+    for (const Json::Value& element : town["elements"]) {
+        if (element["fields"]["TemplateId"].asInt() != templateId) kept.append(element);
+    }
+    town["elements"] = kept;
+    std::filesystem::create_directories(user + "/documents");
+    tamsa::RecordDB db(user + "/documents/gamemap1");
+    ASSERT_TRUE(larktool::TownFromJson(town, db, error)) << error;
+    ASSERT_TRUE(db.Save());
 }
 
 TEST(ShopShot, TheDecorationsTab) {
@@ -114,9 +144,18 @@ TEST(ShopShot, ALockedItemShowsItsNotice) {
 
 TEST(ShopShot, AnItemShortOfInhabitantsShowsThePopulationNotice) {
     const std::string shotPath = std::string(LARK_SHOT_DIR) + "/shop-population-notice.png";
-    // The mana well (20 inhabitants) first in the resources tab.
-    ASSERT_EQ(0, RunShop(shotPath, kSubcategoryResources, "480 down 1 290 167\n482 up 1 290 167\n"));
+    // data/tables: the pie shop houses 10 of the demo town's inhabitants,
+    // the mana well needs 20.
+    constexpr int kPieShop = 2002;
+    constexpr int kWellNeeds = 20;
+    const kesto_test::TempDir dir;
+    const std::string user = dir / "user";
+    SaveDemoTownWithout(user, kPieShop);
+    // The mana well first in the resources tab.
+    ASSERT_EQ(0, RunShop(shotPath, kSubcategoryResources, "480 down 1 290 167\n482 up 1 290 167\n", user));
     ASSERT_TRUE(ShoppingGame::shopShown);
+    EXPECT_GE(ShoppingGame::population, 0);
+    EXPECT_LT(ShoppingGame::population, kWellNeeds) << "the town is not short of inhabitants";
     EXPECT_TRUE(ShoppingGame::noticeShown);
     EXPECT_EQ(ShoppingGame::noticeMode, game::CShopLockPopupGui::kPopulationMode);
     const Shot shot(shotPath);

@@ -1,7 +1,8 @@
 // A player's first day in the demo town, played by the program itself from
 // the scripts beside this test (scripts/town-day.txt, town-return.txt):
 // from an empty user folder the player buys a cottage through the info bar's
-// coin button, places it, builds it with two taps, waits out its production,
+// coin button, places it, builds it with two taps, closes the population
+// achievement's popup its inhabitants bring, waits out its production,
 // collects it, taps the coins and lets the experience expire, then leaves;
 // the program is started again on the same folder with its clock going on.
 // The screenshots are read back, the saved files dumped with larktool, and
@@ -55,7 +56,9 @@ constexpr const char* kDrawAll = "1";
 // (data/tables/marketprice.json), the constructable's finishing reward of
 // three 25-coin icons and 5 + 4 + 4 experience, one experience per build
 // tap, and a collection of 40 coins and 2 experience
-// (data/tables/productionbuildingtemplate.json).
+// (data/tables/productionbuildingtemplate.json); the cottage's 6
+// inhabitants lift the demo town's 20 past the population achievement's
+// first step, which pays 200 coins (data/tables/achievement.json).
 constexpr int kStartCoins = 1450;
 constexpr int kCottagePrice = 300;
 constexpr int kConstructionCoins = 3 * 25;
@@ -63,6 +66,7 @@ constexpr int kConstructionXp = 5 + 4 + 4;
 constexpr int kBuildTaps = 2;
 constexpr int kCollectionCoins = 40;
 constexpr int kCollectionXp = 2;
+constexpr int kPopulationCoins = 200;
 constexpr int kCottage = 2003;
 
 // Colours: the cottage (data/sprites/prod_cottage.json), the status icons
@@ -121,6 +125,32 @@ Json::Value PlayerWithoutEnergy(Json::Value save) {
     fields.removeMember("Currency2");
     fields.removeMember("EnergyRestorationStart");
     return save;
+}
+
+// The fields of the cottage the player placed in a dumped town: of the
+// cottages, the one placed last (the highest element id); null when none.
+const Json::Value* PlacedCottage(const Json::Value& town) {
+    const Json::Value* placed = nullptr;
+    for (const Json::Value& element : town["elements"]) {
+        const Json::Value& f = element["fields"];
+        if (f["TemplateId"].asInt() != kCottage) continue;
+        if (placed == nullptr || f["ElementId"].asInt() > (*placed)["ElementId"].asInt()) placed = &f;
+    }
+    return placed;
+}
+
+// A dumped town without what the dwarfs' trips add to its mines (their load
+// and upgrade progress), and the load in `load` (summed over the mines).
+Json::Value WithoutMineLoad(Json::Value town, int& load) {
+    load = 0;
+    for (Json::Value& element : town["elements"]) {
+        if (element["tag"].asString() != "MINE") continue;
+        Json::Value& fields = element["fields"];
+        load += fields["MiningSteps"].asInt();
+        fields.removeMember("MiningSteps");
+        fields.removeMember("UpgradeProgress");
+    }
+    return town;
 }
 
 bool SameBytes(const std::string& a, const std::string& b) {
@@ -211,12 +241,13 @@ TEST(TownDayRun, ADayInTheDemoTownIsPlayedSavedAndReloadedTheSameEveryTime) {
         SCOPED_TRACE("collected: the tapped coins' trail, the label, the experience waiting");
         const Shot shot(day + "/collected.png");
         ASSERT_TRUE(shot.Valid());
-        // Between where the coins rested (490, 546) and the counter at the top left.
-        EXPECT_GT(shot.Count(40, 80, 495, 540, kCoinTrail, 10), 40) << "no trail towards the counter";
+        // Between where the coins rested (676, 470), over the demo town's
+        // cottage, and the counter at the top left.
+        EXPECT_GT(shot.Count(40, 80, 680, 470, kCoinTrail, 10), 40) << "no trail towards the counter";
         EXPECT_EQ(shot.Count(0, 80, 960, 640, kCoinIcon, 10), 0) << "the coins still wait";
-        // The label beside the coins.
-        EXPECT_GT(shot.Count(555, 530, 635, 565, kWhite, 30), 400) << "no +40 label";
-        EXPECT_GT(shot.Count(640, 355, 682, 392, kXpIcon), 150) << "no experience icon";
+        // The label right of the coins.
+        EXPECT_GT(shot.Count(745, 455, 825, 490, kWhite, 30), 400) << "no +40 label";
+        EXPECT_GT(shot.Count(270, 420, 320, 462, kXpIcon), 150) << "no experience icon";
     }
     {
         SCOPED_TRACE("returned: the same house and balances");
@@ -226,7 +257,7 @@ TEST(TownDayRun, ADayInTheDemoTownIsPlayedSavedAndReloadedTheSameEveryTime) {
         ASSERT_TRUE(shot.Valid());
         EXPECT_GT(shot.Count(430, 380, 530, 475, kCottageBlue), 2000) << "no cottage";
         EXPECT_GT(shot.Count(430, 330, 530, 400, kReady, 40), 300) << "the cottage is not ready";
-        EXPECT_EQ(shot.Count(640, 355, 682, 392, kXpIcon), 0) << "the experience never expired";
+        EXPECT_EQ(shot.Count(270, 420, 320, 462, kXpIcon), 0) << "the experience never expired";
         // The info bar's coins, rubies and experience bar as the player left them.
         EXPECT_TRUE(SameArea(left, returned, 0, 0, 265, 24)) << "other balances";
         EXPECT_TRUE(SameArea(left, returned, 562, 4, 686, 24)) << "other experience";
@@ -240,26 +271,29 @@ TEST(TownDayRun, ADayInTheDemoTownIsPlayedSavedAndReloadedTheSameEveryTime) {
         // No quest was completed, so none paid.
         EXPECT_TRUE(quests["completions"].empty()) << quests.toStyledString();
         EXPECT_EQ(fields["Coins"].asInt(),
-                  kStartCoins - kCottagePrice + kConstructionCoins + kCollectionCoins);
+                  kStartCoins - kCottagePrice + kConstructionCoins + kCollectionCoins + kPopulationCoins);
         EXPECT_EQ(fields["XP"].asInt(), kBuildTaps + kConstructionXp + kCollectionXp);
         EXPECT_EQ(fields["Level"].asInt(), 1);
-        bool cottage = false;
-        for (const Json::Value& element : town["elements"]) {
-            const Json::Value& f = element["fields"];
-            if (f["TemplateId"].asInt() != kCottage) continue;
-            cottage = true;
+        if (const Json::Value* cottage = PlacedCottage(town)) {
+            const Json::Value& f = *cottage;
             EXPECT_EQ(f["ConstructionStep"].asInt(), kBuildTaps);
             EXPECT_GT(f["ProductionStart"].asDouble(), 0.0);
             // Stamped by the game's clock (the run's virtual time, scaled), not the wall clock.
             EXPECT_GE(f["CreationTime"].asDouble(), static_cast<double>(kFirstDay / 1000 * kTimeRatio));
             EXPECT_LE(f["CreationTime"].asDouble(), f["ProductionStart"].asDouble());
+        } else {
+            ADD_FAILURE() << "no cottage placed: " << town.toStyledString();
         }
-        EXPECT_TRUE(cottage) << town.toStyledString();
 
         EXPECT_EQ(PlayerWithoutEnergy(Dump(dir, "save", user + "/documents/gameplayer")),
                   PlayerWithoutEnergy(player));
         EXPECT_EQ(Dump(dir, "save", user + "/documents/questdata"), quests);
-        EXPECT_EQ(Dump(dir, "town", user + "/documents/gamemap1"), town);
+        // The dwarfs go on delivering to the mine while the player is back.
+        int dayLoad = 0;
+        int returnLoad = 0;
+        const Json::Value dayTown = WithoutMineLoad(town, dayLoad);
+        EXPECT_EQ(WithoutMineLoad(Dump(dir, "town", user + "/documents/gamemap1"), returnLoad), dayTown);
+        EXPECT_GE(returnLoad, dayLoad);
     }
 }
 
@@ -299,20 +333,15 @@ TEST(TownDayRun, APauseRightAfterACollectTapSavesTheCollection) {
         const Json::Value town = Dump(dir, "town", user + "/documents/gamemap1");
         const Json::Value& fields = player["player"]["fields"];
         EXPECT_EQ(fields["Coins"].asInt(),
-                  kStartCoins - kCottagePrice + kConstructionCoins + kCollectionCoins);
+                  kStartCoins - kCottagePrice + kConstructionCoins + kCollectionCoins + kPopulationCoins);
         EXPECT_EQ(fields["XP"].asInt(), kBuildTaps + kConstructionXp + kCollectionXp);
-        bool cottage = false;
-        for (const Json::Value& element : town["elements"]) {
-            const Json::Value& f = element["fields"];
-            if (f["TemplateId"].asInt() != kCottage) continue;
-            cottage = true;
-            EXPECT_EQ(f["ConstructionStep"].asInt(), kBuildTaps);
-            // Its production first started when the construction ended, about
-            // 17 s into the day; the collect tap, 23 s in, started it again.
-            EXPECT_GE(f["ProductionStart"].asDouble(),
-                      static_cast<double>((kFirstDay / 1000 + 22) * kTimeRatio))
-                << "the cottage was saved ready: its collection was lost";
-        }
-        EXPECT_TRUE(cottage) << town.toStyledString();
+        const Json::Value* cottage = PlacedCottage(town);
+        ASSERT_NE(cottage, nullptr) << town.toStyledString();
+        EXPECT_EQ((*cottage)["ConstructionStep"].asInt(), kBuildTaps);
+        // Its production first started when the construction ended, about
+        // 17 s into the day; the collect tap, 23 s in, started it again.
+        EXPECT_GE((*cottage)["ProductionStart"].asDouble(),
+                  static_cast<double>((kFirstDay / 1000 + 22) * kTimeRatio))
+            << "the cottage was saved ready: its collection was lost";
     }
 }

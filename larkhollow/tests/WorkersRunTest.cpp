@@ -1,15 +1,16 @@
-// The town's walkers in a headless run of the program, over a saved town
-// (made with larktool town from the description below) whose homes send a
-// dwarf, a citizen and two fairies out, with a crystal mine and two seeded
-// plots. Once the own town shows, the player is past the tutorial and the
-// quest manager makes its quests available: their givers appear at the
-// citizens' door. The run watches the residents walk and arrive, the mine's
-// load rise from the dwarf's trips and the fairies start the plots, takes a
-// screenshot (kept beside the test binary) with the walkers and a giver's
-// marker and the crystal mine, then taps the marker: the quest's introduction opens over the
+// The town's walkers in headless runs of the program, over a saved town
+// (made with larktool town from the description below) and over the demo
+// town a new player starts (data/towns/defaultisomap.json): their homes send
+// dwarfs, citizens and fairies out, with a crystal mine and two seeded plots.
+// Once the own town shows, the player is past the tutorial and the quest
+// manager makes its quests available: their givers appear at the houses'
+// doors. Each run watches the residents walk and arrive, the mine's load rise
+// from the dwarfs' trips and the fairies start the plots, takes a screenshot
+// (kept beside the test binary) with the walkers and a giver's marker and the
+// crystal mine, then taps the marker: the quest's introduction opens over the
 // town. The saved town, read back with larktool town dump, holds the mine's
-// load. The town keeps clear of the jewel towers' spots (4, 14) and (15, 3).
-// Its own binary: one program run per process.
+// load. The towns keep clear of the jewel towers' spots (14, 4) and (3, 15).
+// One program run per process.
 
 #include <gtest/gtest.h>
 #include <json/json.h>
@@ -216,17 +217,21 @@ private:
     }
 };
 
-TEST(WorkersRun, ResidentsWalkAndDeliverAndAQuestGiverOpensItsQuest) {
+// The run over the town `description` describes, saved in the user folder,
+// or over the demo town when it is null; its shot of the walkers is `name`.png.
+void WatchWalkers(const char* description, const std::string& name) {
     const kesto_test::TempDir dir;
     const std::string user = dir / "user";
     std::filesystem::create_directories(user + "/documents");
-    std::ofstream(dir / "town.json") << kTown;
-    Larktool(dir, {"town", "build", dir / "town.json", user + "/documents/gamemap1"});
-    const std::string shot = std::string(LARK_SHOT_DIR) + "/workers-run.png";
-    const std::string walkers = std::string(LARK_SHOT_DIR) + "/workers.png";
+    if (description != nullptr) {
+        std::ofstream(dir / "town.json") << description;
+        Larktool(dir, {"town", "build", dir / "town.json", user + "/documents/gamemap1"});
+    }
+    const std::string shot = std::string(LARK_SHOT_DIR) + "/" + name + "-run.png";
+    const std::string walkers = std::string(LARK_SHOT_DIR) + "/" + name + ".png";
     std::filesystem::remove(walkers);
     const std::string script = dir / "input.txt";
-    std::ofstream(script) << kShotFrame << " shot workers\n";
+    std::ofstream(script) << kShotFrame << " shot " << name << "\n";
     const std::string frames = std::to_string(kFrames);
     ASSERT_EQ(0, larktest::RunInProcess(
                      {"--headless", "--start-time", "1800000000000", "--frames", frames.c_str(),
@@ -281,6 +286,14 @@ TEST(WorkersRun, ResidentsWalkAndDeliverAndAQuestGiverOpensItsQuest) {
             saved = element["fields"]["MiningSteps"].asInt();
     }
     EXPECT_EQ(WorkersGame::loadAtEnd, saved);
+}
+
+TEST(WorkersRun, ResidentsWalkAndDeliverAndAQuestGiverOpensItsQuest) {
+    WatchWalkers(kTown, "workers");
+}
+
+TEST(WorkersRun, TheDemoTownsResidentsWalkAndDeliver) {
+    WatchWalkers(nullptr, "demo-walkers");
 }
 
 }  // namespace
