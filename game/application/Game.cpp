@@ -116,6 +116,7 @@
 #include "game/market/ShopWindow.h"
 #include "game/market/WonderProgressGui.h"
 #include "game/market/prices/MarketPriceManager.h"
+#include "game/minigames/pond/PondSelection.h"
 #include "game/minigames/whackaworm/WhackAWormScreen.h"
 #include "game/online/DLCPopupManager.h"
 #include "game/online/DLCThreadManager.h"
@@ -1650,6 +1651,7 @@ game::Session Game::MakeSession() {
         .marketEntries = game::CurrentMarketEntries(),
         .marketHost = *this,
         .marketPrices = game::CurrentMarketPrices(),
+        .minigameScreens = game::LotteryPondScreens(),
         .nameFilter = game::ProfileNameFilter(),
         .offlineStore = *m_offlineCatalogue,
         .optionsServices = *m_optionsServices,

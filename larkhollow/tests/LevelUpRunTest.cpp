@@ -9,7 +9,6 @@
 
 #include <gtest/gtest.h>
 
-#include <chrono>
 #include <cstdint>
 #include <filesystem>
 #include <fstream>
@@ -190,15 +189,7 @@ std::string UserFolder(const kesto_test::TempDir& dir, const std::string& name) 
     std::filesystem::create_directories(user);
     std::filesystem::copy(std::string(LARK_LEVEL_USERS_DIR) + "/" + name + "/documents", user + "/documents",
                           std::filesystem::copy_options::recursive);
-    // Today's daily reward already collected (game time runs 12 times the
-    // wall clock these runs start on), so no reward window covers the town.
-    const auto nowMs = std::chrono::duration_cast<std::chrono::milliseconds>(
-                           std::chrono::system_clock::now().time_since_epoch())
-                           .count();
-    const game::save::DailyRewardsBlock collected{
-        1, 1, {}, true, static_cast<std::uint32_t>(nowMs / 1000 * 12)};
-    EXPECT_TRUE(game::save::WriteBlockFile(user + "/documents/dailyrewardsdata", "dailyrewards",
-                                           game::save::EncodeDailyRewards(collected)));
+    EXPECT_TRUE(larktest::CollectTodaysDailyReward(user + "/documents"));
     return user;
 }
 

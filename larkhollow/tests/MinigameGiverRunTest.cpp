@@ -4,7 +4,7 @@
 // it hops between the demo town's doors until the camera sees it, then
 // shows itself and walks, and its entry is in the HUD's menu. The run takes a screenshot (kept beside the
 // test binary) with the giver in view and checks its figure there; the giver's menu action reaches the
-// session's pond screens, which open nothing yet. Its own binary: one program run per process.
+// session's pond screens, which open the pond selection. Its own binary: one program run per process.
 
 #include <gtest/gtest.h>
 
@@ -18,6 +18,8 @@
 #include "game/actors/MinigameGiver.h"
 #include "game/actors/QuestGiver.h"
 #include "game/application/Game.h"
+#include "game/contracts/MinigameScreens.h"
+#include "game/contracts/Session.h"
 #include "game/gui/ShireHudGui.h"
 #include "game/gui/ShireMenuGui.h"
 #include "game/map/GameMap.h"
@@ -87,9 +89,8 @@ public:
             }
         }
         if (frames == kShotFrame + 2) {
-            const std::size_t before = town->GetSubStates().GetStates().size();
             giver->OnMenuItem(game::CWorkerMinigameGiver::kMenuLocation);
-            menuOpenedNothing = town->GetSubStates().GetStates().size() == before;
+            menuOpenedPond = !GetSession().minigameScreens.CanOpenPond();
         }
     }
 
@@ -100,7 +101,7 @@ public:
     static inline int questId = 0;
     static inline bool shown = false;
     static inline bool shownAtShot = false;
-    static inline bool menuOpenedNothing = false;
+    static inline bool menuOpenedPond = false;
     static inline std::string menuCaption;
     static inline kesto::core::Vector2f atShot;
     static inline std::set<std::pair<int, int>> tiles;
@@ -129,7 +130,7 @@ TEST(MinigameGiverRun, ThePondGiverWalksInTheDemoTownOnceItsQuestIsDone) {
     EXPECT_GE(GiverGame::tiles.size(), 2u) << "the giver never walked";
     EXPECT_EQ(game::CWorkerMinigameGiver::kMenuCaption, GiverGame::menuCaption)
         << "no entry in the HUD's menu";
-    EXPECT_TRUE(GiverGame::menuOpenedNothing) << "the null pond screens opened something";
+    EXPECT_TRUE(GiverGame::menuOpenedPond) << "the menu entry opened no pond selection";
 
     // The giver's figure in the kept shot, where the map drew it.
     ASSERT_TRUE(GiverGame::shownAtShot) << "the giver was not in view at the shot";

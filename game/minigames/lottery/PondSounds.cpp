@@ -25,6 +25,17 @@ public:
         if (SoundMgr::HasInstance())
             SoundMgr::GetInstance()->StopMusic(static_cast<std::uint32_t>(fadeOutMs));
     }
+    void PlayMusic(const char* file) override {
+        if (SoundMgr::HasInstance())
+            SoundMgr::GetInstance()->PlayMusic(kesto::String(file),
+                                               kesto::stream::StreamManager::GetMainGroup(), 1, 0, 1);
+    }
+    void PauseGroups(unsigned groupMask, float fadeSeconds) override {
+        if (SoundMgr::HasInstance()) SoundMgr::GetInstance()->PauseGroups(groupMask, fadeSeconds);
+    }
+    void ResumeGroups(unsigned groupMask, float fadeSeconds) override {
+        if (SoundMgr::HasInstance()) SoundMgr::GetInstance()->ResumeGroups(groupMask, fadeSeconds);
+    }
     float GetLength(const char* file) override {
         if (!SoundMgr::HasInstance()) return 0.0f;
         return SoundMgr::GetInstance()->GetSoundLength(kesto::String(file),

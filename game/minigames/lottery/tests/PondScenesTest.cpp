@@ -29,6 +29,7 @@
 #include "game/minigames/lottery/Insect.h"
 #include "game/minigames/lottery/PondSounds.h"
 #include "game/minigames/lottery/PrizeLevelScene.h"
+#include "game/minigames/lottery/PrizePresentation.h"
 #include "master_libs/Kesto/core/Random.h"
 #include "master_libs/Pellis/Sprite.h"
 #include "master_libs/Pellis/SpriteBatch.h"
@@ -59,6 +60,13 @@ public:
         log.push_back("stop all " + std::to_string(static_cast<int>(fade * 10)));
     }
     void StopMusic(int ms) override { log.push_back("music off " + std::to_string(ms)); }
+    void PlayMusic(const char* file) override { log.push_back(std::string("music ") + file); }
+    void PauseGroups(unsigned mask, float fade) override {
+        log.push_back("pause " + std::to_string(mask) + " " + std::to_string(static_cast<int>(fade * 10)));
+    }
+    void ResumeGroups(unsigned mask, float fade) override {
+        log.push_back("resume " + std::to_string(mask) + " " + std::to_string(static_cast<int>(fade * 10)));
+    }
     float GetLength(const char*) override { return length; }
     bool Has(const std::string& entry) const { return std::find(log.begin(), log.end(), entry) != log.end(); }
 
@@ -127,6 +135,27 @@ protected:
     }
 
     RecordedSounds m_sounds;
+};
+
+// The screen particles over the shipped templates (data/levels/common.json)
+// while it lives.
+struct ScreenParticles {
+    explicit ScreenParticles(kestotest::MemoryFiles& files) {
+        ps::ParticleTemplate::Install();
+        std::ifstream in(LARK_COMMON_SCENE);
+        std::stringstream text;
+        text << in.rdbuf();
+        const std::string common = tamsa::testing::Build(text.str());
+        files.files[kesto::String("common.btamsa")] = std::vector<std::uint8_t>(common.begin(), common.end());
+        new game::ParticleManager2D("common.btamsa");
+    }
+    ~ScreenParticles() {
+        game::ParticleManager2D::DestroyInstance();
+        ps::ParticleMgr::DestroyInstance();
+        tamsa::TamsaFile::SetPSTemplateFactory(nullptr);
+    }
+    ScreenParticles(const ScreenParticles&) = delete;
+    ScreenParticles& operator=(const ScreenParticles&) = delete;
 };
 
 TEST_F(PondScenesTest, TheSceneSeatsThreeFrogsOnPadsAndStartsThePondsSound) {
@@ -431,20 +460,7 @@ TEST_F(PondScenesTest, ThePrizeLevelZoomsWithTheStageMarkerCentredAndFitsThePriz
         bool zooming;
     };
     // The screen particles over the shipped templates: only the golden pond has stars.
-    ps::ParticleTemplate::Install();
-    std::ifstream in(LARK_COMMON_SCENE);
-    std::stringstream text;
-    text << in.rdbuf();
-    const std::string common = tamsa::testing::Build(text.str());
-    m_files->files[kesto::String("common.btamsa")] = std::vector<std::uint8_t>(common.begin(), common.end());
-    new game::ParticleManager2D("common.btamsa");
-    struct Stopped {
-        ~Stopped() {
-            game::ParticleManager2D::DestroyInstance();
-            ps::ParticleMgr::DestroyInstance();
-            tamsa::TamsaFile::SetPSTemplateFactory(nullptr);
-        }
-    } stopped;
+    const ScreenParticles particles(*m_files);
     EXPECT_NE(PrizeLevelScene(200.0f, 160.0f, 2, false, m_sounds).GetStars(), nullptr) << "PS026 stars";
 
     PrizeLevelScene scene(200.0f, 160.0f, 0, false, m_sounds);
@@ -585,6 +601,71 @@ TEST_F(PondScenesTest, ThePrizeLevelFrameShowsTheStageAndThePrize) {
         }
     EXPECT_GT(stage, 6000) << "the stage fills the screen";
     EXPECT_GT(prize, 100) << "no prize in its box";
+}
+
+}  // namespace
+
+namespace {
+
+using game::Lottery::PrizePresentation;
+
+TEST_F(PondScenesTest, EachPrizePreviewLoopsThroughItsFivePhasesWithItsBursts) {
+    struct Case {
+        int pond;
+        const char* particles;
+        const char* sound;
+    };
+    const Case cases[] = {
+        {0, "", "play sfx_map_prize_presentation_free.mpc"},
+        {1, "PS027 stars_small", "play sfx_map_prize_presentation_silver.mpc"},
+        {2, "PS026 stars", "play sfx_map_prize_presentation_gold.mpc"},
+    };
+    const ScreenParticles particles(*m_files);
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.pond);
+        m_sounds.log.clear();
+        PrizePresentation preview(kesto::core::Rectf(100.0f, 100.0f, 220.0f, 200.0f), 1.0f, c.pond,
+                                  c.particles, 7, m_sounds);
+        // When each phase began, by frames of 10 ms.
+        int began[5] = {0, -1, -1, -1, -1};
+        int t = 0;
+        float halfGrown = -1.0f;
+        int burstsSeen = 0;
+        const game::ParticleSystem2D* lastBurst = nullptr;
+        while (t < 20000 && !(preview.GetPhase() == PrizePresentation::kSplash && began[4] >= 0)) {
+            const int before = preview.GetPhase();
+            preview.Update(10);
+            t += 10;
+            if (preview.GetPhase() != before) {
+                int& first = began[preview.GetPhase()];
+                first = first < 0 || preview.GetPhase() == PrizePresentation::kWaiting ? t : first;
+                if (preview.GetPhase() == PrizePresentation::kHolding) {
+                    EXPECT_EQ(7, preview.GetPreferredPrizeId())
+                        << "the preferred prize until the first shrink";
+                }
+            }
+            if (preview.GetPhase() == PrizePresentation::kGrowing && t - began[2] == 200)
+                halfGrown = preview.GetScale();
+            if (preview.GetParticles() != lastBurst) {
+                lastBurst = preview.GetParticles();
+                ++burstsSeen;
+            }
+        }
+        // 0, 500 and 1000 ms: the free splash starts with the first update.
+        EXPECT_EQ(std::max(PrizePresentation::FirstDelay(c.pond), 10), began[1]);
+        EXPECT_EQ(c.sound, m_sounds.log.front());
+        EXPECT_GT(began[2], began[1]) << "the splash plays out first";
+        EXPECT_EQ(400, began[3] - began[2]);
+        EXPECT_EQ(5000, began[4] - began[3]);
+        EXPECT_NEAR(0.5f, halfGrown, 0.01f);
+        EXPECT_EQ(-1, preview.GetPreferredPrizeId()) << "any prize after the first shrink";
+        EXPECT_EQ(200, began[0] - began[4]);
+        EXPECT_EQ(1500, t - began[0]) << "the pause before the next splash";
+        // A burst after the splash and after the shrink, each one replacing the last.
+        EXPECT_EQ(*c.particles != '\0' ? 2 : 0, burstsSeen);
+        EXPECT_EQ(game::Lottery::kEnergy, preview.GetPrize().type)
+            << "nothing else fits without reward tables";
+    }
 }
 
 }  // namespace
