@@ -7,6 +7,7 @@
 #include <algorithm>
 #include <chrono>
 #include <cmath>
+#include <cstdint>
 #include <cstdlib>
 #include <cstring>
 #include <thread>
@@ -2189,6 +2190,10 @@ void Game::Frame() {
     frameUpdateMs = 0;
     stepBaseMs = now;
     lastFrameMs = now;
+    // What the screens' fades and pulses read; a clock set back gives a frame of 0.
+    FrameInfo& frame = GetFrameInfo();
+    frame.lastFrameMs = static_cast<std::int32_t>(std::clamp<std::int64_t>(dt, 0, INT32_MAX));
+    frame.nowMs = static_cast<double>(now);
 
     // The step size glides 90/128 of the way towards its target each frame.
     const std::int32_t before = stepMs;
