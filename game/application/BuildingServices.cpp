@@ -4,7 +4,9 @@
 #include <string>
 #include <utility>
 
+#include "datarecords/entities/MinigameTables.h"
 #include "datarecords/entities/types/CSpellEntity.h"
+#include "datarecords/entities/types/CTemplateEntity.h"
 #include "game/application/TableManagers.h"
 #include "game/contracts/GameHost.h"
 #include "game/contracts/Session.h"
@@ -16,6 +18,7 @@
 #include "game/map/GameMap.h"
 #include "game/map/MapElement.h"
 #include "game/map/Plant.h"
+#include "game/minigames/whackaworm/MinigameLauncher.h"
 #include "game/states/DialogueStates.h"
 #include "game/states/GS_PlantMarketState.h"
 #include "game/states/GS_Shire.h"
@@ -85,6 +88,22 @@ bool GameBuildingActions::CastSpellFx(CMapElement& plot, int spellId, std::funct
     return plot.GetSession().mapEffects.CastSpellFx(*spell, column, row, std::move(landed));
 }
 
+const CTemplateEntity* GameBuildingActions::FindMinigame(int minigameId) const {
+    auto found = m_minigames.find(minigameId);
+    if (found != m_minigames.end()) return found->second.get();
+    const CMinigameManager* table = CMinigameManager::GetInstance();
+    const std::shared_ptr<CMiniGameTemplateEntity> minigame =
+        table != nullptr ? table->GetItemById(minigameId) : nullptr;
+    if (minigame == nullptr) return nullptr;
+    auto entity = std::make_unique<CTemplateEntity>();
+    entity->SetId(minigame->GetId());
+    entity->SetTextId(minigame->GetString1());
+    entity->SetSprite(minigame->GetSprite());
+    entity->SetAnimation(minigame->GetAnimation());
+    entity->SetSpriteFolder(minigame->GetSpriteFolder());
+    return m_minigames.emplace(minigameId, std::move(entity)).first->second.get();
+}
+
 void GameBuildingActions::PlaySound(const char* name) {
     if (SoundMgr* sounds = SoundMgr::GetInstance())
         sounds->PlaySound(kesto::String(name), kesto::stream::StreamManager::GetMainGroup());
@@ -97,6 +116,17 @@ void GameBuildingActions::RandomDrops(CMapElement& element, bool collectibleForc
 
 void GameElementScreens::ShowInfoWindow(CMapElement& element) {
     CElementInfoGUI::ShowFor(element.GetSession(), element);
+}
+
+bool GameElementScreens::CanOpenMinigameLauncher() const {
+    return GS_StartMinigame::CanOpen();
+}
+
+void GameElementScreens::OpenMinigameLauncher(const CTemplateEntity* buildingTemplate, CMapElement& element,
+                                              double productionStart, int productionMinutes, int minigameId,
+                                              int) {
+    GS_StartMinigame::Open(element.GetSession(), buildingTemplate, element, productionStart,
+                           productionMinutes, minigameId);
 }
 
 void GameElementScreens::PushInauguration(const CTemplateEntity*, const std::string& text, int,

@@ -118,7 +118,7 @@
 #include "game/market/WonderProgressGui.h"
 #include "game/market/prices/MarketPriceManager.h"
 #include "game/minigames/pond/PondSelection.h"
-#include "game/minigames/whackaworm/WormRoundState.h"
+#include "game/minigames/whackaworm/WhackAWormScreen.h"
 #include "game/online/DLCPopupManager.h"
 #include "game/online/DLCThreadManager.h"
 #include "game/online/InstallManager.h"
