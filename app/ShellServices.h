@@ -199,6 +199,13 @@ public:
     virtual void OnText(const std::string& utf8) = 0;
 };
 
+// A web view's in-game link: the command after "goto:", as UTF-8.
+class LinkTarget {
+public:
+    virtual ~LinkTarget() = default;
+    virtual void OnLink(const std::string& utf8) = 0;
+};
+
 struct ShellServices {
     TextSource* texts = nullptr;
     PopupQueue* popups = nullptr;
@@ -220,6 +227,7 @@ struct ShellServices {
     CommunityScreens* community = nullptr;
     ShellScreens* screens = nullptr;
     TextInput* textInput = nullptr;
+    LinkTarget* links = nullptr;
 };
 
 }  // namespace app

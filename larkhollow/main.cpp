@@ -33,6 +33,7 @@
 #include "larkhollow/ProgramAudio.h"
 #include "larkhollow/ShellAudio.h"
 #include "larkhollow/ShellKeyboard.h"
+#include "larkhollow/ShellLinks.h"
 #include "larkhollow/ShellPopups.h"
 #include "larkhollow/ShellTracking.h"
 #include "larkhollow/TrackingIdentity.h"
@@ -164,6 +165,7 @@ void PrintSeams(const std::vector<Game::Seam>& seams, const app::ShellServices& 
         {"shell.community", shell.community},
         {"shell.screens", shell.screens},
         {"shell.textInput", shell.textInput},
+        {"shell.links", shell.links},
     };
     for (const auto& [name, given] : neighbours)
         std::printf("%s %s\n", name, given != nullptr ? "real" : "null");
@@ -339,6 +341,8 @@ int main(int argc, char** argv) {
     neighbours.tracking = &tracking;
     game::ShellPopups popups;
     neighbours.popups = &popups;
+    game::ShellLinks links;
+    neighbours.links = &links;
     aurik::GameSoundEngine gameSound;
     ovot::GameTracking gameTracking;
     // Made with the game, whose machine they look through; they outlive it.

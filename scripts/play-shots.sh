@@ -1,8 +1,8 @@
 #!/usr/bin/env bash
 # Builds the game with the play set (as scripts/run.sh does) and keeps
-# headless screenshots of its screens in build-release/play-shots/: the town,
-# the shop, a house being placed and placed, the world map
-# (scripts/play-shots.txt).
+# headless screenshots of its screens in build-release/play-shots/: the
+# intro story, the town, the shop, a house being placed and placed, the world
+# map (scripts/play-shots.txt).
 set -euo pipefail
 cd "$(dirname "$0")/.."
 bash scripts/install-deps.sh --play-art

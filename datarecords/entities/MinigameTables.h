@@ -23,7 +23,7 @@ struct TableIdOf<CWhackAPerformanceEntity> {
     static int Get(const CWhackAPerformanceEntity& entity) { return entity.GetInt1(); }
 };
 
-// "minigametemplate.data"
+// "minigametemplate.data": the minigames the town's buildings offer.
 class CMinigameManager : public ContentManager<CMinigameManager, CMiniGameTemplateEntity> {
     friend class Singleton<CMinigameManager>;
     CMinigameManager() = default;

@@ -1,5 +1,8 @@
 #include "game/actors/FxList.h"
 
+#include <memory>
+#include <utility>
+
 #include "game/actors/BirdFx.h"
 #include "game/actors/CollectFx.h"
 #include "game/actors/FxObject.h"
@@ -91,6 +94,14 @@ void CFxList::ShowCollectFx(int kind, int amount, int column, int row, float off
 
 void CFxList::ShowCollectLabel(int labelFrame, int amount, const std::string& text, float mapX, float mapY) {
     Add(std::make_unique<CCollectFx>(labelFrame, amount, m_renderer, mapX, mapY, text));
+}
+
+bool CFxList::CastSpellFx(const CSpellEntity& spell, int column, int row, std::function<void()> landed) {
+    auto done = [landed = std::move(landed)](bool) {
+        if (landed) landed();
+    };
+    return Add(std::make_unique<CSpellFx>(m_renderer, column, row, 0.0f, 0.0f, std::move(done), spell)) !=
+           nullptr;
 }
 
 void CFxList::CreateFx(int kind, int column, int row, float offsetX, float offsetY) {

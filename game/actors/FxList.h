@@ -53,6 +53,8 @@ public:
     void ShowCollectLabel(int labelFrame, int amount, const std::string& text, float mapX,
                           float mapY) override;
     void CreateFx(int kind, int column, int row, float offsetX, float offsetY) override;
+    // A CSpellFx onto the tile.
+    bool CastSpellFx(const CSpellEntity& spell, int column, int row, std::function<void()> landed) override;
     // HideAll or ShowAll.
     void SetHidden(bool hidden) override;
 

@@ -4,28 +4,39 @@
 #include <string>
 #include <utility>
 
+#include "datarecords/entities/MinigameTables.h"
 #include "datarecords/entities/types/CSpellEntity.h"
+#include "datarecords/entities/types/CTemplateEntity.h"
 #include "game/application/TableManagers.h"
+#include "game/contracts/GameHost.h"
+#include "game/contracts/Session.h"
 #include "game/core/framework/GameClock.h"
 #include "game/core/input/SoundMgr.h"
 #include "game/gui/ElementInfoGui.h"
 #include "game/gui/FairyStyleGui.h"
 #include "game/gui/PopupGui.h"
+#include "game/map/GameMap.h"
 #include "game/map/MapElement.h"
+#include "game/map/Plant.h"
+#include "game/minigames/whackaworm/MinigameLauncher.h"
 #include "game/states/DialogueStates.h"
+#include "game/states/GS_PlantMarketState.h"
+#include "game/states/GS_Shire.h"
+#include "game/states/TownServices.h"
 #include "master_libs/Kesto/stream/StreamManager.h"
 
 namespace game {
 
 namespace {
 
-// The spell table's kind and target template type of the spell.
-bool ReadSpell(int spellId, int& kind, int& targetType) {
+// The spell table's kind, target template type and worker kind of the spell.
+bool ReadSpell(int spellId, SSpellInfo& out) {
     const TSpellTemplateManager* spells = TSpellTemplateManager::GetInstance();
     const std::shared_ptr<CSpellEntity> spell = spells != nullptr ? spells->GetItemById(spellId) : nullptr;
     if (spell == nullptr) return false;
-    kind = spell->GetKind();
-    targetType = spell->GetTargetType();
+    out.kind = spell->GetKind();
+    out.targetType = spell->GetTargetType();
+    out.workerKind = spell->GetWorkerKind();
     return true;
 }
 
@@ -36,7 +47,7 @@ std::int64_t GameBuildingActions::Now() const {
 }
 
 bool GameBuildingActions::FindSpell(int spellId, SSpellInfo& out) const {
-    return ReadSpell(spellId, out.kind, out.targetType);
+    return ReadSpell(spellId, out);
 }
 
 void GameBuildingActions::ShowPopup(const char* textKey) {
@@ -48,6 +59,49 @@ void GameBuildingActions::ShowPopup(const char* textKey) {
 
 void GameBuildingActions::OpenElementInfo(CMapElement& element) {
     element.ShowInfoWindow();
+}
+
+void GameBuildingActions::OpenPlantMarket(CMapElement& plot) {
+    GS_Shire* town = FindTownState(m_host.GetStateMachine());
+    if (town == nullptr) return;
+    town->PushSubState(new GS_PlantMarketState(town->GetSession(), dynamic_cast<CPlant*>(&plot)), true, 0,
+                       false);
+}
+
+bool GameBuildingActions::CastSpellFx(CMapElement& plot, int spellId, std::function<void(bool, int)> done) {
+    const TSpellTemplateManager* spells = TSpellTemplateManager::GetInstance();
+    const std::shared_ptr<CSpellEntity> spell = spells != nullptr ? spells->GetItemById(spellId) : nullptr;
+    if (spell == nullptr) return false;
+    const auto [column, row] = plot.GetColumnAndRow();
+    CMapElement* target = &plot;
+    // The plot may leave the map while the effect flies: it lands on nothing then.
+    auto landed = [target, spellId, done = std::move(done)] {
+        const CGameMap* map = CGameMap::GetInstance();
+        if (map == nullptr || !done) return;
+        for (const auto& element : map->GetElements()) {
+            // The spell stands for the item: the actions are not told which item cast it.
+            if (element.get() != target) continue;
+            done(true, spellId);
+            return;
+        }
+    };
+    return plot.GetSession().mapEffects.CastSpellFx(*spell, column, row, std::move(landed));
+}
+
+const CTemplateEntity* GameBuildingActions::FindMinigame(int minigameId) const {
+    auto found = m_minigames.find(minigameId);
+    if (found != m_minigames.end()) return found->second.get();
+    const CMinigameManager* table = CMinigameManager::GetInstance();
+    const std::shared_ptr<CMiniGameTemplateEntity> minigame =
+        table != nullptr ? table->GetItemById(minigameId) : nullptr;
+    if (minigame == nullptr) return nullptr;
+    auto entity = std::make_unique<CTemplateEntity>();
+    entity->SetId(minigame->GetId());
+    entity->SetTextId(minigame->GetString1());
+    entity->SetSprite(minigame->GetSprite());
+    entity->SetAnimation(minigame->GetAnimation());
+    entity->SetSpriteFolder(minigame->GetSpriteFolder());
+    return m_minigames.emplace(minigameId, std::move(entity)).first->second.get();
 }
 
 void GameBuildingActions::PlaySound(const char* name) {
@@ -64,6 +118,17 @@ void GameElementScreens::ShowInfoWindow(CMapElement& element) {
     CElementInfoGUI::ShowFor(element.GetSession(), element);
 }
 
+bool GameElementScreens::CanOpenMinigameLauncher() const {
+    return GS_StartMinigame::CanOpen();
+}
+
+void GameElementScreens::OpenMinigameLauncher(const CTemplateEntity* buildingTemplate, CMapElement& element,
+                                              double productionStart, int productionMinutes, int minigameId,
+                                              int) {
+    GS_StartMinigame::Open(element.GetSession(), buildingTemplate, element, productionStart,
+                           productionMinutes, minigameId);
+}
+
 void GameElementScreens::PushInauguration(const CTemplateEntity*, const std::string& text, int,
                                           std::function<void()> confirm, std::function<void()> decline) {
     GS_CommunityInauguration::Push(m_host, text, false, std::move(confirm), std::move(decline));
@@ -74,7 +139,11 @@ void GameElementScreens::OpenFairyStyleWindow() {
 }
 
 bool GameElementScreens::FindSpell(int spellId, int& kind, int& targetType) const {
-    return ReadSpell(spellId, kind, targetType);
+    SSpellInfo spell;
+    if (!ReadSpell(spellId, spell)) return false;
+    kind = spell.kind;
+    targetType = spell.targetType;
+    return true;
 }
 
 }  // namespace game

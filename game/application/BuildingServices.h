@@ -2,49 +2,63 @@
 // What the town's buildings ask of the game, answered by the parts that
 // exist: the game clock, the spell table, a popup, the sound manager and the
 // element's random collectible and item drops; the element information
-// window and the fairy style window. Windows that do not exist yet
-// (mine upgrade, plant shop, minigame launcher, the
-// pet-food and pond screens, the spell effect) open nothing,
-// as in the null forms.
+// window, the minigame launcher, the fairy style window, the plant shop and
+// the spell effect over a plot. Windows that do not exist yet (mine
+// upgrade, the pet-food and pond screens) open nothing, as in the null forms.
+
+#include <map>
+#include <memory>
 
 #include "game/contracts/BuildingActions.h"
 #include "game/contracts/ElementScreens.h"
 
+class CTemplateEntity;
+
 namespace game {
 
 class GameClock;
+class IGameHost;
 
 class GameBuildingActions : public IBuildingActions {
 public:
-    // Now is `clock`'s game time (the clock outlives the actions).
-    explicit GameBuildingActions(const GameClock& clock) : m_clock(clock) {}
+    // Now is `clock`'s game time; the plant shop goes over `host`'s town
+    // (both outlive the actions).
+    GameBuildingActions(const GameClock& clock, IGameHost& host) : m_clock(clock), m_host(host) {}
     std::int64_t Now() const override;
     bool FindSpell(int spellId, SSpellInfo& out) const override;
-    const CTemplateEntity* FindMinigame(int) const override { return nullptr; }
+    // The minigame of that id in the minigames' table, as the map's template
+    // of it: its id, name key, sprite, animation and folder.
+    const CTemplateEntity* FindMinigame(int minigameId) const override;
     void OpenMineUpgrade(CMapElement&) override {}
     // The element's information window (CMapElement::ShowInfoWindow).
     void OpenElementInfo(CMapElement& element) override;
     // A one-button message popup of that text key, over the town.
     void ShowPopup(const char* textKey) override;
-    void OpenPlantMarket(CMapElement&) override {}
+    // The plant shop over the town, for the tapped plot.
+    void OpenPlantMarket(CMapElement& plot) override;
     bool OpenMinigame(CMapElement&) override { return false; }
     void PlaySound(const char* name) override;
     void RandomDrops(CMapElement& element, bool collectibleForced, bool itemForced) override;
-    bool CastSpellFx(CMapElement&, int, std::function<void(bool, int)>) override { return false; }
+    // The spell's effect over the plot through the map's effects; `done`
+    // runs when it lands, while the plot is still on the map.
+    bool CastSpellFx(CMapElement& plot, int spellId, std::function<void(bool, int)> done) override;
 
 private:
     const GameClock& m_clock;
+    IGameHost& m_host;
+    mutable std::map<int, std::unique_ptr<CTemplateEntity>> m_minigames;
 };
-
-class IGameHost;
 
 class GameElementScreens : public IElementScreens {
 public:
     explicit GameElementScreens(IGameHost& host) : m_host(host) {}
     // CElementInfoGUI beside the element, over the element's session.
     void ShowInfoWindow(CMapElement& element) override;
-    bool CanOpenMinigameLauncher() const override { return false; }
-    void OpenMinigameLauncher(const CTemplateEntity*, CMapElement&, double, int, int, int) override {}
+    // The minigame launcher GS_StartMinigame over the current town state.
+    bool CanOpenMinigameLauncher() const override;
+    void OpenMinigameLauncher(const CTemplateEntity* buildingTemplate, CMapElement& element,
+                              double productionStart, int productionMinutes, int minigameId,
+                              int mode) override;
     // The inauguration state over the current map state.
     void PushInauguration(const CTemplateEntity*, const std::string& text, int, std::function<void()> confirm,
                           std::function<void()> decline) override;

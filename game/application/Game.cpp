@@ -7,6 +7,7 @@
 #include <algorithm>
 #include <chrono>
 #include <cmath>
+#include <cstdint>
 #include <cstdlib>
 #include <cstring>
 #include <thread>
@@ -118,7 +119,7 @@
 #include "game/market/WonderProgressGui.h"
 #include "game/market/prices/MarketPriceManager.h"
 #include "game/minigames/pond/PondSelection.h"
-#include "game/minigames/whackaworm/WormRoundState.h"
+#include "game/minigames/whackaworm/WhackAWormScreen.h"
 #include "game/online/DLCPopupManager.h"
 #include "game/online/DLCThreadManager.h"
 #include "game/online/InstallManager.h"
@@ -149,6 +150,7 @@
 #include "game/states/GS_LangSelection.h"
 #include "game/states/GS_LevelUpState.h"
 #include "game/states/GS_Loading.h"
+#include "game/states/GS_MoveTool.h"
 #include "game/states/GS_PopupState.h"
 #include "game/states/GS_Shire.h"
 #include "game/states/GS_Splash.h"
@@ -156,6 +158,7 @@
 #include "game/states/GameState.h"
 #include "game/states/GameStateMachine.h"
 #include "game/states/ItemExplanationPopup.h"
+#include "game/states/ItemWindows.h"
 #include "game/states/NewMarketGui2.h"
 #include "game/states/PlayerInfoActions.h"
 #include "game/states/StateServices.h"
@@ -774,7 +777,13 @@ public:
         }
         town->PushSubState(inventory, true, 0, false);
     }
-    void OpenEditTool() override { std::fprintf(stderr, "hud: no edit tool to open\n"); }
+    // The move tool over the town, in place of its current tool.
+    void OpenEditTool() override {
+        game::GS_Shire* town = CurrentTown(m_game);
+        if (town == nullptr) return;
+        if (game::ITownHudWindow* hud = town->GetHud()) hud->SetMenuOpen(false);
+        town->PushSubState(new game::GS_MoveToolState(), true, 1, false);
+    }
     void OpenCommunity() override {
         if (!m_game.IsNetworkReachable()) {
             const std::string ok = Text("STR_BUT_OK");
@@ -1499,7 +1508,7 @@ bool Game::HasFreeSpace(std::uint64_t bytes) {
 
 void Game::MakeOwnAnswers() {
     if (m_own.loadingStates != nullptr) return;
-    m_own.buildingActions = std::make_unique<game::GameBuildingActions>(m_clock);
+    m_own.buildingActions = std::make_unique<game::GameBuildingActions>(m_clock, *this);
     m_own.loadingStates = std::make_unique<game::GS_LoadingFactory>(*this);
     m_own.exploration = std::make_unique<GameExplorationHost>(
         *this, [this]() -> game::ITrackingServices& { return Tracking(); });
@@ -1646,6 +1655,7 @@ game::Session Game::MakeSession() {
         .homeWorkers = game::ActorHomeWorkers(),
         .itemDrops = game::TableItemDrops(),
         .itemExplanations = *m_own.itemExplanations,
+        .itemWindows = game::PlainItemWindows(),
         .keyboard = m_services.keyboard != nullptr ? *m_services.keyboard : game::NullKeyboard(),
         .loadingHost = *this,
         .loadingStateFactory = *m_own.loadingStates,
@@ -2195,6 +2205,10 @@ void Game::Frame() {
     frameUpdateMs = 0;
     stepBaseMs = now;
     lastFrameMs = now;
+    // What the screens' fades and pulses read; a clock set back gives a frame of 0.
+    FrameInfo& frame = GetFrameInfo();
+    frame.lastFrameMs = static_cast<std::int32_t>(std::clamp<std::int64_t>(dt, 0, INT32_MAX));
+    frame.nowMs = static_cast<double>(now);
 
     // The step size glides 90/128 of the way towards its target each frame.
     const std::int32_t before = stepMs;

@@ -86,6 +86,7 @@ std::vector<Game::Seam> Game::ListSeams() const {
         {"homeWorkers", &ctx.homeWorkers != &NullHomeWorkers()},
         {"itemDrops", &ctx.itemDrops != &NullItemDrops()},
         {"itemExplanations", &ctx.itemExplanations != &NullItemExplanations()},
+        {"itemWindows", &ctx.itemWindows != &NullItemWindows()},
         {"keyboard", &ctx.keyboard != &NullKeyboard()},
         {"loadingHost", &ctx.loadingHost != &NullLoadingHost()},
         {"loadingStateFactory", &ctx.loadingStateFactory != &NullLoadingStateFactory()},
@@ -134,8 +135,7 @@ std::vector<Game::Seam> Game::ListSeams() const {
         {"townHost", &ctx.townHost != &NullTownHost()},
         {"townHudServices", &ctx.townHudServices != &NullTownHudServices()},
         // The town's own makers make no inventory yet.
-        {"townStateMakers",
-         &ctx.townStateMakers != &NullTownStateMakers() && &ctx.townStateMakers != &TownOwnStateMakers()},
+        {"townStateMakers", &ctx.townStateMakers != &NullTownStateMakers()},
         {"townSessionHooks", &ctx.townSessionHooks != &NullTownSessionHooks()},
         {"townOnline", &ctx.townOnline != &NullTownOnline()},
         {"townPlayer", &ctx.townPlayer != &NullTownPlayer()},

@@ -13,7 +13,6 @@
 #include "datarecords/entities/QuestTables.h"
 #include "datarecords/entities/SoundTables.h"
 #include "datarecords/entities/gen/CElementRewardEntity.h"
-#include "datarecords/entities/gen/CMiniGameTemplateEntity.h"
 #include "datarecords/entities/gen/CQuestTemplateEntity.h"
 #include "datarecords/entities/gen/CSNSShareMsgEntity.h"
 #include "datarecords/entities/gen/CTerrainConditionEntity.h"

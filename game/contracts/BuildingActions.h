@@ -19,6 +19,7 @@ class CMapElement;
 struct SSpellInfo {
     int kind = -1;  // 0 growth on one plant type, 1 finishes a construction, 3 producers, 4 instant growth
     int targetType = -1;  // the template type a kind 0 or 3 spell works on
+    int workerKind = -1;  // the workers a kind 2 spell speeds up
 };
 
 class IBuildingActions {

@@ -6,8 +6,11 @@
 // town map's own list over its iso renderer (the game's: the actors' CFxList);
 // the null forms show nothing and make no list.
 
+#include <functional>
 #include <memory>
 #include <string>
+
+class CSpellEntity;
 
 namespace game {
 
@@ -27,6 +30,12 @@ public:
                                   float /*mapX*/, float /*mapY*/) {}
     // A map effect of `kind` (1 and 2: birds) over the tile.
     virtual void CreateFx(int /*kind*/, int /*column*/, int /*row*/, float /*offsetX*/, float /*offsetY*/) {}
+    // The spell's effect flying onto the tile; `landed` runs when it ends.
+    // False when no effect was started (`landed` never runs).
+    virtual bool CastSpellFx(const CSpellEntity& /*spell*/, int /*column*/, int /*row*/,
+                             std::function<void()> /*landed*/) {
+        return false;
+    }
     // Moves the effects on; once per town frame.
     virtual void Update(int /*elapsedMs*/) {}
     // Windows covering the map hide its effects while they are open.

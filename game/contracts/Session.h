@@ -31,6 +31,7 @@
 #include "game/contracts/HomeWorkers.h"
 #include "game/contracts/ItemDrops.h"
 #include "game/contracts/ItemExplanation.h"
+#include "game/contracts/ItemWindows.h"
 #include "game/contracts/Keyboard.h"
 #include "game/contracts/LoadingHost.h"
 #include "game/contracts/LoadingStateFactory.h"
@@ -136,6 +137,8 @@ struct Session {
     IItemDrops& itemDrops = NullItemDrops();
     // The popup explaining a kind of inventory item when its first arrives.
     IItemExplanations& itemExplanations = NullItemExplanations();
+    // The inventory and plant shop windows.
+    IItemWindowFactory& itemWindows = NullItemWindows();
     // The device keyboard the text fields type into.
     IKeyboard& keyboard = NullKeyboard();
     // What the loading state asks of the game object.

@@ -123,6 +123,8 @@ public:
     // The help body as drawn: the child-protection key and the store cut applied.
     std::string GetHelpBody(const HelpEntry& entry) const;
     GUIScrollArea& GetAboutList() { return *m_aboutList; }
+    // The connect and help pages' list bar, which fades when the list stands still.
+    const CWScrollBar& GetListScrollBar() const { return *m_scrollBar2; }
     GUIScrollArea& GetConnectList() { return *m_connectList; }
     // The row background element of a connect row (0 customer care, 1
     // community, 2 Facebook, 3 Sina Weibo, 4 privacy policy, 5 auto-share).

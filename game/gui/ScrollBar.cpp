@@ -73,8 +73,10 @@ void CWScrollBar::SetPosition(float position) {
 
 void CWScrollBar::Update() {
     if (!m_autoHide) return;
+    const int before = m_idleTime;
     m_idleTime += GetFrameInfo().lastFrameMs;
-    if (m_idleTime > kHideAfterMs) m_fade.FadeOut(kFadeMs);
+    // Once, as the idle time passes the mark: started again each frame it would never end.
+    if (before <= kHideAfterMs && m_idleTime > kHideAfterMs) m_fade.FadeOut(kFadeMs);
     m_fade.Update();
 }
 

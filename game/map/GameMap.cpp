@@ -59,6 +59,9 @@ public:
     void CreateFx(int kind, int column, int row, float offsetX, float offsetY) override {
         Effects().CreateFx(kind, column, row, offsetX, offsetY);
     }
+    bool CastSpellFx(const CSpellEntity& spell, int column, int row, std::function<void()> landed) override {
+        return Effects().CastSpellFx(spell, column, row, std::move(landed));
+    }
     void Update(int elapsedMs) override { Effects().Update(elapsedMs); }
     void SetHidden(bool hidden) override { Effects().SetHidden(hidden); }
 

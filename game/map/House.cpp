@@ -8,6 +8,7 @@
 #include "datarecords/entities/gen/CHouseEntity.h"
 #include "datarecords/entities/gen/CProductionBuildingTemplateEntity.h"
 #include "datarecords/entities/record/EntityRecordHeader.h"
+#include "game/contracts/BuildingActions.h"
 #include "game/contracts/FlyingIcons.h"
 #include "game/contracts/MapHost.h"
 #include "game/contracts/Purse.h"
@@ -56,8 +57,10 @@ std::unique_ptr<CMapElement> MakeHouse(const CMapElementEntity& record, CGameMap
 CHouse::CHouse(const CMapElementEntity& record, CGameMap* map) : CConstructable(record, map) {
     const CProductionBuildingTemplateEntity* t = GetProductionTemplate();
     const CTemplateManager* templates = CTemplateManager::GetInstance();
-    if (t != nullptr && t->GetMinigameId() != 0 && templates != nullptr) {
-        m_minigame = templates->GetItemById(t->GetMinigameId()).get();
+    if (t != nullptr && t->GetMinigameId() != 0) {
+        if (templates != nullptr) m_minigame = templates->GetItemById(t->GetMinigameId()).get();
+        // The minigames' own table is the game's.
+        if (m_minigame == nullptr) m_minigame = GetSession().buildingActions.FindMinigame(t->GetMinigameId());
     }
     if (!IsInConstruction()) SetState(GetHouseRecord().GetProductionReady());
     const std::uint32_t r = kesto::core::RandomWord();

@@ -6,6 +6,7 @@
 #include "datarecords/entities/TemplateManager.h"
 #include "datarecords/entities/gen/CBuildingTemplateEntity.h"
 #include "datarecords/entities/gen/CCommunityBuildingEntity.h"
+#include "game/contracts/BuildingActions.h"
 #include "game/contracts/FlyingIcons.h"
 #include "game/contracts/MapEffects.h"
 #include "game/contracts/MapHost.h"
@@ -93,7 +94,11 @@ CTimedBuilding::CTimedBuilding(const CMapElementEntity& record, CGameMap* map) :
     const CBuildingTemplateEntity* t = GetBuildingTemplate();
     if (t != nullptr && t->GetMinigameId() != 0) {
         const CTemplateManager* templates = CTemplateManager::GetInstance();
-        if (templates != nullptr) SetMinigameTemplate(templates->GetItemById(t->GetMinigameId()).get());
+        const CTemplateEntity* minigame =
+            templates != nullptr ? templates->GetItemById(t->GetMinigameId()).get() : nullptr;
+        // The minigames' own table is the game's.
+        if (minigame == nullptr) minigame = GetSession().buildingActions.FindMinigame(t->GetMinigameId());
+        SetMinigameTemplate(minigame);
     }
     m_state = Record().GetState();
 }

@@ -137,7 +137,10 @@ bool CDailyRewardsManager::CheckNewDay() {
     const std::uint32_t elapsed = Now() - m_state.lastCollection;
     const bool missed = elapsed > kMissedDaySeconds;
     const bool seriesDone = m_state.currentDay >= kDays && m_state.collected && elapsed >= kDaySeconds;
-    if (m_state.seriesLevel == 0 || missed || seriesDone) {
+    // A series never started (the reset state) starts at day 1 whatever the
+    // time, also within two days of the clock's zero.
+    const bool notStarted = m_state.currentDay == 0;
+    if (m_state.seriesLevel == 0 || notStarted || missed || seriesDone) {
         m_state.seriesLevel = static_cast<std::uint32_t>(m_player.GetRecord().GetLevel());
         m_state.currentDay = 1;
         for (int day = 1; day <= kDays; ++day) {
@@ -162,12 +165,6 @@ void CDailyRewardsManager::OnTownEntered() {
     }
     Validate();
     if (CheckNewDay()) Save();
-}
-
-void CDailyRewardsManager::StartAfterTutorial() {
-    if (m_state.currentDay != 0) return;
-    StampCompleteSeries();
-    Save();
 }
 
 void CDailyRewardsManager::Report(int rubiesBefore, int rubies, int day, int energy, int itemTrackingId,

@@ -52,9 +52,6 @@ public:
     // as complete now (no reward); after it, Validate and, when a reward
     // waits, Save.
     void OnTownEntered();
-    // A player who starts without the tutorial: unless a series is under
-    // way, the series is stamped complete now and saved.
-    void StartAfterTutorial();
     // Grants the current day's reward, shows the window, stamps the time and
     // saves. With nothing due the series restarts at day 1 first.
     void Collect();

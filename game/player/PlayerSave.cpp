@@ -177,13 +177,7 @@ void CPlayer::InitNewPlayer() {
     m_secondIds.clear();
     m_thirdIds.clear();
     const CGameConfig* config = CGameConfig::GetInstance();
-    if (config == nullptr || !config->IsTutorialEnabled()) {
-        m_record.SetTutorialStep(kTutorialDone);
-        // No tutorial: it ends now, and the first daily reward comes a day
-        // after, as it would a day after the tutorial's last town entry.
-        m_dailyRewards->Load();
-        m_dailyRewards->StartAfterTutorial();
-    }
+    if (config == nullptr || !config->IsTutorialEnabled()) m_record.SetTutorialStep(kTutorialDone);
     SendEvent(kEventTutorial, {13787, GetTrackingLevelValue()});
     m_services.host->SetNewPlayerFlag();
     m_services.quests->Reset();

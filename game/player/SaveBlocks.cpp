@@ -401,41 +401,57 @@ bool WriteBlockFile(const std::string& path, const char* record, const std::vect
            kesto::stream::WriteFileAtomically(path, file.data(), file.size());
 }
 
-bool EncodeWhackAWormData(int32_t roundsPlayed, std::vector<uint8_t>& fileBytes) {
+bool EncodeIntBlock(const char* record, int32_t value, std::vector<uint8_t>& fileBytes) {
     tamsa::RecordDB db;
-    tamsa::Record value(tamsa::Record::TYPE_INT);
-    value.SetInt(roundsPlayed);
-    db.Set(kesto::String(kWhackAWormRecord), value);
+    tamsa::Record stored(tamsa::Record::TYPE_INT);
+    stored.SetInt(value);
+    db.Set(kesto::String(record), stored);
     return db.ToFileBytes(fileBytes);
 }
 
-BlockRead DecodeWhackAWormData(const std::vector<uint8_t>& fileBytes, int32_t& roundsPlayed) {
-    roundsPlayed = 0;
+BlockRead DecodeIntBlock(const char* record, const std::vector<uint8_t>& fileBytes, int32_t& value) {
+    value = 0;
     std::vector<uint8_t> plain = fileBytes;
     for (uint8_t& b : plain) b ^= kesto::stream::FileStream::GetSystemMask();
     kesto::stream::MemoryStream stream(plain.data(), static_cast<uint32_t>(plain.size()),
-                                       kesto::String(kWhackAWormRecord));
+                                       kesto::String(record));
     tamsa::RecordDB db;
     if (db.Load(stream) != 1) return BlockRead::kDamaged;
-    if (!db.Has(kWhackAWormRecord)) return db.GetCount() == 0 ? BlockRead::kMissing : BlockRead::kDamaged;
-    const tamsa::Record& stored = db.Get(kWhackAWormRecord);
+    if (!db.Has(record)) return db.GetCount() == 0 ? BlockRead::kMissing : BlockRead::kDamaged;
+    const tamsa::Record& stored = db.Get(record);
     if (stored.GetType() != tamsa::Record::TYPE_INT) return BlockRead::kDamaged;
-    roundsPlayed = stored.GetInt();
+    value = stored.GetInt();
     return BlockRead::kLoaded;
 }
 
-BlockRead ReadWhackAWormFile(const std::string& path, int32_t& roundsPlayed) {
-    roundsPlayed = 0;
+BlockRead ReadIntBlockFile(const char* record, const std::string& path, int32_t& value) {
+    value = 0;
     std::string bytes;
     if (!kesto::stream::FileExists(path)) return BlockRead::kMissing;
     if (!kesto::stream::ReadWholeFile(path, bytes)) return BlockRead::kDamaged;
-    return DecodeWhackAWormData(std::vector<uint8_t>(bytes.begin(), bytes.end()), roundsPlayed);
+    return DecodeIntBlock(record, std::vector<uint8_t>(bytes.begin(), bytes.end()), value);
+}
+
+bool WriteIntBlockFile(const char* record, const std::string& path, int32_t value) {
+    std::vector<uint8_t> file;
+    return EncodeIntBlock(record, value, file) &&
+           kesto::stream::WriteFileAtomically(path, file.data(), file.size());
+}
+
+bool EncodeWhackAWormData(int32_t roundsPlayed, std::vector<uint8_t>& fileBytes) {
+    return EncodeIntBlock(kWhackAWormRecord, roundsPlayed, fileBytes);
+}
+
+BlockRead DecodeWhackAWormData(const std::vector<uint8_t>& fileBytes, int32_t& roundsPlayed) {
+    return DecodeIntBlock(kWhackAWormRecord, fileBytes, roundsPlayed);
+}
+
+BlockRead ReadWhackAWormFile(const std::string& path, int32_t& roundsPlayed) {
+    return ReadIntBlockFile(kWhackAWormRecord, path, roundsPlayed);
 }
 
 bool WriteWhackAWormFile(const std::string& path, int32_t roundsPlayed) {
-    std::vector<uint8_t> file;
-    return EncodeWhackAWormData(roundsPlayed, file) &&
-           kesto::stream::WriteFileAtomically(path, file.data(), file.size());
+    return WriteIntBlockFile(kWhackAWormRecord, path, roundsPlayed);
 }
 
 std::vector<uint8_t> EncodeDailyRewards(const DailyRewardsBlock& block) {

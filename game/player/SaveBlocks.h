@@ -195,6 +195,21 @@ bool MakeBlockFile(const char* record, const std::vector<uint8_t>* blob, std::ve
 // the previous file kept, when it could not be made or written.
 bool WriteBlockFile(const std::string& path, const char* record, const std::vector<uint8_t>& blob);
 
+// A block of one integer record `record`: its file's bytes (scrambled with
+// the file mask, as stored); its value read back (kLoaded; otherwise 0,
+// kMissing for an empty database, kDamaged for bytes that are no record
+// database, a record of another type or other records in its place); the
+// same over the file at `path` (kMissing, 0, when there is none); the file
+// replaced atomically (false, the previous file kept, on failure).
+bool EncodeIntBlock(const char* record, int32_t value, std::vector<uint8_t>& fileBytes);
+BlockRead DecodeIntBlock(const char* record, const std::vector<uint8_t>& fileBytes, int32_t& value);
+BlockRead ReadIntBlockFile(const char* record, const std::string& path, int32_t& value);
+bool WriteIntBlockFile(const char* record, const std::string& path, int32_t value);
+
+// The "whackawormpowerupdata" block: one integer record of the same name,
+// the magic whirl charges owned.
+constexpr const char* kWhirlChargesRecord = "whackawormpowerupdata";
+
 // The "whackawormdata" block: one integer record of the same name, the
 // whack-a-worm rounds finished on this device.
 constexpr const char* kWhackAWormRecord = "whackawormdata";

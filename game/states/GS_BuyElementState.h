@@ -54,6 +54,8 @@ public:
     static int RemapOrigin(int origin, int category);
 
     int GetOrigin() const { return m_origin; }
+    int GetCategory() const { return m_category; }
+    int GetGuidedItem() const { return m_guidedItem; }
     CMapElement* GetElement() const { return m_element.get(); }
 
 private:

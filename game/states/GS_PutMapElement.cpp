@@ -7,6 +7,7 @@
 #include <utility>
 
 #include "datarecords/entities/AchievementManager.h"
+#include "datarecords/entities/EntityFactory.h"
 #include "datarecords/entities/gen/CMapElementEntity.h"
 #include "datarecords/entities/gen/CMarketPriceGenEntity.h"
 #include "datarecords/entities/types/CMapTemplateEntity.h"
@@ -607,6 +608,46 @@ void GS_PutMapElement::SuspendState() {
         GetSession().townPlayer.SetTutorialStep(kPlacedTutorialStep);
         GetSession().mapHost.ShowTutorialForCurrentLevel();
     }
+}
+
+namespace {
+
+// Holds the new element; a base before the placement, so it goes after it.
+struct NewElementHolder {
+    std::unique_ptr<CMapElement> element;
+};
+
+class NewElementPlacement : private NewElementHolder, public GS_PutMapElement {
+public:
+    NewElementPlacement(Session& session, std::unique_ptr<CMapElement> made, Callback onPlaced,
+                        Callback onCancelled, bool freePlacement)
+        : NewElementHolder{std::move(made)},
+          GS_PutMapElement(session, kModePlace, NewElementHolder::element.get(), std::move(onPlaced),
+                           std::move(onCancelled), true, freePlacement) {}
+    ~NewElementPlacement() override {
+        // A confirmed element goes to the map here at the latest; then it is the map's.
+        SuspendState();
+        if (GetElement() == nullptr) static_cast<void>(NewElementHolder::element.release());
+    }
+};
+
+}  // namespace
+
+GS_PutMapElement* PlaceNewElement(Session& session, std::unique_ptr<CMapElement> element,
+                                  GS_PutMapElement::Callback onPlaced, GS_PutMapElement::Callback onCancelled,
+                                  bool freePlacement) {
+    if (element == nullptr) return nullptr;
+    return new NewElementPlacement(session, std::move(element), std::move(onPlaced), std::move(onCancelled),
+                                   freePlacement);
+}
+
+std::unique_ptr<CMapElement> MakeNewElement(Session& session, const CTemplateEntity& t) {
+    CGameMap* map = CGameMap::GetInstance();
+    if (map == nullptr) return nullptr;
+    const std::unique_ptr<CMapElementEntity> record = CreateMapElementEntity(t, session.clock.GetGameTime());
+    std::unique_ptr<CMapElement> element = record != nullptr ? CMapElement::Create(*record, map) : nullptr;
+    if (element != nullptr) element->LoadSprite();
+    return element;
 }
 
 }  // namespace game

@@ -146,4 +146,15 @@ private:
     std::uint32_t m_markerColour = kInvalidColour;
 };
 
+// A placement in mode 0 of a new element it owns: the element is deleted
+// with the state unless the town map took it on confirmation. Null when
+// `element` is null.
+GS_PutMapElement* PlaceNewElement(Session& session, std::unique_ptr<CMapElement> element,
+                                  GS_PutMapElement::Callback onPlaced, GS_PutMapElement::Callback onCancelled,
+                                  bool freePlacement);
+
+// A new element of the template for the town map, its sprite loaded; null
+// when there is no map or the template makes none.
+std::unique_ptr<CMapElement> MakeNewElement(Session& session, const CTemplateEntity& t);
+
 }  // namespace game

@@ -5,13 +5,14 @@
 #include "game/states/GS_Connection.h"
 #include "game/states/GS_DefaultToolState.h"
 #include "game/states/GS_EnterName.h"
+#include "game/states/GS_Inventory.h"
 
 namespace game {
 
 namespace {
 
-// The idle tool, the shop, the name entry and the connection are the town's
-// own; the inventory has no maker yet.
+// The idle tool, the shop, the name entry, the inventory and the
+// connection are the town's own.
 class OwnTownStateMakers : public NoTownStateMakers {
 public:
     GameState* MakeDefaultTool() override { return new GS_DefaultToolState(); }
@@ -19,6 +20,7 @@ public:
     GameState* MakeEnterName(const std::string& defaultName) override {
         return new GS_EnterName(defaultName);
     }
+    GameState* MakeInventory(int tab) override { return new GS_Inventory(0, tab); }
     GameState* MakeConnection(const std::string& friendId) override {
         return new GS_Connection(friendId, false);
     }

@@ -9,8 +9,8 @@ class IBuyStateMaker;
 class ITownStateMakers;
 
 // The idle tool (GS_DefaultToolState), the shop (GS_BuyElementState), the
-// name entry (GS_EnterName) and the connection to a friend's town
-// (GS_Connection); the inventory makes nothing yet.
+// name entry (GS_EnterName), the inventory (GS_Inventory) and the
+// connection to a friend's town (GS_Connection).
 ITownStateMakers& TownOwnStateMakers();
 // The town's GS_BuyElementState with no required amount.
 IBuyStateMaker& OwnBuyStateMaker();

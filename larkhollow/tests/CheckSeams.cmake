@@ -1,13 +1,14 @@
 # Runs the program with --list-seams and compares the contracts it lists
 # ("NAME real" or "NAME null", one a line) with the list kept in LIST: a
 # part connected, or a null form added, shows as a difference to mend here.
-# The run starts with the settings file SETTINGS (the intro story told).
-# cmake -DEXE=... -DLIST=... -DUSER=... -DDATA=... -DSETTINGS=... -P CheckSeams.cmake
+# The run starts at START (ms) with the files of the folder TOLD (the intro
+# story told, the day's reward collected at START).
+# cmake -DEXE=... -DLIST=... -DUSER=... -DDATA=... -DTOLD=... -DSTART=... -P CheckSeams.cmake
 cmake_minimum_required(VERSION 3.16)
 file(REMOVE_RECURSE "${USER}")
-file(COPY "${SETTINGS}" DESTINATION "${USER}/documents")
+file(COPY "${TOLD}/" DESTINATION "${USER}/documents")
 execute_process(
-  COMMAND "${EXE}" --list-seams --headless --size 960x640 --frames 900 --draw-every 1000 --user-dir "${USER}" --data "${DATA}"
+  COMMAND "${EXE}" --list-seams --headless --size 960x640 --frames 900 --draw-every 1000 --start-time ${START} --user-dir "${USER}" --data "${DATA}"
   OUTPUT_VARIABLE out ERROR_VARIABLE err RESULT_VARIABLE result)
 if(NOT result EQUAL 0)
   message(FATAL_ERROR "larkhollow --list-seams failed (${result}):\n${out}\n${err}")

@@ -36,6 +36,8 @@ using larktest::Shot;
 // The runs' clock (ms since 1970): fixed, so the town's walkers and quest
 // givers, drawn from the generator it seeds, stand where they stood before.
 constexpr const char* kStartTime = "1800000000000";
+// The story's run: its quest givers stand clear of the demo town's elements.
+constexpr const char* kStoryStartTime = "1700000000000";
 
 // Runs the program headless for `frames` display refreshes (512 x 384 unless
 // given) from the user folder, with a screenshot of the last frame; the
@@ -132,11 +134,13 @@ TEST(ColdLoad, AColdStartPlaysTheIntroStoryThenShowsTheOwnTownUnderItsHud) {
     std::ofstream(script) << kStoryTaps;
     const std::string shotPath = std::string(LARK_TEST_OUTPUT_DIR) + "/own-town.png";
     const std::string user = dir / "user";
+    // The story is played; the day's reward, collected, leaves the town in view.
+    ASSERT_TRUE(larktest::CollectTodaysDailyReward(user + "/documents", std::stoll(kStoryStartTime)));
     testing::internal::CaptureStderr();
     const int result = larktest::RunInProcess(
         {"--headless", "--frames", "1000", "--draw-every", "16", "--size", "1024x768", "--screenshot",
          shotPath.c_str(), "--user-dir", user.c_str(), "--data", LARK_DATA_DIR, "--input", script.c_str(),
-         "--verbose"},
+         "--start-time", kStoryStartTime, "--verbose"},
         [] { return larktest::WithServices(std::make_unique<StoryGame>()); }, app::ShellServices(), false);
     const std::string out = testing::internal::GetCapturedStderr();
     ASSERT_EQ(0, result);

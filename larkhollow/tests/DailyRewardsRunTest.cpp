@@ -8,6 +8,8 @@
 // the profile: a friend's visit reward (its icons fly over the demo town and
 // credit the profile 8000 ms later), a gift received and one sent, a friend count. The saved
 // blocks, read back with larktool save dump, hold all of it.
+// And a new player's folder with no daily-reward block: the first entry into
+// the own town hands day 1's reward out, its window over the town.
 
 #include <gtest/gtest.h>
 #include <json/json.h>
@@ -37,12 +39,18 @@ namespace {
 using larktest::Colour;
 using larktest::Shot;
 
+// The window's day boxes: 72 x 60 each, 80 apart from (88, 452).
+const Colour kAhead{0xe8, 0xd8, 0xa8}, kReached{0xa8, 0xd8, 0x90}, kToday{0xf8, 0xc0, 0x40};
+
 constexpr long long kStartMs = 1700000000000LL;
 // Game time runs 12 times the clock (data/config/gameconfig.xml), kept in 32 bits.
 constexpr std::uint32_t kStartGameTime = static_cast<std::uint32_t>(kStartMs / 1000 * 12);
 constexpr std::uint32_t kDayTwoCollected = kStartGameTime - 86400 - 3600;
 constexpr int kFriendsFrame = 700;
 constexpr int kNewPlayerRubies = 5;
+// data/config/gameconfig.xml; day 1 of the level-1 series (data/tables).
+constexpr int kNewPlayerCoins = 1450;
+constexpr int kDayOneCoins = 100;
 // The visit's icons credit themselves 8000 ms (480 frames) after they came.
 constexpr int kFrames = 1260;
 // The window's OK zone (data/gui/level8.json, element 56).
@@ -80,55 +88,64 @@ Json::Value DumpSave(const kesto_test::TempDir& dir, const std::string& file) {
     return json;
 }
 
+// What the run saw (at frame 640 and kFriendsFrame); a new run starts
+// from none of it.
+struct Seen {
+    int frames = 0;
+    int rubiesShown = -1;
+    int coinsShown = -1;
+    bool windowShown = false;
+    int dayShown = 0;
+    bool windowClosed = false;
+    bool visitAvailable = false;
+    bool visitAgain = true;
+    int visitIcons = 0;
+    int coinsBeforeVisit = 0;
+    bool newGifts = false;
+    bool giftAllowed = false;
+    bool giftAgain = true;
+};
+
 class DailyRewardsGame : public Game {
 public:
     void Frame() override {
         Game::Frame();
-        ++frames;
+        ++seen.frames;
         CPlayer* player = CPlayer::GetInstance();
         auto* town = dynamic_cast<game::GS_Shire*>(GetCurrentState());
         if (player == nullptr || town == nullptr || town->IsIntroMode()) return;
-        if (frames == 640) {
+        if (seen.frames == 640) {
             const auto* window = dynamic_cast<game::PlainDailyRewardWindow*>(&GetSession().dailyRewardWindow);
-            windowShown = GetSession().dailyRewardWindow.IsShown();
-            dayShown = window != nullptr && window->GetWindow() != nullptr
-                           ? window->GetWindow()->GetCurrentDay()
-                           : 0;
-            rubiesShown = player->GetMoney(CPlayer::MONEY_RUBIES);
+            seen.windowShown = GetSession().dailyRewardWindow.IsShown();
+            seen.dayShown = window != nullptr && window->GetWindow() != nullptr
+                                ? window->GetWindow()->GetCurrentDay()
+                                : 0;
+            seen.rubiesShown = player->GetMoney(CPlayer::MONEY_RUBIES);
+            seen.coinsShown = player->GetMoney(CPlayer::MONEY_COINS);
         }
-        if (frames == kFriendsFrame) {
-            windowClosed = !GetSession().dailyRewardWindow.IsShown();
-            visitAvailable = player->CanCollectVisitReward(CPlayer::kDreamLandId);
-            coinsBeforeVisit = player->GetMoney(CPlayer::MONEY_COINS);
+        if (seen.frames == kFriendsFrame) {
+            seen.windowClosed = !GetSession().dailyRewardWindow.IsShown();
+            seen.visitAvailable = player->CanCollectVisitReward(CPlayer::kDreamLandId);
+            seen.coinsBeforeVisit = player->GetMoney(CPlayer::MONEY_COINS);
             const std::size_t before = game::CFlyingIconManager::GetInstance()->GetIcons().size();
-            if (visitAvailable) player->CollectVisitReward(CPlayer::kDreamLandId);
-            visitIcons =
+            if (seen.visitAvailable) player->CollectVisitReward(CPlayer::kDreamLandId);
+            seen.visitIcons =
                 static_cast<int>(game::CFlyingIconManager::GetInstance()->GetIcons().size() - before);
-            visitAgain = player->CanCollectVisitReward(CPlayer::kDreamLandId);
+            seen.visitAgain = player->CanCollectVisitReward(CPlayer::kDreamLandId);
             player->AddGift("Pal", 4501, "vk:5");
             player->SetNewGifts();
-            newGifts = GetSession().townProgress.HasNewGifts();
-            giftAllowed = player->HasDayPassedSince("vk:5");
+            seen.newGifts = GetSession().townProgress.HasNewGifts();
+            seen.giftAllowed = player->HasDayPassedSince("vk:5");
             player->RecordGiftSent("vk:5");
-            giftAgain = player->HasDayPassedSince("vk:5");
+            seen.giftAgain = player->HasDayPassedSince("vk:5");
             CPlayer::SetFriendCount("vk", 3);
             CPlayer::SaveFriendCounts();
         }
-        if (frames == kFrames - 2) SaveGame();
+        if (seen.frames == kFrames - 2) SaveGame();
     }
 
-    static inline int frames = 0;
-    static inline int rubiesShown = -1;
-    static inline bool windowShown = false;
-    static inline int dayShown = 0;
-    static inline bool windowClosed = false;
-    static inline bool visitAvailable = false;
-    static inline bool visitAgain = true;
-    static inline int visitIcons = 0;
-    static inline int coinsBeforeVisit = 0;
-    static inline bool newGifts = false;
-    static inline bool giftAllowed = false;
-    static inline bool giftAgain = true;
+    DailyRewardsGame() { seen = {}; }
+    static inline Seen seen;
 };
 
 TEST(DailyRewardsRun, ANewDayGrantsItsRewardAndFriendsRecordsReachTheSave) {
@@ -154,16 +171,16 @@ TEST(DailyRewardsRun, ANewDayGrantsItsRewardAndFriendsRecordsReachTheSave) {
                       "--data", LARK_DATA_DIR, "--input", script.c_str()},
                      [] { return larktest::WithServices(std::make_unique<DailyRewardsGame>()); }));
 
-    EXPECT_TRUE(DailyRewardsGame::windowShown) << "the town did not hand the reward out";
-    EXPECT_EQ(DailyRewardsGame::dayShown, 3);
-    EXPECT_EQ(DailyRewardsGame::rubiesShown, kNewPlayerRubies + 1) << "day 3's pick: one ruby";
-    EXPECT_TRUE(DailyRewardsGame::windowClosed) << "OK did not close the window";
-    EXPECT_TRUE(DailyRewardsGame::visitAvailable);
-    EXPECT_FALSE(DailyRewardsGame::visitAgain) << "one visit reward a day";
-    EXPECT_GE(DailyRewardsGame::visitIcons, 3) << "coins, experience and energy fly";
-    EXPECT_TRUE(DailyRewardsGame::newGifts) << "the town progress sees the gift";
-    EXPECT_TRUE(DailyRewardsGame::giftAllowed);
-    EXPECT_FALSE(DailyRewardsGame::giftAgain) << "one gift a day";
+    EXPECT_TRUE(DailyRewardsGame::seen.windowShown) << "the town did not hand the reward out";
+    EXPECT_EQ(DailyRewardsGame::seen.dayShown, 3);
+    EXPECT_EQ(DailyRewardsGame::seen.rubiesShown, kNewPlayerRubies + 1) << "day 3's pick: one ruby";
+    EXPECT_TRUE(DailyRewardsGame::seen.windowClosed) << "OK did not close the window";
+    EXPECT_TRUE(DailyRewardsGame::seen.visitAvailable);
+    EXPECT_FALSE(DailyRewardsGame::seen.visitAgain) << "one visit reward a day";
+    EXPECT_GE(DailyRewardsGame::seen.visitIcons, 3) << "coins, experience and energy fly";
+    EXPECT_TRUE(DailyRewardsGame::seen.newGifts) << "the town progress sees the gift";
+    EXPECT_TRUE(DailyRewardsGame::seen.giftAllowed);
+    EXPECT_FALSE(DailyRewardsGame::seen.giftAgain) << "one gift a day";
 
     // What the run saved.
     const Json::Value rewards = DumpSave(dir, docs + "/dailyrewardsdata");
@@ -177,8 +194,8 @@ TEST(DailyRewardsRun, ANewDayGrantsItsRewardAndFriendsRecordsReachTheSave) {
     EXPECT_EQ(fields["StringList1"][0].asString(), "dreamland") << "the visit's key";
     ASSERT_EQ(fields["DailyEventKeys"].size(), 1u);
     EXPECT_EQ(fields["DailyEventKeys"][0].asString(), "vk:5") << "the gift sent";
-    EXPECT_EQ(fields["Rubies"].asInt(), DailyRewardsGame::rubiesShown);
-    EXPECT_EQ(fields["Coins"].asInt(), DailyRewardsGame::coinsBeforeVisit + 25)
+    EXPECT_EQ(fields["Rubies"].asInt(), DailyRewardsGame::seen.rubiesShown);
+    EXPECT_EQ(fields["Coins"].asInt(), DailyRewardsGame::seen.coinsBeforeVisit + 25)
         << "the visit's coins arrived";
     const Json::Value gifts = DumpSave(dir, docs + "/giftdata");
     ASSERT_EQ(gifts["records"].size(), 1u);
@@ -191,12 +208,44 @@ TEST(DailyRewardsRun, ANewDayGrantsItsRewardAndFriendsRecordsReachTheSave) {
     // in its own colour, days 4 and 5 ahead.
     const Shot window(std::string(LARK_SHOT_DIR) + "/daily-reward.png");
     ASSERT_TRUE(window.Valid());
-    const Colour ahead{0xe8, 0xd8, 0xa8}, reached{0xa8, 0xd8, 0x90}, today{0xf8, 0xc0, 0x40};
-    EXPECT_GT(window.Count(88, 452, 240, 512, reached, 24), 1500) << "days 1 and 2";
-    EXPECT_LT(window.Count(88, 452, 240, 512, ahead, 24), 50) << "days 1 and 2";
-    EXPECT_GT(window.Count(248, 452, 320, 512, today, 24), 600) << "day 3";
-    EXPECT_GT(window.Count(328, 452, 480, 512, ahead, 24), 1000) << "days 4 and 5";
-    EXPECT_LT(window.Count(328, 452, 480, 512, reached, 24), 50) << "days 4 and 5";
+    EXPECT_GT(window.Count(88, 452, 240, 512, kReached, 24), 1500) << "days 1 and 2";
+    EXPECT_LT(window.Count(88, 452, 240, 512, kAhead, 24), 50) << "days 1 and 2";
+    EXPECT_GT(window.Count(248, 452, 320, 512, kToday, 24), 600) << "day 3";
+    EXPECT_GT(window.Count(328, 452, 480, 512, kAhead, 24), 1000) << "days 4 and 5";
+    EXPECT_LT(window.Count(328, 452, 480, 512, kReached, 24), 50) << "days 4 and 5";
+}
+
+TEST(DailyRewardsRun, ANewPlayersFirstTownEntryHandsOutDayOne) {
+    const kesto_test::TempDir dir;
+    const std::string user = dir / "user";
+    // The story told, and no daily-reward block: a player who never had a series.
+    larktest::TellStory(user, kStartMs);
+    std::filesystem::remove(user + "/documents/" + CDailyRewardsManager::kFile);
+
+    const std::string shot = std::string(LARK_SHOT_DIR) + "/first-daily-reward-run.png";
+    const std::string script = dir / "input.txt";
+    std::ofstream(script) << "640 shot first-daily-reward\n";
+    const std::string start = std::to_string(kStartMs);
+    ASSERT_EQ(0, larktest::RunInProcess(
+                     {"--headless", "--frames", "650", "--draw-every", "16", "--size", "960x640",
+                      "--start-time", start.c_str(), "--screenshot", shot.c_str(), "--user-dir", user.c_str(),
+                      "--data", LARK_DATA_DIR, "--input", script.c_str()},
+                     [] { return larktest::WithServices(std::make_unique<DailyRewardsGame>()); }));
+
+    EXPECT_TRUE(DailyRewardsGame::seen.windowShown) << "no reward on the first entry";
+    EXPECT_EQ(DailyRewardsGame::seen.dayShown, 1);
+    EXPECT_EQ(DailyRewardsGame::seen.coinsShown, kNewPlayerCoins + kDayOneCoins);
+    EXPECT_EQ(DailyRewardsGame::seen.rubiesShown, kNewPlayerRubies);
+    const Json::Value rewards = DumpSave(dir, user + "/documents/" + CDailyRewardsManager::kFile);
+    EXPECT_EQ(rewards["currentDay"].asInt(), 1);
+    EXPECT_TRUE(rewards["collected"].asBool());
+
+    // Today's box is day 1; the four after it are ahead, none reached.
+    const Shot window(std::string(LARK_SHOT_DIR) + "/first-daily-reward.png");
+    ASSERT_TRUE(window.Valid());
+    EXPECT_GT(window.Count(88, 452, 160, 512, kToday, 24), 600) << "day 1";
+    EXPECT_GT(window.Count(168, 452, 480, 512, kAhead, 24), 2000) << "days 2 to 5";
+    EXPECT_LT(window.Count(88, 452, 480, 512, kReached, 24), 50) << "a day reached";
 }
 
 }  // namespace

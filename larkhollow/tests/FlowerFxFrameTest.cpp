@@ -1,10 +1,10 @@
 // The island flower's effects in a headless frame of the whole game: once
 // the player's own town shows, its island is marked cleared and a flower
-// (a decoration of the flower's template, drawn here with the petal sprite,
-// whose pinks, creams and oranges are no light blue) is placed low in the
-// middle of the screen and tapped. Twelve frames later the screen is read back against the same
-// place read just before: the effects' shipped sprite draws its light blue
-// there. The run then ends; its last frame is kept as a screenshot.
+// (the shipped flower template, whose pinks and pale yellow are no light
+// blue) is placed low in the middle of the screen and tapped. Twelve frames
+// later the screen is read back against the same place read just before: the
+// effects' shipped sprite draws its light blue there. The run then ends; its
+// last frame is kept as a screenshot.
 
 #include <gtest/gtest.h>
 
@@ -15,8 +15,6 @@
 
 #include "datarecords/entities/AchievementManager.h"
 #include "datarecords/entities/EntityFactory.h"
-#include "datarecords/entities/TemplateManager.h"
-#include "datarecords/entities/gen/CDecorationTemplateEntity.h"
 #include "datarecords/entities/gen/CHexaTileEntity.h"
 #include "datarecords/entities/gen/CMapElementEntity.h"
 #include "datarecords/entities/record/EntityRecordHeader.h"
@@ -42,6 +40,7 @@ bool FxBlue(const unsigned char* p) {
 
 struct FlowerRun {
     larktest::TownFrames frames;
+    bool flowerSpriteLoaded = false;
     bool effectsCreated = false;
     bool fxSpriteLoaded = false;
     Vector2f at;
@@ -67,15 +66,6 @@ private:
     void Shown() override { RequestExit(); }
 
     void PlaceAndTapFlower(game::CGameMap& map) {
-        CTemplateManager* templates = CTemplateManager::GetInstance();
-        if (templates->GetItemById(game::CDecoration::kFlowerTemplate) == nullptr) {
-            auto flower = std::make_shared<CDecorationTemplateEntity>();
-            flower->SetId(game::CDecoration::kFlowerTemplate);
-            flower->SetSizeX(1);
-            flower->SetSizeY(1);
-            flower->SetMapSprite("sprites/iso_map/flowers.sprite");
-            templates->Insert(game::CDecoration::kFlowerTemplate, flower);
-        }
         map.GetIslandTile()->SetKind(game::CWorldManager::kClearedIsland);
         // The tap wins the island, which counts an achievement whose popup
         // hides the map's effects: this frame is about the flower's own.
@@ -95,6 +85,8 @@ private:
         auto* flower =
             dynamic_cast<game::CDecoration*>(map.AddElement(game::CMapElement::Create(*record, &map), true));
         if (flower == nullptr) return;
+        m_run.flowerSpriteLoaded =
+            flower->GetSpriteCopy() != nullptr && flower->GetSpriteCopy()->GetSprite() != nullptr;
         m_run.effectsCreated = flower->AreEffectsCreated();
         m_run.fxSpriteLoaded =
             flower->GetFlowerFx() != nullptr && flower->GetFlowerFx()->GetSprite() != nullptr;
@@ -110,6 +102,7 @@ TEST(FlowerFxFrame, ATappedFlowerOnAClearedIslandShowsItsEffects) {
     FlowerRun run;
     ASSERT_EQ(0, larktest::RunOverOwnTown(shot, [&run] { return std::make_unique<FlowerGame>(run); }));
     ASSERT_TRUE(run.frames.started) << "the player's own town did not show";
+    EXPECT_TRUE(run.flowerSpriteLoaded) << "island_flower.bsprite is not shipped";
     EXPECT_TRUE(run.effectsCreated);
     EXPECT_TRUE(run.fxSpriteLoaded) << "flower_fx.bsprite is not shipped";
     ASSERT_EQ(static_cast<std::size_t>(kWidth) * kHeight * 4, run.frames.after.size());

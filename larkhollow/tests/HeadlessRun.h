@@ -5,7 +5,6 @@
 // 2.0 driver, whose tracking records are checked when it ends, and the shop
 // state such a run looks for.
 
-#include <chrono>
 #include <cstdint>
 #include <fstream>
 #include <functional>
@@ -18,7 +17,6 @@
 #include "app/ShellServices.h"
 #include "game/application/Game.h"
 #include "game/map/GameMap.h"
-#include "game/player/SaveBlocks.h"
 #include "game/states/CompositeGameState.h"
 #include "game/states/GS_MarketWindowState.h"
 #include "game/states/GS_PutMapElement.h"
@@ -62,10 +60,15 @@ inline std::unique_ptr<kesto::Application> WithTownServices(std::unique_ptr<Game
 }
 
 // A run on a user folder without the game's settings starts with the intro
-// story told (StoryTold.h); a run through the story passes `storyTold` false.
+// story told and the day's reward collected (StoryTold.h); a run through the
+// story passes `storyTold` false.
 inline void TellStory(const std::vector<const char*>& args) {
+    long long startMs = -1;
     for (std::size_t i = 0; i + 1 < args.size(); ++i) {
-        if (std::string(args[i]) == "--user-dir") TellStory(std::string(args[i + 1]));
+        if (std::string(args[i]) == "--start-time") startMs = std::stoll(args[i + 1]);
+    }
+    for (std::size_t i = 0; i + 1 < args.size(); ++i) {
+        if (std::string(args[i]) == "--user-dir") TellStory(std::string(args[i + 1]), startMs);
     }
 }
 
@@ -140,19 +143,6 @@ inline int RunShotOverTown(const std::string& shotPath, const std::string& scrip
 }
 
 // The town state once its map is loaded and it is current; null before.
-// Today's daily reward already collected in the user's `documents` folder
-// (game time runs 12 times the wall clock these runs start on), so no
-// reward window covers the town; false when it cannot be written.
-inline bool CollectTodaysDailyReward(const std::string& documents) {
-    const auto nowMs = std::chrono::duration_cast<std::chrono::milliseconds>(
-                           std::chrono::system_clock::now().time_since_epoch())
-                           .count();
-    const game::save::DailyRewardsBlock collected{
-        1, 1, {}, true, static_cast<std::uint32_t>(nowMs / 1000 * 12)};
-    return game::save::WriteBlockFile(documents + "/dailyrewardsdata", "dailyrewards",
-                                      game::save::EncodeDailyRewards(collected));
-}
-
 inline game::GS_Shire* ShownTown(game::GameState* current) {
     auto* town = dynamic_cast<game::GS_Shire*>(current);
     const game::CGameMap* map = game::CGameMap::GetInstance();

@@ -26,6 +26,7 @@
 #include "game/features/GameOptions.h"
 #include "game/gui/GUIStack.h"
 #include "game/gui/InGameMenuGui.h"
+#include "game/gui/ScrollBar.h"
 #include "game/player/Player.h"
 #include "game/player/SaveBlocks.h"
 #include "game/states/GS_Shire.h"
@@ -202,9 +203,12 @@ TEST(OptionsRun, TheSettingsFileHoldsTheSliderEndsAndTheOptionsReloadTheWorldMap
 }
 
 // Over the shown demo town a bird crosses the map; the town HUD's options
-// entry then opens the window, and no map effect shows any more.
-constexpr int kTownFrames = 300;
+// entry then opens the window, and no map effect shows any more. Its help
+// page follows: the list's bar fades in, and out once the list has stood
+// still for its idle time (3.5 s in all, 210 frames at 60 a second).
 constexpr int kBirdFrame = 280;
+constexpr int kHelpFrame = kBirdFrame + 2;
+constexpr int kTownFrames = kHelpFrame + 240;
 
 class OptionsTownGame : public Game {
 public:
@@ -227,10 +231,19 @@ public:
             auto* town = dynamic_cast<game::GS_Shire*>(GetCurrentState());
             opened = game::GUIStack::GetInstance()->Contains(town->GetOptionsWindow());
             visibleAfter = VisibleEffects();
+            if (auto* menu = dynamic_cast<game::CInGameMenuGui*>(town->GetOptionsWindow()); opened && menu)
+                menu->SetPage(game::CInGameMenuGui::kHelp, true);
+        } else if (frames > kHelpFrame) {
+            auto* town = dynamic_cast<game::GS_Shire*>(GetCurrentState());
+            auto* menu = dynamic_cast<game::CInGameMenuGui*>(town->GetOptionsWindow());
+            if (menu == nullptr || !game::GUIStack::GetInstance()->Contains(menu)) return;
+            barAlpha.push_back(menu->GetListScrollBar().GetAlpha());
         }
     }
     static inline int frames = 0, visibleBefore = -1, visibleAfter = -1;
     static inline bool opened = false;
+    // The help list's bar, each frame from the one after the page was shown.
+    static inline std::vector<float> barAlpha;
 };
 
 TEST(OptionsRun, OverTheTownTheWindowHidesTheMapEffects) {
@@ -244,6 +257,12 @@ TEST(OptionsRun, OverTheTownTheWindowHidesTheMapEffects) {
     EXPECT_TRUE(OptionsTownGame::opened);
     EXPECT_GE(OptionsTownGame::visibleBefore, 1);
     EXPECT_EQ(OptionsTownGame::visibleAfter, 0);
+
+    const std::vector<float>& alpha = OptionsTownGame::barAlpha;
+    ASSERT_GE(alpha.size(), 230u);
+    EXPECT_GT(alpha[5], alpha[0]) << "fading in";
+    EXPECT_FLOAT_EQ(alpha[60], 1.0f) << "shown";
+    EXPECT_FLOAT_EQ(alpha.back(), 0.0f) << "faded after standing still";
 }
 
 // On the world map: the menu button, the notifications tab, a shot, a tap on

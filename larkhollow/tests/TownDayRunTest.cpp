@@ -42,8 +42,7 @@ using larktest::Start;
 constexpr const char* kSize = "960x640";
 // The first day's clock (ms since 1970); the return starts where it stopped.
 constexpr long long kFirstDay = 1800000000000LL;
-// data/config/gameconfig.xml: game seconds per second.
-constexpr long long kTimeRatio = 12;
+using larktest::kGameTimeRatio;
 constexpr long long kReturn = kFirstDay + 36000;
 // Caps only: both scripts end with "terminate".
 constexpr const char* kDayFrames = "2400";
@@ -174,7 +173,7 @@ bool SameArea(const std::string& a, const std::string& b, int x0, int y0, int x1
 TEST(TownDayRun, ADayInTheDemoTownIsPlayedSavedAndReloadedTheSameEveryTime) {
     const kesto_test::TempDir dir;
     const std::string user = dir / "user";
-    larktest::TellStory(user);
+    larktest::TellStory(user, kFirstDay);
     const std::string again = dir / "user-again";
     const std::string drawn = dir / "user-drawn";
     const std::string day = dir / "day";
@@ -183,7 +182,7 @@ TEST(TownDayRun, ADayInTheDemoTownIsPlayedSavedAndReloadedTheSameEveryTime) {
     const std::string back = dir / "return";
     for (const std::string& folder : {day, dayAgain, dayDrawn, back})
         ASSERT_EQ(0, ::mkdir(folder.c_str(), 0755));
-    for (const std::string& folder : {again, drawn}) larktest::TellStory(folder);
+    for (const std::string& folder : {again, drawn}) larktest::TellStory(folder, kFirstDay);
 
     // The first day, three times at once on empty user folders; the run
     // drawing every frame takes longest, so it starts first.
@@ -279,7 +278,7 @@ TEST(TownDayRun, ADayInTheDemoTownIsPlayedSavedAndReloadedTheSameEveryTime) {
             EXPECT_EQ(f["ConstructionStep"].asInt(), kBuildTaps);
             EXPECT_GT(f["ProductionStart"].asDouble(), 0.0);
             // Stamped by the game's clock (the run's virtual time, scaled), not the wall clock.
-            EXPECT_GE(f["CreationTime"].asDouble(), static_cast<double>(kFirstDay / 1000 * kTimeRatio));
+            EXPECT_GE(f["CreationTime"].asDouble(), static_cast<double>(kFirstDay / 1000 * kGameTimeRatio));
             EXPECT_LE(f["CreationTime"].asDouble(), f["ProductionStart"].asDouble());
         } else {
             ADD_FAILURE() << "no cottage placed: " << town.toStyledString();
@@ -306,7 +305,7 @@ TEST(TownDayRun, ADayInTheDemoTownIsPlayedSavedAndReloadedTheSameEveryTime) {
 TEST(TownDayRun, APauseRightAfterACollectTapSavesTheCollection) {
     const kesto_test::TempDir dir;
     const std::string user = dir / "user";
-    larktest::TellStory(user);
+    larktest::TellStory(user, kFirstDay);
     const std::string shots = dir / "shots";
     ASSERT_EQ(0, ::mkdir(shots.c_str(), 0755));
     ProgramRun run;
@@ -314,10 +313,8 @@ TEST(TownDayRun, APauseRightAfterACollectTapSavesTheCollection) {
     ASSERT_EQ(0, Finish(run)) << ReadText(dir / "pause.log");
     std::printf("town pause run: %.1f s\n", run.seconds);
 
-    // The colour of the shop's tabs, and the demo's time ratio: game seconds run
-    // 12 times the clock's.
+    // The colour of the shop's tabs.
     const Colour kShopTab{0x2a, 0x4a, 0x6a};
-    constexpr long long kTimeRatio = 12;
     {
         SCOPED_TRACE("the back key closed the shop");
         const Shot open(shots + "/shop.png");
@@ -341,7 +338,7 @@ TEST(TownDayRun, APauseRightAfterACollectTapSavesTheCollection) {
         // Its production first started when the construction ended, about
         // 17 s into the day; the collect tap, 23 s in, started it again.
         EXPECT_GE((*cottage)["ProductionStart"].asDouble(),
-                  static_cast<double>((kFirstDay / 1000 + 22) * kTimeRatio))
+                  static_cast<double>((kFirstDay / 1000 + 22) * kGameTimeRatio))
             << "the cottage was saved ready: its collection was lost";
     }
 }

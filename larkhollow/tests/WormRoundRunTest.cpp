@@ -1,9 +1,14 @@
 // A whack-a-worm round over the town in a headless run of the program: once
 // the town shows, the session's round maker makes a round and it is pushed
 // on the town's sub-states. Every worm that is up is tapped through the
-// game's touch input until the round is over; the result popup's button is
-// tapped and the round ends itself. A named shot keeps the field with its
-// worms and holes; the rounds played are read back from the user folder.
+// game's touch input; once, the use button spends the one magic whirl charge
+// a new player holds on the worms that are up; the pause menu is opened and
+// closed with its button, and the game's pause asks to resume. When the
+// round is over its result popup is answered, the completion popup comes
+// up, the state is suspended and resumed under it, and its button ends the
+// round. Named
+// shots keep the field in play and the completion popup; the coins credited
+// and the rounds played and charges kept in the user folder are read back.
 
 #include <gtest/gtest.h>
 
@@ -12,10 +17,13 @@
 
 #include "datarecords/tamsa/RecordDB.h"
 #include "game/application/Game.h"
+#include "game/contracts/Purse.h"
 #include "game/contracts/Session.h"
 #include "game/gui/GUIStack.h"
+#include "game/gui/MinigameMenuGui.h"
 #include "game/gui/PopupGui.h"
-#include "game/minigames/whackaworm/WormRoundState.h"
+#include "game/minigames/whackaworm/WhackAWormScreen.h"
+#include "game/minigames/whackaworm/WormCompletePopup.h"
 #include "game/states/GS_Shire.h"
 #include "larkhollow/tests/HeadlessRun.h"
 #include "larkhollow/tests/Screenshot.h"
@@ -24,6 +32,8 @@
 
 namespace {
 
+using game::CWhackAWormCompleteGui;
+using game::CWhackAWormGui;
 using game::CWorm;
 using game::CWormPlayfield;
 using larktest::Colour;
@@ -31,8 +41,25 @@ using larktest::Shot;
 
 constexpr int kOpenFrame = 400;
 constexpr int kShotFrame = kOpenFrame + 300;
-constexpr int kFrames = 2600;
+constexpr int kWhirlFrame = kShotFrame + 40;
+// The pause menu opened and closed with its button, then the game's pause
+// with its resume question.
+// Each step waits for the one before: the first once the whirl is over and
+// the round plays, the others 10 frames apart.
+constexpr int kStepFrames = 10;
+// The result popup is answered from here on, so the completion popup's shot
+// and button come at known frames.
+constexpr int kResultFrame = 2500;
+constexpr int kPopupShotFrame = kResultFrame + 90;
+constexpr int kOkFrame = kResultFrame + 150;
+constexpr int kFrames = kOkFrame + 60;
 constexpr int kTapEvery = 6;
+
+int ReadStored(const char* name) {
+    tamsa::RecordDB db(kesto::System::GetUserFolder(name));
+    db.Load();
+    return db.Get(name).GetInt(-1);
+}
 
 class RoundGame : public Game {
 public:
@@ -46,40 +73,64 @@ public:
             // The program seeds the shared generator from the clock: the
             // round's draws are made the same in every run.
             kesto::core::RandomSeedWith(11);
-            game::GameState* round = GetSession().wormRounds.MakeRound(GetSession(), 0);
-            if (round != nullptr) town->PushSubState(round, true, 0, false);
-            made = round != nullptr;
+            game::GameState* made = GetSession().wormRounds.MakeRound(GetSession(), 0);
+            round = dynamic_cast<game::GS_WhackAWorm*>(made);
+            if (made != nullptr) town->PushSubState(made, true, 0, false);
             return;
         }
         if (!pushed) return;
-        const game::GUIStack* windows = game::GUIStack::GetInstance();
-        auto* window =
-            dynamic_cast<game::WormFieldWindow*>(windows->FindGuiByLayout(game::WormFieldWindow::kLayout));
         if (releasePending) {
             OnTouchReleased(1, tapX, tapY);
             releasePending = false;
             return;
         }
-        if (window == nullptr || window->GetPlayfield() == nullptr) {
-            if (shown) roundGone = true;
+        const game::GUIStack* windows = game::GUIStack::GetInstance();
+        auto* popup =
+            dynamic_cast<CWhackAWormCompleteGui*>(windows->FindGuiByLayout(CWhackAWormCompleteGui::kLayout));
+        if (popup != nullptr) {
+            OnPopup(*popup);
             return;
         }
+        auto* window = dynamic_cast<CWhackAWormGui*>(windows->FindGuiByLayout(CWhackAWormGui::kPhoneLayout));
+        if (window == nullptr || window->GetPlayfield() == nullptr) {
+            if (popupSeen) roundGone = true;
+            return;
+        }
+        if (!shown) firstCharges = window->GetMagicWhirls();
         shown = true;
         const CWormPlayfield& field = *window->GetPlayfield();
-        coins = field.GetBundle().coins;
+        bundleCoins = field.GetBundle().coins;
+        if (window->IsChargeUsed() && whirlWorms > 0 && chargesAfterWhirl < 0) {
+            chargesAfterWhirl = window->GetMagicWhirls();
+            whirlsPickedUp = field.GetMagicWhirlsDropped() - whirlsDroppedBefore;
+            for (const CWorm* worm : field.GetWorms())
+                frozenLeft += worm->GetState() == CWorm::kFrozen ? 1 : 0;
+        }
+        if (PauseSteps(*window, field)) return;
         if (field.GetState() == CWormPlayfield::kShowingResult) {
             if (!resultSeen) {
                 resultSeen = true;
-                tamsa::RecordDB db(kesto::System::GetUserFolder("whackawormdata"));
-                db.Load();
-                savedRounds = db.Get("whackawormdata").GetInt(-1);
                 roundsPlayed = field.GetRoundsPlayed();
                 applesBitten = field.GetApplesBitten();
             }
-            // The popup's button (data/gui/level68.json, element 13), once it has faded in.
-            if (frame % 30 == 0 && windows->FindGuiByLayout(game::CPopupGui::kLayout) != nullptr)
+            // The result popup's button (data/gui/level68.json, element 13).
+            if (frame >= kResultFrame && frame % 30 == 0 &&
+                windows->FindGuiByLayout(game::CPopupGui::kLayout) != nullptr)
                 Tap(480, 460);
             return;
+        }
+        if (frame >= kWhirlFrame && whirlWorms < 0 && field.GetWaveIntroCountdown() <= 0 &&
+            field.GetState() == CWormPlayfield::kPlaying) {
+            int up = 0;
+            for (const CWorm* worm : field.GetWorms())
+                up += worm->GetState() == CWorm::kCrawling || worm->GetState() == CWorm::kEmerging ? 1 : 0;
+            if (up > 0) {
+                whirlWorms = up;
+                chargesBeforeWhirl = window->GetMagicWhirls();
+                whirlsDroppedBefore = field.GetMagicWhirlsDropped();
+                Tap(885, 45);  // the use button (data/gui/level46.json, element 5)
+                return;
+            }
         }
         // No taps just before the named shot, so worms are up in it.
         if (frame % kTapEvery != 0 || (frame > kShotFrame - 100 && frame <= kShotFrame)) return;
@@ -90,6 +141,78 @@ public:
             break;
         }
     }
+    // True when the step tapped (its release comes next frame).
+    bool PauseSteps(CWhackAWormGui& window, const CWormPlayfield& field) {
+        const game::GUIStack& windows = *game::GUIStack::GetInstance();
+        const bool menuUp = window.IsMenuShown() && windows.Contains(&window.GetMenu());
+        const bool due = frame >= stepFrame + kStepFrames;
+        switch (step) {
+            case 0:
+                if (chargesAfterWhirl < 0 || field.GetState() != CWormPlayfield::kPlaying) return false;
+                stateBeforeMenu = field.GetState();
+                break;
+            case 1:
+                if (!due) return false;
+                menuOpened = menuUp;
+                pausedByMenu = field.GetState() == CWormPlayfield::kPaused;
+                break;
+            case 2:
+                // Just after the release: the round is back where it was.
+                if (frame < stepFrame + 2) return false;
+                menuClosed = !menuUp && !window.IsMenuShown();
+                stateAfterMenu = field.GetState();
+                // The game's pause, as when the application goes to the background.
+                round->SetPaused(true, true);
+                asked = window.IsBlocked();
+                for (game::CGui* open : windows.GetWindows())
+                    if (auto* question = dynamic_cast<game::CPopupGui*>(open)) resumeQuestion = question;
+                ++step;
+                stepFrame = frame;
+                return false;
+            case 3:
+                if (!due || resumeQuestion == nullptr) return false;
+                pausedByAsk = field.GetState() == CWormPlayfield::kPaused;
+                resumeQuestion->OnButtonClicked(game::CPopupGui::kSingleZone);
+                resumeQuestion = nullptr;
+                ++step;
+                stepFrame = frame;
+                return false;
+            case 4:
+                if (!due) return false;
+                resumed = !window.IsBlocked() && field.GetState() != CWormPlayfield::kPaused;
+                ++step;
+                return false;
+            default:
+                return false;
+        }
+        // Steps 0 and 1 tap the menu button (data/gui/level46.json, element 21).
+        Tap(885, 609);
+        ++step;
+        stepFrame = frame;
+        return true;
+    }
+    void OnPopup(CWhackAWormCompleteGui& popup) {
+        if (!popupSeen) {
+            popupSeen = true;
+            popupFrame = frame;
+            coinsBefore = GetSession().purse.GetMoney(0);
+            popupCoins = popup.GetBundle().coins;
+            lines = static_cast<int>(popup.GetLines().size());
+            savedRounds = ReadStored("whackawormdata");
+            savedCharges = ReadStored("whackawormpowerupdata");
+            // A suspension takes the popup off the stack (its rewards are
+            // credited then); the resumption puts it back.
+            round->SuspendState();
+            coinsAfterSuspend = GetSession().purse.GetMoney(0);
+            round->ResumeState();
+            return;
+        }
+        if (frame == kOkFrame) {
+            Tap(480, 510);  // the popup's button (data/gui/level44.json, element 13)
+            okTapped = true;
+        }
+        coinsAfterOk = GetSession().purse.GetMoney(0);
+    }
     void Tap(int x, int y) {
         tapX = x;
         tapY = y;
@@ -99,48 +222,116 @@ public:
 
     static inline int frame = 0;
     static inline bool pushed = false;
-    static inline bool made = false;
+    static inline game::GS_WhackAWorm* round = nullptr;
     static inline bool shown = false;
     static inline bool resultSeen = false;
+    static inline bool popupSeen = false;
+    static inline bool okTapped = false;
     static inline bool roundGone = false;
     static inline bool releasePending = false;
     static inline int tapX = 0;
     static inline int tapY = 0;
     static inline int taps = 0;
-    static inline int coins = 0;
-    static inline int savedRounds = -2;
+    static inline int bundleCoins = 0;
     static inline int roundsPlayed = -1;
     static inline int applesBitten = -1;
+    static inline int whirlWorms = -1;
+    static inline int firstCharges = -1;
+    static inline int whirlsDroppedBefore = 0;
+    static inline int whirlsPickedUp = 0;
+    static inline int chargesBeforeWhirl = -1;
+    static inline int chargesAfterWhirl = -1;
+    static inline int frozenLeft = 0;
+    static inline int popupFrame = -1;
+    static inline int popupCoins = 0;
+    static inline int lines = 0;
+    static inline int coinsBefore = -1;
+    static inline int coinsAfterSuspend = -1;
+    static inline int coinsAfterOk = -1;
+    static inline int step = 0;
+    static inline int stepFrame = 0;
+    static inline int stateBeforeMenu = -1;
+    static inline bool menuOpened = false;
+    static inline bool pausedByMenu = false;
+    static inline bool menuClosed = false;
+    static inline int stateAfterMenu = -1;
+    static inline bool asked = false;
+    static inline game::CPopupGui* resumeQuestion = nullptr;
+    static inline bool pausedByAsk = false;
+    static inline bool resumed = false;
+    static inline int savedRounds = -2;
+    static inline int savedCharges = -2;
 };
 
-TEST(WormRoundRun, TappedWormsDropRewardsAndTheFinishedRoundIsSaved) {
-    const std::string shotPath = std::string(LARK_SHOT_DIR) + "/worm-round-end.png";
-    const std::string script = std::to_string(kShotFrame) + " shot worm-round\n";
+TEST(WormRoundRun, ARoundPlayedThroughTheScreenEndsInTheCompletionPopupThatCreditsOnce) {
+    const std::string userShots = std::string(LARK_SHOT_DIR);
+    const std::string script = std::to_string(kShotFrame) + " shot worm-round\n" +
+                               std::to_string(kPopupShotFrame) + " shot worm-complete\n";
     ASSERT_EQ(0, larktest::RunShotOverTown(
-                     shotPath, script, LARK_DATA_DIR, [] { return std::make_unique<RoundGame>(); }, kFrames));
+                     userShots + "/worm-round-end.png", script, LARK_DATA_DIR,
+                     [] { return std::make_unique<RoundGame>(); }, kFrames));
     ASSERT_TRUE(RoundGame::pushed) << "the town never showed";
-    ASSERT_TRUE(RoundGame::made) << "the shipped tables made no round";
+    ASSERT_NE(RoundGame::round, nullptr) << "the shipped tables made no round";
     EXPECT_TRUE(RoundGame::shown);
     EXPECT_GT(RoundGame::taps, 5);
-    EXPECT_GT(RoundGame::coins, 0) << "the killed worms' coins reached the round's rewards";
+    ASSERT_GT(RoundGame::whirlWorms, 0) << "no worm was up for the whirl";
+    EXPECT_EQ(RoundGame::firstCharges, 1) << "a new player holds one charge";
+    EXPECT_GE(RoundGame::chargesBeforeWhirl, 1);
+    // A worm the whirl finished may drop a charge, collected where it drops.
+    EXPECT_EQ(RoundGame::chargesAfterWhirl, RoundGame::chargesBeforeWhirl - 1 + RoundGame::whirlsPickedUp)
+        << "the whirl costs exactly one charge";
+    EXPECT_EQ(RoundGame::frozenLeft, 0) << "the whirl finishes every worm it froze";
+    EXPECT_TRUE(RoundGame::menuOpened) << "the menu button opens the pause menu";
+    EXPECT_TRUE(RoundGame::pausedByMenu) << "the pause menu holds the round";
+    EXPECT_TRUE(RoundGame::menuClosed) << "the menu button closes it again";
+    EXPECT_EQ(RoundGame::stateAfterMenu, RoundGame::stateBeforeMenu) << "the round goes on where it was";
+    EXPECT_TRUE(RoundGame::asked) << "the game's pause asks to resume, the window blocked";
+    EXPECT_TRUE(RoundGame::pausedByAsk);
+    EXPECT_TRUE(RoundGame::resumed) << "the answer resumes the round";
     ASSERT_TRUE(RoundGame::resultSeen) << "the round did not end";
     EXPECT_LT(RoundGame::applesBitten, 4) << "tapped worms do not reach the apples";
     EXPECT_EQ(RoundGame::roundsPlayed, 1);
     EXPECT_EQ(RoundGame::savedRounds, 1) << "the first round on this device, saved in the user folder";
+    EXPECT_EQ(RoundGame::savedCharges, RoundGame::chargesAfterWhirl) << "the charges are kept";
+    ASSERT_TRUE(RoundGame::popupSeen) << "no completion popup";
+    EXPECT_GT(RoundGame::popupFrame, kResultFrame);
+    EXPECT_LT(RoundGame::popupFrame, kPopupShotFrame - 30) << "the popup's shot comes too early";
+    EXPECT_GT(RoundGame::popupCoins, 99) << "the killed worms' coins reached the round's rewards";
+    EXPECT_EQ(RoundGame::popupCoins, RoundGame::bundleCoins);
+    EXPECT_GE(RoundGame::lines, 1);
+    EXPECT_EQ(RoundGame::coinsAfterSuspend - RoundGame::coinsBefore, RoundGame::popupCoins / 100)
+        << "leaving the stack credits the round's coins";
+    EXPECT_TRUE(RoundGame::okTapped);
+    EXPECT_EQ(RoundGame::coinsAfterOk, RoundGame::coinsAfterSuspend) << "credited once";
     EXPECT_TRUE(RoundGame::roundGone) << "the popup's button ends the round";
 
-    // The field (data/sprites/whack_worms_ui.json) with open holes and worms
-    // on it (data/sprites/worm_*.json).
-    const Shot shot(std::string(LARK_SHOT_DIR) + "/worm-round.png");
+    // The field (data/sprites/whack_worms_bg.json, whack_worms_ui.json) with
+    // open holes, worms (data/sprites/worm_*.json) and the red apples.
+    const Shot shot(userShots + "/worm-round.png");
     ASSERT_TRUE(shot.Valid());
     EXPECT_GT(shot.Count(0, 150, 800, 590, Colour{0x6a, 0x9a, 0x48}, 16), 100000) << "no field";
     EXPECT_GT(shot.Count(0, 150, 800, 590, Colour{0x3a, 0x24, 0x14}, 16), 1500) << "no open hole";
+    EXPECT_GT(shot.Count(820, 150, 900, 590, Colour{0xd8, 0x30, 0x30}, 24), 4 * 1500) << "no apples";
+    EXPECT_GT(shot.Count(160, 95, 800, 130, Colour{0x5a, 0x3a, 0x20}, 16), 5000) << "no progress bar";
     int wormPixels = 0;
     for (const Colour body : {Colour{0xd0, 0x8a, 0x70}, Colour{0xc0, 0x4a, 0x40}, Colour{0x3a, 0x5a, 0x8a},
                               Colour{0x6a, 0xb0, 0x40}, Colour{0x8a, 0x6a, 0x9a}}) {
         wormPixels += shot.Count(0, 100, 800, 640, body, 12);
     }
     EXPECT_GT(wormPixels, 800) << "no worm";
+
+    // The completion popup (data/gui/level44.json): its panel, its button and
+    // the portrait (data/sprites/citizen_elf_girl_PORT.json).
+    const Shot popup(userShots + "/worm-complete.png");
+    ASSERT_TRUE(popup.Valid());
+    EXPECT_GT(popup.Count(180, 70, 780, 570, Colour{0xf0, 0xe0, 0xc0}, 12), 100000) << "no panel";
+    EXPECT_GT(popup.Count(380, 480, 580, 540, Colour{0x4e, 0x9a, 0x3a}, 16), 5000) << "no button";
+    int portraitPixels = 0;
+    for (const Colour face : {Colour{0xe8, 0xb8, 0x90}, Colour{0xe8, 0xc8, 0xa0}, Colour{0xd8, 0xa0, 0x80},
+                              Colour{0xf0, 0xd0, 0xb0}}) {
+        portraitPixels += popup.Count(200, 150, 360, 330, face, 8);
+    }
+    EXPECT_GT(portraitPixels, 8000) << "no portrait";
 }
 
 }  // namespace

@@ -3,19 +3,21 @@
 # over: each record-database save of a finished run, damaged two ways, then
 # a run on that folder must end well, log the file it kept aside, and leave
 # it there byte for byte.
-# The first run starts with the settings file SETTINGS (the intro story told).
-# check-damaged-saves.sh PROGRAM DATA WORK SETTINGS
+# The first run starts at START (ms) with the files of the folder TOLD (the
+# intro story told, the day's reward collected at START); the runs on its
+# damaged saves a minute later.
+# check-damaged-saves.sh PROGRAM DATA WORK TOLD START
 set -u
-program=$1 data=$2 work=$3 settings=$4
+program=$1 data=$2 work=$3 told=$4 start=$5
 rm -rf "$work" && mkdir -p "$work"
 fail() { echo "FAIL: $*"; exit 1; }
-run() {  # run USERDIR NAME
-    "$program" --headless --size 64x48 --frames 600 --user-dir "$1" --data "$data" \
+run() {  # run USERDIR NAME START
+    "$program" --headless --size 64x48 --frames 600 --start-time "$3" --user-dir "$1" --data "$data" \
         > "$work/$2.out" 2> "$work/$2.err"
 }
 
-mkdir -p "$work/good/documents" && cp "$settings" "$work/good/documents/gamesettings"
-run "$work/good" good || fail "the first run failed: $(tail -5 "$work/good.err")"
+mkdir -p "$work/good/documents" && cp "$told"/* "$work/good/documents/"
+run "$work/good" good "$start" || fail "the first run failed: $(tail -5 "$work/good.err")"
 files=(gameplayer petfooddata trackingtimestamps questdata gamemap1 hexmap avatar gamesettings)
 count=0
 for file in "${files[@]}"; do
@@ -30,7 +32,7 @@ for file in "${files[@]}"; do
             garbage) head -c "$(stat -c %s "$saved")" /dev/zero | tr '\0' 'Z' > "$saved.new" && mv "$saved.new" "$saved" ;;
         esac
         cp "$saved" "$work/$name.bytes"
-        run "$user" "$name" || fail "$name: the run failed: $(tail -5 "$work/$name.err")"
+        run "$user" "$name" $((start + 60000)) || fail "$name: the run failed: $(tail -5 "$work/$name.err")"
         grep -q "\"$saved\" .*kept aside as \"$saved.damaged\"" "$work/$name.err" ||
             fail "$name: the log does not say what was kept aside: $(grep save: "$work/$name.err")"
         cmp -s "$saved.damaged" "$work/$name.bytes" || fail "$name: the kept file is not the damaged one"

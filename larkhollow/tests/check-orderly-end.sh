@@ -1,16 +1,17 @@
 #!/bin/bash
 # Every orderly end of a run saves the town ("gamemap1"): the last of
 # --frames, and SIGTERM or SIGINT once the player's own town is loaded.
-# Each run starts with the settings file SETTINGS (the intro story told).
-# check-orderly-end.sh PROGRAM DATA WORK SETTINGS
+# Each run starts at START (ms) with the files of the folder TOLD (the intro
+# story told, the day's reward collected at START).
+# check-orderly-end.sh PROGRAM DATA WORK TOLD START
 set -u
-program=$1 data=$2 work=$3 settings=$4
+program=$1 data=$2 work=$3 told=$4 start=$5
 rm -rf "$work" && mkdir -p "$work"
 fail() { echo "FAIL: $*"; exit 1; }
-told() { mkdir -p "$1/documents" && cp "$settings" "$1/documents/gamesettings"; }
+told() { mkdir -p "$1/documents" && cp "$told"/* "$1/documents/"; }
 
 told "$work/frames"
-"$program" --headless --size 64x48 --frames 600 --user-dir "$work/frames" --data "$data" \
+"$program" --headless --size 64x48 --frames 600 --start-time "$start" --user-dir "$work/frames" --data "$data" \
     > "$work/frames.out" 2> "$work/frames.err" || fail "the run to 600 frames failed: $(cat "$work/frames.err")"
 [ -s "$work/frames/documents/gamemap1" ] || fail "a run ended by --frames did not save the town"
 
@@ -18,7 +19,7 @@ for signal in TERM INT; do
     user="$work/$signal"
     told "$user"
     # No frame limit: the run goes on until the signal.
-    "$program" --verbose --headless --size 64x48 --user-dir "$user" --data "$data" \
+    "$program" --verbose --headless --size 64x48 --start-time "$start" --user-dir "$user" --data "$data" \
         > "$work/$signal.out" 2> "$work/$signal.err" &
     pid=$!
     # The loading of the own town has finished.

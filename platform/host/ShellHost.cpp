@@ -186,6 +186,9 @@ bool Deliver(const InputEvent& event, AppController& controller, HostPlatform& p
         case InputEventType::Key:
             if (view != nullptr) view->KeyStroke(event.value);
             break;
+        case InputEventType::Link:
+            if (services.links != nullptr) services.links->OnLink(event.text);
+            break;
         case InputEventType::Screenshot:
             break;  // the host's: kept after the frame is drawn
     }

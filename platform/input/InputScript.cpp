@@ -171,6 +171,11 @@ bool ParseEvent(const std::string& word, const std::string& rest, InputEvent& ev
         if (!ParseHex(rest, event.bytes)) reason = "\"token\" needs the device token as hex digits";
         return reason.empty();
     }
+    if (word == "link") {
+        event.type = InputEventType::Link;
+        event.text = rest;
+        return true;
+    }
     if (word == "pause") {
         event.type = InputEventType::EnterBackground;
         if (!rest.empty()) reason = "\"pause\" takes no arguments";

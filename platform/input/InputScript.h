@@ -14,6 +14,8 @@
 //   FRAME token-fail WORDS...        push registration failed
 //   FRAME pause                      the user leaves the game (resign, then background)
 //   FRAME shot NAME                  keep this refresh's frame as NAME.png
+//   FRAME link TEXT                  a web view's in-game link (the rest of
+//                                    the line, after "goto:"), maybe empty
 //   wait MS                          the next "+N" lines count from MS game
 //                                    milliseconds (60 refreshes a second) later
 //

@@ -420,6 +420,21 @@ const BlockKind* FindKind(const std::string& record) {
     return nullptr;
 }
 
+// The blocks of one integer record, and the description's name for it.
+struct IntBlock {
+    const char* record;
+    const char* field;
+};
+
+const IntBlock* FindIntBlock(const std::string& name) {
+    static const IntBlock blocks[] = {{game::save::kWhackAWormRecord, "roundsPlayed"},
+                                      {game::save::kWhirlChargesRecord, "charges"}};
+    for (const IntBlock& block : blocks) {
+        if (strcasecmp(name.c_str(), block.record) == 0) return &block;
+    }
+    return nullptr;
+}
+
 }  // namespace
 
 bool SaveBlockFromJson(const Json::Value& json, std::vector<uint8_t>& fileBytes, std::string& error) {
@@ -429,11 +444,11 @@ bool SaveBlockFromJson(const Json::Value& json, std::vector<uint8_t>& fileBytes,
         tamsa::RecordDB db;
         return db.ToFileBytes(fileBytes) || Fail(error, "", "the database cannot be written");
     }
-    if (json["block"].isString() &&
-        strcasecmp(json["block"].asCString(), game::save::kWhackAWormRecord) == 0) {
-        // {"block": "whackawormdata", "roundsPlayed": n}: an integer record, not a blob.
-        if (!json["roundsPlayed"].isInt()) return Fail(error, "roundsPlayed", "expected a 32-bit integer");
-        return game::save::EncodeWhackAWormData(json["roundsPlayed"].asInt(), fileBytes) ||
+    // {"block": "whackawormdata", "roundsPlayed": n} and {"block":
+    // "whackawormpowerupdata", "charges": n}: integer records, not blobs.
+    if (const IntBlock* block = json["block"].isString() ? FindIntBlock(json["block"].asString()) : nullptr) {
+        if (!json[block->field].isInt()) return Fail(error, block->field, "expected a 32-bit integer");
+        return game::save::EncodeIntBlock(block->record, json[block->field].asInt(), fileBytes) ||
                Fail(error, "", "the database cannot be written");
     }
     const BlockKind* kind = json["block"].isString() ? FindKind(json["block"].asString()) : nullptr;
@@ -462,12 +477,12 @@ bool SaveBlockToJson(const std::vector<uint8_t>& fileBytes, Json::Value& json, s
     if (db.GetCount() != 1) return Fail(error, "", "a block holds one record");
     const auto& [key, record] = *db.GetRecords().begin();
     const std::string name = key.c_str();
-    if (strcasecmp(name.c_str(), game::save::kWhackAWormRecord) == 0) {
-        int32_t rounds = 0;
-        if (game::save::DecodeWhackAWormData(fileBytes, rounds) != game::save::BlockRead::kLoaded)
+    if (const IntBlock* block = FindIntBlock(name)) {
+        int32_t value = 0;
+        if (game::save::DecodeIntBlock(block->record, fileBytes, value) != game::save::BlockRead::kLoaded)
             return Fail(error, name, "expected an integer record");
-        json["block"] = game::save::kWhackAWormRecord;
-        json["roundsPlayed"] = rounds;
+        json["block"] = block->record;
+        json[block->field] = value;
         return true;
     }
     const BlockKind* kind = FindKind(name);

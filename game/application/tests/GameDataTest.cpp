@@ -238,8 +238,8 @@ TEST_F(GameDataTest, TheDemoTablesLoadIntoEveryManagerInTheCataloguesOrder) {
               TTreasureTemplateManager::GetInstance()->GetItemById(3601).get());
     EXPECT_EQ(templates.GetItemById(3601)->GetName(),
               TTreasureTemplateManager::GetInstance()->GetItemById(3601)->GetName());
-    // Both files fill it: the spell file's nine items and the avatar file's four.
-    EXPECT_EQ(CInventoryItemsTemplateManager::GetInstance()->GetItems().size(), 13u);
+    // Both files fill it: the spell file's twelve items and the avatar file's four.
+    EXPECT_EQ(CInventoryItemsTemplateManager::GetInstance()->GetItems().size(), 16u);
     EXPECT_NE(CInventoryItemsTemplateManager::GetInstance()->GetItemById(4601), nullptr);
     EXPECT_EQ(CDailyRewardsDaysManager::GetInstance()->GetMinLevels(), (std::vector<int>{1, 5, 10}));
     EXPECT_EQ(TWhackAPerformanceTemplateManager::GetInstance()->GetItemById(2)->GetString2(),

@@ -60,7 +60,8 @@ uint32_t HsvToArgb(uint32_t hsv) {
 
 uint32_t PulseColorChannel(uint32_t color, int amplitude, uint32_t periodMs, int shift) {
     if (periodMs == 0 || shift < 0 || shift > 24) return color;
-    const float s = std::sin(GetFrameInfo().nowMs * 6.2831855f / static_cast<float>(periodMs));
+    const double phase = std::fmod(GetFrameInfo().nowMs, static_cast<double>(periodMs)) / periodMs;
+    const float s = std::sin(static_cast<float>(phase) * 6.2831855f);
     const int byte = static_cast<int>((color >> shift) & 0xFF);
     const int64_t swing = static_cast<int64_t>(static_cast<double>(amplitude) * s);
     const int64_t v = std::clamp<int64_t>(swing - amplitude + byte, 0, 255);

@@ -1,7 +1,7 @@
 #pragma once
 // Easing, approach and placement helpers shared by the screens, the map and
 // the effects, and the frame values they read (the last frame's length, the
-// wall clock as a float, the screen size), which the game's frame sets.
+// game's clock in milliseconds, the screen size), which the game's frame sets.
 
 #include <cstdint>
 
@@ -9,7 +9,8 @@
 
 struct FrameInfo {
     int32_t lastFrameMs = 0;
-    float nowMs = 0.0f;
+    // A double: a float of today's milliseconds would move in steps of minutes.
+    double nowMs = 0.0;
     float screenWidth = 0.0f;
     float screenHeight = 0.0f;
 };

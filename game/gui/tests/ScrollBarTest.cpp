@@ -140,6 +140,14 @@ TEST_F(ScrollBarTest, AnAutoHidingBarFadesOutAfterThreeIdleSecondsAndBackOnAMove
     EXPECT_FLOAT_EQ(bar.GetAlpha(), 1.0f);
     updates(1);
     EXPECT_FLOAT_EQ(bar.GetAlpha(), 0.0f);
+    // At 60 frames a second the fade out runs its 500 ms once, not restarting each frame.
+    GetFrameInfo().lastFrameMs = 16;
+    bar.SetPosition(0.5f);
+    updates(188);  // 3008 ms idle: fading out for 8 ms
+    EXPECT_GT(bar.GetAlpha(), 0.99f);
+    updates(32);
+    EXPECT_FLOAT_EQ(bar.GetAlpha(), 0.0f);
+    GetFrameInfo().lastFrameMs = 500;
     // Without auto-hide it is always drawn opaque.
     CWScrollBar shown(false, AddBar(1), 0, 1, 2, 3, 50.0f, false);
     updates(10);

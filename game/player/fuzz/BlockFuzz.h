@@ -28,9 +28,9 @@ namespace playerfuzz {
 
 // The blocks with a fuzz target, by record name.
 inline const char* const kBlocks[] = {
-    "gameplayer",        "collectiondata", "inventorydata",      "petfooddata",  "achievementdata",
-    "giftdata",          "friends",        "trackingEventsData", "unlockedToys", "questdata",
-    "externalquestdata", "whackawormdata", "pendingpopupinfo",   "dailyrewards"};
+    "gameplayer",        "collectiondata", "inventorydata",         "petfooddata",      "achievementdata",
+    "giftdata",          "friends",        "trackingEventsData",    "unlockedToys",     "questdata",
+    "externalquestdata", "whackawormdata", "whackawormpowerupdata", "pendingpopupinfo", "dailyrewards"};
 
 [[noreturn]] inline void Fault() {
     std::abort();
@@ -62,18 +62,25 @@ void CheckMap(const std::vector<uint8_t>& blob) {
     if (!game::save::ReadMap(back, again) || again != map) Fault();
 }
 
-// "whackawormdata" is one integer record, so its "blob" is the whole block
-// file: what decodes encodes and decodes again to the same value.
-inline void CheckWhackAWormFile(const std::vector<uint8_t>& file) {
-    int32_t rounds = -1;
-    if (game::save::DecodeWhackAWormData(file, rounds) != game::save::BlockRead::kLoaded) {
-        if (rounds != 0) Fault();
+// "whackawormdata" and "whackawormpowerupdata" are one integer record each.
+inline bool IsIntBlock(const char* record) {
+    return std::strcmp(record, game::save::kWhackAWormRecord) == 0 ||
+           std::strcmp(record, game::save::kWhirlChargesRecord) == 0;
+}
+
+// An integer block's "blob" is the whole block file: what decodes encodes
+// and decodes again to the same value.
+inline void CheckIntBlockFile(const char* record, const std::vector<uint8_t>& file) {
+    int32_t value = -1;
+    if (game::save::DecodeIntBlock(record, file, value) != game::save::BlockRead::kLoaded) {
+        if (value != 0) Fault();
         return;
     }
     std::vector<uint8_t> written;
     int32_t again = -1;
-    if (!game::save::EncodeWhackAWormData(rounds, written) ||
-        game::save::DecodeWhackAWormData(written, again) != game::save::BlockRead::kLoaded || again != rounds)
+    if (!game::save::EncodeIntBlock(record, value, written) ||
+        game::save::DecodeIntBlock(record, written, again) != game::save::BlockRead::kLoaded ||
+        again != value)
         Fault();
 }
 
@@ -90,8 +97,8 @@ inline std::vector<int32_t> PendingPopupValues(const game::save::PendingPopupQue
 
 inline void CheckBlob(const char* record, const std::vector<uint8_t>& blob) {
     namespace save = game::save;
-    if (std::strcmp(record, save::kWhackAWormRecord) == 0) {
-        CheckWhackAWormFile(blob);
+    if (IsIntBlock(record)) {
+        CheckIntBlockFile(record, blob);
     } else if (std::strcmp(record, "gameplayer") == 0) {
         save::GamePlayerBlock block;
         if (!save::DecodeGamePlayer(blob, block)) return;
@@ -168,8 +175,8 @@ inline void CheckBlob(const char* record, const std::vector<uint8_t>& blob) {
 
 // One input: a block file as the game stores it (scrambled with the mask).
 inline void CheckBlockFile(const char* record, const uint8_t* data, std::size_t size) {
-    if (std::strcmp(record, game::save::kWhackAWormRecord) == 0) {
-        CheckWhackAWormFile(std::vector<uint8_t>(data, data + size));
+    if (IsIntBlock(record)) {
+        CheckIntBlockFile(record, std::vector<uint8_t>(data, data + size));
         return;
     }
     std::vector<uint8_t> plain(data, data + size);

@@ -84,8 +84,8 @@ std::vector<uint8_t> ValidBlob(const std::string& record) {
         }
         queue.push_back(std::make_unique<CPendingPopupInfoEntity>());
         EXPECT_TRUE(save::EncodePendingPopups(queue, blob));
-    } else if (record == save::kWhackAWormRecord) {
-        EXPECT_TRUE(save::EncodeWhackAWormData(12, blob));  // the whole block file
+    } else if (record == save::kWhackAWormRecord || record == save::kWhirlChargesRecord) {
+        EXPECT_TRUE(save::EncodeIntBlock(record.c_str(), 12, blob));  // the whole block file
     } else if (record == "dailyrewards") {
         blob = save::EncodeDailyRewards({7, 2, {0, 0, 2, 4, 0}, true, 1000000});
     }
@@ -93,7 +93,7 @@ std::vector<uint8_t> ValidBlob(const std::string& record) {
 }
 
 std::vector<uint8_t> BlockFile(const char* record, const std::vector<uint8_t>& blob) {
-    if (std::string(record) == game::save::kWhackAWormRecord) return blob;
+    if (playerfuzz::IsIntBlock(record)) return blob;
     std::vector<uint8_t> file;
     EXPECT_TRUE(game::save::MakeBlockFile(record, &blob, file));
     return file;
@@ -161,31 +161,42 @@ TEST_F(BlockMutationTest, DownloadedQuestsKeepTheirPaidMarks) {
     }
 }
 
-// The rounds played round-trip; a cut or a flipped byte either reads back a
-// whole integer record or gives 0 rounds; a record of another type is damage.
-TEST_F(BlockMutationTest, WhackAWormRoundsPlayed) {
+// The rounds played and the magic whirl charges round-trip; a cut or a
+// flipped byte either reads back a whole integer record or gives 0; a record
+// of another type is damage.
+TEST_F(BlockMutationTest, WhackAWormIntegerBlocks) {
     namespace save = game::save;
-    const std::vector<uint8_t> file = ValidBlob(save::kWhackAWormRecord);
-    int32_t rounds = -1;
-    ASSERT_EQ(save::DecodeWhackAWormData(file, rounds), save::BlockRead::kLoaded);
-    EXPECT_EQ(rounds, 12);
-    for (std::size_t cut = 0; cut < file.size(); ++cut) {
-        EXPECT_NE(save::DecodeWhackAWormData(std::vector<uint8_t>(file.begin(), file.begin() + cut), rounds),
-                  save::BlockRead::kLoaded)
-            << cut;
-        EXPECT_EQ(rounds, 0) << cut;
+    for (const char* name : {save::kWhackAWormRecord, save::kWhirlChargesRecord}) {
+        SCOPED_TRACE(name);
+        std::vector<uint8_t> file;
+        ASSERT_TRUE(save::EncodeIntBlock(name, 12, file));
+        int32_t value = -1;
+        ASSERT_EQ(save::DecodeIntBlock(name, file, value), save::BlockRead::kLoaded);
+        EXPECT_EQ(value, 12);
+        for (std::size_t cut = 0; cut < file.size(); ++cut) {
+            EXPECT_NE(
+                save::DecodeIntBlock(name, std::vector<uint8_t>(file.begin(), file.begin() + cut), value),
+                save::BlockRead::kLoaded)
+                << cut;
+            EXPECT_EQ(value, 0) << cut;
+        }
+        std::vector<uint8_t> text;
+        tamsa::RecordDB db;
+        tamsa::Record record(tamsa::Record::TYPE_STRING);
+        record.SetText("12");
+        db.Set(name, record);
+        ASSERT_TRUE(db.ToFileBytes(text));
+        EXPECT_EQ(save::DecodeIntBlock(name, text, value), save::BlockRead::kDamaged);
+        EXPECT_EQ(value, 0);
+        std::vector<uint8_t> empty;
+        ASSERT_TRUE(save::MakeBlockFile(name, nullptr, empty));
+        EXPECT_EQ(save::DecodeIntBlock(name, empty, value), save::BlockRead::kMissing);
     }
-    std::vector<uint8_t> text;
-    tamsa::RecordDB db;
-    tamsa::Record record(tamsa::Record::TYPE_STRING);
-    record.SetText("12");
-    db.Set(save::kWhackAWormRecord, record);
-    ASSERT_TRUE(db.ToFileBytes(text));
-    EXPECT_EQ(save::DecodeWhackAWormData(text, rounds), save::BlockRead::kDamaged);
-    EXPECT_EQ(rounds, 0);
-    std::vector<uint8_t> empty;
-    ASSERT_TRUE(save::MakeBlockFile(save::kWhackAWormRecord, nullptr, empty));
-    EXPECT_EQ(save::DecodeWhackAWormData(empty, rounds), save::BlockRead::kMissing);
+    // The rounds' own reader is the same codec.
+    int32_t rounds = -1;
+    EXPECT_EQ(save::DecodeWhackAWormData(ValidBlob(save::kWhackAWormRecord), rounds),
+              save::BlockRead::kLoaded);
+    EXPECT_EQ(rounds, 12);
 }
 
 // A saved queue reads back in order, in place of what the manager held (a

@@ -196,21 +196,31 @@ TEST_F(DailyRewardsTest, AClockSetBackOrTheTutorialStampsACompleteSeries) {
     EXPECT_EQ(StoredRecord(), game::save::EncodeDailyRewards(Rewards().GetState()));
 }
 
-TEST_F(DailyRewardsTest, ANewPlayerWithoutTheTutorialGetsTheFirstRewardADayLater) {
-    // The fixture's player started without a configuration: no tutorial.
-    EXPECT_EQ(Choiceless(), (State{1, 5, {}, true, kT}));
-    State stored;
-    ASSERT_TRUE(game::save::DecodeDailyRewards(StoredRecord(), stored));
-    EXPECT_EQ(stored, (State{1, 5, {}, true, kT}));
-    EXPECT_FALSE(Rewards().CheckNewDay());
+TEST_F(DailyRewardsTest, ANewPlayerPastTheTutorialGetsDayOneOnTheFirstTownEntry) {
+    // The fixture's players start without a configuration: no tutorial. One
+    // starts within two days of the clock's zero, where the time since the
+    // reset's zero stamp alone would not start a series.
+    for (const uint32_t start : {kT, 1000u}) {
+        std::filesystem::remove(Path(CDailyRewardsManager::kFile));
+        std::filesystem::remove(Path("gameplayer"));
+        MakePlayer();
+        At(start);
+        m_player->Load();
+        UseRewardSession();
+        ASSERT_EQ(m_player->GetRecord().GetTutorialStep(), CPlayer::kTutorialDone);
+        Rewards().OnTownEntered();
+        EXPECT_EQ(Choiceless(), (State{1, 1, {}, false, 0})) << start;
+        EXPECT_EQ(StoredRecord(), game::save::EncodeDailyRewards(Rewards().GetState())) << start;
+        EXPECT_TRUE(Rewards().CheckNewDay()) << start;
 
-    // A series under way is kept.
-    const State underWay{1, 2, {}, true, kT - 90000};
-    ASSERT_TRUE(game::save::WriteBlockFile(Path(CDailyRewardsManager::kFile), CDailyRewardsManager::kRecord,
-                                           game::save::EncodeDailyRewards(underWay)));
-    MakePlayer();
-    m_player->Load();
-    EXPECT_EQ(Choiceless(), underWay);
+        const int coins = m_player->GetMoney(CPlayer::MONEY_COINS);
+        const int shown = m_window.shown;
+        At(start + 60);
+        Rewards().Collect();
+        EXPECT_EQ(m_window.shown, shown + 1) << start;
+        EXPECT_EQ(m_player->GetMoney(CPlayer::MONEY_COINS), coins + 100) << "day 1's coins, " << start;
+        EXPECT_EQ(Choiceless(), (State{1, 1, {}, true, start + 60})) << start;
+    }
 }
 
 TEST_F(DailyRewardsTest, RandomDaysPickEachOfTheirRewardsAndValidateRepairsEmptyPicks) {

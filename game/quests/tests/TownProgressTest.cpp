@@ -88,11 +88,7 @@ protected:
 };
 
 TEST_F(TownProgressTest, ANewDayOnEnteringTheTownMakesItsRewardDueUntilTheWindowCollectsIt) {
-    // A new player without the tutorial: nothing due on the first day.
-    m_progress.CheckNewDay();
-    EXPECT_FALSE(m_progress.IsDailyRewardAvailable());
-
-    g_nowMs += 86400LL * 1000;
+    // A new player without the tutorial: day 1 is due on the first entry.
     m_progress.CheckNewDay();
     EXPECT_TRUE(m_progress.IsDailyRewardAvailable());
     EXPECT_TRUE(m_progress.IsDailyRewardAvailable()) << "stays due";
@@ -102,6 +98,12 @@ TEST_F(TownProgressTest, ANewDayOnEnteringTheTownMakesItsRewardDueUntilTheWindow
     EXPECT_EQ(m_player->GetMoney(CPlayer::MONEY_COINS), coins + 100);
     EXPECT_FALSE(m_progress.IsDailyRewardAvailable());
     EXPECT_EQ(m_player->GetDailyRewards().GetState().currentDay, 1u);
+
+    // The next day's a day later.
+    g_nowMs += 86400LL * 1000;
+    m_progress.CheckNewDay();
+    EXPECT_TRUE(m_progress.IsDailyRewardAvailable());
+    EXPECT_EQ(m_player->GetDailyRewards().GetState().currentDay, 2u);
 }
 
 TEST_F(TownProgressTest, AGiftTheProfileReceivesIsTheTownsNotice) {

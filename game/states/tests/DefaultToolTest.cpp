@@ -30,6 +30,7 @@
 #include "game/states/GS_BuyElementState.h"
 #include "game/states/GS_DefaultToolState.h"
 #include "game/states/GS_EnterName.h"
+#include "game/states/GS_Inventory.h"
 #include "game/states/GameStateMachine.h"
 #include "game/states/TownNeighbours.h"
 #include "game/states/TownSessions.h"
@@ -227,8 +228,10 @@ TEST_F(DefaultToolTest, TheTownMakesThisToolUnlessAnotherMakerIsRegistered) {
     EXPECT_NE(dynamic_cast<game::GS_BuyElementState*>(shop.get()), nullptr) << "and the shop";
     std::unique_ptr<game::GameState> names(game::TownOwnStateMakers().MakeEnterName("Oakby"));
     EXPECT_NE(dynamic_cast<game::GS_EnterName*>(names.get()), nullptr) << "and the name entry";
-    std::unique_ptr<game::GameState> inventory(game::TownOwnStateMakers().MakeInventory(0));
-    EXPECT_EQ(inventory, nullptr) << "other makers stay null";
+    std::unique_ptr<game::GameState> inventory(game::TownOwnStateMakers().MakeInventory(3));
+    auto* made = dynamic_cast<game::GS_Inventory*>(inventory.get());
+    ASSERT_NE(made, nullptr) << "and the inventory";
+    EXPECT_EQ(made->GetTab(), 3);
 }
 
 TEST_F(DefaultToolTest, AToolThatReplacesItTakesMarkerAndWindowAway) {

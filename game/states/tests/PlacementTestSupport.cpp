@@ -94,6 +94,11 @@ std::int32_t Fakes::GetMoney(std::int32_t type) const {
 }
 
 bool Fakes::Apply(const game::PurseChange& change) {
+    if (change.entry == game::PurseEntry::kInventoryItem) {
+        if (items[change.id] + change.amount < 0) return false;
+        items[change.id] += change.amount;
+        return true;
+    }
     if (change.entry != game::PurseEntry::kMoney) return false;
     payments.emplace_back(change.amount, change.id);
     std::int32_t& balance = change.id == 0 ? coins : rubies;
@@ -101,8 +106,10 @@ bool Fakes::Apply(const game::PurseChange& change) {
     return true;
 }
 
-TownFixture::TownFixture(game::IShopWindowFactory* shops, game::IPurchaseServices* pointcuts)
-    : session{.buyStateMaker = game::OwnBuyStateMaker(),
+TownFixture::TownFixture(game::IShopWindowFactory* shops, game::IPurchaseServices* pointcuts,
+                         game::IBuildingActions* actions)
+    : session{.buildingActions = actions != nullptr ? *actions : game::NullBuildingActions(),
+              .buyStateMaker = game::OwnBuyStateMaker(),
               .gameHost = gameHost,
               .mapHost = fakes,
               .placementWindowFactory = game::PlainPlacementWindows(),

@@ -10,6 +10,7 @@
 #include <utility>
 #include <vector>
 
+#include "game/contracts/BuildingActions.h"
 #include "game/contracts/MapHost.h"
 #include "game/contracts/MapQueries.h"
 #include "game/contracts/PopupServices.h"
@@ -60,7 +61,7 @@ struct Fakes : game::ITownPlayer, game::IPurse, game::IQuestEvents, game::IMapHo
     void SetAchievementProgress(int id, int value) override { achievements[id] = value; }
     void SetPopulationValue(int) override {}
     void SetPopulationText(const std::string&) override {}
-    // IPurse: money only.
+    // IPurse: money and inventory items.
     std::int32_t GetMoney(std::int32_t type) const override;
     bool Apply(const game::PurseChange& change) override;
     // IQuestEvents
@@ -84,6 +85,7 @@ struct Fakes : game::ITownPlayer, game::IPurse, game::IQuestEvents, game::IMapHo
     std::int32_t coins = 1000;
     std::int32_t rubies = 10;
     std::vector<std::pair<std::int32_t, std::int32_t>> payments;  // amount, type
+    std::map<int, int> items;                                     // inventory items held
     std::vector<std::vector<int>> quests;
     int saves = 0;
     int tutorials = 0;
@@ -103,9 +105,11 @@ public:
 class TownFixture {
 public:
     // `shops` (not owned) makes the shop windows instead of `shop`;
-    // `pointcuts` (not owned) hear the purchases; null: nobody.
+    // `pointcuts` (not owned) hear the purchases; null: nobody. `actions`
+    // (not owned) answer the buildings' calls (the spell table); null: none.
     explicit TownFixture(game::IShopWindowFactory* shops = nullptr,
-                         game::IPurchaseServices* pointcuts = nullptr);
+                         game::IPurchaseServices* pointcuts = nullptr,
+                         game::IBuildingActions* actions = nullptr);
     ~TownFixture();
     // An element of the template's kind, not on the map.
     std::unique_ptr<game::CMapElement> Make(int templateId, int column = 0, int row = 0) const;

@@ -45,6 +45,7 @@ const char* const kBlocks[] = {
                                                 {"tag": "PPOP", "fields": {"PopupType": 3}},
                                                 {"tag": "LPOP", "fields": {"PopupType": 0, "Level": 6}}]})",
     R"({"block": "whackawormdata", "roundsPlayed": 7})",
+    R"({"block": "whackawormpowerupdata", "charges": 99})",
     R"({"block": "dailyrewards", "seriesLevel": 7, "currentDay": 2, "choices": [0, 0, 2, 4, 0],
         "collected": true, "lastCollection": 4294967295})",
     R"({"empty": true})",

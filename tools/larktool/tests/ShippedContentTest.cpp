@@ -771,13 +771,15 @@ std::vector<DrawnGlyph> DrawLine(game::FontMgr& fonts, const game::FontMgr::Font
 }
 
 // The animations the windows play of the shared sprites: a random citizen
-// portrait (animations 0 to 7), the butterflies' two flights.
+// portrait (animations 0 to 7), the butterflies' two flights, the island
+// flower's bud, opening, bloom and shine.
 TEST_F(ShippedContent, TheSpritesHoldTheAnimationsTheWindowsPlay) {
     const struct {
         const char* file;
         int animations;
     } cases[] = {{"portraits.bsprite", game::GUIAnimatedSprite::kPortraitAnimationCount},
-                 {"butterfly.bsprite", 2}};
+                 {"butterfly.bsprite", 2},
+                 {"island_flower.bsprite", 4}};
     for (const auto& c : cases) {
         const Sprite* sprite = OpenSprite(c.file);
         ASSERT_NE(sprite, nullptr) << c.file;

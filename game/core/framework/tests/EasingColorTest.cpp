@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include <climits>
+#include <utility>
 
 #include "game/core/framework/ColorUtil.h"
 #include "game/core/framework/Easing.h"
@@ -120,6 +121,14 @@ TEST(ColorTest, PulseAddAndScale) {
     EXPECT_EQ(PulseColorChannel(0x11223344, -200, 1000, 24), 0xFF223344u);  // held at 255
     EXPECT_EQ(PulseColorChannel(0x11223344, INT_MAX, 1000, 16), 0x11003344u);
     EXPECT_EQ(PulseColorChannel(0x11223344, 10, 0, 0), 0x11223344u);
+    // A clock of today's size pulses as its phase does, frame by frame.
+    for (const auto& [ms, expected] : {std::pair{1'700'000'000'250.0, 0x11223344u},
+                                       {1'700'000'000'750.0, 0x11223330u},
+                                       {1'700'000'001'000.0, 0x1122333Au},
+                                       {1'700'000'001'016.0, 0x1122333Bu}}) {
+        GetFrameInfo().nowMs = ms;
+        EXPECT_EQ(PulseColorChannel(0x11223344, 10, 1000, 0), expected) << ms;
+    }
     GetFrameInfo() = FrameInfo();
 
     EXPECT_EQ(AddColors(0x80FF0102, 0x80020304), 0x00010406u);
