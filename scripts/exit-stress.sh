@@ -1,7 +1,7 @@
 #!/usr/bin/env bash
-# Runs the program RUNS times headless on Mesa's no-op driver (frames cost
-# next to nothing, so start-up, five frames and the tear-down follow each
-# other as fast as they can) and checks that every run exits cleanly: code 0,
+# Runs the program RUNS times headless at 320 x 240 on Mesa's software
+# renderer (small frames cost little, so start-up, five frames and the
+# tear-down follow each other fast) and checks that every run exits cleanly: code 0,
 # no sanitizer report, nothing written into the shipped data folder. Then it
 # crashes one run after its first frame (SIGQUIT, which dumps core) and checks
 # that the run worked in its user folder, its core file there, and left the
@@ -23,13 +23,14 @@ here=$(dirname "$(realpath "$0")")
 [ -x "$program" ] || { echo "exit-stress: no program at $program" >&2; exit 2; }
 [ -d "$data" ] || { echo "exit-stress: no data folder at $data" >&2; exit 2; }
 
-export GALLIUM_NOOP=1 EGL_PLATFORM=surfaceless MESA_GLES_VERSION_OVERRIDE=2.0
+# Not Mesa's no-op driver (GALLIUM_NOOP): on some heap layouts it crashes
+# inside draws whose indices and client arrays are all in range, which the
+# software renderer draws cleanly.
+export EGL_PLATFORM=surfaceless MESA_GLES_VERSION_OVERRIDE=2.0
 export ASAN_OPTIONS=${ASAN_OPTIONS:-halt_on_error=1:detect_leaks=1:allocator_may_return_null=1:intercept_tls_get_addr=0}
 export UBSAN_OPTIONS=${UBSAN_OPTIONS:-halt_on_error=1:print_stacktrace=1}
 export TSAN_OPTIONS=${TSAN_OPTIONS:-halt_on_error=1:second_deadlock_stack=1}
-# The no-op driver does not free the buffers of its resources when its screen
-# goes (Mesa's, not ours): those leaks are named here, for these runs only.
-export LSAN_OPTIONS="suppressions=$here/lsan-noop-driver.supp:print_suppressions=0"
+export LSAN_OPTIONS="suppressions=$here/../cmake/lsan-system.supp:print_suppressions=0"
 
 work=$(mktemp -d)
 trap 'rm -rf "$work"' EXIT
