@@ -1,0 +1,277 @@
+// The minigame launcher over the demo town's worm garden (template 3902
+// hosting minigame 809) with the game's own tables and the shipped launcher
+// and popup layouts: the free timer's boundary, the play-now offer, the
+// whirl shop's limit and its charges kept in the user folder, and the pond
+// minigame that only informs.
+
+#include <gtest/gtest.h>
+#include <json/json.h>
+
+#include <cstdint>
+#include <filesystem>
+#include <memory>
+#include <string>
+#include <utility>
+#include <vector>
+
+#include "datarecords/entities/MinigameTables.h"
+#include "datarecords/entities/TemplateManager.h"
+#include "datarecords/entities/rw/EntityRWSelector.h"
+#include "datarecords/tamsa/RecordDB.h"
+#include "game/application/Game.h"
+#include "game/application/tests/ShippedLayouts.h"
+#include "game/contracts/PopupServices.h"
+#include "game/contracts/Purse.h"
+#include "game/contracts/Session.h"
+#include "game/gui/GUIMgr.h"
+#include "game/gui/GUIStack.h"
+#include "game/gui/PopupGui.h"
+#include "game/map/ElementFactory.h"
+#include "game/map/GameMap.h"
+#include "game/map/MapElement.h"
+#include "game/map/TownElementKinds.h"
+#include "game/map/TownGroundMap.h"
+#include "game/minigames/whackaworm/MinigameLauncher.h"
+#include "game/online/PackManager.h"
+#include "game/states/GS_Shire.h"
+#include "game/states/GameStateMachine.h"
+#include "game/states/TownNeighbours.h"
+#include "game/states/TownSessions.h"
+#include "game/states/testing/HeadlessGame.h"
+#include "game/states/testing/TownVisit.h"
+#include "master_libs/Kesto/System.h"
+#include "master_libs/Kesto/stream/StreamManager.h"
+#include "master_libs/Kesto/testing/TempDir.h"
+#include "master_libs/Kesto/testing/TestData.h"
+#include "master_libs/Kesto/testing/UserFolderShell.h"
+#include "tools/larktool/EntityVerb.h"
+#include "tools/larktool/JsonFile.h"
+#include "tools/larktool/TownVerb.h"
+
+namespace {
+
+using game::CStartMinigameGui;
+using game::GS_StartMinigame;
+
+constexpr int kGardenTemplate = 3902;
+constexpr int kRubies = 1;
+constexpr int kCooldownMinutes = 30;
+
+class LauncherRubies : public game::IPurse {
+public:
+    std::int32_t GetMoney(std::int32_t type) const override { return type == kRubies ? rubies : 0; }
+    bool Apply(const game::PurseChange& change) override {
+        if (change.id != kRubies || rubies + change.amount < 0) return false;
+        rubies += change.amount;
+        return true;
+    }
+    std::int32_t rubies = 0;
+};
+
+class LauncherTracking : public game::IPopupServices {
+public:
+    bool OpenShop(int, int, int, int) override { return false; }
+    void SendTrackingEvent(int id, const std::vector<std::int64_t>& values) override {
+        events.emplace_back(id, values);
+    }
+    int Count(int id) const {
+        int n = 0;
+        for (const auto& event : events) n += event.first == id;
+        return n;
+    }
+    std::vector<std::pair<int, std::vector<std::int64_t>>> events;
+};
+
+class MinigameLauncherTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        kesto::System::SetShell(&m_shell);
+        kesto::stream::StreamManager::ResetForTests();
+        RegisterGameEntityReaders();
+        WriteDemoTown();
+        WriteShippedTables();
+        ASSERT_TRUE(kesto::stream::StreamManager::GetInstance().AddFolder(
+            kesto::stream::StreamManager::GetMainGroup(), m_data.Path(), ""));
+        CTemplateManager::CreateInstance();
+        CMinigameManager::CreateInstance();
+        auto* packs = new game::DLC::PackManager(m_data / "packs/");
+        for (const Game::TableLoad& row : Game::GetTableCatalogue()) row.load(*packs, row.file);
+        game::DLC::PackManager::DestroyInstance();
+        game::RegisterTownElementKinds();
+        game::GetTownSessions().ResetForTests();
+        game::GUIMgr::CreateInstance();
+        for (int index = 0; index <= CStartMinigameGui::kLayout; ++index)
+            apptest::AddLayout(index == CStartMinigameGui::kLayout || index == game::CPopupGui::kLayout
+                                   ? apptest::ShippedLayout(index)
+                                   : std::string(apptest::kEmptyLayout));
+        m_game = std::make_unique<game::harness::HeadlessGame>();
+        m_game->UseSession(m_session);
+        game::harness::EnterShippedTown(*m_game, m_map, "defaultisomap", 0);
+        for (const auto& element : m_map->GetElements()) {
+            if (element->GetTemplateId() == kGardenTemplate) m_garden = element.get();
+        }
+        ASSERT_NE(m_garden, nullptr) << "the demo town's worm garden";
+    }
+    void TearDown() override {
+        m_game.reset();
+        m_map.reset();
+        game::GUIStack::ResetForTests();
+        game::GUIMgr::DestroyInstance();
+        game::GetTownSessions().ResetForTests();
+        game::CElementFactory::ResetForTests();
+        CMinigameManager::DestroyInstance();
+        CTemplateManager::DestroyInstance();
+        kesto::stream::StreamManager::ResetForTests();
+        kesto::System::SetShell(nullptr);
+    }
+    void WriteDemoTown() {
+        Json::Value json;
+        std::string error;
+        ASSERT_TRUE(larktool::ReadJsonFile(kesto_test::DataPath("towns/defaultisomap.json"), json, error))
+            << error;
+        tamsa::RecordDB db(m_data / "defaultisomap");
+        ASSERT_TRUE(larktool::TownFromJson(json, db, error)) << error;
+        ASSERT_TRUE(db.Save());
+    }
+    void WriteShippedTables() {
+        for (const auto& entry : std::filesystem::directory_iterator(kesto_test::DataPath("tables"))) {
+            Json::Value spec;
+            std::string error;
+            std::vector<std::uint8_t> bytes;
+            ASSERT_TRUE(larktool::ReadJsonFile(entry.path().string(), spec, error)) << error;
+            ASSERT_TRUE(larktool::EntitiesFromJson(spec, bytes, error)) << entry.path() << ": " << error;
+            m_data.Put(entry.path().stem().string() + ".data", bytes);
+        }
+    }
+
+    // The garden's launcher for `minigameId`, its cooldown begun `elapsed`
+    // seconds ago, shown and updated once.
+    CStartMinigameGui& Open(int minigameId, std::int64_t elapsed) {
+        const double start =
+            static_cast<double>(m_session.clock.GetGameTime()) - static_cast<double>(elapsed);
+        EXPECT_TRUE(
+            GS_StartMinigame::Open(m_session, nullptr, *m_garden, start, kCooldownMinutes, minigameId));
+        m_game->Update();
+        auto* window = dynamic_cast<CStartMinigameGui*>(
+            game::GUIStack::GetInstance()->FindGuiByLayout(CStartMinigameGui::kLayout));
+        EXPECT_NE(window, nullptr);
+        window->Update(game::harness::HeadlessGame::kStepMillis);
+        return *window;
+    }
+    // Answers yes on the popup on top of the launcher.
+    static bool Confirm() {
+        for (game::CGui* window : game::GUIStack::GetInstance()->GetWindows()) {
+            if (auto* popup = dynamic_cast<game::CPopupGui*>(window)) {
+                popup->OnButtonClicked(game::CPopupGui::kFirstZone);
+                return true;
+            }
+        }
+        return false;
+    }
+
+    kesto_test::TempDir m_data;
+    kesto_test::UserFolderShell m_shell{m_data.Path() + "/"};
+    LauncherRubies m_purse;
+    LauncherTracking m_tracking;
+    game::harness::LateGameHost m_gameHost{m_game};
+    game::Session m_session{.gameHost = m_gameHost,
+                            .popupServices = m_tracking,
+                            .purse = m_purse,
+                            .townGroundMaker = game::TownGroundMaps(),
+                            .townStateMakers = game::TownOwnStateMakers(),
+                            .townSessionHooks = game::GetTownSessions()};
+    std::unique_ptr<game::harness::HeadlessGame> m_game;
+    std::unique_ptr<game::CGameMap> m_map;
+    game::CMapElement* m_garden = nullptr;
+};
+
+// Free play only once more than the cooldown's seconds went by.
+TEST_F(MinigameLauncherTest, FreePlayOnlyAfterTheWholeCooldown) {
+    const std::int64_t cooldown = kCooldownMinutes * 60;
+    const struct {
+        std::int64_t elapsed;
+        bool free;
+        const char* timer;
+    } cases[] = {{0, false, "00:30:00"},
+                 {cooldown - 1, false, "00:00:01"},
+                 {cooldown, false, "00:00:00"},
+                 {cooldown + 1, true, "00:00:00"}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.elapsed);
+        CStartMinigameGui& launcher = Open(CStartMinigameGui::kWhackAWorm, c.elapsed);
+        EXPECT_EQ(c.free, launcher.IsFreePlayAvailable());
+        EXPECT_EQ(c.free, launcher.GetLayout()->IsElementEnabled(CStartMinigameGui::kPlayButton));
+        EXPECT_EQ(c.timer, launcher.GetTimerText());
+        EXPECT_FALSE(GS_StartMinigame::CanOpen());
+        launcher.CloseWindow();
+        m_game->Update();
+        EXPECT_TRUE(GS_StartMinigame::CanOpen());
+    }
+}
+
+// Play now takes the price and reports it, from exactly the price up; one
+// ruby short asks nothing and takes nothing.
+TEST_F(MinigameLauncherTest, PlayNowTakesThePriceOnce) {
+    const struct {
+        int extra;
+        bool plays;
+    } cases[] = {{0, true}, {5, true}, {-1, false}};
+    for (const auto& c : cases) {
+        CStartMinigameGui& launcher = Open(CStartMinigameGui::kWhackAWorm, 0);
+        const int price = launcher.GetPlayNowPrice();
+        ASSERT_GT(price, 1) << "several rubies";
+        SCOPED_TRACE(price + c.extra);
+        m_purse.rubies = price + c.extra;
+        m_tracking.events.clear();
+        launcher.OnButtonClicked(CStartMinigameGui::kPlayNowButton);
+        // Short of rubies no question is asked.
+        EXPECT_EQ(c.plays, Confirm());
+        EXPECT_EQ(c.plays ? 1 : 0, m_tracking.Count(CStartMinigameGui::kPlayNowEvent));
+        EXPECT_EQ(c.plays ? c.extra : price + c.extra, m_purse.rubies);
+        if (c.plays) {
+            EXPECT_EQ(price, m_tracking.events.front().second.at(2));
+        }
+        // The town is loaded again for the next case: no launcher stays on the old one.
+        if (!c.plays) launcher.CloseWindow();
+        m_game->Update();
+        EXPECT_TRUE(GS_StartMinigame::CanOpen());
+        game::harness::EnterShippedTown(*m_game, m_map, "defaultisomap", 0);
+        for (const auto& element : m_map->GetElements()) {
+            if (element->GetTemplateId() == kGardenTemplate) m_garden = element.get();
+        }
+    }
+}
+
+// The shop sells up to 99 charges, then its button is off; a new launcher
+// reads the charges back from the user folder.
+TEST_F(MinigameLauncherTest, TheWhirlShopStopsAtTheMostAndKeepsTheCharges) {
+    CStartMinigameGui::SavePowerUpCount(CStartMinigameGui::kMostCharges - 1);
+    m_purse.rubies = 10;
+    CStartMinigameGui& launcher = Open(CStartMinigameGui::kWhackAWorm, 0);
+    EXPECT_TRUE(launcher.GetLayout()->IsElementEnabled(CStartMinigameGui::kBuyButton));
+    launcher.OnButtonClicked(CStartMinigameGui::kBuyButton);
+    ASSERT_TRUE(Confirm());
+    launcher.Update(game::harness::HeadlessGame::kStepMillis);
+    EXPECT_EQ(CStartMinigameGui::kMostCharges, launcher.GetWhirlCharges());
+    EXPECT_EQ(1, m_tracking.Count(CStartMinigameGui::kBuyEvent));
+    EXPECT_FALSE(launcher.GetLayout()->IsElementEnabled(CStartMinigameGui::kBuyButton));
+    launcher.CloseWindow();
+    m_game->Update();
+
+    int stored = 0;
+    CStartMinigameGui::LoadPowerUpCount(&stored);
+    EXPECT_EQ(CStartMinigameGui::kMostCharges, stored);
+    EXPECT_EQ(CStartMinigameGui::kMostCharges, Open(CStartMinigameGui::kWhackAWorm, 0).GetWhirlCharges());
+}
+
+// The pond's minigame shows its information: no play now and play starts nothing.
+TEST_F(MinigameLauncherTest, ThePondMinigameOnlyInforms) {
+    CStartMinigameGui& launcher = Open(CStartMinigameGui::kPond, kCooldownMinutes * 60 + 1);
+    EXPECT_FALSE(launcher.GetLayout()->IsElementEnabled(CStartMinigameGui::kPlayNowButton));
+    launcher.OnButtonClicked(CStartMinigameGui::kPlayButton);
+    m_game->Update();
+    EXPECT_TRUE(m_tracking.events.empty());
+    EXPECT_EQ(&launcher, game::GUIStack::GetInstance()->FindGuiByLayout(CStartMinigameGui::kLayout));
+}
+
+}  // namespace
