@@ -16,6 +16,7 @@
 
 #include "datarecords/entities/MinigameTables.h"
 #include "datarecords/entities/TemplateManager.h"
+#include "datarecords/entities/WormLevelManager.h"
 #include "datarecords/entities/rw/EntityRWSelector.h"
 #include "datarecords/tamsa/RecordDB.h"
 #include "game/application/Game.h"
@@ -32,6 +33,7 @@
 #include "game/map/TownElementKinds.h"
 #include "game/map/TownGroundMap.h"
 #include "game/minigames/whackaworm/MinigameLauncher.h"
+#include "game/minigames/whackaworm/WhackAWormScreen.h"
 #include "game/online/PackManager.h"
 #include "game/states/GS_Shire.h"
 #include "game/states/GameStateMachine.h"
@@ -94,6 +96,9 @@ protected:
             kesto::stream::StreamManager::GetMainGroup(), m_data.Path(), ""));
         CTemplateManager::CreateInstance();
         CMinigameManager::CreateInstance();
+        CWormLevelEntityTemplateManager::CreateInstance();
+        TWormWaveTemplateManager::CreateInstance();
+        CWormEnemyEntityTemplateManager::CreateInstance();
         auto* packs = new game::DLC::PackManager(m_data / "packs/");
         for (const Game::TableLoad& row : Game::GetTableCatalogue()) row.load(*packs, row.file);
         game::DLC::PackManager::DestroyInstance();
@@ -119,6 +124,9 @@ protected:
         game::GUIMgr::DestroyInstance();
         game::GetTownSessions().ResetForTests();
         game::CElementFactory::ResetForTests();
+        CWormEnemyEntityTemplateManager::DestroyInstance();
+        TWormWaveTemplateManager::DestroyInstance();
+        CWormLevelEntityTemplateManager::DestroyInstance();
         CMinigameManager::DestroyInstance();
         CTemplateManager::DestroyInstance();
         kesto::stream::StreamManager::ResetForTests();
@@ -272,6 +280,27 @@ TEST_F(MinigameLauncherTest, ThePondMinigameOnlyInforms) {
     m_game->Update();
     EXPECT_TRUE(m_tracking.events.empty());
     EXPECT_EQ(&launcher, game::GUIStack::GetInstance()->FindGuiByLayout(CStartMinigameGui::kLayout));
+}
+
+// The round the free play starts outlives its launcher: buying a whirl
+// there without rubies still reaches the no-rubies popup.
+TEST_F(MinigameLauncherTest, TheRoundAsksForRubiesAfterTheLauncherClosed) {
+    Open(CStartMinigameGui::kWhackAWorm, kCooldownMinutes * 60 + 1)
+        .OnButtonClicked(CStartMinigameGui::kPlayButton);
+    m_game->Update();
+    ASSERT_TRUE(GS_StartMinigame::CanOpen()) << "the launcher is gone";
+    game::CWhackAWormGui* round = nullptr;
+    for (game::CGui* window : game::GUIStack::GetInstance()->GetWindows()) {
+        if (auto* found = dynamic_cast<game::CWhackAWormGui*>(window)) round = found;
+    }
+    ASSERT_NE(round, nullptr);
+    const std::size_t windows = game::GUIStack::GetInstance()->GetWindows().size();
+    m_tracking.events.clear();
+    round->OnButtonClicked(game::CWhackAWormGui::kBuyButton);
+    m_game->Update();
+    EXPECT_EQ(0, m_tracking.Count(game::CWhackAWormGui::kBuyEvent));
+    EXPECT_EQ(0, m_purse.rubies);
+    EXPECT_GT(game::GUIStack::GetInstance()->GetWindows().size(), windows) << "the no-rubies popup";
 }
 
 }  // namespace
