@@ -1,8 +1,9 @@
 // The minigame launcher over the demo town's worm garden (template 3902
 // hosting minigame 809) with the game's own tables and the shipped launcher
 // and popup layouts: the free timer's boundary, the play-now offer, the
-// whirl shop's limit and its charges kept in the user folder, and the pond
-// minigame that only informs.
+// whirl shop's limit and its charges kept in the user folder, the pond
+// minigame that only informs, and the round's no-rubies popup once the
+// launcher that started it is gone.
 
 #include <gtest/gtest.h>
 #include <json/json.h>
@@ -166,6 +167,13 @@ protected:
         window->Update(game::harness::HeadlessGame::kStepMillis);
         return *window;
     }
+    // The whack-a-worm round's window, if one is shown.
+    static game::CWhackAWormGui* Round() {
+        for (game::CGui* window : game::GUIStack::GetInstance()->GetWindows()) {
+            if (auto* round = dynamic_cast<game::CWhackAWormGui*>(window)) return round;
+        }
+        return nullptr;
+    }
     // Answers yes on the popup on top of the launcher.
     static bool Confirm() {
         for (game::CGui* window : game::GUIStack::GetInstance()->GetWindows()) {
@@ -243,6 +251,7 @@ TEST_F(MinigameLauncherTest, PlayNowTakesThePriceOnce) {
         if (!c.plays) launcher.CloseWindow();
         m_game->Update();
         EXPECT_TRUE(GS_StartMinigame::CanOpen());
+        EXPECT_EQ(c.plays, Round() != nullptr) << "the round started";
         game::harness::EnterShippedTown(*m_game, m_map, "defaultisomap", 0);
         for (const auto& element : m_map->GetElements()) {
             if (element->GetTemplateId() == kGardenTemplate) m_garden = element.get();
@@ -289,10 +298,7 @@ TEST_F(MinigameLauncherTest, TheRoundAsksForRubiesAfterTheLauncherClosed) {
         .OnButtonClicked(CStartMinigameGui::kPlayButton);
     m_game->Update();
     ASSERT_TRUE(GS_StartMinigame::CanOpen()) << "the launcher is gone";
-    game::CWhackAWormGui* round = nullptr;
-    for (game::CGui* window : game::GUIStack::GetInstance()->GetWindows()) {
-        if (auto* found = dynamic_cast<game::CWhackAWormGui*>(window)) round = found;
-    }
+    game::CWhackAWormGui* round = Round();
     ASSERT_NE(round, nullptr);
     const std::size_t windows = game::GUIStack::GetInstance()->GetWindows().size();
     m_tracking.events.clear();
