@@ -6,10 +6,8 @@
 // launcher that started it is gone.
 
 #include <gtest/gtest.h>
-#include <json/json.h>
 
 #include <cstdint>
-#include <filesystem>
 #include <memory>
 #include <string>
 #include <utility>
@@ -19,8 +17,8 @@
 #include "datarecords/entities/TemplateManager.h"
 #include "datarecords/entities/WormLevelManager.h"
 #include "datarecords/entities/rw/EntityRWSelector.h"
-#include "datarecords/tamsa/RecordDB.h"
 #include "game/application/Game.h"
+#include "game/application/tests/ShippedData.h"
 #include "game/application/tests/ShippedLayouts.h"
 #include "game/contracts/PopupServices.h"
 #include "game/contracts/Purse.h"
@@ -45,11 +43,7 @@
 #include "master_libs/Kesto/System.h"
 #include "master_libs/Kesto/stream/StreamManager.h"
 #include "master_libs/Kesto/testing/TempDir.h"
-#include "master_libs/Kesto/testing/TestData.h"
 #include "master_libs/Kesto/testing/UserFolderShell.h"
-#include "tools/larktool/EntityVerb.h"
-#include "tools/larktool/JsonFile.h"
-#include "tools/larktool/TownVerb.h"
 
 namespace {
 
@@ -91,8 +85,8 @@ protected:
         kesto::System::SetShell(&m_shell);
         kesto::stream::StreamManager::ResetForTests();
         RegisterGameEntityReaders();
-        WriteDemoTown();
-        WriteShippedTables();
+        apptest::WriteShippedTown(m_data, "defaultisomap");
+        apptest::WriteShippedTables(m_data);
         ASSERT_TRUE(kesto::stream::StreamManager::GetInstance().AddFolder(
             kesto::stream::StreamManager::GetMainGroup(), m_data.Path(), ""));
         CTemplateManager::CreateInstance();
@@ -132,25 +126,6 @@ protected:
         CTemplateManager::DestroyInstance();
         kesto::stream::StreamManager::ResetForTests();
         kesto::System::SetShell(nullptr);
-    }
-    void WriteDemoTown() {
-        Json::Value json;
-        std::string error;
-        ASSERT_TRUE(larktool::ReadJsonFile(kesto_test::DataPath("towns/defaultisomap.json"), json, error))
-            << error;
-        tamsa::RecordDB db(m_data / "defaultisomap");
-        ASSERT_TRUE(larktool::TownFromJson(json, db, error)) << error;
-        ASSERT_TRUE(db.Save());
-    }
-    void WriteShippedTables() {
-        for (const auto& entry : std::filesystem::directory_iterator(kesto_test::DataPath("tables"))) {
-            Json::Value spec;
-            std::string error;
-            std::vector<std::uint8_t> bytes;
-            ASSERT_TRUE(larktool::ReadJsonFile(entry.path().string(), spec, error)) << error;
-            ASSERT_TRUE(larktool::EntitiesFromJson(spec, bytes, error)) << entry.path() << ": " << error;
-            m_data.Put(entry.path().stem().string() + ".data", bytes);
-        }
     }
 
     // The garden's launcher for `minigameId`, its cooldown begun `elapsed`

@@ -17,6 +17,7 @@
 #include "datarecords/entities/rw/EntityRWSelector.h"
 #include "datarecords/tamsa/RecordDB.h"
 #include "game/application/Game.h"
+#include "game/application/tests/ShippedData.h"
 #include "game/contracts/Session.h"
 #include "game/contracts/TownHost.h"
 #include "game/contracts/TownPlayer.h"
@@ -108,26 +109,8 @@ protected:
         kesto::System::SetShell(nullptr);
     }
 
-    // The town database the build makes from data/towns/<name>.json.
-    void WriteShippedTown(const std::string& name) {
-        Json::Value json;
-        std::string error;
-        ASSERT_TRUE(larktool::ReadJsonFile(kesto_test::DataPath("towns/" + name + ".json"), json, error))
-            << error;
-        tamsa::RecordDB db(m_data / name);
-        ASSERT_TRUE(larktool::TownFromJson(json, db, error)) << error;
-        ASSERT_TRUE(db.Save());
-    }
-    void WriteShippedTables() {
-        for (const auto& entry : std::filesystem::directory_iterator(kesto_test::DataPath("tables"))) {
-            Json::Value spec;
-            std::string error;
-            std::vector<std::uint8_t> bytes;
-            ASSERT_TRUE(larktool::ReadJsonFile(entry.path().string(), spec, error)) << error;
-            ASSERT_TRUE(larktool::EntitiesFromJson(spec, bytes, error)) << entry.path() << ": " << error;
-            m_data.Put(entry.path().stem().string() + ".data", bytes);
-        }
-    }
+    void WriteShippedTown(const std::string& name) { apptest::WriteShippedTown(m_data, name); }
+    void WriteShippedTables() { apptest::WriteShippedTables(m_data); }
     // The template table as the game's data load fills it from the base
     // data: every row of the catalogue, of which only the template table's
     // rows find their manager. No pack is installed.
