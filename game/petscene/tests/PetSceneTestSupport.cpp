@@ -48,14 +48,14 @@ std::string ReadText(const std::string& sub) {
     return text.str();
 }
 
-// Templates numbered on from the spec's last.
-void AddTemplates(Json::Value& spec, std::initializer_list<const char*> names) {
+// Adds templates to a scene description, numbered on from its last one.
+void AddTemplates(Json::Value& scene, std::initializer_list<const char*> names) {
     for (const char* name : names) {
         Json::Value t;
-        t["id"] = spec["templates"].size() + 1;
+        t["id"] = scene["templates"].size() + 1;
         t["name"] = name;
         t["flag"] = false;
-        spec["templates"].append(t);
+        scene["templates"].append(t);
     }
 }
 
