@@ -112,6 +112,7 @@ public:
                 resultSeen = true;
                 roundsPlayed = field.GetRoundsPlayed();
                 applesBitten = field.GetApplesBitten();
+                chargesAtEnd = window->GetMagicWhirls();
             }
             // The result popup's button (data/gui/level68.json, element 13).
             if (frame >= kResultFrame && frame % 30 == 0 &&
@@ -241,6 +242,8 @@ public:
     static inline int whirlsPickedUp = 0;
     static inline int chargesBeforeWhirl = -1;
     static inline int chargesAfterWhirl = -1;
+    // Worms finished after the whirl may still drop charges.
+    static inline int chargesAtEnd = -1;
     static inline int frozenLeft = 0;
     static inline int popupFrame = -1;
     static inline int popupCoins = 0;
@@ -292,7 +295,8 @@ TEST(WormRoundRun, ARoundPlayedThroughTheScreenEndsInTheCompletionPopupThatCredi
     EXPECT_LT(RoundGame::applesBitten, 4) << "tapped worms do not reach the apples";
     EXPECT_EQ(RoundGame::roundsPlayed, 1);
     EXPECT_EQ(RoundGame::savedRounds, 1) << "the first round on this device, saved in the user folder";
-    EXPECT_EQ(RoundGame::savedCharges, RoundGame::chargesAfterWhirl) << "the charges are kept";
+    EXPECT_EQ(RoundGame::savedCharges, RoundGame::chargesAtEnd) << "the charges are kept";
+    EXPECT_GE(RoundGame::chargesAtEnd, RoundGame::chargesAfterWhirl);
     ASSERT_TRUE(RoundGame::popupSeen) << "no completion popup";
     EXPECT_GT(RoundGame::popupFrame, kResultFrame);
     EXPECT_LT(RoundGame::popupFrame, kPopupShotFrame - 30) << "the popup's shot comes too early";
