@@ -451,6 +451,7 @@ int main(int argc, char** argv) {
         services.openLink = [](const std::string& link) {
             if (app::IsAllowedServerLink(link)) app::OpenURL(link);
         };
+        services.openStoreReview = [] { app::EnterAppStore(true); };
         services.postToMainLoop = [](std::function<void()> work) { app::MainQueue().Post(std::move(work)); };
         services.onFirstFrame = [launched] {
             const auto ms = std::chrono::duration_cast<std::chrono::milliseconds>(

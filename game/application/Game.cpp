@@ -22,6 +22,7 @@
 #include "datarecords/entities/WormLevelManager.h"
 #include "datarecords/entities/rw/EntityRWSelector.h"
 #include "datarecords/entities/types/CDailyRewardsAddingStatsTemplateEntity.h"
+#include "datarecords/entities/types/CWorldStateEntity.h"
 #include "datarecords/tamsa/NameSpace.h"
 #include "datarecords/tamsa/RecordDB.h"
 #include "datarecords/tamsa/TamsaFile.h"
@@ -32,12 +33,14 @@
 #include "game/actors/QuestGiver.h"
 #include "game/ads/AdServices.h"
 #include "game/application/BuildingServices.h"
+#include "game/application/ContentPopupsGui.h"
 #include "game/application/GameNotifications.h"
 #include "game/application/GameOptionsServices.h"
 #include "game/application/QuestCompletePopupGui.h"
 #include "game/application/QuestNotices.h"
 #include "game/application/QuestPopupGui.h"
 #include "game/application/QuestSideGui.h"
+#include "game/application/RateGameGui.h"
 #include "game/application/SNSSelectionBubbleGui.h"
 #include "game/application/TableManagers.h"
 #include "game/contracts/FlyingIcons.h"
@@ -614,9 +617,8 @@ void Game::Reload(const std::string& mapName, int mode) {
     DestroyGameManagers(false);
     if (PackManager* packs = PackManager::GetInstance()) packs->MountPacks(true);
     LoadGameData();
-    sessionFlags[0] = 0;
-    sessionFlags[1] = 0;
-    sessionFlags[2] = 1;
+    sessionFlags.OnDataReloaded();
+    restartPending = false;
     shireEntered = false;
     States().PushLoadingState(mapName, mode);
 }
@@ -800,7 +802,7 @@ public:
     void EnterSection(const char* section) override { m_game.TriggerSectionPointcut(section); }
     bool IsAccountBlocked() const override { return false; }
     void ShowBlockWarning() override {}
-    bool HasNewContent() const override { return m_game.newContent; }
+    bool HasNewContent() const override { return m_game.restartPending; }
     bool HasNewInventoryItem() const override { return false; }
     void ClearNewInventoryItem() override {}
     bool IsPondGameReady() const override { return false; }
@@ -1519,6 +1521,18 @@ void Game::MakeOwnAnswers() {
     m_own.townWindows = std::make_unique<game::TutorialTownWindows>(*this);
     m_own.townHud = std::make_unique<GameTownHud>(*this);
     m_own.townFeatures = std::make_unique<GameTownFeatures>(*this);
+    game::ContentPopupHost popups;
+    popups.flags = &sessionFlags;
+    popups.restartPending = &restartPending;
+    popups.hasNewItems = [] { return ::HasNewItems(); };
+    popups.openNewItemsShop = [this] {
+        const game::CWorldManager* world = game::CWorldManager::GetInstance();
+        const CWorldStateEntity* state = world != nullptr ? world->GetWorldState() : nullptr;
+        game::OpenBuyState(*this, 0, game::CNewContentPopupGui::kNewItemsCategory,
+                           state != nullptr ? state->GetVisitMode() : 0,
+                           game::CNewContentPopupGui::kShopLocation, 0, false);
+    };
+    m_own.contentPopups = std::make_unique<game::GameContentPopups>(std::move(popups));
 }
 
 namespace {
@@ -1671,6 +1685,7 @@ game::Session Game::MakeSession() {
         .nameFilter = game::ProfileNameFilter(),
         .offlineStore = *m_offlineCatalogue,
         .optionsServices = *m_optionsServices,
+        .pendingTownPopups = *m_own.contentPopups,
         .petBuildingScreens = g_petBuildingScreens,
         .petReminders = game::CurrentPetReminders(),
         .petScene = g_petScene,
@@ -1734,7 +1749,7 @@ void Game::Init() {
     m_initialised = true;
     launchReportPending = true;
     profileLoading = true;
-    sessionFlags[0] = sessionFlags[1] = sessionFlags[2] = 0;
+    sessionFlags.Reset();
     for (const Part& part : GetParts()) {
         if (part.maker != Part::kStates && part.make != nullptr) part.make(*this);
     }
@@ -2088,6 +2103,23 @@ CPlayer* Game::LoadPlayer() {
     if (m_pendingPopups == nullptr) m_pendingPopups = std::make_unique<LevelUpPopups>();
     ConnectPendingPopups();
     services.pendingPopups = m_pendingPopups.get();
+    if (m_ratePrompt == nullptr) {
+        game::RateGameAnswers answers;
+        answers.openStoreReview = [this] {
+            if (m_services.openStoreReview) m_services.openStoreReview();
+        };
+        answers.questEvent = [](int kind, int object, int value) {
+            if (CQuestManager* manager = CQuestManager::GetInstance())
+                manager->NotifyEvent(kind, object, value);
+        };
+        answers.track = [this](int choice) {
+            Tracking().SendEvent(game::GameRatePrompt::kTrackingEvent,
+                                 {choice, game::GetTrackingLevelValue()});
+        };
+        answers.saveGame = [this] { SaveGame(); };
+        m_ratePrompt = std::make_unique<game::GameRatePrompt>(std::move(answers));
+    }
+    services.ratePrompt = m_ratePrompt.get();
     services.tracking = m_services.tracking;
     services.quests = &quests->GetProgressSeam();
     services.session = session.get();
@@ -2290,7 +2322,7 @@ void Game::UpdateStep() {
     // before any state or window runs in this one.
     GiveWindowsTheSession();
     windowCountdown = windowCountdown >= 0 ? windowCountdown - 1 : -1;
-    if (sessionFlags[0] != 0) {
+    if (sessionFlags.IsReloadRequested()) {
         ReloadHomeMap();
         return;
     }

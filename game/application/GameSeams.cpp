@@ -60,6 +60,7 @@ std::vector<Game::Seam> Game::ListSeams() const {
         {"hooks.showCrossPromotion", static_cast<bool>(s.showCrossPromotion)},
         {"hooks.openSupportPage", static_cast<bool>(s.openSupportPage)},
         {"hooks.openLink", static_cast<bool>(s.openLink)},
+        {"hooks.openStoreReview", static_cast<bool>(s.openStoreReview)},
     };
     using namespace game;
     // A session member answers for real when it is not its null form.

@@ -62,9 +62,9 @@ constexpr const char* kDemoTown = "defaultisomap";
 // packs and the session flag; the new-content flag it sets.
 class PackHost : public game::NoTownHost {
 public:
-    bool IsFirstGameSession() const override { return firstSession; }
-    void ClearFirstGameSession() override { firstSession = false; }
-    void SetNewContent() override { newContent = true; }
+    bool IsReloadRequested() const override { return reloadRequested; }
+    void ClearReloadRequest() override { reloadRequested = false; }
+    void SetRestartPending() override { restartPending = true; }
     bool AreAllPacksReady() const override { return packsReady; }
     game::TownPlayerValues GetPlayerValues() const override {
         game::TownPlayerValues values;
@@ -72,8 +72,8 @@ public:
         values.networkAvailable = network;
         return values;
     }
-    bool firstSession = true;
-    bool newContent = false;
+    bool reloadRequested = true;
+    bool restartPending = false;
     bool packsReady = false;
     int level = 3;
     bool network = false;
@@ -206,7 +206,7 @@ TEST_F(PackTownTest, TheShippedTownsReachTheirPrompts) {
         int tutorialStep;
         bool network;
         Worker worker;
-        bool newContentAllowed;  // all packs ready, first session flag clear, level 4
+        bool newContentAllowed;  // all packs ready, reload request clear, level 4
         Texts popups;
         bool newContent;
         int launches;  // runs of the worker the town started
@@ -228,16 +228,16 @@ TEST_F(PackTownTest, TheShippedTownsReachTheirPrompts) {
         m_player.tutorialStep = c.tutorialStep;
         m_host.network = c.network;
         m_host.packsReady = c.newContentAllowed;
-        m_host.firstSession = !c.newContentAllowed;
+        m_host.reloadRequested = !c.newContentAllowed;
         m_host.level = c.newContentAllowed ? 4 : 3;
-        m_host.newContent = false;
+        m_host.restartPending = false;
         const int launches = m_job.launches;
 
         GS_Shire& town = Enter(c.town, c.visitMode);
         Update();
         Update();
         EXPECT_EQ(c.popups, game::harness::PopupStateTexts(town));
-        EXPECT_EQ(c.newContent, m_host.newContent);
+        EXPECT_EQ(c.newContent, m_host.restartPending);
         EXPECT_EQ(c.launches, m_job.launches - launches);
         EXPECT_EQ(c.tutorialStep >= 12, town.IsPackPromptDone());
         EXPECT_TRUE(m_map->ArePlaceholdersActive()) << "only a worker message or a refusal turns them off";
