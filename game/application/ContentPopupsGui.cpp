@@ -25,7 +25,9 @@ void AddWindow(CGui* window) {
 }  // namespace
 
 CLimitedRestartPopupGui::CLimitedRestartPopupGui(std::function<void()> requestReload)
-    : CGui(kLayoutIndex, true, true, true, kOrder), m_requestReload(std::move(requestReload)) {}
+    : CGui(kLayoutIndex, true, true, true, kOrder), m_requestReload(std::move(requestReload)) {
+    SetOwnership(WindowOwnership::kStack);
+}
 
 void CLimitedRestartPopupGui::Show() {
     CGui::Show();
@@ -62,7 +64,9 @@ CNewContentPopupGui::CNewContentPopupGui(const std::string& spriteFolder, const 
                                                kesto::String(ToBinarySpritePath(spriteFile)), 0.0f, 0.0f)),
       m_titleKey(titleKey),
       m_textKey(textKey),
-      m_openShop(std::move(openShop)) {}
+      m_openShop(std::move(openShop)) {
+    SetOwnership(WindowOwnership::kStack);
+}
 
 CNewContentPopupGui::~CNewContentPopupGui() = default;
 

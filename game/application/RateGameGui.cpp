@@ -29,7 +29,10 @@ constexpr TextSlot kTexts[] = {
 }  // namespace
 
 CRateGameGui::CRateGameGui(std::function<void(int choice)> answer)
-    : CGui(kLayoutIndex, true, true, true, kOrder), m_answer(std::move(answer)) {}
+    : CGui(kLayoutIndex, true, true, true, kOrder), m_answer(std::move(answer)) {
+    // Nobody else keeps it: the stack deletes it as it leaves.
+    SetOwnership(WindowOwnership::kStack);
+}
 
 CRateGameGui::~CRateGameGui() = default;
 
