@@ -1524,7 +1524,12 @@ void Game::MakeOwnAnswers() {
     game::ContentPopupHost popups;
     popups.flags = &sessionFlags;
     popups.restartPending = &restartPending;
-    popups.hasNewItems = [] { return ::HasNewItems(); };
+    // The shop's tabs are made with its first window; the new items' tab is
+    // asked for before that.
+    popups.hasNewItems = [] {
+        if (GetNewItemsCategory() == nullptr) BuildMarketCategories();
+        return ::HasNewItems();
+    };
     popups.openNewItemsShop = [this] {
         const game::CWorldManager* world = game::CWorldManager::GetInstance();
         const CWorldStateEntity* state = world != nullptr ? world->GetWorldState() : nullptr;
