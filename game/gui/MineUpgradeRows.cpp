@@ -100,9 +100,9 @@ public:
             return;
         }
         const int target = m_data != nullptr ? m_data->GetUpgradeTarget() : 0;
-        DrawText(Text("STR_UI_MINE_UPGRADE_BAR") + " " + FormatNumber(std::min(m_progress, target)) + "/" +
-                     FormatNumber(target),
-                 L::kStatus);
+        const bool coins = IsCoinMode();
+        const std::string count = FormatNumber(std::min(m_progress, target)) + "/" + FormatNumber(target);
+        DrawText(coins ? count : Text("STR_UI_MINE_UPGRADE_BAR") + " " + count, L::kStatus);
         Box(L::kBarBack);
         const int width = layout->GetWord(L::kBarFill, kColourWidthWord);
         const float part =
@@ -110,7 +110,6 @@ public:
         layout->SetWord(L::kBarFill, kColourWidthWord, static_cast<int>(static_cast<float>(width) * part));
         Box(L::kBarFill);
         layout->SetWord(L::kBarFill, kColourWidthWord, width);
-        const bool coins = IsCoinMode();
         Box(m_held ? L::kButtonHeld : (coins ? L::kCoinButton : L::kRubyButton));
         DrawText(Text("STR_UI_MINE_UPGRADE_FOR"), L::kCaption);
         const int price = m_data == nullptr
