@@ -85,11 +85,10 @@ public:
     void Frame() override {
         Game::Frame();
         ++frames;
-        auto* town = dynamic_cast<game::GS_Shire*>(GetCurrentState());
-        game::CGameMap* map = game::CGameMap::GetInstance();
+        game::GS_Shire* town = larktest::ShownTown(GetCurrentState());
         game::CMineralSource* mine = DemoMine();
-        if (town == nullptr || town->IsIntroMode() || map == nullptr || !map->IsLoaded() || mine == nullptr)
-            return;
+        if (town == nullptr || town->IsIntroMode() || mine == nullptr) return;
+        game::CGameMap* map = game::CGameMap::GetInstance();
         if (townFrame < 0) {
             townFrame = frames;
             levelBefore = mine->Record().GetUpgradeLevel();

@@ -25,6 +25,7 @@
 #include "game/gui/MineUpgradeRows.h"
 #include "game/gui/PortraitPopupGui.h"
 #include "game/gui/tests/WindowTestSupport.h"
+#include "game/states/testing/MineUpgradeTable.h"
 
 namespace {
 
@@ -33,11 +34,9 @@ using game::GUIStack;
 using game::IMineUpgradeRow;
 using Point = kesto::core::TVector2D<float>;
 
-constexpr int kMine = 3201;
+constexpr int kMine = game::harness::kCrystalMine;
 constexpr int kTrackingId = 77;
 constexpr int kTrackingType = 5;
-// data/tables/mineralsourceupgrade.json: level, coins, rubies, deliveries.
-constexpr int kLevels[3][4] = {{0, 0, 0, 40}, {1, 1000, 5, 100}, {2, 4000, 12, 250}};
 
 const char* const kTexts =
     "STR_POP_NO_COINS_TITLE#$#No coins\n#$#STR_POP_NO_CASH_TITLE#$#No rubies\n#$#"
@@ -76,17 +75,7 @@ protected:
         mine->SetTrackingItemId(kTrackingId);
         mine->SetTrackingItemType(kTrackingType);
         CTemplateManager::CreateInstance()->Insert(kMine, mine);
-        auto* table = MineralSourceUpgradeDataTemplateManager::CreateInstance();
-        for (const auto& level : kLevels) {
-            auto data = std::make_shared<CMineralSourceUpgradeEntity>();
-            data->SetId(level[0] + 1);
-            data->SetMineTemplateId(kMine);
-            data->SetLevel(level[0]);
-            data->SetUpgradePrice(level[1]);
-            data->SetAlternativeUpgradePrice(level[2]);
-            data->SetUpgradeTarget(level[3]);
-            table->Insert(level[0] + 1, data);
-        }
+        game::harness::MakeCrystalMineUpgradeTable();
         m_game->UseSession(m_session);
     }
     void TearDown() override {

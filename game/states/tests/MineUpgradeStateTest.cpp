@@ -22,6 +22,7 @@
 #include "game/map/MineralSource.h"
 #include "game/map/WorkerBuildingKinds.h"
 #include "game/states/GS_MineralUpgradeState.h"
+#include "game/states/testing/MineUpgradeTable.h"
 #include "game/states/tests/PlacementTestSupport.h"
 
 namespace {
@@ -32,9 +33,7 @@ using game::GS_MineralUpgradeState;
 using game::GUIStack;
 using game::IMineUpgradeRow;
 
-constexpr int kMine = 3201;
-// data/tables/mineralsourceupgrade.json: level, coins, rubies, deliveries.
-constexpr int kLevels[3][4] = {{0, 0, 0, 40}, {1, 1000, 5, 100}, {2, 4000, 12, 250}};
+constexpr int kMine = game::harness::kCrystalMine;
 
 class MineUpgradeStateTest : public ::testing::Test {
 protected:
@@ -47,18 +46,7 @@ protected:
         mine->SetStepsPerCollection(100);
         mine->SetShort1(2);
         CTemplateManager::GetInstance()->Insert(kMine, mine);
-        auto* table = MineralSourceUpgradeDataTemplateManager::CreateInstance();
-        for (const auto& level : kLevels) {
-            auto data = std::make_shared<CMineralSourceUpgradeEntity>();
-            data->SetId(level[0] + 1);
-            data->SetMineTemplateId(kMine);
-            data->SetLevel(level[0]);
-            data->SetUpgradePrice(level[1]);
-            data->SetAlternativeUpgradePrice(level[2]);
-            data->SetUpgradeTarget(level[3]);
-            data->SetStepsPerCollection(100);
-            table->Insert(level[0] + 1, data);
-        }
+        game::harness::MakeCrystalMineUpgradeTable();
         game::GUIMgr& layouts = *game::GUIMgr::GetInstance();
         for (int i = layouts.GetLayoutCount(); i <= BuildingUpgradeGui::kLayout; ++i) {
             auto layout = std::make_unique<game::GUILayout>();
