@@ -9,7 +9,6 @@
 
 #include <gtest/gtest.h>
 
-#include <filesystem>
 #include <fstream>
 #include <memory>
 #include <string>
@@ -71,10 +70,7 @@ public:
 TEST(ContentPopupsRun, TheRestartNoticeReloadsAndTheNewContentPopupOpensTheShop) {
     const kesto_test::TempDir dir;
     const std::string user = dir / "user";
-    std::filesystem::create_directories(user);
-    std::filesystem::copy(std::string(LARK_RATE_USER_DIR) + "/documents", user + "/documents",
-                          std::filesystem::copy_options::recursive);
-    ASSERT_TRUE(larktest::CollectTodaysDailyReward(user + "/documents"));
+    ASSERT_TRUE(larktest::CopyPreparedUser(LARK_RATE_USER_DIR, user));
     const std::string script = dir / "input.txt";
     std::ofstream(script) << kNoticeShotFrame << " shot restart-notice\n"
                           << kAcceptFrame << " down 1 620 440\n"

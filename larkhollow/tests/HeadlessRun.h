@@ -6,11 +6,13 @@
 // state such a run looks for.
 
 #include <cstdint>
+#include <filesystem>
 #include <fstream>
 #include <functional>
 #include <initializer_list>
 #include <memory>
 #include <string>
+#include <system_error>
 #include <utility>
 #include <vector>
 
@@ -104,6 +106,17 @@ inline int RunScripted(int frames, int drawEvery, const std::string& shot, const
                          "--size", "960x640", "--screenshot", shot.c_str(), "--user-dir", user.c_str(),
                          "--data", data.c_str(), "--input", script.c_str()},
                         std::move(factory));
+}
+
+// The documents of the prepared user folder `prepared` copied into the new
+// user folder `user`, the day's reward collected; false when that failed.
+inline bool CopyPreparedUser(const std::string& prepared, const std::string& user) {
+    std::error_code error;
+    std::filesystem::create_directories(user, error);
+    if (!error)
+        std::filesystem::copy(prepared + "/documents", user + "/documents",
+                              std::filesystem::copy_options::recursive, error);
+    return !error && CollectTodaysDailyReward(user + "/documents");
 }
 
 // The opening of the input script at `path`: its lines before the first

@@ -10,7 +10,6 @@
 #include <gtest/gtest.h>
 #include <json/value.h>
 
-#include <filesystem>
 #include <fstream>
 #include <memory>
 #include <string>
@@ -66,10 +65,7 @@ public:
 TEST(RateRun, LevelFiveAsksForARatingAndRateOpensTheStoreReview) {
     const kesto_test::TempDir dir;
     const std::string user = dir / "user";
-    std::filesystem::create_directories(user);
-    std::filesystem::copy(std::string(LARK_RATE_USER_DIR) + "/documents", user + "/documents",
-                          std::filesystem::copy_options::recursive);
-    ASSERT_TRUE(larktest::CollectTodaysDailyReward(user + "/documents"));
+    ASSERT_TRUE(larktest::CopyPreparedUser(LARK_RATE_USER_DIR, user));
     const std::string script = dir / "input.txt";
     std::ofstream(script) << larktest::ScriptOpening(std::string(LARK_SCRIPT_DIR) + "/town-day.txt")
                           << kShotFrame << " shot rate-prompt\n"
