@@ -1,10 +1,10 @@
 #include "game/petroom/PetSceneActions.h"
 
 #include "game/contracts/Session.h"
-#include "game/pets/PetData.h"
 #include "game/petroom/PetRoomScreen.h"
 #include "game/petroom/PetRoomView.h"
 #include "game/petroom/PetSceneObject.h"
+#include "game/pets/PetData.h"
 #include "game/petscene/PetActor.h"
 
 namespace game {
