@@ -108,6 +108,11 @@ struct Purse : game::IPurse {
     std::map<int, int> foods;
 };
 
+struct Screen : game::NoGameHost {
+    bool IsWideScreen() const override { return wide; }
+    bool wide = false;
+};
+
 struct Saves : game::IMapHost {
     void SaveGame() override { ++saves; }
     void ShowTutorialForCurrentLevel() override {}
@@ -231,8 +236,12 @@ protected:
     Player m_player{m_keeper};
     Purse m_purse;
     Saves m_saves;
-    game::Session m_session{
-        .mapHost = m_saves, .purse = m_purse, .questEvents = m_quests, .townPlayer = m_player};
+    Screen m_screen;
+    game::Session m_session{.gameHost = m_screen,
+                            .mapHost = m_saves,
+                            .purse = m_purse,
+                            .questEvents = m_quests,
+                            .townPlayer = m_player};
     std::unique_ptr<CPetData> m_pet;
     std::unique_ptr<CPetRoomView> m_room;
 };
@@ -447,6 +456,33 @@ TEST_F(PetRoomTest, ADescriptionWithoutItsActorGivesAnEmptyRoomThatRefusesCare) 
     EXPECT_EQ(m_saves.saves, 0);
 }
 
+TEST_F(PetRoomTest, AnAnimationWithoutControllerEndsAfterTheTimeOut) {
+    // The egg's actor without its model: nothing plays, nothing reports an end.
+    Json::Value scene = petscenetest::ReadSource("levels/egg.json");
+    for (Json::Value& child : scene["folders"][0]["children"]) {
+        if (!child.isMember("entity") || child["entity"]["name"].asString() != "PetActor") continue;
+        Json::Value kept(Json::arrayValue);
+        for (const Json::Value& param : child["entity"]["params"]) {
+            if (param["name"].asString() != "Model") kept.append(param);
+        }
+        child["entity"]["params"] = kept;
+    }
+    petscenetest::PutSceneFile(*m_files, "egg.btamsa", scene);
+    Visit();
+    Room();
+    ASSERT_NE(Scene().GetActor(), nullptr);
+    ASSERT_EQ(Scene().GetActor()->GetModel(), nullptr);
+    Scene().Pet();
+    Step();
+    EXPECT_EQ(Played(), "AnimEggWobble");
+    Step(CPetSceneObject::kAnimationTimeoutMs - 1);
+    EXPECT_EQ(Scene().GetActionCount(CPetSceneObject::kTrack), 1) << "the touch still waits";
+    EXPECT_TRUE(m_owner.calls.empty());
+    Step(1);
+    EXPECT_TRUE(Scene().IsIdleAndAlone());
+    EXPECT_EQ(m_owner.calls, (std::vector<std::string>{"gauges"}));
+}
+
 TEST_F(PetRoomTest, TheSameModelKeepsItsBaseScaleAnotherCapturesItsOwn) {
     Json::Value grown = petscenetest::ReadSource("levels/pet.json");
     for (Json::Value& child : grown["folders"][0]["children"]) {
@@ -556,6 +592,68 @@ TEST_F(PetRoomTest, AWishChoosesWhatThePetCanHaveAndLastsThreeToFourSeconds) {
     Step();
     EXPECT_FALSE(Scene().IsWishVisible());
     EXPECT_EQ(m_room->GetWishIcon(), nullptr);
+}
+
+TEST_F(PetRoomTest, AFoodThePlayerLacksSendsThePetToABakeryOrDropsTheRequest) {
+    Hatched(1);
+    Room();
+    Scene().Feed(0);
+    // No town map and no shop here: nothing happens at all.
+    EXPECT_TRUE(Scene().IsIdleAndAlone());
+    EXPECT_TRUE(m_owner.calls.empty());
+    EXPECT_EQ(m_saves.saves, 0);
+}
+
+TEST_F(PetRoomTest, TheBubbleOpensTheWindowOfItsWishAndTheArrowFindsThePet) {
+    CPetData& pet = Hatched(1);
+    Room();
+    m_room->OpenWishWindow();
+    EXPECT_TRUE(m_owner.calls.empty()) << "no bubble, no window";
+    std::map<int, std::string> windows;
+    for (int seed = 1; seed <= 8; ++seed) {
+        kesto::core::RandomSeedWith(seed);
+        Scene().SetWishVisible(false);
+        m_room->ShowWish(nullptr, false);
+        m_owner.calls.clear();
+        m_room->OpenWishWindow();
+        ASSERT_EQ(m_owner.calls.size(), 1u);
+        windows[m_room->GetWishKind()] = m_owner.calls[0];
+    }
+    EXPECT_EQ(windows, (std::map<int, std::string>{{CPetRoomView::kWishFood, "create food"},
+                                                   {CPetRoomView::kWishToy, "create toy"}}));
+    // The tutorial's steps that point at the pet place an arrow left of it,
+    // once the tutorial asked for one by a negative x.
+    pet.SetTutorialPet(true);
+    for (int step : {2, 5, 8}) {
+        SCOPED_TRACE(step);
+        m_keeper.step = step;
+        m_room->SetArrow(3, -1.0f, 0.0f, 1);
+        Step();
+        const kesto::core::Rectf rect = Scene().GetScreenRect();
+        if (step == 5) {
+            EXPECT_EQ(m_room->GetArrowX(), -1.0f);
+        } else {
+            EXPECT_EQ(m_room->GetArrowX(), rect.min.x);
+            EXPECT_EQ(m_room->GetArrowY(), (rect.min.y + rect.max.y) / 2);
+        }
+    }
+}
+
+TEST_F(PetRoomTest, AWideScreenDrawsTheRoomLargerButPlacesThePetByTheUIScale) {
+    Visit();
+    float x[2] = {}, y[2] = {};
+    for (bool wide : {false, true}) {
+        m_screen.wide = wide;
+        Room();
+        const float s = m_room->GetUIScale();
+        EXPECT_FLOAT_EQ(m_room->GetBackground().GetScale(), wide ? s * CPetRoomView::kWideBackground : s);
+        x[wide] = m_room->GetPetX();
+        y[wide] = m_room->GetPetY();
+        EXPECT_FLOAT_EQ(y[wide], kHeight / 2.0f + 150.0f * s) << "the room's marker 0, 150 below its middle";
+        m_room.reset();
+    }
+    EXPECT_EQ(x[0], x[1]);
+    EXPECT_EQ(y[0], y[1]);
 }
 
 TEST_F(PetRoomTest, TheRoomDrawsTheEggInItsRoomWithTheWishBubble) {
