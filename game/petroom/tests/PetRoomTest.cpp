@@ -36,13 +36,8 @@
 #include "game/states/testing/TownPlayerStandIn.h"
 #include "master_libs/Kesto/anim/AnimationController.h"
 #include "master_libs/Kesto/core/Random.h"
-#include "master_libs/Pellis/SpriteBatch.h"
 #include "master_libs/Scene3D/AnimatedModel.h"
 #include "master_libs/Scene3D/Camera.h"
-#include "platform/host/Screenshot.h"
-#include "renderer/gl/GLCalls.h"
-
-namespace gl = kesto::video::gl;
 
 namespace {
 
@@ -208,23 +203,12 @@ protected:
 
     // The frame drawn in the view's passes and read back, kept as `name`.
     std::vector<unsigned char> DrawFrame(const std::string& name) {
-        std::vector<unsigned char> frame(static_cast<std::size_t>(kWidth) * kHeight * 4, 0);
-        EXPECT_TRUE(m_driver->BeginFrame());
-        ClearFramebuffer();
-        m_room->Render(0);
-        m_room->Render(1);
-        kesto::Pellis::SpriteBatch::Instance().Flush();
-        gl::ReadPixels(0, 0, kWidth, kHeight, gl::RGBA, gl::UNSIGNED_BYTE, frame.data());
-        EXPECT_TRUE(m_driver->EndFrame());
-        const std::string shot = std::string(LARK_PETROOM_SHOT_DIR) + "/" + name;
-        EXPECT_TRUE(app::WritePng(shot, frame, kWidth, kHeight)) << shot;
-        RecordProperty("screenshot", shot);
-        return frame;
-    }
-    // The frame's pixel at (x, y), y down; rgba4444 colours come back within 17.
-    static bool Shows(const std::vector<unsigned char>& frame, int x, int y, int r, int g, int b) {
-        const unsigned char* p = &frame[(static_cast<std::size_t>(kHeight - 1 - y) * kWidth + x) * 4];
-        return std::abs(p[0] - r) <= 17 && std::abs(p[1] - g) <= 17 && std::abs(p[2] - b) <= 17;
+        return DrawAndKeepFrame(
+            [this] {
+                m_room->Render(0);
+                m_room->Render(1);
+            },
+            std::string(LARK_PETROOM_SHOT_DIR) + "/" + name);
     }
 
     game::CPetBuildingTables m_tables;
@@ -663,18 +647,18 @@ TEST_F(PetRoomTest, TheRoomDrawsTheEggInItsRoomWithTheWishBubble) {
     Step();
     const std::vector<unsigned char> frame = DrawFrame("pet_room.png");
     // data/sprites/room_kennel.json: the kennel's colour in the corners.
-    EXPECT_TRUE(Shows(frame, 5, 5, 0xc9, 0xa7, 0x7c));
-    EXPECT_TRUE(Shows(frame, kWidth - 5, kHeight - 5, 0xc9, 0xa7, 0x7c));
+    EXPECT_TRUE(FrameShows(frame, 5, 5, 0xc9, 0xa7, 0x7c));
+    EXPECT_TRUE(FrameShows(frame, kWidth - 5, kHeight - 5, 0xc9, 0xa7, 0x7c));
     // The egg covers the room at its place (its middle, half way up).
     const kesto::core::Rectf egg = Scene().GetScreenRect();
     const int ex = static_cast<int>((egg.min.x + egg.max.x) / 2);
     const int ey = static_cast<int>((egg.min.y + egg.max.y) / 2);
-    EXPECT_FALSE(Shows(frame, ex, ey, 0xc9, 0xa7, 0x7c)) << "no egg at " << ex << ", " << ey;
+    EXPECT_FALSE(FrameShows(frame, ex, ey, 0xc9, 0xa7, 0x7c)) << "no egg at " << ex << ", " << ey;
     // pets_ui.json: the bubble's colour inside its tap rectangle.
     const kesto::core::Rectf& bubble = m_room->GetBubbleRect();
     const int bx = static_cast<int>(bubble.min.x + bubble.GetWidth() * 0.2f);
     const int by = static_cast<int>(bubble.min.y + bubble.GetHeight() * 0.5f);
-    EXPECT_TRUE(Shows(frame, bx, by, 0xff, 0xfd, 0xf4)) << "no bubble at " << bx << ", " << by;
+    EXPECT_TRUE(FrameShows(frame, bx, by, 0xff, 0xfd, 0xf4)) << "no bubble at " << bx << ", " << by;
 }
 
 }  // namespace
