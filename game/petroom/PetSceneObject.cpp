@@ -73,7 +73,11 @@ CPetSceneObject::~CPetSceneObject() {
     if (m_actor != nullptr) m_actor->RemoveToy();
     m_actor = nullptr;
     ParticleManager2D* manager = ParticleManager2D::GetInstance();
-    if (manager != nullptr && m_sceneFile.length() != 0) manager->GetFile()->UnloadNameSpace(m_sceneFile);
+    if (manager == nullptr || m_sceneFile.length() == 0) return;
+    tamsa::TamsaFile& file = *manager->GetFile();
+    const kesto::String current = file.GetCurrentNameSpace();
+    file.UnloadNameSpace(m_sceneFile);
+    if (current == m_sceneFile) file.SetCurrentNameSpace(kesto::String());
 }
 
 CPetData& CPetSceneObject::GetPetData() const {
@@ -108,9 +112,14 @@ void CPetSceneObject::LoadModel() {
     // Toys, sounds and the scripts' window switch go through the game.
     if (auto* scenes = dynamic_cast<ExtendedTamsaFile*>(&file)) scenes->SetHost(&ScreenSceneHost());
     const kesto::String group = kesto::stream::StreamManager::GetCurrentGroup();
+    const kesto::String nameSpace = file.GetCurrentNameSpace();
     kesto::stream::StreamManager::SetCurrentGroup(m_assetGroup);
     manager->LoadFile(m_sceneFile, m_sceneFile);
+    // A namespace loaded before is not loaded again; its actor is found there all the same.
+    file.SetCurrentNameSpace(m_sceneFile);
     m_actor = dynamic_cast<PetActor*>(manager->FindEntity(model.templateName));
+    file.SetCurrentNameSpace(nameSpace == m_sceneFile || !file.HasNameSpace(nameSpace) ? kesto::String()
+                                                                                       : nameSpace);
     if (m_actor == nullptr) {
         kesto::LogFormat(kesto::LogLevel::kWarning,
                          "pet model \"%s\" has no pet actor \"%s\": a room without a pet", model.file.c_str(),

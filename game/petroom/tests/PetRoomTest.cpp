@@ -479,6 +479,9 @@ TEST_F(PetRoomTest, TheSameModelKeepsItsBaseScaleAnotherCapturesItsOwn) {
     Room();
     const Vector3f egg = Scene().GetBaseScale();
     EXPECT_EQ(egg.x, 20.0f) << "the egg file's own scale";
+    EXPECT_EQ(std::string(game::ParticleManager2D::GetInstance()->GetFile()->GetCurrentNameSpace().c_str()),
+              "")
+        << "the current namespace comes back";
     Scene().LoadModel();
     EXPECT_EQ(Scene().GetBaseScale().x, 20.0f) << "kept, not the scale set since";
     EXPECT_EQ(Scene().GetActor()->GetLocalScale().x, pet.GetModelScale() * 20.0f * m_room->GetUIScale());
