@@ -96,12 +96,9 @@ TEST(CollectionsRun, TheInventoryShowsTwoCollectionRowsAndATradeEmptiesTheSavedC
     const std::string shot = std::string(LARK_SHOT_DIR) + "/collections-run.png";
     const std::string script = dir / "input.txt";
     std::ofstream(script) << kScript;
-    const std::string frames = std::to_string(kFrames);
-    ASSERT_EQ(0, larktest::RunInProcess(
-                     {"--headless", "--frames", frames.c_str(), "--draw-every", "16", "--size", "960x640",
-                      "--screenshot", shot.c_str(), "--user-dir", user.c_str(), "--data", LARK_DATA_DIR,
-                      "--input", script.c_str()},
-                     [] { return larktest::WithServices(std::make_unique<CollectionsGame>()); }));
+    ASSERT_EQ(0, larktest::RunScripted(kFrames, 16, shot, user, LARK_DATA_DIR, script, [] {
+                  return larktest::WithServices(std::make_unique<CollectionsGame>());
+              }));
     ASSERT_TRUE(CollectionsGame::townUp) << "the own town did not show by frame " << kTownFrame;
     EXPECT_EQ(CollectionsGame::tab, game::InventoryLayouts::kCollectionTab);
     for (int item : kOrchardItems) EXPECT_EQ(CollectionsGame::counts[item], 0) << item;
