@@ -315,6 +315,39 @@ TEST_F(CollectionRowTest, ATradeReportsItsQuestEventsAchievementAndTracking) {
     EXPECT_EQ(m_player->GetAchievementProgress(kRowTradeAchievement), 1);
 }
 
+TEST_F(CollectionRowTest, AZeroRewardIsNoCreditAndReportsNoEmptyPurse) {
+    // Coins only: the rubies and experience of 0 are not credited, so an
+    // empty ruby purse is not reported emptied again.
+    Own(kRowShells, 3, 1);
+    m_player->GetRecord().SetRubies(0);
+    const std::unique_ptr<CCollectionElement> row = Row(kRowShells);
+    m_recorder.log.clear();
+    row->Trade();
+    for (const std::string& line : m_recorder.log)
+        EXPECT_EQ(line.rfind("event 36182", 0), std::string::npos) << line;
+    EXPECT_EQ(m_player->GetMoney(1), 0);
+}
+
+TEST_F(CollectionRowTest, TheRewardItemOpensItsBubbleAndLeavesTheButtonAsItWas) {
+    for (int owned : {0, 1}) {
+        SCOPED_TRACE(owned);
+        game::GUIStack::ResetForTests();
+        Own(kRowGnomes, 2, owned);
+        const std::unique_ptr<CCollectionElement> row = Row(kRowGnomes);
+        const int state = owned == 1 ? CCollectionElement::kActive : CCollectionElement::kDisabled;
+        const Point item = Centre(CCollectionElement::kRewardTouch);
+        ASSERT_EQ(row->HitTest(item), 1);
+        ASSERT_EQ(row->OnTouchPress(1, item), row.get());
+        EXPECT_EQ(row->GetButtonState(), CCollectionElement::kHeld);
+        EXPECT_EQ(row->GetSpriteSlot(2), CCollectionElement::kRewardFrameHeld);
+        row->OnTouchRelease(1, item);
+        EXPECT_EQ(row->GetButtonState(), state);
+        EXPECT_EQ(row->GetSpriteSlot(2), CCollectionElement::kRewardFrame);
+        EXPECT_NE(game::CItemInfoBubbleGui::GetCurrent(), nullptr);
+        EXPECT_EQ(m_player->GetCollectionItemCount(ItemOf(kRowGnomes, 0)), owned) << "no trade";
+    }
+}
+
 TEST_F(CollectionRowTest, ACellBuysOneForRubiesUpToTheLimit) {
     Own(kRowCharms, 4, 1);  // the fifth missing
     m_player->GetRecord().SetRubies(10);
