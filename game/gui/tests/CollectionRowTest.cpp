@@ -129,6 +129,7 @@ protected:
         m_game->UseSession(m_session);
     }
     void TearDown() override {
+        CloseBubble();
         game::GUIStack::ResetForTests();
         m_player.reset();
         CAchievementEntityManager::DestroyInstance();
@@ -139,6 +140,10 @@ protected:
         WindowTest::TearDown();
     }
 
+    // The stack deletes the open bubble once it is closed.
+    static void CloseBubble() {
+        if (game::CItemInfoBubbleGui* shown = game::CItemInfoBubbleGui::GetCurrent()) shown->Close();
+    }
     struct Reward {
         int experience = 0;
         int coins = 0;
@@ -331,6 +336,7 @@ TEST_F(CollectionRowTest, AZeroRewardIsNoCreditAndReportsNoEmptyPurse) {
 TEST_F(CollectionRowTest, TheRewardItemOpensItsBubbleAndLeavesTheButtonAsItWas) {
     for (int owned : {0, 1}) {
         SCOPED_TRACE(owned);
+        CloseBubble();
         game::GUIStack::ResetForTests();
         Own(kRowGnomes, 2, owned);
         const std::unique_ptr<CCollectionElement> row = Row(kRowGnomes);
