@@ -128,6 +128,7 @@
 #include "game/online/OnlineServices.h"
 #include "game/online/SessionTrackingMgr.h"
 #include "game/online/TrackingServices.h"
+#include "game/petroom/GS_Pets.h"
 #include "game/pets/PetServices.h"
 #include "game/pets/PetTables.h"
 #include "game/player/GameConfig.h"
@@ -741,6 +742,21 @@ private:
 game::GS_Shire* CurrentTown(Game& game) {
     return game::FindTownState(game.GetStateMachine());
 }
+
+// The pet screen of a pet building's visit, over the current town sub-state.
+class GamePetScreen final : public game::IPetScreen {
+public:
+    explicit GamePetScreen(Game& game) : m_game(game) {}
+    void Visit(game::CPetBuilding& building) override {
+        game::GS_Shire* town = CurrentTown(m_game);
+        if (town == nullptr) return;
+        town->PushSubState(new game::GS_Pets(town->GetSession(), building, town->GetHudWindow()), true, 0,
+                           false);
+    }
+
+private:
+    Game& m_game;
+};
 
 // What the town HUD, its menu bar and the cross-promotion button ask of the
 // game: the states over the town, the game's flags, the quests, the shell's
@@ -1520,6 +1536,7 @@ void Game::MakeOwnAnswers() {
     m_own.townWindows = std::make_unique<game::TutorialTownWindows>(*this);
     m_own.townHud = std::make_unique<GameTownHud>(*this);
     m_own.townFeatures = std::make_unique<GameTownFeatures>(*this);
+    m_own.petScreen = std::make_unique<GamePetScreen>(*this);
 }
 
 namespace {
@@ -1674,6 +1691,7 @@ game::Session Game::MakeSession() {
         .offlineStore = *m_offlineCatalogue,
         .optionsServices = *m_optionsServices,
         .petBuildingScreens = g_petBuildingScreens,
+        .petScreen = *m_own.petScreen,
         .petReminders = game::CurrentPetReminders(),
         .petScene = g_petScene,
         .placementWindowFactory = game::PlainPlacementWindows(),

@@ -22,6 +22,7 @@
 #include "game/contracts/GameHost.h"
 #include "game/contracts/LoadingHost.h"
 #include "game/contracts/MarketHost.h"
+#include "game/contracts/PetBuildingScreens.h"
 #include "game/contracts/ShapePainter.h"
 #include "game/contracts/TownHost.h"
 #include "game/core/framework/GameClock.h"
@@ -714,6 +715,7 @@ private:
         std::unique_ptr<game::ITownWindowFactory> townWindows;
         std::unique_ptr<game::ITownHudServices> townHud;
         std::unique_ptr<game::ITownFeatures> townFeatures;
+        std::unique_ptr<game::IPetScreen> petScreen;
     } m_own;
     // The states' services when the shell gives none (States()).
     std::unique_ptr<game::IStateServices> m_ownStates;
