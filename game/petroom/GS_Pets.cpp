@@ -35,9 +35,9 @@ void StopAllSound() {
 
 GS_Pets::GS_Pets(Session& session, CPetBuilding& building, CGui* townHud)
     : m_session(session), m_building(building), m_townHud(townHud) {
-    m_petData = std::make_unique<CPetData>(
-        building.GetPetEntityForEdit(), building.GetTables(),
-        CPetData::Services{ProfilePetKeeper(), session.clock, *this, session.questEvents, session.petReminders});
+    m_petData = std::make_unique<CPetData>(building.GetPetEntityForEdit(), building.GetTables(),
+                                           CPetData::Services{ProfilePetKeeper(), session.clock, *this,
+                                                              session.questEvents, session.petReminders});
     CreateViews();
 }
 
@@ -52,7 +52,8 @@ void GS_Pets::CreateViews() {
 
 void GS_Pets::ReleaseViews() {
     // The stack holds no window of ours once they go.
-    if (m_mainWindow != nullptr && GUIStack::HasInstance()) GUIStack::GetInstance()->RemoveGui(m_mainWindow.get());
+    if (m_mainWindow != nullptr && GUIStack::HasInstance())
+        GUIStack::GetInstance()->RemoveGui(m_mainWindow.get());
     m_mainWindow.reset();
     m_roomView.reset();
 }
@@ -60,14 +61,16 @@ void GS_Pets::ReleaseViews() {
 void GS_Pets::ResumeState() {
     if (GUIStack::HasInstance()) {
         GUIStack* stack = GUIStack::GetInstance();
-        if (m_mainWindow != nullptr && !stack->Contains(m_mainWindow.get())) stack->AddGui(m_mainWindow.get());
+        if (m_mainWindow != nullptr && !stack->Contains(m_mainWindow.get()))
+            stack->AddGui(m_mainWindow.get());
         if (m_townHud != nullptr && stack->Contains(m_townHud)) stack->RemoveGui(m_townHud);
     }
     m_active = true;
     if (m_roomView != nullptr) m_roomView->GetSceneObject().SetSoundsEnabled(true);
     StopAllSound();
     if (SoundMgr::HasInstance()) {
-        SoundMgr::GetInstance()->PlayMusic(kesto::String(kMusic), kesto::stream::StreamManager::GetMainGroup(), 1, 0, 1);
+        SoundMgr::GetInstance()->PlayMusic(kesto::String(kMusic),
+                                           kesto::stream::StreamManager::GetMainGroup(), 1, 0, 1);
     }
 }
 
@@ -75,7 +78,8 @@ void GS_Pets::SuspendState() {
     m_active = false;
     if (GUIStack::HasInstance()) {
         GUIStack* stack = GUIStack::GetInstance();
-        if (m_mainWindow != nullptr && stack->Contains(m_mainWindow.get())) stack->RemoveGui(m_mainWindow.get());
+        if (m_mainWindow != nullptr && stack->Contains(m_mainWindow.get()))
+            stack->RemoveGui(m_mainWindow.get());
         if (m_townHud != nullptr && !stack->Contains(m_townHud)) stack->AddGui(m_townHud);
     }
     StopAllSound();
@@ -93,8 +97,12 @@ void GS_Pets::SetTutorialStep(int step) {
     m_session.mapHost.SaveGame();
 }
 
-void GS_Pets::AdvanceTutorial() { SetTutorialStep(m_session.townPlayer.GetPetTutorialStep() + 1); }
+void GS_Pets::AdvanceTutorial() {
+    SetTutorialStep(m_session.townPlayer.GetPetTutorialStep() + 1);
+}
 
-void GS_Pets::Close() { PopState(true); }
+void GS_Pets::Close() {
+    PopState(true);
+}
 
 }  // namespace game

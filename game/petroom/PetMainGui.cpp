@@ -29,7 +29,9 @@ CPetMainGui::CPetMainGui(GS_Pets& screen, CPetRoomView& room, bool tablet)
     SetOwnership(WindowOwnership::kOwner);
 }
 
-CPetData& CPetMainGui::Pet() const { return m_screen.GetPetData(); }
+CPetData& CPetMainGui::Pet() const {
+    return m_screen.GetPetData();
+}
 
 void CPetMainGui::Show() {
     CGui::Show();
@@ -66,7 +68,9 @@ void CPetMainGui::Update(int elapsedMs) {
     RefreshTimerState();
 }
 
-void CPetMainGui::RenderBackground() { m_room.Render(0); }
+void CPetMainGui::RenderBackground() {
+    m_room.Render(0);
+}
 
 void CPetMainGui::RenderOverlay() {
     GUILayout* layout = GetLayout();
@@ -77,25 +81,27 @@ void CPetMainGui::RenderOverlay() {
             layout->DrawText(Pet().GetPetName(), kNameText, 0.0f, 0.0f, false, kWhite);
         }
         layout->DrawText(Text("STR_UI_MENU_MENU"), kMenuLabel, 0.0f, 0.0f, false, kWhite);
-        if (m_menuOpen) layout->DrawText(Text("STR_UI_MINIGAMES_EXIT"), kExitLabel, 0.0f, 0.0f, false, kWhite);
-        if (Pet().GetSleepLeftCached() > 0) layout->DrawText(m_timerText, kTimerText, 0.0f, 0.0f, false, kWhite);
+        if (m_menuOpen)
+            layout->DrawText(Text("STR_UI_MINIGAMES_EXIT"), kExitLabel, 0.0f, 0.0f, false, kWhite);
+        if (Pet().GetSleepLeftCached() > 0)
+            layout->DrawText(m_timerText, kTimerText, 0.0f, 0.0f, false, kWhite);
     }
     m_room.Render(1);
 }
 
 void CPetMainGui::OnButtonClicked(int element) {
     switch (element) {
-    case kMenuButton:
-        ToggleMenu();
-        m_menuChanged = true;
-        break;
-    case kExitButton:
-        m_screen.Close();
-        ToggleMenu();
-        m_menuChanged = true;
-        break;
-    default:
-        break;
+        case kMenuButton:
+            ToggleMenu();
+            m_menuChanged = true;
+            break;
+        case kExitButton:
+            m_screen.Close();
+            ToggleMenu();
+            m_menuChanged = true;
+            break;
+        default:
+            break;
     }
 }
 
