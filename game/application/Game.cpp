@@ -131,6 +131,7 @@
 #include "game/online/OnlineServices.h"
 #include "game/online/SessionTrackingMgr.h"
 #include "game/online/TrackingServices.h"
+#include "game/petroom/GS_Pets.h"
 #include "game/pets/PetServices.h"
 #include "game/pets/PetTables.h"
 #include "game/player/GameConfig.h"
@@ -743,6 +744,21 @@ private:
 game::GS_Shire* CurrentTown(Game& game) {
     return game::FindTownState(game.GetStateMachine());
 }
+
+// The pet screen of a pet building's visit, over the current town sub-state.
+class GamePetScreen final : public game::IPetScreen {
+public:
+    explicit GamePetScreen(Game& game) : m_game(game) {}
+    void Visit(game::CPetBuilding& building) override {
+        game::GS_Shire* town = CurrentTown(m_game);
+        if (town == nullptr) return;
+        town->PushSubState(new game::GS_Pets(town->GetSession(), building, town->GetHudWindow()), true, 0,
+                           false);
+    }
+
+private:
+    Game& m_game;
+};
 
 // What the town HUD, its menu bar and the cross-promotion button ask of the
 // game: the states over the town, the game's flags, the quests, the shell's
@@ -1539,6 +1555,7 @@ void Game::MakeOwnAnswers() {
                            game::CNewContentPopupGui::kShopLocation, 0, false);
     };
     m_own.contentPopups = std::make_unique<game::GameContentPopups>(std::move(popups));
+    m_own.petScreen = std::make_unique<GamePetScreen>(*this);
 }
 
 namespace {
@@ -1694,6 +1711,7 @@ game::Session Game::MakeSession() {
         .optionsServices = *m_optionsServices,
         .pendingTownPopups = *m_own.contentPopups,
         .petBuildingScreens = g_petBuildingScreens,
+        .petScreen = *m_own.petScreen,
         .petReminders = game::CurrentPetReminders(),
         .petScene = g_petScene,
         .placementWindowFactory = game::PlainPlacementWindows(),

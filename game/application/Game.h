@@ -22,6 +22,7 @@
 #include "game/contracts/GameHost.h"
 #include "game/contracts/LoadingHost.h"
 #include "game/contracts/MarketHost.h"
+#include "game/contracts/PetBuildingScreens.h"
 #include "game/contracts/ShapePainter.h"
 #include "game/contracts/TownHost.h"
 #include "game/core/framework/GameClock.h"
@@ -726,6 +727,7 @@ private:
         std::unique_ptr<game::ITownFeatures> townFeatures;
         // The idle tool's restart notice and new-content popup.
         std::unique_ptr<game::IPendingTownPopups> contentPopups;
+        std::unique_ptr<game::IPetScreen> petScreen;
     } m_own;
     // The profile's rate prompt (the window and its answers).
     std::unique_ptr<game::GameRatePrompt> m_ratePrompt;

@@ -18,6 +18,7 @@
 
 #include "app/ShellServices.h"
 #include "game/application/Game.h"
+#include "game/core/input/SoundEngine.h"
 #include "game/map/GameMap.h"
 #include "game/states/CompositeGameState.h"
 #include "game/states/GS_MarketWindowState.h"
@@ -32,6 +33,22 @@
 #include "renderer/GLES20DriverFactory.h"
 
 namespace larktest {
+
+// A sound engine whose sounds play until they are stopped, so the music the
+// screens start stays on the sound manager's list.
+struct PlayingEngine : game::NullSoundEngine {
+    game::SoundDataHandle LoadDataSource(int, const game::SoundMemoryBlock&, int, int) override {
+        return {0};
+    }
+    game::SoundEmitterHandle CreateEmitter(game::SoundDataHandle, std::uint32_t) override {
+        stopped.push_back(false);
+        return {static_cast<std::int64_t>(stopped.size() - 1)};
+    }
+    bool Play(game::SoundEmitterHandle, bool, float) override { return true; }
+    bool IsDone(game::SoundEmitterHandle e) override { return stopped[static_cast<std::size_t>(e.id)]; }
+    void Stop(game::SoundEmitterHandle e, float) override { stopped[static_cast<std::size_t>(e.id)] = true; }
+    std::vector<bool> stopped;
+};
 
 // The made game given `services`, the device answering `language` as its
 // preferred one; what an application factory returns.
