@@ -180,15 +180,8 @@ void CQuestPopupGui::RefreshTaskRow(int row, const CTaskTemplateEntity* task) {
     const int target = task->GetTargetCount();
     m_rowHasTask[r] = true;
     layout->SetElementShown(kPlaceholder[row], m_taskIcons[r] == nullptr);
-    if (m_taskIcons[r] != nullptr && (!m_firstUpdateDone || m_showCount == 1)) {
-        float place[4] = {};
-        layout->GetScreenPosition(static_cast<float>(layout->GetWord(kPlaceholder[row], kLayoutWordX)) + 5.0f,
-                                  static_cast<float>(layout->GetWord(kPlaceholder[row], kLayoutWordY)) + 5.0f,
-                                  layout->GetElementAnchor(kPlaceholder[row]), place[0], place[1]);
-        const float side = 65.0f * layout->GetScale();
-        m_taskIcons[r]->FitToRect(kesto::core::Rectf(place[0], place[1], place[0] + side, place[1] + side),
-                                  layout->GetScale());
-    }
+    if (m_taskIcons[r] != nullptr && (!m_firstUpdateDone || m_showCount == 1))
+        FitTaskIcon(*m_taskIcons[r], *layout, kPlaceholder[row]);
     if (progress < target) {
         const int price =
             quests != nullptr && m_quest != nullptr ? quests->GetTaskSkipPrice(*m_quest, row) : 0;
