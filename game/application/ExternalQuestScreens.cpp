@@ -2,7 +2,6 @@
 
 #include <utility>
 
-#include "datarecords/entities/TrackingLevel.h"
 #include "datarecords/entities/types/CExternalQuestEntity.h"
 #include "game/actors/ExtQuestGiver.h"
 #include "game/contracts/MapQueries.h"
@@ -310,17 +309,9 @@ void CExternalQuestPopupGui::Skip() {
             false);
         return;
     }
-    // Spent through the purse, which refuses what the player does not hold.
-    if (!player->Apply({.reason = PurseReason::kSpend,
-                        .entry = PurseEntry::kMoney,
-                        .amount = -price,
-                        .id = CPlayer::MONEY_RUBIES}))
+    if (!PayTaskSkip(m_services.GetTracking(), price, quest->GetQuestBIID(), kSkipEventKind,
+                     quest->GetTaskBIID()))
         return;
-    const std::int64_t rubies = player->GetMoney(CPlayer::MONEY_RUBIES);
-    m_services.GetTracking().SendEvent(
-        kSkipEvent, {rubies, player->GetMoney(CPlayer::MONEY_COINS),
-                     static_cast<std::uint32_t>(CPlayer::GetLastTownPopulation()), quest->GetQuestBIID(),
-                     kSkipEventKind, rubies, price, quest->GetTaskBIID(), GetTrackingLevelValue()});
     // Closed without its callback: the congratulation follows.
     Close();
     manager->FinishQuest(m_questId);

@@ -289,17 +289,9 @@ void CQuestPopupGui::SkipTask(int row) {
     const std::shared_ptr<CTaskTemplateEntity> task = quests::FindTask(m_quest->m_taskIds[r]);
     if (task == nullptr) return;
     const int price = quests->GetTaskSkipPrice(*m_quest, row);
-    // Spent through the purse, which refuses what the player does not hold.
-    if (!player->Apply({.reason = PurseReason::kSpend,
-                        .entry = PurseEntry::kMoney,
-                        .amount = -price,
-                        .id = CPlayer::MONEY_RUBIES}))
+    if (!PayTaskSkip(m_services.GetTracking(), price, m_quest->GetTrackingValue(), task->GetTrackingValue(),
+                     task->GetInt2()))
         return;
-    const std::int64_t rubies = player->GetMoney(CPlayer::MONEY_RUBIES);
-    m_services.GetTracking().SendEvent(
-        kSkipEvent, {rubies, player->GetMoney(CPlayer::MONEY_COINS), CPlayer::GetLastTownPopulation(),
-                     m_quest->GetTrackingValue(), task->GetTrackingValue(), rubies, price, task->GetInt2(),
-                     GetTrackingLevelValue()});
     status->m_taskProgress[r] = task->GetTargetCount();
     if (CGameMap::HasInstance()) ShowTutorialForCurrentLevel(m_services.GetSession());
     if (quests->CompleteQuestIfDone(m_questId, false)) Finish();

@@ -4,17 +4,23 @@
 
 #include "datarecords/entities/QuestTables.h"
 #include "datarecords/entities/TemplateManager.h"
+#include "datarecords/entities/TrackingLevel.h"
 #include "game/application/TableManagers.h"
+#include "game/contracts/Purse.h"
 #include "game/core/framework/StringMgr.h"
 #include "game/core/graphics/GameFiles.h"
 #include "game/core/graphics/SpritePlayer.h"
 #include "game/gui/GUILayout.h"
 #include "game/gui/LayoutScreen.h"
+#include "game/online/TrackingServices.h"
+#include "game/player/Player.h"
 #include "game/quests/QuestLookup.h"
 
 namespace game {
 
 namespace {
+
+constexpr int kTaskSkipEvent = 14103;
 
 // The reward icon sprite; "_2048" on the widest screens.
 const char* JumpingIcons() {
@@ -69,6 +75,22 @@ void FitTaskIcon(SpritePlayer& icon, const GUILayout& layout, int placeholder) {
 
 QuestRewardRow::QuestRewardRow() = default;
 QuestRewardRow::~QuestRewardRow() = default;
+
+bool PayTaskSkip(ITrackingServices& tracking, int price, std::int64_t quest, std::int64_t task,
+                 std::int64_t taskValue) {
+    CPlayer* player = CPlayer::GetInstance();
+    // Spent through the purse, which refuses what the player does not hold.
+    if (player == nullptr || !player->Apply({.reason = PurseReason::kSpend,
+                                             .entry = PurseEntry::kMoney,
+                                             .amount = -price,
+                                             .id = CPlayer::MONEY_RUBIES}))
+        return false;
+    const std::int64_t rubies = player->GetMoney(CPlayer::MONEY_RUBIES);
+    tracking.SendEvent(kTaskSkipEvent,
+                       {rubies, player->GetMoney(CPlayer::MONEY_COINS), CPlayer::GetLastTownPopulation(),
+                        quest, task, rubies, price, taskValue, GetTrackingLevelValue()});
+    return true;
+}
 
 QuestRewardAmounts RewardAmountsOf(const CQuestTemplateEntity& quest) {
     const std::shared_ptr<CElementRewardEntity> reward =

@@ -14,6 +14,7 @@ class CQuestTemplateEntity;
 namespace game {
 
 class GUILayout;
+class ITrackingServices;
 class SpritePlayer;
 
 struct QuestGiverLook {
@@ -44,6 +45,13 @@ struct QuestRewardAmounts {
     int coins = 0;
     int experience = 0;
 };
+
+// A task's ruby skip: spends `price` rubies through the purse (false, and
+// nothing spent, when the player has not got them) and records it (event
+// 14103: the rubies left, the coins, the population, `quest`, `task`, the
+// rubies left, the price, `taskValue`, the tracking level).
+bool PayTaskSkip(ITrackingServices& tracking, int price, std::int64_t quest, std::int64_t task,
+                 std::int64_t taskValue);
 
 // The rewards of a quest template: its element reward, rubies, coins, experience.
 QuestRewardAmounts RewardAmountsOf(const CQuestTemplateEntity& quest);

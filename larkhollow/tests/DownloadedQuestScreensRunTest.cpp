@@ -26,6 +26,7 @@
 #include "game/quests/ExternalQuestManager.h"
 #include "game/states/DialogueStates.h"
 #include "game/states/GS_Shire.h"
+#include "larkhollow/tests/DownloadedQuestRun.h"
 #include "larkhollow/tests/HeadlessRun.h"
 #include "larkhollow/tests/Screenshot.h"
 #include "master_libs/Kesto/testing/TempDir.h"
@@ -174,8 +175,7 @@ TEST(DownloadedQuestScreensRun, TheGiversOfferDetailsSkipAndCongratulationRunOve
     g_server = &server;
     ASSERT_TRUE(server.putFile("harbour.xml", QuestFile(server.servicesUrl() + "/files/harbour.png")));
     ASSERT_TRUE(server.putFile("harbour.png", "picture bytes"));
-    ovwebtools::SetCAFile(server.caFile());
-    app::SetRedirectHost(server.servicesUrl());
+    const larktest::ShellOnServer pointed(server);
     const kesto_test::TempDir dir;
     const std::string user = dir / "user";
     const std::string shot = std::string(LARK_SHOT_DIR) + "/downloaded-quest-run.png";
@@ -187,17 +187,9 @@ TEST(DownloadedQuestScreensRun, TheGiversOfferDetailsSkipAndCongratulationRunOve
         {"--headless", "--frames", frames.c_str(), "--draw-every", "16", "--size", "960x640", "--screenshot",
          shot.c_str(), "--user-dir", user.c_str(), "--data", LARK_DATA_DIR, "--input", script.c_str()},
         [&downloads] {
-            Game::Services services;
-            services.fileDownloads = &downloads;
-            services.checkCrossPromo = [](const std::string& game, std::function<void()> yes,
-                                          std::function<void()> no, std::function<void()> failed) {
-                app::StartCrossPromoCheck(game.c_str(), std::move(yes), std::move(no), std::move(failed));
-            };
-            services.isNetworkReachable = [] { return true; };
-            return larktest::WithServices(std::make_unique<DownloadedScreensGame>(), services);
+            return larktest::WithServices(std::make_unique<DownloadedScreensGame>(),
+                                          larktest::DownloadedQuestServices(downloads));
         });
-    app::SetRedirectHost("");
-    ovwebtools::SetCAFile("");
     g_server = nullptr;
     EXPECT_EQ(code, 0);
     ASSERT_TRUE(DownloadedScreensGame::fed) << "the own town did not show";
