@@ -266,6 +266,12 @@ protected:
         return window;
     }
     CQuestStatusEntity& Status(int id) { return *m_quests->FindQuestStatus(id); }
+    void GiveRubies(int amount) {
+        m_player->Apply({.reason = game::PurseReason::kReward,
+                         .entry = game::PurseEntry::kMoney,
+                         .amount = amount,
+                         .id = CPlayer::MONEY_RUBIES});
+    }
 
     kesto_test::TempDir m_dir;
     std::unique_ptr<kesto_test::UserFolderShell> m_shell;
@@ -385,10 +391,7 @@ TEST_F(QuestScreensTest, TheDetailsRowsFollowTheLiveStatus) {
 
 TEST_F(QuestScreensTest, ASkipIsPaidInRubiesTrackedAndCompletesTheQuest) {
     Activate({1});
-    m_player->Apply({.reason = game::PurseReason::kReward,
-                     .entry = game::PurseEntry::kMoney,
-                     .amount = 10,
-                     .id = CPlayer::MONEY_RUBIES});
+    GiveRubies(10);
     const std::int64_t rubies = m_player->GetMoney(CPlayer::MONEY_RUBIES);
     const std::int64_t coins = m_player->GetMoney(CPlayer::MONEY_COINS);
     CQuestPopupGui* details = Open(1);
@@ -780,10 +783,7 @@ TEST_F(DownloadedQuestScreensTest, ARubySkipPaysOnceAndTheCongratulationComplete
         const std::string id = AddQuest("[GOLD] Skip " + std::to_string(n++), true);
         const std::string icon = CExternalQuestManager::CacheFolder() + "harbour.png";
         std::ofstream(icon) << "picture";
-        m_player->Apply({.reason = game::PurseReason::kReward,
-                         .entry = game::PurseEntry::kMoney,
-                         .amount = 10,
-                         .id = CPlayer::MONEY_RUBIES});
+        GiveRubies(10);
         const std::int64_t rubies = m_player->GetMoney(CPlayer::MONEY_RUBIES);
         const std::int64_t coins = m_player->GetMoney(CPlayer::MONEY_COINS);
         m_tracking.events.clear();
