@@ -34,6 +34,7 @@
 #include "game/ads/AdServices.h"
 #include "game/application/BuildingServices.h"
 #include "game/application/ContentPopupsGui.h"
+#include "game/application/ExternalQuestScreens.h"
 #include "game/application/GameNotifications.h"
 #include "game/application/GameOptionsServices.h"
 #include "game/application/QuestCompletePopupGui.h"
@@ -1637,6 +1638,15 @@ game::Session Game::MakeSession() {
     }
     if (m_questDialogs == nullptr)
         m_questDialogs = std::make_unique<game::QuestDialogWindows>([this] { return QuestScreens(); });
+    if (m_externalQuestScreens == nullptr) {
+        m_externalQuestScreens = std::make_unique<game::ExternalQuestScreens>(
+            [this] { return QuestScreens(); },
+            [] {
+                // The strip's one refresh, the quests' own.
+                if (CQuestManager* quests = CQuestManager::GetInstance())
+                    quests->GetHost().RefreshQuestSideBar();
+            });
+    }
     if (m_optionsServices == nullptr) {
         game::OptionsHost host;
         host.soundEngine = m_services.soundEngine;
@@ -1684,6 +1694,7 @@ game::Session Game::MakeSession() {
         .elementBarMaker = game::ElementProgressBars(),
         .elementScreens = *m_own.elementScreens,
         .explorationHost = *m_own.exploration,
+        .externalQuestScreens = *m_externalQuestScreens,
         .fairyManager = game::CurrentFairyManager(),
         .flyingIcons = game::CurrentFlyingIcons(),
         .fontHost = *this,
@@ -1760,6 +1771,8 @@ game::Session& Game::GetSession() {
 
 void Game::UseSession(const game::Session& fakes) {
     session = std::make_unique<game::Session>(fakes);
+    if (CExternalQuestManager* downloaded = CExternalQuestManager::GetInstance())
+        downloaded->UseSession(session.get());
     if (stateMachine != nullptr) stateMachine->UseSession(*session);
     if (game::GUIMgr::HasInstance()) game::GUIMgr::GetInstance()->UseSession(*session);
     GiveWindowsTheSession();
@@ -2178,6 +2191,7 @@ void Game::ConnectDownloadedQuests() {
         return 0;
     };
     services.saveGame = [this] { SaveGame(); };
+    services.session = &GetSession();
     CExternalQuestManager::CreateInstance()->SetServices(std::move(services));
 }
 
@@ -2558,7 +2572,11 @@ void Game::OnTerminate() {
 }
 
 game::QuestScreenServices Game::QuestScreens() {
-    return {.session = session.get(), .tracking = &Tracking(), .portraits = nullptr};
+    return {.session = session.get(),
+            .tracking = &Tracking(),
+            .portraits = nullptr,
+            .openStoreLink = m_services.openGamePromoLink,
+            .tablet = isTablet};
 }
 
 game::CQuestSideGui* Game::GetQuestStrip() {

@@ -59,6 +59,7 @@ class CPlayer;
 
 namespace game {
 class CQuestSideGui;
+class ExternalQuestScreens;
 class PlainDailyRewardWindow;
 class GameState;
 class GameStateMachine;
@@ -186,6 +187,8 @@ public:
         std::function<void(const std::string& code, std::function<void()> yes, std::function<void()> no,
                            std::function<void()> failed)>
             checkCrossPromo;
+        // Opens the store page of a promoted game (its code); unset: none.
+        std::function<void(const std::string& gameCode)> openGamePromoLink;
         // The downloaded quests' file downloads; null: every download fails.
         game::IFileDownloads* fileDownloads = nullptr;
         // The device's local-notification scheduler; null: none can be scheduled.
@@ -708,6 +711,7 @@ private:
     std::unique_ptr<game::OfflineCatalogue> m_offlineCatalogue;
     std::unique_ptr<game::SNSSelectionBubbles> m_shareBubbles;
     std::unique_ptr<game::QuestDialogWindows> m_questDialogs;
+    std::unique_ptr<game::ExternalQuestScreens> m_externalQuestScreens;
     std::unique_ptr<game::GameOptionsServices> m_optionsServices;
     // The shipped default configuration: its sealed bytes and its text.
     std::string m_defaultConfigSealed;

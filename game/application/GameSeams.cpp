@@ -54,6 +54,7 @@ std::vector<Game::Seam> Game::ListSeams() const {
         {"hooks.openedFromNotification", static_cast<bool>(s.openedFromNotification)},
         {"hooks.clearOpenedFromNotification", static_cast<bool>(s.clearOpenedFromNotification)},
         {"hooks.checkCrossPromo", static_cast<bool>(s.checkCrossPromo)},
+        {"hooks.openGamePromoLink", static_cast<bool>(s.openGamePromoLink)},
         {"hooks.fileDownloads", s.fileDownloads != nullptr},
         {"hooks.notifications", s.notifications != nullptr},
         {"hooks.deviceIds", static_cast<bool>(s.deviceIds)},
