@@ -28,68 +28,20 @@ std::string Text(const std::string& key) {
 
 constexpr std::uint32_t kTextColour = 0xFFFFFFFFu;
 
-class InviteWindow final : public CPlainListGui {
-public:
-    InviteWindow(std::vector<Row> rows, IOnlineScreens::InviteFinished finished)
-        : CPlainListGui("STR_POPUP_INVITE_TITLE", "STR_BUT_SEND", std::move(rows)),
-          m_finished(std::move(finished)) {}
-
-private:
-    void OnClosePressed() override { Finish(false); }
-    void OnChosen(const std::vector<const Row*>& rows) override { Finish(!rows.empty()); }
-    void Finish(bool sent) {
-        Close();
-        Hide();
-        if (m_finished) m_finished(sent);
-    }
-    IOnlineScreens::InviteFinished m_finished;
-};
-
-class GiftWindow final : public CPlainListGui {
-public:
-    GiftWindow(std::vector<Row> rows, IOnlineScreens::Closed closed, IOnlineScreens::GiftChosen chosen)
-        : CPlainListGui("STR_GIFT_CHOOSE_GIFT", "", std::move(rows)),
-          m_closed(std::move(closed)),
-          m_chosen(std::move(chosen)) {}
-
-private:
-    void OnClosePressed() override {
-        if (m_closed) m_closed();
-    }
-    void OnChosen(const std::vector<const Row*>& rows) override {
-        if (rows.empty() || !m_chosen) return;
-        m_chosen(static_cast<std::uint32_t>(std::stoul(rows.front()->id)), 0);
-    }
-    IOnlineScreens::Closed m_closed;
-    IOnlineScreens::GiftChosen m_chosen;
-};
-
-class FriendWindow final : public CPlainListGui {
-public:
-    FriendWindow(std::vector<Row> rows, IOnlineScreens::Closed closed, IOnlineScreens::FriendsChosen chosen)
-        : CPlainListGui("STR_GIFT_CHOOSE_FRIENDS", "STR_BUT_SEND", std::move(rows)),
-          m_closed(std::move(closed)),
-          m_chosen(std::move(chosen)) {}
-
-private:
-    void OnClosePressed() override {
-        if (m_closed) m_closed();
-    }
-    void OnChosen(const std::vector<const Row*>& rows) override {
-        std::vector<std::string> ids;
-        for (const Row* row : rows) ids.push_back(row->id);
-        if (m_chosen) m_chosen(ids);
-    }
-    IOnlineScreens::Closed m_closed;
-    IOnlineScreens::FriendsChosen m_chosen;
-};
-
 class PlainScreens final : public IOnlineScreens {
 public:
     std::unique_ptr<ITownWindow> MakeInviteWindow(Session&, InviteFinished finished, Closed) override {
         std::vector<CPlainListGui::Row> rows;
         for (const SampleFriend& f : SampleFriends()) rows.push_back({f.id, Text(f.nameKey)});
-        return std::make_unique<InviteWindow>(std::move(rows), std::move(finished));
+        auto shared = std::make_shared<InviteFinished>(std::move(finished));
+        return std::make_unique<CPlainListGui>(
+            "STR_POPUP_INVITE_TITLE", "STR_BUT_SEND", std::move(rows), true,
+            [shared] {
+                if (*shared) (*shared)(false);
+            },
+            [shared](const std::vector<const CPlainListGui::Row*>& chosen) {
+                if (*shared) (*shared)(!chosen.empty());
+            });
     }
 
     std::unique_ptr<ITownWindow> MakeGiftWindow(Session&, bool, Closed closed, GiftChosen chosen,
@@ -110,7 +62,12 @@ public:
             rows.push_back({std::to_string(gift->GetTemplateId()), Text(item->GetTextId())});
         }
         if (rows.size() > CPlainListGui::kRows) rows.resize(CPlainListGui::kRows);
-        return std::make_unique<GiftWindow>(std::move(rows), std::move(closed), std::move(chosen));
+        return std::make_unique<CPlainListGui>(
+            "STR_GIFT_CHOOSE_GIFT", "", std::move(rows), false, std::move(closed),
+            [chosen = std::move(chosen)](const std::vector<const CPlainListGui::Row*>& picked) {
+                if (!picked.empty() && chosen)
+                    chosen(static_cast<std::uint32_t>(std::stoul(picked.front()->id)), 0);
+            });
     }
 
     std::unique_ptr<ITownWindow> MakeFriendWindow(Session&, Closed closed, FriendsChosen chosen) override {
@@ -119,7 +76,13 @@ public:
         for (const SampleFriend& f : SampleFriends()) {
             if (player == nullptr || player->HasDayPassedSince(f.id)) rows.push_back({f.id, Text(f.nameKey)});
         }
-        return std::make_unique<FriendWindow>(std::move(rows), std::move(closed), std::move(chosen));
+        return std::make_unique<CPlainListGui>(
+            "STR_GIFT_CHOOSE_FRIENDS", "STR_BUT_SEND", std::move(rows), false, std::move(closed),
+            [chosen = std::move(chosen)](const std::vector<const CPlainListGui::Row*>& picked) {
+                std::vector<std::string> ids;
+                for (const CPlainListGui::Row* row : picked) ids.push_back(row->id);
+                if (chosen) chosen(ids);
+            });
     }
 
     bool OpenSendGift(Session& session, const std::string& friendId) override {
@@ -143,11 +106,15 @@ public:
 
 }  // namespace
 
-CPlainListGui::CPlainListGui(std::string titleKey, std::string confirmKey, std::vector<Row> rows)
+CPlainListGui::CPlainListGui(std::string titleKey, std::string confirmKey, std::vector<Row> rows,
+                             bool closesItself, Closed closed, Chosen chosen)
     : CGui(kLayout, true, false, true, kOrder),
       m_titleKey(std::move(titleKey)),
       m_confirmKey(std::move(confirmKey)),
-      m_rows(std::move(rows)) {
+      m_rows(std::move(rows)),
+      m_closesItself(closesItself),
+      m_closed(std::move(closed)),
+      m_chosen(std::move(chosen)) {
     if (m_rows.size() > kRows) m_rows.resize(kRows);
 }
 
@@ -178,16 +145,32 @@ void CPlainListGui::OnButtonClicked(int element) {
         for (const Row& row : m_rows) {
             if (row.marked) marked.push_back(&row);
         }
-        OnChosen(marked);
+        Choose(marked);
         return;
     }
     const int row = element - kFirstRowZone;
     if (row < 0 || row >= static_cast<int>(m_rows.size())) return;
     if (m_confirmKey.empty()) {
-        OnChosen({&m_rows[static_cast<std::size_t>(row)]});
+        Choose({&m_rows[static_cast<std::size_t>(row)]});
     } else {
         m_rows[static_cast<std::size_t>(row)].marked = !m_rows[static_cast<std::size_t>(row)].marked;
     }
+}
+
+void CPlainListGui::OnClosePressed() {
+    if (m_closesItself) {
+        Close();
+        Hide();
+    }
+    if (m_closed) m_closed();
+}
+
+void CPlainListGui::Choose(const std::vector<const Row*>& rows) {
+    if (m_closesItself) {
+        Close();
+        Hide();
+    }
+    if (m_chosen) m_chosen(rows);
 }
 
 bool CPlainListGui::OnKeyRelease(int key) {

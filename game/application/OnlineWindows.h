@@ -34,9 +34,16 @@ public:
         bool marked = false;
     };
 
+    using Closed = std::function<void()>;
+    // The pressed row (no confirm button) or the marked rows.
+    using Chosen = std::function<void(const std::vector<const Row*>& rows)>;
+
     // With an empty `confirmKey` a row press chooses it at once; else rows
-    // are marked and the confirm button chooses the marked ones.
-    CPlainListGui(std::string titleKey, std::string confirmKey, std::vector<Row> rows);
+    // are marked and the confirm button chooses the marked ones. A window
+    // that `closesItself` asks for its close (CGui::Close and Hide) before
+    // it tells its choice or its close button.
+    CPlainListGui(std::string titleKey, std::string confirmKey, std::vector<Row> rows, bool closesItself,
+                  Closed closed, Chosen chosen);
 
     CGui* GetWindow() override { return this; }
     const std::vector<Row>& GetRows() const { return m_rows; }
@@ -45,15 +52,16 @@ public:
     void OnButtonClicked(int element) override;
     bool OnKeyRelease(int key) override;
 
-protected:
-    virtual void OnClosePressed() = 0;
-    // The pressed row (no confirm button) or the marked rows.
-    virtual void OnChosen(const std::vector<const Row*>& rows) = 0;
-
 private:
+    void OnClosePressed();
+    void Choose(const std::vector<const Row*>& rows);
+
     std::string m_titleKey;
     std::string m_confirmKey;
     std::vector<Row> m_rows;
+    bool m_closesItself;
+    Closed m_closed;
+    Chosen m_chosen;
 };
 
 // The sample friends' ids and the text keys of their names.

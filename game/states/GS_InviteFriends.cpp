@@ -5,27 +5,12 @@
 
 #include "game/contracts/OnlineScreens.h"
 #include "game/contracts/Session.h"
-#include "game/core/framework/StringMgr.h"
 #include "game/gui/GUIStack.h"
 #include "game/gui/PortraitPopupGui.h"
 #include "game/states/GS_PortraitPopup.h"
 #include "game/states/GameStateMachine.h"
 
 namespace game {
-
-namespace {
-
-std::string Text(const char* key) {
-    const StringMgr* texts = StringMgr::GetInstance();
-    return texts != nullptr ? texts->GetString(kesto::String(key)) : std::string(key);
-}
-
-void TakeOff(CGui* window) {
-    GUIStack* stack = GUIStack::HasInstance() ? GUIStack::GetInstance() : nullptr;
-    if (window != nullptr && stack != nullptr && stack->Contains(window)) stack->RemoveGui(window);
-}
-
-}  // namespace
 
 GS_InviteFriends::GS_InviteFriends(std::function<void()> opened) : m_opened(std::move(opened)) {
     // Made before the state is pushed: the window answers through the stack

@@ -13,29 +13,30 @@ namespace game {
 
 namespace {
 
-std::string Text(const char* key) {
-    const StringMgr* texts = StringMgr::GetInstance();
-    return texts != nullptr ? texts->GetString(kesto::String(key)) : std::string(key);
-}
-
-void TakeOff(CGui* window) {
-    GUIStack* stack = GUIStack::HasInstance() ? GUIStack::GetInstance() : nullptr;
-    if (window != nullptr && stack != nullptr && stack->Contains(window)) stack->RemoveGui(window);
-}
-
 std::unique_ptr<CPortraitPopupGui> MakePopup(int type, CPortraitPopupGui::Callback first,
                                              CPortraitPopupGui::Callback second, const char* title,
                                              const char* text, const char* firstCaption,
                                              const char* secondCaption) {
     auto popup = std::make_unique<CPortraitPopupGui>(
-        GUIStack::GetInstance()->GetSession(), type, std::move(first), std::move(second), Text(title),
-        Text(text), Text(firstCaption), secondCaption != nullptr ? Text(secondCaption) : std::string());
+        GUIStack::GetInstance()->GetSession(), type, std::move(first), std::move(second),
+        GS_Online::Text(title), GS_Online::Text(text), GS_Online::Text(firstCaption),
+        secondCaption != nullptr ? GS_Online::Text(secondCaption) : std::string());
     // Its buttons close it; the state deletes it.
     popup->SetOwnership(WindowOwnership::kOwner);
     return popup;
 }
 
 }  // namespace
+
+std::string GS_Online::Text(const char* key) {
+    const StringMgr* texts = StringMgr::GetInstance();
+    return texts != nullptr ? texts->GetString(kesto::String(key)) : std::string(key);
+}
+
+void GS_Online::TakeOff(CGui* window) {
+    GUIStack* stack = GUIStack::HasInstance() ? GUIStack::GetInstance() : nullptr;
+    if (window != nullptr && stack != nullptr && stack->Contains(window)) stack->RemoveGui(window);
+}
 
 GS_Online::GS_Online()
     : m_popup(MakePopup(

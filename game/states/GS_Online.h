@@ -9,11 +9,13 @@
 
 #include <memory>
 #include <set>
+#include <string>
 
 #include "game/states/InputGameState.h"
 
 namespace game {
 
+class CGui;
 class CPortraitPopupGui;
 
 class GS_Online : public InputGameState {
@@ -35,6 +37,11 @@ public:
     // The popup the state shows: the connect question, or the no-internet
     // popup after an offline resume.
     CPortraitPopupGui* GetPopup() const { return m_popup.get(); }
+
+    // The translation of a text key (the key without a text table).
+    static std::string Text(const char* key);
+    // Takes the window off the window stack when it is there.
+    static void TakeOff(CGui* window);
 
 protected:
     // The derived state's resume, suspend and update while logged in.

@@ -10,7 +10,6 @@
 #include "game/contracts/QuestEvents.h"
 #include "game/contracts/Session.h"
 #include "game/contracts/TownPlayer.h"
-#include "game/core/framework/StringMgr.h"
 #include "game/core/graphics/LevelRecord.h"
 #include "game/gui/GUIStack.h"
 #include "game/gui/NativePopupMgr.h"
@@ -27,16 +26,6 @@ namespace game {
 namespace {
 
 constexpr int kWaitingVariant = 1;
-
-std::string Text(const char* key) {
-    const StringMgr* texts = StringMgr::GetInstance();
-    return texts != nullptr ? texts->GetString(kesto::String(key)) : std::string(key);
-}
-
-void TakeOff(CGui* window) {
-    GUIStack* stack = GUIStack::HasInstance() ? GUIStack::GetInstance() : nullptr;
-    if (window != nullptr && stack != nullptr && stack->Contains(window)) stack->RemoveGui(window);
-}
 
 CGui* WindowOf(const std::unique_ptr<ITownWindow>& window) {
     return window != nullptr ? window->GetWindow() : nullptr;
