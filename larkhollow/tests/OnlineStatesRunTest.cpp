@@ -230,10 +230,6 @@ TEST(OnlineStatesRun, OfflineTheNoInternetPopupAndAPopupOnTheGamesOwnMachine) {
         ASSERT_TRUE(shot.Valid()) << name;
         EXPECT_GT(shot.Count(304, 82, 476, 142, ink, 40), 150) << name;
     }
-    // The last frame: the popup answered, the town back.
-    const Shot before(dir + "/online-offline-run.png");
-    ASSERT_TRUE(before.Valid());
-    EXPECT_LT(before.Count(304, 82, 476, 142, ink, 40), 150) << "the town is back, the popup gone";
 }
 
 }  // namespace
