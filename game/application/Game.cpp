@@ -37,6 +37,7 @@
 #include "game/application/ExternalQuestScreens.h"
 #include "game/application/GameNotifications.h"
 #include "game/application/GameOptionsServices.h"
+#include "game/application/OnlineWindows.h"
 #include "game/application/QuestCompletePopupGui.h"
 #include "game/application/QuestNotices.h"
 #include "game/application/QuestPopupGui.h"
@@ -1719,6 +1720,7 @@ game::Session Game::MakeSession() {
         .minigameScreens = game::LotteryPondScreens(),
         .nameFilter = game::ProfileNameFilter(),
         .offlineStore = *m_offlineCatalogue,
+        .onlineScreens = game::PlainOnlineScreens(),
         .optionsServices = *m_optionsServices,
         .pendingTownPopups = *m_own.contentPopups,
         .petBuildingScreens = g_petBuildingScreens,
@@ -1755,9 +1757,14 @@ game::Session Game::MakeSession() {
         .tutorialTarget = game::QuestManagerTutorialTarget(),
         .wonderBanner = g_wonderBanner,
         .wonderManager = game::CurrentWonderManager(),
-        .worldScreens = game::PlainWorldScreens(),
+        .worldScreens = game::GameWorldScreens(),
         .wormRounds = game::WhackAWormRounds(),
     };
+}
+
+bool Game::TopShowsWindowsOnly() const {
+    const game::GameState* top = GetCurrentState();
+    return top != nullptr && top->ShowsWindowsOnly();
 }
 
 game::GameState* Game::GetCurrentState() const {
@@ -2376,6 +2383,7 @@ void Game::UpdateStep() {
         // The alert box takes its touches before the windows and the map.
         if (m_alert != nullptr) m_alert->Update();
         if (stateMachine != nullptr) stateMachine->UpdateCurrentState();
+        if (TopShowsWindowsOnly()) game::GUIStack::GetInstance()->Update(stepMs);
         Online().RunOperationQueues(true);
         if (m_services.fonts != nullptr) m_services.fonts->Update();
     }
@@ -2445,6 +2453,16 @@ void Game::Render() {
     kesto::video::Driver* driver = kesto::System::GetDriver();
     if (driver != nullptr) driver->BeginFrame();
     if (stateMachine != nullptr) stateMachine->RenderCurrentState();
+    // A state of windows only on the game's own machine has no map state
+    // under it to draw the windows.
+    if (TopShowsWindowsOnly()) {
+        if (driver != nullptr) {
+            driver->SetCrtRenderTarget(nullptr);
+            driver->BeginScene();
+        }
+        game::GUIStack::GetInstance()->Render();
+        if (driver != nullptr) driver->EndScene();
+    }
     // The pet scene's own layer, over the screen and under the alerts.
     g_petScene.Render();
     if (m_alert != nullptr) m_alert->Render();

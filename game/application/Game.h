@@ -441,6 +441,8 @@ public:
     game::GameStateMachine* GetStateMachine() override { return stateMachine.get(); }
     // The top of the game's machine; null without a machine or a state.
     game::GameState* GetCurrentState() const;
+    // The top is a state of windows only: the frame runs the window stack.
+    bool TopShowsWindowsOnly() const;
     void ResetFrameTime() override { OnStateChanged(); }
     std::uint64_t GetAnimationMillis() const override { return simulatedMs; }
     float GetScreenWidth() const override { return screenWidth; }

@@ -105,6 +105,7 @@ std::vector<Game::Seam> Game::ListSeams() const {
         {"nameFilter", &ctx.nameFilter != &NullNameFilter()},
         {"offlineStore", &ctx.offlineStore != &NullOfflineStore()},
         {"onlineManager", &ctx.onlineManager != &NullOnlineManager()},
+        {"onlineScreens", &ctx.onlineScreens != &NullOnlineScreens()},
         {"optionsServices", &ctx.optionsServices != &NullOptionsServices()},
         {"packJobRunner", &ctx.packJobRunner != &DLC::NullPackJobRunner()},
         {"pendingTownPopups", &ctx.pendingTownPopups != &NullPendingTownPopups()},
