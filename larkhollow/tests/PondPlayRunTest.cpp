@@ -22,6 +22,7 @@
 #include "game/contracts/MinigameScreens.h"
 #include "game/contracts/Session.h"
 #include "game/gui/GUIStack.h"
+#include "game/gui/MinigameMenuGui.h"
 #include "game/gui/PopupGui.h"
 #include "game/map/GameMap.h"
 #include "game/minigames/lottery/Frog.h"
@@ -92,6 +93,7 @@ public:
             playSeen = true;
             game::Lottery::PlayController& controller = play->GetController();
             prizeType = controller.prize.type;
+            prizeAmount = controller.prize.amount;
             helpShown = helpShown || controller.GetPlaying().IsHelpShown();
             if (frames < kFrogTap) middleFrogX = controller.GetFrogScene().GetFrog(1)->GetPosition().x;
             if (frames == kFrogTap + 4) {
@@ -104,6 +106,9 @@ public:
             questionSeen = questionSeen || windows->FindGuiByLayout(game::CPopupGui::kLayout) != nullptr;
             if (play->GetWindow().IsPaused()) ++pausedFrames;
             pausedAtEnd = play->GetWindow().IsPaused();
+            playShownAtEnd = windows->Contains(&play->GetWindow());
+            menuAtEnd = windows->Contains(&play->GetWindow().GetPauseMenu());
+            coveredAtEnd = game::GUIStack::IsMapCovered();
             if (controller.GetStateIndex() == 1 && finalFrame < 0) finalFrame = frames;
             if (controller.GetFinal().IsTextVisible() && textFrame < 0) textFrame = frames;
             textAtEnd = controller.GetStateIndex() == 1 && controller.GetFinal().IsTextVisible();
@@ -120,6 +125,9 @@ public:
     static inline int goldenPrice = 0;
     static inline bool questionSeen = false;
     static inline bool pausedAtEnd = false;
+    static inline bool playShownAtEnd = false;
+    static inline bool menuAtEnd = false;
+    static inline bool coveredAtEnd = false;
     static inline int pausedFrames = 0;
     static inline int waitAfterPlay = 0;
     static inline int backFrame = -1;
@@ -128,6 +136,7 @@ public:
     static inline float freeScale = 0.0f;
     static inline bool playSeen = false;
     static inline int prizeType = 0;
+    static inline int prizeAmount = 0;
     static inline bool helpShown = false;
     static inline bool chosen = false;
     static inline float middleFrogX = 0.0f;
@@ -181,7 +190,10 @@ TEST(PondPlayRun, TheGiverOpensThePondSelectionAndAFreePlayEndsOnItsPrize) {
     EXPECT_NEAR(kFrogX, PondGame::middleFrogX, 30.0f);
     ASSERT_TRUE(PondGame::chosen) << "the tap missed the middle frog";
     EXPECT_TRUE(PondGame::credited);
-    EXPECT_EQ(PondGame::rubiesBefore, PondGame::rubiesAfter) << "the free pond costs nothing";
+    EXPECT_EQ(
+        PondGame::rubiesBefore + (PondGame::prizeType == game::Lottery::kRubies ? PondGame::prizeAmount : 0),
+        PondGame::rubiesAfter)
+        << "the free pond costs nothing";
     EXPECT_GT(PondGame::cooldownAfter, 0) << "the free pond's cooldown did not start";
     std::printf("pond run: frog tap %d, prize level %d, text %d, back %d\n", kFrogTap, PondGame::finalFrame,
                 PondGame::textFrame, PondGame::backFrame);
@@ -216,22 +228,30 @@ TEST(PondPlayRun, TheGiverOpensThePondSelectionAndAFreePlayEndsOnItsPrize) {
 // frog tap takes them, the free pond's cooldown does not start. The app
 // leaving the game during the prize level reaches the play through the game
 // object's pause: the resume question shows and the play holds until it is
-// answered.
+// answered. When the app is active again the town state is suspended and
+// resumed: the play comes back over it, paused with its menu open, and
+// shows under the question (pond-back.png).
 TEST(PondPlayRun, ASilverPlayPaysItsExactPriceAndAnAppPauseAsksToResume) {
     const std::string last = std::string(LARK_SHOT_DIR) + "/pond-paused.png";
     const int pause = kFrogTap + 200;
     ASSERT_EQ(0, RunPond(last, kSilverPondX,
-                         std::to_string(pause) + " resign\n" + std::to_string(pause + 30) + " active\n"));
+                         std::to_string(pause) + " resign\n" + std::to_string(pause + 30) + " active\n" +
+                             std::to_string(pause + 90) + " shot pond-back\n"));
     ASSERT_TRUE(PondGame::playSeen) << "the exact balance did not start the silver pond";
     EXPECT_EQ(PondGame::silverPrice, PondGame::rubiesBefore);
     ASSERT_TRUE(PondGame::chosen);
     EXPECT_TRUE(PondGame::credited);
-    EXPECT_EQ(0, PondGame::rubiesAfter);
+    // The wall clock seeds the draw: the prize may be rubies.
+    EXPECT_EQ(PondGame::prizeType == game::Lottery::kRubies ? PondGame::prizeAmount : 0,
+              PondGame::rubiesAfter);
     EXPECT_EQ(0, PondGame::cooldownAfter) << "a paid pond keeps the free pond's time";
     EXPECT_TRUE(PondGame::questionSeen) << "no resume question";
     EXPECT_TRUE(PondGame::pausedAtEnd) << "the play went on before the question's answer";
     EXPECT_GT(PondGame::pausedFrames, 200);
     EXPECT_FALSE(PondGame::textAtEnd && PondGame::textFrame < pause) << "the play went on while paused";
+    EXPECT_TRUE(PondGame::playShownAtEnd) << "the play stayed off the window stack once the app was back";
+    EXPECT_TRUE(PondGame::menuAtEnd) << "the play came back without its pause menu";
+    EXPECT_TRUE(PondGame::coveredAtEnd) << "the town shows instead of the play (pond-back.png)";
 }
 
 }  // namespace
