@@ -20,6 +20,7 @@
 #include "game/minigames/pond/PlayWindows.h"
 #include "game/states/GS_Shire.h"
 #include "game/states/TownServices.h"
+#include "renderer/TextureLoader.h"
 
 namespace game {
 
@@ -321,6 +322,9 @@ void GS_Lottery::SuspendState() {
     m_suspended = true;
     Lottery::HideWindow(m_window.get());
     m_bars.Restore(m_session);
+    // The play's textures and sprites do not stay under the town.
+    if (kesto::video::TextureLoader* textures = kesto::video::TextureLoader::GetInstance())
+        textures->PurgeUnused();
     if (SpriteCache* cache = SpriteCache::GetInstance()) cache->PurgeUnused();
     m_sounds.StopAll(0.2f);
     m_sounds.PauseGroups(kMusicGroups, 0.2f);
