@@ -18,7 +18,7 @@
 #include "datarecords/entities/WormLevelManager.h"
 #include "datarecords/entities/rw/EntityRWSelector.h"
 #include "game/application/Game.h"
-#include "game/application/tests/ShippedData.h"
+#include "game/application/tests/ShippedGame.h"
 #include "game/application/tests/ShippedLayouts.h"
 #include "game/contracts/PopupServices.h"
 #include "game/contracts/Purse.h"
@@ -83,23 +83,11 @@ class MinigameLauncherTest : public ::testing::Test {
 protected:
     void SetUp() override {
         kesto::System::SetShell(&m_shell);
-        kesto::stream::StreamManager::ResetForTests();
-        RegisterGameEntityReaders();
-        apptest::WriteShippedTown(m_data, "defaultisomap");
-        apptest::WriteShippedTables(m_data);
-        ASSERT_TRUE(kesto::stream::StreamManager::GetInstance().AddFolder(
-            kesto::stream::StreamManager::GetMainGroup(), m_data.Path(), ""));
-        CTemplateManager::CreateInstance();
-        CMinigameManager::CreateInstance();
-        CWormLevelEntityTemplateManager::CreateInstance();
-        TWormWaveTemplateManager::CreateInstance();
-        CWormEnemyEntityTemplateManager::CreateInstance();
-        auto* packs = new game::DLC::PackManager(m_data / "packs/");
-        for (const Game::TableLoad& row : Game::GetTableCatalogue()) row.load(*packs, row.file);
-        game::DLC::PackManager::DestroyInstance();
-        game::RegisterTownElementKinds();
-        game::GetTownSessions().ResetForTests();
-        game::GUIMgr::CreateInstance();
+        apptest::LoadShippedGame(m_data, [] {
+            CWormLevelEntityTemplateManager::CreateInstance();
+            TWormWaveTemplateManager::CreateInstance();
+            CWormEnemyEntityTemplateManager::CreateInstance();
+        });
         for (int index = 0; index <= CStartMinigameGui::kLayout; ++index)
             apptest::AddLayout(index == CStartMinigameGui::kLayout || index == game::CPopupGui::kLayout
                                    ? apptest::ShippedLayout(index)
@@ -115,16 +103,11 @@ protected:
     void TearDown() override {
         m_game.reset();
         m_map.reset();
-        game::GUIStack::ResetForTests();
-        game::GUIMgr::DestroyInstance();
-        game::GetTownSessions().ResetForTests();
-        game::CElementFactory::ResetForTests();
-        CWormEnemyEntityTemplateManager::DestroyInstance();
-        TWormWaveTemplateManager::DestroyInstance();
-        CWormLevelEntityTemplateManager::DestroyInstance();
-        CMinigameManager::DestroyInstance();
-        CTemplateManager::DestroyInstance();
-        kesto::stream::StreamManager::ResetForTests();
+        apptest::UnloadShippedGame([] {
+            CWormEnemyEntityTemplateManager::DestroyInstance();
+            TWormWaveTemplateManager::DestroyInstance();
+            CWormLevelEntityTemplateManager::DestroyInstance();
+        });
         kesto::System::SetShell(nullptr);
     }
 

@@ -21,7 +21,7 @@
 #include "datarecords/entities/rw/EntityRWSelector.h"
 #include "game/actors/MinigameGiver.h"
 #include "game/application/Game.h"
-#include "game/application/tests/ShippedData.h"
+#include "game/application/tests/ShippedGame.h"
 #include "game/application/tests/ShippedLayouts.h"
 #include "game/contracts/PopupServices.h"
 #include "game/contracts/Purse.h"
@@ -153,23 +153,11 @@ protected:
     void SetUp() override {
         for (const auto& [name, bytes] : s_sprites) m_data.Put(name, bytes);
         kesto::System::SetShell(&m_shell);
-        kesto::stream::StreamManager::ResetForTests();
-        RegisterGameEntityReaders();
-        apptest::WriteShippedTown(m_data, "defaultisomap");
-        apptest::WriteShippedTables(m_data);
-        ASSERT_TRUE(kesto::stream::StreamManager::GetInstance().AddFolder(
-            kesto::stream::StreamManager::GetMainGroup(), m_data.Path(), ""));
-        CTemplateManager::CreateInstance();
-        CMinigameManager::CreateInstance();
-        TMinigameWorkerManager::CreateInstance();
-        TMinigameRewardItemManager::CreateInstance();
-        TMinigameRewardCategoryManager::CreateInstance();
-        auto* packs = new game::DLC::PackManager(m_data / "packs/");
-        for (const Game::TableLoad& row : Game::GetTableCatalogue()) row.load(*packs, row.file);
-        game::DLC::PackManager::DestroyInstance();
-        game::RegisterTownElementKinds();
-        game::GetTownSessions().ResetForTests();
-        game::GUIMgr::CreateInstance();
+        apptest::LoadShippedGame(m_data, [] {
+            TMinigameWorkerManager::CreateInstance();
+            TMinigameRewardItemManager::CreateInstance();
+            TMinigameRewardCategoryManager::CreateInstance();
+        });
         const int menu = game::GetMinigameMenuLayout().layout;
         for (int index = 0; index <= std::max(game::CPopupGui::kLayout, menu); ++index) {
             const bool shipped = index == PondGui::kLayout || index == LotteryGui::kPhoneLayout ||
@@ -190,18 +178,13 @@ protected:
     void TearDown() override {
         m_game.reset();
         m_map.reset();
-        game::GUIStack::ResetForTests();
-        game::GUIMgr::DestroyInstance();
-        game::GetTownSessions().ResetForTests();
-        game::CElementFactory::ResetForTests();
-        TMinigameRewardCategoryManager::DestroyInstance();
-        TMinigameRewardItemManager::DestroyInstance();
-        TMinigameWorkerManager::DestroyInstance();
-        CMinigameManager::DestroyInstance();
-        CTemplateManager::DestroyInstance();
         // The sprites hand their streams back before the streams go.
         game::SpriteCache::ResetForTests();
-        kesto::stream::StreamManager::ResetForTests();
+        apptest::UnloadShippedGame([] {
+            TMinigameRewardCategoryManager::DestroyInstance();
+            TMinigameRewardItemManager::DestroyInstance();
+            TMinigameWorkerManager::DestroyInstance();
+        });
         kesto::System::SetShell(nullptr);
     }
 
