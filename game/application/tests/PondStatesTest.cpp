@@ -72,44 +72,6 @@ using game::PondGui;
 
 constexpr int kPondGiver = 50315;
 constexpr int kWinEvent = 36206;
-constexpr int kRubies = 1;
-
-class PondPurse : public game::IPurse {
-public:
-    std::int32_t GetMoney(std::int32_t type) const override { return type == kRubies ? rubies : 0; }
-    bool Apply(const game::PurseChange& change) override {
-        if (change.entry == game::PurseEntry::kMoney && change.id == kRubies) {
-            if (rubies + change.amount < 0) return false;
-            rubies += change.amount;
-        }
-        changes.push_back(change);
-        return true;
-    }
-    std::int32_t rubies = 0;
-    std::vector<game::PurseChange> changes;
-};
-
-class PondTracking : public game::IPopupServices {
-public:
-    bool OpenShop(int, int, int, int) override { return false; }
-    void SendTrackingEvent(int id, const std::vector<std::int64_t>& values) override {
-        events.emplace_back(id, values);
-    }
-    int Count(int id) const {
-        int n = 0;
-        for (const auto& event : events) n += event.first == id;
-        return n;
-    }
-    std::vector<std::pair<int, std::vector<std::int64_t>>> events;
-};
-
-class PondQuestEvents : public game::IQuestEvents {
-public:
-    void NotifyEvent(int kind, int objectId, int value) override {
-        events.push_back({kind, objectId, value});
-    }
-    std::vector<std::vector<int>> events;
-};
 
 class PondSoundLog : public game::Lottery::IPondSounds {
 public:
@@ -129,7 +91,7 @@ public:
     std::string music;
 };
 
-class PondStatesTest : public ::testing::Test {
+class PondStatesTest : public apptest::ShippedTownTest {
 protected:
     // The placeholder sprites of the play, drawn once: taps find a frog by
     // its frames, the chosen frog's prize effect and the prize level's
@@ -152,22 +114,19 @@ protected:
     }
     void SetUp() override {
         for (const auto& [name, bytes] : s_sprites) m_data.Put(name, bytes);
-        kesto::System::SetShell(&m_shell);
-        apptest::LoadShippedGame(m_data, [] {
-            TMinigameWorkerManager::CreateInstance();
-            TMinigameRewardItemManager::CreateInstance();
-            TMinigameRewardCategoryManager::CreateInstance();
-        });
         const int menu = game::GetMinigameMenuLayout().layout;
-        for (int index = 0; index <= std::max(game::CPopupGui::kLayout, menu); ++index) {
-            const bool shipped = index == PondGui::kLayout || index == LotteryGui::kPhoneLayout ||
-                                 index == LotteryGui::kTabletLayout || index == game::CPopupGui::kLayout ||
-                                 index == game::CPortraitPopupGui::kLayout || index == menu;
-            apptest::AddLayout(shipped ? apptest::ShippedLayout(index) : std::string(apptest::kEmptyLayout));
-        }
-        m_game = std::make_unique<game::harness::HeadlessGame>();
-        m_game->UseSession(m_session);
-        m_town = &game::harness::EnterShippedTown(*m_game, m_map, "defaultisomap", 0);
+        EnterDemoTown(
+            [] {
+                TMinigameWorkerManager::CreateInstance();
+                TMinigameRewardItemManager::CreateInstance();
+                TMinigameRewardCategoryManager::CreateInstance();
+            },
+            std::max(game::CPopupGui::kLayout, menu),
+            [menu](int index) {
+                return index == PondGui::kLayout || index == LotteryGui::kPhoneLayout ||
+                       index == LotteryGui::kTabletLayout || index == game::CPopupGui::kLayout ||
+                       index == game::CPortraitPopupGui::kLayout || index == menu;
+            });
         auto workers = TMinigameWorkerManager::GetInstance();
         ASSERT_NE(workers, nullptr);
         auto pond = workers->GetItemById(kPondGiver);
@@ -176,16 +135,15 @@ protected:
             m_map->AddWorker(std::make_unique<game::CWorkerMinigameGiver>(*m_map, pond)));
     }
     void TearDown() override {
+        // The sprites hand their streams back before the streams go.
         m_game.reset();
         m_map.reset();
-        // The sprites hand their streams back before the streams go.
         game::SpriteCache::ResetForTests();
-        apptest::UnloadShippedGame([] {
+        LeaveDemoTown([] {
             TMinigameRewardCategoryManager::DestroyInstance();
             TMinigameRewardItemManager::DestroyInstance();
             TMinigameWorkerManager::DestroyInstance();
         });
-        kesto::System::SetShell(nullptr);
     }
 
     // A selection over the town, shown and updated once.
@@ -224,23 +182,7 @@ protected:
     }
 
     static inline std::map<std::string, std::vector<std::uint8_t>> s_sprites;
-    kesto_test::TempDir m_data;
-    kesto_test::UserFolderShell m_shell{m_data.Path() + "/"};
-    PondPurse m_purse;
-    PondTracking m_tracking;
-    PondQuestEvents m_quests;
     PondSoundLog m_sounds;
-    game::harness::LateGameHost m_gameHost{m_game};
-    game::Session m_session{.gameHost = m_gameHost,
-                            .popupServices = m_tracking,
-                            .purse = m_purse,
-                            .questEvents = m_quests,
-                            .townGroundMaker = game::TownGroundMaps(),
-                            .townStateMakers = game::TownOwnStateMakers(),
-                            .townSessionHooks = game::GetTownSessions()};
-    std::unique_ptr<game::harness::HeadlessGame> m_game;
-    std::unique_ptr<game::CGameMap> m_map;
-    game::GS_Shire* m_town = nullptr;
     game::CWorkerMinigameGiver* m_giver = nullptr;
 };
 
