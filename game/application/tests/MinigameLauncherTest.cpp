@@ -63,7 +63,9 @@ protected:
                 CWormEnemyEntityTemplateManager::CreateInstance();
             },
             CStartMinigameGui::kLayout,
-            [](int index) { return index == CStartMinigameGui::kLayout || index == game::CPopupGui::kLayout; });
+            [](int index) {
+                return index == CStartMinigameGui::kLayout || index == game::CPopupGui::kLayout;
+            });
         for (const auto& element : m_map->GetElements()) {
             if (element->GetTemplateId() == kGardenTemplate) m_garden = element.get();
         }

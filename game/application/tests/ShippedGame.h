@@ -77,7 +77,9 @@ public:
 
 class QuestEventLog : public game::IQuestEvents {
 public:
-    void NotifyEvent(int kind, int objectId, int value) override { events.push_back({kind, objectId, value}); }
+    void NotifyEvent(int kind, int objectId, int value) override {
+        events.push_back({kind, objectId, value});
+    }
     std::vector<std::vector<int>> events;
 };
 
