@@ -12,7 +12,6 @@
 #include "game/core/input/SoundMgr.h"
 #include "game/features/NumberFormat.h"
 #include "game/gui/GUILayout.h"
-#include "game/gui/GUIStack.h"
 #include "game/gui/Gui.h"
 #include "game/gui/ItemInfoBubbleGui.h"
 #include "game/player/Player.h"
@@ -214,12 +213,7 @@ void CAchievementElement::OnTouchCancel(int touch) {
 
 void CAchievementElement::OpenItemBubble() {
     if (m_rewardItem == nullptr) return;
-    const float x = m_reward != nullptr ? m_reward->GetPosX() : 0.0f;
-    const float y = m_y + static_cast<float>(m_layout.GetWord(kBubbleReference, kLayoutWordY)) +
-                    static_cast<float>(m_layout.GetWord(kBubbleReference, layout_word::kBoxHeight)) / 2.0f;
-    auto* bubble = new CItemInfoBubbleGui(kesto::core::Vector2f(x, y), Text(m_rewardItem->GetTextId()),
-                                          Text(m_rewardItem->GetString6()), Text("STR_BUT_OK"));
-    GUIStack::GetInstance()->AddGui(bubble);
+    OpenRewardItemBubble(m_layout, m_reward != nullptr ? m_reward->GetPosX() : 0.0f, m_y, *m_rewardItem);
 }
 
 }  // namespace game

@@ -1,7 +1,10 @@
 #include "game/gui/ItemInfoBubbleGui.h"
 
+#include "datarecords/entities/types/CTemplateEntity.h"
+#include "game/core/framework/StringMgr.h"
 #include "game/features/KeyEventManager.h"
 #include "game/gui/GUILayout.h"
+#include "game/gui/GUIStack.h"
 
 namespace game {
 
@@ -103,6 +106,22 @@ void CItemInfoBubbleGui::RenderOverlay() {
 
 void CItemInfoBubbleGui::OnButtonClicked(int element) {
     if (element == kButton) CloseBubble();
+}
+
+CItemInfoBubbleGui* OpenRewardItemBubble(const GUILayout& layout, float x, float rowY,
+                                         const CTemplateEntity& item) {
+    constexpr int kReference = 54;
+    const auto text = [](const std::string& key) {
+        const StringMgr* texts = StringMgr::GetInstance();
+        return texts != nullptr && !key.empty() ? texts->GetString(kesto::String(key.c_str()))
+                                                : std::string();
+    };
+    const float y = rowY + static_cast<float>(layout.GetWord(kReference, kLayoutWordY)) +
+                    static_cast<float>(layout.GetWord(kReference, w::kBoxHeight)) / 2.0f;
+    auto* bubble = new CItemInfoBubbleGui(kesto::core::Vector2f(x, y), text(item.GetTextId()),
+                                          text(item.GetString6()), text("STR_BUT_OK"));
+    GUIStack::GetInstance()->AddGui(bubble);
+    return bubble;
 }
 
 }  // namespace game

@@ -11,7 +11,11 @@
 
 #include "game/gui/Gui.h"
 
+class CTemplateEntity;
+
 namespace game {
+
+class GUILayout;
 
 class CItemInfoBubbleGui : public CGui {
 public:
@@ -59,5 +63,12 @@ private:
     int m_openTime = 0;
     bool m_touched = false;
 };
+
+// The bubble of a list row's reward item, added to the window stack: the
+// item's name and description and "STR_BUT_OK", at the height of the middle
+// of the row layout's element 54 for a row at `rowY`; `x` is the reward
+// sprite's.
+CItemInfoBubbleGui* OpenRewardItemBubble(const GUILayout& layout, float x, float rowY,
+                                         const CTemplateEntity& item);
 
 }  // namespace game

@@ -9,6 +9,7 @@
 // What it reaches of subsystems that are not here goes through Services;
 // a null member keeps that service's null form.
 
+#include <cstddef>
 #include <cstdint>
 #include <functional>
 #include <map>
@@ -26,9 +27,11 @@ class CAchievementEntity;
 class CAchievementSaveEntity;
 class CCollectionCategoryTemplateEntity;
 class CCollectionItemEntity;
+class CCollectionItemTemplateEntity;
 class CDailyRewardsManager;
 class CGiftDataEntity;
 class CInventoryItemEntity;
+class CTemplateEntity;
 
 namespace kesto {
 namespace stream {
@@ -204,6 +207,23 @@ public:
     bool IsCollectionComplete(const CCollectionCategoryTemplateEntity& collection) const;
     // The complete collection of the lowest id; null when none.
     std::shared_ptr<CCollectionCategoryTemplateEntity> GetFirstCompleteCollection() const;
+    // The items a collection's row shows and trades: the first five, in id
+    // order (fewer when the collection has fewer).
+    static constexpr std::size_t kCollectionRowItems = 5;
+    static std::vector<std::shared_ptr<CCollectionItemTemplateEntity>> GetCollectionRowItems(
+        int32_t collectionId);
+    // How many of the item the inventory takes: 99 of a spell potion, 999 of another item.
+    static int32_t GetInventoryItemLimit(const CTemplateEntity& item);
+    enum class CollectionTrade { kTraded, kIncomplete, kItemLimit };
+    // Trades one of each of the collection's row items for its reward:
+    // with a reward item (count above 0) one of it, refused while the
+    // inventory holds its limit; else its rubies, coins and experience.
+    // `paid` runs once the reward is credited; then quest events 19 and 18,
+    // one progress to the first achievement of kind 990, tracking event
+    // 13065 and the story; last the items are taken. Refused, nothing
+    // changed, unless every row item is held.
+    CollectionTrade TradeCollection(const CCollectionCategoryTemplateEntity& collection,
+                                    const std::function<void()>& paid = {});
 
     // Pet food, toys and markers. 0 for a food the player does not hold.
     int32_t GetPetFoodCount(int32_t foodId) const;

@@ -6,10 +6,15 @@
 #include <climits>
 #include <cstdio>
 
+#include "datarecords/entities/AchievementManager.h"
 #include "datarecords/entities/EntityText.h"
 #include "datarecords/entities/ItemTemplateManagers.h"
+#include "datarecords/entities/TemplateManager.h"
+#include "datarecords/entities/TrackingLevel.h"
+#include "datarecords/entities/gen/CAchievementEntity.h"
 #include "datarecords/entities/gen/CCollectionItemEntity.h"
 #include "datarecords/entities/gen/CInventoryItemEntity.h"
+#include "datarecords/entities/gen/CSpellInventoryItemTemplateEntity.h"
 #include "game/contracts/ItemDrops.h"
 #include "game/contracts/ItemExplanation.h"
 #include "game/contracts/Session.h"
@@ -19,6 +24,14 @@
 namespace {
 
 constexpr const char* kItemSound = "sfx_rewards_collect_special_items.mpc";
+
+// A collection trade's reports.
+constexpr int kQuestEventCollectionTraded = 19;
+constexpr int kQuestEventAnyCollectionTraded = 18;
+constexpr int kTradeAchievementKind = 990;
+constexpr int kEventCollectionTraded = 13065;
+constexpr int kStoryTrade = 1;
+constexpr int kStoryCollection = 1;
 
 int32_t Saturate(int64_t value) {
     return static_cast<int32_t>(std::clamp<int64_t>(value, INT32_MIN, INT32_MAX));
@@ -197,6 +210,61 @@ std::shared_ptr<CCollectionCategoryTemplateEntity> CPlayer::GetFirstCompleteColl
         if (collection != nullptr && IsCollectionComplete(*collection)) return collection;
     }
     return nullptr;
+}
+
+std::vector<std::shared_ptr<CCollectionItemTemplateEntity>> CPlayer::GetCollectionRowItems(
+    int32_t collectionId) {
+    std::vector<std::shared_ptr<CCollectionItemTemplateEntity>> items;
+    if (const auto* table = CCollectibleItemTemplateManager::GetInstance())
+        table->GetItemsOfCollection(items, collectionId);
+    if (items.size() > kCollectionRowItems) items.resize(kCollectionRowItems);
+    return items;
+}
+
+int32_t CPlayer::GetInventoryItemLimit(const CTemplateEntity& item) {
+    return dynamic_cast<const CSpellInventoryItemTemplateEntity*>(&item) != nullptr ? 99 : 999;
+}
+
+CPlayer::CollectionTrade CPlayer::TradeCollection(const CCollectionCategoryTemplateEntity& collection,
+                                                  const std::function<void()>& paid) {
+    const auto items = GetCollectionRowItems(collection.GetId());
+    if (items.empty() || std::any_of(items.begin(), items.end(), [this](const auto& item) {
+            return GetCollectionItemCount(item->GetId()) < 1;
+        })) {
+        return CollectionTrade::kIncomplete;
+    }
+    const CTemplateManager* templates = CTemplateManager::GetInstance();
+    const int32_t rewardId = collection.GetRewardItemId();
+    const std::shared_ptr<CTemplateEntity> reward =
+        templates != nullptr && rewardId != 0 ? templates->GetItemById(rewardId) : nullptr;
+    if (collection.GetRewardItemCount() > 0 && rewardId != 0) {
+        // An item unknown to the tables counts as an ordinary item.
+        const int32_t limit = reward != nullptr ? GetInventoryItemLimit(*reward) : 999;
+        if (GetInventoryItemCount(rewardId) >= limit) return CollectionTrade::kItemLimit;
+        AddInventoryItem(rewardId, 1);
+    } else {
+        // A reward of 0 is no credit (a 0 credit of an empty purse would
+        // report it emptied).
+        if (collection.GetRubyReward() > 0) AddMoney(collection.GetRubyReward(), MONEY_RUBIES, false);
+        if (collection.GetCoinReward() > 0) AddMoney(collection.GetCoinReward(), MONEY_COINS, false);
+        if (collection.GetExperienceReward() > 0) AddXp(collection.GetExperienceReward(), false);
+    }
+    if (paid) paid();
+    game::Session& session = *m_services.session;
+    session.questEvents.NotifyEvent(kQuestEventCollectionTraded, collection.GetId(), 1);
+    session.questEvents.NotifyEvent(kQuestEventAnyCollectionTraded, -1, 1);
+    if (const auto* achievements = CAchievementEntityManager::GetInstance()) {
+        if (const auto achievement = achievements->FindByTargetAndKind(-1, kTradeAchievementKind))
+            AddAchievementProgress(achievement->GetId(), 1);
+    }
+    SendEvent(kEventCollectionTraded, {collection.GetCoinReward(), collection.GetTrackingItemId(),
+                                       reward != nullptr ? reward->GetTrackingItemType() : 0,
+                                       reward != nullptr ? reward->GetTrackingItemId() : 0,
+                                       collection.GetExperienceReward(), GetTrackingLevelValue()});
+    session.socialNetworks.PostStory(kStoryTrade, kStoryCollection, "&name=" + collection.GetName());
+    for (const auto& item : items)
+        SetCollectionItemCount(item->GetId(), GetCollectionItemCount(item->GetId()) - 1);
+    return CollectionTrade::kTraded;
 }
 
 // Pet food, toys and markers.

@@ -27,6 +27,7 @@
 #include <vector>
 
 #include "larkhollow/tests/ProgramRun.h"
+#include "larkhollow/tests/SavedDump.h"
 #include "larkhollow/tests/Screenshot.h"
 #include "larkhollow/tests/StoryTold.h"
 #include "master_libs/Kesto/testing/TempDir.h"
@@ -101,20 +102,7 @@ std::vector<std::string> Program(const std::string& script, const std::string& u
 
 // A saved file as larktool dumps it ("save" or "town").
 Json::Value Dump(const kesto_test::TempDir& dir, const std::string& verb, const std::string& file) {
-    const std::string out = dir / ("dump-" + verb + ".json");
-    ProgramRun run;
-    Json::Value json;
-    if (!Start({LARKTOOL_EXE, verb, "dump", file}, out, run) || Finish(run) != 0) {
-        ADD_FAILURE() << "larktool " << verb << " dump " << file << ": " << ReadText(out);
-        return json;
-    }
-    std::string errors;
-    const std::string text = ReadText(out);
-    Json::CharReaderBuilder builder;
-    const std::unique_ptr<Json::CharReader> reader(builder.newCharReader());
-    if (!reader->parse(text.data(), text.data() + text.size(), &json, &errors))
-        ADD_FAILURE() << file << ": " << errors;
-    return json;
+    return larktest::DumpSaved(dir, verb, file);
 }
 
 // What the player's save holds that only the day's play may change: energy
