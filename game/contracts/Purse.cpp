@@ -1,7 +1,5 @@
 #include "game/contracts/Purse.h"
 
-#include "master_libs/Kesto/System.h"
-
 namespace game {
 
 namespace {
@@ -16,11 +14,6 @@ public:
 };
 
 }  // namespace
-
-void LogCredit(const char* source, const PurseChange& change) {
-    kesto::LogFormat(kesto::LogLevel::kInfo, "credit %s: kind %d, id %d, amount %d", source,
-                     static_cast<int>(change.entry), change.id, change.amount);
-}
 
 bool FitsReason(const PurseChange& change) {
     switch (change.reason) {

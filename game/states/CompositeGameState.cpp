@@ -20,18 +20,8 @@ InputGameState* CompositeGameState::InputTop() const {
     return dynamic_cast<InputGameState*>(m_subStates->GetCurrentState());
 }
 
-void CompositeGameState::ResumeState() {
-    const std::shared_ptr<GameState> suspended = m_suspendedTop.lock();
-    m_suspendedTop.reset();
-    if (suspended != nullptr && !m_subStates->IsEmpty() && m_subStates->GetStates().back() == suspended)
-        suspended->ResumeState();
-}
-
 void CompositeGameState::SuspendState() {
-    m_suspendedTop.reset();
-    if (m_subStates->IsEmpty() || m_subStates->GetStates().back() == nullptr) return;
-    m_suspendedTop = m_subStates->GetStates().back();
-    m_subStates->GetStates().back()->SuspendState();
+    if (GameState* top = m_subStates->GetCurrentState()) top->SuspendState();
 }
 
 void CompositeGameState::UpdateState() {
