@@ -1591,6 +1591,11 @@ game::Session Game::MakeSession() {
         m_offlineCatalogue = std::make_unique<game::OfflineCatalogue>(*m_offlineStore);
     }
     MakeOwnAnswers();
+    game::PlainItemWindows().SetInventoryParts(
+        {.collectionRows = game::PlainCollectionRows(), .isFreeGift = [](int templateId) {
+             const CFreeGiftManager* gifts = CFreeGiftManager::GetInstance();
+             return gifts != nullptr && gifts->GetItemById(templateId) != nullptr;
+         }});
     if (m_shareBubbles == nullptr) {
         game::ShareBubbleHost bubbleHost;
         bubbleHost.isNetworkAvailable = [this] { return Player().IsNetworkAvailable(); };

@@ -6,7 +6,6 @@
 #include <vector>
 
 #include "datarecords/entities/TemplateManager.h"
-#include "datarecords/entities/gen/CSpellInventoryItemTemplateEntity.h"
 #include "datarecords/entities/record/EntityRecordHeader.h"
 #include "datarecords/entities/types/CMarketPriceEntity.h"
 #include "datarecords/entities/types/CTemplateEntity.h"
@@ -141,62 +140,6 @@ private:
     int m_pressed = -1;
 };
 
-class PlainInventoryWindow : public PlainListWindow, public IInventoryWindow {
-public:
-    explicit PlainInventoryWindow(InventoryWindowCallbacks callbacks)
-        : PlainListWindow(InventoryLayouts::kInventory, P::kInventoryFirst, Text("STR_UI_MY_STUFF"),
-                          callbacks.closed),
-          m_callbacks(std::move(callbacks)) {
-        Refill();
-    }
-
-    CGui* GetWindow() override { return this; }
-    void SelectTab(int tab) override { m_tab = tab; }
-    int GetTab() const override { return m_tab; }
-    void GuideToItem(int) override {}
-    // The rows follow what the player holds when shown.
-    void Show() override {
-        Refill();
-        CGui::Show();
-    }
-    void OnButtonClicked(int element) override {
-        if (element == P::kInventoryFirst + P::kShop && m_callbacks.shopRequested) {
-            m_callbacks.shopRequested(0);
-            return;
-        }
-        PlainListWindow::OnButtonClicked(element);
-    }
-
-private:
-    void Refill() {
-        m_rows.clear();
-        CPlayer* player = CPlayer::HasInstance() ? CPlayer::GetInstance() : nullptr;
-        const CTemplateManager* templates = CTemplateManager::GetInstance();
-        if (player == nullptr || templates == nullptr) return;
-        for (const auto& [itemId, entry] : player->GetInventory()) {
-            const int count = player->GetInventoryItemCount(itemId);
-            const std::shared_ptr<CTemplateEntity> t = templates->GetItemById(itemId);
-            if (t == nullptr || count < 1) continue;
-            Row row{NameOf(*t), "x" + FormatNumber(count), IconOf(*t), nullptr};
-            const int id = itemId;
-            if (const auto* spell = dynamic_cast<const CSpellInventoryItemTemplateEntity*>(t.get())) {
-                const int spellId = spell->GetSpellId();
-                row.action = [this, spellId, id] {
-                    if (m_callbacks.useSpell) m_callbacks.useSpell(spellId, id);
-                };
-            } else if (t->IsMapTemplate()) {
-                row.action = [this, id] {
-                    if (m_callbacks.placeItem) m_callbacks.placeItem(id);
-                };
-            }
-            m_rows.push_back(std::move(row));
-        }
-    }
-
-    InventoryWindowCallbacks m_callbacks;
-    int m_tab = InventoryLayouts::kAvatarTab;
-};
-
 class PlainPlantShopWindow : public PlainListWindow, public IPlantShopWindow {
 public:
     PlainPlantShopWindow(Session& session, PlantShopCallbacks callbacks)
@@ -252,8 +195,8 @@ private:
 }  // namespace
 
 std::unique_ptr<IInventoryWindow> PlainItemWindowFactory::MakeInventoryWindow(
-    Session&, InventoryWindowCallbacks callbacks, int) {
-    return std::make_unique<PlainInventoryWindow>(std::move(callbacks));
+    Session& session, InventoryWindowCallbacks callbacks, int guidedItem) {
+    return std::make_unique<CInventoryGui>(session, std::move(callbacks), guidedItem, m_inventoryParts);
 }
 
 std::unique_ptr<IPlantShopWindow> PlainItemWindowFactory::MakePlantShopWindow(Session& session,
@@ -262,7 +205,7 @@ std::unique_ptr<IPlantShopWindow> PlainItemWindowFactory::MakePlantShopWindow(Se
     return std::make_unique<PlainPlantShopWindow>(session, std::move(callbacks));
 }
 
-IItemWindowFactory& PlainItemWindows() {
+PlainItemWindowFactory& PlainItemWindows() {
     static PlainItemWindowFactory windows;
     return windows;
 }
