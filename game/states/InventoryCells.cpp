@@ -55,27 +55,6 @@ std::string Fill(std::string text, const char* token, const std::string& value) 
     return text;
 }
 
-bool Inside(const GUILayout& layout, int element, float dx, float dy, kesto::core::TVector2D<float> pos) {
-    float r[4];
-    return layout.GetElementRect(element, dx, dy, r) && pos.x >= r[0] && pos.x <= r[0] + r[2] &&
-           pos.y >= r[1] && pos.y <= r[1] + r[3];
-}
-
-// Fits `icon` into the element's rectangle at (dx, dy) and draws it; the rectangle back.
-bool DrawIcon(GUILayout& layout, int element, float dx, float dy, SpritePlayer* icon, float out[4]) {
-    if (!layout.GetElementRect(element, dx, dy, out)) return false;
-    if (icon != nullptr) {
-        icon->FitToRect(kesto::core::Rectf(out[0], out[1], out[0] + out[2], out[1] + out[3]),
-                        layout.GetScale());
-        icon->Draw();
-    }
-    return true;
-}
-
-void DrawSparkle(CTutorialParticle* sparkle, const float r[4]) {
-    if (sparkle != nullptr) sparkle->Render(r[0] + r[2] / 2.0f, r[1] + r[3] / 2.0f, r[2] / 2.0f, r[3] / 2.0f);
-}
-
 std::unique_ptr<SpritePlayer> IconOf(const CTemplateEntity& item) {
     return item.GetSprite().empty() ? nullptr : MakeItemIcon(item);
 }
@@ -85,28 +64,104 @@ void ShowOkPopup(const std::string& text) {
                          std::string(), 0, CPopupGui::kNoReward, 0);
 }
 
-std::shared_ptr<CTutorialParticle> MakeSparkle(Session& session) {
-    auto sparkle = std::make_shared<CTutorialParticle>(session.screenParticleFactory);
-    sparkle->SetActive(true);
-    return sparkle;
-}
-
-// Shared by both button cells: the press hands over to the list once the
-// finger is 8 pixels away; true while the cell still follows it itself.
-bool FollowDrag(CGuiElement& cell, TouchReceiver* list, bool& pressed, bool& dragging,
-                kesto::core::Vector2f start, int touch, kesto::core::TVector2D<float> pos) {
-    const float dx = pos.x - start.x;
-    const float dy = pos.y - start.y;
-    if (list == nullptr || (pressed && dx * dx + dy * dy < CGuiElement::kHandOverSquared)) return true;
-    if (pressed) list->OnTouchPress(touch, pos);
-    pressed = false;
-    dragging = true;
-    list->OnTouchDrag(touch, pos);
-    (void)cell;
-    return false;
-}
-
 }  // namespace
+
+// ---- both button cells
+
+CInventoryButtonCell::CInventoryButtonCell(Session& session, GUILayout& layout,
+                                           std::shared_ptr<const CTemplateEntity> item, TouchReceiver* list)
+    : CGuiElement(list),
+      m_session(session),
+      m_layout(layout),
+      m_template(std::move(item)),
+      m_sparkle(std::make_shared<CTutorialParticle>(session.screenParticleFactory)) {
+    m_sparkle->SetActive(true);
+    if (m_template != nullptr) m_icon = IconOf(*m_template);
+}
+
+CInventoryButtonCell::~CInventoryButtonCell() = default;
+
+int CInventoryButtonCell::GetItemId() const {
+    return m_template != nullptr ? m_template->GetId() : 0;
+}
+
+void CInventoryButtonCell::SetPosition(float x, float y) {
+    m_x = x;
+    m_y = y;
+}
+
+void CInventoryButtonCell::Update(int elapsedMs) {
+    m_sparkle->Update(elapsedMs);
+}
+
+bool CInventoryButtonCell::IsOver(int element, kesto::core::TVector2D<float> pos) const {
+    float r[4];
+    return m_layout.GetElementRect(element, m_x, m_y, r) && pos.x >= r[0] && pos.x <= r[0] + r[2] &&
+           pos.y >= r[1] && pos.y <= r[1] + r[3];
+}
+
+bool CInventoryButtonCell::DrawIcon(int element, float x, float y, float out[4]) {
+    if (!m_layout.GetElementRect(element, x, y, out)) return false;
+    if (m_icon != nullptr) {
+        m_icon->FitToRect(kesto::core::Rectf(out[0], out[1], out[0] + out[2], out[1] + out[3]),
+                          m_layout.GetScale());
+        m_icon->Draw();
+    }
+    return true;
+}
+
+void CInventoryButtonCell::DrawSparkle(const float r[4]) {
+    m_sparkle->Render(r[0] + r[2] / 2.0f, r[1] + r[3] / 2.0f, r[2] / 2.0f, r[3] / 2.0f);
+    m_anchor = {r[0] + r[2] / 2.0f, r[1]};
+}
+
+TouchReceiver* CInventoryButtonCell::OnTouchPress(int /*touch*/, kesto::core::TVector2D<float> pos) {
+    m_pressed = true;
+    m_dragging = false;
+    m_pressedButton = PressedAt(pos);
+    if (m_pressedButton == -1) return nullptr;
+    m_pressPosition = pos;
+    PlayUiSound(CGui::kClickSound);
+    SetButtonLook(m_pressedButton, true);
+    return this;
+}
+
+void CInventoryButtonCell::OnTouchDrag(int touch, kesto::core::TVector2D<float> pos) {
+    const float dx = pos.x - m_pressPosition.x;
+    const float dy = pos.y - m_pressPosition.y;
+    if (m_scrollOwner != nullptr && !(m_pressed && dx * dx + dy * dy < kHandOverSquared)) {
+        // From here on the list scrolls and nothing clicks.
+        if (m_pressed) m_scrollOwner->OnTouchPress(touch, pos);
+        m_pressed = false;
+        m_dragging = true;
+        m_scrollOwner->OnTouchDrag(touch, pos);
+        SetButtonLook(m_pressedButton, false);
+        return;
+    }
+    // Off the button: its normal look; the press stays, so a release back on it clicks.
+    if (HitTest(pos) != m_pressedButton) SetButtonLook(m_pressedButton, false);
+}
+
+void CInventoryButtonCell::OnTouchRelease(int touch, kesto::core::TVector2D<float> pos) {
+    if (m_scrollOwner != nullptr) m_scrollOwner->OnTouchRelease(touch, pos);
+    const int button = m_pressedButton;
+    const bool dragged = m_dragging;
+    m_pressedButton = -1;
+    m_pressed = false;
+    m_dragging = false;
+    if (dragged || button == -1 || HitTest(pos) != button) return;
+    SetButtonLook(button, false);
+    // The click may delete the window and this cell with it: it comes last.
+    Click(button);
+}
+
+void CInventoryButtonCell::OnTouchCancel(int touch) {
+    if (m_scrollOwner != nullptr) m_scrollOwner->OnTouchCancel(touch);
+    SetButtonLook(m_pressedButton, false);
+    m_pressedButton = -1;
+    m_pressed = false;
+    m_dragging = false;
+}
 
 // ---- item cell
 
@@ -114,10 +169,7 @@ CInventoryItemElement::CInventoryItemElement(Session& session, GUILayout& layout
                                              std::shared_ptr<const CTemplateEntity> item, int count,
                                              std::function<void(int)> emptied, int index,
                                              std::function<void(int)> use, TouchReceiver* list)
-    : CGuiElement(list),
-      m_session(session),
-      m_layout(layout),
-      m_template(std::move(item)),
+    : CInventoryButtonCell(session, layout, std::move(item), list),
       m_onEmptied(std::move(emptied)),
       m_onUse(std::move(use)),
       m_count(count),
@@ -132,10 +184,7 @@ CInventoryItemElement::CInventoryItemElement(Session& session, GUILayout& layout
                                              std::shared_ptr<const CTemplateEntity> item,
                                              std::function<void(int)> emptied, int index,
                                              std::function<void(int)> use, TouchReceiver* list)
-    : CGuiElement(list),
-      m_session(session),
-      m_layout(layout),
-      m_template(std::move(item)),
+    : CInventoryButtonCell(session, layout, std::move(item), list),
       m_onEmptied(std::move(emptied)),
       m_onUse(std::move(use)),
       m_index(index) {
@@ -146,13 +195,11 @@ CInventoryItemElement::CInventoryItemElement(Session& session, GUILayout& layout
 CInventoryItemElement::~CInventoryItemElement() = default;
 
 void CInventoryItemElement::Setup() {
-    m_sparkle = MakeSparkle(m_session);
     if (m_template == nullptr) return;
     const CInventoryItemsTemplateManager* items = CInventoryItemsTemplateManager::GetInstance();
     const bool inventoryItem = items != nullptr && items->GetItemById(m_template->GetId()) != nullptr;
     m_usable = !(inventoryItem && !m_template->IsMapTemplate() && !m_template->IsSpell());
     m_removable = !m_template->IsMoneyItem();
-    m_icon = IconOf(*m_template);
     m_sprites = {kBackground, kCountPlate, kUse, kRemove};
     m_textElements = {kName, kCount, kUseLabel, kRemoveLabel};
     m_normalSprites = {kUse, kRemove};
@@ -160,19 +207,6 @@ void CInventoryItemElement::Setup() {
     m_texts = {Text(m_template->GetTextId()), Number(m_count), Text("STR_UI_INVENTORY_USE"),
                Text("STR_UI_INVENTORY_REMOVE")};
     if (!m_removable) m_sprites[3] = m_textElements[3] = m_normalSprites[1] = m_pressedSprites[1] = -1;
-}
-
-int CInventoryItemElement::GetItemId() const {
-    return m_template != nullptr ? m_template->GetId() : 0;
-}
-
-void CInventoryItemElement::SetPosition(float x, float y) {
-    m_x = x;
-    m_y = y;
-}
-
-void CInventoryItemElement::Update(int elapsedMs) {
-    if (m_sparkle != nullptr) m_sparkle->Update(elapsedMs);
 }
 
 void CInventoryItemElement::Render(float x, float y, int /*clipElement*/, bool highlight) {
@@ -184,16 +218,15 @@ void CInventoryItemElement::Render(float x, float y, int /*clipElement*/, bool h
             m_layout.DrawText(m_texts[slot], m_textElements[slot], x, y, true, kWhite);
         if (slot != 0) continue;
         float r[4];
-        if (!DrawIcon(m_layout, kIconRect, x, y, m_icon.get(), r) || !highlight) continue;
-        DrawSparkle(m_sparkle.get(), r);
-        m_anchor = {r[0] + r[2] / 2.0f, r[1]};
+        if (!DrawIcon(kIconRect, x, y, r) || !highlight) continue;
+        DrawSparkle(r);
         m_layout.RenderSpriteElement(kPointer, m_anchor.x, m_anchor.y, kWhite);
     }
 }
 
 int CInventoryItemElement::HitTest(kesto::core::TVector2D<float> pos) const {
-    if (Inside(m_layout, kUseZone, m_x, m_y, pos)) return m_count > 0 && m_usable ? 0 : -1;
-    if (Inside(m_layout, kRemoveZone, m_x, m_y, pos)) return m_count > 0 && m_removable ? 1 : -1;
+    if (IsOver(kUseZone, pos)) return m_count > 0 && m_usable ? 0 : -1;
+    if (IsOver(kRemoveZone, pos)) return m_count > 0 && m_removable ? 1 : -1;
     return -1;
 }
 
@@ -203,46 +236,7 @@ void CInventoryItemElement::SetButtonLook(int button, bool pressed) {
     m_sprites[b + 2] = pressed ? m_pressedSprites[b] : m_normalSprites[b];
 }
 
-TouchReceiver* CInventoryItemElement::OnTouchPress(int /*touch*/, kesto::core::TVector2D<float> pos) {
-    m_pressed = true;
-    m_dragging = false;
-    m_pressedButton = HitTest(pos);
-    if (m_pressedButton == -1) return nullptr;
-    m_pressPosition = pos;
-    PlayUiSound(CGui::kClickSound);
-    SetButtonLook(m_pressedButton, true);
-    return this;
-}
-
-void CInventoryItemElement::OnTouchDrag(int touch, kesto::core::TVector2D<float> pos) {
-    if (!FollowDrag(*this, m_scrollOwner, m_pressed, m_dragging, m_pressPosition, touch, pos)) {
-        SetButtonLook(m_pressedButton, false);
-        return;
-    }
-    if (HitTest(pos) != m_pressedButton) SetButtonLook(m_pressedButton, false);
-}
-
-void CInventoryItemElement::OnTouchRelease(int touch, kesto::core::TVector2D<float> pos) {
-    if (m_scrollOwner != nullptr) m_scrollOwner->OnTouchRelease(touch, pos);
-    const int button = m_pressedButton;
-    m_pressedButton = -1;
-    const bool dragged = m_dragging;
-    m_pressed = false;
-    m_dragging = false;
-    if (dragged || button == -1 || HitTest(pos) != button) return;
-    SetButtonLook(button, false);
-    Release(button);
-}
-
-void CInventoryItemElement::OnTouchCancel(int touch) {
-    if (m_scrollOwner != nullptr) m_scrollOwner->OnTouchCancel(touch);
-    SetButtonLook(m_pressedButton, false);
-    m_pressedButton = -1;
-    m_pressed = false;
-    m_dragging = false;
-}
-
-void CInventoryItemElement::Release(int button) {
+void CInventoryItemElement::Click(int button) {
     if (button == 0) {
         Use();
         return;
@@ -307,10 +301,7 @@ CSpellInventoryElement::CSpellInventoryElement(Session& session, GUILayout& layo
                                                std::function<void(int, int)> use,
                                                std::function<void(int)> bought, NoMoneyCallback noMoney,
                                                TouchReceiver* list)
-    : CGuiElement(list),
-      m_session(session),
-      m_layout(layout),
-      m_template(std::move(item)),
+    : CInventoryButtonCell(session, layout, std::move(item), list),
       m_onUse(std::move(use)),
       m_onBought(std::move(bought)),
       m_onNoMoney(std::move(noMoney)) {
@@ -336,12 +327,10 @@ bool CSpellInventoryElement::GetPrice(int& amount, int& currency) const {
 }
 
 void CSpellInventoryElement::Setup() {
-    m_sparkle = MakeSparkle(m_session);
     m_sprites = {kNameLine, m_count > 0 ? kHeld : kEmpty, kUse, kBuy, kCoinIcon};
     m_textElements = {kName, kCount, kUseLabel, kPrice, kDescription};
     if (m_count < 1) m_layout.SetWord(kUse, layout_word::kSpriteFrame, kUseOffFrame);
     if (m_template == nullptr) return;
-    m_icon = IconOf(*m_template);
     int amount = 0;
     int currency = CMarketPricing::kCoins;
     std::string price;
@@ -371,26 +360,15 @@ void CSpellInventoryElement::Setup() {
                description};
 }
 
-int CSpellInventoryElement::GetItemId() const {
-    return m_template != nullptr ? m_template->GetId() : 0;
-}
-
-void CSpellInventoryElement::SetPosition(float x, float y) {
-    m_x = x;
-    m_y = y;
-}
-
-void CSpellInventoryElement::Update(int elapsedMs) {
-    if (m_sparkle != nullptr) m_sparkle->Update(elapsedMs);
-}
-
 void CSpellInventoryElement::Render(float x, float y, int /*clipElement*/, bool highlight) {
     SetPosition(x, y);
     m_highlight = highlight;
     float r[4] = {};
     for (std::size_t line = 0; line < m_sprites.size(); ++line) {
         if (line == 2) {
-            const int frame = m_count < 1 ? kUseOffFrame : m_pressedZone == 0 ? kUsePressedFrame : kUseFrame;
+            const int frame = m_count < 1            ? kUseOffFrame
+                              : m_pressedButton == 0 ? kUsePressedFrame
+                                                     : kUseFrame;
             m_layout.SetWord(kUse, layout_word::kSpriteFrame, frame);
             m_layout.SetWord(kUsePressed, layout_word::kSpriteFrame, frame);
         }
@@ -401,81 +379,38 @@ void CSpellInventoryElement::Render(float x, float y, int /*clipElement*/, bool 
             else
                 m_layout.DrawText(m_texts[line], m_textElements[line], x, y, true, kWhite);
         }
-        if (line == 0) DrawIcon(m_layout, kIconRect, x, y, m_icon.get(), r);
+        if (line == 0) DrawIcon(kIconRect, x, y, r);
     }
-    if (!highlight) return;
-    DrawSparkle(m_sparkle.get(), r);
-    m_anchor = {r[0] + r[2] / 2.0f, r[1]};
+    if (highlight) DrawSparkle(r);
 }
 
 int CSpellInventoryElement::HitTest(kesto::core::TVector2D<float> pos) const {
-    if (Inside(m_layout, kUseZone, m_x, m_y, pos)) return m_count > 0 ? 0 : -1;
-    if (Inside(m_layout, kBuyZone, m_x, m_y, pos)) return CheckLimit() ? 1 : -1;
+    if (IsOver(kUseZone, pos)) return m_count > 0 ? 0 : -1;
+    if (IsOver(kBuyZone, pos)) return m_count < kLimit ? 1 : -1;
     return -1;
+}
+
+int CSpellInventoryElement::PressedAt(kesto::core::TVector2D<float> pos) {
+    if (IsOver(kBuyZone, pos) && !CheckLimit()) return -1;
+    return HitTest(pos);
+}
+
+void CSpellInventoryElement::SetButtonLook(int button, bool pressed) {
+    if (button == 0) m_sprites[2] = pressed ? kUsePressed : kUse;
+    if (button == 1) m_sprites[3] = pressed ? kBuyPressed : kBuy;
+}
+
+void CSpellInventoryElement::Click(int button) {
+    if (button == 1)
+        BuySpell();
+    else
+        UseSpell();
 }
 
 bool CSpellInventoryElement::CheckLimit() const {
     if (m_count < kLimit) return true;
     ShowOkPopup(Text("STR_POP_LIMIT_COLLECTIONS"));
     return false;
-}
-
-TouchReceiver* CSpellInventoryElement::OnTouchPress(int /*touch*/, kesto::core::TVector2D<float> pos) {
-    m_pressed = true;
-    m_dragging = false;
-    m_pressedZone = HitTest(pos);
-    if (m_pressedZone == -1) return nullptr;
-    m_pressPosition = pos;
-    PlayUiSound(CGui::kClickSound);
-    m_sprites[m_pressedZone == 0 ? 2 : 3] = m_pressedZone == 0 ? kUsePressed : kBuyPressed;
-    return this;
-}
-
-namespace {
-
-void NormalLook(std::array<int, 5>& sprites, int zone) {
-    if (zone == 0) sprites[2] = CSpellInventoryElement::kUse;
-    if (zone == 1) sprites[3] = CSpellInventoryElement::kBuy;
-}
-
-}  // namespace
-
-void CSpellInventoryElement::OnTouchDrag(int touch, kesto::core::TVector2D<float> pos) {
-    if (!FollowDrag(*this, m_scrollOwner, m_pressed, m_dragging, m_pressPosition, touch, pos)) {
-        NormalLook(m_sprites, m_pressedZone);
-        return;
-    }
-    // The zone stays: a release back on it still clicks.
-    if (Inside(m_layout, kUseZone, m_x, m_y, pos) != (m_pressedZone == 0) ||
-        Inside(m_layout, kBuyZone, m_x, m_y, pos) != (m_pressedZone == 1)) {
-        NormalLook(m_sprites, m_pressedZone);
-    }
-}
-
-void CSpellInventoryElement::OnTouchRelease(int touch, kesto::core::TVector2D<float> pos) {
-    if (m_scrollOwner != nullptr) m_scrollOwner->OnTouchRelease(touch, pos);
-    const int zone = m_pressedZone;
-    m_pressedZone = -1;
-    const bool dragged = m_dragging;
-    m_pressed = false;
-    m_dragging = false;
-    if (dragged || zone == -1) return;
-    const bool onZone = Inside(m_layout, zone == 0 ? kUseZone : kBuyZone, m_x, m_y, pos);
-    if (!onZone || (zone == 0 && m_count < 1)) return;
-    NormalLook(m_sprites, zone);
-    if (zone == 1) {
-        if (CheckLimit()) BuySpell();
-    } else {
-        UseSpell();
-    }
-}
-
-void CSpellInventoryElement::OnTouchCancel(int touch) {
-    if (m_scrollOwner != nullptr) m_scrollOwner->OnTouchCancel(touch);
-    NormalLook(m_sprites, m_pressedZone);
-    m_pressedZone = -1;
-    m_pressed = false;
-    m_dragging = false;
 }
 
 void CSpellInventoryElement::Cast() {
@@ -599,7 +534,10 @@ CPlainInventoryCell::~CPlainInventoryCell() = default;
 void CPlainInventoryCell::Render(float x, float y, int /*clipElement*/, bool highlight) {
     m_highlight = highlight;
     float r[4];
-    DrawIcon(m_layout, m_iconElement, x, y, m_icon.get(), r);
+    if (m_icon != nullptr && m_layout.GetElementRect(m_iconElement, x, y, r)) {
+        m_icon->FitToRect(kesto::core::Rectf(r[0], r[1], r[0] + r[2], r[1] + r[3]), m_layout.GetScale());
+        m_icon->Draw();
+    }
     m_layout.DrawText(m_name, m_nameElement, x, y, true, kWhite);
 }
 

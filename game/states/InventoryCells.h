@@ -32,7 +32,48 @@ struct Session;
 // once the window has covered it (may be empty).
 using NoMoneyCallback = std::function<void(int moneyKind, int amount, std::function<void()> paid)>;
 
-class CInventoryItemElement : public CGuiElement {
+// What the item and spell cells share: the template, the position, the
+// icon and its sparkle, and two buttons (0 and 1) whose press clicks on a
+// release over the same button and goes to the list once dragged 8 pixels.
+class CInventoryButtonCell : public CGuiElement {
+public:
+    ~CInventoryButtonCell() override;
+
+    int GetItemId() const override;
+    void SetPosition(float x, float y) override;
+    void Update(int elapsedMs) override;
+    TouchReceiver* OnTouchPress(int touch, kesto::core::TVector2D<float> pos) override;
+    void OnTouchDrag(int touch, kesto::core::TVector2D<float> pos) override;
+    void OnTouchRelease(int touch, kesto::core::TVector2D<float> pos) override;
+    void OnTouchCancel(int touch) override;
+
+    // The button under the point that reacts; -1 none.
+    virtual int HitTest(kesto::core::TVector2D<float> pos) const = 0;
+
+protected:
+    CInventoryButtonCell(Session& session, GUILayout& layout, std::shared_ptr<const CTemplateEntity> item,
+                         TouchReceiver* list);
+    // The button a press takes: the hit test's unless the cell refuses it.
+    virtual int PressedAt(kesto::core::TVector2D<float> pos) { return HitTest(pos); }
+    virtual void SetButtonLook(int button, bool pressed) = 0;
+    virtual void Click(int button) = 0;
+    // The element's rectangle at the cell's position holds the point, edges included.
+    bool IsOver(int element, kesto::core::TVector2D<float> pos) const;
+    // The icon fitted into the element at (x, y); its rectangle in `out`.
+    bool DrawIcon(int element, float x, float y, float out[4]);
+    void DrawSparkle(const float rect[4]);
+
+    Session& m_session;
+    GUILayout& m_layout;
+    std::shared_ptr<const CTemplateEntity> m_template;
+    std::unique_ptr<SpritePlayer> m_icon;
+    std::shared_ptr<CTutorialParticle> m_sparkle;
+    float m_x = 0.0f;
+    float m_y = 0.0f;
+    int m_pressedButton = -1;
+};
+
+class CInventoryItemElement : public CInventoryButtonCell {
 public:
     static constexpr int kBackground = 64, kCountPlate = 66, kUse = 67, kUsePressed = 68, kRemove = 69,
                          kRemovePressed = 70, kIconRect = 71, kName = 72, kCount = 73, kUseLabel = 74,
@@ -60,16 +101,8 @@ public:
     void Use();
 
     void Render(float x, float y, int clipElement, bool highlight) override;
-    void SetPosition(float x, float y) override;
-    int GetItemId() const override;
-    void Update(int elapsedMs) override;
-    TouchReceiver* OnTouchPress(int touch, kesto::core::TVector2D<float> pos) override;
-    void OnTouchDrag(int touch, kesto::core::TVector2D<float> pos) override;
-    void OnTouchRelease(int touch, kesto::core::TVector2D<float> pos) override;
-    void OnTouchCancel(int touch) override;
-
     // 0 use, 1 remove, -1 nothing (a button the cell lacks or count 0).
-    int HitTest(kesto::core::TVector2D<float> pos) const;
+    int HitTest(kesto::core::TVector2D<float> pos) const override;
     int GetCount() const { return m_count; }
     bool IsUsable() const { return m_usable; }
     bool IsRemovable() const { return m_removable; }
@@ -79,31 +112,23 @@ public:
 
 private:
     void Setup();
-    void Release(int button);
-    void SetButtonLook(int button, bool pressed);
+    void Click(int button) override;
+    void SetButtonLook(int button, bool pressed) override;
 
-    Session& m_session;
-    GUILayout& m_layout;
-    std::shared_ptr<const CTemplateEntity> m_template;
     std::array<int, 4> m_sprites{};
     std::array<int, 4> m_textElements{};
     std::array<std::string, 4> m_texts;
     std::array<int, 2> m_normalSprites{};
     std::array<int, 2> m_pressedSprites{};
-    std::unique_ptr<SpritePlayer> m_icon;
-    std::shared_ptr<CTutorialParticle> m_sparkle;
     std::function<void(int)> m_onEmptied;
     std::function<void(int)> m_onUse;
-    float m_x = 0.0f;
-    float m_y = 0.0f;
     int m_count = 0;
     int m_index = 0;
-    int m_pressedButton = -1;
     bool m_usable = false;
     bool m_removable = false;
 };
 
-class CSpellInventoryElement : public CGuiElement {
+class CSpellInventoryElement : public CInventoryButtonCell {
 public:
     static constexpr int kNameLine = 83, kEmpty = 84, kHeld = 85, kBuy = 86, kBuyPressed = 87, kCoinIcon = 88,
                          kRubyIcon = 89, kUse = 90, kUsePressed = 91, kName = 92, kDescription = 93,
@@ -136,16 +161,8 @@ public:
     bool CheckLimit() const;
 
     void Render(float x, float y, int clipElement, bool highlight) override;
-    void SetPosition(float x, float y) override;
-    int GetItemId() const override;
-    void Update(int elapsedMs) override;
-    TouchReceiver* OnTouchPress(int touch, kesto::core::TVector2D<float> pos) override;
-    void OnTouchDrag(int touch, kesto::core::TVector2D<float> pos) override;
-    void OnTouchRelease(int touch, kesto::core::TVector2D<float> pos) override;
-    void OnTouchCancel(int touch) override;
-
     // 0 use, 1 buy, -1 nothing.
-    int HitTest(kesto::core::TVector2D<float> pos) const;
+    int HitTest(kesto::core::TVector2D<float> pos) const override;
     int GetCount() const { return m_count; }
     int GetSprite(int line) const { return m_sprites[static_cast<std::size_t>(line)]; }
     const std::string& GetText(int line) const { return m_texts[static_cast<std::size_t>(line)]; }
@@ -157,22 +174,18 @@ private:
     void Cast();
     void ShowCount();
     void TrackPurchase(int coins, int rubies);
+    // Buy at 99 potions shows the limit popup as the finger lands.
+    int PressedAt(kesto::core::TVector2D<float> pos) override;
+    void Click(int button) override;
+    void SetButtonLook(int button, bool pressed) override;
 
-    Session& m_session;
-    GUILayout& m_layout;
-    std::shared_ptr<const CInventoryItemsTemplateEntity> m_template;
     std::array<int, 5> m_sprites{};
     std::array<int, 5> m_textElements{};
     std::array<std::string, 5> m_texts;
-    std::unique_ptr<SpritePlayer> m_icon;
-    std::shared_ptr<CTutorialParticle> m_sparkle;
     std::function<void(int, int)> m_onUse;
     std::function<void(int)> m_onBought;
     NoMoneyCallback m_onNoMoney;
-    float m_x = 0.0f;
-    float m_y = 0.0f;
     int m_count = 0;
-    int m_pressedZone = -1;
 };
 
 // The icon and name of a template, in the cell box of the avatar or gift list.

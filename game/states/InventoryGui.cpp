@@ -22,8 +22,10 @@
 #include "game/features/KeyEventManager.h"
 #include "game/gui/AchievementElement.h"
 #include "game/gui/GUILayout.h"
+#include "game/gui/GUIMgr.h"
 #include "game/gui/GUIScrollArea.h"
 #include "game/gui/GUIStack.h"
+#include "game/gui/LayoutCanvas.h"
 #include "game/gui/PlayerInfoGui.h"
 #include "game/gui/PopupGui.h"
 #include "game/gui/ScrollBar.h"
@@ -62,6 +64,12 @@ int CeilDiv(int a, int b) {
 
 bool Inside(const float r[4], kesto::core::TVector2D<float> pos) {
     return pos.x >= r[0] && pos.x <= r[2] && pos.y >= r[1] && pos.y <= r[3];
+}
+
+// Clipping off: the layout's and the canvas's.
+void ClearClip(GUILayout& layout) {
+    layout.ClearClipElement();
+    if (GUIMgr* layouts = GUIMgr::GetInstance()) layouts->GetCanvas().ResetClip();
 }
 
 void Append(std::vector<CGuiElement*>& out, const auto& cells) {
@@ -580,7 +588,7 @@ void CInventoryGui::RenderOverlay() {
     }
     const auto current = m_tabBar->GetItemOffset(m_tab);
     DrawTab(m_tab, current.x, current.y);
-    layout->ClearClipElement();
+    ClearClip(*layout);
 
     layout->SetClipToElement(m_contentElement);
     const float screenH = m_session.gameHost.GetScreenHeight() * (layout->GetScale() > 1.3f ? 1.0f : 2.0f);
@@ -625,7 +633,7 @@ void CInventoryGui::RenderOverlay() {
         layout->RenderSpriteElement(kFrame, 0.0f, 0.0f, white);
     }
     if (m_tab == m_highlightTab && m_highlightRow >= 0) DrawHighlightArrow();
-    layout->ClearClipElement();
+    ClearClip(*layout);
     m_scrollTrack->Render();
     m_scrollThumb->Render();
 }

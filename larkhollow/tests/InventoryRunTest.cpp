@@ -102,6 +102,10 @@ TEST(InventoryRun, TheAvatarOpensTheInventoryWhoseItemsTabShowsTheStoredItems) {
         EXPECT_GT(picture.Count(x, 104, x + 218, 268, cell, 12), 8000) << "cell " << column;
         EXPECT_GT(picture.Count(x, 450, x + 218, 614, empty, 12), 8000) << "empty slot " << column;
     }
+    // The title and the tab's name in white over the backdrop.
+    const Colour white{255, 255, 255};
+    EXPECT_GT(picture.Count(330, 10, 630, 50, white, 40), 50) << "the title";
+    EXPECT_GT(picture.Count(190, 60, 490, 94, white, 40), 30) << "the tab's name";
     // The selected tab's background.
     EXPECT_GT(picture.Count(20, 260, 170, 344, Colour{0xc8, 0xa8, 0x60}, 12), 3000) << "the items tab";
 }
