@@ -33,6 +33,7 @@ struct HudRun {
     bool rowShown = false;
     std::size_t rowSize = 0;
     std::vector<int> animations;  // of the row after the refresh
+    int rowWithArt = 0;           // creatures whose picture loaded
     int kindAfterCatch = -1;
     bool rowShownAfterCatch = true;
 };
@@ -61,7 +62,10 @@ private:
         m_run.rowSize = Hud()->GetFairies().size();
         tile.m_clearedElements = {kCreature};
         host.RefreshExploration(tile);
-        for (const auto& creature : Hud()->GetFairies()) m_run.animations.push_back(creature->GetAnim());
+        for (const auto& creature : Hud()->GetFairies()) {
+            m_run.animations.push_back(creature->GetAnim());
+            if (creature->GetSprite() != nullptr) ++m_run.rowWithArt;
+        }
     }
 
     void Shown() override {
@@ -85,6 +89,7 @@ TEST(ExplorationHudRun, TheHudShowsTheIslandsCreaturesAndTheirCatchesAndDropsThe
     EXPECT_TRUE(run.rowShown);
     EXPECT_EQ(run.rowSize, 3u);
     EXPECT_EQ(run.animations, (std::vector<int>{1, 0, 0})) << "the caught one first";
+    EXPECT_EQ(run.rowWithArt, 3) << "the creature's HUD picture is not shipped";
     EXPECT_EQ(run.kindAfterCatch, game::CWorldManager::kClearedIsland);
     EXPECT_FALSE(run.rowShownAfterCatch);
 }

@@ -772,14 +772,17 @@ std::vector<DrawnGlyph> DrawLine(game::FontMgr& fonts, const game::FontMgr::Font
 
 // The animations the windows play of the shared sprites: a random citizen
 // portrait (animations 0 to 7), the butterflies' two flights, the island
-// flower's bud, opening, bloom and shine.
+// flower's bud, opening, bloom and shine; the goblin's idle and walk in four
+// directions and its hit on the map, free and caught in the HUD's row.
 TEST_F(ShippedContent, TheSpritesHoldTheAnimationsTheWindowsPlay) {
     const struct {
         const char* file;
         int animations;
     } cases[] = {{"portraits.bsprite", game::GUIAnimatedSprite::kPortraitAnimationCount},
                  {"butterfly.bsprite", 2},
-                 {"island_flower.bsprite", 4}};
+                 {"island_flower.bsprite", 4},
+                 {"creature_goblin.bsprite", 9},
+                 {"creature_goblin_icon.bsprite", 2}};
     for (const auto& c : cases) {
         const Sprite* sprite = OpenSprite(c.file);
         ASSERT_NE(sprite, nullptr) << c.file;

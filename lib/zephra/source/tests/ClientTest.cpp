@@ -5,7 +5,6 @@
 #include <json/value.h>
 
 #include <atomic>
-#include <filesystem>
 #include <fstream>
 #include <future>
 #include <memory>
@@ -19,6 +18,7 @@
 #include "lib/zephra/source/ZephraRequest.h"
 #include "lib/zephra/source/tests/DeviceTestSupport.h"
 #include "lib/zephra/source/tests/ServiceTestSupport.h"
+#include "lib/zephra/source/tests/ThreadCount.h"
 #include "master_libs/Kesto/testing/TempDir.h"
 #include "platform/keystore/PreferenceStore.h"
 #include "server/testing/ServerFixture.h"
@@ -27,15 +27,6 @@
 namespace {
 
 using zephra::Zephra;
-
-std::size_t CountThreads() {
-    std::size_t count = 0;
-    for (const auto& entry : std::filesystem::directory_iterator("/proc/self/task")) {
-        (void)entry;
-        ++count;
-    }
-    return count;
-}
 
 std::shared_ptr<zephra::SettableDeviceIdentity> TestIdentity() {
     auto identity = std::make_shared<zephra::SettableDeviceIdentity>();
@@ -293,7 +284,7 @@ TEST_F(ClientTest, ShutdownDuringAHeldRequestReturnsAndLeavesNoThread) {
     // A thread made and joined first: a sanitizer's runtime starts a helper
     // thread of its own with the process's first thread.
     std::thread([] {}).join();
-    const std::size_t threadsBefore = CountThreads();
+    const int threadsBefore = zephra_test::SettledThreadCount();
     {
         Zephra client(Settings(true));
         ASSERT_EQ(client.Init("larkhollow"), 0);
@@ -316,8 +307,7 @@ TEST_F(ClientTest, ShutdownDuringAHeldRequestReturnsAndLeavesNoThread) {
         EXPECT_EQ(client.GetServiceUrl("storage", &address, false, nullptr, nullptr), -21);
         server.release();
     }
-    EXPECT_TRUE(zephra_test::WaitFor([&] { return CountThreads() == threadsBefore; }))
-        << CountThreads() << " threads, " << threadsBefore << " before";
+    EXPECT_EQ(zephra_test::ThreadsOnceAtMost(threadsBefore), threadsBefore);
 }
 
 TEST_F(ClientTest, ManagersAreRelocatedAfterFifteenRequestsOrSixteenSeconds) {

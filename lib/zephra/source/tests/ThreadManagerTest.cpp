@@ -1,4 +1,3 @@
-#include <dirent.h>
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -19,6 +18,7 @@
 #include "lib/zephra/source/ThreadManager.h"
 #include "lib/zephra/source/ThreadManagerService.h"
 #include "lib/zephra/source/ZephraRequest.h"
+#include "lib/zephra/source/tests/ThreadCount.h"
 
 // The pool with fake dispatchers: no client, no network. Operation codes
 // name the requests; a held code's dispatcher waits until the test opens the
@@ -467,17 +467,6 @@ TEST(ThreadManager, CancelAllAndWaitReturnsWithNothingRunning) {
     EXPECT_EQ(world.Completions()[0], (Completion{1002, 606, ""}));
 }
 
-int CountThreads() {
-    int count = 0;
-    if (DIR* tasks = opendir("/proc/self/task")) {
-        while (dirent* entry = readdir(tasks)) {
-            count += entry->d_name[0] != '.';
-        }
-        closedir(tasks);
-    }
-    return count;
-}
-
 TEST(ThreadManager, DestroyingThePoolAnswersWhatWaitsAndLeavesNoThread) {
     World world;
     PoolHooks hooks = FakeClient(world);
@@ -506,7 +495,7 @@ TEST(ThreadManager, DestroyingThePoolAnswersWhatWaitsAndLeavesNoThread) {
         std::this_thread::sleep_for(std::chrono::milliseconds(milliseconds));
     };
     std::thread([] {}).join();  // the sanitizers' own threads start with the first thread
-    const int threadsBefore = CountThreads();
+    const int threadsBefore = zephra_test::SettledThreadCount();
     auto pool = std::make_unique<ThreadManager>(hooks);
     world.Hold(1001);
     world.Hold(4001);
@@ -517,7 +506,7 @@ TEST(ThreadManager, DestroyingThePoolAnswersWhatWaitsAndLeavesNoThread) {
     EXPECT_EQ(liveThreads.load(), 2);
     WithinSeconds(20, [&] { pool.reset(); });
     EXPECT_EQ(liveThreads.load(), 0);
-    EXPECT_EQ(CountThreads(), threadsBefore);
+    EXPECT_EQ(zephra_test::ThreadsOnceAtMost(threadsBefore), threadsBefore);
     std::vector<Completion> completions = world.Completions();
     ASSERT_EQ(completions.size(), 3u);
     EXPECT_EQ(completions[0], (Completion{1002, 606, ""}));
