@@ -13,7 +13,9 @@
 #include "datarecords/entities/gen/CInventoryItemEntity.h"
 #include "datarecords/entities/types/CTemplateEntity.h"
 #include "game/contracts/CoppaAccessor.h"
+#include "game/contracts/FlyingIcons.h"
 #include "game/contracts/GameHost.h"
+#include "game/contracts/MapEffects.h"
 #include "game/contracts/PopupServices.h"
 #include "game/contracts/Session.h"
 #include "game/core/framework/StringMgr.h"
@@ -510,11 +512,16 @@ void CInventoryGui::OnNotEnoughMoney(int moneyKind, int amount, std::function<vo
 
 void CInventoryGui::Show() {
     SetCoversScreen(true);
+    // The town's effects and flying icons stay under the window.
+    m_session.mapEffects.SetHidden(true);
+    m_session.flyingIcons.SetHidden(true);
     CGui::Show();
 }
 
 void CInventoryGui::OnClose() {
     CGui::OnClose();
+    m_session.flyingIcons.SetHidden(false);
+    m_session.mapEffects.SetHidden(false);
     s_lastTab = m_tab;
     s_lastItem = m_currentList != nullptr ? m_currentList->GetCurrentItem() : 0;
 }

@@ -17,6 +17,7 @@
 #include "game/map/Plant.h"
 #include "game/map/WildElement.h"
 #include "game/map/WorkerBuildingKinds.h"
+#include "game/states/GS_BuyElementState.h"
 #include "game/states/GS_Inventory.h"
 #include "game/states/GS_MoveTool.h"
 #include "game/states/GS_PlantMarketState.h"
