@@ -16,10 +16,13 @@
 #include "game/gui/FairyStyleGui.h"
 #include "game/gui/PopupGui.h"
 #include "game/map/GameMap.h"
+#include "game/map/MapCamera.h"
 #include "game/map/MapElement.h"
+#include "game/map/MineralSource.h"
 #include "game/map/Plant.h"
 #include "game/minigames/whackaworm/MinigameLauncher.h"
 #include "game/states/DialogueStates.h"
+#include "game/states/GS_MineralUpgradeState.h"
 #include "game/states/GS_PlantMarketState.h"
 #include "game/states/GS_Shire.h"
 #include "game/states/TownServices.h"
@@ -28,6 +31,8 @@
 namespace game {
 
 namespace {
+
+constexpr int kMineScrollMs = 500;
 
 // The spell table's kind, target template type and worker kind of the spell.
 bool ReadSpell(int spellId, SSpellInfo& out) {
@@ -66,6 +71,15 @@ void GameBuildingActions::OpenPlantMarket(CMapElement& plot) {
     if (town == nullptr) return;
     town->PushSubState(new GS_PlantMarketState(town->GetSession(), dynamic_cast<CPlant*>(&plot)), true, 0,
                        false);
+}
+
+void GameBuildingActions::OpenMineUpgrade(CMapElement& element) {
+    auto* mine = dynamic_cast<CMineralSource*>(&element);
+    GS_Shire* town = FindTownState(m_host.GetStateMachine());
+    if (mine == nullptr || town == nullptr) return;
+    if (CGameMap* map = mine->GetMap(); map != nullptr && map->GetCamera() != nullptr)
+        map->GetCamera()->ScrollTo(mine->GetPosition(), kMineScrollMs);
+    town->PushSubState(new GS_MineralUpgradeState(town->GetSession(), *mine), true, 0, false);
 }
 
 bool GameBuildingActions::CastSpellFx(CMapElement& plot, int spellId, std::function<void(bool, int)> done) {

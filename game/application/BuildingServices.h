@@ -2,9 +2,9 @@
 // What the town's buildings ask of the game, answered by the parts that
 // exist: the game clock, the spell table, a popup, the sound manager and the
 // element's random collectible and item drops; the element information
-// window, the minigame launcher, the fairy style window, the plant shop and
-// the spell effect over a plot. Windows that do not exist yet (mine
-// upgrade, the pet-food and pond screens) open nothing, as in the null forms.
+// window, the minigame launcher, the fairy style window, the plant shop, the
+// mine upgrade window and the spell effect over a plot. Windows that do not
+// exist yet (the pet-food and pond screens) open nothing, as in the null forms.
 
 #include <map>
 #include <memory>
@@ -29,7 +29,8 @@ public:
     // The minigame of that id in the minigames' table, as the map's template
     // of it: its id, name key, sprite, animation and folder.
     const CTemplateEntity* FindMinigame(int minigameId) const override;
-    void OpenMineUpgrade(CMapElement&) override {}
+    // Scrolls to the mine and opens its upgrade window over the town.
+    void OpenMineUpgrade(CMapElement& mine) override;
     // The element's information window (CMapElement::ShowInfoWindow).
     void OpenElementInfo(CMapElement& element) override;
     // A one-button message popup of that text key, over the town.

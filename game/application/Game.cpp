@@ -85,6 +85,7 @@
 #include "game/gui/InGameMenuGui.h"
 #include "game/gui/JewelTowerScreens.h"
 #include "game/gui/LayoutScreen.h"
+#include "game/gui/MineUpgradeRows.h"
 #include "game/gui/NativePopupMgr.h"
 #include "game/gui/PetBuildingScreens.h"
 #include "game/gui/PlacementWindows.h"
@@ -1672,6 +1673,7 @@ game::Session Game::MakeSession() {
         .marketEntries = game::CurrentMarketEntries(),
         .marketHost = *this,
         .marketPrices = game::CurrentMarketPrices(),
+        .mineUpgradeRows = game::PlainMineUpgradeRows(),
         .minigameScreens = game::LotteryPondScreens(),
         .nameFilter = game::ProfileNameFilter(),
         .offlineStore = *m_offlineCatalogue,

@@ -98,6 +98,7 @@ std::vector<Game::Seam> Game::ListSeams() const {
         {"marketEntries", &ctx.marketEntries != &NullMarketEntries()},
         {"marketHost", &ctx.marketHost != &NullMarketHost()},
         {"marketPrices", &ctx.marketPrices != &NullMarketPrices()},
+        {"mineUpgradeRows", &ctx.mineUpgradeRows != &NullMineUpgradeRows()},
         {"minigameScreens", &ctx.minigameScreens != &NullMinigameScreens()},
         {"nameFilter", &ctx.nameFilter != &NullNameFilter()},
         {"offlineStore", &ctx.offlineStore != &NullOfflineStore()},

@@ -42,6 +42,7 @@
 #include "game/contracts/MarketEntries.h"
 #include "game/contracts/MarketHost.h"
 #include "game/contracts/MarketPrices.h"
+#include "game/contracts/MineUpgradeRows.h"
 #include "game/contracts/MinigameScreens.h"
 #include "game/contracts/NameFilter.h"
 #include "game/contracts/OptionsServices.h"
@@ -161,6 +162,8 @@ struct Session {
     const IMarketHost& marketHost = NullMarketHost();
     // The shop prices of elements and the refresh of the unlocked entries.
     IMarketPrices& marketPrices = NullMarketPrices();
+    // The rows of the mine upgrade window.
+    IMineUpgradeRowMaker& mineUpgradeRows = NullMineUpgradeRows();
     // The pond selection the minigame givers and the pond house open.
     IMinigameScreens& minigameScreens = NullMinigameScreens();
     // Player-made names (town and pet names) pass through it.

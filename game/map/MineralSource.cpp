@@ -228,6 +228,9 @@ void CMineralSource::RefreshLevel() {
             m_overlaySprite->y = rect.min.y;
         }
     }
+    // A finished upgrade saved with the town still waits for its coins.
+    if (m_level != kLastLevel && m_nextRequirement > 0 && Record().GetUpgradeProgress() >= m_nextRequirement)
+        m_upgradeAvailable = true;
     if (m_overlaySprite != nullptr) m_overlaySprite->SetAnim(kOverlayAnimation, true);
 }
 

@@ -68,7 +68,8 @@ public:
     bool ApplyUpgradeData(const CMineralSourceUpgradeEntity* data, bool reset);
     // 0 producing, 1 ready.
     void SetState(int state);
-    // The saved level's data (steps 1 to 4 of loading the sprites).
+    // The saved level's data (steps 1 to 4 of loading the sprites); a saved
+    // progress that reached the next level's requirement offers the upgrade.
     void RefreshLevel();
 
     const CMineralSourceEntity& Record() const;

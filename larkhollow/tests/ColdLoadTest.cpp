@@ -99,13 +99,14 @@ public:
                 ? dynamic_cast<const game::CScriptStoryGui*>(
                       game::GUIStack::GetInstance()->FindGuiByLayout(game::CScriptStoryGui::kLayout))
                 : nullptr;
-        if (page != nullptr && page != last && page->GetCoverAlpha() == 0) {
-            last = page;
-            shown.push_back(frames);
-        }
+        // A window is told by its fading in, not by its address: a freed
+        // window's memory may serve the next one.
+        const bool fullyShown = page != nullptr && !page->IsClosing() && page->GetCoverAlpha() == 0;
+        if (fullyShown && !wasShown) shown.push_back(frames);
+        wasShown = fullyShown;
     }
     static inline int frames = 0;
-    static inline const game::CScriptStoryGui* last = nullptr;
+    static inline bool wasShown = false;
     static inline std::vector<int> shown;
 };
 

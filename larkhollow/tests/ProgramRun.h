@@ -7,6 +7,8 @@
 #include <sys/wait.h>
 
 #include <chrono>
+#include <fstream>
+#include <iterator>
 #include <string>
 #include <vector>
 
@@ -43,6 +45,16 @@ inline int Finish(ProgramRun& run) {
     run.seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - run.start).count();
     run.status = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
     return run.status;
+}
+
+// Runs `args` to its end with its output in `log`; true when it exited with
+// 0. `out` receives the output either way.
+inline bool RunToEnd(const std::vector<std::string>& args, const std::string& log, std::string& out) {
+    ProgramRun run;
+    const bool ok = Start(args, log, run) && Finish(run) == 0;
+    std::ifstream file(log, std::ios::binary);
+    out.assign(std::istreambuf_iterator<char>(file), std::istreambuf_iterator<char>());
+    return ok;
 }
 
 }  // namespace larktest

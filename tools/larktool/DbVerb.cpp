@@ -1,7 +1,11 @@
 #include "tools/larktool/DbVerb.h"
 
 #include <algorithm>
+#include <cctype>
 #include <cstdio>
+#include <string>
+#include <utility>
+#include <vector>
 
 #include "datarecords/tamsa/RecordDB.h"
 #include "master_libs/Kesto/stream/FileStream.h"
@@ -128,59 +132,105 @@ bool DbFromJson(const Json::Value& json, tamsa::RecordDB& db, std::string& error
     return FromJsonAt(json, db, error, 0);
 }
 
+namespace {
+
+using DbEntry = std::pair<const kesto::String, tamsa::Record>;
+
+// The records by key, folded to lower case as std::less<kesto::String> does
+// (keys differing only in case are one key): folded once each, not at every
+// comparison, so dumps are stable whatever the table's order.
+std::vector<const DbEntry*> SortedEntries(const tamsa::RecordDB& db) {
+    std::vector<std::pair<std::string, const DbEntry*>> folded;
+    folded.reserve(db.GetCount());
+    for (const DbEntry& e : db.GetRecords()) {
+        std::string key(e.first.c_str(), e.first.length());
+        for (char& c : key) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+        folded.emplace_back(std::move(key), &e);
+    }
+    std::sort(folded.begin(), folded.end(), [](const auto& a, const auto& b) { return a.first < b.first; });
+    std::vector<const DbEntry*> entries;
+    entries.reserve(folded.size());
+    for (const auto& f : folded) entries.push_back(f.second);
+    return entries;
+}
+
+Json::Value RecordToJson(const DbEntry& e) {
+    const tamsa::Record& r = e.second;
+    Json::Value j(Json::objectValue);
+    j["key"] = e.first.c_str();
+    switch (r.GetType()) {
+        case tamsa::Record::TYPE_INT:
+            j["type"] = "int";
+            j["value"] = r.GetInt();
+            break;
+        case tamsa::Record::TYPE_FLOAT:
+            j["type"] = "float";
+            j["value"] = r.GetFloat();
+            break;
+        case tamsa::Record::TYPE_STRING:
+            j["type"] = "string";
+            j["value"] = r.GetText();
+            break;
+        case tamsa::Record::TYPE_BLOB:
+            j["type"] = "blob";
+            j["hex"] = r.GetBlobPtr() ? ToHex(*r.GetBlobPtr()) : std::string();
+            if (r.GetBlobPtr() && !r.GetBlobPtr()->empty()) {
+                // Blobs that are whole entity records are shown field by field too.
+                Json::Value entities;
+                std::string ignored;
+                const tamsa::Record::Blob& blob = *r.GetBlobPtr();
+                if (EntitiesToJson(blob.data(), blob.size(), entities, ignored)) {
+                    j["entities"].swap(entities["records"]);
+                }
+            }
+            break;
+        case tamsa::Record::TYPE_RECORDDB:
+            j["type"] = "db";
+            if (r.GetRecordDB()) {
+                j["records"].swap(DbToJson(*r.GetRecordDB())["records"]);
+            } else {
+                j["records"] = Json::Value(Json::arrayValue);
+            }
+            break;
+        default:
+            j["type"] = "none";
+            break;
+    }
+    return j;
+}
+
+}  // namespace
+
 Json::Value DbToJson(const tamsa::RecordDB& db) {
-    // Sorted by key so dumps are stable whatever the table's order.
-    std::vector<const std::pair<const kesto::String, tamsa::Record>*> entries;
-    for (const auto& e : db.GetRecords()) entries.push_back(&e);
-    std::sort(entries.begin(), entries.end(),
-              [](auto* a, auto* b) { return std::less<kesto::String>()(a->first, b->first); });
     Json::Value out(Json::objectValue);
     Json::Value& records = out["records"] = Json::Value(Json::arrayValue);
-    for (const auto* e : entries) {
-        const tamsa::Record& r = e->second;
-        Json::Value j(Json::objectValue);
-        j["key"] = e->first.c_str();
-        switch (r.GetType()) {
-            case tamsa::Record::TYPE_INT:
-                j["type"] = "int";
-                j["value"] = r.GetInt();
-                break;
-            case tamsa::Record::TYPE_FLOAT:
-                j["type"] = "float";
-                j["value"] = r.GetFloat();
-                break;
-            case tamsa::Record::TYPE_STRING:
-                j["type"] = "string";
-                j["value"] = r.GetText();
-                break;
-            case tamsa::Record::TYPE_BLOB:
-                j["type"] = "blob";
-                j["hex"] = r.GetBlobPtr() ? ToHex(*r.GetBlobPtr()) : std::string();
-                if (r.GetBlobPtr() && !r.GetBlobPtr()->empty()) {
-                    // Blobs that are whole entity records are shown field by field too.
-                    Json::Value entities;
-                    std::string ignored;
-                    const tamsa::Record::Blob& blob = *r.GetBlobPtr();
-                    if (EntitiesToJson(blob.data(), blob.size(), entities, ignored)) {
-                        j["entities"].swap(entities["records"]);
-                    }
-                }
-                break;
-            case tamsa::Record::TYPE_RECORDDB:
-                j["type"] = "db";
-                if (r.GetRecordDB()) {
-                    j["records"].swap(DbToJson(*r.GetRecordDB())["records"]);
-                } else {
-                    j["records"] = Json::Value(Json::arrayValue);
-                }
-                break;
-            default:
-                j["type"] = "none";
-                break;
-        }
-        records.append(std::move(j));
-    }
+    for (const DbEntry* e : SortedEntries(db)) records.append(RecordToJson(*e));
     return out;
+}
+
+std::string DbToJsonText(const tamsa::RecordDB& db) {
+    if (db.GetCount() == 0) return WriteJson(DbToJson(db));
+    // The text WriteJson makes of DbToJson, one record's tree at a time: the
+    // whole document is never held as values. Each record is written as the
+    // writer writes it alone, moved in by the two levels it sits under.
+    std::string text = "{\n  \"records\" : \n  [\n";
+    JsonTextWriter writer;
+    std::string record;
+    bool first = true;
+    for (const DbEntry* e : SortedEntries(db)) {
+        record.clear();
+        writer.Append(RecordToJson(*e), record);
+        if (!first) text += ",\n";
+        first = false;
+        text += "    ";
+        // Every line but the writer's closing newline, indented.
+        for (std::size_t i = 0; i + 1 < record.size(); ++i) {
+            text += record[i];
+            if (record[i] == '\n') text += "    ";
+        }
+    }
+    text += "\n  ]\n}\n";
+    return text;
 }
 
 int RunDb(const std::vector<std::string>& args) {
@@ -226,7 +276,8 @@ int RunDb(const std::vector<std::string>& args) {
             std::fprintf(stderr, "larktool db: %s is not a record database\n", pos[1].c_str());
             return 1;
         }
-        WriteJson(DbToJson(db), stdout);
+        const std::string text = DbToJsonText(db);
+        if (std::fwrite(text.data(), 1, text.size(), stdout) != text.size()) return 1;
         return 0;
     }
     std::fprintf(stderr, "usage: larktool db\n%s\n", kDbUsage);

@@ -24,6 +24,8 @@ namespace larktool {
 // False with a message in `error` when the description is malformed.
 bool DbFromJson(const Json::Value& json, tamsa::RecordDB& db, std::string& error);
 Json::Value DbToJson(const tamsa::RecordDB& db);
+// WriteJson(DbToJson(db)), made record by record.
+std::string DbToJsonText(const tamsa::RecordDB& db);
 
 int RunDb(const std::vector<std::string>& args);
 extern const char* const kDbUsage;

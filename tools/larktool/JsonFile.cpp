@@ -9,6 +9,7 @@
 #include <cerrno>
 #include <exception>
 #include <memory>
+#include <sstream>
 
 #include "tools/larktool/VerbUtil.h"
 
@@ -108,11 +109,34 @@ bool ReadJsonFile(const std::string& path, Json::Value& out, std::string& error)
     return ParseJson(text, out, error);
 }
 
-std::string WriteJson(const Json::Value& value) {
+namespace {
+
+std::unique_ptr<Json::StreamWriter> MakeTextWriter() {
     Json::StreamWriterBuilder builder;
     builder["indentation"] = "  ";
-    std::string text = Json::writeString(builder, value);
+    return std::unique_ptr<Json::StreamWriter>(builder.newStreamWriter());
+}
+
+}  // namespace
+
+struct JsonTextWriter::State {
+    std::unique_ptr<Json::StreamWriter> writer = MakeTextWriter();
+    std::ostringstream stream;
+};
+
+JsonTextWriter::JsonTextWriter() : m_state(std::make_unique<State>()) {}
+JsonTextWriter::~JsonTextWriter() = default;
+
+void JsonTextWriter::Append(const Json::Value& value, std::string& text) {
+    m_state->stream.str(std::string());
+    m_state->writer->write(value, &m_state->stream);
+    text += m_state->stream.str();
     text += '\n';
+}
+
+std::string WriteJson(const Json::Value& value) {
+    std::string text;
+    JsonTextWriter().Append(value, text);
     return text;
 }
 

@@ -7,6 +7,7 @@
 #include <cstdint>
 #include <cstdio>
 #include <initializer_list>
+#include <memory>
 #include <string>
 
 namespace larktool {
@@ -24,6 +25,21 @@ std::string WriteJson(const Json::Value& value);
 // Pretty-prints a value with a trailing newline straight to `out`; false when
 // the write failed.
 bool WriteJson(const Json::Value& value, std::FILE* out);
+
+// WriteJson's text of many values, with one writer made once.
+class JsonTextWriter {
+public:
+    JsonTextWriter();
+    ~JsonTextWriter();
+    JsonTextWriter(const JsonTextWriter&) = delete;
+    JsonTextWriter& operator=(const JsonTextWriter&) = delete;
+    // Appends WriteJson(value) to `text`.
+    void Append(const Json::Value& value, std::string& text);
+
+private:
+    struct State;
+    std::unique_ptr<State> m_state;
+};
 
 // Sets `error` to "path: message" and returns false.
 bool Fail(std::string& error, const std::string& path, const std::string& message);

@@ -12,10 +12,12 @@
 #include <unordered_set>
 
 #include "master_libs/Kesto/core/String.h"
-#include "master_libs/Kesto/stream/IStream.h"
+#include "master_libs/Kesto/stream/FileStream.h"
 #include "master_libs/Kesto/stream/LibFormat.h"
-#include "master_libs/Kesto/stream/LibStreamFactory.h"
 #include "master_libs/Kesto/stream/LzmaCodec.h"
+#include "master_libs/Kesto/stream/LzmaStreamConverter.h"
+#include "master_libs/Kesto/stream/MemLinkStream.h"
+#include "master_libs/Kesto/stream/StreamConverterList.h"
 #include "master_libs/Kesto/stream/StreamUtil.h"
 #include "tools/larktool/LibFileWriter.h"
 #include "tools/larktool/VerbUtil.h"
@@ -88,30 +90,24 @@ private:
     std::vector<LibEntry> m_entries;
 };
 
-// Writes one extracted entry: stored bytes are copied by the kernel from the
-// library file, unpacked ones from memory.
-bool WriteEntryFile(const std::string& path, const MappedLibrary& lib, const LibEntry& entry,
-                    const uint8_t* unpacked, std::size_t unpackedSize) {
+// Writes one stored entry, copied by the kernel from the library file.
+bool WriteEntryFile(const std::string& path, const MappedLibrary& lib, const LibEntry& entry) {
     const int fd = ::open(path.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0666);
     if (fd < 0) return false;
     bool ok = true;
-    if (unpacked != nullptr) {
-        ok = kesto::stream::WriteAll(fd, unpacked, unpackedSize);
-    } else {
-        loff_t from = entry.offset;
-        std::size_t left = entry.length;
-        while (ok && left > 0) {
-            const ssize_t n = ::copy_file_range(lib.Fd(), &from, fd, nullptr, left, 0);
-            if (n > 0) {
-                left -= static_cast<std::size_t>(n);
-            } else if (n < 0 && errno == EINTR) {
-                continue;
-            } else {
-                // No kernel copy here (or an early end): write the mapped bytes.
-                const std::size_t done = entry.length - left;
-                ok = kesto::stream::WriteAll(fd, lib.Data() + entry.offset + done, left);
-                left = 0;
-            }
+    loff_t from = entry.offset;
+    std::size_t left = entry.length;
+    while (ok && left > 0) {
+        const ssize_t n = ::copy_file_range(lib.Fd(), &from, fd, nullptr, left, 0);
+        if (n > 0) {
+            left -= static_cast<std::size_t>(n);
+        } else if (n < 0 && errno == EINTR) {
+            continue;
+        } else {
+            // No kernel copy here (or an early end): write the mapped bytes.
+            const std::size_t done = entry.length - left;
+            ok = kesto::stream::WriteAll(fd, lib.Data() + entry.offset + done, left);
+            left = 0;
         }
     }
     return ::close(fd) == 0 && ok;
@@ -202,33 +198,32 @@ int LibExtract(const std::vector<std::string>& args) {
             if (ec) return Fail("cannot write " + target.string());
         }
         if (!kesto::stream::IsPackedEntry(head, got)) {
-            if (!WriteEntryFile(target.string(), lib, entry, nullptr, 0))
-                return Fail("cannot write " + target.string());
+            if (!WriteEntryFile(target.string(), lib, entry)) return Fail("cannot write " + target.string());
             continue;
         }
         uint32_t declared = 0;
         if (!kesto::stream::ReadLzmaSize(head, got, declared)) {
             return Fail(args[1] + ": entry '" + Printable(entry.name) + "' has a damaged packed header");
         }
-        // One packed entry in memory at a time, unpacked through the same
-        // stream the game gets for it.
-        std::vector<uint8_t> packed(entry.length);
-        if (!lib.ReadAt(entry.offset, packed.size(), packed.data())) return Fail("cannot read " + args[1]);
-        std::unique_ptr<kesto::stream::IStream> stream(kesto::stream::LibStreamFactory::MakeEntryStream(
-            packed.data(), entry.length, kesto::String(entry.name)));
-        stream->Start();
-        const uint32_t size = stream->Size();
-        const uint8_t* mapped = size != 0 ? stream->Map(size, false) : nullptr;
-        if (size != 0 && mapped == nullptr) {
-            stream->Finish();
+        // Streamed from the mapped library into the file: a packed entry of
+        // any size is never held whole in memory.
+        auto* output = new kesto::stream::FileStream();
+        if (!output->Open(target.string(), kesto::stream::FileStream::kWrite)) {
+            delete output;
+            return Fail("cannot write " + target.string());
+        }
+        auto* input = new kesto::stream::MemLinkStream(static_cast<const void*>(lib.Data() + entry.offset),
+                                                       entry.length, kesto::String(entry.name));
+        bool unpacked = false;
+        {
+            kesto::stream::StreamConverterList list(0x40000, 0x100000);
+            list.Add(new kesto::stream::LzmaStreamConverter(input, output));
+            unpacked = list.Run();
+        }
+        if (!unpacked) {
+            kesto::stream::RemoveFile(target.string());
             return Fail(args[1] + ": entry '" + Printable(entry.name) + "' does not unpack");
         }
-        static const uint8_t kNothing = 0;
-        const bool written =
-            WriteEntryFile(target.string(), lib, entry, mapped != nullptr ? mapped : &kNothing, size);
-        if (mapped != nullptr) stream->Unmap();
-        stream->Finish();
-        if (!written) return Fail("cannot write " + target.string());
     }
     return 0;
 }

@@ -3,6 +3,8 @@
 
 #include <gtest/gtest.h>
 
+#include <string>
+
 #include "datarecords/entities/MineralSourceUpgradeManager.h"
 #include "datarecords/entities/gen/CMineralSourceEntity.h"
 #include "datarecords/entities/record/EntityRecordHeader.h"
@@ -138,6 +140,24 @@ TEST(MineralSourceTest, UpgradeLevelsComeFromTheUpgradeTable) {
     mine->OnDwarfDelivery();
     EXPECT_EQ(mine->Record().GetUpgradeProgress(), 11);
     EXPECT_FALSE(mine->IsUpgradeAvailable());
+}
+
+TEST(MineralSourceTest, ASavedProgressAtTheRequirementOffersTheUpgradeWhenTheLevelIsRead) {
+    // Saved level and progress; the requirements of levels 0, 1, 2 are 3, 6, 10.
+    const struct {
+        int level;
+        int progress;
+        bool offered;
+    } cases[] = {{-1, 3, true}, {-1, 2, false}, {0, 6, true}, {0, 5, false}, {1, 10, true}, {2, 50, false}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(std::to_string(c.level) + " " + std::to_string(c.progress));
+        WorkerTown town;
+        CMineralSource* mine = PlaceMine(town, workertest::kMine, 0, c.level, c.progress);
+        ASSERT_NE(mine, nullptr);
+        mine->RefreshLevel();
+        EXPECT_EQ(mine->IsUpgradeAvailable(), c.offered);
+        EXPECT_FALSE(mine->IsUpgradeLabelShown()) << "the label greets a delivery, not a load";
+    }
 }
 
 TEST(MineralSourceTest, MissingUpgradeDataIsRefused) {

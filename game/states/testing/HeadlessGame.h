@@ -7,7 +7,8 @@
 // makes the key event queue, starts with an empty window stack, and makes the
 // alert queue over an alert box that records what it shows. Its states and
 // windows answer through a session of the game's plain windows (the town's,
-// the placement tool's and the shop's; the other members are null forms)
+// the placement tool's, the shop's and the mine upgrade rows; the other
+// members are null forms)
 // unless a test gives its own.
 // Unless a test registered an application, it is the engine's application
 // too, whose frame time is the 17 ms update step (touch timing reads it).
@@ -87,7 +88,7 @@ public:
     // The states and windows answer through `session` (a test's fakes; it
     // outlives the game) instead of the one they start with: null forms but
     // for the plain windows (PlainPlacementWindows, PlainShopWindows,
-    // PlainTownWindows) and the states' own makers and session hooks
+    // PlainTownWindows, PlainMineUpgradeRows) and the states' own makers and session hooks
     // (OwnBuyStateMaker, TownOwnStateMakers, GetTownSessions), as a game has
     // them. States find the game's machine and screen through its gameHost:
     // this game, or a LateGameHost of it, for tests of states.

@@ -61,6 +61,16 @@ void BM_DbToJsonText(benchmark::State& state) {
 }
 BENCHMARK(BM_DbToJsonText)->Arg(25000)->Arg(50000)->Arg(100000)->Arg(200000)->Unit(benchmark::kMillisecond);
 
+// What `larktool db dump` writes: the same text, record by record.
+void BM_DbDumpText(benchmark::State& state) {
+    tamsa::RecordDB db;
+    std::string error;
+    larktool::DbFromJson(Description(static_cast<int>(state.range(0))), db, error);
+    for (auto _ : state) benchmark::DoNotOptimize(larktool::DbToJsonText(db).size());
+    state.SetItemsProcessed(state.iterations() * state.range(0));
+}
+BENCHMARK(BM_DbDumpText)->Arg(25000)->Arg(50000)->Arg(100000)->Arg(200000)->Unit(benchmark::kMillisecond);
+
 void BM_ParseJson(benchmark::State& state) {
     const std::string text = larktool::WriteJson(Description(static_cast<int>(state.range(0))));
     for (auto _ : state) {

@@ -48,6 +48,27 @@ TEST(DbVerb, BuildThenDumpGivesTheDescriptionBack) {
     EXPECT_EQ(fromDump, got);
 }
 
+// The dump's text, made record by record, is the writer's text of the whole
+// document: every kind of record, nested databases, entity blobs, keys whose
+// order depends on the case folding, and a database of no records.
+TEST(DbVerb, TheDumpTextIsTheWholeDocumentsText) {
+    const char* const specs[] = {kSpec,
+                                 R"({"records": [
+          {"key": "b", "type": "int", "value": -7}, {"key": "A", "type": "string", "value": "line\nbreak \"q\""},
+          {"key": "_x", "type": "float", "value": 1.25}, {"key": "a_", "type": "none"}, {"key": "Z9", "type": "blob", "hex": ""},
+          {"key": "w", "type": "blob", "entities": [{"tag": "WLEV", "head": 4, "version": 1, "fields": {"Id": 7}}]},
+          {"key": "deep", "type": "db", "records": [{"key": "in", "type": "db", "records": []}]}]})",
+                                 R"({"records": []})"};
+    for (const char* spec : specs) {
+        Json::Value json;
+        std::string error;
+        ASSERT_TRUE(larktool::ParseJson(spec, json, error)) << error;
+        tamsa::RecordDB db;
+        ASSERT_TRUE(larktool::DbFromJson(json, db, error)) << error;
+        EXPECT_EQ(larktool::DbToJsonText(db), larktool::WriteJson(larktool::DbToJson(db))) << spec;
+    }
+}
+
 TEST(DbVerb, EntityBlobsAreWrittenAndShownFieldByField) {
     const char* spec = R"({"records": [
       {"key": "whackawormdata", "type": "blob", "entities": [

@@ -619,8 +619,8 @@ TEST_F(ShippedContent, EveryWindowLayoutHoldsTheElementsItsWindowAddresses) {
          "B117,124-126,129-131,134"},  // shop (tablet)
         {39,
          "S0-4,6-10,47-52,57,60,66,70-75,133 T11-12,58-59,61,106-107,109-115 Z116,118-123 "
-         "B117,124-126,129-131,134"},                                    // shop (wide phone)
-        {40, "S6-9,15 T26 Z27-29 B30-31,34-36,39"},                      // building upgrade
+         "B117,124-126,129-131,134"},                                                // shop (wide phone)
+        {40, "C0-2,6-9,40-42,45-49 S15 T26,43-44,50-51 Z27-29 B30-31,34-36,39,52"},  // building upgrade
         {43, "T4,6-12 Z13 B14-18"},                                      // whack-a-worm completion
         {45, "S0,7,9-10,12,14-15 T11,17-18,30-31 Z5-6,21 B2,19,22-29"},  // whack-a-worm (phone)
         {46, "S0,7,9-10,12,14-15 T11,17-18,30-31 Z5-6,21 B2,19,22-29"},  // whack-a-worm (tablet)
