@@ -33,15 +33,31 @@ Deco* ParentDeco(const tamsa::Entity& entity) {
     return attached != nullptr ? dynamic_cast<Deco*>(attached->parent) : nullptr;
 }
 
+class GameSceneHost : public PetSceneHost {
+public:
+    void LoadFile(const kesto::String& fileName, const kesto::String& nameSpace) override {
+        if (ParticleManager2D* manager = ParticleManager2D::GetInstance())
+            manager->LoadFile(fileName, nameSpace);
+    }
+    bool IsWindowOpen(int layout) const override {
+        return GUIStack::HasInstance() && GUIStack::GetInstance()->FindGuiByLayout(layout) != nullptr;
+    }
+    void PlaySound(const kesto::String& name, const kesto::String& pack) override {
+        if (SoundMgr* sound = SoundMgr::GetInstance()) sound->PlaySound(name, pack);
+    }
+    void SetGUIVisible(bool visible) override { GUILayout::SetLayoutsVisible(visible); }
+};
+
 }  // namespace
+
+PetSceneHost& ScreenSceneHost() {
+    static GameSceneHost host;
+    return host;
+}
 
 PetSceneView::PetSceneView() = default;
 
-PetSceneView::~PetSceneView() {
-    ParticleManager2D* manager = ParticleManager2D::GetInstance();
-    auto* file = manager != nullptr ? dynamic_cast<ExtendedTamsaFile*>(manager->GetFile()) : nullptr;
-    if (file != nullptr && &file->GetHost() == static_cast<PetSceneHost*>(this)) file->SetHost(nullptr);
-}
+PetSceneView::~PetSceneView() = default;
 
 bool PetSceneView::Show(const std::string& fileName) {
     Hide();
@@ -51,7 +67,7 @@ bool PetSceneView::Show(const std::string& fileName) {
     m_layer = static_cast<int>(driver->GetLayerId(kesto::String(kLayerName)));
     if (m_layer < 0 || m_layer >= kesto::scene::Scene::kLayerCount) return false;
     tamsa::TamsaFile& file = *manager->GetFile();
-    if (auto* scenes = dynamic_cast<ExtendedTamsaFile*>(&file)) scenes->SetHost(this);
+    if (auto* scenes = dynamic_cast<ExtendedTamsaFile*>(&file)) scenes->SetHost(&ScreenSceneHost());
     const kesto::String before = file.GetCurrentNameSpace();
     const kesto::String space(fileName);
     manager->LoadFile(space, space);
@@ -81,8 +97,13 @@ bool PetSceneView::Show(const std::string& fileName) {
             }
         }
     }
-    // Children and carried effects follow their top deco.
-    for (Deco* deco : tops) deco->SetRenderLayer(m_layer);
+    // Children and carried effects follow their top deco. The pet files are
+    // sized for the pet room (20 pixels a unit); this camera frames the pet
+    // in its models' own units.
+    for (Deco* deco : tops) {
+        deco->SetRenderLayer(m_layer);
+        if (auto* pet = dynamic_cast<PetActor*>(deco)) pet->SetScale(kesto::core::Vector3f(1.0f, 1.0f, 1.0f));
+    }
     file.SetCurrentNameSpace(before);
     SetUpCamera();
     return true;
@@ -133,22 +154,6 @@ bool PetSceneView::GivePetToy(const std::string& toyFile, const std::string& toy
 
 void PetSceneView::TakePetToy() {
     if (PetActor* actor = GetPetActor()) actor->RemoveToy();
-}
-
-void PetSceneView::LoadFile(const kesto::String& fileName, const kesto::String& nameSpace) {
-    if (ParticleManager2D* manager = ParticleManager2D::GetInstance()) manager->LoadFile(fileName, nameSpace);
-}
-
-bool PetSceneView::IsWindowOpen(int layout) const {
-    return GUIStack::HasInstance() && GUIStack::GetInstance()->FindGuiByLayout(layout) != nullptr;
-}
-
-void PetSceneView::PlaySound(const kesto::String& name, const kesto::String& pack) {
-    if (SoundMgr* sound = SoundMgr::GetInstance()) sound->PlaySound(name, pack);
-}
-
-void PetSceneView::SetGUIVisible(bool visible) {
-    GUILayout::SetLayoutsVisible(visible);
 }
 
 void PetSceneView::SetUpCamera() {

@@ -5,9 +5,7 @@
 // drawn there by a camera of its own after the screen's 2D drawing. Decos
 // and particle entities attached to a deco in the file become its children
 // and its carried effects. The entities tick with the screen particles. The
-// view is the scene file's host: toy files load through the particle
-// manager, sounds play through the sound manager, the options window mutes
-// the pet, and the scripts' window switch is the layouts' visible flag.
+// file's host is the game's (ScreenSceneHost).
 
 #include <memory>
 #include <string>
@@ -24,7 +22,13 @@ namespace game {
 
 class PetActor;
 
-class PetSceneView : public IPetScene, private PetSceneHost {
+// The game's host of the screen particle manager's scene files: toy files
+// load through the particle manager, sounds play through the sound manager,
+// the options window mutes the pet, the window switch is the layouts'
+// visible flag. One for the process.
+PetSceneHost& ScreenSceneHost();
+
+class PetSceneView : public IPetScene {
 public:
     static constexpr const char* kLayerName = "petscene";
 
@@ -47,10 +51,6 @@ public:
 
 private:
     void SetUpCamera();
-    void LoadFile(const kesto::String& fileName, const kesto::String& nameSpace) override;
-    bool IsWindowOpen(int layout) const override;
-    void PlaySound(const kesto::String& name, const kesto::String& pack) override;
-    void SetGUIVisible(bool visible) override;
 
     std::unique_ptr<kesto::scene::Camera> m_camera;
     kesto::String m_nameSpace;

@@ -66,7 +66,7 @@ public:
         }
         unknownGroupRefused = !scene.PlayPetAnimation("AnimDance", 0, false);
         stroked = scene.PlayPetAnimation("AnimPet", 0, false);
-        const auto* pet = Named<game::PetActor>("pet.btamsa", "Pet");
+        const auto* pet = Named<game::PetActor>("pet.btamsa", "PetActor");
         const auto* shadow = Named<game::Deco>("pet.btamsa", "PetShadow");
         heartsOnPet = pet != nullptr ? pet->GetAttachedParticleSystems().size() : 0;
         shadowWarmed = shadow != nullptr && !shadow->GetMaterialDefinitions().empty() &&

@@ -17,6 +17,11 @@ SceneObject::~SceneObject() {
 }
 
 void SceneObject::Update(int ms) {
+    UpdateTracks(ms);
+    MultiSpriteAnimatedObject::Update(ms);
+}
+
+void SceneObject::UpdateTracks(int ms) {
     // Indexed afresh: an action may add tracks while it runs.
     for (std::size_t t = 0; t < m_tracks.size(); ++t) {
         if (m_tracks[t].empty()) continue;
@@ -31,7 +36,6 @@ void SceneObject::Update(int ms) {
         m_tracks[t].front()->Start();
         if (!m_tracks[t].empty()) m_tracks[t].front()->Update(ms);
     }
-    MultiSpriteAnimatedObject::Update(ms);
 }
 
 void SceneObject::Adopt(ISceneObjectAction* action, int track) {

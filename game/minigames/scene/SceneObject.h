@@ -83,6 +83,11 @@ public:
     // Free for the subclass.
     void* context = nullptr;
 
+protected:
+    // The tracks' part of Update: each track's current action is updated, or,
+    // once finished, deleted and the next one started and updated.
+    void UpdateTracks(int ms);
+
 private:
     void Adopt(ISceneObjectAction* action, int track);
 

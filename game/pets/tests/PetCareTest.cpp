@@ -3,7 +3,7 @@
 #include "datarecords/entities/types/CPetBuildingEntity.h"
 #include "game/core/framework/StringMgr.h"
 #include "game/pets/PetData.h"
-#include "game/pets/tests/PetTestSupport.h"
+#include "game/pets/testing/PetTestSupport.h"
 
 namespace {
 

@@ -4,7 +4,7 @@
 #include "datarecords/entities/gen/CPetFoodTemplateEntity.h"
 #include "datarecords/entities/gen/CPetToyTemplateEntity.h"
 #include "game/pets/PetItems.h"
-#include "game/pets/tests/PetTestSupport.h"
+#include "game/pets/testing/PetTestSupport.h"
 
 namespace {
 

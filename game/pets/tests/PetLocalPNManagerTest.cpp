@@ -1,7 +1,7 @@
 #include <gtest/gtest.h>
 
 #include "game/pets/PetLocalPNManager.h"
-#include "game/pets/tests/PetTestSupport.h"
+#include "game/pets/testing/PetTestSupport.h"
 
 namespace {
 

@@ -7,7 +7,7 @@
 #include "datarecords/entities/types/CPetLevelStatsEntity.h"
 #include "game/market/prices/MarketPricing.h"
 #include "game/pets/PetTables.h"
-#include "game/pets/tests/PetTestSupport.h"
+#include "game/pets/testing/PetTestSupport.h"
 
 namespace {
 
@@ -149,8 +149,8 @@ TEST_F(PetTablesTest, TheDemoPetHouseHasEveryLevelOfEveryUpgradeAndPricedItems) 
     ASSERT_EQ(building.m_petIntList5.size(), 10u);
     const auto models = game::BuildPetModels(building);
     EXPECT_EQ(models[0].file, "egg.btamsa");
-    EXPECT_EQ(models[1].file, "pets/puppy.btamsa");
-    EXPECT_EQ(models[10].file, "pets/grand_dog.btamsa");
+    EXPECT_EQ(models[1].file, "pet.btamsa");
+    EXPECT_EQ(models[10].templateName, "PetActor");
     const auto scales = game::BuildPetModelScales(building);
     EXPECT_FLOAT_EQ(scales[0], 0.25f);
     EXPECT_FLOAT_EQ(scales[10], 1.0f);

@@ -91,7 +91,7 @@ TEST_F(EggFrameTest, TheEggSceneDrawsInItsOwnLayerBetweenTwo2DPasses) {
     kesto::core::RandomSeedWith(12345);
     PutEggContent();
     ASSERT_TRUE(Load("egg.btamsa", "egg"));
-    game::Deco* egg = Find<game::Deco>("Egg");
+    game::Deco* egg = Find<game::Deco>("PetActor");
     game::Deco* bow = Find<game::Deco>("EggBow");
     game::Deco* shadow = Find<game::Deco>("EggShadow");
     game::ParticleSystemEntity* sparkles = Find<game::ParticleSystemEntity>("EggSparkles");
@@ -151,7 +151,7 @@ TEST_F(EggFrameTest, TheGrownPetHoldsItsToy) {
     PutPetContent();
     UseLoadingHost();
     ASSERT_TRUE(Load("pet.btamsa", "pet.btamsa"));
-    game::PetActor* pet = Find<game::PetActor>("Pet");
+    game::PetActor* pet = Find<game::PetActor>("PetActor");
     ASSERT_NE(nullptr, pet);
     pet->SetRenderLayerByName(kesto::String("petscene"));
     ASSERT_TRUE(pet->SetToy(kesto::String("toy_ball.btamsa"), kesto::String("toy_ball"),

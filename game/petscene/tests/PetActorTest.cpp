@@ -54,7 +54,7 @@ protected:
 
     game::PetActor* LoadPet() {
         EXPECT_TRUE(Load("pet.btamsa", "pet.btamsa"));
-        return Find<game::PetActor>("Pet");
+        return Find<game::PetActor>("PetActor");
     }
     // Runs Lua text on the file's host, as a script of the current namespace would.
     void Lua(const std::string& text) { ASSERT_EQ(0, m_file->GetScriptHost().Execute(text)) << text; }
@@ -222,7 +222,7 @@ TEST_F(PetActorTest, AnimationsPlayWithTheirSoundAndTheirGroupsScript) {
         EXPECT_EQ(c.petEffects, pet->GetAttachedParticleSystems().size());
     }
     // By type: group 6 is AnimPet, whose script also warms the shadow.
-    game::PetActor* pet = Find<game::PetActor>("Pet");
+    game::PetActor* pet = Find<game::PetActor>("PetActor");
     game::Deco* shadow = Find<game::Deco>("PetShadow");
     openLayout = -1;
     pet->SetSoundOn(true);
@@ -382,7 +382,7 @@ protected:
     // The names of the disabled ones among the scene's things and the pet.
     std::vector<std::string> Disabled() {
         std::vector<std::string> out;
-        for (const char* name : {"Lamp", "Bulb", "Candle", "Table", "Chair", "Cushion", "Pet"}) {
+        for (const char* name : {"Lamp", "Bulb", "Candle", "Table", "Chair", "Cushion", "PetActor"}) {
             const tamsa::Entity* plain = Find<tamsa::Entity>(name);
             if (plain != nullptr && (plain->GetFlags() & tamsa::Entity::FLAG_ENABLED) == 0)
                 out.push_back(name);
@@ -390,7 +390,7 @@ protected:
         return out;
     }
     void EnableAll() {
-        for (const char* name : {"Lamp", "Bulb", "Candle", "Table", "Chair", "Cushion", "Pet"})
+        for (const char* name : {"Lamp", "Bulb", "Candle", "Table", "Chair", "Cushion", "PetActor"})
             Find<tamsa::Entity>(name)->SetEnabled(true);
     }
 
@@ -411,9 +411,9 @@ TEST_F(CommandTest, TargetsComeByPathIdPointerGroupAndFolder) {
         {"Disable('Room')", {"Bulb", "Table", "Chair", "Cushion"}},
         {"Disable(3)", {"Bulb", "Chair", "Cushion"}},  // folder 3: no entity or group has that id
         {"Disable(110)", {"Lamp"}},
-        {"Disable(-1)", {"Pet"}},
+        {"Disable(-1)", {"PetActor"}},
         {"Disable(-3)", {}},
-        {"__other__ = __this__ Disable(-3)", {"Pet"}},
+        {"__other__ = __this__ Disable(-3)", {"PetActor"}},
         {"Disable(' /Lamp')", {}},
         {"Disable('NoSuchThing')", {}},
         {"Disable()", {}},
@@ -438,7 +438,7 @@ TEST_F(CommandTest, TargetsComeByPathIdPointerGroupAndFolder) {
     // A path follows the entity a named element of a list param holds.
     const tamsa::Entity* feedGroup = pet->FindParam(String("AnimGroupList"))->GetComponents()[3].GetEntity();
     ASSERT_NE(nullptr, feedGroup);
-    Lua("Disable('Pet/AnimGroupList/AnimFeed')");
+    Lua("Disable('PetActor/AnimGroupList/AnimFeed')");
     EXPECT_EQ(0u, feedGroup->GetFlags() & tamsa::Entity::FLAG_ENABLED);
 }
 
@@ -450,14 +450,14 @@ TEST_F(CommandTest, MaterialAndEffectCommandsCheckTheClassesOfTheirArguments) {
     };
     const Case cases[] = {
         {"SetAllMaterials('PetShadow', 'WarmShadowMaterial')", true, 0},
-        {"SetAllMaterials('Pet', 'WarmShadowMaterial')", false, 0},  // a pet is no plain deco
+        {"SetAllMaterials('PetActor', 'WarmShadowMaterial')", false, 0},  // a pet is no plain deco
         {"SetAllMaterials('PetShadow', 'PetShadow')", false, 0},
         {"SetAllMaterials('PetShadow')", false, 0},
-        {"AddPetParticleEffect('Pet', 'PetHearts')", false, 1},
+        {"AddPetParticleEffect('PetActor', 'PetHearts')", false, 1},
         {"AddPetParticleEffect(-1, 23)", false, 1},
         {"AddPetParticleEffect('PetShadow', 'PetHearts')", false, 0},
-        {"AddPetParticleEffect('Pet', 'PetShadow')", false, 0},
-        {"AddToyParticleEffect('Pet', 'PetHearts')", false, 0},
+        {"AddPetParticleEffect('PetActor', 'PetShadow')", false, 0},
+        {"AddToyParticleEffect('PetActor', 'PetHearts')", false, 0},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.call);

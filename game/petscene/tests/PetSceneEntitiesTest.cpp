@@ -120,7 +120,7 @@ protected:
         PetSceneTest::SetUp();
         PutEggContent();
         ASSERT_TRUE(Load("egg.btamsa", "egg"));
-        egg = Find<Deco>("Egg");
+        egg = Find<Deco>("PetActor");
         shadow = Find<Deco>("EggShadow");
         bow = Find<Deco>("EggBow");
         sparkles = Find<ParticleSystemEntity>("EggSparkles");

@@ -1,31 +1,22 @@
 #include "game/petscene/tests/PetSceneTestSupport.h"
 
-#include <fstream>
 #include <initializer_list>
-#include <sstream>
 
 #include "datarecords/tamsa/NameSpace.h"
-#include "datarecords/tamsa/SceneJson.h"
 #include "game/core/particles/ParticleMgr.h"
 #include "game/core/particles/ParticleTemplate.h"
 #include "game/petscene/ParticleSystemEntity.h"
+#include "game/petscene/PetActor.h"
 #include "game/petscene/PetSceneEntities.h"
 #include "game/petscene/PetSceneMaterials.h"
-#include "master_libs/Kesto/anim/AnimationFile.h"
+#include "game/petscene/testing/PetSceneFiles.h"
 #include "master_libs/Kesto/anim/AnimationMap.h"
-#include "master_libs/Kesto/scene/ModelFile.h"
 #include "master_libs/Kesto/stream/MemLinkStream.h"
-#include "master_libs/Kesto/stream/MemoryStream.h"
 #include "master_libs/Kesto/stream/StreamManager.h"
-#include "master_libs/Kesto/testing/TestData.h"
 #include "master_libs/Scene3D/ModelLoader.h"
 #include "renderer/Material.h"
 #include "renderer/TechniqueCache.h"
 #include "renderer/TextureLoader.h"
-#include "tools/larktool/AnimVerb.h"
-#include "tools/larktool/JsonFile.h"
-#include "tools/larktool/ModelVerb.h"
-#include "tools/larktool/PvrVerb.h"
 
 namespace petscenetest {
 
@@ -33,20 +24,6 @@ using kesto::String;
 using kesto::stream::StreamManager;
 
 namespace {
-
-Json::Value ReadSource(const std::string& sub) {
-    Json::Value value;
-    std::string error;
-    EXPECT_TRUE(larktool::ReadJsonFile(kesto_test::DataPath(sub), value, error)) << sub << ": " << error;
-    return value;
-}
-
-std::string ReadText(const std::string& sub) {
-    std::ifstream in(kesto_test::DataPath(sub));
-    std::stringstream text;
-    text << in.rdbuf();
-    return text.str();
-}
 
 // Adds templates to a scene description, numbered on from its last one.
 void AddTemplates(Json::Value& scene, std::initializer_list<const char*> names) {
@@ -66,10 +43,7 @@ void PetSceneTest::SetUp() {
     StreamManager::ResetForTests();
     m_files = std::make_shared<kestotest::MemoryFiles>();
     StreamManager::GetInstance().AddFactory(StreamManager::GetMainGroup(), m_files);
-    for (const char* technique : {"petdeco.xml", "particles.xml"}) {
-        const std::string text = ReadText(std::string("techniques/") + technique);
-        m_files->files[String(technique)] = std::vector<std::uint8_t>(text.begin(), text.end());
-    }
+    PutSceneTechniques(*m_files);
     ps::ParticleTemplate::Install();
     ps::ParticleMgr::DestroyInstance();
     ps::ParticleMgr::CreateInstance();
@@ -91,63 +65,31 @@ void PetSceneTest::TearDown() {
 }
 
 void PetSceneTest::PutModel(const std::string& name, const std::string& source) {
-    PutModelSpec(name, ReadSource(source));
+    PutModelFile(*m_files, name, ReadSource(source));
 }
 
 void PetSceneTest::PutModelSpec(const std::string& name, const Json::Value& spec) {
-    kesto::scene::modelfile::ModelRecord record;
-    std::string error;
-    ASSERT_TRUE(larktool::ModelFromJson(spec, record, error)) << error;
-    std::vector<std::uint8_t> bytes;
-    ASSERT_TRUE(kesto::scene::modelfile::Write(record, bytes, &error)) << error;
-    m_files->files[String(name)] = bytes;
+    PutModelFile(*m_files, name, spec);
 }
 
 void PetSceneTest::PutAnimation(const std::string& name, const std::string& source) {
-    kesto::anim::AnimationFile file;
-    std::string error;
-    ASSERT_TRUE(larktool::AnimFromJson(ReadSource(source), file, error)) << error;
-    kesto::stream::MemoryStream out;
-    ASSERT_TRUE(file.Write(out));
-    m_files->files[String(name)] = std::vector<std::uint8_t>(out.GetData(), out.GetData() + out.Size());
+    PutAnimationFile(*m_files, name, source);
 }
 
 void PetSceneTest::PutTexture(const std::string& name, const std::string& source) {
-    std::vector<std::uint8_t> bytes;
-    std::string error;
-    ASSERT_TRUE(larktool::PvrFromJson(ReadSource(source), kesto_test::DataPath("textures"), bytes, error))
-        << error;
-    m_files->files[String(name)] = bytes;
+    PutTextureFile(*m_files, name, source);
 }
 
 void PetSceneTest::PutScene(const std::string& name, const Json::Value& spec) {
-    std::string bytes;
-    std::string error;
-    ASSERT_TRUE(tamsa::BuildTamsa(spec, bytes, error)) << error;
-    m_files->files[String(name)] = std::vector<std::uint8_t>(bytes.begin(), bytes.end());
+    PutSceneFile(*m_files, name, spec);
 }
 
 void PetSceneTest::PutEggContent() {
-    for (const char* model : {"egg", "egg_shadow", "egg_bow"})
-        PutModel(std::string(model) + ".model", std::string("models/") + model + ".json");
-    for (const char* anim : {"egg_idle", "egg_wobble", "egg_crack", "egg_shine"})
-        PutAnimation(std::string(anim) + ".anim", std::string("anims/") + anim + ".json");
-    for (const char* texture : {"egg_shell", "egg_shadow", "egg_bow"})
-        PutTexture(std::string(texture) + ".tga", std::string("textures/") + texture + ".json");
-    PutScene("egg.btamsa", ReadSource("levels/egg.json"));
+    PutEggFiles(*m_files);
 }
 
 void PetSceneTest::PutPetContent() {
-    for (const char* model : {"pet", "egg_shadow", "toy_ball", "toy_crown", "toy_wand"})
-        PutModel(std::string(model) + ".model", std::string("models/") + model + ".json");
-    for (const char* anim : {"pet_idle", "pet_idle2", "pet_idle_normal", "pet_idle_amp", "pet_feed",
-                             "pet_feed_end", "pet_pet", "pet_enough", "pet_sleep", "pet_sleep_idle",
-                             "pet_sleep_boder", "pet_wake", "pet_play_ball", "pet_play_crown"})
-        PutAnimation(std::string(anim) + ".anim", std::string("anims/") + anim + ".json");
-    for (const char* texture : {"pet_fur", "pet_eyes", "egg_shadow", "toy_ball", "toy_crown", "toy_wand"})
-        PutTexture(std::string(texture) + ".tga", std::string("textures/") + texture + ".json");
-    for (const char* scene : {"pet", "toy_ball", "toy_crown"})
-        PutScene(std::string(scene) + ".btamsa", ReadSource(std::string("levels/") + scene + ".json"));
+    PutPetFiles(*m_files);
 }
 
 bool PetSceneTest::Load(const std::string& name, const std::string& space) {
@@ -161,6 +103,14 @@ bool PetSceneTest::Load(const std::string& name, const std::string& space) {
     if (!m_file->Load(in)) return false;
     m_file->InitAllEntities();
     m_file->PostInitAllEntities();
+    // The shipped pets are sized for the pet room (20 pixels a unit); these
+    // tests frame them in their models' own units.
+    if (const tamsa::NameSpace* loaded = m_file->GetNameSpace()) {
+        for (std::size_t i = 0; i < loaded->entities.size(); ++i) {
+            if (auto* pet = dynamic_cast<game::PetActor*>(loaded->entities[i]))
+                pet->SetScale(kesto::core::Vector3f(1.0f, 1.0f, 1.0f));
+        }
+    }
     return true;
 }
 
@@ -218,9 +168,7 @@ Json::Value Param(const std::string& name, const std::string& kind, const Json::
 }
 
 Json::Value EggSparkles() {
-    Json::Value scene;
-    std::string error;
-    EXPECT_TRUE(larktool::ReadJsonFile(kesto_test::DataPath("levels/egg.json"), scene, error)) << error;
+    const Json::Value scene = ReadSource("levels/egg.json");
     for (const Json::Value& child : scene["folders"][0]["children"]) {
         if (child.isMember("particles")) return child;
     }

@@ -13,6 +13,7 @@
 #include "master_libs/Kesto/testing/TestData.h"
 #include "master_libs/Kesto/video/PvrFile.h"
 #include "master_libs/Pellis/SpriteBatch.h"
+#include "platform/host/Screenshot.h"
 #include "renderer/Material.h"
 #include "renderer/TechniqueCache.h"
 #include "renderer/TextureLoader.h"
@@ -113,6 +114,29 @@ std::vector<game::LayoutRecord> ShippedLayout(int index) {
     EXPECT_TRUE(larktool::ParseJson(text.str(), json, error)) << error;
     EXPECT_TRUE(larktool::LayoutFromJson(json, records, error)) << error;
     return records;
+}
+
+std::vector<unsigned char> GraphicsTest::DrawAndKeepFrame(const std::function<void()>& draw,
+                                                          const std::string& path) {
+    std::vector<unsigned char> frame(static_cast<std::size_t>(m_frameWidth) * m_frameHeight * 4, 0);
+    EXPECT_TRUE(m_driver->BeginFrame());
+    ClearFramebuffer();
+    draw();
+    kesto::Pellis::SpriteBatch::Instance().Flush();
+    gl::ReadPixels(0, 0, m_frameWidth, m_frameHeight, gl::RGBA, gl::UNSIGNED_BYTE, frame.data());
+    EXPECT_TRUE(m_driver->EndFrame());
+    EXPECT_TRUE(app::WritePng(path, frame, m_frameWidth, m_frameHeight)) << path;
+    RecordProperty("screenshot", path);
+    return frame;
+}
+
+bool GraphicsTest::FrameShows(const std::vector<unsigned char>& frame, int x, int y, int r, int g,
+                              int b) const {
+    const unsigned char* p =
+        &frame[(static_cast<std::size_t>(m_frameHeight - 1 - y) * static_cast<std::size_t>(m_frameWidth) +
+                static_cast<std::size_t>(x)) *
+               4];
+    return std::abs(p[0] - r) <= 17 && std::abs(p[1] - g) <= 17 && std::abs(p[2] - b) <= 17;
 }
 
 }  // namespace gametest

@@ -39,6 +39,12 @@ protected:
 
     // The framebuffer pixel that shows the game's pixel (x, y), y down.
     static Pixel At(int x, int y);
+    // One frame: the framebuffer cleared, `draw`, the sprite batch flushed;
+    // read back (RGBA, bottom row first) and kept as a PNG at `path`.
+    std::vector<unsigned char> DrawAndKeepFrame(const std::function<void()>& draw, const std::string& path);
+    // Whether the pixel (x, y), y down, of a frame DrawAndKeepFrame read
+    // shows the colour; rgba4444 colours come back within 17.
+    bool FrameShows(const std::vector<unsigned char>& frame, int x, int y, int r, int g, int b) const;
     static void ClearFramebuffer();
 
     std::shared_ptr<kestotest::MemoryFiles> m_files;

@@ -116,22 +116,7 @@ protected:
 
     // The frame drawn and read back, kept as `name` beside the binary.
     std::vector<unsigned char> DrawFrame(game::SpriteScene& scene, const std::string& name) {
-        std::vector<unsigned char> frame(static_cast<std::size_t>(kWidth) * kHeight * 4, 0);
-        EXPECT_TRUE(m_driver->BeginFrame());
-        ClearFramebuffer();
-        scene.Draw();
-        kesto::Pellis::SpriteBatch::Instance().Flush();
-        gl::ReadPixels(0, 0, kWidth, kHeight, gl::RGBA, gl::UNSIGNED_BYTE, frame.data());
-        EXPECT_TRUE(m_driver->EndFrame());
-        const std::string shot = std::string(LARK_POND_SHOT_DIR) + "/" + name;
-        EXPECT_TRUE(app::WritePng(shot, frame, kWidth, kHeight)) << shot;
-        RecordProperty("screenshot", shot);
-        return frame;
-    }
-    // The frame's pixel at (x, y), y down; rgba4444 colours come back within 17.
-    static bool Shows(const std::vector<unsigned char>& frame, int x, int y, int r, int g, int b) {
-        const unsigned char* p = &frame[(static_cast<std::size_t>(kHeight - 1 - y) * kWidth + x) * 4];
-        return std::abs(p[0] - r) <= 17 && std::abs(p[1] - g) <= 17 && std::abs(p[2] - b) <= 17;
+        return DrawAndKeepFrame([&scene] { scene.Draw(); }, std::string(LARK_POND_SHOT_DIR) + "/" + name);
     }
 
     RecordedSounds m_sounds;
@@ -550,12 +535,12 @@ TEST_F(PondScenesTest, ThePondFrameShowsThreeFrogsOnTheirPadsAndAnInsect) {
     const std::vector<unsigned char> frame = DrawFrame(scene, "pond_scene.png");
     // data/sprites/frogs_scene.json and frog_anim.json, insects.json: the
     // free pond's water, the pads' green at their rims, each frog's body.
-    EXPECT_TRUE(Shows(frame, 60, 60, 0x2f, 0x6f, 0x8f)) << "no pond";
+    EXPECT_TRUE(FrameShows(frame, 60, 60, 0x2f, 0x6f, 0x8f)) << "no pond";
     for (int i = 0; i < 3; ++i) {
         const Frog& frog = *scene.GetFrog(i);
         const Vector2f pad = scene.GetPad(i)->GetPosition();
-        EXPECT_TRUE(
-            Shows(frame, static_cast<int>(pad.x - 100.0f * s), static_cast<int>(pad.y), 0x2f, 0x8f, 0x3f))
+        EXPECT_TRUE(FrameShows(frame, static_cast<int>(pad.x - 100.0f * s), static_cast<int>(pad.y), 0x2f,
+                               0x8f, 0x3f))
             << "no pad " << i;
         const Vector2f body = frog.GetPosition() - Vector2f(30.0f * s, 20.0f * s);
         const unsigned char* p =
@@ -569,7 +554,7 @@ TEST_F(PondScenesTest, ThePondFrameShowsThreeFrogsOnTheirPadsAndAnInsect) {
     const unsigned char* q = &frame[(static_cast<std::size_t>(kHeight - 1 - static_cast<int>(at.y)) * kWidth +
                                      static_cast<int>(at.x)) *
                                     4];
-    EXPECT_FALSE(Shows(frame, static_cast<int>(at.x), static_cast<int>(at.y), 0x2f, 0x6f, 0x8f))
+    EXPECT_FALSE(FrameShows(frame, static_cast<int>(at.x), static_cast<int>(at.y), 0x2f, 0x6f, 0x8f))
         << "no insect over the pond at " << at.x << ", " << at.y << ": " << int(q[0]) << " " << int(q[1])
         << " " << int(q[2]);
 }

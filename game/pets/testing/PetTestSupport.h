@@ -67,6 +67,11 @@ struct Tracking : game::ITrackingServices {
 void LoadTables(const std::string& json);
 // Loads every data/tables/pet*.json and the price table.
 void LoadDemoTables();
+// The entity readers and a wall clock at `seconds` that SetNow moves (what
+// PetTest sets up); StopPetTables deletes the pet managers and the tables.
+void StartPetTables(std::int64_t seconds);
+void StopPetTables();
+void SetNow(std::int64_t seconds);
 
 // A fresh set of pet managers, the template and price tables, the entity
 // readers and a wall clock at kStart seconds that the test moves, read by
@@ -77,7 +82,7 @@ protected:
 
     void SetUp() override;
     void TearDown() override;
-    static void SetNow(std::int64_t seconds);
+    static void SetNow(std::int64_t seconds) { pettest::SetNow(seconds); }
     static std::int64_t Now();
     static const game::GameClock& Clock() { return game::NullGameClock(); }
 };

@@ -1,4 +1,4 @@
-#include "game/pets/tests/PetTestSupport.h"
+#include "game/pets/testing/PetTestSupport.h"
 
 #include <json/value.h>
 
@@ -73,14 +73,14 @@ void LoadDemoTables() {
     }
 }
 
-void PetTest::SetUp() {
+void StartPetTables(std::int64_t seconds) {
     CEntityRWRegistry::ResetForTests();
     RegisterGameEntityReaders();
-    SetNow(kStart);
+    SetNow(seconds);
     kesto::SystemImpl::SetTimeSource(&NowMs);
 }
 
-void PetTest::TearDown() {
+void StopPetTables() {
     CTemplateManager::DestroyInstance();
     TMarketPriceManager::DestroyInstance();
     CPetLevelStatsManager::DestroyInstance();
@@ -93,9 +93,18 @@ void PetTest::TearDown() {
     CEntityRWRegistry::ResetForTests();
 }
 
-void PetTest::SetNow(std::int64_t seconds) {
+void SetNow(std::int64_t seconds) {
     g_nowMs = seconds * 1000;
 }
+
+void PetTest::SetUp() {
+    StartPetTables(kStart);
+}
+
+void PetTest::TearDown() {
+    StopPetTables();
+}
+
 std::int64_t PetTest::Now() {
     return g_nowMs / 1000;
 }
