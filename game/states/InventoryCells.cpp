@@ -290,6 +290,10 @@ void CInventoryItemElement::AddOne() {
     const CInventoryItemEntity* held = player->GetInventoryItem(m_template->GetId());
     if (held != nullptr && held->GetCount() >= kLimit) return;
     player->AddInventoryItem(m_template->GetId(), 1);
+    CountOne();
+}
+
+void CInventoryItemElement::CountOne() {
     m_count = std::min(m_count + 1, kLimit);
     m_texts[1] = Number(m_count);
 }
@@ -506,6 +510,10 @@ void CSpellInventoryElement::AddOne() {
     const CInventoryItemEntity* held = player->GetInventoryItem(m_template->GetId());
     if (held != nullptr && held->GetCount() >= kLimit) return;
     player->AddInventoryItem(m_template->GetId(), 1);
+    CountOne();
+}
+
+void CSpellInventoryElement::CountOne() {
     if (m_count < kLimit) ++m_count;
     ShowCount();
 }

@@ -95,6 +95,8 @@ public:
     // One unit more in the player's inventory and the cell; nothing once
     // the player holds 999.
     void AddOne();
+    // One unit more in the cell only: the profile has credited it already.
+    void CountOne();
     // One unit less; the emptied callback once the count falls below 1.
     void RemoveOne();
     // Credits a money item (then one unit less), else hands the item to the use callback.
@@ -148,6 +150,8 @@ public:
 
     // One potion more, unless the player holds 99.
     void AddOne();
+    // One potion more in the cell only: the profile has credited it already.
+    void CountOne();
     // Counts the targets: none gives the "..._NO" popup, one or two ask
     // (kind 0 does not), more hand the spell on.
     void UseSpell();

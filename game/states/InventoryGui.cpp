@@ -170,7 +170,7 @@ void CInventoryGui::CreateCells() {
             std::vector<CCollectibleItemTemplateManager::Item> items;
             if (collectibles != nullptr) collectibles->GetItemsOfCollection(items, collection->GetId());
             if (items.empty() || !collectionRows) continue;
-            CollectionRowHooks hooks{[this](int id) { OnItemAdded(id); },
+            CollectionRowHooks hooks{[this](int id) { OnItemArrived(id); },
                                      [this](int kind, int amount, std::function<void()> paid) {
                                          OnNotEnoughMoney(kind, amount, std::move(paid));
                                      }};
@@ -450,14 +450,28 @@ void CInventoryGui::RequestClose() {
 }
 
 void CInventoryGui::OnItemAdded(int templateId) {
+    AddItemUnit(templateId, true);
+}
+
+void CInventoryGui::OnItemArrived(int templateId) {
+    AddItemUnit(templateId, false);
+}
+
+void CInventoryGui::AddItemUnit(int templateId, bool credit) {
     for (auto& cell : m_itemCells) {
         if (cell->GetItemId() != templateId) continue;
-        cell->AddOne();
+        if (credit)
+            cell->AddOne();
+        else
+            cell->CountOne();
         return;
     }
     for (auto& cell : m_spellCells) {
         if (cell->GetItemId() != templateId) continue;
-        cell->AddOne();
+        if (credit)
+            cell->AddOne();
+        else
+            cell->CountOne();
         return;
     }
     const CTemplateManager* templates = CTemplateManager::GetInstance();
@@ -468,7 +482,10 @@ void CInventoryGui::OnItemAdded(int templateId) {
     m_itemCells.push_back(std::make_unique<CInventoryItemElement>(
         m_session, *GetLayout(), t, [this](int) { OnItemCellEmptied(); }, index, m_callbacks.placeItem,
         m_lists[kItems].get()));
-    m_itemCells.back()->AddOne();
+    if (credit)
+        m_itemCells.back()->AddOne();
+    else
+        m_itemCells.back()->CountOne();
     SetupList(kItems);
     if (m_tab == kItems) m_slotCount = 3 * CeilDiv(std::max(9, static_cast<int>(m_itemCells.size())), 3);
 }

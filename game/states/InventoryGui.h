@@ -88,6 +88,9 @@ public:
     void RequestClose();
     // A trade or gift put one unit of the item into the inventory.
     void OnItemAdded(int templateId);
+    // The same for a unit the profile has credited already (a collection's
+    // trade reward): only the cells follow.
+    void OnItemArrived(int templateId);
     void OnNotEnoughMoney(int moneyKind, int amount, std::function<void()> paid);
 
     void Show() override;
@@ -120,6 +123,9 @@ public:
     std::size_t GetRetiredCount() const { return m_retired.size(); }
 
 private:
+    // One unit of the item in its cell (a new cell when none shows it);
+    // `credit`: also into the player's inventory.
+    void AddItemUnit(int templateId, bool credit);
     void CreateCells();
     void UpdateContentRect();
     void SetupLists();
