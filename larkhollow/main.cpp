@@ -118,6 +118,8 @@ void AddShellHooks(Game::Services& services, std::unique_ptr<app::CDeviceKeyboar
                                   std::function<void()> no, std::function<void()> failed) {
         app::StartCrossPromoCheck(code.c_str(), std::move(yes), std::move(no), std::move(failed));
     };
+    // The promoted game's store page: its code URL-encoded into the promotion link by the shell.
+    services.openGamePromoLink = [](const std::string& code) { app::OpenGamePromoLink(code.c_str()); };
     services.deviceIds = [](std::string& mac, std::string& advertising, std::string& vendor) {
         app::GetMacAddress(mac);
         app::GetAdvertisingIdentifier(advertising);
@@ -451,6 +453,7 @@ int main(int argc, char** argv) {
         services.openLink = [](const std::string& link) {
             if (app::IsAllowedServerLink(link)) app::OpenURL(link);
         };
+        services.openStoreReview = [] { app::EnterAppStore(true); };
         services.postToMainLoop = [](std::function<void()> work) { app::MainQueue().Post(std::move(work)); };
         services.onFirstFrame = [launched] {
             const auto ms = std::chrono::duration_cast<std::chrono::milliseconds>(

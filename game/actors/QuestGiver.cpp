@@ -150,6 +150,15 @@ const CQuestStatusEntity* CWorkerQuestGiver::Status() const {
     return quests != nullptr && m_quest != nullptr ? quests->FindQuestStatus(m_quest->GetId()) : nullptr;
 }
 
+void CWorkerQuestGiver::SetIcon(std::unique_ptr<SpritePlayer> icon) {
+    m_icon = std::move(icon);
+}
+
+bool CWorkerQuestGiver::IsOffering() const {
+    const CQuestStatusEntity* status = Status();
+    return m_giftGiver || (status != nullptr && status->GetIntroSeen() == 0);
+}
+
 bool CWorkerQuestGiver::IsCovered() const {
     const ITownInput* input = GetMap().GetTownInput();
     return input != nullptr && input->IsPopupShown();
@@ -289,9 +298,7 @@ void CWorkerQuestGiver::Draw(float originX, float originY, float zoom, TDrawLaye
     if (!m_visible) return;
     CVisualMapObject::Draw(originX, originY, zoom, layer);
     if (IsCovered() || layer != 3 || m_marker == nullptr) return;
-    const CQuestStatusEntity* status = Status();
-    const bool seen = status == nullptr || status->GetIntroSeen() != 0;
-    if (seen && !m_giftGiver) return;
+    if (!IsOffering()) return;
     RefreshMarkerRect();
     const std::uint32_t alpha = static_cast<std::uint32_t>(MarkerAlpha(zoom)) << 24;
     m_marker->color = (m_marker->color & 0x00FFFFFFu) | alpha;

@@ -81,6 +81,11 @@ protected:
     const CQuestStatusEntity* Status() const;
     bool CanLeaveTarget() override { return true; }
     void UpdateActivity(int elapsedMs) override;
+    // Whether the bubble offers something (it is drawn only then).
+    virtual bool IsOffering() const;
+    // The town state shows a sub-state (a popup) over the map.
+    bool IsCovered() const;
+    void SetIcon(std::unique_ptr<SpritePlayer> icon);
 
 private:
     CWorkerQuestGiver(CGameMap& map, int questId, std::string spriteFile, bool countsVisits, int marker);
@@ -90,8 +95,6 @@ private:
     // draws the camera to it.
     void Appear();
     void RefreshMarkerRect();
-    // The town state shows a sub-state (a popup) over the map.
-    bool IsCovered() const;
     std::unique_ptr<SpritePlayer> QuestIcon() const;
 
     std::shared_ptr<CQuestTemplateEntity> m_quest;

@@ -22,6 +22,7 @@
 #include "datarecords/entities/WormLevelManager.h"
 #include "datarecords/entities/rw/EntityRWSelector.h"
 #include "datarecords/entities/types/CDailyRewardsAddingStatsTemplateEntity.h"
+#include "datarecords/entities/types/CWorldStateEntity.h"
 #include "datarecords/tamsa/NameSpace.h"
 #include "datarecords/tamsa/RecordDB.h"
 #include "datarecords/tamsa/TamsaFile.h"
@@ -32,12 +33,16 @@
 #include "game/actors/QuestGiver.h"
 #include "game/ads/AdServices.h"
 #include "game/application/BuildingServices.h"
+#include "game/application/ContentPopupsGui.h"
+#include "game/application/ExternalQuestScreens.h"
 #include "game/application/GameNotifications.h"
 #include "game/application/GameOptionsServices.h"
+#include "game/application/OnlineWindows.h"
 #include "game/application/QuestCompletePopupGui.h"
 #include "game/application/QuestNotices.h"
 #include "game/application/QuestPopupGui.h"
 #include "game/application/QuestSideGui.h"
+#include "game/application/RateGameGui.h"
 #include "game/application/SNSSelectionBubbleGui.h"
 #include "game/application/TableManagers.h"
 #include "game/contracts/FlyingIcons.h"
@@ -86,7 +91,7 @@
 #include "game/gui/InGameMenuGui.h"
 #include "game/gui/JewelTowerScreens.h"
 #include "game/gui/LayoutScreen.h"
-#include "game/gui/MineUpgradeRows.h"
+#include "game/gui/MineralSourceUpgradeElement.h"
 #include "game/gui/NativePopupMgr.h"
 #include "game/gui/PetBuildingScreens.h"
 #include "game/gui/PlacementWindows.h"
@@ -129,6 +134,7 @@
 #include "game/online/OnlineServices.h"
 #include "game/online/SessionTrackingMgr.h"
 #include "game/online/TrackingServices.h"
+#include "game/petroom/GS_Pets.h"
 #include "game/pets/PetServices.h"
 #include "game/pets/PetTables.h"
 #include "game/player/GameConfig.h"
@@ -617,9 +623,8 @@ void Game::Reload(const std::string& mapName, int mode) {
     DestroyGameManagers(false);
     if (PackManager* packs = PackManager::GetInstance()) packs->MountPacks(true);
     LoadGameData();
-    sessionFlags[0] = 0;
-    sessionFlags[1] = 0;
-    sessionFlags[2] = 1;
+    sessionFlags.OnDataReloaded();
+    restartPending = false;
     shireEntered = false;
     States().PushLoadingState(mapName, mode);
 }
@@ -744,6 +749,21 @@ game::GS_Shire* CurrentTown(Game& game) {
     return game::FindTownState(game.GetStateMachine());
 }
 
+// The pet screen of a pet building's visit, over the current town sub-state.
+class GamePetScreen final : public game::IPetScreen {
+public:
+    explicit GamePetScreen(Game& game) : m_game(game) {}
+    void Visit(game::CPetBuilding& building) override {
+        game::GS_Shire* town = CurrentTown(m_game);
+        if (town == nullptr) return;
+        town->PushSubState(new game::GS_Pets(town->GetSession(), building, town->GetHudWindow()), true, 0,
+                           false);
+    }
+
+private:
+    Game& m_game;
+};
+
 // What the town HUD, its menu bar and the cross-promotion button ask of the
 // game: the states over the town, the game's flags, the quests, the shell's
 // screen. The community screens, the edit tool, the quest list and the block
@@ -803,7 +823,7 @@ public:
     void EnterSection(const char* section) override { m_game.TriggerSectionPointcut(section); }
     bool IsAccountBlocked() const override { return false; }
     void ShowBlockWarning() override {}
-    bool HasNewContent() const override { return m_game.newContent; }
+    bool HasNewContent() const override { return m_game.restartPending; }
     bool HasNewInventoryItem() const override { return false; }
     void ClearNewInventoryItem() override {}
     bool IsPondGameReady() const override { return false; }
@@ -1522,6 +1542,24 @@ void Game::MakeOwnAnswers() {
     m_own.townWindows = std::make_unique<game::TutorialTownWindows>(*this);
     m_own.townHud = std::make_unique<GameTownHud>(*this);
     m_own.townFeatures = std::make_unique<GameTownFeatures>(*this);
+    game::ContentPopupHost popups;
+    popups.flags = &sessionFlags;
+    popups.restartPending = &restartPending;
+    // The shop's tabs are made with its first window; the new items' tab is
+    // asked for before that.
+    popups.hasNewItems = [] {
+        if (GetNewItemsCategory() == nullptr) BuildMarketCategories();
+        return ::HasNewItems();
+    };
+    popups.openNewItemsShop = [this] {
+        const game::CWorldManager* world = game::CWorldManager::GetInstance();
+        const CWorldStateEntity* state = world != nullptr ? world->GetWorldState() : nullptr;
+        game::OpenBuyState(*this, 0, game::CNewContentPopupGui::kNewItemsCategory,
+                           state != nullptr ? state->GetVisitMode() : 0,
+                           game::CNewContentPopupGui::kShopLocation, 0, false);
+    };
+    m_own.contentPopups = std::make_unique<game::GameContentPopups>(std::move(popups));
+    m_own.petScreen = std::make_unique<GamePetScreen>(*this);
 }
 
 namespace {
@@ -1618,6 +1656,15 @@ game::Session Game::MakeSession() {
     }
     if (m_questDialogs == nullptr)
         m_questDialogs = std::make_unique<game::QuestDialogWindows>([this] { return QuestScreens(); });
+    if (m_externalQuestScreens == nullptr) {
+        m_externalQuestScreens = std::make_unique<game::ExternalQuestScreens>(
+            [this] { return QuestScreens(); },
+            [] {
+                // The strip's one refresh, the quests' own.
+                if (CQuestManager* quests = CQuestManager::GetInstance())
+                    quests->GetHost().RefreshQuestSideBar();
+            });
+    }
     if (m_optionsServices == nullptr) {
         game::OptionsHost host;
         host.soundEngine = m_services.soundEngine;
@@ -1665,6 +1712,7 @@ game::Session Game::MakeSession() {
         .elementBarMaker = game::ElementProgressBars(),
         .elementScreens = *m_own.elementScreens,
         .explorationHost = *m_own.exploration,
+        .externalQuestScreens = *m_externalQuestScreens,
         .fairyManager = game::CurrentFairyManager(),
         .flyingIcons = game::CurrentFlyingIcons(),
         .fontHost = *this,
@@ -1685,12 +1733,15 @@ game::Session Game::MakeSession() {
         .marketEntries = game::CurrentMarketEntries(),
         .marketHost = *this,
         .marketPrices = game::CurrentMarketPrices(),
-        .mineUpgradeRows = game::PlainMineUpgradeRows(),
+        .mineUpgradeRows = game::MineUpgradeStageCells(),
         .minigameScreens = game::LotteryPondScreens(),
         .nameFilter = game::ProfileNameFilter(),
         .offlineStore = *m_offlineCatalogue,
+        .onlineScreens = game::PlainOnlineScreens(),
         .optionsServices = *m_optionsServices,
+        .pendingTownPopups = *m_own.contentPopups,
         .petBuildingScreens = g_petBuildingScreens,
+        .petScreen = *m_own.petScreen,
         .petReminders = game::CurrentPetReminders(),
         .petScene = g_petScene,
         .placementWindowFactory = game::PlainPlacementWindows(),
@@ -1723,9 +1774,14 @@ game::Session Game::MakeSession() {
         .tutorialTarget = game::QuestManagerTutorialTarget(),
         .wonderBanner = g_wonderBanner,
         .wonderManager = game::CurrentWonderManager(),
-        .worldScreens = game::PlainWorldScreens(),
+        .worldScreens = game::GameWorldScreens(),
         .wormRounds = game::WhackAWormRounds(),
     };
+}
+
+bool Game::TopShowsWindowsOnly() const {
+    const game::GameState* top = GetCurrentState();
+    return top != nullptr && top->ShowsWindowsOnly();
 }
 
 game::GameState* Game::GetCurrentState() const {
@@ -1739,6 +1795,8 @@ game::Session& Game::GetSession() {
 
 void Game::UseSession(const game::Session& fakes) {
     session = std::make_unique<game::Session>(fakes);
+    if (CExternalQuestManager* downloaded = CExternalQuestManager::GetInstance())
+        downloaded->UseSession(session.get());
     if (stateMachine != nullptr) stateMachine->UseSession(*session);
     if (game::GUIMgr::HasInstance()) game::GUIMgr::GetInstance()->UseSession(*session);
     GiveWindowsTheSession();
@@ -1753,7 +1811,7 @@ void Game::Init() {
     m_initialised = true;
     launchReportPending = true;
     profileLoading = true;
-    sessionFlags[0] = sessionFlags[1] = sessionFlags[2] = 0;
+    sessionFlags.Reset();
     for (const Part& part : GetParts()) {
         if (part.maker != Part::kStates && part.make != nullptr) part.make(*this);
     }
@@ -2107,6 +2165,23 @@ CPlayer* Game::LoadPlayer() {
     if (m_pendingPopups == nullptr) m_pendingPopups = std::make_unique<LevelUpPopups>();
     ConnectPendingPopups();
     services.pendingPopups = m_pendingPopups.get();
+    if (m_ratePrompt == nullptr) {
+        game::RateGameAnswers answers;
+        answers.openStoreReview = [this] {
+            if (m_services.openStoreReview) m_services.openStoreReview();
+        };
+        answers.questEvent = [](int kind, int object, int value) {
+            if (CQuestManager* manager = CQuestManager::GetInstance())
+                manager->NotifyEvent(kind, object, value);
+        };
+        answers.track = [this](int choice) {
+            Tracking().SendEvent(game::GameRatePrompt::kTrackingEvent,
+                                 {choice, game::GetTrackingLevelValue()});
+        };
+        answers.saveGame = [this] { SaveGame(); };
+        m_ratePrompt = std::make_unique<game::GameRatePrompt>(std::move(answers));
+    }
+    services.ratePrompt = m_ratePrompt.get();
     services.tracking = m_services.tracking;
     services.quests = &quests->GetProgressSeam();
     services.session = session.get();
@@ -2140,6 +2215,7 @@ void Game::ConnectDownloadedQuests() {
         return 0;
     };
     services.saveGame = [this] { SaveGame(); };
+    services.session = &GetSession();
     CExternalQuestManager::CreateInstance()->SetServices(std::move(services));
 }
 
@@ -2309,7 +2385,7 @@ void Game::UpdateStep() {
     // before any state or window runs in this one.
     GiveWindowsTheSession();
     windowCountdown = windowCountdown >= 0 ? windowCountdown - 1 : -1;
-    if (sessionFlags[0] != 0) {
+    if (sessionFlags.IsReloadRequested()) {
         ReloadHomeMap();
         return;
     }
@@ -2324,6 +2400,7 @@ void Game::UpdateStep() {
         // The alert box takes its touches before the windows and the map.
         if (m_alert != nullptr) m_alert->Update();
         if (stateMachine != nullptr) stateMachine->UpdateCurrentState();
+        if (TopShowsWindowsOnly()) game::GUIStack::GetInstance()->Update(stepMs);
         Online().RunOperationQueues(true);
         if (m_services.fonts != nullptr) m_services.fonts->Update();
     }
@@ -2393,6 +2470,16 @@ void Game::Render() {
     kesto::video::Driver* driver = kesto::System::GetDriver();
     if (driver != nullptr) driver->BeginFrame();
     if (stateMachine != nullptr) stateMachine->RenderCurrentState();
+    // A state of windows only on the game's own machine has no map state
+    // under it to draw the windows.
+    if (TopShowsWindowsOnly()) {
+        if (driver != nullptr) {
+            driver->SetCrtRenderTarget(nullptr);
+            driver->BeginScene();
+        }
+        game::GUIStack::GetInstance()->Render();
+        if (driver != nullptr) driver->EndScene();
+    }
     // The pet scene's own layer, over the screen and under the alerts.
     g_petScene.Render();
     if (m_alert != nullptr) m_alert->Render();
@@ -2520,7 +2607,11 @@ void Game::OnTerminate() {
 }
 
 game::QuestScreenServices Game::QuestScreens() {
-    return {.session = session.get(), .tracking = &Tracking(), .portraits = nullptr};
+    return {.session = session.get(),
+            .tracking = &Tracking(),
+            .portraits = nullptr,
+            .openStoreLink = m_services.openGamePromoLink,
+            .tablet = isTablet};
 }
 
 game::CQuestSideGui* Game::GetQuestStrip() {

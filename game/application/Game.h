@@ -22,9 +22,11 @@
 #include "game/contracts/GameHost.h"
 #include "game/contracts/LoadingHost.h"
 #include "game/contracts/MarketHost.h"
+#include "game/contracts/PetBuildingScreens.h"
 #include "game/contracts/ShapePainter.h"
 #include "game/contracts/TownHost.h"
 #include "game/core/framework/GameClock.h"
+#include "game/features/GameSessionFlags.h"
 #include "game/online/PackManager.h"
 #include "master_libs/Kesto/Application.h"
 #include "master_libs/Kesto/core/Singleton.h"
@@ -57,6 +59,7 @@ class CPlayer;
 
 namespace game {
 class CQuestSideGui;
+class ExternalQuestScreens;
 class PlainDailyRewardWindow;
 class GameState;
 class GameStateMachine;
@@ -67,6 +70,8 @@ class IBuildingActions;
 class IElementScreens;
 class IExplorationHost;
 class IPendingPopups;
+class IPendingTownPopups;
+class GameRatePrompt;
 class IFeatureServices;
 class IFileDownloads;
 class IFontServices;
@@ -182,6 +187,8 @@ public:
         std::function<void(const std::string& code, std::function<void()> yes, std::function<void()> no,
                            std::function<void()> failed)>
             checkCrossPromo;
+        // Opens the store page of a promoted game (its code); unset: none.
+        std::function<void(const std::string& gameCode)> openGamePromoLink;
         // The downloaded quests' file downloads; null: every download fails.
         game::IFileDownloads* fileDownloads = nullptr;
         // The device's local-notification scheduler; null: none can be scheduled.
@@ -194,6 +201,9 @@ public:
         // own links (the opener takes allowed links only); unset: nothing opens.
         std::function<void()> openSupportPage;
         std::function<void(const std::string& link)> openLink;
+        // The store's review page of the game (the rate prompt's "rate");
+        // unset: nothing opens.
+        std::function<void()> openStoreReview;
     };
 
     // The privacy policy page the options window opens.
@@ -373,7 +383,7 @@ public:
     void SetMusicVolume(float volume);
     void SetIntroStoryFinished(int finished);
     tamsa::RecordDB& GetSettings() { return settings; }
-    std::uint8_t* GetSessionFlags() { return sessionFlags; }
+    game::GameSessionFlags& GetSessionFlags() { return sessionFlags; }
     void ClearSessionSeconds() { sessionSeconds = 0; }
 
     // Makes the parts of the data load in their order: the pack managers
@@ -431,6 +441,8 @@ public:
     game::GameStateMachine* GetStateMachine() override { return stateMachine.get(); }
     // The top of the game's machine; null without a machine or a state.
     game::GameState* GetCurrentState() const;
+    // The top is a state of windows only: the frame runs the window stack.
+    bool TopShowsWindowsOnly() const;
     void ResetFrameTime() override { OnStateChanged(); }
     std::uint64_t GetAnimationMillis() const override { return simulatedMs; }
     float GetScreenWidth() const override { return screenWidth; }
@@ -486,7 +498,7 @@ public:
     game::common::TrackingSession* gameplaySession = nullptr;
     std::int32_t sessionSeconds = 0;
     std::uint32_t lastGameTime = 0;
-    uint8_t sessionFlags[3] = {0, 0, 0};
+    game::GameSessionFlags sessionFlags;
     bool profileLoading = false;
     // Set by the profile: the tutorial was finished in this run; a new
     // player started (the town state reads it once).
@@ -516,7 +528,9 @@ public:
     bool questWindowShown = false;
     bool reopenShop = false;
     bool returnToWorld = false;
-    bool newContent = false;
+    // Set by the town's content-pack prompts while installed packs wait to
+    // be loaded; the restart notice and the data reload clear it.
+    bool restartPending = false;
     bool leftOwnTown = false;
     // While the states are discarded: a town state leaving saves nothing.
     bool discardingStates = false;
@@ -551,9 +565,9 @@ private:
         gameClockMs += static_cast<std::uint64_t>(elapsedMs);
     }
     // The town's content-pack prompts and launch report.
-    bool IsFirstGameSession() const override { return sessionFlags[0] != 0; }
-    void ClearFirstGameSession() override { sessionFlags[0] = 0; }
-    void SetNewContent() override { newContent = true; }
+    bool IsReloadRequested() const override { return sessionFlags.IsReloadRequested(); }
+    void ClearReloadRequest() override { sessionFlags.ClearReloadRequest(); }
+    void SetRestartPending() override { restartPending = true; }
     game::TownPlayerValues GetPlayerValues() const override;
     bool IsLaunchReportPending() const override { return launchReportPending; }
     void ClearLaunchReport() override { launchReportPending = false; }
@@ -582,14 +596,16 @@ private:
     void ClearProfileUploadTime() override {}
     game::DLC::ITextTable* GetTextTable() const;
     // What the loading state asks of the game (registered with the machine).
-    bool IsReloadRequested() override { return sessionFlags[1] != 0; }
+    bool IsLoadingReloadSet() override { return sessionFlags.IsLoadingReloadSet(); }
     bool HasRecentMemoryWarning() override { return cleanupCounter > 0; }
     void SetLoadingScreenActive(bool active) override { loadingScreenActive = active; }
     bool LoadPlayerProfile() override;
     void HideAdBanner() override;
     // The quest block, read again at every loading's end (CQuestManager::Load).
     void LoadQuests(std::int32_t mode) override;
-    // No rate prompt, online manager or limitation screens yet.
+    // The profile's load already set its rate rule from the configuration
+    // and its record (CPlayer::LoadForGame); no online manager or limitation
+    // screens yet.
     void InitRatePrompt() override {}
     // The pending popups saved in the user folder, in place of the queue.
     void LoadPendingPopups() override;
@@ -697,6 +713,7 @@ private:
     std::unique_ptr<game::OfflineCatalogue> m_offlineCatalogue;
     std::unique_ptr<game::SNSSelectionBubbles> m_shareBubbles;
     std::unique_ptr<game::QuestDialogWindows> m_questDialogs;
+    std::unique_ptr<game::ExternalQuestScreens> m_externalQuestScreens;
     std::unique_ptr<game::GameOptionsServices> m_optionsServices;
     // The shipped default configuration: its sealed bytes and its text.
     std::string m_defaultConfigSealed;
@@ -714,7 +731,12 @@ private:
         std::unique_ptr<game::ITownWindowFactory> townWindows;
         std::unique_ptr<game::ITownHudServices> townHud;
         std::unique_ptr<game::ITownFeatures> townFeatures;
+        // The idle tool's restart notice and new-content popup.
+        std::unique_ptr<game::IPendingTownPopups> contentPopups;
+        std::unique_ptr<game::IPetScreen> petScreen;
     } m_own;
+    // The profile's rate prompt (the window and its answers).
+    std::unique_ptr<game::GameRatePrompt> m_ratePrompt;
     // The states' services when the shell gives none (States()).
     std::unique_ptr<game::IStateServices> m_ownStates;
     // The windows' services with the downloaded quests' calls (Gui()).

@@ -54,12 +54,14 @@ std::vector<Game::Seam> Game::ListSeams() const {
         {"hooks.openedFromNotification", static_cast<bool>(s.openedFromNotification)},
         {"hooks.clearOpenedFromNotification", static_cast<bool>(s.clearOpenedFromNotification)},
         {"hooks.checkCrossPromo", static_cast<bool>(s.checkCrossPromo)},
+        {"hooks.openGamePromoLink", static_cast<bool>(s.openGamePromoLink)},
         {"hooks.fileDownloads", s.fileDownloads != nullptr},
         {"hooks.notifications", s.notifications != nullptr},
         {"hooks.deviceIds", static_cast<bool>(s.deviceIds)},
         {"hooks.showCrossPromotion", static_cast<bool>(s.showCrossPromotion)},
         {"hooks.openSupportPage", static_cast<bool>(s.openSupportPage)},
         {"hooks.openLink", static_cast<bool>(s.openLink)},
+        {"hooks.openStoreReview", static_cast<bool>(s.openStoreReview)},
     };
     using namespace game;
     // A session member answers for real when it is not its null form.
@@ -103,6 +105,7 @@ std::vector<Game::Seam> Game::ListSeams() const {
         {"nameFilter", &ctx.nameFilter != &NullNameFilter()},
         {"offlineStore", &ctx.offlineStore != &NullOfflineStore()},
         {"onlineManager", &ctx.onlineManager != &NullOnlineManager()},
+        {"onlineScreens", &ctx.onlineScreens != &NullOnlineScreens()},
         {"optionsServices", &ctx.optionsServices != &NullOptionsServices()},
         {"packJobRunner", &ctx.packJobRunner != &DLC::NullPackJobRunner()},
         {"pendingTownPopups", &ctx.pendingTownPopups != &NullPendingTownPopups()},

@@ -47,12 +47,17 @@ std::unique_ptr<CQuestAcceptPopupGui> CQuestAcceptPopupGui::Show(const QuestScre
 CQuestAcceptPopupGui::CQuestAcceptPopupGui(const QuestScreenServices& services,
                                            std::shared_ptr<CQuestTemplateEntity> quest, std::string textKey,
                                            Callback onDone, bool opaque)
+    : CQuestAcceptPopupGui(services, LoadQuestGiverLook(*quest), std::move(onDone), opaque) {
+    m_quest = std::move(quest);
+    m_textKey = std::move(textKey);
+}
+
+CQuestAcceptPopupGui::CQuestAcceptPopupGui(const QuestScreenServices& services, QuestGiverLook giver,
+                                           Callback onDone, bool opaque)
     : CGui(kLayout, true, opaque, true, kOrder),
       m_services(services),
-      m_quest(std::move(quest)),
-      m_textKey(std::move(textKey)),
       m_onDone(std::move(onDone)),
-      m_giver(LoadQuestGiverLook(*m_quest)) {
+      m_giver(std::move(giver)) {
     GUILayout* layout = GetLayout();
     if (layout == nullptr) return;
     layout->SetButtonVisible(kAcceptZone, true);
@@ -71,7 +76,20 @@ CQuestAcceptPopupGui::~CQuestAcceptPopupGui() {
 }
 
 int CQuestAcceptPopupGui::GetQuestId() const {
-    return m_quest->GetId();
+    return m_quest != nullptr ? m_quest->GetId() : 0;
+}
+
+std::string CQuestAcceptPopupGui::GetTitleText() const {
+    return m_quest != nullptr ? GetTextOrKey(m_quest->GetTitleKey().c_str()) : std::string();
+}
+
+std::string CQuestAcceptPopupGui::GetIntroText() const {
+    return GetTextOrKey(m_textKey.c_str());
+}
+
+void CQuestAcceptPopupGui::CloseAndReport() {
+    Close();
+    if (m_onDone) m_onDone();
 }
 
 std::string CQuestAcceptPopupGui::MissionJson(int trackingId) {
@@ -79,6 +97,7 @@ std::string CQuestAcceptPopupGui::MissionJson(int trackingId) {
 }
 
 void CQuestAcceptPopupGui::Accept() {
+    if (m_quest == nullptr) return;
     Session& session = m_services.GetSession();
     session.purchaseServices.TriggerPointcut(kPointcut, MissionJson(m_quest->GetTrackingValue()));
     CQuestManager* quests = CQuestManager::GetInstance();
@@ -92,13 +111,11 @@ void CQuestAcceptPopupGui::Accept() {
     }
     CQuestPopupGui::Show(m_services, id, nullptr, false);
     session.townHost.SaveGame();
-    Close();
-    if (m_onDone) m_onDone();
+    CloseAndReport();
 }
 
 void CQuestAcceptPopupGui::NotNow() {
-    Close();
-    if (m_onDone) m_onDone();
+    CloseAndReport();
 }
 
 void CQuestAcceptPopupGui::Show() {
@@ -122,10 +139,10 @@ void CQuestAcceptPopupGui::RenderOverlay() {
     if (layout == nullptr) return;
     const std::uint32_t white = 0xFFFFFFFFu;
     if (m_giver.portrait != nullptr) m_giver.portrait->Draw();
-    layout->DrawText(GetTextOrKey(m_textKey.c_str()), kText, 0.0f, 0.0f, false, white);
+    layout->DrawText(GetIntroText(), kText, 0.0f, 0.0f, false, white);
     layout->DrawText(GetTextOrKey("STR_UI_QUEST_ACCEPT"), kAcceptCaption, 0.0f, 0.0f, false, white);
     layout->DrawText(GetTextOrKey("STR_UI_QUEST_NOT_NOW"), kNotNowCaption, 0.0f, 0.0f, false, white);
-    layout->DrawText(GetTextOrKey(m_quest->GetTitleKey().c_str()), kQuestName, 0.0f, 0.0f, false, white);
+    layout->DrawText(GetTitleText(), kQuestName, 0.0f, 0.0f, false, white);
 }
 
 void CQuestAcceptPopupGui::OnButtonClicked(int element) {

@@ -39,8 +39,8 @@ public:
     // Marks the quest seen (and the HUD's quest slot refreshed) when it was not.
     ~CQuestAcceptPopupGui() override;
 
-    void Accept();
-    void NotNow();
+    virtual void Accept();
+    virtual void NotNow();
     // The "start_mission" data: the quest's tracking id as a JSON string.
     static std::string MissionJson(int trackingId);
 
@@ -53,6 +53,17 @@ public:
     void RenderOverlay() override;
     void OnButtonClicked(int element) override;
     bool OnKeyRelease(int key) override;
+
+protected:
+    // The popup of another kind of quest: the giver's look, no quest template.
+    CQuestAcceptPopupGui(const QuestScreenServices& services, QuestGiverLook giver, Callback onDone,
+                         bool opaque);
+    // The texts it shows: the quest's name and the introduction.
+    virtual std::string GetTitleText() const;
+    virtual std::string GetIntroText() const;
+    // Closes, then runs the done callback.
+    void CloseAndReport();
+    const QuestScreenServices& GetServices() const { return m_services; }
 
 private:
     QuestScreenServices m_services;

@@ -81,11 +81,19 @@ std::unique_ptr<CQuestCompletePopupGui> CQuestCompletePopupGui::Show(const Quest
 CQuestCompletePopupGui::CQuestCompletePopupGui(const QuestScreenServices& services,
                                                std::shared_ptr<CQuestTemplateEntity> quest, Callback onDone,
                                                bool opaque)
+    // The quest's share message is its template's Int3.
+    : CQuestCompletePopupGui(services, LoadQuestGiverLook(*quest), RewardAmountsOf(*quest), quest->GetInt3(),
+                             std::move(onDone), opaque) {
+    m_quest = std::move(quest);
+}
+
+CQuestCompletePopupGui::CQuestCompletePopupGui(const QuestScreenServices& services, QuestGiverLook giver,
+                                               const QuestRewardAmounts& rewards, int shareMessage,
+                                               Callback onDone, bool opaque)
     : CGui(s_layout, true, opaque, true, kOrder),
       m_services(services),
-      m_quest(std::move(quest)),
       m_onDone(std::move(onDone)),
-      m_giver(LoadQuestGiverLook(*m_quest)) {
+      m_giver(std::move(giver)) {
     for (int i = 0; i < kButterflies; ++i) {
         m_butterflies[static_cast<std::size_t>(i)] =
             std::make_unique<SpritePlayer>(kesto::String(kButterflySprite), 0.0f, 0.0f);
@@ -95,11 +103,10 @@ CQuestCompletePopupGui::CQuestCompletePopupGui(const QuestScreenServices& servic
     }
     Session& session = m_services.GetSession();
     m_sharingLimited = session.coppaAccessor.IsCoppaLimited();
-    // The quest's share message is its template's Int3.
-    m_shareBubble = session.shareBubbleMaker.Make(nullptr, 1, m_quest->GetInt3());
+    m_shareBubble = session.shareBubbleMaker.Make(nullptr, 1, shareMessage);
     GUILayout* layout = GetLayout();
     if (layout == nullptr) return;
-    m_rewards.Build(*m_quest, *layout, kRewardSlot, Grouped);
+    m_rewards.Build(rewards, *layout, kRewardSlot, Grouped);
     if (m_giver.portrait != nullptr) FitIntoElement(*m_giver.portrait, *layout, kPortraitArea);
     for (int art : kShareArt) layout->SetElementShown(art, !m_sharingLimited);
     layout->SetButtonVisible(kShareZone, !m_sharingLimited);
@@ -115,7 +122,16 @@ CQuestCompletePopupGui::~CQuestCompletePopupGui() {
 }
 
 int CQuestCompletePopupGui::GetQuestId() const {
-    return m_quest->GetId();
+    return m_quest != nullptr ? m_quest->GetId() : 0;
+}
+
+std::string CQuestCompletePopupGui::GetTitleText() const {
+    return m_quest != nullptr ? GetTextOrKey(m_quest->GetTitleKey().c_str()) : std::string();
+}
+
+std::string CQuestCompletePopupGui::GetClosingText() const {
+    // The closing text is the template's String2.
+    return m_quest != nullptr ? GetTextOrKey(m_quest->GetString2().c_str()) : std::string();
 }
 
 const SpritePlayer* CQuestCompletePopupGui::GetButterfly(int index) const {
@@ -143,9 +159,10 @@ void CQuestCompletePopupGui::ResumeMusic() {
 }
 
 void CQuestCompletePopupGui::Continue() {
-    if (m_onDone) m_onDone();
-    m_services.GetSession().purchaseServices.TriggerPointcut(kPointcut,
-                                                             MissionJson(m_quest->GetTrackingValue()));
+    RunDone();
+    if (m_quest != nullptr)
+        m_services.GetSession().purchaseServices.TriggerPointcut(kPointcut,
+                                                                 MissionJson(m_quest->GetTrackingValue()));
     Close();
 }
 
@@ -178,16 +195,20 @@ void CQuestCompletePopupGui::Show() {
     session.adBanner.HideBanner();
 }
 
-void CQuestCompletePopupGui::OnClose() {
-    CGui::OnClose();
+void CQuestCompletePopupGui::RestoreScreen() {
     Session& session = m_services.GetSession();
     session.flyingIcons.SetHidden(false);
     if (CGameMap::HasInstance()) session.mapEffects.SetHidden(false);
+    if (m_shareBubble != nullptr) GUIStack::GetInstance()->RemoveGui(m_shareBubble->GetWindow());
+}
+
+void CQuestCompletePopupGui::OnClose() {
+    CGui::OnClose();
+    RestoreScreen();
     // The manager removed the quest when it completed: a second removal
     // would run the waiting quests again.
     CQuestManager* quests = CQuestManager::GetInstance();
     if (quests != nullptr && quests->IsQuestActive(GetQuestId())) quests->RemoveActiveQuest(GetQuestId());
-    if (m_shareBubble != nullptr) GUIStack::GetInstance()->RemoveGui(m_shareBubble->GetWindow());
 }
 
 void CQuestCompletePopupGui::Update(int elapsedMs) {
@@ -226,8 +247,7 @@ void CQuestCompletePopupGui::RenderOverlay() {
     if (layout == nullptr) return;
     const std::uint32_t white = 0xFFFFFFFFu;
     if (m_giver.portrait != nullptr) m_giver.portrait->Draw();
-    // The closing text is the template's String2.
-    layout->DrawText(GetTextOrKey(m_quest->GetString2().c_str()), kText, 0.0f, 0.0f, false, white);
+    layout->DrawText(GetClosingText(), kText, 0.0f, 0.0f, false, white);
     if (m_sharingLimited) {
         layout->DrawText(GetTextOrKey("STR_UI_QUEST_CONTINUE"), kLoneContinueCaption, 0.0f, 0.0f, false,
                          white);
@@ -240,7 +260,7 @@ void CQuestCompletePopupGui::RenderOverlay() {
     const float lift =
         texts != nullptr && texts->GetLanguage() == kRussian && !highRes ? -kRussianLift : 0.0f;
     layout->DrawText(GetTextOrKey("STR_UI_QUEST_COMPLETE"), kTitle, 0.0f, lift, false, white);
-    layout->DrawText(GetTextOrKey(m_quest->GetTitleKey().c_str()), kQuestName, 0.0f, lift, false, white);
+    layout->DrawText(GetTitleText(), kQuestName, 0.0f, lift, false, white);
     // The plural title, whatever the count.
     layout->DrawText(GetTextOrKey("STR_UI_QUEST_REWARDS"), kRewardsTitle, 0.0f, 0.0f, false, white);
     m_rewards.Draw(*layout, kRewardAmount, white);

@@ -63,7 +63,7 @@ public:
     ~CQuestCompletePopupGui() override;
 
     // `onDone`, then "finish_mission", then the close.
-    void Continue();
+    virtual void Continue();
     // The share bubble on the stack, or off it when it is there.
     void ToggleShareBubble();
     // The "finish_mission" data: the tracking id as a JSON string and success.
@@ -87,6 +87,22 @@ public:
     void RenderOverlay() override;
     void OnButtonClicked(int element) override;
     bool OnKeyRelease(int key) override;
+
+protected:
+    // The popup of another kind of quest: its giver's look, rewards and share
+    // message id; no quest template.
+    CQuestCompletePopupGui(const QuestScreenServices& services, QuestGiverLook giver,
+                           const QuestRewardAmounts& rewards, int shareMessage, Callback onDone, bool opaque);
+    // The quest's name and its closing text.
+    virtual std::string GetTitleText() const;
+    virtual std::string GetClosingText() const;
+    // What leaving the stack undoes: the flying icons and map effects shown
+    // again, the share bubble off the stack.
+    void RestoreScreen();
+    void RunDone() const {
+        if (m_onDone) m_onDone();
+    }
+    const QuestScreenServices& GetServices() const { return m_services; }
 
 private:
     // Butterfly `index` at a new random place with a random start.

@@ -180,15 +180,8 @@ void CQuestPopupGui::RefreshTaskRow(int row, const CTaskTemplateEntity* task) {
     const int target = task->GetTargetCount();
     m_rowHasTask[r] = true;
     layout->SetElementShown(kPlaceholder[row], m_taskIcons[r] == nullptr);
-    if (m_taskIcons[r] != nullptr && (!m_firstUpdateDone || m_showCount == 1)) {
-        float place[4] = {};
-        layout->GetScreenPosition(static_cast<float>(layout->GetWord(kPlaceholder[row], kLayoutWordX)) + 5.0f,
-                                  static_cast<float>(layout->GetWord(kPlaceholder[row], kLayoutWordY)) + 5.0f,
-                                  layout->GetElementAnchor(kPlaceholder[row]), place[0], place[1]);
-        const float side = 65.0f * layout->GetScale();
-        m_taskIcons[r]->FitToRect(kesto::core::Rectf(place[0], place[1], place[0] + side, place[1] + side),
-                                  layout->GetScale());
-    }
+    if (m_taskIcons[r] != nullptr && (!m_firstUpdateDone || m_showCount == 1))
+        FitTaskIcon(*m_taskIcons[r], *layout, kPlaceholder[row]);
     if (progress < target) {
         const int price =
             quests != nullptr && m_quest != nullptr ? quests->GetTaskSkipPrice(*m_quest, row) : 0;
@@ -296,17 +289,9 @@ void CQuestPopupGui::SkipTask(int row) {
     const std::shared_ptr<CTaskTemplateEntity> task = quests::FindTask(m_quest->m_taskIds[r]);
     if (task == nullptr) return;
     const int price = quests->GetTaskSkipPrice(*m_quest, row);
-    // Spent through the purse, which refuses what the player does not hold.
-    if (!player->Apply({.reason = PurseReason::kSpend,
-                        .entry = PurseEntry::kMoney,
-                        .amount = -price,
-                        .id = CPlayer::MONEY_RUBIES}))
+    if (!PayTaskSkip(m_services.GetTracking(), price, m_quest->GetTrackingValue(), task->GetTrackingValue(),
+                     task->GetInt2()))
         return;
-    const std::int64_t rubies = player->GetMoney(CPlayer::MONEY_RUBIES);
-    m_services.GetTracking().SendEvent(
-        kSkipEvent, {rubies, player->GetMoney(CPlayer::MONEY_COINS), CPlayer::GetLastTownPopulation(),
-                     m_quest->GetTrackingValue(), task->GetTrackingValue(), rubies, price, task->GetInt2(),
-                     GetTrackingLevelValue()});
     status->m_taskProgress[r] = task->GetTargetCount();
     if (CGameMap::HasInstance()) ShowTutorialForCurrentLevel(m_services.GetSession());
     if (quests->CompleteQuestIfDone(m_questId, false)) Finish();

@@ -4,16 +4,23 @@
 
 #include "datarecords/entities/QuestTables.h"
 #include "datarecords/entities/TemplateManager.h"
+#include "datarecords/entities/TrackingLevel.h"
 #include "game/application/TableManagers.h"
+#include "game/contracts/Purse.h"
+#include "game/core/framework/StringMgr.h"
 #include "game/core/graphics/GameFiles.h"
 #include "game/core/graphics/SpritePlayer.h"
 #include "game/gui/GUILayout.h"
 #include "game/gui/LayoutScreen.h"
+#include "game/online/TrackingServices.h"
+#include "game/player/Player.h"
 #include "game/quests/QuestLookup.h"
 
 namespace game {
 
 namespace {
+
+constexpr int kTaskSkipEvent = 14103;
 
 // The reward icon sprite; "_2048" on the widest screens.
 const char* JumpingIcons() {
@@ -24,11 +31,13 @@ const char* JumpingIcons() {
 }  // namespace
 
 QuestGiverLook LoadQuestGiverLook(const CQuestTemplateEntity& quest) {
+    return LoadQuestGiverLook(quest.GetQuestGiverId());
+}
+
+QuestGiverLook LoadQuestGiverLook(int giverId) {
     QuestGiverLook look;
     const TQuestGiverManager* givers = TQuestGiverManager::GetInstance();
-    const auto giver = quest.GetQuestGiverId() != 0 && givers != nullptr
-                           ? givers->GetItemById(quest.GetQuestGiverId())
-                           : nullptr;
+    const auto giver = giverId != 0 && givers != nullptr ? givers->GetItemById(giverId) : nullptr;
     if (giver == nullptr) return look;
     look.portrait = std::make_unique<SpritePlayer>(
         kesto::String(giver->GetPortraitSpriteFolder().c_str()),
@@ -39,6 +48,14 @@ QuestGiverLook LoadQuestGiverLook(const CQuestTemplateEntity& quest) {
     return look;
 }
 
+std::string TextInLanguage(const std::vector<std::string>& texts) {
+    const StringMgr* strings = StringMgr::GetInstance();
+    const int language = strings != nullptr ? strings->GetLanguage() : 0;
+    return language >= 0 && static_cast<std::size_t>(language) < texts.size()
+               ? texts[static_cast<std::size_t>(language)]
+               : std::string();
+}
+
 void FitIntoElement(SpritePlayer& sprite, const GUILayout& layout, int element) {
     float rect[4] = {};
     if (!layout.GetElementRect(element, rect)) return;
@@ -46,20 +63,58 @@ void FitIntoElement(SpritePlayer& sprite, const GUILayout& layout, int element) 
                      layout.GetScale());
 }
 
+void FitTaskIcon(SpritePlayer& icon, const GUILayout& layout, int placeholder) {
+    float place[2] = {};
+    layout.GetScreenPosition(static_cast<float>(layout.GetWord(placeholder, kLayoutWordX)) + 5.0f,
+                             static_cast<float>(layout.GetWord(placeholder, kLayoutWordY)) + 5.0f,
+                             layout.GetElementAnchor(placeholder), place[0], place[1]);
+    const float side = 65.0f * layout.GetScale();
+    icon.FitToRect(kesto::core::Rectf(place[0], place[1], place[0] + side, place[1] + side),
+                   layout.GetScale());
+}
+
 QuestRewardRow::QuestRewardRow() = default;
 QuestRewardRow::~QuestRewardRow() = default;
 
-void QuestRewardRow::Build(const CQuestTemplateEntity& quest, const GUILayout& layout,
-                           const int (&slots)[kSlots], Format format) {
-    m_icons.clear();
+bool PayTaskSkip(ITrackingServices& tracking, int price, std::int64_t quest, std::int64_t task,
+                 std::int64_t taskValue) {
+    CPlayer* player = CPlayer::GetInstance();
+    // Spent through the purse, which refuses what the player does not hold.
+    if (player == nullptr || !player->Apply({.reason = PurseReason::kSpend,
+                                             .entry = PurseEntry::kMoney,
+                                             .amount = -price,
+                                             .id = CPlayer::MONEY_RUBIES}))
+        return false;
+    const std::int64_t rubies = player->GetMoney(CPlayer::MONEY_RUBIES);
+    tracking.SendEvent(kTaskSkipEvent,
+                       {rubies, player->GetMoney(CPlayer::MONEY_COINS), CPlayer::GetLastTownPopulation(),
+                        quest, task, rubies, price, taskValue, GetTrackingLevelValue()});
+    return true;
+}
+
+QuestRewardAmounts RewardAmountsOf(const CQuestTemplateEntity& quest) {
     const std::shared_ptr<CElementRewardEntity> reward =
         quest.GetInt1() > 0 ? quests::FindElementReward(quest.GetInt1()) : nullptr;
+    return {.item = reward != nullptr ? reward->GetElementId() : 0,
+            .itemCount = reward != nullptr ? reward->GetQuantity() : 0,
+            .rubies = quest.GetRewardRubies(),
+            .coins = quest.GetRewardCoins(),
+            .experience = quest.GetRewardExperience()};
+}
+
+void QuestRewardRow::Build(const CQuestTemplateEntity& quest, const GUILayout& layout,
+                           const int (&slots)[kSlots], Format format) {
+    Build(RewardAmountsOf(quest), layout, slots, format);
+}
+
+void QuestRewardRow::Build(const QuestRewardAmounts& rewards, const GUILayout& layout,
+                           const int (&slots)[kSlots], Format format) {
+    m_icons.clear();
     const CTemplateManager* templates = CTemplateManager::GetInstance();
     const auto element =
-        reward != nullptr && templates != nullptr ? templates->GetItemById(reward->GetElementId()) : nullptr;
-    int count = reward != nullptr ? 1 : 0;
-    for (int value : {quest.GetRewardRubies(), quest.GetRewardCoins(), quest.GetRewardExperience()})
-        count += value != 0 ? 1 : 0;
+        rewards.item > 0 && templates != nullptr ? templates->GetItemById(rewards.item) : nullptr;
+    int count = rewards.item > 0 ? 1 : 0;
+    for (int value : {rewards.rubies, rewards.coins, rewards.experience}) count += value != 0 ? 1 : 0;
     float first[4] = {};
     float second[4] = {};
     layout.GetElementRect(slots[0], first);
@@ -76,16 +131,15 @@ void QuestRewardRow::Build(const CQuestTemplateEntity& quest, const GUILayout& l
         m_amounts[slot] = format(amount);
         m_icons.push_back(std::move(icon));
     };
-    // An element without a map template has no icon to show.
+    // An item without a map template has no icon to show.
     if (element != nullptr) {
         auto icon = std::make_unique<SpritePlayer>(
             kesto::String(element->GetSpriteFolder().c_str()),
             kesto::String(ToBinarySpritePath(element->GetSprite()).c_str()), 0.0f, 0.0f);
         icon->SetAnim(StringToInt(element->GetAnimation().c_str()), true);
-        add(std::move(icon), reward->GetQuantity());
+        add(std::move(icon), rewards.itemCount);
     }
-    const std::pair<int, int> money[] = {
-        {26, quest.GetRewardRubies()}, {2, quest.GetRewardCoins()}, {5, quest.GetRewardExperience()}};
+    const std::pair<int, int> money[] = {{26, rewards.rubies}, {2, rewards.coins}, {5, rewards.experience}};
     for (const auto& [animation, amount] : money) {
         if (amount == 0 || m_icons.size() >= kSlots) continue;
         auto icon = std::make_unique<SpritePlayer>(kesto::String(JumpingIcons()), 0.0f, 0.0f);

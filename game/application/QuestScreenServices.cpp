@@ -2,6 +2,7 @@
 
 #include <utility>
 
+#include "game/application/ExternalQuestScreens.h"
 #include "game/application/QuestAcceptPopupGui.h"
 #include "game/application/QuestCompletePopupGui.h"
 #include "game/contracts/Session.h"
@@ -36,6 +37,18 @@ void QuestDialogWindows::OpenAcceptPopup(int questId, const std::string& textKey
 void QuestDialogWindows::OpenCompletePopup(int questId, std::function<void()> onDone,
                                            std::unique_ptr<CGui>& window) {
     if (auto popup = CQuestCompletePopupGui::Show(m_services(), questId, std::move(onDone), false))
+        window = std::move(popup);
+}
+
+void QuestDialogWindows::OpenDownloadedAcceptPopup(const std::string& questId, std::function<void()> onDone,
+                                                   std::unique_ptr<CGui>& window) {
+    if (auto popup = CExtQuestAcceptPopupGui::Open(m_services(), questId, std::move(onDone), true))
+        window = std::move(popup);
+}
+
+void QuestDialogWindows::OpenDownloadedCompletePopup(const std::string& questId, std::function<void()> onDone,
+                                                     std::unique_ptr<CGui>& window) {
+    if (auto popup = CExtQuestCompletePopupGui::Open(m_services(), questId, std::move(onDone), false))
         window = std::move(popup);
 }
 

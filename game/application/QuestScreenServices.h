@@ -21,6 +21,9 @@ struct QuestScreenServices {
     Session* session = nullptr;
     ITrackingServices* tracking = nullptr;
     IPortraitSprites* portraits = nullptr;
+    // Opens the store page of a promoted game's code; unset: none.
+    std::function<void(const std::string& gameCode)> openStoreLink;
+    bool tablet = false;
 
     Session& GetSession() const;
     ITrackingServices& GetTracking() const;
@@ -28,13 +31,18 @@ struct QuestScreenServices {
 };
 
 // The quest dialogue states' windows: the accept popup (opaque) and the
-// complete popup (not opaque), made with the services of the moment.
+// complete popup (not opaque), of quests and of downloaded quests, made with
+// the services of the moment.
 class QuestDialogWindows final : public IQuestDialogs {
 public:
     explicit QuestDialogWindows(std::function<QuestScreenServices()> services);
     void OpenAcceptPopup(int questId, const std::string& textKey, std::function<void()> onDone,
                          std::unique_ptr<CGui>& window) override;
     void OpenCompletePopup(int questId, std::function<void()> onDone, std::unique_ptr<CGui>& window) override;
+    void OpenDownloadedAcceptPopup(const std::string& questId, std::function<void()> onDone,
+                                   std::unique_ptr<CGui>& window) override;
+    void OpenDownloadedCompletePopup(const std::string& questId, std::function<void()> onDone,
+                                     std::unique_ptr<CGui>& window) override;
 
 private:
     std::function<QuestScreenServices()> m_services;

@@ -6,6 +6,7 @@
 #include "datarecords/entities/QuestTables.h"
 #include "datarecords/entities/gen/CQuestStatusEntity.h"
 #include "datarecords/entities/types/CExternalQuestEntity.h"
+#include "game/actors/ExtQuestGiver.h"
 #include "game/application/QuestPopupGui.h"
 #include "game/contracts/Session.h"
 #include "game/core/graphics/GameFiles.h"
@@ -101,19 +102,8 @@ void CQuestSideGui::RefreshQuests() {
         }
     }
     const std::map<std::string, CExternalQuestEntity> downloaded = DownloadedQuests();
-    for (const auto& [id, quest] : downloaded) {
-        // Downloaded names open inside the cache folder only.
-        kesto::Pellis::ASprite* sprite = LoadSpriteFromFile(CExternalQuestManager::CacheFolder(),
-                                                            quest.GetIconFile(), m_services.GetPortraits());
-        std::unique_ptr<SpritePlayer> icon;
-        if (sprite != nullptr) {
-            icon = std::make_unique<SpritePlayer>(sprite, 0.0f, 0.0f);
-        } else {
-            icon = std::make_unique<SpritePlayer>(kesto::String("productionicons.bsprite"), 0.0f, 0.0f);
-            icon->SetFrame(kFallbackFrame);
-        }
-        m_icons.push_back(std::move(icon));
-    }
+    for (const auto& [id, quest] : downloaded)
+        m_icons.push_back(LoadDownloadedQuestIcon(quest.GetIconFile(), m_services.GetPortraits()));
     const int count = ActiveQuestCount() + static_cast<int>(downloaded.size());
     const int column = CountColumn(count);
     m_listView = g_setup.listViews[column];
@@ -147,8 +137,11 @@ void CQuestSideGui::OnItemClicked(int item) {
         }
         return;
     }
-    // A downloaded quest opens through its giver on the town map; none
-    // stands there yet, so the tap does nothing.
+    // A downloaded quest opens as its giver opens it.
+    const std::map<std::string, CExternalQuestEntity> downloaded = DownloadedQuests();
+    auto it = downloaded.begin();
+    for (int i = active; i < item && it != downloaded.end(); ++i) ++it;
+    if (it != downloaded.end()) session.externalQuestScreens.OpenQuest(it->first);
 }
 
 TouchReceiver* CQuestSideGui::OnTouchPress(int touch, kesto::core::TVector2D<float> pos) {

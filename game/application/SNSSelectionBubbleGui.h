@@ -96,6 +96,9 @@ public:
     // IShareBubble
     CGui* GetWindow() override { return this; }
     void PlaceAtElement(int layoutIndex, int element) override;
+    void SetShareContent(const std::array<std::string, 5>& texts, int value) override {
+        SetCustomShare(texts, value);
+    }
 
     void Show() override;
     void Update(int elapsedMs) override;

@@ -13,6 +13,7 @@ public:
     void RefreshSideWindow() override {}
     bool HasCurrentState() const override { return false; }
     void PushCongratulations(const CExternalQuestEntity&, const std::string&) override {}
+    void OpenQuest(const std::string&) override {}
 };
 
 }  // namespace

@@ -21,6 +21,9 @@ public:
     virtual void RefreshSideWindow() = 0;
     virtual bool HasCurrentState() const = 0;
     virtual void PushCongratulations(const CExternalQuestEntity& quest, const std::string& text) = 0;
+    // What a tap on the quest (its giver, its side icon) opens: the offer of
+    // a quest not accepted yet, else its details.
+    virtual void OpenQuest(const std::string& questId) = 0;
 };
 
 // The null form.

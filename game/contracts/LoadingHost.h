@@ -25,8 +25,9 @@ class ILoadingHost {
 public:
     virtual ~ILoadingHost() = default;
 
-    // The game asks for a data reload (the second session flag byte).
-    virtual bool IsReloadRequested() = 0;
+    // The loading state's byte of the game's session flags: the loading
+    // reloads the data first.
+    virtual bool IsLoadingReloadSet() = 0;
     // Throws every state and manager away, reloads the data and pushes a new
     // loading state for the map.
     virtual void Reload(const std::string& mapName, std::int32_t mode) = 0;
@@ -57,7 +58,7 @@ public:
 // The null form, and a base for hosts of a few calls.
 class NoLoadingHost : public ILoadingHost {
 public:
-    bool IsReloadRequested() override { return false; }
+    bool IsLoadingReloadSet() override { return false; }
     void Reload(const std::string&, std::int32_t) override {}
     bool HasRecentMemoryWarning() override { return false; }
     void SetLoadingScreenActive(bool) override {}

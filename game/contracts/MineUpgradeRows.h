@@ -6,8 +6,8 @@
 // locked. The window lays them out in its scrolling list, moves each to its
 // item's offset, draws them, hands them its touches and reads back the
 // upgrade a released button chose. The session holds the maker (the game's
-// makes plain rows on the window's layout); the null form makes rows that
-// draw nothing, take no touch and offer no upgrade.
+// makes the stage cells of the window's layout); the null form makes rows
+// that draw nothing, take no touch and offer no upgrade.
 
 #include <functional>
 #include <memory>
@@ -39,9 +39,8 @@ struct MineUpgradeRowSpec {
 
 class IMineUpgradeRow {
 public:
-    // An upgrade row's state: its finished upgrade waits for coins, it is
-    // done, or not yet (worked toward when it is the current level, else
-    // locked).
+    // An upgrade row's state: the level worked toward (its coin mode tells
+    // whether the upgrade is finished and waits for coins), done, or locked.
     enum State { kFinished = 0, kDone = 1, kNotYet = 2 };
 
     virtual ~IMineUpgradeRow() = default;
@@ -63,7 +62,7 @@ public:
     virtual void OnTouchRelease(kesto::core::TVector2D<float> position) = 0;
     // Lets go of a held button without a click.
     virtual void CancelHeld() = 0;
-    // The upgrade level's data; null for the mine's row.
+    // The upgrade level's data (the mine's row shows the first upgrade's).
     virtual const CMineralSourceUpgradeEntity* GetUpgradeData() const = 0;
     // Whether the button completes a finished upgrade with coins (state 0).
     virtual bool IsCoinMode() const = 0;

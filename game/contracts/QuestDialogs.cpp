@@ -8,6 +8,10 @@ class NoQuestDialogs : public IQuestDialogs {
 public:
     void OpenAcceptPopup(int, const std::string&, std::function<void()>, std::unique_ptr<CGui>&) override {}
     void OpenCompletePopup(int, std::function<void()>, std::unique_ptr<CGui>&) override {}
+    void OpenDownloadedAcceptPopup(const std::string&, std::function<void()>,
+                                   std::unique_ptr<CGui>&) override {}
+    void OpenDownloadedCompletePopup(const std::string&, std::function<void()>,
+                                     std::unique_ptr<CGui>&) override {}
 };
 
 }  // namespace

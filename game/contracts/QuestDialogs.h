@@ -1,9 +1,9 @@
 #pragma once
 // The windows of the quest dialogue states: a quest's accept popup (its
 // introduction, opened for an unseen quest) and its complete popup (the
-// congratulation). The session holds the maker (the game's: the quest
-// screens of game/application); the null form makes no window, and the
-// states then show their text in the plain message popup.
+// congratulation), of the quests and of the downloaded quests. The session holds the maker (the game's: the
+// quest screens of game/application); the null form makes no window, and the states then show their text in
+// the plain message popup.
 
 #include <functional>
 #include <memory>
@@ -27,6 +27,11 @@ public:
     // `onDone` runs on continue, before the popup closes.
     virtual void OpenCompletePopup(int questId, std::function<void()> onDone,
                                    std::unique_ptr<CGui>& window) = 0;
+    // The same two for a downloaded quest, named by its id text.
+    virtual void OpenDownloadedAcceptPopup(const std::string& questId, std::function<void()> onDone,
+                                           std::unique_ptr<CGui>& window) = 0;
+    virtual void OpenDownloadedCompletePopup(const std::string& questId, std::function<void()> onDone,
+                                             std::unique_ptr<CGui>& window) = 0;
 };
 
 // The null form.

@@ -45,6 +45,7 @@
 #include "game/contracts/MineUpgradeRows.h"
 #include "game/contracts/MinigameScreens.h"
 #include "game/contracts/NameFilter.h"
+#include "game/contracts/OnlineScreens.h"
 #include "game/contracts/OptionsServices.h"
 #include "game/contracts/PendingTownPopups.h"
 #include "game/contracts/PetBuildingScreens.h"
@@ -170,8 +171,10 @@ struct Session {
     const INameFilter& nameFilter = NullNameFilter();
     // The online store's catalogue the shop lays over its prices.
     const IOfflineStore& offlineStore = NullOfflineStore();
-    // The online layer's friend-town fetch, random friend and log-in handlers.
+    // The online layer's friend-town fetch, gifts, random friend and log-in handlers.
     IOnlineManager& onlineManager = NullOnlineManager();
+    // The invite-friends, gift and friend windows and the send-gift state.
+    IOnlineScreens& onlineScreens = NullOnlineScreens();
     // What the options window asks of the game: volumes, options, languages, links.
     IOptionsServices& optionsServices = NullOptionsServices();
     // What runs the content-pack worker's job.

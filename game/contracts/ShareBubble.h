@@ -4,8 +4,10 @@
 // The session holds the maker; the null form makes no bubble, so the share
 // buttons show nothing until the social subsystem answers it.
 
+#include <array>
 #include <functional>
 #include <memory>
+#include <string>
 
 namespace game {
 
@@ -18,6 +20,9 @@ public:
     virtual CGui* GetWindow() = 0;
     // Beside element `element` of layout `layoutIndex`.
     virtual void PlaceAtElement(int layoutIndex, int element) = 0;
+    // Shares these texts (message, title, description, link, picture URL)
+    // with `value` instead of a share message of the text tables.
+    virtual void SetShareContent(const std::array<std::string, 5>& texts, int value) = 0;
 };
 
 class IShareBubbleMaker {

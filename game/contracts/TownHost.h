@@ -64,11 +64,12 @@ public:
     // on by `elapsedMs`.
     virtual void AdvanceClocks(std::int32_t elapsedMs) = 0;
 
-    // Content packs: the first of the game's session flags, the new-content
-    // notice's flag, the child-protection limit, whether every pack is ready.
-    virtual bool IsFirstGameSession() const { return false; }
-    virtual void ClearFirstGameSession() {}
-    virtual void SetNewContent() {}
+    // Content packs: the reload request of the game's session flags, the
+    // restart notice's flag (the restart pending), the child-protection
+    // limit, whether every pack is ready.
+    virtual bool IsReloadRequested() const { return false; }
+    virtual void ClearReloadRequest() {}
+    virtual void SetRestartPending() {}
     virtual bool IsChildProtectionLimited() const { return false; }
     virtual bool AreAllPacksReady() const { return false; }
     virtual TownPlayerValues GetPlayerValues() const { return {}; }

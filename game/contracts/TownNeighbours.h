@@ -21,6 +21,7 @@ namespace game {
 
 class GameState;
 class GS_Shire;
+struct Session;
 
 class ITownStateMakers {
 public:
@@ -60,6 +61,10 @@ public:
     virtual void TrackDeparture(GS_Shire& town) = 0;
     // Every render, first: the one-time loading-time event.
     virtual void TrackRender(GS_Shire& town) = 0;
+    // A tap on an element waiting for a missing content pack: offline, the
+    // player is told the packs cannot come; while no download runs, asked
+    // whether to download them; else told they are on their way.
+    virtual void AskForNeededPacks(Session& session) = 0;
 };
 
 class NoTownSessionHooks : public ITownSessionHooks {
@@ -68,6 +73,7 @@ public:
     void TrackUpdate(GS_Shire&) override {}
     void TrackDeparture(GS_Shire&) override {}
     void TrackRender(GS_Shire&) override {}
+    void AskForNeededPacks(Session&) override {}
 };
 
 // The null forms.

@@ -726,11 +726,11 @@ void GUILayout::ResetForTests() {
     g_layoutsVisible = true;
 }
 
-void FitIntoElement(const GUILayout& layout, int element, SpritePlayer& player, float dx) {
+void FitIntoElement(const GUILayout& layout, int element, SpritePlayer& player, float dx, float dy) {
     const int type = layout.GetType(element);
     const bool sized = type == 1 || type == 2 || type == 3 || type == 5;
     const float x = layout.GetOffsetX() + static_cast<float>(layout.GetWord(element, kLayoutWordX)) + dx;
-    const float y = layout.GetOffsetY() + static_cast<float>(layout.GetWord(element, kLayoutWordY));
+    const float y = layout.GetOffsetY() + static_cast<float>(layout.GetWord(element, kLayoutWordY)) + dy;
     const float w = sized ? static_cast<float>(layout.GetWord(element, layout_word::kBoxWidth)) : 0.0f;
     const float h = sized ? static_cast<float>(layout.GetWord(element, layout_word::kBoxHeight)) : 0.0f;
     float r[4];

@@ -205,8 +205,9 @@ private:
     int m_clipElement = 0;
 };
 
-// Fits `player` into the rectangle of the layout element shifted right by
-// `dx` layout units, at most the layout's scale.
-void FitIntoElement(const GUILayout& layout, int element, SpritePlayer& player, float dx = 0.0f);
+// Fits `player` into the rectangle of the layout element shifted by (`dx`,
+// `dy`) layout units, at most the layout's scale.
+void FitIntoElement(const GUILayout& layout, int element, SpritePlayer& player, float dx = 0.0f,
+                    float dy = 0.0f);
 
 }  // namespace game

@@ -192,8 +192,9 @@ public:
     const std::vector<std::unique_ptr<CMapElementEntity>>& GetKeptRecords() const { return m_keptRecords; }
     bool ArePlaceholdersBuilt() const { return m_placeholdersBuilt; }
     // The placeholders wait for their packs (true after the load) or are
-    // given up (the packs cannot come now).
-    void SetPlaceholdersActive(bool active) { m_placeholdersActive = active; }
+    // given up (the packs cannot come now); every placeholder shows the
+    // download (icon 61) when `active`, else that its content is needed (60).
+    void SetPlaceholdersActive(bool active);
     bool ArePlaceholdersActive() const { return m_placeholdersActive; }
     int GetVisitedPlayerLevel() const { return m_visitedLevel; }
     // A name from outside made safe: control characters dropped, cut to

@@ -160,6 +160,12 @@ void CGameMap::MakeTerrain(const CMapStateEntity& record, bool isTown) {
     if (m_townGround != nullptr) m_camera->SetGroundMap(m_townGround);
 }
 
+void CGameMap::SetPlaceholdersActive(bool active) {
+    m_placeholdersActive = active;
+    for (CMapElement* element : m_placeholders)
+        if (auto* placeholder = dynamic_cast<CPlaceholder*>(element)) placeholder->SetActive(active);
+}
+
 void CGameMap::BuildElements(std::vector<std::unique_ptr<CMapElementEntity>>& records) {
     m_placeholders.clear();
     // Wonders last, so their area bonus reaches the buildings already there;

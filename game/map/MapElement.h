@@ -250,6 +250,14 @@ protected:
     // The buildings showing the preview of a dragged giver.
     const std::vector<CMapElement*>& GetWorkList() const { return m_workList; }
     SpritePlayer* GetBaseSprite() const { return m_baseSprite.get(); }
+    // The template the element reads in place of the table's (a stand-in's
+    // own); LoadSprite looks the table up again.
+    void UseTemplate(std::shared_ptr<CTemplateEntity> t) {
+        m_template = std::move(t);
+        m_templateLooked = true;
+    }
+    // Null before the first ShowStatusIcon.
+    SpritePlayer* GetStatusIcon() const { return m_statusIcon.get(); }
     void SetBaseSpriteShown(bool shown) { m_baseSpriteShown = shown; }
     bool IsBaseSpriteShown() const { return m_baseSpriteShown; }
     void SetMinigameTemplate(const CTemplateEntity* minigame) { m_minigameTemplate = minigame; }

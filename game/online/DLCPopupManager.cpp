@@ -29,3 +29,18 @@ int CDLCPopupManager::GetPopupNumber(const kesto::String& source) const {
     auto it = m_sourceNumbers.find(name);
     return it != m_sourceNumbers.end() ? it->second : -1;
 }
+
+bool CDLCPopupManager::SelectPopup() {
+    const CDLCPopupEntity* newest = nullptr;
+    for (const auto& [id, popup] : GetItems()) {
+        if (popup == nullptr || popup->GetInt1() <= -1) continue;
+        if (newest == nullptr || popup->GetInt1() > newest->GetInt1()) newest = popup.get();
+    }
+    if (newest == nullptr) return false;
+    m_selectedFolder = newest->GetSpriteFolder();
+    m_selectedSprite = newest->GetSprite();
+    m_selectedTitle = kesto::String(newest->GetString1());
+    m_selectedText = kesto::String(newest->GetString2());
+    constexpr const char* kNone = "STR_AA";
+    return newest->GetString1() != kNone && newest->GetString2() != kNone;
+}

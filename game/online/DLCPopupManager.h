@@ -2,6 +2,7 @@
 // CDLCPopupManager: the content-pack popups ("dlcpopup.data"), keyed by Id.
 // Loading a source notes the popup number of that source ("main" for the base
 // data, otherwise the pack's name), which the price table links its entries to.
+// The popup number is the content's: a greater one is newer content.
 
 #include <map>
 #include <string>
@@ -22,6 +23,16 @@ public:
     // letter case), -1 when nothing is noted.
     int GetPopupNumber(const kesto::String& source) const;
 
+    // Picks the popup of the newest content (the greatest number above -1;
+    // of equal numbers the lowest id) and keeps its sprite folder, sprite,
+    // title key and text key. False, keeping the last choice, when no popup
+    // has a number; false too when either key is the placeholder "STR_AA".
+    bool SelectPopup();
+    const std::string& GetSelectedFolder() const { return m_selectedFolder; }
+    const std::string& GetSelectedSprite() const { return m_selectedSprite; }
+    const kesto::String& GetSelectedTitleKey() const { return m_selectedTitle; }
+    const kesto::String& GetSelectedTextKey() const { return m_selectedText; }
+
 private:
     friend class Singleton<CDLCPopupManager>;
     CDLCPopupManager() = default;
@@ -29,8 +40,8 @@ private:
     void LoadFrom(const kesto::String& group, const kesto::String& source, const kesto::String& file);
 
     std::map<kesto::ci_string, int> m_sourceNumbers;
-    std::string m_text1;
-    std::string m_text2;
-    kesto::String m_name1;
-    kesto::String m_name2;
+    std::string m_selectedFolder;
+    std::string m_selectedSprite;
+    kesto::String m_selectedTitle;
+    kesto::String m_selectedText;
 };

@@ -13,9 +13,9 @@ std::shared_ptr<DLCThreadManager> DLCThreadManager::Create() {
     return GetShared();
 }
 
-void DLCThreadManager::Start(IPackJobRunner& runner) {
+bool DLCThreadManager::Start(IPackJobRunner& runner) {
     const std::shared_ptr<DLCThreadManager> worker = GetShared();
-    if (worker != nullptr) worker->StartRun(runner);
+    return worker != nullptr && worker->StartRun(runner);
 }
 
 bool DLCThreadManager::StartRun(IPackJobRunner& runner) {

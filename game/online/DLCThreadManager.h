@@ -37,9 +37,10 @@ public:
     // earlier one; the worker is not started.
     static std::shared_ptr<DLCThreadManager> Create();
     static std::shared_ptr<DLCThreadManager>& GetShared();
-    // Starts a run of the process-wide worker through `runner`; nothing when
-    // there is no worker, while a run goes on, or when the runner starts none.
-    static void Start(IPackJobRunner& runner);
+    // Starts a run of the process-wide worker through `runner`; nothing (and
+    // false) when there is no worker, while a run goes on, or when the runner
+    // starts none.
+    static bool Start(IPackJobRunner& runner);
 
     // Asks a running job to stop at its next step.
     void RequestStop() { m_stopRequested = true; }

@@ -12,6 +12,9 @@ public:
         return 0;
     }
     void CancelFriendSave(int) override {}
+    void SendGift(const std::string&, const std::string&, int, int, GiftAnswer onAnswer) override {
+        if (onAnswer) onAnswer(false);
+    }
     std::shared_ptr<CFriendCacheDataEntity> GetRandomCachedFriend() override { return nullptr; }
     void SetRandomFriendVisit(bool) override {}
     bool IsRandomFriendVisit() const override { return false; }

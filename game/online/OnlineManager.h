@@ -1,10 +1,11 @@
 #pragma once
-// What the world map and the connection state ask of the online layer's
-// manager: another player's town fetched into an online save entity, a
-// random cached friend, the random-visit flag the gift tracking reads, and
-// the log-in handlers a world-map log-in waits with. The session holds the
-// online layer's answer; the null form is offline: every fetch fails at once,
-// there is no cached friend, no account and no handler is kept.
+// What the world map, the connection and the send-gift states ask of the
+// online layer's manager: another player's town fetched into an online save
+// entity, a gift sent to another player, a random cached friend, the
+// random-visit flag the gift tracking reads, and the log-in handlers a
+// world-map log-in waits with. The session holds the online layer's answer;
+// the null form is offline: every fetch and every gift fails at once, there
+// is no cached friend, no account and no handler is kept.
 
 #include <functional>
 #include <memory>
@@ -20,6 +21,7 @@ public:
     using Received = std::function<void()>;
     using Failed = std::function<void(const std::string& message)>;
     using LoginHandler = std::function<void(bool succeeded)>;
+    using GiftAnswer = std::function<void(bool sent)>;
 
     virtual ~IOnlineManager() = default;
 
@@ -33,6 +35,13 @@ public:
     // Neither callback of the ticket runs after this; an unknown or answered
     // ticket is ignored.
     virtual void CancelFriendSave(int ticket) = 0;
+
+    // Sends a gift message (the gift's template, `value`) from `senderName`
+    // to `recipient` (a credential type name, ":", the friend's id: text the
+    // online layer encodes); `onAnswer` runs once, with true when the
+    // message was delivered, at once or later from the frame.
+    virtual void SendGift(const std::string& senderName, const std::string& recipient, int giftTemplateId,
+                          int value, GiftAnswer onAnswer) = 0;
 
     // Every cached friend equally likely; null when the cache is empty.
     virtual std::shared_ptr<CFriendCacheDataEntity> GetRandomCachedFriend() = 0;

@@ -9,6 +9,7 @@
 // main thread.
 
 #include <array>
+#include <set>
 #include <string>
 
 namespace game {
@@ -16,12 +17,23 @@ namespace game {
 constexpr int kSocialFacebook = 4;
 constexpr int kSocialCommunity = 6;
 constexpr int kSocialSinaWeibo = 10;
+constexpr int kSocialGameCenter = 5;
+// Social network numbers lie below this.
+constexpr int kSocialNetworkLimit = 32;
 
 class ISocialNetworks {
 public:
     virtual ~ISocialNetworks() = default;
     virtual bool IsSupported(int network) const = 0;
     virtual bool IsLoggedIn(int network) const = 0;
+    // The networks IsLoggedIn answers true for.
+    virtual std::set<int> GetLoggedInNetworks() const {
+        std::set<int> networks;
+        for (int network = 0; network < kSocialNetworkLimit; ++network) {
+            if (IsLoggedIn(network)) networks.insert(network);
+        }
+        return networks;
+    }
     // Starts a login; false when none could start (no event follows then).
     virtual bool Login(int network) = 0;
     virtual void ShareTemplate(int network, int shareMessageId) = 0;

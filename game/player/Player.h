@@ -125,6 +125,10 @@ public:
     const Services& GetServices() const { return m_services; }
     // The rate rule asked at each level-up; until set, none accepts.
     void SetRateGameRule(const game::RateGameRule& rule) { m_rateRule = rule; }
+    // The prompt was answered with rate or no: the record keeps it (so the
+    // prompt never comes back, also after a restart) and the rule stops now.
+    void MarkRateGameAnswered();
+    bool IsRateGameAnswered() const;
 
     // Loading and saving (the player blocks).
     bool IsLoaded() const { return m_loaded; }

@@ -78,6 +78,15 @@ int32_t CPlayer::ComputeMaxEnergy() const {
     return levels->GetEnergyCap(GetLevel());
 }
 
+void CPlayer::MarkRateGameAnswered() {
+    m_record.SetRateGameAnswered(1);
+    m_rateRule.disabled = true;
+}
+
+bool CPlayer::IsRateGameAnswered() const {
+    return m_record.GetRateGameAnswered() > 0;
+}
+
 void CPlayer::ShowRateGameIfDue() {
     if (m_record.GetRateGameAnswered() > 0) return;
     if (m_rateRule.Accepts(GetLevel())) m_services.ratePrompt->Show();

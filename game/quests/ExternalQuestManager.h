@@ -69,6 +69,8 @@ public:
     CExternalQuestManager& operator=(const CExternalQuestManager&) = delete;
 
     void SetServices(Services services);
+    // The running game's contracts from now on (a session made anew).
+    void UseSession(game::Session* session) { m_services.session = session; }
 
     // The block: Load replaces everything by the saved quests and ids (a
     // damaged file is kept aside and read as none) and checks availability.

@@ -114,6 +114,43 @@ std::int32_t GS_QuestCongratsState::GetType() const {
     return kStateTypeQuestCongrats;
 }
 
+GS_ExtQuestPretextState::GS_ExtQuestPretextState(std::string questId, std::string text, Callback onClosed)
+    : QuestDialogueState(0, std::move(text), std::move(onClosed)), m_questKey(std::move(questId)) {}
+
+void GS_ExtQuestPretextState::OpenWindow(IQuestDialogs& dialogs, Callback onDone,
+                                         std::unique_ptr<CGui>& window) {
+    dialogs.OpenDownloadedAcceptPopup(m_questKey, std::move(onDone), window);
+}
+
+GS_ExtQuestPretextState* GS_ExtQuestPretextState::Push(Session& session, const std::string& questId,
+                                                       const std::string& text, bool cancelCurrent,
+                                                       Callback onClosed) {
+    return PushOnCurrent(session.gameHost, new GS_ExtQuestPretextState(questId, text, std::move(onClosed)),
+                         cancelCurrent, false);
+}
+
+GS_ExtQuestCongratsState::GS_ExtQuestCongratsState(std::string questId, std::string text, Callback onClosed)
+    : QuestDialogueState(0, std::move(text), std::move(onClosed)), m_questKey(std::move(questId)) {}
+
+void GS_ExtQuestCongratsState::OpenWindow(IQuestDialogs& dialogs, Callback onDone,
+                                          std::unique_ptr<CGui>& window) {
+    dialogs.OpenDownloadedCompletePopup(m_questKey, std::move(onDone), window);
+}
+
+GS_ExtQuestCongratsState* GS_ExtQuestCongratsState::Push(Session& session, const std::string& questId,
+                                                         const std::string& text, bool cancelCurrent,
+                                                         Callback onClosed) {
+    GS_ExtQuestCongratsState* state =
+        PushOnCurrent(session.gameHost, new GS_ExtQuestCongratsState(questId, text, std::move(onClosed)),
+                      cancelCurrent, false);
+    session.townHost.SaveGame();
+    return state;
+}
+
+std::int32_t GS_ExtQuestCongratsState::GetType() const {
+    return kStateTypeQuestCongrats;
+}
+
 GS_CommunityInauguration* GS_CommunityInauguration::Push(IGameHost& host, std::string text,
                                                          bool cancelCurrent, Callback onFirst,
                                                          Callback onSecond) {

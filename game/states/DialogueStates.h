@@ -117,6 +117,41 @@ protected:
     bool IsTextKey() const override { return false; }
 };
 
+// The two of a downloaded quest, named by its id text (the quest itself is
+// the downloaded-quest manager's and may go while the state is up): its
+// offer and its congratulation (type 1). Each pushes as its quest
+// counterpart, without the top-of-stack case; the congratulation then saves.
+class GS_ExtQuestPretextState : public QuestDialogueState {
+public:
+    static GS_ExtQuestPretextState* Push(Session& session, const std::string& questId,
+                                         const std::string& text, bool cancelCurrent, Callback onClosed);
+    GS_ExtQuestPretextState(std::string questId, std::string text, Callback onClosed);
+    const std::string& GetQuestKey() const { return m_questKey; }
+
+protected:
+    void OpenWindow(IQuestDialogs& dialogs, Callback onDone, std::unique_ptr<CGui>& window) override;
+    bool IsTextKey() const override { return false; }
+
+private:
+    std::string m_questKey;
+};
+
+class GS_ExtQuestCongratsState : public QuestDialogueState {
+public:
+    static GS_ExtQuestCongratsState* Push(Session& session, const std::string& questId,
+                                          const std::string& text, bool cancelCurrent, Callback onClosed);
+    GS_ExtQuestCongratsState(std::string questId, std::string text, Callback onClosed);
+    const std::string& GetQuestKey() const { return m_questKey; }
+    std::int32_t GetType() const override;
+
+protected:
+    void OpenWindow(IQuestDialogs& dialogs, Callback onDone, std::unique_ptr<CGui>& window) override;
+    bool IsTextKey() const override { return false; }
+
+private:
+    std::string m_questKey;
+};
+
 class GS_CommunityInauguration : public DialogueState {
 public:
     // What the popup says when the building gives no text.

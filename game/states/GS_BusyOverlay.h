@@ -24,6 +24,7 @@ public:
     void SuspendState() override;
     void UpdateState() override {}
     void RenderState() override {}
+    bool ShowsWindowsOnly() const override { return true; }
 
     // Pops the state at once: it is suspended, taken off and deleted.
     void Close() { PopState(false); }

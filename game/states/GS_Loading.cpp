@@ -97,7 +97,7 @@ void GS_Loading::ResetForTests() {
 void GS_Loading::UpdateState() {
     if (m_finished || m_failed) return;
     ILoadingHost& host = GetSession().loadingHost;
-    if (host.IsReloadRequested() && m_mapName != "minigamecenter" && m_saveGame == nullptr) {
+    if (host.IsLoadingReloadSet() && m_mapName != "minigamecenter" && m_saveGame == nullptr) {
         // The reload deletes this state: nothing of it is touched after.
         host.Reload(m_mapName, m_mode);
         return;

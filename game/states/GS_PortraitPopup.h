@@ -31,6 +31,7 @@ public:
     void UpdateState() override {}
     void RenderState() override {}
     bool CanBeCancelled(bool) override { return false; }
+    bool ShowsWindowsOnly() const override { return true; }
 
     void OnFirstButton();
     void OnSecondButton();

@@ -41,6 +41,10 @@ public:
     // Whether a new sub-state may replace this one (CompositeGameState::PushSubState).
     virtual bool CanBeCancelled(bool /*force*/) { return true; }
     virtual bool CanShowNotifications() { return false; }
+    // A state of windows only (popups, online screens, waits): when it is the
+    // top of the game's own machine rather than over a map state, the frame
+    // updates, draws and touches the window stack for it.
+    virtual bool ShowsWindowsOnly() const { return false; }
 
     // Pops the top of the machine that holds this state (normally this state);
     // nothing while the state was never pushed. Deferred: carried out at the

@@ -124,8 +124,9 @@ void GameStateMachine::RunPendingPops() {
         m_popAllPending = false;
     }
     if (m_popPending) {
-        if (!m_states.empty()) PopTopAndResume();
+        // Cleared first: a state the pop uncovers may ask to leave at once.
         m_popPending = false;
+        if (!m_states.empty()) PopTopAndResume();
     }
 }
 

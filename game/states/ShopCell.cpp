@@ -15,6 +15,7 @@
 #include "game/core/framework/NumberText.h"
 #include "game/core/framework/StringMgr.h"
 #include "game/features/NumberFormat.h"
+#include "game/market/Market.h"
 #include "game/market/MarketElement.h"
 #include "game/market/prices/MarketPricing.h"
 #include "game/player/MarketCategories.h"

@@ -49,12 +49,13 @@ std::string Text(const char* key) {
     return strings != nullptr ? strings->GetString(kesto::String(key)) : std::string(key);
 }
 
-void StartPackWorker(DLC::IPackJobRunner& runner) {
-    DLCThreadManager::Start(runner);
-}
-
 void SetPlaceholdersActive(bool active) {
     if (CGameMap* map = CGameMap::GetInstance()) map->SetPlaceholdersActive(active);
+}
+
+// The placeholders show the download only when one started.
+void StartPackWorker(DLC::IPackJobRunner& runner) {
+    if (DLCThreadManager::Start(runner)) SetPlaceholdersActive(true);
 }
 
 // A popup state with one button and the text.
@@ -142,8 +143,8 @@ void TownSessions::DecidePrompt(GS_Shire& town, bool needsPacks) {
                            [host = &game] { OnPacksDeclinedGoHome(*host); });
         }
     } else if (otherTown) {
-        if (host.AreAllPacksReady() && !host.IsFirstGameSession() && player.level >= kNewContentLevel) {
-            host.SetNewContent();
+        if (host.AreAllPacksReady() && !host.IsReloadRequested() && player.level >= kNewContentLevel) {
+            host.SetRestartPending();
         } else {
             PushMessage(game, kDownloading);
         }
@@ -165,8 +166,8 @@ void TownSessions::ReadWorkerMessages(GS_Shire& town, bool needsPacks) {
                 key = needsPacks ? kNeededNoDisk : kUnusedNoDisk;
                 break;
             case kPacksInstalled:
-                town.GetSession().townHost.ClearFirstGameSession();
-                town.GetSession().townHost.SetNewContent();
+                town.GetSession().townHost.ClearReloadRequest();
+                town.GetSession().townHost.SetRestartPending();
                 SetPlaceholdersActive(false);
                 continue;
             default:
@@ -176,6 +177,20 @@ void TownSessions::ReadWorkerMessages(GS_Shire& town, bool needsPacks) {
                              kPopupOrder, std::string(), std::string(), 0, CPopupGui::kNoReward, 0);
         SetPlaceholdersActive(false);
     }
+}
+
+void TownSessions::AskForNeededPacks(Session& session) {
+    IGameHost& game = session.gameHost;
+    if (!session.townHost.GetPlayerValues().networkAvailable) {
+        PushMessage(game, kNeededNoNetwork);
+        return;
+    }
+    const std::shared_ptr<DLCThreadManager>& worker = DLCThreadManager::GetShared();
+    if (worker != nullptr && worker->IsRunning()) {
+        PushMessage(game, kDownloading);
+        return;
+    }
+    PushPermission(game, session.packJobRunner, [host = &game] { OnNeededPacksDeclined(*host); });
 }
 
 void TownSessions::OnNeededPacksDeclined(IGameHost& host) {

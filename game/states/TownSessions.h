@@ -52,6 +52,7 @@ public:
     void TrackUpdate(GS_Shire& town) override;
     void TrackDeparture(GS_Shire& town) override;
     void TrackRender(GS_Shire& town) override;
+    void AskForNeededPacks(Session& session) override;
 
     // The cancel buttons of the download permission: the placeholders off and
     // the player told the packs are missing; in another town also home.

@@ -21,6 +21,7 @@
 #include "game/quests/ExternalQuestManager.h"
 #include "game/quests/QuestText.h"
 #include "game/states/GS_Shire.h"
+#include "larkhollow/tests/DownloadedQuestRun.h"
 #include "larkhollow/tests/HeadlessRun.h"
 #include "master_libs/Kesto/System.h"
 #include "master_libs/Kesto/stream/StreamUtil.h"
@@ -140,8 +141,7 @@ TEST(DownloadedQuestsRun, AFedQuestIsStoredActivatedAndPaidOnceAcrossARestart) {
     g_server = &server;
     ASSERT_TRUE(server.putFile("harbour.xml", QuestFile(server.servicesUrl() + "/files/Harbour.PNG")));
     ASSERT_TRUE(server.putFile("Harbour.PNG", "icon bytes"));
-    ovwebtools::SetCAFile(server.caFile());
-    app::SetRedirectHost(server.servicesUrl());
+    const larktest::ShellOnServer pointed(server);
     const kesto_test::TempDir dir;
     const std::string user = dir / "user";
     game::CFileDownloads downloads;
@@ -150,17 +150,9 @@ TEST(DownloadedQuestsRun, AFedQuestIsStoredActivatedAndPaidOnceAcrossARestart) {
         {"--headless", "--frames", frames.c_str(), "--draw-every", "16", "--size", "960x640", "--user-dir",
          user.c_str(), "--data", LARK_DATA_DIR},
         [&downloads] {
-            Game::Services services;
-            services.fileDownloads = &downloads;
-            services.checkCrossPromo = [](const std::string& game, std::function<void()> yes,
-                                          std::function<void()> no, std::function<void()> failed) {
-                app::StartCrossPromoCheck(game.c_str(), std::move(yes), std::move(no), std::move(failed));
-            };
-            services.isNetworkReachable = [] { return true; };
-            return larktest::WithServices(std::make_unique<DownloadedQuestGame>(), services);
+            return larktest::WithServices(std::make_unique<DownloadedQuestGame>(),
+                                          larktest::DownloadedQuestServices(downloads));
         });
-    app::SetRedirectHost("");
-    ovwebtools::SetCAFile("");
     g_server = nullptr;
     EXPECT_EQ(code, 0);
     ASSERT_TRUE(DownloadedQuestGame::fed) << "the own town did not show";

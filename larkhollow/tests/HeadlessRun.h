@@ -6,16 +6,19 @@
 // state such a run looks for.
 
 #include <cstdint>
+#include <filesystem>
 #include <fstream>
 #include <functional>
 #include <initializer_list>
 #include <memory>
 #include <string>
+#include <system_error>
 #include <utility>
 #include <vector>
 
 #include "app/ShellServices.h"
 #include "game/application/Game.h"
+#include "game/core/input/SoundEngine.h"
 #include "game/map/GameMap.h"
 #include "game/states/CompositeGameState.h"
 #include "game/states/GS_MarketWindowState.h"
@@ -30,6 +33,22 @@
 #include "renderer/GLES20DriverFactory.h"
 
 namespace larktest {
+
+// A sound engine whose sounds play until they are stopped, so the music the
+// screens start stays on the sound manager's list.
+struct PlayingEngine : game::NullSoundEngine {
+    game::SoundDataHandle LoadDataSource(int, const game::SoundMemoryBlock&, int, int) override {
+        return {0};
+    }
+    game::SoundEmitterHandle CreateEmitter(game::SoundDataHandle, std::uint32_t) override {
+        stopped.push_back(false);
+        return {static_cast<std::int64_t>(stopped.size() - 1)};
+    }
+    bool Play(game::SoundEmitterHandle, bool, float) override { return true; }
+    bool IsDone(game::SoundEmitterHandle e) override { return stopped[static_cast<std::size_t>(e.id)]; }
+    void Stop(game::SoundEmitterHandle e, float) override { stopped[static_cast<std::size_t>(e.id)] = true; }
+    std::vector<bool> stopped;
+};
 
 // The made game given `services`, the device answering `language` as its
 // preferred one; what an application factory returns.
@@ -104,6 +123,17 @@ inline int RunScripted(int frames, int drawEvery, const std::string& shot, const
                          "--size", "960x640", "--screenshot", shot.c_str(), "--user-dir", user.c_str(),
                          "--data", data.c_str(), "--input", script.c_str()},
                         std::move(factory));
+}
+
+// The documents of the prepared user folder `prepared` copied into the new
+// user folder `user`, the day's reward collected; false when that failed.
+inline bool CopyPreparedUser(const std::string& prepared, const std::string& user) {
+    std::error_code error;
+    std::filesystem::create_directories(user, error);
+    if (!error)
+        std::filesystem::copy(prepared + "/documents", user + "/documents",
+                              std::filesystem::copy_options::recursive, error);
+    return !error && CollectTodaysDailyReward(user + "/documents");
 }
 
 // The opening of the input script at `path`: its lines before the first

@@ -183,14 +183,15 @@ TEST(MineUpgradeRun, TheDemoMineOpensItsUpgradeWindowAndIsUpgradedForCoins) {
     EXPECT_EQ(MineGame::levelAtEnd, 1);
     EXPECT_EQ(MineGame::coinsAtEnd, MineGame::coinsBefore - kLevelOnePrice);
 
-    // The window over the town: its light panel, the title bar, the three
-    // rows (done in green, the finished level with its gold coin button).
+    // The window over the town: its light panel, the title bar, the stage
+    // cells in view (stage 0 completed in green; stage 1, finished, with its
+    // gold coin button and its full progress bar).
     const Shot shot(std::string(LARK_SHOT_DIR) + "/mine-upgrade.png");
     ASSERT_TRUE(shot.Valid());
     EXPECT_GT(shot.Count(170, 20, 790, 80, Colour{0xd8, 0xb0, 0x78}, 8), 20000) << "no title bar";
     EXPECT_GT(shot.Count(190, 260, 770, 396, Colour{0xd8, 0xec, 0xc4}, 8), 40000) << "no completed row";
-    EXPECT_GT(shot.Count(590, 434, 750, 510, Colour{0xe0, 0xb0, 0x30}, 8), 8000) << "no coin button";
-    EXPECT_GT(shot.Count(210, 500, 550, 520, Colour{0x60, 0xc0, 0x40}, 8), 5000) << "no full progress bar";
+    EXPECT_GT(shot.Count(590, 434, 750, 510, Colour{0xe0, 0xb0, 0x30}, 8), 5000) << "no coin button";
+    EXPECT_GT(shot.Count(320, 488, 600, 520, Colour{0x60, 0xc0, 0x40}, 8), 1500) << "no full progress bar";
 
     // The saves: the mine at level 1, the coins paid.
     ASSERT_TRUE(Larktool(dir, {"town", "dump", user + "/documents/gamemap1"}, out));

@@ -5,9 +5,11 @@
 // panel's confirm button is tapped where the panel shows. The building stands
 // on the map with a new egg, the rubies drop by its price and the saved town
 // holds its "PETS" record (read back as the town tool dumps it). A tap on the
-// building, with nothing to collect, opens its upgrade window. Screenshots of
-// the town with the building and of the window are kept. Its own binary: one
-// program run per process.
+// building, with nothing to collect, opens its upgrade window, whose visit
+// button opens the pet screen over the town: the town HUD leaves the window
+// stack and the pet music plays; its menu's exit button leaves it again and
+// the HUD comes back. Screenshots of the town with the building, of the
+// window and of the pet screen are kept.
 
 #include <gtest/gtest.h>
 #include <json/value.h>
@@ -21,6 +23,7 @@
 #include "datarecords/tamsa/RecordDB.h"
 #include "game/application/Game.h"
 #include "game/contracts/PlacementWindows.h"
+#include "game/core/input/SoundMgr.h"
 #include "game/gui/GUILayout.h"
 #include "game/gui/GUIStack.h"
 #include "game/gui/PetUpgradeGui.h"
@@ -29,6 +32,9 @@
 #include "game/map/MapCamera.h"
 #include "game/map/PetBuilding.h"
 #include "game/market/Market.h"
+#include "game/petroom/GS_Pets.h"
+#include "game/petroom/PetMainGui.h"
+#include "game/pets/PetData.h"
 #include "game/player/Player.h"
 #include "game/states/GS_BuyElementState.h"
 #include "game/states/GS_Shire.h"
@@ -48,9 +54,15 @@ constexpr int kWidth = 960;
 constexpr int kHeight = 640;
 constexpr int kOpenFrame = 500;
 constexpr int kTownShotFrame = 641;
-constexpr int kFrames = 720;
+constexpr int kWindowFrame = 721;
+constexpr int kVisitFrame = 730;
+constexpr int kPetScreenFrame = 801;
+constexpr int kMenuFrame = 820;
+constexpr int kExitFrame = 830;
+constexpr int kFrames = 880;
 constexpr int kDrawEvery = 16;
 static_assert((kTownShotFrame - 1) % kDrawEvery == 0);
+static_assert((kWindowFrame - 1) % kDrawEvery == 0 && (kPetScreenFrame - 1) % kDrawEvery == 0);
 constexpr int kConfirmFrame = 600;
 constexpr int kTapFrame = 660;
 constexpr int kPuppyHouse = 4251;
@@ -72,6 +84,18 @@ std::vector<unsigned char> ReadFrame() {
     return rgba;
 }
 
+// What the town shows over itself.
+struct Looked {
+    bool petScreen = false;
+    int buildingId = -1;
+    int petLevel = -1;
+    int mainLayout = -1;
+    bool mainWindowShown = false;
+    bool hudShown = false;
+    bool petMusic = false;
+    std::string music;  // the tracks playing
+};
+
 // The game, which opens the shop's pets tab over the own town and records
 // what the script made of it.
 class PetGame : public Game {
@@ -88,14 +112,52 @@ public:
         if (frames == kTapFrame + 2) Touch(false, tapPoint);
         if (frames == kConfirmFrame + 20) Note(placedXp, placedLevel);
         if (frames == kTownShotFrame) townShotWritten = app::WritePng(townShot, ReadFrame(), kWidth, kHeight);
-        if (frames == kFrames) {
+        if (frames == kWindowFrame) {
             if (CPlayer* player = CPlayer::GetInstance())
                 rubiesAfter = player->GetMoney(CPlayer::MONEY_RUBIES);
             const auto* window = dynamic_cast<const game::CPetUpgradeGui*>(
                 game::GUIStack::GetInstance()->FindGuiByLayout(game::CPetUpgradeGui::kLayout));
             windowOpen = window != nullptr;
             if (window != nullptr) windowBuilding = window->GetBuildingId();
+            windowShotWritten = app::WritePng(windowShot, ReadFrame(), kWidth, kHeight);
+            visitPoint = ElementCentre(game::CPetUpgradeGui::kLayout, game::CPetUpgradeGui::kVisitButton);
         }
+        if (frames == kVisitFrame) Touch(true, visitPoint);
+        if (frames == kVisitFrame + 2) Touch(false, visitPoint);
+        if (frames == kPetScreenFrame) {
+            onScreen = Look();
+            petShotWritten = app::WritePng(petShot, ReadFrame(), kWidth, kHeight);
+            const int layout = onScreen.mainLayout;
+            menuPoint = ElementCentre(layout, game::CPetMainGui::kMenuButton);
+            exitPoint = ElementCentre(layout, game::CPetMainGui::kExitButton);
+        }
+        if (frames == kMenuFrame) Touch(true, menuPoint);
+        if (frames == kMenuFrame + 2) Touch(false, menuPoint);
+        if (frames == kExitFrame) Touch(true, exitPoint);
+        if (frames == kExitFrame + 2) Touch(false, exitPoint);
+        if (frames == kFrames) afterExit = Look();
+    }
+
+    Looked Look() {
+        Looked seen;
+        game::GS_Shire* town = larktest::ShownTown(GetCurrentState());
+        if (town == nullptr) return seen;
+        auto* pets = dynamic_cast<game::GS_Pets*>(town->GetCurrentSubState());
+        game::GUIStack& stack = *game::GUIStack::GetInstance();
+        seen.hudShown = town->GetHudWindow() != nullptr && stack.Contains(town->GetHudWindow());
+        if (pets != nullptr) {
+            seen.petScreen = true;
+            seen.buildingId = pets->GetBuilding().GetEntity().GetElementId();
+            seen.petLevel = pets->GetPetData().GetLevel();
+            const game::CPetMainGui* window = pets->GetMainWindow();
+            seen.mainWindowShown = window != nullptr && stack.Contains(window);
+            if (window != nullptr) seen.mainLayout = window->GetLayoutIndex();
+        }
+        for (const game::SoundMgr::MusicInfo& music : game::SoundMgr::GetInstance()->GetMusicList()) {
+            seen.music += std::string(music.name.c_str()) + " ";
+            seen.petMusic = seen.petMusic || std::string(music.name.c_str()) == game::GS_Pets::kMusic;
+        }
+        return seen;
     }
 
     static inline int frames = 0;
@@ -110,6 +172,12 @@ public:
     static inline int windowBuilding = -1;
     static inline std::string townShot;
     static inline bool townShotWritten = false;
+    static inline std::string windowShot;
+    static inline bool windowShotWritten = false;
+    static inline std::string petShot;
+    static inline bool petShotWritten = false;
+    static inline Looked onScreen;
+    static inline Looked afterExit;
 
 private:
     void Touch(bool down, std::pair<int, int> at) {
@@ -137,7 +205,17 @@ private:
         const kesto::core::Vector2f at = pet->GetScreenPosition(iso.GetOrigin(), iso.GetZoom());
         return {static_cast<int>(at.x), static_cast<int>(at.y - 10.0f * iso.GetZoom())};
     }
+    // The centre of a window's element, by the layout of a window on the stack.
+    static std::pair<int, int> ElementCentre(int layout, int element) {
+        const game::CGui* window = game::GUIStack::GetInstance()->FindGuiByLayout(layout);
+        float r[4];
+        if (window == nullptr || !window->GetLayout()->GetElementRect(element, r)) return {-1, -1};
+        return {static_cast<int>(r[0] + r[2] / 2), static_cast<int>(r[1] + r[3] / 2)};
+    }
     static inline std::pair<int, int> tapPoint{-1, -1};
+    static inline std::pair<int, int> visitPoint{-1, -1};
+    static inline std::pair<int, int> menuPoint{-1, -1};
+    static inline std::pair<int, int> exitPoint{-1, -1};
 
     void Open() {
         auto* town = dynamic_cast<game::GS_Shire*>(GetCurrentState());
@@ -170,20 +248,29 @@ private:
     }
 };
 
-TEST(PetBuildingRun, APuppyHouseBoughtInTheShopIsPlacedSavedAndOpensItsWindow) {
+TEST(PetBuildingRun, APuppyHouseBoughtInTheShopIsPlacedSavedAndVisited) {
     const kesto_test::TempDir dir;
     const std::string user = dir / "user";
     const std::string script = dir / "input.txt";
     std::ofstream(script) << kScript;
     // Kept beside the test binary for a look.
     PetGame::townShot = std::string(LARK_SHOT_DIR) + "/pet-building-town.png";
-    const std::string windowShot = std::string(LARK_SHOT_DIR) + "/pet-building-window.png";
+    PetGame::windowShot = std::string(LARK_SHOT_DIR) + "/pet-building-window.png";
+    PetGame::petShot = std::string(LARK_SHOT_DIR) + "/pet-screen-egg.png";
+    const std::string lastShot = std::string(LARK_SHOT_DIR) + "/pet-screen-left.png";
     const std::string frames = std::to_string(kFrames);
-    ASSERT_EQ(0, larktest::RunInProcess({"--headless", "--frames", frames.c_str(), "--draw-every",
-                                         std::to_string(kDrawEvery).c_str(), "--size", "960x640",
-                                         "--screenshot", windowShot.c_str(), "--user-dir", user.c_str(),
-                                         "--data", LARK_DATA_DIR, "--input", script.c_str()},
-                                        [] { return larktest::WithServices(std::make_unique<PetGame>()); }));
+    ASSERT_EQ(
+        0, larktest::RunInProcess(
+               {"--headless", "--frames", frames.c_str(), "--draw-every", std::to_string(kDrawEvery).c_str(),
+                "--size", "960x640", "--screenshot", lastShot.c_str(), "--user-dir", user.c_str(), "--data",
+                LARK_DATA_DIR, "--input", script.c_str()},
+               [] {
+                   // The pet music stays on the sound manager's list.
+                   static larktest::PlayingEngine engine;
+                   Game::Services services;
+                   services.soundEngine = &engine;
+                   return larktest::WithServices(std::make_unique<PetGame>(), services);
+               }));
 
     ASSERT_TRUE(PetGame::opened) << "the own town did not show by frame " << kOpenFrame;
     ASSERT_GT(PetGame::placedId, 0) << "no pet building on the map";
@@ -216,7 +303,8 @@ TEST(PetBuildingRun, APuppyHouseBoughtInTheShopIsPlacedSavedAndOpensItsWindow) {
     ASSERT_TRUE(townShot.Valid());
     const Colour house{0xc0, 0x50, 0x4d};  // data/sprites/pet_house_puppy.json, the first level
     EXPECT_GT(townShot.Count(520, 300, 660, 440, house, 16), 500) << "no Puppy House at (18, 14)";
-    const Shot shot(windowShot);
+    ASSERT_TRUE(PetGame::windowShotWritten);
+    const Shot shot(PetGame::windowShot);
     ASSERT_TRUE(shot.Valid());
     // Layout 32 (data/gui/level33.json): the light frame, the green visit
     // button, the reached first cell and the ruby button of the next.
@@ -224,6 +312,27 @@ TEST(PetBuildingRun, APuppyHouseBoughtInTheShopIsPlacedSavedAndOpensItsWindow) {
     EXPECT_GT(shot.Count(600, 70, 730, 130, Colour{0x60, 0xa0, 0x60}, 8), 3000) << "no visit button";
     EXPECT_GT(shot.Count(170, 170, 790, 300, Colour{0xd8, 0xec, 0xc4}, 10), 10000) << "no completed cell";
     EXPECT_GT(shot.Count(630, 320, 780, 420, Colour{0xd0, 0x4a, 0x6a}, 10), 3000) << "no ruby button";
+
+    // The visit button opened the pet screen over the town; its exit left it.
+    const Looked& on = PetGame::onScreen;
+    ASSERT_TRUE(on.petScreen) << "no pet screen on top of the town";
+    EXPECT_EQ(on.buildingId, PetGame::placedId);
+    EXPECT_EQ(on.petLevel, 0) << "the new egg";
+    EXPECT_TRUE(on.mainWindowShown);
+    EXPECT_FALSE(on.hudShown) << "the town HUD stays over the pet screen";
+    EXPECT_TRUE(on.petMusic) << on.music;
+    const Looked& after = PetGame::afterExit;
+    EXPECT_FALSE(after.petScreen) << "the exit button did not leave the pet screen";
+    EXPECT_TRUE(after.hudShown);
+    EXPECT_FALSE(after.petMusic) << after.music;
+
+    ASSERT_TRUE(PetGame::petShotWritten);
+    const Shot petShot(PetGame::petShot);
+    ASSERT_TRUE(petShot.Valid());
+    // data/sprites/room_kennel.json all round; the egg's shell
+    // (data/textures/egg_shell.json) at the room's marker, below the middle.
+    EXPECT_GT(petShot.Count(0, 0, 960, 640, Colour{0xc9, 0xa7, 0x7c}, 18), 250000) << "no room";
+    EXPECT_GT(petShot.Count(380, 220, 580, 480, Colour{0xf0, 0xe8, 0xd0}, 40), 8000) << "no egg";
 }
 
 }  // namespace

@@ -332,11 +332,11 @@ public:
                 showsBeforeReload = townShows;
                 // What the content-pack and online layers set when the data
                 // changed: the next update step reloads the home map.
-                sessionFlags[0] = 1;
+                sessionFlags.RequestReload();
                 step = kWaitForReload;
                 break;
             case kWaitForReload:
-                if (sessionFlags[0] == 0 && !reloadStepSeen) {
+                if (!sessionFlags.IsReloadRequested() && !reloadStepSeen) {
                     reloadStepSeen = true;
                     fairiesRightAfterReload = CWorkerFairyManager::HasInstance();
                 }

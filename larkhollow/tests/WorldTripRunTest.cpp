@@ -69,22 +69,6 @@ constexpr const char* kScript =
     "962 up 1 517 377\n"
     "1050 shot home-town\n";
 
-// A sound engine whose sounds play until they are stopped, so the music the
-// screens start stays on the sound manager's list.
-struct PlayingEngine : game::NullSoundEngine {
-    game::SoundDataHandle LoadDataSource(int, const game::SoundMemoryBlock&, int, int) override {
-        return {0};
-    }
-    game::SoundEmitterHandle CreateEmitter(game::SoundDataHandle, std::uint32_t) override {
-        stopped.push_back(false);
-        return {static_cast<std::int64_t>(stopped.size() - 1)};
-    }
-    bool Play(game::SoundEmitterHandle, bool, float) override { return true; }
-    bool IsDone(game::SoundEmitterHandle e) override { return stopped[static_cast<std::size_t>(e.id)]; }
-    void Stop(game::SoundEmitterHandle e, float) override { stopped[static_cast<std::size_t>(e.id)] = true; }
-    std::vector<bool> stopped;
-};
-
 // Where the cell's middle is on the screen.
 kesto::core::Vector2f CellPoint(int column, int row) {
     const game::CHexGrid& grid = game::CWorldGrid::GetInstance()->GetHexGrid();
@@ -153,7 +137,7 @@ TEST(WorldTripRun, FromTheTownToTheWorldMapToTheDreamIslandAndHome) {
                                          "--size", "960x640", "--screenshot", shot.c_str(), "--user-dir",
                                          user.c_str(), "--data", LARK_DATA_DIR, "--input", script.c_str()},
                                         [] {
-                                            static PlayingEngine engine;
+                                            static larktest::PlayingEngine engine;
                                             Game::Services services;
                                             services.isNetworkReachable = [] { return true; };
                                             services.soundEngine = &engine;

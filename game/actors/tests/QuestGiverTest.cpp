@@ -15,15 +15,19 @@
 #include "datarecords/entities/gen/CQuestStatusEntity.h"
 #include "datarecords/entities/gen/CQuestTemplateEntity.h"
 #include "datarecords/entities/record/EntityRecordHeader.h"
+#include "datarecords/entities/types/CExternalQuestEntity.h"
 #include "datarecords/entities/types/CTaskTemplateEntity.h"
+#include "game/actors/ExtQuestGiver.h"
 #include "game/actors/QuestGiver.h"
 #include "game/actors/tests/WorkerTestSupport.h"
 #include "game/contracts/MapQueries.h"
 #include "game/contracts/MarketEntries.h"
 #include "game/core/graphics/SpritePlayer.h"
+#include "game/features/PortraitSprites.h"
 #include "game/map/IsoRenderer.h"
 #include "game/map/MapCamera.h"
 #include "game/player/Player.h"
+#include "game/quests/ExternalQuestManager.h"
 #include "game/quests/QuestHost.h"
 #include "game/quests/QuestManager.h"
 
@@ -37,8 +41,9 @@ constexpr int kNoTasks = 32;
 constexpr int kMinigameQuest = 33;
 constexpr int kSold = 500;
 
-// The interface sprite: animation a shows frame a; frame 121 stores the
-// marker's touch rectangle, a smaller one and the picture slot.
+// The interface sprite: animation a shows frame a, but the plain marker's
+// (2) shows the marker frame as the shipped sprite does; frame 121 stores
+// the marker's touch rectangle, a smaller one and the picture slot.
 std::string MarkerSprite() {
     std::string frames;
     std::string aframes;
@@ -47,7 +52,8 @@ std::string MarkerSprite() {
         const std::string sep = a != 0 ? ", " : "";
         const bool slot = a == CWorkerQuestGiver::kSlotFrame;
         frames += sep + R"({"count": 1, "first": 0, "rects": )" + (slot ? "3" : "0") + "}";
-        aframes += sep + R"({"frame": )" + std::to_string(a) + R"(, "time": 1})";
+        const int shown = a == CWorkerQuestGiver::kPlainMarker ? CWorkerQuestGiver::kSlotFrame : a;
+        aframes += sep + R"({"frame": )" + std::to_string(shown) + R"(, "time": 1})";
         animations += sep + R"({"count": 1})";
     }
     return R"({"modules": [{"x": 0, "y": 0, "width": 40, "height": 40}],
@@ -325,6 +331,67 @@ TEST_F(QuestGiverTest, AGiverWithoutAQuestMindsNoTap) {
     m_backend.sprites.clear();
     giver->Draw(0.0f, 0.0f, 1.0f, 3);
     EXPECT_TRUE(m_backend.sprites.empty()) << "no marker without a quest";
+}
+
+TEST_F(QuestGiverTest, ADownloadedQuestsGiverOffersItsQuestByItsIdUntilTheQuestIsAccepted) {
+    auto* manager = CExternalQuestManager::CreateInstance();
+    CExternalQuestEntity quest;
+    quest.SetQuestKey("[GOLD] Harbour");
+    quest.SetIconFile("missing.png");
+    manager->AddOrUpdateQuest(quest);
+    game::NullPortraitSprites portraits;
+    game::CWorkerExtQuestGiver* giver = game::CWorkerExtQuestGiver::Create(*m_map, quest, portraits);
+    ASSERT_NE(nullptr, giver);
+    EXPECT_TRUE(giver->AmIAssignedToQuest("[GOLD] Harbour"));
+    EXPECT_FALSE(giver->AmIAssignedToQuest(0));
+    EXPECT_EQ(giver, m_map->FindWorkerOnQuest("[GOLD] Harbour"));
+    ASSERT_NE(nullptr, giver->GetIcon());
+    EXPECT_EQ(game::CWorkerExtQuestGiver::kFallbackFrame, giver->GetIcon()->GetFrame())
+        << "no picture to load";
+    SpotOnScreen(*giver);
+    m_map->GetCamera()->SetZoom(1.0f);
+    m_map->GetCamera()->UpdateDrawables();
+    const game::CIsoRenderer& iso = *m_map->GetIsoRenderer();
+    const kesto::core::Vector2f at = giver->GetScreenPosition(iso.GetOrigin(), iso.GetZoom());
+    m_backend.sprites.clear();
+    giver->Draw(iso.GetOrigin().x, iso.GetOrigin().y, iso.GetZoom(), 3);
+    ASSERT_EQ(2u, m_backend.sprites.size()) << "the bubble and the picture in it";
+    EXPECT_EQ(giver->GetMarker(), m_backend.sprites[0].sprite);
+    EXPECT_EQ(giver->GetIcon(), m_backend.sprites[1].sprite);
+    const kesto::core::TVector2D<float> finger(at.x, at.y - 173.0f);
+    for (int step : {6, 7}) {
+        SCOPED_TRACE(step);
+        m_player.tutorialStep = step;
+        m_map->OnTouchPress(0, finger);
+        m_map->OnTouchRelease(0, finger);
+    }
+    EXPECT_EQ(std::vector<std::string>{"[GOLD] Harbour"}, m_openedQuests.opened) << "from step 7 only";
+
+    // Too far out the bubble is gone and a tap opens nothing.
+    m_map->GetCamera()->SetZoom(0.3f);
+    m_map->GetCamera()->UpdateDrawables();
+    giver->OnPress();
+    EXPECT_EQ(1u, m_openedQuests.opened.size());
+    m_map->GetCamera()->SetZoom(1.0f);
+    m_map->GetCamera()->UpdateDrawables();
+
+    // Accepted: it walks on without a bubble and minds no tap.
+    manager->SetQuestAccepted("[GOLD] Harbour", true);
+    EXPECT_FALSE(giver->IsOffering());
+    m_backend.sprites.clear();
+    giver->Draw(iso.GetOrigin().x, iso.GetOrigin().y, iso.GetZoom(), 3);
+    EXPECT_TRUE(m_backend.sprites.empty()) << "neither bubble nor picture";
+    giver->OnPress();
+    EXPECT_EQ(1u, m_openedQuests.opened.size());
+    giver->OpenQuest();
+    EXPECT_EQ(2u, m_openedQuests.opened.size()) << "the side icon's open still reaches the screens";
+
+    // Let go of its quest, it answers for none.
+    giver->SetQuest(nullptr);
+    EXPECT_FALSE(giver->AmIAssignedToQuest("[GOLD] Harbour"));
+    giver->OpenQuest();
+    EXPECT_EQ(2u, m_openedQuests.opened.size());
+    CExternalQuestManager::DestroyInstance();
 }
 
 }  // namespace

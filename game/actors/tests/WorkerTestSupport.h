@@ -7,9 +7,11 @@
 
 #include <map>
 #include <memory>
+#include <string>
 #include <vector>
 
 #include "game/actors/tests/ActorsTestSupport.h"
+#include "game/contracts/ExternalQuestScreens.h"
 #include "game/contracts/FairyManager.h"
 #include "game/contracts/MinigameScreens.h"
 #include "game/map/GameMap.h"
@@ -83,6 +85,19 @@ public:
     std::vector<std::vector<int>> opened;
 };
 
+// The downloaded-quest screens: what the givers' taps open, by quest id.
+struct OpenedQuests : game::IExternalQuestScreens {
+    bool CanPlaceGiver(const std::string&) const override { return false; }
+    void CreateGiver(const CExternalQuestEntity&) override {}
+    void RemoveGivers(const std::string&) override {}
+    void UpdateGiver(const CExternalQuestEntity&) override {}
+    void RefreshSideWindow() override {}
+    bool HasCurrentState() const override { return false; }
+    void PushCongratulations(const CExternalQuestEntity&, const std::string&) override {}
+    void OpenQuest(const std::string& questId) override { opened.push_back(questId); }
+    std::vector<std::string> opened;
+};
+
 class WorkersTest : public ActorsTest {
 protected:
     static constexpr int kTemplate = 1001;
@@ -96,8 +111,12 @@ protected:
     FakeFairies m_fairies;
     PondScreens m_ponds;
     game::harness::TownPlayerStandIn m_player;
-    game::Session m_town{
-        .fairyManager = m_fairies, .mapHost = m_host, .minigameScreens = m_ponds, .townPlayer = m_player};
+    OpenedQuests m_openedQuests;
+    game::Session m_town{.externalQuestScreens = m_openedQuests,
+                         .fairyManager = m_fairies,
+                         .mapHost = m_host,
+                         .minigameScreens = m_ponds,
+                         .townPlayer = m_player};
     TwoIslands* m_ground = nullptr;
     std::unique_ptr<game::CGameMap> m_map;
 };

@@ -358,8 +358,8 @@ TEST_F(GameDataTest, AReloadEmptiesAndRefillsEveryManager) {
     expected.insert(expected.end(), kLoadCalls.begin(), kLoadCalls.end());
     expected.push_back("loading gamemap1 1");
     EXPECT_EQ(m_neighbours.calls, expected);
-    EXPECT_EQ(m_game->sessionFlags[0], 0);
-    EXPECT_EQ(m_game->sessionFlags[2], 1);
+    EXPECT_EQ(m_game->sessionFlags.IsReloadRequested(), false);
+    EXPECT_EQ(m_game->sessionFlags.IsNewContentPending(), true);
     EXPECT_FALSE(m_game->shireEntered);
 }
 
@@ -459,14 +459,16 @@ TEST_F(GameDataTest, AStepWithTheReloadFlagReloadsTheHomeMapInsteadOfUpdating) {
     m_game->stateMachine->PushState(new NoteState(loadings.log, "town"));
     loadings.log.clear();
 
-    m_game->sessionFlags[0] = 1;
+    m_game->sessionFlags.RequestReload();
+    m_game->restartPending = true;
     m_game->Frame();  // the push left one step to run
     EXPECT_EQ(loadings.log,
               (std::vector<std::string>{"town suspended", "town deleted", "loading gamemap1 resumed"}));
     ASSERT_EQ(loadings.requests.size(), 1u);
     EXPECT_EQ(loadings.requests[0].mapName, "gamemap1");
-    EXPECT_EQ(m_game->sessionFlags[0], 0);
-    EXPECT_EQ(m_game->sessionFlags[2], 1);
+    EXPECT_EQ(m_game->sessionFlags.IsReloadRequested(), false);
+    EXPECT_EQ(m_game->sessionFlags.IsNewContentPending(), true);
+    EXPECT_FALSE(m_game->restartPending);
     EXPECT_EQ(AllManagers::MissingOrEmpty(), std::vector<std::string>{});
 
     m_game->stateMachine->DiscardAllStates();

@@ -763,9 +763,9 @@ TEST_F(GameObjectTest, TheGameAnswersTheTownMapWhileItDrivesTheStates) {
 // from the settings; the save writes the player's own town and no other.
 TEST_F(GameObjectTest, TheGameAnswersTheLoadingStateAndSavesOnlyItsOwnTown) {
     game::ILoadingHost& host = m_game->GetSession().loadingHost;
-    EXPECT_FALSE(host.IsReloadRequested());
-    m_game->sessionFlags[1] = 1;
-    EXPECT_TRUE(host.IsReloadRequested());
+    EXPECT_FALSE(host.IsLoadingReloadSet());
+    m_game->sessionFlags.SetLoadingReload(true);
+    EXPECT_TRUE(host.IsLoadingReloadSet());
     EXPECT_FALSE(host.HasRecentMemoryWarning());
     m_game->OnMemoryWarning();
     EXPECT_TRUE(host.HasRecentMemoryWarning());

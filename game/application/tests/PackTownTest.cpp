@@ -14,6 +14,7 @@
 #include <vector>
 
 #include "datarecords/entities/TemplateManager.h"
+#include "datarecords/entities/gen/CMapElementEntity.h"
 #include "datarecords/entities/rw/EntityRWSelector.h"
 #include "datarecords/tamsa/RecordDB.h"
 #include "game/application/Game.h"
@@ -24,6 +25,7 @@
 #include "game/core/framework/StringMgr.h"
 #include "game/map/ElementFactory.h"
 #include "game/map/GameMap.h"
+#include "game/map/IsoRenderer.h"
 #include "game/map/MapElement.h"
 #include "game/map/Placeholder.h"
 #include "game/map/TownElementKinds.h"
@@ -62,9 +64,9 @@ constexpr const char* kDemoTown = "defaultisomap";
 // packs and the session flag; the new-content flag it sets.
 class PackHost : public game::NoTownHost {
 public:
-    bool IsFirstGameSession() const override { return firstSession; }
-    void ClearFirstGameSession() override { firstSession = false; }
-    void SetNewContent() override { newContent = true; }
+    bool IsReloadRequested() const override { return reloadRequested; }
+    void ClearReloadRequest() override { reloadRequested = false; }
+    void SetRestartPending() override { restartPending = true; }
     bool AreAllPacksReady() const override { return packsReady; }
     game::TownPlayerValues GetPlayerValues() const override {
         game::TownPlayerValues values;
@@ -72,8 +74,8 @@ public:
         values.networkAvailable = network;
         return values;
     }
-    bool firstSession = true;
-    bool newContent = false;
+    bool reloadRequested = true;
+    bool restartPending = false;
     bool packsReady = false;
     int level = 3;
     bool network = false;
@@ -206,7 +208,7 @@ TEST_F(PackTownTest, TheShippedTownsReachTheirPrompts) {
         int tutorialStep;
         bool network;
         Worker worker;
-        bool newContentAllowed;  // all packs ready, first session flag clear, level 4
+        bool newContentAllowed;  // all packs ready, reload request clear, level 4
         Texts popups;
         bool newContent;
         int launches;  // runs of the worker the town started
@@ -228,20 +230,145 @@ TEST_F(PackTownTest, TheShippedTownsReachTheirPrompts) {
         m_player.tutorialStep = c.tutorialStep;
         m_host.network = c.network;
         m_host.packsReady = c.newContentAllowed;
-        m_host.firstSession = !c.newContentAllowed;
+        m_host.reloadRequested = !c.newContentAllowed;
         m_host.level = c.newContentAllowed ? 4 : 3;
-        m_host.newContent = false;
+        m_host.restartPending = false;
         const int launches = m_job.launches;
 
         GS_Shire& town = Enter(c.town, c.visitMode);
         Update();
         Update();
         EXPECT_EQ(c.popups, game::harness::PopupStateTexts(town));
-        EXPECT_EQ(c.newContent, m_host.newContent);
+        EXPECT_EQ(c.newContent, m_host.restartPending);
         EXPECT_EQ(c.launches, m_job.launches - launches);
         EXPECT_EQ(c.tutorialStep >= 12, town.IsPackPromptDone());
         EXPECT_TRUE(m_map->ArePlaceholdersActive()) << "only a worker message or a refusal turns them off";
     }
+}
+
+// The last popup state over the town; null for none.
+game::GS_PopupState* LastPopup(GS_Shire& town) {
+    game::GS_PopupState* last = nullptr;
+    for (const auto& state : town.GetSubStates().GetStates())
+        if (auto* popup = dynamic_cast<game::GS_PopupState*>(state.get())) last = popup;
+    return last;
+}
+
+// A placeholder of 2 columns and 1 row at zoom 1: its footprint is the
+// diamond from its screen position; a point on its edge hits, one beside it
+// does not.
+TEST_F(PackTownTest, APlaceholderCoversItsFootprintDiamondEdgesIncluded) {
+    Enter(kPackTown, 0);
+    CMapElementEntity record;
+    record.SetTemplateId(7101);
+    record.SetTileX(4);
+    record.SetTileY(4);
+    record.SetShort1(2);
+    record.SetShort2(1);
+    game::CPlaceholder placeholder(record, m_map.get());
+    placeholder.RefreshFootprint();
+    const float w = static_cast<float>(m_map->GetIsoRenderer()->GetTileWidth());
+    const float h = static_cast<float>(m_map->GetIsoRenderer()->GetTileHeight());
+    const kesto::core::Vector2f origin(100.0f, 50.0f);
+    const kesto::core::Vector2f p = placeholder.GetScreenPosition(origin, 1.0f);
+    kesto::core::Vector2f d[4];
+    placeholder.GetFootprint(p, 1.0f, d);
+    const kesto::core::Vector2f expected[4] = {
+        {p.x, p.y}, {p.x + w, p.y + h / 2}, {p.x, p.y + h}, {p.x - w, p.y + h / 2}};
+    for (int i = 0; i < 4; ++i) {
+        EXPECT_FLOAT_EQ(d[i].x, expected[i].x) << "corner " << i;
+        EXPECT_FLOAT_EQ(d[i].y, expected[i].y) << "corner " << i;
+    }
+    const struct {
+        const char* name;
+        kesto::core::Vector2f point;
+        bool hit;
+    } cases[] = {
+        {"middle", {p.x, p.y + h / 2}, true},
+        {"top corner", {p.x, p.y}, true},
+        {"on the upper right edge", {p.x + w / 2, p.y + h / 4}, true},
+        {"on the lower left edge", {p.x - w / 2, p.y + 3 * h / 4}, true},
+        {"beside the right corner", {p.x + w + 1, p.y + h / 2}, false},
+        {"below the bottom corner", {p.x, p.y + h + 1}, false},
+        {"above the upper right edge", {p.x + w / 2, p.y + h / 4 - 1}, false},
+    };
+    for (const auto& c : cases) EXPECT_EQ(c.hit, placeholder.HitTest(c.point, origin, 1.0f)) << c.name;
+    EXPECT_FALSE(placeholder.MustSave()) << "the map writes the kept record, not the placeholder";
+}
+
+// Taps on the wintergate placeholder (its click; the map's touches reach it
+// in the program runs): offline, while no download runs and
+// while one does, each with its text; the permission's download turns the
+// icon to the download's, its cancel back to the content-needed one with the
+// offline message.
+TEST_F(PackTownTest, APlaceholderTapAsksForItsPacksAndTheAnswersSwitchItsIcon) {
+    const std::string noNetwork = English("STR_POPUP_NO_INTERNET_FOR_NEEDED_DLC");
+    const std::string downloading = English("STR_DOWNLOADING_PACKS");
+    const std::string permission = English("STR_DLC_DOWNLOAD_PERMIT");
+    m_player.tutorialStep = 12;
+    GS_Shire& town = Enter(kPackTown, 0);
+    Update();
+    // The town's own prompt at its entry, closed.
+    ASSERT_NE(LastPopup(town), nullptr);
+    LastPopup(town)->OnOk();
+    Update();
+    ASSERT_EQ(LastPopup(town), nullptr);
+    game::CPlaceholder* placeholder = nullptr;
+    for (const auto& element : m_map->GetElements())
+        if (auto* p = dynamic_cast<game::CPlaceholder*>(element.get())) placeholder = p;
+    ASSERT_NE(placeholder, nullptr);
+    // Loaded again now that the town state tells the map it is the own town
+    // (the game's loader loads it while the town shows).
+    placeholder->Load();
+    EXPECT_TRUE(placeholder->IsStatusIconShown());
+    EXPECT_EQ(game::CPlaceholder::kContentNeededIcon, placeholder->GetStatusIconAnimation());
+    EXPECT_TRUE(placeholder->CanBeClicked());
+
+    enum Worker { kIdle, kRunning };
+    const struct {
+        const char* name;
+        bool network;
+        Worker worker;
+        std::string text;
+    } cases[] = {
+        {"offline", false, kIdle, noNetwork},
+        {"no download running", true, kIdle, permission},
+        {"a download running", true, kRunning, downloading},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        DLCThreadManager::Create();
+        if (c.worker == kRunning) DLCThreadManager::Start(m_job);
+        m_host.network = c.network;
+        placeholder->OnDefaultClick(game::CVisualMapObject::kClickActionPoint);
+        Update();
+        game::GS_PopupState* popup = LastPopup(town);
+        ASSERT_NE(popup, nullptr);
+        EXPECT_EQ(c.text, popup->GetText());
+        popup->OnCancel();
+        Update();
+    }
+
+    m_host.network = true;
+    DLCThreadManager::Create();
+    const int launches = m_job.launches;
+    placeholder->OnDefaultClick(game::CVisualMapObject::kClickActionPoint);
+    Update();
+    ASSERT_NE(LastPopup(town), nullptr);
+    LastPopup(town)->OnOk();
+    EXPECT_EQ(launches + 1, m_job.launches) << "the download started";
+    EXPECT_EQ(game::CPlaceholder::kDownloadingIcon, placeholder->GetStatusIconAnimation());
+
+    Update();
+    DLCThreadManager::Create();
+    placeholder->OnDefaultClick(game::CVisualMapObject::kClickActionPoint);
+    Update();
+    ASSERT_NE(LastPopup(town), nullptr);
+    ASSERT_EQ(permission, LastPopup(town)->GetText());
+    LastPopup(town)->OnCancel();
+    Update();
+    EXPECT_EQ(game::CPlaceholder::kContentNeededIcon, placeholder->GetStatusIconAnimation());
+    EXPECT_EQ(noNetwork, game::harness::PopupStateTexts(town).back());
 }
 
 }  // namespace

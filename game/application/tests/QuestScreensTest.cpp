@@ -19,6 +19,8 @@
 #include "datarecords/entities/record/RecordBuffer.h"
 #include "datarecords/entities/rw/EntityRWSelector.h"
 #include "datarecords/entities/types/CMapStateEntity.h"
+#include "game/actors/ExtQuestGiver.h"
+#include "game/application/ExternalQuestScreens.h"
 #include "game/application/QuestAcceptPopupGui.h"
 #include "game/application/QuestCompletePopupGui.h"
 #include "game/application/QuestPopupGui.h"
@@ -46,6 +48,7 @@
 #include "game/map/GroundMap.h"
 #include "game/online/TrackingServices.h"
 #include "game/player/Player.h"
+#include "game/quests/ExternalQuestManager.h"
 #include "game/quests/QuestManager.h"
 #include "game/states/CompositeGameState.h"
 #include "game/states/DialogueStates.h"
@@ -232,7 +235,13 @@ protected:
         TQuestGiverManager::DestroyInstance();
         kesto::System::SetShell(nullptr);
     }
-    game::QuestScreenServices Services() { return {.session = &m_session, .tracking = &m_tracking}; }
+    game::QuestScreenServices Services() {
+        return {.session = &m_session,
+                .tracking = &m_tracking,
+                .portraits = nullptr,
+                .openStoreLink = [this](const std::string& code) { m_storeLinks.push_back(code); },
+                .tablet = m_tablet};
+    }
     // A new manager whose available quests are exactly `ids` (the others
     // wait for level 3).
     void Activate(const std::vector<int>& ids) {
@@ -257,6 +266,12 @@ protected:
         return window;
     }
     CQuestStatusEntity& Status(int id) { return *m_quests->FindQuestStatus(id); }
+    void GiveRubies(int amount) {
+        m_player->Apply({.reason = game::PurseReason::kReward,
+                         .entry = game::PurseEntry::kMoney,
+                         .amount = amount,
+                         .id = CPlayer::MONEY_RUBIES});
+    }
 
     kesto_test::TempDir m_dir;
     std::unique_ptr<kesto_test::UserFolderShell> m_shell;
@@ -269,10 +284,18 @@ protected:
     Saves m_saves;
     Coppa m_coppa;
     Icons m_icons;
+    std::vector<std::string> m_storeLinks;
+    bool m_tablet = false;
+    int m_sideRefreshes = 0;
+    game::ExternalQuestScreens m_downloadedScreens{[this] { return Services(); },
+                                                   [this] { ++m_sideRefreshes; }};
+    OwnTown m_ownTown;
     game::Session m_session{.buyStateMaker = m_shops,
                             .coppaAccessor = m_coppa,
+                            .externalQuestScreens = m_downloadedScreens,
                             .flyingIcons = m_icons,
                             .gameHost = m_gameHost,
+                            .mapQueries = m_ownTown,
                             .marketEntries = m_market,
                             .purchaseServices = m_pointcuts,
                             .questDialogs = m_dialogs,
@@ -368,10 +391,7 @@ TEST_F(QuestScreensTest, TheDetailsRowsFollowTheLiveStatus) {
 
 TEST_F(QuestScreensTest, ASkipIsPaidInRubiesTrackedAndCompletesTheQuest) {
     Activate({1});
-    m_player->Apply({.reason = game::PurseReason::kReward,
-                     .entry = game::PurseEntry::kMoney,
-                     .amount = 10,
-                     .id = CPlayer::MONEY_RUBIES});
+    GiveRubies(10);
     const std::int64_t rubies = m_player->GetMoney(CPlayer::MONEY_RUBIES);
     const std::int64_t coins = m_player->GetMoney(CPlayer::MONEY_COINS);
     CQuestPopupGui* details = Open(1);
@@ -615,6 +635,251 @@ TEST_F(QuestPopupsTest, ACongratulationShowsTheCompletePopupAndClosingItDropsAQu
     EXPECT_EQ(m_quests->GetActiveQuests(), (std::vector<int32_t>{1})) << "quest 4 was still active";
     EXPECT_TRUE(GUIStack::GetInstance()->GetWindows().empty());
     EXPECT_EQ(m_town->GetCurrentSubState(), nullptr) << "the state popped";
+}
+
+// The downloaded quests on screen over this fixture: the real manager, its
+// givers on the town map and its windows.
+class DownloadedQuestScreensTest : public QuestPopupsTest {
+protected:
+    void SetUp() override {
+        QuestPopupsTest::SetUp();
+        m_manager = CExternalQuestManager::CreateInstance();
+        CExternalQuestManager::Services services;
+        services.tracking = &m_tracking;
+        services.saveGame = [this] { ++m_profileSaves; };
+        services.session = &m_session;
+        m_manager->SetServices(std::move(services));
+        m_manager->Load();
+    }
+    void TearDown() override {
+        m_manager->Clear();
+        CExternalQuestManager::DestroyInstance();
+        QuestPopupsTest::TearDown();
+    }
+    // A stored, active quest (its giver on the map); `accepted` as given.
+    std::string AddQuest(const std::string& id, bool accepted = false) {
+        CExternalQuestEntity quest;
+        quest.SetQuestKey(id);
+        quest.m_questName = {"Harbour", "Port"};
+        quest.m_questDescription = {"Visit the harbour"};
+        quest.m_preQuestText = {"Come along"};
+        quest.m_postQuestText = {"Well sailed"};
+        quest.m_taskDescription = {"Get the harbour game"};
+        quest.m_promotedGameCodes = {"HRBR", "HRBRT"};
+        quest.SetWorkerQuestGiverId(976);
+        quest.SetRewardCoins(100);
+        quest.SetRewardCash(5);
+        quest.SetRewardXP(20);
+        quest.SetRewardMana(9);
+        quest.SetQuestBIID(4242);
+        quest.SetTaskBIID(77);
+        quest.SetTaskSkipPrice(7);
+        quest.SetIconFile("harbour.png");
+        quest.SetEndDate(0x7FFFFFFF);
+        m_manager->AddOrUpdateQuest(quest);
+        m_manager->SetQuestAccepted(id, accepted);
+        m_manager->ActivateQuest(id);
+        return id;
+    }
+    game::CWorkerExtQuestGiver* Giver(const std::string& id) const {
+        return dynamic_cast<game::CWorkerExtQuestGiver*>(m_map->FindWorkerOnQuest(id));
+    }
+    int Pointcuts(const std::string& name) const {
+        return static_cast<int>(std::count_if(m_pointcuts.sent.begin(), m_pointcuts.sent.end(),
+                                              [&](const auto& sent) { return sent.first == name; }));
+    }
+
+    CExternalQuestManager* m_manager = nullptr;
+    int m_profileSaves = 0;
+};
+
+TEST_F(DownloadedQuestScreensTest, TheGiversOfferIsAcceptedHoweverItEndsAndOnlyAcceptOpensTheDetails) {
+    const struct {
+        const char* name;
+        std::function<void(game::CExtQuestAcceptPopupGui&, game::GameState&)> answer;
+        bool accepts;
+    } cases[] = {
+        {"accept", [](game::CExtQuestAcceptPopupGui& p, game::GameState&) { p.OnButtonClicked(10); }, true},
+        {"back key", [](game::CExtQuestAcceptPopupGui& p, game::GameState&) { p.OnKeyRelease(4); }, true},
+        {"not now", [](game::CExtQuestAcceptPopupGui& p, game::GameState&) { p.OnButtonClicked(11); }, false},
+        {"torn down", [](game::CExtQuestAcceptPopupGui&, game::GameState& state) { state.PopState(true); },
+         false},
+    };
+    int n = 0;
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        const std::string id = AddQuest("[GOLD] Harbour " + std::to_string(n++));
+        game::CWorkerExtQuestGiver* giver = Giver(id);
+        ASSERT_NE(giver, nullptr) << "the activated quest's giver stands on the own town";
+        EXPECT_TRUE(giver->AmIAssignedToQuest(id));
+        EXPECT_FALSE(giver->AmIAssignedToQuest(4242)) << "never by a number";
+        EXPECT_TRUE(giver->IsOffering());
+        const std::size_t pointcuts = m_pointcuts.sent.size();
+        const int saves = m_saves.saves;
+
+        giver->OpenQuest();
+        m_game->Update();
+        auto* state = dynamic_cast<game::GS_ExtQuestPretextState*>(m_town->GetCurrentSubState());
+        ASSERT_NE(state, nullptr);
+        EXPECT_EQ(state->GetType(), 0);
+        auto* offer = dynamic_cast<game::CExtQuestAcceptPopupGui*>(state->GetWindow());
+        ASSERT_NE(offer, nullptr);
+        EXPECT_EQ(offer->GetQuestKey(), id);
+        EXPECT_TRUE(offer->HasPortrait()) << "the traveller's";
+        EXPECT_FALSE(m_manager->IsQuestAccepted(id));
+
+        c.answer(*offer, *state);
+        m_game->Update();
+        m_game->Update();
+        EXPECT_TRUE(m_manager->IsQuestAccepted(id));
+        EXPECT_FALSE(giver->IsOffering()) << "no bubble once accepted";
+        EXPECT_EQ(m_town->GetCurrentSubState(), nullptr) << "the offer's state popped";
+        auto* details = Top<game::CExternalQuestPopupGui>();
+        if (c.accepts) {
+            ASSERT_EQ(m_pointcuts.sent.size(), pointcuts + 1);
+            EXPECT_EQ(m_pointcuts.sent.back(),
+                      (std::pair<std::string, std::string>{"start_mission", R"({"mission":4242})"}));
+            EXPECT_EQ(m_saves.saves, saves + 1);
+            ASSERT_NE(details, nullptr);
+            EXPECT_EQ(details->GetQuestKey(), id);
+            EXPECT_TRUE(details->HasPortrait());
+            // Rubies, coins and experience; mana is never shown.
+            ASSERT_EQ(details->GetRewards().GetCount(), 3);
+            EXPECT_EQ(details->GetRewards().GetAmountText(0), "5");
+            EXPECT_EQ(details->GetRewards().GetAmountText(2), "20");
+            ASSERT_NE(details->GetTaskIcon(), nullptr);
+            EXPECT_EQ(details->GetTaskIcon()->GetFrame(), game::CWorkerExtQuestGiver::kFallbackFrame)
+                << "the picture is not there to load";
+            details->OnButtonClicked(game::CExternalQuestPopupGui::kOkZone);
+            m_game->Update();
+        } else {
+            EXPECT_EQ(m_pointcuts.sent.size(), pointcuts);
+            EXPECT_EQ(m_saves.saves, saves);
+            EXPECT_EQ(details, nullptr);
+        }
+        // The accepted quest's next tap opens its details.
+        giver->OpenQuest();
+        m_game->Update();
+        ASSERT_NE(Top<game::CExternalQuestPopupGui>(), nullptr);
+        EXPECT_EQ(m_town->GetCurrentSubState(), nullptr);
+        Top<game::CExternalQuestPopupGui>()->OnKeyRelease(4);
+        m_game->Update();
+        EXPECT_TRUE(GUIStack::GetInstance()->GetWindows().empty());
+    }
+}
+
+TEST_F(DownloadedQuestScreensTest, ARubySkipPaysOnceAndTheCongratulationCompletesTheQuestOnceHoweverItGoes) {
+    const struct {
+        const char* name;
+        bool limited;
+        bool hide;
+    } cases[] = {{"continue", false, false},
+                 {"continue under child protection", true, false},
+                 {"hidden", false, true}};
+    int n = 0;
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        m_coppa.limited = c.limited;
+        const std::string id = AddQuest("[GOLD] Skip " + std::to_string(n++), true);
+        const std::string icon = CExternalQuestManager::CacheFolder() + "harbour.png";
+        std::ofstream(icon) << "picture";
+        GiveRubies(10);
+        const std::int64_t rubies = m_player->GetMoney(CPlayer::MONEY_RUBIES);
+        const std::int64_t coins = m_player->GetMoney(CPlayer::MONEY_COINS);
+        m_tracking.events.clear();
+        game::CWorkerExtQuestGiver* giver = Giver(id);
+        ASSERT_NE(giver, nullptr);
+        giver->OpenQuest();
+        m_game->Update();
+        auto* details = Top<game::CExternalQuestPopupGui>();
+        ASSERT_NE(details, nullptr);
+
+        details->OnButtonClicked(game::CExternalQuestPopupGui::kSkipZone[0]);
+        // The price, then the reward's 5 rubies and 100 coins at once.
+        EXPECT_EQ(m_player->GetMoney(CPlayer::MONEY_RUBIES), rubies - 7 + 5);
+        EXPECT_EQ(m_player->GetMoney(CPlayer::MONEY_COINS), coins + 100);
+        EXPECT_TRUE(m_manager->IsQuestPaid(id));
+        std::vector<std::int64_t> skip;
+        for (const auto& [event, values] : m_tracking.events)
+            if (event == game::CExternalQuestPopupGui::kSkipEvent) skip = values;
+        ASSERT_EQ(skip.size(), 9u);
+        skip.pop_back();
+        EXPECT_EQ(skip, (std::vector<std::int64_t>{rubies - 7, coins, CPlayer::GetLastTownPopulation(), 4242,
+                                                   38588, rubies - 7, 7, 77}));
+        m_game->Update();
+        auto* state = dynamic_cast<game::GS_ExtQuestCongratsState*>(m_town->GetCurrentSubState());
+        ASSERT_NE(state, nullptr);
+        EXPECT_EQ(state->GetType(), game::kStateTypeQuestCongrats);
+        auto* popup = dynamic_cast<game::CExtQuestCompletePopupGui*>(state->GetWindow());
+        ASSERT_NE(popup, nullptr);
+        EXPECT_EQ(popup->GetQuestKey(), id);
+        EXPECT_EQ(popup->IsSharingLimited(), c.limited);
+        EXPECT_EQ(popup->GetRewards().GetCount(), 3);
+        EXPECT_EQ(popup->GetRewards().GetAmountText(1), "100");
+        EXPECT_TRUE(m_manager->IsQuestActive(id)) << "not completed before the popup goes";
+
+        if (c.hide) {
+            popup->Hide();
+        } else {
+            popup->OnButtonClicked(c.limited ? game::CQuestCompletePopupGui::kLoneContinueZone
+                                             : game::CQuestCompletePopupGui::kContinueZone);
+        }
+        m_game->Update();
+        m_game->Update();
+        EXPECT_FALSE(m_manager->IsQuestActive(id));
+        EXPECT_EQ(m_manager->GetQuests().count(id), 0u);
+        EXPECT_TRUE(m_manager->IsQuestDone(id));
+        EXPECT_EQ(std::count(m_manager->GetDoneIds().begin(), m_manager->GetDoneIds().end(), id), 1);
+        EXPECT_FALSE(std::ifstream(icon).good()) << "its picture deleted";
+        EXPECT_FALSE(giver->HasQuest()) << "the giver let go of it";
+        EXPECT_TRUE(giver->IsFinished());
+        EXPECT_EQ(m_player->GetMoney(CPlayer::MONEY_COINS), coins + 100) << "paid once";
+        m_game->Update();
+        EXPECT_EQ(m_map->FindWorkerOnQuest(id), nullptr);
+        if (c.hide) {
+            // The state still holds the hidden popup; its going completes nothing more.
+            state->PopState(true);
+            m_game->Update();
+        }
+        EXPECT_EQ(m_town->GetCurrentSubState(), nullptr);
+        EXPECT_TRUE(GUIStack::GetInstance()->GetWindows().empty());
+    }
+}
+
+TEST_F(DownloadedQuestScreensTest, WithoutTheRubiesTheSkipPaysNothingAndHelpClearsTheHintsAndOpensTheStore) {
+    const std::string id = AddQuest("[GOLD] Help", true);
+    game::CWorkerExtQuestGiver* giver = Giver(id);
+    ASSERT_NE(giver, nullptr);
+    giver->OpenQuest();
+    m_game->Update();
+    auto* details = Top<game::CExternalQuestPopupGui>();
+    ASSERT_NE(details, nullptr);
+    const std::int64_t rubies = m_player->GetMoney(CPlayer::MONEY_RUBIES);
+    ASSERT_LT(rubies, 7);
+    details->Skip();
+    EXPECT_EQ(m_player->GetMoney(CPlayer::MONEY_RUBIES), rubies);
+    EXPECT_FALSE(m_manager->IsQuestPaid(id));
+    EXPECT_NE(GUIStack::GetInstance()->GetWindows().back(), details) << "the not-enough-money popup on top";
+    EXPECT_FALSE(details->IsCloseRequested());
+
+    const struct {
+        bool tablet;
+        const char* code;
+    } devices[] = {{false, "HRBR"}, {true, "HRBRT"}};
+    for (const auto& device : devices) {
+        SCOPED_TRACE(device.code);
+        Activate({1, 440});
+        m_quests->HighlightTask(440, true);
+        ASSERT_TRUE(m_quests->GetMenuHighlight(0));
+        m_tablet = device.tablet;
+        m_storeLinks.clear();
+        auto* window = game::CExternalQuestPopupGui::Open(Services(), id, nullptr);
+        ASSERT_NE(window, nullptr);
+        window->OnButtonClicked(game::CExternalQuestPopupGui::kHelpZone[0]);
+        EXPECT_FALSE(m_quests->GetMenuHighlight(0)) << "the quests' hints cleared";
+        EXPECT_EQ(m_storeLinks, (std::vector<std::string>{device.code}));
+        EXPECT_TRUE(window->IsCloseRequested());
+    }
 }
 
 }  // namespace questscreens_test

@@ -1,10 +1,11 @@
-// The mine upgrade window on its layout with the plain rows and the upgrade
+// The mine upgrade window on its layout with its stage cells and the upgrade
 // table of the crystal mine: payments in coins and rubies (and the stock
 // popups when money is short), the rows that pay nothing, its three ways of
 // closing, and the list's arrows.
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <memory>
 #include <string>
 #include <vector>
@@ -18,11 +19,12 @@
 #include "game/contracts/Session.h"
 #include "game/core/graphics/LevelRecord.h"
 #include "game/features/KeyEventManager.h"
+#include "game/features/NumberFormat.h"
 #include "game/gui/BuildingUpgradeGui.h"
 #include "game/gui/GUILayout.h"
 #include "game/gui/GUIScrollArea.h"
 #include "game/gui/GUIStack.h"
-#include "game/gui/MineUpgradeRows.h"
+#include "game/gui/MineralSourceUpgradeElement.h"
 #include "game/gui/PortraitPopupGui.h"
 #include "game/gui/tests/WindowTestSupport.h"
 #include "game/states/testing/MineUpgradeTable.h"
@@ -32,6 +34,7 @@ namespace {
 using game::BuildingUpgradeGui;
 using game::GUIStack;
 using game::IMineUpgradeRow;
+using Cell = game::MineralSourceUpgradeElement;
 using Point = kesto::core::TVector2D<float>;
 
 constexpr int kMine = game::harness::kCrystalMine;
@@ -40,7 +43,11 @@ constexpr int kTrackingType = 5;
 
 const char* const kTexts =
     "STR_POP_NO_COINS_TITLE#$#No coins\n#$#STR_POP_NO_CASH_TITLE#$#No rubies\n#$#"
-    "STR_UI_INSUFFICIENT_COINS#$#%d coins for %d rubies\n#$#STR_BUT_YES#$#Yes\n#$#STR_BUT_NO#$#No\n";
+    "STR_UI_INSUFFICIENT_COINS#$#%d coins for %d rubies\n#$#STR_BUT_YES#$#Yes\n#$#STR_BUT_NO#$#No\n#$#"
+    "STR_UI_MINE_UPGRADE0#$#Basic\n#$#STR_UI_MINE_UPGRADE1#$#One\n#$#STR_UI_MINE_UPGRADE2#$#Two\n#$#"
+    "STR_UI_MINE_UPGRADE3#$#Three\n#$#STR_UI_MINE_COMPLETED#$#Done\n#$#STR_UI_MINE_LOCKED#$#Locked\n#$#"
+    "STR_UI_MINE_REQUIRES#$#Needs\n#$#STR_UI_MINE_UPGRADE_FOR#$#For\n#$#STR_UI_MINE_UPGRADE_BAR#$#"
+    "Upgrading\n";
 
 struct Wallet : game::IPurse, game::IPopupServices {
     std::int32_t GetMoney(std::int32_t type) const override { return type == 0 ? coins : rubies; }
@@ -77,6 +84,10 @@ protected:
         CTemplateManager::CreateInstance()->Insert(kMine, mine);
         game::harness::MakeCrystalMineUpgradeTable();
         m_game->UseSession(m_session);
+        // The cells' slots, with every frame the cells draw.
+        m_canvas.sprites.resize(Cell::kIconSlot + 1);
+        m_canvas.sprites[Cell::kIconSlot].frames = Cell::kStageFrames.back() + 1;
+        m_canvas.sprites[Cell::kButtonSlot].frames = Cell::kCoinHeldFrame + 1;
     }
     void TearDown() override {
         GUIStack::GetInstance()->Clear();
@@ -101,21 +112,32 @@ protected:
         BuildingUpgradeGui& window = *m_window;
         const Point offset = window.GetList().GetItemOffset(index + 1);
         float r[4] = {};
-        EXPECT_TRUE(
-            window.GetLayout()->GetElementRect(game::PlainMineRowLayout::kButtonArea, offset.x, offset.y, r));
+        EXPECT_TRUE(window.GetLayout()->GetElementRect(game::MineralSourceUpgradeElement::kButtonZone,
+                                                       offset.x, offset.y, r));
         return {r[0] + r[2] / 2, r[1] + r[3] / 2};
     }
     void Tap(Point at) {
         m_game->Tap(3, at.x, at.y);
         Steps(2);
     }
+    // The frames of the cells' sprites one step paints, in order.
+    std::vector<int> PaintedIconFrames() {
+        m_canvas.paints.clear();
+        Step();
+        std::vector<int> frames;
+        for (const auto& paint : m_canvas.paints)
+            if (paint.slot == Cell::kIconSlot || paint.slot == Cell::kButtonSlot)
+                frames.push_back(paint.frame);
+        return frames;
+    }
+    Cell& CellOf(int row) const { return dynamic_cast<Cell&>(m_window->GetRow(row)); }
     game::CGui* Popup() const {
         return GUIStack::GetInstance()->FindGuiByLayout(game::CPortraitPopupGui::kLayout);
     }
 
     Wallet wallet;
     game::Session m_session{
-        .mineUpgradeRows = game::PlainMineUpgradeRows(), .popupServices = wallet, .purse = wallet};
+        .mineUpgradeRows = game::MineUpgradeStageCells(), .popupServices = wallet, .purse = wallet};
     std::unique_ptr<BuildingUpgradeGui> m_window;
     std::vector<int> upgraded;
     int closed = 0;
@@ -289,6 +311,85 @@ TEST_F(BuildingUpgradeGuiTest, FourItemsInAViewOfThreeShowTheForwardArrowThenThe
     EXPECT_TRUE(shown(BuildingUpgradeGui::kBackShown));
     EXPECT_FALSE(layout.IsElementEnabled(BuildingUpgradeGui::kForwardArrow));
     EXPECT_FALSE(shown(BuildingUpgradeGui::kForwardShown2));
+}
+
+TEST_F(BuildingUpgradeGuiTest, StageCellsShowTheirStatesFramesAndTexts) {
+    // A mine at stage 1 of three, still delivering.
+    BuildingUpgradeGui& window = Open(1, false);
+    const std::vector<int> states = {window.GetRow(0).GetState(), window.GetRow(1).GetState(),
+                                     window.GetRow(2).GetState(), window.GetRow(3).GetState()};
+    EXPECT_EQ(states, (std::vector<int>{IMineUpgradeRow::kDone, IMineUpgradeRow::kDone,
+                                        IMineUpgradeRow::kFinished, IMineUpgradeRow::kNotYet}));
+    for (int row = 0; row < 4; ++row) EXPECT_EQ(CellOf(row).HasProgressBar(), row == 2) << row;
+    // Completed, completed, in progress with the ruby button, and the last
+    // stage locked with its own backgrounds and the lock.
+    EXPECT_EQ(PaintedIconFrames(), (std::vector<int>{167, 167, 166, Cell::kRubyFrame, 157, 160}));
+    window.GetRow(2).SetProgress(40);
+    const std::vector<std::string> texts = DrawnTexts();
+    ASSERT_FALSE(texts.empty());
+    EXPECT_EQ(texts.back(), "Upgrading");
+    const std::vector<std::string> cells(texts.begin(), texts.end() - 1);
+    EXPECT_EQ(cells, (std::vector<std::string>{"Basic", "Done",              // the mine as built
+                                               "One", "Done",                // stage 0
+                                               "Two", "5", "For", "40/100",  // stage 1
+                                               "Three", "Locked", "Needs", "12", "Two"}));  // stage 2
+    // A cell without a bar keeps no progress.
+    window.GetRow(3).SetProgress(7);
+    EXPECT_EQ(window.GetRow(3).GetProgress(), 0);
+    // The last stage becomes current: coin price and button, still no bar.
+    window.SetRowStates(2);
+    EXPECT_TRUE(window.GetRow(3).IsCoinMode());
+    EXPECT_EQ(CellOf(3).GetButtonFrame(), Cell::kCoinFrame);
+    EXPECT_FALSE(CellOf(3).HasProgressBar());
+    EXPECT_EQ(PaintedIconFrames(), (std::vector<int>{167, 167, 167, 155, Cell::kCoinFrame}));
+    const std::vector<std::string> after = DrawnTexts();
+    EXPECT_NE(std::find(after.begin(), after.end(), "4,000"), after.end());
+}
+
+TEST_F(BuildingUpgradeGuiTest, TheProgressTextGroupsAsTheLanguageDoes) {
+    const struct {
+        int language;
+        const char* text;
+    } cases[] = {{0, "1,234/5,000"}, {4, "1.234/5.000"}, {1, "1234/5000"}};  // French leaves four digits
+    MineralSourceUpgradeDataTemplateManager::GetInstance()->GetUpgradeData(1, kMine)->SetUpgradeTarget(5000);
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.text);
+        game::SetNumberFormatForLanguage(c.language);
+        BuildingUpgradeGui& window = Open(1, false);
+        window.SetProgress(1234);
+        const std::vector<std::string> texts = DrawnTexts();
+        EXPECT_NE(std::find(texts.begin(), texts.end(), c.text), texts.end());
+        GUIStack::GetInstance()->Clear();
+        m_window.reset();
+    }
+    game::SetNumberFormatForLanguage(0);
+}
+
+TEST_F(BuildingUpgradeGuiTest, TheButtonShowsItsHoldWhileTheFingerIsOnItAndReportsTheStageOnce) {
+    wallet.rubies = 20;
+    BuildingUpgradeGui& window = Open(1, false);
+    window.GetList().Step(true);
+    Steps(30);
+    Cell& cell = CellOf(2);
+    const Point on = Button(1);
+    m_game->TouchBegin(3, on.x, on.y);
+    Step();
+    EXPECT_TRUE(cell.IsHeld());
+    EXPECT_EQ(cell.GetButtonFrame(), Cell::kRubyHeldFrame);
+    m_game->TouchMove(3, on.x, on.y + 200.0f);
+    Step();
+    EXPECT_FALSE(cell.IsHeld());
+    EXPECT_EQ(cell.GetButtonFrame(), Cell::kRubyFrame);
+    m_game->TouchMove(3, on.x + 4.0f, on.y);
+    Step();
+    EXPECT_TRUE(cell.IsHeld());
+    EXPECT_EQ(cell.GetButtonFrame(), Cell::kRubyHeldFrame);
+    EXPECT_TRUE(upgraded.empty());
+    m_game->TouchEnd(3, on.x + 4.0f, on.y);
+    Steps(2);
+    // Stage 1 finished early with its rubies, once.
+    EXPECT_EQ(upgraded, std::vector<int>{1});
+    EXPECT_EQ(wallet.rubies, 15);
 }
 
 }  // namespace

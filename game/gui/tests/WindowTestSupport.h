@@ -112,6 +112,12 @@ struct Bubble : game::IShareBubble {
     void PlaceAtElement(int layout, int element) override {
         placed = std::to_string(layout) + "/" + std::to_string(element);
     }
+    void SetShareContent(const std::array<std::string, 5>& texts, int value) override {
+        shared = texts;
+        sharedValue = value;
+    }
+    std::array<std::string, 5> shared;
+    int sharedValue = 0;
     std::vector<std::string> ignored;
     LoggingWindow window;
     std::string placed;

@@ -73,6 +73,7 @@ public:
     void PushCongratulations(const CExternalQuestEntity& quest, const std::string& text) override {
         congratulations.push_back(quest.GetQuestKey() + ": " + text);
     }
+    void OpenQuest(const std::string&) override {}
     std::map<std::string, int> givers;
     std::vector<std::string> updated;
     int refreshes = 0;

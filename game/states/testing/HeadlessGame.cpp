@@ -10,7 +10,7 @@
 #include "game/core/input/TouchManager.h"
 #include "game/features/KeyEventManager.h"
 #include "game/gui/GUIStack.h"
-#include "game/gui/MineUpgradeRows.h"
+#include "game/gui/MineralSourceUpgradeElement.h"
 #include "game/gui/NativePopupMgr.h"
 #include "game/gui/PlacementWindows.h"
 #include "game/gui/TownWindows.h"
@@ -50,7 +50,7 @@ HeadlessGame::HeadlessGame(const Options& options)
                 .gameHost = *this,
                 .loadingStateFactory =
                     options.loadingStates != nullptr ? *options.loadingStates : NullLoadingStateFactory(),
-                .mineUpgradeRows = PlainMineUpgradeRows(),
+                .mineUpgradeRows = MineUpgradeStageCells(),
                 .placementWindowFactory = PlainPlacementWindows(),
                 .shopWindowFactory = PlainShopWindows(),
                 .townStateMakers = TownOwnStateMakers(),

@@ -88,7 +88,7 @@ public:
     // The states and windows answer through `session` (a test's fakes; it
     // outlives the game) instead of the one they start with: null forms but
     // for the plain windows (PlainPlacementWindows, PlainShopWindows,
-    // PlainTownWindows, PlainMineUpgradeRows) and the states' own makers and session hooks
+    // PlainTownWindows, MineUpgradeStageCells) and the states' own makers and session hooks
     // (OwnBuyStateMaker, TownOwnStateMakers, GetTownSessions), as a game has
     // them. States find the game's machine and screen through its gameHost:
     // this game, or a LateGameHost of it, for tests of states.

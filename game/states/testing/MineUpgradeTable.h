@@ -12,9 +12,10 @@ namespace game::harness {
 constexpr int kCrystalMine = 3201;
 
 struct MineUpgradeLevel {
-    int level, coins, rubies, deliveries;
+    int level, coins, rubies, deliveries, requirement;
 };
-constexpr MineUpgradeLevel kCrystalMineLevels[3] = {{0, 0, 0, 40}, {1, 1000, 5, 100}, {2, 4000, 12, 250}};
+constexpr MineUpgradeLevel kCrystalMineLevels[3] = {
+    {0, 0, 0, 40, 1}, {1, 1000, 5, 100, 8}, {2, 4000, 12, 250, 12}};
 
 // Creates the manager and fills it with the crystal mine's levels, each
 // with room for 100 deliveries a load.
@@ -28,6 +29,7 @@ inline void MakeCrystalMineUpgradeTable() {
         data->SetUpgradePrice(level.coins);
         data->SetAlternativeUpgradePrice(level.rubies);
         data->SetUpgradeTarget(level.deliveries);
+        data->SetInt7(level.requirement);
         data->SetStepsPerCollection(100);
         table->Insert(data->GetId(), data);
     }

@@ -68,6 +68,14 @@ struct NotedDialogs : game::IQuestDialogs {
                            std::unique_ptr<game::CGui>& window) override {
         Make("complete " + std::to_string(questId), std::move(onDone), window);
     }
+    void OpenDownloadedAcceptPopup(const std::string& questId, std::function<void()> onDone,
+                                   std::unique_ptr<game::CGui>& window) override {
+        Make("offer " + questId, std::move(onDone), window);
+    }
+    void OpenDownloadedCompletePopup(const std::string& questId, std::function<void()> onDone,
+                                     std::unique_ptr<game::CGui>& window) override {
+        Make("completed " + questId, std::move(onDone), window);
+    }
     void Make(const std::string& name, std::function<void()> onDone, std::unique_ptr<game::CGui>& window) {
         log.push_back(name);
         done = std::move(onDone);
@@ -151,7 +159,10 @@ TEST_F(DialogueStatesTest, WithoutACurrentStateNothingIsMadeButTheCongratulation
     EXPECT_EQ(m_saves.saves, 1);
     EXPECT_EQ(game::GS_QuestPretextState::Push(m_session, 7, "Hello", true, {}), nullptr);
     EXPECT_EQ(game::GS_CommunityInauguration::Push(m_gameHost, "", true, {}, {}), nullptr);
+    EXPECT_EQ(game::GS_ExtQuestPretextState::Push(m_session, "[GOLD] x", "", true, {}), nullptr);
     EXPECT_EQ(m_saves.saves, 1);
+    EXPECT_EQ(game::GS_ExtQuestCongratsState::Push(m_session, "[GOLD] x", "Well done", false, {}), nullptr);
+    EXPECT_EQ(m_saves.saves, 2) << "the downloaded quest's congratulation saves too";
     EXPECT_EQ(WindowCount(), 0u);
 }
 
@@ -284,18 +295,27 @@ TEST_F(DialogueStatesTest, AQuestStateOwnsTheQuestsWindowAnewOnEachResumeAndTake
         const char* name;
         std::function<game::QuestDialogueState*()> push;
         const char* window;
+        std::int32_t type;
     };
     const Case cases[] = {
         {"pretext", [&] { return game::GS_QuestPretextState::Push(session, 5, "STR_HI", true, {}); },
-         "accept 5 STR_HI"},
+         "accept 5 STR_HI", 0},
         {"congratulation", [&] { return game::GS_QuestCongratsState::Push(session, 6, "Yay", true, {}); },
-         "complete 6"},
+         "complete 6", game::kStateTypeQuestCongrats},
+        {"downloaded offer",
+         [&] { return game::GS_ExtQuestPretextState::Push(session, "[GOLD] Harbour", "", true, {}); },
+         "offer [GOLD] Harbour", 0},
+        {"downloaded congratulation",
+         [&] { return game::GS_ExtQuestCongratsState::Push(session, "[GOLD] Harbour", "Yay", true, {}); },
+         "completed [GOLD] Harbour", game::kStateTypeQuestCongrats},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         dialogs.log.clear();
         game::QuestDialogueState* state = c.push();
         ASSERT_NE(state, nullptr);
+        EXPECT_EQ(state->GetType(), c.type);
+        EXPECT_FALSE(state->CanBeCancelled(true));
         m_game->Update();
         ASSERT_EQ(Top(), state);
         ASSERT_NE(state->GetWindow(), nullptr);

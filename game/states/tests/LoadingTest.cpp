@@ -140,7 +140,7 @@ struct FakeMaps : game::ILoadingMaps {
 
 struct FakeHost : game::NoLoadingHost {
     explicit FakeHost(Journal& j) : journal(j) {}
-    bool IsReloadRequested() override { return reloadRequested; }
+    bool IsLoadingReloadSet() override { return reloadRequested; }
     void Reload(const std::string& mapName, std::int32_t mode) override {
         journal.Add("reload " + mapName + " " + std::to_string(mode));
     }

@@ -17,7 +17,7 @@
 #include "game/gui/GUILayout.h"
 #include "game/gui/GUIMgr.h"
 #include "game/gui/GUIStack.h"
-#include "game/gui/MineUpgradeRows.h"
+#include "game/gui/MineralSourceUpgradeElement.h"
 #include "game/gui/PortraitPopupGui.h"
 #include "game/map/MineralSource.h"
 #include "game/map/WorkerBuildingKinds.h"
@@ -92,7 +92,8 @@ TEST_F(MineUpgradeStateTest, TheBarFollowsTheDeliveriesAndAFinishDuringTheVisitS
     EXPECT_EQ(mine->GetHighlightMode(), 1) << "the mine pulses";
     IMineUpgradeRow& worked = window.GetRow(2);  // level 1
     EXPECT_EQ(worked.GetProgress(), 97);
-    EXPECT_EQ(worked.GetState(), IMineUpgradeRow::kNotYet);
+    // Worked toward, finished early with rubies until the deliveries are in.
+    EXPECT_EQ(worked.GetState(), IMineUpgradeRow::kFinished);
     for (int progress : {98, 99}) {
         mine->OnDwarfDelivery();
         Steps(1);
@@ -104,6 +105,7 @@ TEST_F(MineUpgradeStateTest, TheBarFollowsTheDeliveriesAndAFinishDuringTheVisitS
     EXPECT_TRUE(mine->IsUpgradeAvailable());
     EXPECT_EQ(worked.GetProgress(), 100);
     EXPECT_EQ(worked.GetState(), IMineUpgradeRow::kFinished);
+    EXPECT_TRUE(worked.IsCoinMode());
     EXPECT_EQ(window.GetRow(1).GetState(), IMineUpgradeRow::kDone);
     EXPECT_EQ(window.GetRow(3).GetState(), IMineUpgradeRow::kNotYet);
     // Once: a row changed after the switch stays as it is.

@@ -14,7 +14,7 @@
 #include "game/contracts/Session.h"
 #include "game/gui/GUIMgr.h"
 #include "game/gui/GUIStack.h"
-#include "game/gui/MineUpgradeRows.h"
+#include "game/gui/MineralSourceUpgradeElement.h"
 #include "game/gui/PlacementWindows.h"
 #include "game/gui/TownWindows.h"
 #include "game/map/ElementFactory.h"
@@ -113,7 +113,7 @@ TownFixture::TownFixture(game::IShopWindowFactory* shops, game::IPurchaseService
               .buyStateMaker = game::OwnBuyStateMaker(),
               .gameHost = gameHost,
               .mapHost = fakes,
-              .mineUpgradeRows = game::PlainMineUpgradeRows(),
+              .mineUpgradeRows = game::MineUpgradeStageCells(),
               .placementWindowFactory = game::PlainPlacementWindows(),
               .popupServices = fakes,
               .purchaseServices = pointcuts != nullptr ? *pointcuts : game::NullPurchaseServices(),

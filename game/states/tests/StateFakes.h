@@ -1,6 +1,7 @@
 #pragma once
 // Fakes the state tests share: the online manager that records fetches and
-// keeps their callbacks (even cancelled ones, so a test can answer late),
+// gifts and keeps their callbacks (even cancelled ones, so a test can answer
+// late),
 // and a loading factory that records its requests.
 
 #include <functional>
@@ -31,6 +32,17 @@ public:
         return static_cast<int>(fetches.size());
     }
     void CancelFriendSave(int ticket) override { cancelled.push_back(ticket); }
+    struct Gift {
+        std::string sender;
+        std::string recipient;
+        int giftId = 0;
+        int value = 0;
+        GiftAnswer onAnswer;
+    };
+    void SendGift(const std::string& sender, const std::string& recipient, int giftId, int value,
+                  GiftAnswer onAnswer) override {
+        gifts.push_back({sender, recipient, giftId, value, std::move(onAnswer)});
+    }
     std::shared_ptr<CFriendCacheDataEntity> GetRandomCachedFriend() override { return randomFriend; }
     void SetRandomFriendVisit(bool random) override { randomVisit = random; }
     bool IsRandomFriendVisit() const override { return randomVisit; }
@@ -50,6 +62,7 @@ public:
 
     std::vector<Fetch> fetches;
     std::vector<int> cancelled;
+    std::vector<Gift> gifts;
     std::shared_ptr<CFriendCacheDataEntity> randomFriend;
     bool randomVisit = false;
     bool anonymous = false;

@@ -51,7 +51,10 @@ public:
     Probe(std::string name, Cancel cancel = Cancel::kWhenForced, std::int32_t type = 0)
         : m_name(std::move(name)), m_cancel(cancel), m_type(type) {}
     ~Probe() override { Log(m_name + "~"); }
-    void ResumeState() override { Log(m_name + "+"); }
+    void ResumeState() override {
+        Log(m_name + "+");
+        if (onResume) onResume(*this);
+    }
     void SuspendState() override { Log(m_name + "-"); }
     void UpdateState() override {
         Log(m_name + ".u");
@@ -76,6 +79,7 @@ public:
     bool HandleTouchPress(std::int32_t, Position) override { return true; }
 
     std::function<void(Probe&)> onUpdate;
+    std::function<void(Probe&)> onResume;
 
 private:
     std::string m_name;
@@ -166,6 +170,17 @@ TEST(StateMachineTest, ScriptTable) {
              m.RenderCurrentState();
          },
          "C- C~ R B+ B.u B.r", "A B"},
+        {"a state a deferred pop uncovers may ask to leave on its resume",
+         [](auto& m, auto& p) {
+             PushABC(m, p);
+             p["B"]->onResume = [](Probe& self) { self.PopState(true); };
+         },
+         [](auto& m, auto& p) {
+             p["C"]->PopState(true);
+             m.UpdateCurrentState();
+             m.UpdateCurrentState();
+         },
+         "C- C~ R B+ B.u B- B~ R A+ A.u", "A"},
         {"a deferred pop from an update: the state below renders in the same frame",
          [](auto& m, auto& p) {
              m.PushState(Make(p, "A"));
@@ -365,11 +380,24 @@ TEST(StateMachineTest, CompositeForwardsToItsTopAndOwnsItsSubStates) {
     EXPECT_EQ(log, "popup.click5 popup.u popup.r");
 
     // Covered, the composite suspends its top sub-state; uncovered, it
-    // resumes none.
+    // resumes it again (the app coming back suspends and resumes the top
+    // state the same way).
     log.clear();
     game.Machine().PushState(Make(probes, "world"));
     game.Machine().PopState(false);
-    EXPECT_EQ(log, "map- popup- R world+ world- world~ R map+");
+    EXPECT_EQ(log, "map- popup- R world+ world- world~ R map+ popup+");
+    log.clear();
+    map->SuspendState();
+    map->ResumeState();
+    EXPECT_EQ(log, "map- popup- map+ popup+");
+    // A sub-state pushed while the composite is covered was resumed by its
+    // push: uncovering the composite does not resume it twice.
+    log.clear();
+    game.Machine().PushState(Make(probes, "world2"));
+    map->PushSubState(Make(probes, "note"), false, 0, true);
+    game.Machine().PopState(false);
+    EXPECT_EQ(log, "map- popup- R world2+ R note+ world2- world2~ R map+");
+    map->GetSubStates().PopState(false);
 
     // Leaving, it suspends its sub-states, top first, before deleting them
     // (after the derived part of the composite is gone).

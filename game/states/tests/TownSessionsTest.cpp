@@ -57,9 +57,9 @@ struct Event {
 
 class FakeHost : public game::NoTownHost {
 public:
-    bool IsFirstGameSession() const override { return firstSession; }
-    void ClearFirstGameSession() override { firstSession = false; }
-    void SetNewContent() override { newContent = true; }
+    bool IsReloadRequested() const override { return reloadRequested; }
+    void ClearReloadRequest() override { reloadRequested = false; }
+    void SetRestartPending() override { restartPending = true; }
     bool IsChildProtectionLimited() const override { return limited; }
     bool AreAllPacksReady() const override { return packsReady; }
     game::TownPlayerValues GetPlayerValues() const override { return player; }
@@ -88,8 +88,8 @@ public:
     void RequestServerTime() override { ++serverTimeRequests; }
     void TrackFiredNotifications() override { ++firedNotificationReports; }
 
-    bool firstSession = true;
-    bool newContent = false;
+    bool reloadRequested = true;
+    bool restartPending = false;
     bool limited = false;
     bool packsReady = false;
     game::TownPlayerValues player;
@@ -242,9 +242,9 @@ TEST_F(TownSessionsTest, ATownThatNeedsPacksDecidesItsPromptOnce) {
         m_host.limited = c.limited;
         m_host.player.networkAvailable = c.network;
         m_host.packsReady = c.ready;
-        m_host.firstSession = !c.ready;
+        m_host.reloadRequested = !c.ready;
         m_host.player.level = c.ready ? 4 : 3;
-        m_host.newContent = false;
+        m_host.restartPending = false;
         if (c.finished) FinishRun();
         const int launches = m_job.launches;
         GS_Shire& town = Enter("packtown", c.visitMode);
@@ -252,7 +252,7 @@ TEST_F(TownSessionsTest, ATownThatNeedsPacksDecidesItsPromptOnce) {
         Update();
         Update();
         EXPECT_EQ(c.popups, game::harness::PopupStateTexts(town));
-        EXPECT_EQ(c.newContent, m_host.newContent);
+        EXPECT_EQ(c.newContent, m_host.restartPending);
         EXPECT_EQ(launches, m_job.launches) << "no worker started without the player's word";
     }
 }
@@ -313,8 +313,8 @@ TEST_F(TownSessionsTest, WorkerMessagesBecomePopupsAndFlagsAndWaitDuringTheTutor
     for (const auto& c : cases) {
         SCOPED_TRACE(std::string(c.town) + " " + std::to_string(c.kind));
         game::GUIStack::GetInstance()->Clear();
-        m_host.newContent = false;
-        m_host.firstSession = true;
+        m_host.restartPending = false;
+        m_host.reloadRequested = true;
         Enter(c.town);
         Update();  // the prompt, with nothing posted yet
         game::GUIStack::GetInstance()->Clear();
@@ -322,8 +322,8 @@ TEST_F(TownSessionsTest, WorkerMessagesBecomePopupsAndFlagsAndWaitDuringTheTutor
         Worker().Post({c.kind, 0});
         Update();
         EXPECT_EQ(c.popup != nullptr ? Texts{c.popup} : Texts{}, PopupWindows());
-        EXPECT_EQ(c.newContent, m_host.newContent);
-        EXPECT_EQ(c.newContent, !m_host.firstSession) << "packs installed end the first session";
+        EXPECT_EQ(c.newContent, m_host.restartPending);
+        EXPECT_EQ(c.newContent, !m_host.reloadRequested) << "packs installed clear the reload request";
         EXPECT_EQ(c.popup == nullptr && !c.newContent, m_map->ArePlaceholdersActive());
         PackWorkerMessage left;
         EXPECT_FALSE(Worker().TakeMessage(left)) << "every message was taken";

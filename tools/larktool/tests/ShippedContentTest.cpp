@@ -619,14 +619,14 @@ TEST_F(ShippedContent, EveryWindowLayoutHoldsTheElementsItsWindowAddresses) {
          "B117,124-126,129-131,134"},  // shop (tablet)
         {39,
          "S0-4,6-10,47-52,57,60,66,70-75,133 T11-12,58-59,61,106-107,109-115 Z116,118-123 "
-         "B117,124-126,129-131,134"},                                                // shop (wide phone)
-        {40, "C0-2,6-9,40-42,45-49 S15 T26,43-44,50-51 Z27-29 B30-31,34-36,39,52"},  // building upgrade
-        {43, "T4,6-12 Z13 B14-18"},                                      // whack-a-worm completion
-        {45, "S0,7,9-10,12,14-15 T11,17-18,30-31 Z5-6,21 B2,19,22-29"},  // whack-a-worm (phone)
-        {46, "S0,7,9-10,12,14-15 T11,17-18,30-31 Z5-6,21 B2,19,22-29"},  // whack-a-worm (tablet)
-        {47, "S0,13-15 T30-35 Z16-29 B36-38"},                           // pond selection
-        {48, "T10 Z8"},                                                  // lottery (phone)
-        {49, "T10 Z8"},                                                  // lottery (tablet)
+         "B117,124-126,129-131,134"},                                               // shop (wide phone)
+        {40, "C0,6-9,41-42 S1-3,10,14-15 T16,18-26 Z27-29,32 B30-31,34-36,38-40"},  // building upgrade
+        {43, "T4,6-12 Z13 B14-18"},                                                 // whack-a-worm completion
+        {45, "S0,7,9-10,12,14-15 T11,17-18,30-31 Z5-6,21 B2,19,22-29"},             // whack-a-worm (phone)
+        {46, "S0,7,9-10,12,14-15 T11,17-18,30-31 Z5-6,21 B2,19,22-29"},             // whack-a-worm (tablet)
+        {47, "S0,13-15 T30-35 Z16-29 B36-38"},                                      // pond selection
+        {48, "T10 Z8"},                                                             // lottery (phone)
+        {49, "T10 Z8"},                                                             // lottery (tablet)
         {50,
          "S0,3-5,7-8,11-12,14-18,20-21,23-24,27-29,36,43 T70-76,78-85 Z51-62,65-69 B63"},  // pet HUD (phone)
         {51,

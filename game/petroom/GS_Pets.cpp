@@ -1,0 +1,108 @@
+#include "game/petroom/GS_Pets.h"
+
+#include "game/contracts/MapHost.h"
+#include "game/contracts/Session.h"
+#include "game/contracts/TownPlayer.h"
+#include "game/core/input/SoundMgr.h"
+#include "game/gui/GUIStack.h"
+#include "game/gui/LayoutScreen.h"
+#include "game/map/GameMap.h"
+#include "game/map/PetBuilding.h"
+#include "game/petroom/PetMainGui.h"
+#include "game/petroom/PetRoomView.h"
+#include "game/petroom/PetSceneObject.h"
+#include "game/pets/PetKeeper.h"
+#include "master_libs/Kesto/stream/StreamManager.h"
+
+namespace game {
+
+namespace {
+
+// Tablet-shaped screens (aspect below 1.4) take the main window's tablet layout.
+bool IsTabletScreen() {
+    const LayoutScreen& screen = LayoutScreen::Current();
+    return screen.height > 0.0f && screen.width / screen.height < 1.4f;
+}
+
+void StopAllSound() {
+    if (!SoundMgr::HasInstance()) return;
+    SoundMgr* sound = SoundMgr::GetInstance();
+    sound->StopMusic(0);
+    sound->StopSounds(0.0f);
+}
+
+}  // namespace
+
+GS_Pets::GS_Pets(Session& session, CPetBuilding& building, CGui* townHud)
+    : m_session(session), m_building(building), m_townHud(townHud) {
+    m_petData = std::make_unique<CPetData>(building.GetPetEntityForEdit(), building.GetTables(),
+                                           CPetData::Services{ProfilePetKeeper(), session.clock, *this,
+                                                              session.questEvents, session.petReminders});
+    CreateViews();
+}
+
+GS_Pets::~GS_Pets() {
+    ReleaseViews();
+}
+
+void GS_Pets::CreateViews() {
+    m_roomView = std::make_unique<CPetRoomView>(*this, m_session);
+    m_mainWindow = std::make_unique<CPetMainGui>(*this, *m_roomView, IsTabletScreen());
+}
+
+void GS_Pets::ReleaseViews() {
+    // The stack holds no window of ours once they go.
+    if (m_mainWindow != nullptr && GUIStack::HasInstance())
+        GUIStack::GetInstance()->RemoveGui(m_mainWindow.get());
+    m_mainWindow.reset();
+    m_roomView.reset();
+}
+
+void GS_Pets::ResumeState() {
+    if (GUIStack::HasInstance()) {
+        GUIStack* stack = GUIStack::GetInstance();
+        if (m_mainWindow != nullptr && !stack->Contains(m_mainWindow.get()))
+            stack->AddGui(m_mainWindow.get());
+        if (m_townHud != nullptr && stack->Contains(m_townHud)) stack->RemoveGui(m_townHud);
+    }
+    m_active = true;
+    if (m_roomView != nullptr) m_roomView->GetSceneObject().SetSoundsEnabled(true);
+    StopAllSound();
+    if (SoundMgr::HasInstance()) {
+        SoundMgr::GetInstance()->PlayMusic(kesto::String(kMusic),
+                                           kesto::stream::StreamManager::GetMainGroup(), 1, 0, 1);
+    }
+}
+
+void GS_Pets::SuspendState() {
+    m_active = false;
+    if (GUIStack::HasInstance()) {
+        GUIStack* stack = GUIStack::GetInstance();
+        if (m_mainWindow != nullptr && stack->Contains(m_mainWindow.get()))
+            stack->RemoveGui(m_mainWindow.get());
+        if (m_townHud != nullptr && !stack->Contains(m_townHud)) stack->AddGui(m_townHud);
+    }
+    StopAllSound();
+    // The town starts its ambience again when it takes input back.
+    if (CGameMap* map = CGameMap::GetInstance()) map->ClearAmbience();
+}
+
+// The main window draws the room in its passes.
+void GS_Pets::RenderState() {}
+
+void GS_Pets::RefreshGauges() {}
+
+void GS_Pets::SetTutorialStep(int step) {
+    if (step <= 41) m_session.townPlayer.SetPetTutorialStep(step);
+    m_session.mapHost.SaveGame();
+}
+
+void GS_Pets::AdvanceTutorial() {
+    SetTutorialStep(m_session.townPlayer.GetPetTutorialStep() + 1);
+}
+
+void GS_Pets::Close() {
+    PopState(true);
+}
+
+}  // namespace game

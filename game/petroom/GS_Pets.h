@@ -1,0 +1,64 @@
+#pragma once
+// GS_Pets: the pet screen, a sub-state of the town state for one pet
+// building's pet. It owns the pet's care model for the visit, the room view
+// that draws the pet and the pet main window; while it is on top the town's
+// HUD is off the window stack and the pet music plays. The pet building
+// window's visit button pushes it (CPetScreen); Close pops it.
+
+#include <memory>
+
+#include "game/petroom/PetRoomScreen.h"
+#include "game/pets/PetData.h"
+#include "game/states/InputGameState.h"
+
+namespace game {
+
+class CGui;
+class CPetBuilding;
+class CPetMainGui;
+class CPetRoomView;
+struct Session;
+
+class GS_Pets : public InputGameState, public IPetRoomScreen, public IPetCareListener {
+public:
+    static constexpr const char* kMusic = "sfx_pets_music.mpc";
+
+    // townHud: the town state's HUD window, hidden while the screen is on top.
+    GS_Pets(Session& session, CPetBuilding& building, CGui* townHud);
+    ~GS_Pets() override;
+
+    void ResumeState() override;
+    void SuspendState() override;
+    void UpdateState() override {}
+    void RenderState() override;
+
+    // The room, its pet and the main window, made anew or let go.
+    void CreateViews();
+    void ReleaseViews();
+
+    CPetData& GetPetData() override { return *m_petData; }
+    void RefreshGauges() override;
+    void SetTutorialStep(int step) override;
+    void AdvanceTutorial() override;
+    void Close() override;
+    void RequestNaming() override { m_namingPending = true; }
+
+    bool IsActive() const { return m_active; }
+    bool IsNamingOpen() const { return m_namingOpen; }
+    CPetRoomView* GetRoomView() const { return m_roomView.get(); }
+    CPetMainGui* GetMainWindow() const { return m_mainWindow.get(); }
+    CPetBuilding& GetBuilding() const { return m_building; }
+
+private:
+    Session& m_session;
+    CPetBuilding& m_building;
+    CGui* m_townHud;
+    std::unique_ptr<CPetData> m_petData;
+    std::unique_ptr<CPetRoomView> m_roomView;
+    std::unique_ptr<CPetMainGui> m_mainWindow;
+    bool m_active = false;
+    bool m_namingPending = false;
+    bool m_namingOpen = false;
+};
+
+}  // namespace game

@@ -1,0 +1,223 @@
+// The downloaded quests on screen in a headless run of the program against a
+// larkserver the test starts: once the own town shows, a fed quest's file
+// and picture come from the server and the device check says "NO", so the
+// quest is stored and activated and its giver walks the town with its
+// bubble. A tap on the giver opens the offer; accept opens the details;
+// the ruby skip pays the quest and its congratulation shows; continue
+// completes it: the giver goes, the quest is done and its picture deleted.
+// Each window is shot. Its own binary: one program run per process.
+
+#include <gtest/gtest.h>
+
+#include <fstream>
+#include <memory>
+#include <string>
+
+#include "app/ShellLinks.h"
+#include "game/actors/ExtQuestGiver.h"
+#include "game/application/ExternalQuestScreens.h"
+#include "game/application/Game.h"
+#include "game/contracts/Purse.h"
+#include "game/gui/GUIStack.h"
+#include "game/map/GameMap.h"
+#include "game/map/IsoRenderer.h"
+#include "game/online/FileDownloads.h"
+#include "game/player/Player.h"
+#include "game/quests/ExternalQuestManager.h"
+#include "game/states/DialogueStates.h"
+#include "game/states/GS_Shire.h"
+#include "larkhollow/tests/DownloadedQuestRun.h"
+#include "larkhollow/tests/HeadlessRun.h"
+#include "larkhollow/tests/Screenshot.h"
+#include "master_libs/Kesto/testing/TempDir.h"
+#include "server/testing/ServerFixture.h"
+#include "webtools/OvWebTools.h"
+
+namespace {
+
+// The quest is stored and its giver shown well before the first shot; the
+// run then steps one window a shot, on drawn frames (every 16th), and acts
+// once the shot's frame is drawn.
+constexpr int kGiverShot = 896;
+constexpr int kOfferShot = 960;
+constexpr int kDetailsShot = 1024;
+constexpr int kCompleteShot = 1088;
+constexpr int kActAfter = 20;
+constexpr int kFrames = 1152;
+constexpr const char* kScript =
+    "896 shot downloaded-giver\n"
+    "960 shot downloaded-offer\n"
+    "1024 shot downloaded-details\n"
+    "1088 shot downloaded-complete\n";
+constexpr const char* kTitle = "[CROSS-PROMO][GOLD] Sail to the harbour";
+constexpr int kSkipPrice = 3;
+constexpr int kCoins = 250;
+
+larkserver_test::ServerFixture* g_server = nullptr;
+
+std::string QuestFile(const std::string& iconUrl) {
+    const auto text = [](const char* name, const char* english) {
+        return std::string("<") + name + "><EN>" + english + "</EN></" + name + ">";
+    };
+    return "<quest><startDate><year>2000</year><month>1</month><day>1</day></startDate><endDate><year>2037</"
+           "year><month>1</month><day>1</day></endDate>" +
+           text("questName", "Sail to the harbour") + text("questDescription", "The harbour game waits.") +
+           text("preQuestText", "Have you seen the harbour?") + text("postQusetText", "You made it!") +
+           text("taskDescription", "Get the harbour game") + "<reward><coins>" + std::to_string(kCoins) +
+           "</coins><XP>15</XP></reward><conditions/><IGP><iPhone>HRBR</iPhone><iPad>HRBRT</iPad></IGP>"
+           "<questBIID>4242</questBIID><taskBIID>77</taskBIID><taskSkipPrice>" +
+           std::to_string(kSkipPrice) + "</taskSkipPrice><iconURL>" + iconUrl + "</iconURL></quest>";
+}
+
+template <class Window>
+Window* Top() {
+    const auto& windows = game::GUIStack::GetInstance()->GetWindows();
+    return windows.empty() ? nullptr : dynamic_cast<Window*>(windows.back());
+}
+
+class DownloadedScreensGame : public Game {
+public:
+    void Frame() override {
+        Game::Frame();
+        ++frames;
+        CExternalQuestManager* quests = CExternalQuestManager::GetInstance();
+        CPlayer* player = CPlayer::GetInstance();
+        auto* town = dynamic_cast<game::GS_Shire*>(GetCurrentState());
+        if (quests == nullptr || player == nullptr || town == nullptr || town->IsIntroMode()) return;
+        game::CGameMap* map = game::CGameMap::GetInstance();
+        auto* giver = map != nullptr
+                          ? dynamic_cast<game::CWorkerExtQuestGiver*>(map->FindWorkerOnQuest(kTitle))
+                          : nullptr;
+        if (!fed) {
+            player->GetRecord().SetTutorialStep(CPlayer::kTutorialDone);
+            player->Apply({.reason = game::PurseReason::kReward,
+                           .entry = game::PurseEntry::kMoney,
+                           .amount = 10,
+                           .id = CPlayer::MONEY_RUBIES});
+            fed = quests->ReadFeed("<feed><entry><title>" + std::string(kTitle) +
+                                   "</title><updated>1</updated><link href=\"" + g_server->servicesUrl() +
+                                   "/files/harbour.xml\"/></entry></feed>");
+            return;
+        }
+        if (frames < kGiverShot) {
+            if (giver != nullptr && giver->IsVisible() && shownAt < 0) shownAt = frames;
+            if (giver != nullptr && map->GetIsoRenderer() != nullptr)
+                bubbleAlpha = giver->MarkerAlpha(map->GetIsoRenderer()->GetZoom());
+            if (giver != nullptr) icon = quests->GetQuests().at(kTitle).GetIconFile();
+            return;
+        }
+        if (frames == kGiverShot + kActAfter && giver != nullptr) {
+            offering = giver->IsOffering();
+            // The giver's tap.
+            giver->OnPress();
+        }
+        if (frames == kOfferShot - 2) {
+            auto* offer = Top<game::CExtQuestAcceptPopupGui>();
+            offerShown = offer != nullptr && offer->GetQuestKey() == kTitle;
+        }
+        if (frames == kOfferShot + kActAfter) {
+            if (auto* offer = Top<game::CExtQuestAcceptPopupGui>())
+                offer->OnButtonClicked(game::CQuestAcceptPopupGui::kAcceptZone);
+        }
+        if (frames == kDetailsShot - 2) {
+            auto* details = Top<game::CExternalQuestPopupGui>();
+            detailsRewards = details != nullptr ? details->GetRewards().GetCount() : -1;
+            accepted = quests->IsQuestAccepted(kTitle) && giver != nullptr && !giver->IsOffering();
+        }
+        if (frames == kDetailsShot + kActAfter) {
+            rubies = player->GetMoney(CPlayer::MONEY_RUBIES);
+            coins = player->GetMoney(CPlayer::MONEY_COINS);
+            if (auto* details = Top<game::CExternalQuestPopupGui>())
+                details->OnButtonClicked(game::CExternalQuestPopupGui::kSkipZone[0]);
+            paidRubies = rubies - player->GetMoney(CPlayer::MONEY_RUBIES);
+            paidCoins = player->GetMoney(CPlayer::MONEY_COINS) - coins;
+        }
+        if (frames == kCompleteShot - 2) completeShown = Top<game::CExtQuestCompletePopupGui>() != nullptr;
+        if (frames == kCompleteShot + kActAfter) {
+            if (auto* popup = Top<game::CExtQuestCompletePopupGui>()) popup->Continue();
+        }
+        if (frames == kFrames - 4) {
+            done = quests->IsQuestDone(kTitle) && quests->GetQuests().count(kTitle) == 0;
+            giverGone = giver == nullptr;
+            pictureLeft = std::ifstream(CExternalQuestManager::CacheFolder() + icon).good();
+            coinsAfter = player->GetMoney(CPlayer::MONEY_COINS) - coins;
+        }
+    }
+
+    static inline int frames = 0;
+    static inline bool fed = false;
+    static inline int shownAt = -1;
+    static inline int bubbleAlpha = -1;
+    static inline std::string icon;
+    static inline bool offering = false;
+    static inline bool offerShown = false;
+    static inline bool accepted = false;
+    static inline int detailsRewards = -1;
+    static inline std::int64_t rubies = 0;
+    static inline std::int64_t coins = 0;
+    static inline std::int64_t paidRubies = 0;
+    static inline std::int64_t paidCoins = 0;
+    static inline bool completeShown = false;
+    static inline bool done = false;
+    static inline bool giverGone = false;
+    static inline bool pictureLeft = true;
+    static inline std::int64_t coinsAfter = -1;
+};
+
+// Pixels of the downloaded-quest fallback picture's colour (productionicons frame 74).
+int FallbackPixels(const larktest::Shot& shot) {
+    return shot.Count(0, 0, shot.width, shot.height, {0xe0, 0xa0, 0x20}, 10);
+}
+
+TEST(DownloadedQuestScreensRun, TheGiversOfferDetailsSkipAndCongratulationRunOverTheOwnTown) {
+    larkserver_test::ServerFixture server;
+    ASSERT_TRUE(server.start()) << server.lastError();
+    g_server = &server;
+    ASSERT_TRUE(server.putFile("harbour.xml", QuestFile(server.servicesUrl() + "/files/harbour.png")));
+    ASSERT_TRUE(server.putFile("harbour.png", "picture bytes"));
+    const larktest::ShellOnServer pointed(server);
+    const kesto_test::TempDir dir;
+    const std::string user = dir / "user";
+    const std::string shot = std::string(LARK_SHOT_DIR) + "/downloaded-quest-run.png";
+    const std::string script = dir / "input.txt";
+    std::ofstream(script) << kScript;
+    game::CFileDownloads downloads;
+    const std::string frames = std::to_string(kFrames);
+    const int code = larktest::RunInProcess(
+        {"--headless", "--frames", frames.c_str(), "--draw-every", "16", "--size", "960x640", "--screenshot",
+         shot.c_str(), "--user-dir", user.c_str(), "--data", LARK_DATA_DIR, "--input", script.c_str()},
+        [&downloads] {
+            return larktest::WithServices(std::make_unique<DownloadedScreensGame>(),
+                                          larktest::DownloadedQuestServices(downloads));
+        });
+    g_server = nullptr;
+    EXPECT_EQ(code, 0);
+    ASSERT_TRUE(DownloadedScreensGame::fed) << "the own town did not show";
+    ASSERT_GE(DownloadedScreensGame::shownAt, 0) << "no giver showed by frame " << kGiverShot;
+    EXPECT_EQ(DownloadedScreensGame::bubbleAlpha, 255) << "at the town's zoom";
+    EXPECT_TRUE(DownloadedScreensGame::offering);
+    EXPECT_TRUE(DownloadedScreensGame::offerShown) << "the giver's tap";
+    EXPECT_TRUE(DownloadedScreensGame::accepted);
+    EXPECT_EQ(DownloadedScreensGame::detailsRewards, 2) << "coins and experience";
+    EXPECT_EQ(DownloadedScreensGame::paidRubies, kSkipPrice);
+    EXPECT_EQ(DownloadedScreensGame::paidCoins, kCoins) << "the skip finishes and pays the quest";
+    EXPECT_TRUE(DownloadedScreensGame::completeShown);
+    EXPECT_TRUE(DownloadedScreensGame::done);
+    EXPECT_TRUE(DownloadedScreensGame::giverGone);
+    EXPECT_FALSE(DownloadedScreensGame::pictureLeft);
+    EXPECT_EQ(DownloadedScreensGame::coinsAfter, kCoins) << "paid once";
+    EXPECT_TRUE(server.stop()) << server.errorOutput();
+
+    // The giver's bubble and the details' task row show the quest's picture
+    // (its fallback: the picture maker does not exist yet).
+    const larktest::Shot giver(std::string(LARK_SHOT_DIR) + "/downloaded-giver.png");
+    ASSERT_TRUE(giver.Valid());
+    EXPECT_GT(FallbackPixels(giver), 50) << "the picture in the giver's bubble";
+    const larktest::Shot details(std::string(LARK_SHOT_DIR) + "/downloaded-details.png");
+    ASSERT_TRUE(details.Valid());
+    EXPECT_GT(FallbackPixels(details), 200) << "the picture in the task row";
+    for (const char* name : {"downloaded-offer", "downloaded-complete"})
+        EXPECT_TRUE(larktest::Shot(std::string(LARK_SHOT_DIR) + "/" + name + ".png").Valid()) << name;
+}
+
+}  // namespace

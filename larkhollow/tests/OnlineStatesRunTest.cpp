@@ -1,0 +1,235 @@
+// The online states in headless runs of the program over the demo town. With
+// the network up (no social network logged in: the social layer is not
+// built), the send-gift state opened through the session's online screens
+// asks to connect; once connected it shows the plain gift window, a scripted
+// tap picks a gift, the friend window follows, two friends are picked and
+// sent to; the offline online manager fails both, so the error popup comes;
+// its button goes back to the gifts, whose close button ends the state. The
+// invite-friends state of the world screens then shows the plain invite
+// window; a friend is invited and the sent popup answered. Offline, the
+// invite state shows the no-internet popup, whose button leads back, and a
+// character popup state pushed on the game's own machine is drawn by the
+// frame and takes its button press. The screenshots are kept and read back.
+// Its own binary: one program run per process.
+
+#include <gtest/gtest.h>
+
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "game/application/Game.h"
+#include "game/application/OnlineWindows.h"
+#include "game/contracts/OnlineScreens.h"
+#include "game/contracts/Session.h"
+#include "game/contracts/WorldScreens.h"
+#include "game/gui/GUIStack.h"
+#include "game/gui/PortraitPopupGui.h"
+#include "game/player/Player.h"
+#include "game/states/GS_InviteFriends.h"
+#include "game/states/GS_PortraitPopup.h"
+#include "game/states/GS_SendGift.h"
+#include "game/states/GS_Shire.h"
+#include "game/states/GameStateMachine.h"
+#include "larkhollow/tests/HeadlessRun.h"
+#include "larkhollow/tests/Screenshot.h"
+
+namespace {
+
+using game::CPlainListGui;
+using game::CPortraitPopupGui;
+using larktest::Colour;
+using larktest::Shot;
+
+constexpr int kOpenFrame = 400;
+
+// data/gui/level60.json (the plain list: rows from (200, 124), 76 apart;
+// confirm at (360, 516); close at (730, 50)) and level18.json (the character
+// popup: the single OK at (124, 402), cancel at (664, 242)).
+constexpr const char* kOnlineScript =
+    "430 shot gift-connect\n"
+    "450 shot gift-window\n"
+    "460 down 1 480 157\n"
+    "462 up 1 480 157\n"
+    "480 shot friend-window\n"
+    "490 down 1 480 157\n"
+    "492 up 1 480 157\n"
+    "500 down 1 480 233\n"
+    "502 up 1 480 233\n"
+    "520 shot friends-marked\n"
+    "530 down 1 480 548\n"
+    "532 up 1 480 548\n"
+    "560 shot gift-error\n"
+    "570 down 1 210 432\n"
+    "572 up 1 210 432\n"
+    "590 down 1 760 78\n"
+    "592 up 1 760 78\n"
+    "660 shot invite-window\n"
+    "670 down 1 480 309\n"
+    "672 up 1 480 309\n"
+    "680 down 1 480 548\n"
+    "682 up 1 480 548\n"
+    "710 shot invite-sent\n"
+    "720 down 1 210 432\n"
+    "722 up 1 210 432\n";
+
+constexpr const char* kOfflineScript =
+    "430 shot no-internet\n"
+    "440 down 1 210 432\n"
+    "442 up 1 210 432\n"
+    "520 shot main-machine-popup\n"
+    "530 down 1 210 432\n"
+    "532 up 1 210 432\n";
+
+// The town's current sub-state as `State`, or null.
+template <typename State>
+State* TownSubState(game::GameState* current) {
+    game::GS_Shire* town = larktest::ShownTown(current);
+    return town != nullptr ? dynamic_cast<State*>(town->GetCurrentSubState()) : nullptr;
+}
+
+class OnlineGame : public Game {
+public:
+    void Frame() override {
+        Game::Frame();
+        ++frames;
+        game::GameState* current = GetCurrentState();
+        game::GS_Shire* town = larktest::ShownTown(current);
+        const game::GUIStack* windows = game::GUIStack::GetInstance();
+        const auto* list =
+            dynamic_cast<const CPlainListGui*>(windows->FindGuiByLayout(CPlainListGui::kLayout));
+        if (list != nullptr) {
+            std::string rows;
+            for (const CPlainListGui::Row& row : list->GetRows())
+                rows += (row.marked ? "*" : "") + row.id + " ";
+            if (lists.empty() || lists.back() != rows) lists.push_back(rows);
+        }
+        if (const auto* popup = dynamic_cast<const CPortraitPopupGui*>(
+                windows->FindGuiByLayout(CPortraitPopupGui::kLayout))) {
+            if (popups.empty() || popups.back() != popup->GetTitle()) popups.push_back(popup->GetTitle());
+        }
+        if (online) {
+            if (frames == kOpenFrame && town != nullptr)
+                opened = session->onlineScreens.OpenSendGift(*session, "");
+            // The connect question's connect button starts a social login
+            // (not built here); its completion is played in. Logged out,
+            // the question comes again when the state is uncovered (after
+            // the gift error popup).
+            if (frames == 440 || frames == 580) {
+                auto* gifts = TownSubState<game::GS_SendGift>(current);
+                if (gifts != nullptr && windows->Contains(gifts->GetPopup())) gifts->GetPopup()->OnShared();
+            }
+            if (frames == 600 && town != nullptr) {
+                giftsLeft = TownSubState<game::GS_SendGift>(current) == nullptr;
+                town->PushSubState(session->worldScreens.MakeInviteFriends(), true, 0, false);
+            }
+            if (frames == 640) {
+                if (auto* invite = TownSubState<game::GS_InviteFriends>(current))
+                    invite->GetPopup()->OnShared();
+            }
+            if (frames == 760) inviteLeft = TownSubState<game::GS_InviteFriends>(current) == nullptr;
+        } else {
+            if (frames == kOpenFrame && town != nullptr) {
+                opened = true;
+                town->PushSubState(session->worldScreens.MakeInviteFriends(), true, 0, false);
+            }
+            if (frames == 480 && GetStateMachine() != nullptr) {
+                inviteLeft = TownSubState<game::GS_InviteFriends>(current) == nullptr;
+                GetStateMachine()->PushState(new game::GS_PortraitPopup(
+                    CPortraitPopupGui::kOkOnly, [] { acknowledged = true; }, nullptr, "Over the game",
+                    "Drawn by the frame", "OK", ""));
+            }
+            if (frames == 570) townBack = town != nullptr;
+        }
+    }
+    // The device's network, as the run wants it.
+    bool IsNetworkReachable() const override { return network; }
+    static inline bool network = true;
+    static inline bool online = true;
+    static inline int frames = 0;
+    static inline bool opened = false;
+    static inline bool giftsLeft = false;
+    static inline bool inviteLeft = false;
+    static inline bool acknowledged = false;
+    static inline bool townBack = false;
+    static inline std::vector<std::string> lists;
+    static inline std::vector<std::string> popups;
+};
+
+int RunOverTown(const std::string& shot, const std::string& script, bool network) {
+    OnlineGame::frames = 0;
+    OnlineGame::opened = OnlineGame::giftsLeft = OnlineGame::inviteLeft = false;
+    OnlineGame::acknowledged = OnlineGame::townBack = false;
+    OnlineGame::lists.clear();
+    OnlineGame::popups.clear();
+    return larktest::RunShotOverTown(
+        shot, script, LARK_DATA_DIR,
+        [network] {
+            OnlineGame::network = network;
+            return std::make_unique<OnlineGame>();
+        },
+        800);
+}
+
+TEST(OnlineStatesRun, GiftsAndInvitationsThroughThePlainWindows) {
+    OnlineGame::online = true;
+    const std::string dir = LARK_SHOT_DIR;
+    ASSERT_EQ(0, RunOverTown(dir + "/online-states-run.png", kOnlineScript, true));
+    ASSERT_TRUE(OnlineGame::opened) << "the town never showed";
+    // The gifts unlocked at the demo player's level, then the five sample
+    // friends: two marked and sent to; the gifts again; the invite window.
+    EXPECT_EQ(OnlineGame::lists,
+              (std::vector<std::string>{
+                  "1003 ", "fake_friend_0 fake_friend_1 fake_friend_2 fake_friend_3 fake_friend_4 ",
+                  "*fake_friend_0 fake_friend_1 fake_friend_2 fake_friend_3 fake_friend_4 ",
+                  "*fake_friend_0 *fake_friend_1 fake_friend_2 fake_friend_3 fake_friend_4 ", "1003 ",
+                  "fake_friend_0 fake_friend_1 fake_friend_2 fake_friend_3 fake_friend_4 ",
+                  "fake_friend_0 fake_friend_1 *fake_friend_2 fake_friend_3 fake_friend_4 "}));
+    EXPECT_EQ(OnlineGame::popups,
+              (std::vector<std::string>{"Connect", "Something went wrong", "Connect", "Invitations"}));
+    EXPECT_TRUE(OnlineGame::giftsLeft);
+    EXPECT_TRUE(OnlineGame::inviteLeft);
+
+    // The connect question over the dimmed town; the list window's panel,
+    // its rows and its confirm button.
+    const Colour panel{0x50, 0x30, 0x18}, row{0xe8, 0xd8, 0xa8}, mark{0x40, 0xa0, 0x40},
+        confirm{0x1b, 0x52, 0x8a};
+    const Shot gifts(dir + "/gift-window.png");
+    ASSERT_TRUE(gifts.Valid());
+    EXPECT_GT(gifts.Count(160, 40, 800, 120, panel, 20), 10000);
+    EXPECT_GT(gifts.Count(200, 124, 760, 190, row, 12), 20000) << "one gift row";
+    EXPECT_LT(gifts.Count(200, 200, 760, 266, row, 12), 100) << "no second gift";
+    EXPECT_LT(gifts.Count(360, 516, 600, 580, confirm, 12), 100) << "a gift is chosen by its row";
+    const Shot marked(dir + "/friends-marked.png");
+    ASSERT_TRUE(marked.Valid());
+    EXPECT_GT(marked.Count(216, 142, 246, 172, mark, 12), 700);
+    EXPECT_GT(marked.Count(216, 218, 246, 248, mark, 12), 700);
+    EXPECT_LT(marked.Count(216, 294, 246, 324, mark, 12), 50);
+    EXPECT_GT(marked.Count(360, 516, 600, 580, confirm, 12), 10000);
+    for (const char* name : {"gift-connect", "friend-window", "gift-error", "invite-window", "invite-sent"}) {
+        const Shot shot(dir + "/" + name + ".png");
+        EXPECT_TRUE(shot.Valid()) << name;
+    }
+}
+
+TEST(OnlineStatesRun, OfflineTheNoInternetPopupAndAPopupOnTheGamesOwnMachine) {
+    OnlineGame::online = false;
+    const std::string dir = LARK_SHOT_DIR;
+    ASSERT_EQ(0, RunOverTown(dir + "/online-offline-run.png", kOfflineScript, false));
+    ASSERT_TRUE(OnlineGame::opened) << "the town never showed";
+    EXPECT_EQ(OnlineGame::popups, (std::vector<std::string>{"No connection", "Over the game"}));
+    EXPECT_TRUE(OnlineGame::inviteLeft) << "the popup's button leads back";
+    EXPECT_TRUE(OnlineGame::acknowledged) << "the frame routes the press";
+    EXPECT_TRUE(OnlineGame::townBack);
+
+    // The popups' titles (data/gui/level18.json, element 10: #402010 ink)
+    // over the dimmed town and, on the game's own machine, over no map.
+    const Colour ink{0x40, 0x20, 0x10};
+    for (const char* name : {"no-internet", "main-machine-popup"}) {
+        const Shot shot(dir + "/" + name + ".png");
+        ASSERT_TRUE(shot.Valid()) << name;
+        EXPECT_GT(shot.Count(304, 82, 476, 142, ink, 40), 150) << name;
+    }
+}
+
+}  // namespace
