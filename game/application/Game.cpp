@@ -81,6 +81,7 @@
 #include "game/features/PushNotificationsMgr.h"
 #include "game/features/SoundGroups.h"
 #include "game/gui/AchievementGui.h"
+#include "game/gui/CollectionElement.h"
 #include "game/gui/DailyRewardsWindow.h"
 #include "game/gui/ElementProgressBar.h"
 #include "game/gui/GUIMgr.h"
@@ -164,6 +165,7 @@
 #include "game/states/GS_World.h"
 #include "game/states/GameState.h"
 #include "game/states/GameStateMachine.h"
+#include "game/states/InventoryGui.h"
 #include "game/states/ItemExplanationPopup.h"
 #include "game/states/ItemWindows.h"
 #include "game/states/NewMarketGui2.h"
@@ -1630,6 +1632,21 @@ game::Session Game::MakeSession() {
         m_offlineCatalogue = std::make_unique<game::OfflineCatalogue>(*m_offlineStore);
     }
     MakeOwnAnswers();
+    game::PlainItemWindows().SetInventoryParts(
+        {.collectionRows = [](game::Session& rowSession, game::GUILayout& layout,
+                              std::shared_ptr<const CCollectionCategoryTemplateEntity> collection,
+                              game::TouchReceiver* list,
+                              game::CollectionRowHooks hooks) -> std::unique_ptr<game::CGuiElement> {
+             if (collection == nullptr) return nullptr;
+             return std::make_unique<game::CCollectionElement>(rowSession, layout, std::move(collection),
+                                                               std::move(hooks.itemAdded), list,
+                                                               std::move(hooks.noMoney));
+         },
+         .isFreeGift =
+             [](int templateId) {
+                 const CFreeGiftManager* gifts = CFreeGiftManager::GetInstance();
+                 return gifts != nullptr && gifts->GetItemById(templateId) != nullptr;
+             }});
     if (m_shareBubbles == nullptr) {
         game::ShareBubbleHost bubbleHost;
         bubbleHost.isNetworkAvailable = [this] { return Player().IsNetworkAvailable(); };

@@ -3,8 +3,8 @@
 // player's items, spells and the shop button, on tabs) and the plant shop
 // window (seeds, plots and plants for one tapped plot). Each is made with
 // its callbacks and is not on the window stack yet; the caller owns it.
-// The session holds the factory (the game's makes plain windows on layouts
-// 26 and 66); the null form makes windows that are no window (GetWindow is
+// The session holds the factory (the game's makes the inventory window on
+// layout 26 and a plain window on 66); the null form makes windows that are no window (GetWindow is
 // null, nothing is chosen or closed).
 
 #include <cstdint>
@@ -52,12 +52,13 @@ public:
 struct InventoryLayouts {
     static constexpr int kInventory = 26;
     static constexpr int kPlantShop = 66;
-    // The inventory's tabs: avatars, collections, items, potions, gifts.
+    // The inventory's tabs: avatars, collections, items, potions, trophies, gifts.
     static constexpr int kAvatarTab = 0;
     static constexpr int kCollectionTab = 1;
     static constexpr int kItemTab = 2;
     static constexpr int kSpellTab = 3;
-    static constexpr int kGiftTab = 4;
+    static constexpr int kTrophyTab = 4;
+    static constexpr int kGiftTab = 5;
 };
 
 class IItemWindowFactory {

@@ -108,14 +108,15 @@ public:
                          kCellPitchReference = 13;
     // Elements 45, 44, 43 show sprite slots 3, 4, 5, the slot holding the frame.
     static constexpr std::array<int, 3> kRewardIcons = {45, 44, 43};
-    static constexpr int kExperienceFrame = 17, kCoinFrame = 18;
+    static constexpr int kExperienceFrame = 465, kCoinFrame = 466;
     // The button states.
     static constexpr int kActive = 0, kHeld = 1, kDisabled = 2;
     static constexpr int kTradeQuestEvent = 19;
 
-    // The sprite sheet the row and cell elements draw from, and its slot.
+    // The sprite sheet the row and cell elements draw from, and its slot: the
+    // inventory window's, whose frames from 448 on are the rows' and cells'.
     static constexpr int kSpriteSlot = 38;
-    static constexpr const char* kSpriteFile = "ui/collections_ui.bsprite";
+    static constexpr const char* kSpriteFile = "ui/inventory_ui.bsprite";
     // Fills the slot unless filled.
     static void LoadSprites();
 

@@ -1,14 +1,11 @@
 #include "game/states/ItemWindows.h"
 
-#include <algorithm>
 #include <functional>
 #include <string>
 #include <utility>
 #include <vector>
 
-#include "datarecords/entities/ItemTemplateManagers.h"
 #include "datarecords/entities/TemplateManager.h"
-#include "datarecords/entities/gen/CSpellInventoryItemTemplateEntity.h"
 #include "datarecords/entities/record/EntityRecordHeader.h"
 #include "datarecords/entities/types/CMarketPriceEntity.h"
 #include "datarecords/entities/types/CTemplateEntity.h"
@@ -19,7 +16,6 @@
 #include "game/core/graphics/SpritePlayer.h"
 #include "game/features/KeyEventManager.h"
 #include "game/features/NumberFormat.h"
-#include "game/gui/CollectionElement.h"
 #include "game/gui/GUILayout.h"
 #include "game/gui/Gui.h"
 #include "game/gui/PopupGui.h"
@@ -122,8 +118,6 @@ public:
     std::size_t GetRowCount() const { return m_rows.size(); }
 
 protected:
-    void SetTitle(std::string title) { m_title = std::move(title); }
-
     std::vector<Row> m_rows;
 
 private:
@@ -144,181 +138,6 @@ private:
     std::string m_title;
     std::function<void()> m_closed;
     int m_pressed = -1;
-};
-
-class PlainInventoryWindow : public PlainListWindow, public IInventoryWindow {
-public:
-    PlainInventoryWindow(Session& session, InventoryWindowCallbacks callbacks)
-        : PlainListWindow(InventoryLayouts::kInventory, P::kInventoryFirst, Text("STR_UI_MY_STUFF"),
-                          callbacks.closed),
-          m_session(session),
-          m_callbacks(std::move(callbacks)) {
-        Refill();
-    }
-
-    CGui* GetWindow() override { return this; }
-    void SelectTab(int tab) override {
-        m_tab = tab;
-        if (tab == InventoryLayouts::kCollectionTab && m_collections.empty()) MakeCollectionRows();
-        Refill();
-    }
-    int GetTab() const override { return m_tab; }
-    void GuideToItem(int) override {}
-    // The rows follow what the player holds when shown.
-    void Show() override {
-        Refill();
-        CGui::Show();
-    }
-    void OnButtonClicked(int element) override {
-        if (element == P::kInventoryFirst + P::kShop && m_callbacks.shopRequested) {
-            m_callbacks.shopRequested(0);
-            return;
-        }
-        PlainListWindow::OnButtonClicked(element);
-    }
-
-    // The collection tab: the rows take their touches; a drag anywhere in
-    // the list (or handed over by a row) scrolls it a row at a time.
-    TouchReceiver* OnTouchPress(int id, kesto::core::TVector2D<float> pos) override {
-        if (!OnCollectionTab()) return PlainListWindow::OnTouchPress(id, pos);
-        if (m_listTouch) {
-            // A row hands its drag over.
-            m_dragStart = pos;
-            m_dragOffset = m_scroll;
-            return this;
-        }
-        for (std::size_t i = m_firstRow; i < m_collections.size() && i < m_firstRow + kVisibleRows; ++i) {
-            if (TouchReceiver* taken = m_collections[i]->OnTouchPress(id, pos)) {
-                m_listTouch = true;
-                return taken;
-            }
-        }
-        if (!InList(pos)) return CGui::OnTouchPress(id, pos);
-        m_listTouch = true;
-        m_dragStart = pos;
-        m_dragOffset = m_scroll;
-        return this;
-    }
-    void OnTouchDrag(int id, kesto::core::TVector2D<float> pos) override {
-        if (!m_listTouch) {
-            CGui::OnTouchDrag(id, pos);
-            return;
-        }
-        const float scale =
-            GetLayout() != nullptr && GetLayout()->GetScale() > 0.0f ? GetLayout()->GetScale() : 1.0f;
-        const float most =
-            kCollectionStep *
-            static_cast<float>(m_collections.size() > kVisibleRows ? m_collections.size() - kVisibleRows : 0);
-        m_scroll = std::clamp(m_dragOffset - (pos.y - m_dragStart.y) / scale, 0.0f, most);
-        m_firstRow = static_cast<std::size_t>(m_scroll / kCollectionStep + 0.5f);
-        PlaceCollectionRows();
-    }
-    void OnTouchRelease(int id, kesto::core::TVector2D<float> pos) override {
-        if (!OnCollectionTab()) {
-            PlainListWindow::OnTouchRelease(id, pos);
-            return;
-        }
-        if (!m_listTouch) CGui::OnTouchRelease(id, pos);
-        m_listTouch = false;
-    }
-    void OnTouchCancel(int id) override {
-        if (!m_listTouch) CGui::OnTouchCancel(id);
-        m_listTouch = false;
-    }
-    void Update(int elapsedMs) override {
-        CGui::Update(elapsedMs);
-        for (auto& row : m_collections) row->Update(elapsedMs);
-    }
-    void RenderOverlay() override {
-        PlainListWindow::RenderOverlay();
-        if (!OnCollectionTab()) return;
-        for (std::size_t i = m_firstRow; i < m_collections.size() && i < m_firstRow + kVisibleRows; ++i)
-            m_collections[i]->Render(0.0f, RowY(i), 0, false);
-    }
-
-    std::size_t GetCollectionRowCount() const { return m_collections.size(); }
-
-private:
-    static constexpr float kCollectionStep = 160.0f;
-    static constexpr std::size_t kVisibleRows = 2;
-
-    bool OnCollectionTab() const { return m_tab == InventoryLayouts::kCollectionTab; }
-    float RowY(std::size_t i) const { return kCollectionStep * static_cast<float>(i - m_firstRow); }
-    bool InList(kesto::core::TVector2D<float> pos) const {
-        const GUILayout* layout = GetLayout();
-        float r[4] = {};
-        return layout != nullptr && layout->GetElementRect(P::kInventoryFirst + P::kCell, 0.0f, 0.0f, r) &&
-               pos.y >= r[1] && pos.y <= r[1] + 2.0f * kCollectionStep * layout->GetScale();
-    }
-    void PlaceCollectionRows() {
-        for (std::size_t i = m_firstRow; i < m_collections.size() && i < m_firstRow + kVisibleRows; ++i)
-            m_collections[i]->SetPosition(0.0f, RowY(i));
-    }
-    void MakeCollectionRows() {
-        GUILayout* layout = GetLayout();
-        const auto* table = CCollectionCategoryTemplateManager::GetInstance();
-        if (layout == nullptr || table == nullptr) return;
-        std::vector<std::shared_ptr<CCollectionCategoryTemplateEntity>> collections;
-        table->GetAllCategories(collections);
-        const std::function<void(int)> shop = m_callbacks.shopRequested;
-        Session& session = m_session;
-        for (const auto& collection : collections) {
-            m_collections.push_back(std::make_unique<CCollectionElement>(
-                m_session, *layout, collection,
-                // The profile has stored the item: the item rows show it once back on their tab.
-                [](int) {}, this,
-                [&session, shop](int kind, int amount, std::function<void()>) {
-                    CPopupGui::ShowNoMoneyPopup(
-                        session, kind,
-                        [shop, amount] {
-                            if (shop) shop(amount);
-                        },
-                        {}, false, amount, false);
-                }));
-        }
-        PlaceCollectionRows();
-    }
-    void Refill() {
-        m_rows.clear();
-        if (OnCollectionTab()) {
-            SetTitle(Text("STR_UI_COLLECTIONS"));
-            return;
-        }
-        SetTitle(Text("STR_UI_MY_STUFF"));
-        m_rows.push_back(Row{Text("STR_UI_COLLECTIONS"), "", nullptr,
-                             [this] { SelectTab(InventoryLayouts::kCollectionTab); }});
-        CPlayer* player = CPlayer::HasInstance() ? CPlayer::GetInstance() : nullptr;
-        const CTemplateManager* templates = CTemplateManager::GetInstance();
-        if (player == nullptr || templates == nullptr) return;
-        for (const auto& [itemId, entry] : player->GetInventory()) {
-            const int count = player->GetInventoryItemCount(itemId);
-            const std::shared_ptr<CTemplateEntity> t = templates->GetItemById(itemId);
-            if (t == nullptr || count < 1) continue;
-            Row row{NameOf(*t), "x" + FormatNumber(count), IconOf(*t), nullptr};
-            const int id = itemId;
-            if (const auto* spell = dynamic_cast<const CSpellInventoryItemTemplateEntity*>(t.get())) {
-                const int spellId = spell->GetSpellId();
-                row.action = [this, spellId, id] {
-                    if (m_callbacks.useSpell) m_callbacks.useSpell(spellId, id);
-                };
-            } else if (t->IsMapTemplate()) {
-                row.action = [this, id] {
-                    if (m_callbacks.placeItem) m_callbacks.placeItem(id);
-                };
-            }
-            m_rows.push_back(std::move(row));
-        }
-    }
-
-    Session& m_session;
-    InventoryWindowCallbacks m_callbacks;
-    int m_tab = InventoryLayouts::kAvatarTab;
-    std::vector<std::unique_ptr<CCollectionElement>> m_collections;
-    std::size_t m_firstRow = 0;
-    float m_scroll = 0.0f;
-    float m_dragOffset = 0.0f;
-    kesto::core::TVector2D<float> m_dragStart;
-    bool m_listTouch = false;
 };
 
 class PlainPlantShopWindow : public PlainListWindow, public IPlantShopWindow {
@@ -376,8 +195,8 @@ private:
 }  // namespace
 
 std::unique_ptr<IInventoryWindow> PlainItemWindowFactory::MakeInventoryWindow(
-    Session& session, InventoryWindowCallbacks callbacks, int) {
-    return std::make_unique<PlainInventoryWindow>(session, std::move(callbacks));
+    Session& session, InventoryWindowCallbacks callbacks, int guidedItem) {
+    return std::make_unique<CInventoryGui>(session, std::move(callbacks), guidedItem, m_inventoryParts);
 }
 
 std::unique_ptr<IPlantShopWindow> PlainItemWindowFactory::MakePlantShopWindow(Session& session,
@@ -386,7 +205,7 @@ std::unique_ptr<IPlantShopWindow> PlainItemWindowFactory::MakePlantShopWindow(Se
     return std::make_unique<PlainPlantShopWindow>(session, std::move(callbacks));
 }
 
-IItemWindowFactory& PlainItemWindows() {
+PlainItemWindowFactory& PlainItemWindows() {
     static PlainItemWindowFactory windows;
     return windows;
 }

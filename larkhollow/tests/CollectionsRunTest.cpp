@@ -1,6 +1,6 @@
 // The collections in a headless run of the program over the demo town: the
-// menu bar's my-stuff entry opens the plain inventory, whose collections row
-// shows the collection tab with two collection rows (screenshot kept and
+// menu bar's my-stuff entry opens the inventory, whose collections tab
+// shows with two collection rows (screenshot kept and
 // read back); a tap on the first row's trade button trades the complete
 // orchard collection for its emerald, and the saved "collectiondata", read
 // back with larktool, holds the emptied counts.
@@ -40,18 +40,18 @@ constexpr int kOrchardItems[] = {6841, 6842, 6843};
 constexpr int kGnome = 4011;
 constexpr int kEmerald = 4512;
 // data/gui/level31.json (the menu button), level29.json (the menu bar's
-// my-stuff entry), level27.json (the plain inventory's first row, the first
+// my-stuff entry), level27.json (the inventory's collections tab, the first
 // collection row's trade button).
 constexpr const char* kScript =
     "440 down 1 896 568\n"
     "442 up 1 896 568\n"
     "470 down 1 896 364\n"
     "472 up 1 896 364\n"
-    "500 down 1 480 144\n"
-    "502 up 1 480 144\n"
+    "500 down 1 95 212\n"
+    "502 up 1 95 212\n"
     "528 shot collections\n"
-    "540 down 1 710 246\n"
-    "542 up 1 710 246\n"
+    "540 down 1 820 246\n"
+    "542 up 1 820 246\n"
     "570 shot collection-trade\n";
 
 class CollectionsGame : public Game {
@@ -111,9 +111,9 @@ TEST(CollectionsRun, TheInventoryShowsTwoCollectionRowsAndATradeEmptiesTheSavedC
     ASSERT_TRUE(rows.Valid());
     const Colour row{0x6a, 0x4a, 0x2a};
     EXPECT_GT(rows.Count(500, 120, 640, 146, row, 12), 2000) << "the first row";
-    EXPECT_GT(rows.Count(500, 280, 640, 306, row, 12), 2000) << "the second row";
-    EXPECT_GT(rows.Count(652, 232, 768, 260, Colour{0x30, 0xa0, 0x40}, 12), 1500) << "the first row's trade";
-    EXPECT_GT(rows.Count(652, 392, 768, 420, Colour{0x70, 0x70, 0x70}, 12), 1500) << "the second row's trade";
+    EXPECT_GT(rows.Count(500, 292, 640, 318, row, 12), 2000) << "the second row";
+    EXPECT_GT(rows.Count(764, 232, 876, 260, Colour{0x30, 0xa0, 0x40}, 12), 1500) << "the first row's trade";
+    EXPECT_GT(rows.Count(764, 404, 876, 432, Colour{0x70, 0x70, 0x70}, 12), 1500) << "the second row's trade";
     EXPECT_TRUE(Shot(std::string(LARK_SHOT_DIR) + "/collection-trade.png").Valid());
 
     // The saved counts: the orchard's items emptied, the gnomes kept.

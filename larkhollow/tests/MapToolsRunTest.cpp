@@ -229,11 +229,12 @@ TEST(MapToolsRun, TheEditEntryMovesTheHouseTheInventoryStartsTheSeedToolAndALink
         const Shot picture(std::string(LARK_SHOT_DIR) + "/" + name + ".png");
         EXPECT_TRUE(picture.Valid()) << name;
     }
-    // The plain inventory of data/gui/level27.json: the carrots' row and the shop button.
+    // The inventory of data/gui/level27.json on its first tab (the avatars,
+    // data/sprites/inventory_ui.json) and its get-coins button.
     const Shot inventory(std::string(LARK_SHOT_DIR) + "/inventory.png");
     ASSERT_TRUE(inventory.Valid());
-    EXPECT_GT(inventory.Count(300, 120, 700, 168, Colour{0x2a, 0x4a, 0x6a}, 12), 10000) << "the row";
-    EXPECT_GT(inventory.Count(176, 516, 284, 560, Colour{0x30, 0x80, 0x30}, 12), 4000) << "the shop button";
+    EXPECT_GT(inventory.Count(20, 80, 170, 164, Colour{0xc8, 0xa8, 0x60}, 12), 3000) << "the selected tab";
+    EXPECT_GT(inventory.Count(600, 14, 740, 50, Colour{0x80, 0x60, 0x20}, 12), 3000) << "the coins button";
 }
 
 }  // namespace

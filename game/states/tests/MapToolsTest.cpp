@@ -17,6 +17,7 @@
 #include "game/map/Plant.h"
 #include "game/map/WildElement.h"
 #include "game/map/WorkerBuildingKinds.h"
+#include "game/states/GS_BuyElementState.h"
 #include "game/states/GS_Inventory.h"
 #include "game/states/GS_MoveTool.h"
 #include "game/states/GS_PlantMarketState.h"
@@ -46,29 +47,15 @@ constexpr int kHarvest = 903;    // kind 3
 constexpr int kRain = 905;       // kind 4
 constexpr int kWild = 3501;
 
-// The spell table; the other calls answer nothing.
-struct Spells : game::IBuildingActions {
-    std::int64_t Now() const override { return 0; }
-    bool FindSpell(int id, game::SSpellInfo& out) const override {
-        const auto it = table.find(id);
-        if (it == table.end()) return false;
-        out = it->second;
-        return true;
+// The spell table.
+struct Spells : placetest::SpellTable {
+    Spells() {
+        table = {{kGrowth, {0, kCarrot, -1}},
+                 {kBuild, {1, -1, -1}},
+                 {kBoost, {2, -1, 0}},
+                 {kHarvest, {3, 100, -1}},
+                 {kRain, {4, -1, -1}}};
     }
-    const CTemplateEntity* FindMinigame(int) const override { return nullptr; }
-    void OpenMineUpgrade(CMapElement&) override {}
-    void OpenElementInfo(CMapElement&) override {}
-    void ShowPopup(const char*) override {}
-    void OpenPlantMarket(CMapElement&) override {}
-    bool OpenMinigame(CMapElement&) override { return false; }
-    void PlaySound(const char*) override {}
-    void RandomDrops(CMapElement&, bool, bool) override {}
-    bool CastSpellFx(CMapElement&, int, std::function<void(bool, int)>) override { return false; }
-    std::map<int, game::SSpellInfo> table{{kGrowth, {0, kCarrot, -1}},
-                                          {kBuild, {1, -1, -1}},
-                                          {kBoost, {2, -1, 0}},
-                                          {kHarvest, {3, 100, -1}},
-                                          {kRain, {4, -1, -1}}};
 };
 
 class MapToolsTest : public ::testing::Test {

@@ -32,6 +32,28 @@ class CGroundMap;
 
 namespace placetest {
 
+// The spell table of `table`, as the buildings' actions answer it; their
+// other calls answer nothing.
+struct SpellTable : game::IBuildingActions {
+    std::int64_t Now() const override { return 0; }
+    bool FindSpell(int id, game::SSpellInfo& out) const override {
+        const auto it = table.find(id);
+        if (it == table.end()) return false;
+        out = it->second;
+        return true;
+    }
+    const CTemplateEntity* FindMinigame(int) const override { return nullptr; }
+    void OpenMineUpgrade(game::CMapElement&) override {}
+    void OpenElementInfo(game::CMapElement&) override {}
+    void ShowPopup(const char*) override {}
+    void OpenPlantMarket(game::CMapElement&) override {}
+    bool OpenMinigame(game::CMapElement&) override { return false; }
+    void PlaySound(const char*) override {}
+    void RandomDrops(game::CMapElement&, bool, bool) override {}
+    bool CastSpellFx(game::CMapElement&, int, std::function<void(bool, int)>) override { return false; }
+    std::map<int, game::SSpellInfo> table;
+};
+
 constexpr int kHouse = 100;       // 2 x 2 production building
 constexpr int kSmallHouse = 101;  // 1 x 1
 constexpr int kDecoration = 200;  // 1 x 1

@@ -1,0 +1,384 @@
+// The inventory window on the shipped layout with a test player on the
+// headless game: its tabs' rows and cells, the items' order, the tab and
+// row kept for the next window, the tab a highlighted item opens; its item
+// cells (use, remove, the pet-toy rule, the 999 limit, a drag handed to the
+// list) and spell cells (the target count's popups and hand-over, buying at
+// the price or the reference price, the 99 limit, no price entry).
+
+#include <gtest/gtest.h>
+
+#include <map>
+#include <memory>
+#include <string>
+#include <utility>
+#include <vector>
+
+#include "datarecords/entities/ItemTemplateManagers.h"
+#include "datarecords/entities/TemplateManager.h"
+#include "datarecords/entities/gen/CAvatarItemsTemplateEntity.h"
+#include "datarecords/entities/gen/CBuildingTemplateEntity.h"
+#include "datarecords/entities/gen/CCollectionCategoryTemplateEntity.h"
+#include "datarecords/entities/gen/CDecorationTemplateEntity.h"
+#include "datarecords/entities/gen/CPetToyTemplateEntity.h"
+#include "datarecords/entities/gen/CSpecialElementTemplateEntity.h"
+#include "datarecords/entities/gen/CSpellInventoryItemTemplateEntity.h"
+#include "datarecords/entities/types/CMarketPriceEntity.h"
+#include "datarecords/entities/types/CMoneyItemEntity.h"
+#include "game/contracts/BuildingActions.h"
+#include "game/contracts/MapHost.h"
+#include "game/contracts/PopupServices.h"
+#include "game/contracts/Session.h"
+#include "game/core/graphics/testing/GraphicsTestSupport.h"
+#include "game/gui/GUILayout.h"
+#include "game/gui/GUIMgr.h"
+#include "game/gui/GUIScrollArea.h"
+#include "game/gui/GUIStack.h"
+#include "game/gui/PopupGui.h"
+#include "game/gui/ScrollBar.h"
+#include "game/market/prices/MarketPriceManager.h"
+#include "game/player/Player.h"
+#include "game/states/GameState.h"
+#include "game/states/GameStateMachine.h"
+#include "game/states/InventoryGui.h"
+#include "game/states/testing/HeadlessGame.h"
+#include "game/states/tests/PlacementTestSupport.h"
+
+namespace {
+namespace inventory_test {
+
+using game::CInventoryGui;
+using game::CInventoryItemElement;
+using game::CSpellInventoryElement;
+using Point = kesto::core::TVector2D<float>;
+
+constexpr int kSpecial = 700, kGem = 701, kDecoration = 702, kBuilding = 703, kCoinPack = 704, kToy = 705,
+              kNewToy = 706;
+constexpr int kGrowthItem = 801, kHouseItem = 802, kBoostItem = 803, kInstantItem = 804;
+constexpr int kAvatar = 901, kCollection = 950, kFreeGift = 960;
+constexpr int kGrowth = 1, kHouses = 2, kBoost = 3, kInstant = 4;
+
+struct Spells : placetest::SpellTable {
+    Spells() {
+        table = {{kGrowth, {0, 5, -1}},
+                 {kHouses, {3, CSpellInventoryElement::kHouses, -1}},
+                 {kBoost, {2, -1, 0}},
+                 {kInstant, {1, -1, -1}}};
+    }
+};
+
+struct Recorder : game::IPopupServices, game::IMapHost {
+    bool OpenShop(int, int, int, int) override { return false; }
+    void SendTrackingEvent(int id, const std::vector<std::int64_t>& values) override {
+        events.emplace_back(id, values);
+    }
+    void SaveGame() override { ++saves; }
+    void ShowTutorialForCurrentLevel() override {}
+    void TrackEvent(int, int, int) override {}
+    std::vector<std::pair<int, std::vector<std::int64_t>>> events;
+    int saves = 0;
+};
+
+// The state a map would be: it drives the window stack.
+struct StackState : game::GameState {
+    void ResumeState() override {}
+    void UpdateState() override {
+        game::GUIStack::GetInstance()->Update(game::harness::HeadlessGame::kStepMillis);
+    }
+    void RenderState() override {}
+};
+
+class InventoryGuiTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        CInventoryGui::ResetLastPosition();
+        CTemplateManager::CreateInstance();
+        CInventoryItemsTemplateManager::CreateInstance();
+        CCollectionCategoryTemplateManager::CreateInstance();
+        TMarketPriceManager::CreateInstance();
+        m_game = std::make_unique<game::harness::HeadlessGame>();
+        m_game->UseSession(m_session);
+        game::GUIMgr* layouts = game::GUIMgr::CreateInstance();
+        for (int i = 0; i <= CInventoryGui::kLayout; ++i) {
+            auto layout = std::make_unique<game::GUILayout>();
+            if (i == CInventoryGui::kLayout) layout->SetRecords(gametest::ShippedLayout(i));
+            layouts->AddLayout(std::move(layout));
+        }
+        m_game->Machine().PushState(new StackState());
+        m_game->Update();
+        m_player.GetRecord().SetCoins(1000);
+        m_player.GetRecord().SetRubies(10);
+        Add<CSpecialElementTemplateEntity>(kSpecial);
+        Add<CInventoryItemsTemplateEntity>(kGem, true);
+        Add<CDecorationTemplateEntity>(kDecoration);
+        Add<CBuildingTemplateEntity>(kBuilding);
+        Add<CMoneyItemEntity>(kCoinPack)->SetMoneyType(CMoneyItemEntity::kCoins);
+        static_cast<CMoneyItemEntity*>(CTemplateManager::GetInstance()->GetItemById(kCoinPack).get())
+            ->SetAmount(50);
+        Add<CPetToyTemplateEntity>(kToy);
+        Add<CPetToyTemplateEntity>(kNewToy);
+        for (auto [item, spell] : {std::pair{kGrowthItem, kGrowth}, std::pair{kHouseItem, kHouses},
+                                   std::pair{kBoostItem, kBoost}, std::pair{kInstantItem, kInstant}})
+            Add<CSpellInventoryItemTemplateEntity>(item, true)->SetSpellId(spell);
+        Add<CAvatarItemsTemplateEntity>(kAvatar, true);
+        auto collection = std::make_shared<CCollectionCategoryTemplateEntity>();
+        collection->SetId(kCollection);
+        CCollectionCategoryTemplateManager::GetInstance()->Insert(kCollection, collection);
+    }
+    void TearDown() override {
+        game::GUIStack::GetInstance()->Clear();
+        m_game.reset();
+        game::GUIMgr::DestroyInstance();
+        TMarketPriceManager::DestroyInstance();
+        CCollectionCategoryTemplateManager::DestroyInstance();
+        CInventoryItemsTemplateManager::DestroyInstance();
+        CTemplateManager::DestroyInstance();
+        CInventoryGui::ResetLastPosition();
+    }
+
+    template <class T>
+    std::shared_ptr<T> Add(int id, bool inventoryItem = false) {
+        auto t = std::make_shared<T>();
+        t->SetId(id);
+        CTemplateManager::GetInstance()->Insert(id, t);
+        if constexpr (std::is_base_of_v<CInventoryItemsTemplateEntity, T>)
+            if (inventoryItem) CInventoryItemsTemplateManager::GetInstance()->Insert(id, t);
+        return t;
+    }
+    static void AddPrice(int templateId, int currency, int price, int regularCurrency, int regularPrice) {
+        auto r = std::make_shared<CMarketPriceEntity>();
+        r->SetId(templateId);
+        r->SetTemplateId(templateId);
+        r->SetCurrency(currency);
+        r->SetPrice(price);
+        r->SetRegularCurrency(regularCurrency);
+        r->SetRegularPrice(regularPrice);
+        TMarketPriceManager::GetInstance()->Insert(templateId, r);
+    }
+    std::unique_ptr<CInventoryGui> Make(int highlight = 0) {
+        game::InventoryWindowCallbacks callbacks;
+        callbacks.closed = [this] { ++closed; };
+        callbacks.placeItem = [this](int id) { placed.push_back(id); };
+        callbacks.useSpell = [this](int spell, int item) { cast.emplace_back(spell, item); };
+        game::InventoryParts parts;
+        parts.isFreeGift = [](int id) { return id == kFreeGift; };
+        return std::make_unique<CInventoryGui>(m_session, std::move(callbacks), highlight, std::move(parts));
+    }
+    CSpellInventoryElement& SpellCell(CInventoryGui& window, int itemId) {
+        for (const auto& cell : window.GetSpellCells())
+            if (cell->GetItemId() == itemId) return *cell;
+        ADD_FAILURE() << "no cell " << itemId;
+        return *window.GetSpellCells().front();
+    }
+    // The centre of a cell's element at the cell's position.
+    Point Centre(int element, float x, float y) const {
+        float r[4] = {};
+        game::GUIMgr::GetInstance()->GetLayout(CInventoryGui::kLayout)->GetElementRect(element, x, y, r);
+        return {r[0] + r[2] / 2.0f, r[1] + r[3] / 2.0f};
+    }
+
+    CPlayer m_player;
+    Spells m_spells;
+    Recorder m_recorder;
+    game::Session m_session{.buildingActions = m_spells, .mapHost = m_recorder, .popupServices = m_recorder};
+    std::unique_ptr<game::harness::HeadlessGame> m_game;
+    int closed = 0;
+    std::vector<int> placed;
+    std::vector<std::pair<int, int>> cast;
+};
+
+TEST(InventoryGuiRows, EachTabCountsItsRowsFromItsCells) {
+    struct Case {
+        int tab;
+        int cells;
+        int rows;
+    };
+    const Case cases[] = {
+        {CInventoryGui::kAvatars, 0, 1}, {CInventoryGui::kAvatars, 7, 2},  {CInventoryGui::kItems, 0, 3},
+        {CInventoryGui::kItems, 9, 3},   {CInventoryGui::kItems, 10, 4},   {CInventoryGui::kSpells, 0, 2},
+        {CInventoryGui::kSpells, 5, 4},  {CInventoryGui::kTrophies, 0, 3}, {CInventoryGui::kTrophies, 4, 5},
+        {CInventoryGui::kGifts, 0, 0},   {CInventoryGui::kGifts, 2, 2},
+    };
+    for (const Case& c : cases)
+        EXPECT_EQ(CInventoryGui::RowsOf(c.tab, c.cells), c.rows)
+            << "tab " << c.tab << ", " << c.cells << " cells";
+}
+
+TEST_F(InventoryGuiTest, TheTabsListTheirCellsItemsInKindOrderPaddedToNine) {
+    for (int id : {kBuilding, kDecoration, kGem, kSpecial, kGrowthItem, kAvatar})
+        m_player.AddInventoryItem(id, 2);
+    const auto window = Make();
+    EXPECT_EQ(window->GetTab(), CInventoryGui::kAvatars) << "the first window of the program";
+    std::vector<int> items;
+    for (const auto& cell : window->GetItemCells()) items.push_back(cell->GetItemId());
+    // The spell and the avatar have their own tabs.
+    EXPECT_EQ(items, (std::vector<int>{kSpecial, kGem, kDecoration, kBuilding}));
+    // Every spell item, held or not; the collection has no items: no row.
+    EXPECT_EQ(window->GetCellCount(CInventoryGui::kSpells), 4u);
+    EXPECT_EQ(window->GetCellCount(CInventoryGui::kAvatars), 1u);
+    EXPECT_EQ(window->GetCellCount(CInventoryGui::kCollections), 0u);
+    EXPECT_EQ(window->GetList(CInventoryGui::kCollections)->GetItemCount(), 1) << "the collection's row";
+    const int rows[] = {1, 1, 3, 3, 3, 0};
+    for (int tab = 0; tab < CInventoryGui::kTabs; ++tab)
+        EXPECT_EQ(window->GetList(tab)->GetItemCount(), rows[tab]) << "tab " << tab;
+    window->SetTab(CInventoryGui::kItems);
+    EXPECT_EQ(window->GetSlotCount(), 9);
+    EXPECT_EQ(window->GetShownCells().size(), 4u);
+    EXPECT_FLOAT_EQ(window->GetColumnWidth(), 230.0f) << "element 13 over three columns";
+    // An empty gift list: a full-length thumb at the top, nothing divided by zero.
+    window->SetTab(CInventoryGui::kGifts);
+    EXPECT_FLOAT_EQ(window->GetThumb().GetPosition(), 0.0f);
+    EXPECT_GE(window->GetThumb().GetThumbLength(), 500.0f);
+}
+
+TEST_F(InventoryGuiTest, TheNextWindowOpensOnTheClosedOnesTabAndRow) {
+    for (int id = 1; id <= 9; ++id)
+        Add<CSpellInventoryItemTemplateEntity>(810 + id, true)->SetSpellId(kGrowth);
+    auto first = Make();
+    first->SetTab(CInventoryGui::kSpells);
+    first->GetCurrentList()->ScrollToItem(-2);
+    first->OnClose();
+    first.reset();
+    const auto second = Make();
+    EXPECT_EQ(second->GetTab(), CInventoryGui::kSpells);
+    EXPECT_EQ(second->GetCurrentList()->GetCurrentItem(), -2);
+}
+
+TEST_F(InventoryGuiTest, AHighlightedItemOpensTheTabOfItsKind) {
+    struct Case {
+        int id;
+        int tab;
+    };
+    for (const Case c : {Case{kGrowthItem, 3}, Case{kAvatar, 0}, Case{kCollection, 1}, Case{kFreeGift, 5},
+                         Case{kDecoration, 2}, Case{12345, 2}}) {
+        const auto window = Make(c.id);
+        window->HighlightItem(c.id);
+        EXPECT_EQ(window->GetTab(), c.tab) << c.id;
+        EXPECT_EQ(window->GetHighlightTab(), c.tab) << c.id;
+    }
+}
+
+TEST_F(InventoryGuiTest, ItemCellsUseRemoveAndStopAtTheLimit) {
+    m_player.AddInventoryItem(kCoinPack, 1);
+    m_player.AddInventoryItem(kGem, 1);
+    m_player.AddInventoryItem(kToy, 1);
+    m_player.AddInventoryItem(kDecoration, 998);
+    const auto window = Make();
+    window->SetTab(CInventoryGui::kItems);
+    auto cell = [&](int id) -> CInventoryItemElement& {
+        for (const auto& c : window->GetItemCells())
+            if (c->GetItemId() == id) return *c;
+        throw std::runtime_error("no cell");
+    };
+    struct Case {
+        int id;
+        bool usable;
+        bool removable;
+    };
+    for (const Case c : {Case{kCoinPack, true, false}, Case{kGem, false, true}, Case{kToy, false, true},
+                         Case{kDecoration, true, true}}) {
+        EXPECT_EQ(cell(c.id).IsUsable(), c.usable) << c.id;
+        EXPECT_EQ(cell(c.id).IsRemovable(), c.removable) << c.id;
+    }
+    // A toy arriving while the window is open is the player's to place.
+    window->OnItemAdded(kNewToy);
+    EXPECT_EQ(window->GetItemCells().back()->GetItemId(), kNewToy);
+    EXPECT_TRUE(window->GetItemCells().back()->IsUsable());
+
+    // The coin pack credits and saves; its emptied cell is freed at the next update.
+    const int coins = m_player.GetMoney(0);
+    cell(kCoinPack).Use();
+    EXPECT_EQ(m_player.GetMoney(0), coins + 50);
+    EXPECT_EQ(m_recorder.saves, 1);
+    EXPECT_EQ(m_player.GetInventoryItemCount(kCoinPack), 0);
+    EXPECT_EQ(window->GetItemCells().size(), 4u);
+    EXPECT_EQ(window->GetShownCells().size(), 4u);
+    EXPECT_EQ(window->GetRetiredCount(), 1u);
+    window->Update(16);
+    EXPECT_EQ(window->GetRetiredCount(), 0u);
+
+    cell(kDecoration).Use();
+    EXPECT_EQ(placed, std::vector<int>{kDecoration}) << "placing is the state's";
+    cell(kDecoration).AddOne();
+    cell(kDecoration).AddOne();
+    EXPECT_EQ(cell(kDecoration).GetCount(), 999);
+    EXPECT_EQ(m_player.GetInventoryItemCount(kDecoration), 999);
+}
+
+TEST_F(InventoryGuiTest, APressDraggedEightPixelsScrollsTheListAndUsesNothing) {
+    for (int id : {kDecoration, kBuilding, kGem, kSpecial}) m_player.AddInventoryItem(id, 1);
+    const auto window = Make();
+    window->SetTab(CInventoryGui::kItems);
+    CInventoryItemElement& decoration = *window->GetItemCells()[2];
+    ASSERT_EQ(decoration.GetItemId(), kDecoration);
+    window->RenderOverlay();
+    float r[4] = {};
+    game::GUIMgr::GetInstance()->GetLayout(CInventoryGui::kLayout)->GetElementRect(76, r);
+    struct Case {
+        float dy;
+        bool used;
+    };
+    for (const Case c : {Case{7.0f, true}, Case{8.0f, false}}) {
+        placed.clear();
+        // The decoration is the grid's third cell: two columns on.
+        const Point press{r[0] + 2 * 230.0f + 10.0f, r[1] + 10.0f};
+        game::TouchReceiver* taken = window->OnTouchPress(1, press);
+        ASSERT_EQ(taken, &decoration);
+        taken->OnTouchDrag(1, {press.x, press.y + c.dy});
+        EXPECT_EQ(decoration.IsDragging(), !c.used) << c.dy;
+        taken->OnTouchRelease(1, c.used ? press : Point{press.x, press.y + c.dy});
+        EXPECT_EQ(placed.size(), c.used ? 1u : 0u) << c.dy;
+    }
+}
+
+TEST_F(InventoryGuiTest, SpellCellsCountTargetsBeforeUsing) {
+    for (int id : {kInstantItem, kGrowthItem, kHouseItem, kBoostItem}) m_player.AddInventoryItem(id, 1);
+    const auto window = Make();
+    // No town map: no targets, so the kind's popup; kind 1 counts none and is used.
+    struct Case {
+        int item;
+        const char* popup;
+    };
+    for (const Case c :
+         {Case{kGrowthItem, "STR_POP_POTIONS_PLANTS_NO"}, Case{kHouseItem, "STR_POP_POTIONS_HOUSES_NO"},
+          Case{kBoostItem, "STR_POP_POTIONS_DWARFS_NO"}}) {
+        SpellCell(*window, c.item).UseSpell();
+        const auto& windows = game::GUIStack::GetInstance()->GetWindows();
+        const auto* popup = windows.empty() ? nullptr : dynamic_cast<const game::CPopupGui*>(windows.back());
+        ASSERT_NE(popup, nullptr) << c.item;
+        EXPECT_EQ(popup->GetText(), c.popup);
+    }
+    EXPECT_TRUE(cast.empty());
+    SpellCell(*window, kInstantItem).UseSpell();
+    EXPECT_EQ(cast, (std::vector<std::pair<int, int>>{{kInstant, kInstantItem}})) << "kind 1: used at once";
+}
+
+TEST_F(InventoryGuiTest, SpellCellsBuyAtThePriceOrTheReferenceUpToNinetyNine) {
+    AddPrice(kGrowthItem, 1, 3, 1, 3);
+    AddPrice(kHouseItem, 0, 0, 0, 300);  // priced 0: the reference price is charged
+    m_player.AddInventoryItem(kBoostItem, 98);
+    AddPrice(kBoostItem, 0, 10, 0, 10);
+    const auto window = Make();
+    struct Case {
+        int item;
+        int coins;
+        int rubies;
+        int count;
+        const char* price;
+    };
+    for (const Case c : {Case{kGrowthItem, 1000, 7, 1, " 3"}, Case{kHouseItem, 700, 7, 1, " 300"},
+                         Case{kInstantItem, 700, 7, 0, ""}, Case{kBoostItem, 690, 7, 99, " 10"}}) {
+        CSpellInventoryElement& cell = SpellCell(*window, c.item);
+        EXPECT_EQ(cell.GetText(3), c.price) << c.item;
+        cell.BuySpell();
+        EXPECT_EQ(m_player.GetMoney(0), c.coins) << c.item;
+        EXPECT_EQ(m_player.GetMoney(1), c.rubies) << c.item;
+        EXPECT_EQ(cell.GetCount(), c.count) << c.item;
+    }
+    // At 99 the buy button refuses with the limit popup.
+    EXPECT_FALSE(SpellCell(*window, kBoostItem).CheckLimit());
+    EXPECT_EQ(m_recorder.events.size(), 3u) << "a purchase event per paid potion";
+    EXPECT_EQ(m_recorder.events[0].first, CSpellInventoryElement::kPurchaseEvent);
+}
+
+}  // namespace inventory_test
+}  // namespace
