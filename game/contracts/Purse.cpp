@@ -1,5 +1,7 @@
 #include "game/contracts/Purse.h"
 
+#include "master_libs/Kesto/System.h"
+
 namespace game {
 
 namespace {
@@ -14,6 +16,11 @@ public:
 };
 
 }  // namespace
+
+void LogCredit(const char* source, const PurseChange& change) {
+    kesto::LogFormat(kesto::LogLevel::kInfo, "credit %s: kind %d, id %d, amount %d", source,
+                     static_cast<int>(change.entry), change.id, change.amount);
+}
 
 bool FitsReason(const PurseChange& change) {
     switch (change.reason) {

@@ -41,6 +41,10 @@ struct PurseChange {
 // Whether the amount's direction fits the reason.
 bool FitsReason(const PurseChange& change);
 
+// One info line of the log for a change a minigame paid ("credit <source>:
+// kind <entry>, id <id>, amount <amount>"), so a run can add up its prizes.
+void LogCredit(const char* source, const PurseChange& change);
+
 // The change of `amount` of a reward icon's `kind` (0 coins, 1 rubies,
 // 2 energy, 4 mana, 5 experience); false for any other kind.
 bool ResourceChange(PurseReason reason, int kind, std::int32_t amount, PurseChange& change);

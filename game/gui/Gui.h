@@ -126,6 +126,9 @@ public:
     void SetLayoutDrawn(bool drawn) { m_layoutDrawn = drawn; }
 
 protected:
+    // The fade-in as if `ms` of it had passed (kFadeMillis - 1: shown at once
+    // from the next update on).
+    void SetFadeTime(int ms) { m_fadeTime = ms; }
     // The sprite frame drawn behind everything (null: none; not owned).
     void SetBackgroundSprite(kesto::Pellis::ASprite* sprite, int frame, float scale, float x, float y);
     void SetCoversScreen(bool covers) { m_coversScreen = covers; }

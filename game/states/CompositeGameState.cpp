@@ -20,8 +20,18 @@ InputGameState* CompositeGameState::InputTop() const {
     return dynamic_cast<InputGameState*>(m_subStates->GetCurrentState());
 }
 
+void CompositeGameState::ResumeState() {
+    const std::shared_ptr<GameState> suspended = m_suspendedTop.lock();
+    m_suspendedTop.reset();
+    if (suspended != nullptr && !m_subStates->IsEmpty() && m_subStates->GetStates().back() == suspended)
+        suspended->ResumeState();
+}
+
 void CompositeGameState::SuspendState() {
-    if (GameState* top = m_subStates->GetCurrentState()) top->SuspendState();
+    m_suspendedTop.reset();
+    if (m_subStates->IsEmpty() || m_subStates->GetStates().back() == nullptr) return;
+    m_suspendedTop = m_subStates->GetStates().back();
+    m_subStates->GetStates().back()->SuspendState();
 }
 
 void CompositeGameState::UpdateState() {

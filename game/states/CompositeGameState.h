@@ -20,8 +20,9 @@ public:
     // Suspends and removes the sub-states, top first, then deletes the stack.
     ~CompositeGameState() override;
 
-    // Does not resume the sub-state.
-    void ResumeState() override {}
+    // Resumes the top sub-state when this state's suspend suspended it (a
+    // sub-state pushed since was resumed by its push).
+    void ResumeState() override;
     // Suspends the top sub-state.
     void SuspendState() override;
     void UpdateState() override;
@@ -58,6 +59,8 @@ private:
     InputGameState* InputTop() const;
 
     std::unique_ptr<GameStateMachine> m_subStates;
+    // The top sub-state SuspendState suspended, until ResumeState.
+    std::weak_ptr<GameState> m_suspendedTop;
     std::uint8_t m_pushFlag = 0;
 };
 

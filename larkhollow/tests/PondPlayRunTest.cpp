@@ -1,29 +1,37 @@
 // The frog-pond lottery in a headless run of the program, over the demo
 // town of a player whose pond giver is unlocked (the user folder of the
-// giver's run): the giver's HUD menu action opens the pond selection through
-// the session's minigame screens, the selection's free pond is tapped where
+// giver's run): a tap on the pond house (the demo town with a house of the
+// pond's template 2004, saved in the user folder) or the giver's HUD menu
+// action opens the pond selection through the session's minigame screens,
+// the selection's free pond is tapped where
 // the layout puts it, the play state shows the real pond, a tap on the
 // middle frog pays and credits the prize drawn at the start, and the play
 // runs to its prize level and win text; a silver play pays its price and
-// holds at an app pause. Screenshots are kept: the
+// holds at an app pause (opened from the giver's menu entry). Screenshots are kept: the
 // selection with its previews, and the prize at the end (the last frame).
 // Its own binary: one program run per process.
 
 #include <gtest/gtest.h>
+#include <json/value.h>
 
+#include <algorithm>
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <string>
 
+#include "datarecords/tamsa/RecordDB.h"
 #include "game/actors/MinigameGiver.h"
 #include "game/application/Game.h"
 #include "game/contracts/MinigameScreens.h"
 #include "game/contracts/Session.h"
 #include "game/gui/GUIStack.h"
+#include "game/gui/MinigameMenuGui.h"
 #include "game/gui/PopupGui.h"
 #include "game/map/GameMap.h"
+#include "game/map/IsoRenderer.h"
+#include "game/map/MapElement.h"
 #include "game/minigames/lottery/Frog.h"
 #include "game/minigames/lottery/FrogScene.h"
 #include "game/minigames/lottery/PrizePresentation.h"
@@ -34,6 +42,9 @@
 #include "larkhollow/tests/HeadlessRun.h"
 #include "larkhollow/tests/Screenshot.h"
 #include "master_libs/Kesto/testing/TempDir.h"
+#include "master_libs/Kesto/testing/TestData.h"
+#include "tools/larktool/JsonFile.h"
+#include "tools/larktool/TownVerb.h"
 
 namespace {
 
@@ -41,6 +52,9 @@ using larktest::Colour;
 using larktest::Shot;
 
 constexpr int kPondGiver = 50315;
+// data/tables/productionbuildingtemplate.json: the house hosting the pond.
+constexpr int kPondHouse = 2004;
+constexpr int kPondHouseX = 13, kPondHouseY = 12;
 constexpr int kOpenFrame = 600;
 constexpr int kSelectionShot = kOpenFrame + 150;
 constexpr int kPondTap = kSelectionShot + 5;
@@ -65,13 +79,21 @@ public:
         game::GS_Shire* town = larktest::ShownTown(GetCurrentState());
         game::CGameMap* map = game::CGameMap::GetInstance();
         if (town == nullptr || town->IsIntroMode() || map == nullptr) return;
+        if (houseReleasePending) {
+            OnTouchReleased(1, houseX, houseY);
+            houseReleasePending = false;
+        }
         auto* giver = dynamic_cast<game::CWorkerMinigameGiver*>(map->FindMinigameWorker(kPondGiver));
         game::GameState* top = town->GetCurrentSubState();
         auto* pond = dynamic_cast<game::GS_Pond*>(top);
         auto* play = dynamic_cast<game::GS_Lottery*>(top);
         if (frames == kOpenFrame && giver != nullptr) {
             canOpenBefore = GetSession().minigameScreens.CanOpenPond();
-            giver->OnMenuItem(game::CWorkerMinigameGiver::kMenuLocation);
+            if (viaHouse) {
+                TapPondHouse(*map);
+            } else {
+                giver->OnMenuItem(game::CWorkerMinigameGiver::kMenuLocation);
+            }
         }
         if (pond != nullptr) {
             pondSeen = true;
@@ -92,6 +114,7 @@ public:
             playSeen = true;
             game::Lottery::PlayController& controller = play->GetController();
             prizeType = controller.prize.type;
+            prizeAmount = controller.prize.amount;
             helpShown = helpShown || controller.GetPlaying().IsHelpShown();
             if (frames < kFrogTap) middleFrogX = controller.GetFrogScene().GetFrog(1)->GetPosition().x;
             if (frames == kFrogTap + 4) {
@@ -104,6 +127,9 @@ public:
             questionSeen = questionSeen || windows->FindGuiByLayout(game::CPopupGui::kLayout) != nullptr;
             if (play->GetWindow().IsPaused()) ++pausedFrames;
             pausedAtEnd = play->GetWindow().IsPaused();
+            playShownAtEnd = windows->Contains(&play->GetWindow());
+            menuAtEnd = windows->Contains(&play->GetWindow().GetPauseMenu());
+            coveredAtEnd = game::GUIStack::IsMapCovered();
             if (controller.GetStateIndex() == 1 && finalFrame < 0) finalFrame = frames;
             if (controller.GetFinal().IsTextVisible() && textFrame < 0) textFrame = frames;
             textAtEnd = controller.GetStateIndex() == 1 && controller.GetFinal().IsTextVisible();
@@ -111,6 +137,24 @@ public:
         }
     }
 
+    // The house's middle on screen, pressed now and released at the next frame.
+    void TapPondHouse(game::CGameMap& map) {
+        const game::CIsoRenderer* iso = map.GetIsoRenderer();
+        for (const auto& element : map.GetElements()) {
+            if (element->GetTemplateId() != kPondHouse || iso == nullptr) continue;
+            kesto::core::Rectf rect;
+            element->GetScreenRect(rect, {iso->GetOriginX(), iso->GetOriginY()}, iso->GetZoom());
+            houseX = static_cast<int>((rect.min.x + rect.max.x) / 2);
+            houseY = static_cast<int>((rect.min.y + rect.max.y) / 2);
+            OnTouchPressed(1, houseX, houseY);
+            houseReleasePending = true;
+        }
+    }
+
+    static inline bool viaHouse = false;
+    static inline bool houseReleasePending = false;
+    static inline int houseX = -1;
+    static inline int houseY = -1;
     static inline int frames = 0;
     static inline bool canOpenBefore = false;
     static inline bool canOpenWhileOpen = false;
@@ -120,6 +164,9 @@ public:
     static inline int goldenPrice = 0;
     static inline bool questionSeen = false;
     static inline bool pausedAtEnd = false;
+    static inline bool playShownAtEnd = false;
+    static inline bool menuAtEnd = false;
+    static inline bool coveredAtEnd = false;
     static inline int pausedFrames = 0;
     static inline int waitAfterPlay = 0;
     static inline int backFrame = -1;
@@ -128,6 +175,7 @@ public:
     static inline float freeScale = 0.0f;
     static inline bool playSeen = false;
     static inline int prizeType = 0;
+    static inline int prizeAmount = 0;
     static inline bool helpShown = false;
     static inline bool chosen = false;
     static inline float middleFrogX = 0.0f;
@@ -139,16 +187,46 @@ public:
     static inline std::string prizeText;
 };
 
+// The demo town (data/towns) with the pond house as the town of `documents`.
+void SaveDemoTownWithPondHouse(const std::string& documents) {
+    Json::Value town;
+    std::string error;
+    ASSERT_TRUE(larktool::ReadJsonFile(kesto_test::DataPath("towns/defaultisomap.json"), town, error))
+        << error;
+    int highest = 0;
+    for (const Json::Value& element : town["elements"])
+        highest = std::max(highest, element["fields"]["ElementId"].asInt());
+    Json::Value house;
+    house["tag"] = "HOUS";
+    Json::Value& fields = house["fields"];
+    fields["ElementId"] = highest + 1;
+    fields["TemplateId"] = kPondHouse;
+    fields["TileX"] = kPondHouseX;
+    fields["TileY"] = kPondHouseY;
+    fields["ConstructionStep"] = 1;
+    fields["ProductionReady"] = 0;
+    fields["ProductionStart"] = 0.0;
+    town["elements"].append(house);
+    tamsa::RecordDB db(documents + "/gamemap1");
+    ASSERT_TRUE(larktool::TownFromJson(town, db, error)) << error;
+    ASSERT_TRUE(db.Save());
+}
+
 // The run over a copy of the giver's user folder: the selection's shot, a
 // tap on the pond at `pondX`, one on the middle frog, then `more` script.
-int RunPond(const std::string& last, int pondX, const std::string& more) {
+// `viaHouse`: the selection opens from a tap on the pond house, else from
+// the giver's menu entry.
+int RunPond(const std::string& last, int pondX, const std::string& more, bool viaHouse) {
     const kesto_test::TempDir dir;
     const std::string user = dir / "user";
     std::filesystem::create_directories(user);
     std::filesystem::copy(LARK_GIVER_USER_DIR, user + "/documents", std::filesystem::copy_options::recursive);
+    PondGame::viaHouse = viaHouse;
+    if (viaHouse) SaveDemoTownWithPondHouse(user + "/documents");
     EXPECT_TRUE(larktest::CollectTodaysDailyReward(user + "/documents"));
     const std::string script = dir / "input.txt";
-    std::ofstream(script) << kSelectionShot << " shot pond-selection\n"
+    std::ofstream(script) << (viaHouse ? std::to_string(kOpenFrame - 2) + " shot pond-house\n" : "")
+                          << kSelectionShot << " shot pond-selection\n"
                           << kPondTap << " down 1 " << pondX << " " << kPondY << "\n+2 up 1 " << pondX << " "
                           << kPondY << "\n"
                           << kFrogTap << " down 1 " << kFrogX << " " << kFrogY << "\n+2 up 1 " << kFrogX
@@ -161,13 +239,18 @@ int RunPond(const std::string& last, int pondX, const std::string& more) {
     });
 }
 
-TEST(PondPlayRun, TheGiverOpensThePondSelectionAndAFreePlayEndsOnItsPrize) {
+TEST(PondPlayRun, ATapOnThePondHouseOpensTheSelectionAndAFreePlayEndsOnItsPrize) {
     const std::string last = std::string(LARK_SHOT_DIR) + "/pond-prize.png";
     const std::string selection = std::string(LARK_SHOT_DIR) + "/pond-selection.png";
     std::filesystem::remove(selection);
-    ASSERT_EQ(0, RunPond(last, kFreePondX, ""));
+    std::filesystem::remove(std::string(LARK_SHOT_DIR) + "/pond-house.png");
+    ASSERT_EQ(0, RunPond(last, kFreePondX, "", true));
     EXPECT_TRUE(PondGame::canOpenBefore);
-    ASSERT_TRUE(PondGame::pondSeen) << "the giver's menu action opened no pond selection";
+    EXPECT_GT(PondGame::houseY, 80) << "the pond house is under the HUD or off screen";
+    EXPECT_LT(PondGame::houseY, 560);
+    EXPECT_GT(PondGame::houseX, 0);
+    EXPECT_LT(PondGame::houseX, 960);
+    ASSERT_TRUE(PondGame::pondSeen) << "the tap on the pond house opened no pond selection";
     EXPECT_FALSE(PondGame::canOpenWhileOpen) << "a second selection could open";
     // data/tables/minigametemplate.json; the giver never played before.
     EXPECT_EQ(0, PondGame::freeWait);
@@ -181,7 +264,10 @@ TEST(PondPlayRun, TheGiverOpensThePondSelectionAndAFreePlayEndsOnItsPrize) {
     EXPECT_NEAR(kFrogX, PondGame::middleFrogX, 30.0f);
     ASSERT_TRUE(PondGame::chosen) << "the tap missed the middle frog";
     EXPECT_TRUE(PondGame::credited);
-    EXPECT_EQ(PondGame::rubiesBefore, PondGame::rubiesAfter) << "the free pond costs nothing";
+    EXPECT_EQ(
+        PondGame::rubiesBefore + (PondGame::prizeType == game::Lottery::kRubies ? PondGame::prizeAmount : 0),
+        PondGame::rubiesAfter)
+        << "the free pond costs nothing";
     EXPECT_GT(PondGame::cooldownAfter, 0) << "the free pond's cooldown did not start";
     std::printf("pond run: frog tap %d, prize level %d, text %d, back %d\n", kFrogTap, PondGame::finalFrame,
                 PondGame::textFrame, PondGame::backFrame);
@@ -191,6 +277,13 @@ TEST(PondPlayRun, TheGiverOpensThePondSelectionAndAFreePlayEndsOnItsPrize) {
     EXPECT_FALSE(PondGame::questionSeen);
     EXPECT_FALSE(PondGame::prizeText.empty());
 
+    // The pond house where the tap went (data/sprites/pond_house.json).
+    const Shot houseShot(std::string(LARK_SHOT_DIR) + "/pond-house.png");
+    ASSERT_TRUE(houseShot.Valid());
+    EXPECT_GT(houseShot.Count(PondGame::houseX - 40, PondGame::houseY - 40, PondGame::houseX + 40,
+                              PondGame::houseY + 40, Colour{0x2f, 0x6f, 0x8f}, 12),
+              2000)
+        << "no pond house under the tap";
     const Shot pondShot(selection);
     ASSERT_TRUE(pondShot.Valid());
     EXPECT_GT(pondShot.Count(0, 0, 960, 640, kMeadow, 12), 200000) << "no selection meadow";
@@ -216,22 +309,31 @@ TEST(PondPlayRun, TheGiverOpensThePondSelectionAndAFreePlayEndsOnItsPrize) {
 // frog tap takes them, the free pond's cooldown does not start. The app
 // leaving the game during the prize level reaches the play through the game
 // object's pause: the resume question shows and the play holds until it is
-// answered.
+// answered. When the app is active again the town state is suspended and
+// resumed: the play comes back over it, paused with its menu open, and
+// shows under the question (pond-back.png).
 TEST(PondPlayRun, ASilverPlayPaysItsExactPriceAndAnAppPauseAsksToResume) {
     const std::string last = std::string(LARK_SHOT_DIR) + "/pond-paused.png";
     const int pause = kFrogTap + 200;
     ASSERT_EQ(0, RunPond(last, kSilverPondX,
-                         std::to_string(pause) + " resign\n" + std::to_string(pause + 30) + " active\n"));
+                         std::to_string(pause) + " resign\n" + std::to_string(pause + 30) + " active\n" +
+                             std::to_string(pause + 90) + " shot pond-back\n",
+                         false));
     ASSERT_TRUE(PondGame::playSeen) << "the exact balance did not start the silver pond";
     EXPECT_EQ(PondGame::silverPrice, PondGame::rubiesBefore);
     ASSERT_TRUE(PondGame::chosen);
     EXPECT_TRUE(PondGame::credited);
-    EXPECT_EQ(0, PondGame::rubiesAfter);
+    // The wall clock seeds the draw: the prize may be rubies.
+    EXPECT_EQ(PondGame::prizeType == game::Lottery::kRubies ? PondGame::prizeAmount : 0,
+              PondGame::rubiesAfter);
     EXPECT_EQ(0, PondGame::cooldownAfter) << "a paid pond keeps the free pond's time";
     EXPECT_TRUE(PondGame::questionSeen) << "no resume question";
     EXPECT_TRUE(PondGame::pausedAtEnd) << "the play went on before the question's answer";
     EXPECT_GT(PondGame::pausedFrames, 200);
     EXPECT_FALSE(PondGame::textAtEnd && PondGame::textFrame < pause) << "the play went on while paused";
+    EXPECT_TRUE(PondGame::playShownAtEnd) << "the play stayed off the window stack once the app was back";
+    EXPECT_TRUE(PondGame::menuAtEnd) << "the play came back without its pause menu";
+    EXPECT_TRUE(PondGame::coveredAtEnd) << "the town shows instead of the play (pond-back.png)";
 }
 
 }  // namespace

@@ -203,7 +203,12 @@ public:
             savedCharges = ReadStored("whackawormpowerupdata");
             // A suspension takes the popup off the stack (its rewards are
             // credited then); the resumption puts it back.
+            const kesto::LogLevel threshold = kesto::GetLogThreshold();
+            kesto::SetLogThreshold(kesto::LogLevel::kInfo);
+            testing::internal::CaptureStderr();
             round->SuspendState();
+            creditLog = testing::internal::GetCapturedStderr();
+            kesto::SetLogThreshold(threshold);
             coinsAfterSuspend = GetSession().purse.GetMoney(0);
             round->ResumeState();
             return;
@@ -247,6 +252,7 @@ public:
     static inline int frozenLeft = 0;
     static inline int popupFrame = -1;
     static inline int popupCoins = 0;
+    static inline std::string creditLog;
     static inline int lines = 0;
     static inline int coinsBefore = -1;
     static inline int coinsAfterSuspend = -1;
@@ -305,6 +311,10 @@ TEST(WormRoundRun, ARoundPlayedThroughTheScreenEndsInTheCompletionPopupThatCredi
     EXPECT_GE(RoundGame::lines, 1);
     EXPECT_EQ(RoundGame::coinsAfterSuspend - RoundGame::coinsBefore, RoundGame::popupCoins / 100)
         << "leaving the stack credits the round's coins";
+    EXPECT_NE(std::string::npos,
+              RoundGame::creditLog.find("credit worm round: kind 0, id 0, amount " +
+                                        std::to_string(RoundGame::popupCoins / 100) + "\n"))
+        << "the round's coins in the log: " << RoundGame::creditLog;
     EXPECT_TRUE(RoundGame::okTapped);
     EXPECT_EQ(RoundGame::coinsAfterOk, RoundGame::coinsAfterSuspend) << "credited once";
     EXPECT_TRUE(RoundGame::roundGone) << "the popup's button ends the round";

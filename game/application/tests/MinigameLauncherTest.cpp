@@ -18,7 +18,7 @@
 #include "datarecords/entities/WormLevelManager.h"
 #include "datarecords/entities/rw/EntityRWSelector.h"
 #include "game/application/Game.h"
-#include "game/application/tests/ShippedData.h"
+#include "game/application/tests/ShippedGame.h"
 #include "game/application/tests/ShippedLayouts.h"
 #include "game/contracts/PopupServices.h"
 #include "game/contracts/Purse.h"
@@ -51,81 +51,32 @@ using game::CStartMinigameGui;
 using game::GS_StartMinigame;
 
 constexpr int kGardenTemplate = 3902;
-constexpr int kRubies = 1;
 constexpr int kCooldownMinutes = 30;
 
-class LauncherRubies : public game::IPurse {
-public:
-    std::int32_t GetMoney(std::int32_t type) const override { return type == kRubies ? rubies : 0; }
-    bool Apply(const game::PurseChange& change) override {
-        if (change.id != kRubies || rubies + change.amount < 0) return false;
-        rubies += change.amount;
-        return true;
-    }
-    std::int32_t rubies = 0;
-};
-
-class LauncherTracking : public game::IPopupServices {
-public:
-    bool OpenShop(int, int, int, int) override { return false; }
-    void SendTrackingEvent(int id, const std::vector<std::int64_t>& values) override {
-        events.emplace_back(id, values);
-    }
-    int Count(int id) const {
-        int n = 0;
-        for (const auto& event : events) n += event.first == id;
-        return n;
-    }
-    std::vector<std::pair<int, std::vector<std::int64_t>>> events;
-};
-
-class MinigameLauncherTest : public ::testing::Test {
+class MinigameLauncherTest : public apptest::ShippedTownTest {
 protected:
     void SetUp() override {
-        kesto::System::SetShell(&m_shell);
-        kesto::stream::StreamManager::ResetForTests();
-        RegisterGameEntityReaders();
-        apptest::WriteShippedTown(m_data, "defaultisomap");
-        apptest::WriteShippedTables(m_data);
-        ASSERT_TRUE(kesto::stream::StreamManager::GetInstance().AddFolder(
-            kesto::stream::StreamManager::GetMainGroup(), m_data.Path(), ""));
-        CTemplateManager::CreateInstance();
-        CMinigameManager::CreateInstance();
-        CWormLevelEntityTemplateManager::CreateInstance();
-        TWormWaveTemplateManager::CreateInstance();
-        CWormEnemyEntityTemplateManager::CreateInstance();
-        auto* packs = new game::DLC::PackManager(m_data / "packs/");
-        for (const Game::TableLoad& row : Game::GetTableCatalogue()) row.load(*packs, row.file);
-        game::DLC::PackManager::DestroyInstance();
-        game::RegisterTownElementKinds();
-        game::GetTownSessions().ResetForTests();
-        game::GUIMgr::CreateInstance();
-        for (int index = 0; index <= CStartMinigameGui::kLayout; ++index)
-            apptest::AddLayout(index == CStartMinigameGui::kLayout || index == game::CPopupGui::kLayout
-                                   ? apptest::ShippedLayout(index)
-                                   : std::string(apptest::kEmptyLayout));
-        m_game = std::make_unique<game::harness::HeadlessGame>();
-        m_game->UseSession(m_session);
-        game::harness::EnterShippedTown(*m_game, m_map, "defaultisomap", 0);
+        EnterDemoTown(
+            [] {
+                CWormLevelEntityTemplateManager::CreateInstance();
+                TWormWaveTemplateManager::CreateInstance();
+                CWormEnemyEntityTemplateManager::CreateInstance();
+            },
+            CStartMinigameGui::kLayout,
+            [](int index) {
+                return index == CStartMinigameGui::kLayout || index == game::CPopupGui::kLayout;
+            });
         for (const auto& element : m_map->GetElements()) {
             if (element->GetTemplateId() == kGardenTemplate) m_garden = element.get();
         }
         ASSERT_NE(m_garden, nullptr) << "the demo town's worm garden";
     }
     void TearDown() override {
-        m_game.reset();
-        m_map.reset();
-        game::GUIStack::ResetForTests();
-        game::GUIMgr::DestroyInstance();
-        game::GetTownSessions().ResetForTests();
-        game::CElementFactory::ResetForTests();
-        CWormEnemyEntityTemplateManager::DestroyInstance();
-        TWormWaveTemplateManager::DestroyInstance();
-        CWormLevelEntityTemplateManager::DestroyInstance();
-        CMinigameManager::DestroyInstance();
-        CTemplateManager::DestroyInstance();
-        kesto::stream::StreamManager::ResetForTests();
-        kesto::System::SetShell(nullptr);
+        LeaveDemoTown([] {
+            CWormEnemyEntityTemplateManager::DestroyInstance();
+            TWormWaveTemplateManager::DestroyInstance();
+            CWormLevelEntityTemplateManager::DestroyInstance();
+        });
     }
 
     // The garden's launcher for `minigameId`, its cooldown begun `elapsed`
@@ -160,19 +111,6 @@ protected:
         return false;
     }
 
-    kesto_test::TempDir m_data;
-    kesto_test::UserFolderShell m_shell{m_data.Path() + "/"};
-    LauncherRubies m_purse;
-    LauncherTracking m_tracking;
-    game::harness::LateGameHost m_gameHost{m_game};
-    game::Session m_session{.gameHost = m_gameHost,
-                            .popupServices = m_tracking,
-                            .purse = m_purse,
-                            .townGroundMaker = game::TownGroundMaps(),
-                            .townStateMakers = game::TownOwnStateMakers(),
-                            .townSessionHooks = game::GetTownSessions()};
-    std::unique_ptr<game::harness::HeadlessGame> m_game;
-    std::unique_ptr<game::CGameMap> m_map;
     game::CMapElement* m_garden = nullptr;
 };
 

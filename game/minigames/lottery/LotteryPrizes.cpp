@@ -231,7 +231,8 @@ void Controller::CreditPrize(Session& session) {
             change.amount = 1;
             change.id = prize.entity != nullptr ? prize.entity->GetId() : 0;
         }
-        if (!IsItemType(type) || prize.entity != nullptr) purse.Apply(change);
+        if ((!IsItemType(type) || prize.entity != nullptr) && purse.Apply(change))
+            LogCredit("lottery", change);
         const CTemplateEntity* item = IsItemType(type) ? prize.entity : nullptr;
         const std::int64_t itemType = item != nullptr ? item->GetTrackingItemType() : 0;
         const std::int64_t itemId = item != nullptr ? item->GetTrackingItemId() : 0;

@@ -1,5 +1,7 @@
 #include "game/minigames/lottery/PondSounds.h"
 
+#include <algorithm>
+
 #include "game/core/input/SoundMgr.h"
 #include "master_libs/Kesto/stream/StreamManager.h"
 
@@ -40,6 +42,13 @@ public:
         if (!SoundMgr::HasInstance()) return 0.0f;
         return SoundMgr::GetInstance()->GetSoundLength(kesto::String(file),
                                                        kesto::stream::StreamManager::GetMainGroup());
+    }
+    bool IsOtherMusicPlaying(const char* file) const override {
+        if (!SoundMgr::HasInstance()) return false;
+        const auto& tracks = SoundMgr::GetInstance()->GetMusicList();
+        return !tracks.empty() && std::none_of(tracks.begin(), tracks.end(), [file](const auto& track) {
+            return track.name == kesto::String(file);
+        });
     }
 };
 

@@ -25,6 +25,8 @@ public:
     virtual void ResumeGroups(unsigned groupMask, float fadeSeconds) = 0;
     // Seconds; 0 when the file's data does not load.
     virtual float GetLength(const char* file) = 0;
+    // Music plays and none of its tracks is `file`.
+    virtual bool IsOtherMusicPlaying(const char* file) const = 0;
 };
 
 // Over the game's sound manager; nothing plays while it does not exist.

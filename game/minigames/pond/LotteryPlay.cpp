@@ -20,6 +20,7 @@
 #include "game/minigames/pond/PlayWindows.h"
 #include "game/states/GS_Shire.h"
 #include "game/states/TownServices.h"
+#include "renderer/TextureLoader.h"
 
 namespace game {
 
@@ -300,11 +301,12 @@ GS_Lottery::~GS_Lottery() {
 
 void GS_Lottery::ResumeState() {
     Lottery::ShowWindow(m_window.get());
+    // The suspend gave the town its bars back: they would cover the play.
+    m_bars.Hide(m_session);
     if (m_suspended) {
         m_window->SetPaused(true);
         return;
     }
-    m_bars.Hide(m_session);
     m_sounds.ResumeGroups(kMusicGroups, 0.2f);
     m_sounds.ResumeGroups(kEffectGroups, 0.0f);
     StartPlay();
@@ -320,6 +322,9 @@ void GS_Lottery::SuspendState() {
     m_suspended = true;
     Lottery::HideWindow(m_window.get());
     m_bars.Restore(m_session);
+    // The play's textures and sprites do not stay under the town.
+    if (kesto::video::TextureLoader* textures = kesto::video::TextureLoader::GetInstance())
+        textures->PurgeUnused();
     if (SpriteCache* cache = SpriteCache::GetInstance()) cache->PurgeUnused();
     m_sounds.StopAll(0.2f);
     m_sounds.PauseGroups(kMusicGroups, 0.2f);
@@ -333,9 +338,11 @@ void GS_Lottery::SetPaused(bool paused, bool askToResume) {
     if (paused && askToResume) {
         const GUIStack* stack = GUIStack::HasInstance() ? GUIStack::GetInstance() : nullptr;
         if (stack == nullptr || !stack->Contains(&m_window->GetPauseMenu())) {
-            CPopupGui::ShowPopup(
-                0, Lottery::Text(kResumeQuestion), &m_popups, [this] { SetPaused(false, false); }, {}, true,
-                false, 3, "", "", 0, 0, 0);
+            // Not opaque: the play stays drawn under the question.
+            CPopupGui* question = CPopupGui::ShowPopup(
+                CPopupGui::kMessage, kResumeQuestion, &m_popups, [this] { SetPaused(false, false); }, {},
+                false, false, 3, std::string(), std::string(), 0, CPopupGui::kNoReward, 0);
+            if (question != nullptr) question->SetTextIsKey(true);
             m_window->MarkPaused();
         }
     } else {

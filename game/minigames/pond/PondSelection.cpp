@@ -91,6 +91,8 @@ Lottery::PrizePresentation* PondGui::GetPreview(int pondKind) const {
 
 void PondGui::Show() {
     CGui::Show();
+    // Shown at once: one step of the fade is left.
+    SetFadeTime(kFadeMillis - 1);
     if (GUILayout* layout = GetLayout()) {
         struct Preview {
             int kind;
@@ -147,6 +149,8 @@ void PondGui::Update(int elapsedMs) {
     if (m_freeWait == 0) {
         if (Lottery::PrizePresentation* preview = GetPreview(Lottery::kFreePond)) preview->Update(elapsedMs);
     }
+    // Only the lottery's own music may play over the selection.
+    if (m_sounds.IsOtherMusicPlaying(GS_Lottery::kMusic)) m_sounds.StopMusic(0);
 }
 
 void PondGui::RenderBackground() {
@@ -225,8 +229,11 @@ GS_Pond::GS_Pond(Session& session, CWorkerMinigameGiver& giver, int preferredPri
         session, giver, [this] { Close(); }, [this](int price) { OnNotEnoughRubies(price); },
         preferredPrizeId, trackingLocation, sounds);
     s_open = true;
-    if (SpriteMgr* sprites = SpriteMgr::GetInstance())
+    if (SpriteMgr* sprites = SpriteMgr::GetInstance()) {
         sprites->LoadSprite(PondGui::kSpriteSlot, kesto::String("ui/pond.bsprite"), kesto::String());
+        sprites->LoadSprite(PondGui::kPortraitSlot, kesto::String("population/citizens/portraits2.bsprite"),
+                            kesto::String());
+    }
     m_window->SetHighlightedPond(m_highlighted);
 }
 

@@ -238,7 +238,8 @@ void CWhackAWormCompleteGui::Credit() {
     m_credited = true;
     IPurse& purse = m_session.purse;
     const auto give = [&purse](PurseEntry entry, int amount, int id, bool silent) {
-        if (amount > 0) purse.Apply({PurseReason::kReward, entry, amount, id, silent});
+        const PurseChange change{PurseReason::kReward, entry, amount, id, silent};
+        if (amount > 0 && purse.Apply(change)) LogCredit("worm round", change);
     };
     give(PurseEntry::kMoney, Whole(m_bundle.coins), 0, false);
     give(PurseEntry::kExperience, Whole(m_bundle.xp), 0, false);

@@ -380,11 +380,24 @@ TEST(StateMachineTest, CompositeForwardsToItsTopAndOwnsItsSubStates) {
     EXPECT_EQ(log, "popup.click5 popup.u popup.r");
 
     // Covered, the composite suspends its top sub-state; uncovered, it
-    // resumes none.
+    // resumes it again (the app coming back suspends and resumes the top
+    // state the same way).
     log.clear();
     game.Machine().PushState(Make(probes, "world"));
     game.Machine().PopState(false);
-    EXPECT_EQ(log, "map- popup- R world+ world- world~ R map+");
+    EXPECT_EQ(log, "map- popup- R world+ world- world~ R map+ popup+");
+    log.clear();
+    map->SuspendState();
+    map->ResumeState();
+    EXPECT_EQ(log, "map- popup- map+ popup+");
+    // A sub-state pushed while the composite is covered was resumed by its
+    // push: uncovering the composite does not resume it twice.
+    log.clear();
+    game.Machine().PushState(Make(probes, "world2"));
+    map->PushSubState(Make(probes, "note"), false, 0, true);
+    game.Machine().PopState(false);
+    EXPECT_EQ(log, "map- popup- R world2+ R note+ world2- world2~ R map+");
+    map->GetSubStates().PopState(false);
 
     // Leaving, it suspends its sub-states, top first, before deleting them
     // (after the derived part of the composite is gone).

@@ -247,7 +247,7 @@ TEST_F(LotteryPrizesTest, ValuesAndTheValueWindowPick) {
     EXPECT_EQ(nullptr, none.entity);
 }
 
-TEST_F(LotteryPrizesTest, EachTypeIsCreditedSilentlyWithTheWinEvent) {
+TEST_F(LotteryPrizesTest, EachTypeIsCreditedSilentlyWithTheWinEventAndALogLine) {
     const CTemplateEntity* gnome = CTemplateManager::GetInstance()->GetItemById(kGnome).get();
     const CTemplateEntity* ball = CTemplateManager::GetInstance()->GetItemById(kBall).get();
     const CTemplateEntity* shell = CCollectibleItemTemplateManager::GetInstance()->GetItemById(kShell).get();
@@ -274,13 +274,23 @@ TEST_F(LotteryPrizesTest, EachTypeIsCreditedSilentlyWithTheWinEvent) {
         {{.entity = ball, .type = 8}, 2, PurseEntry::kPetToy, kBall, 1, {0, 0, 3, kBall + 1, 0, 0}},
         {{.amount = 6, .type = 9}, 0, PurseEntry::kEnergy, 0, 6, {0, 6, 0, 0, 0, 0}},
     };
+    const kesto::LogLevel threshold = kesto::GetLogThreshold();
+    kesto::SetLogThreshold(kesto::LogLevel::kInfo);
     for (const auto& c : cases) {
         SCOPED_TRACE(c.prize.type);
         RecordingPurse purse;
         RecordingEvents events;
         game::Session session{.popupServices = events, .purse = purse};
         lottery::Controller play{.prize = c.prize, .pondKind = c.pond, .price = 12};
+        testing::internal::CaptureStderr();
         play.CreditPrize(session);
+        const std::string log = testing::internal::GetCapturedStderr();
+        // One line a run can add up.
+        const std::string line = "credit lottery: kind " + std::to_string(static_cast<int>(c.entry)) +
+                                 ", id " + std::to_string(c.id) + ", amount " + std::to_string(c.amount) +
+                                 "\n";
+        EXPECT_NE(std::string::npos, log.find(line)) << log;
+        EXPECT_EQ(log.find("credit "), log.rfind("credit ")) << log;
         EXPECT_TRUE(play.credited);
         ASSERT_EQ(1u, purse.changes.size());
         const game::PurseChange& change = purse.changes[0];
@@ -299,12 +309,15 @@ TEST_F(LotteryPrizesTest, EachTypeIsCreditedSilentlyWithTheWinEvent) {
         EXPECT_EQ(lottery::kPondTrackingIds[c.pond], v[5]);
         EXPECT_EQ(12, v[7]) << "the play's price";
     }
-    // No prize: nothing credited, no event, yet credited.
+    // No prize: nothing credited, no event, no line, yet credited.
     RecordingPurse purse;
     RecordingEvents events;
     game::Session session{.popupServices = events, .purse = purse};
     lottery::Controller nothing;
+    testing::internal::CaptureStderr();
     nothing.CreditPrize(session);
+    EXPECT_EQ(std::string::npos, testing::internal::GetCapturedStderr().find("credit "));
+    kesto::SetLogThreshold(threshold);
     EXPECT_TRUE(nothing.credited);
     EXPECT_TRUE(purse.changes.empty() && events.events.empty());
 }

@@ -68,6 +68,7 @@ public:
         log.push_back("resume " + std::to_string(mask) + " " + std::to_string(static_cast<int>(fade * 10)));
     }
     float GetLength(const char*) override { return length; }
+    bool IsOtherMusicPlaying(const char*) const override { return false; }
     bool Has(const std::string& entry) const { return std::find(log.begin(), log.end(), entry) != log.end(); }
 
     std::vector<std::string> log;
