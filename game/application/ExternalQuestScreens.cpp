@@ -365,6 +365,9 @@ void CExtQuestCompletePopupGui::Continue() {
 void CExtQuestCompletePopupGui::OnClose() {
     CGui::OnClose();
     RestoreScreen();
+    // Only the player's leaving completes the quest: a window its state takes
+    // down while covered (the app paused) comes back on the state's resume.
+    if (!IsCloseRequested() && !IsHideRequested()) return;
     if (m_completed) return;
     m_completed = true;
     if (CExternalQuestManager* quests = CExternalQuestManager::GetInstance())
