@@ -22,8 +22,7 @@ namespace game {
 namespace {
 
 std::string Text(const std::string& key) {
-    const StringMgr* texts = StringMgr::GetInstance();
-    return texts != nullptr ? texts->GetString(kesto::String(key.c_str())) : key;
+    return GetTextOrKey(key.c_str());
 }
 
 constexpr std::uint32_t kTextColour = 0xFFFFFFFFu;

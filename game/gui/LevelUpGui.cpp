@@ -47,8 +47,7 @@ constexpr int kMaxButterflyHeadStartMs = 1659;
 constexpr int kButterflyStartAlpha = 20;
 
 std::string Text(const std::string& key) {
-    const StringMgr* texts = StringMgr::GetInstance();
-    return texts != nullptr ? texts->GetString(kesto::String(key.c_str())) : key;
+    return GetTextOrKey(key.c_str());
 }
 
 // The first "%d" of `text` becomes the level.

@@ -37,8 +37,7 @@ void PlaySoundOfMenu(const char* name) {
 }
 
 std::string TextOfMenu(const std::string& key) {
-    const StringMgr* texts = StringMgr::GetInstance();
-    return texts != nullptr ? texts->GetString(kesto::String(key.c_str())) : key;
+    return GetTextOrKey(key.c_str());
 }
 
 const char* MenuSpriteFileOfMenu() {

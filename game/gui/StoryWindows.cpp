@@ -29,8 +29,7 @@ constexpr int kAdvisorPages = 8;
 
 std::string Text(const std::string& key) {
     if (key.empty()) return std::string();
-    const StringMgr* texts = StringMgr::GetInstance();
-    return texts != nullptr ? texts->GetString(kesto::String(key.c_str())) : key;
+    return GetTextOrKey(key.c_str());
 }
 
 void PlayCloseSound(const char* sound) {

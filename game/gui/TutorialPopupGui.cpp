@@ -32,8 +32,7 @@ constexpr int kTimeStampStep = 0;
 constexpr int kFinishedStep = 12;
 
 std::string Text(const std::string& key) {
-    const StringMgr* texts = StringMgr::GetInstance();
-    return texts != nullptr ? texts->GetString(kesto::String(key.c_str())) : key;
+    return GetTextOrKey(key.c_str());
 }
 
 int TalkMillis(const std::string& text) {

@@ -42,8 +42,7 @@ constexpr int kNoChargeArt = 16;
 constexpr std::uint32_t kNoMask = 0xFFFFFFFFu;
 
 std::string Text(const std::string& key) {
-    const StringMgr* texts = StringMgr::GetInstance();
-    return texts != nullptr ? texts->GetString(kesto::String(key.c_str())) : key;
+    return GetTextOrKey(key.c_str());
 }
 
 std::string Number(int value) {

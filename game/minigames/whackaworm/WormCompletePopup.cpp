@@ -41,8 +41,7 @@ constexpr const char* kPortraitSprite = "ui/citizen_elf_girl_PORT.bsprite";
 constexpr const char* kButterflySprite = "ui/butterfly.bsprite";
 
 std::string Text(const std::string& key) {
-    const StringMgr* texts = StringMgr::GetInstance();
-    return texts != nullptr ? texts->GetString(kesto::String(key.c_str())) : key;
+    return GetTextOrKey(key.c_str());
 }
 
 int Whole(int hundredths) {
