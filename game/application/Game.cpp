@@ -1712,8 +1712,7 @@ game::Session Game::MakeSession() {
         };
         m_optionsServices = std::make_unique<game::GameOptionsServices>(std::move(host));
     }
-    if (m_dailyRewardWindow == nullptr)
-        m_dailyRewardWindow = std::make_unique<game::DailyRewardCalendar>();
+    if (m_dailyRewardWindow == nullptr) m_dailyRewardWindow = std::make_unique<game::DailyRewardCalendar>();
     return game::Session{
         .achievementWindows = game::AchievementWindows(),
         .buildingActions = *m_own.buildingActions,
