@@ -158,7 +158,7 @@ TEST_F(DialogueStatesTest, WithoutACurrentStateNothingIsMadeButTheCongratulation
     EXPECT_EQ(game::GS_QuestCongratsState::Push(m_session, 7, "Well done", true, {}), nullptr);
     EXPECT_EQ(m_saves.saves, 1);
     EXPECT_EQ(game::GS_QuestPretextState::Push(m_session, 7, "Hello", true, {}), nullptr);
-    EXPECT_EQ(game::GS_CommunityInauguration::Push(m_gameHost, "", true, {}, {}), nullptr);
+    EXPECT_EQ(game::GS_CommunityInauguration::Push(m_gameHost, nullptr, "", true, {}, {}), nullptr);
     EXPECT_EQ(game::GS_ExtQuestPretextState::Push(m_session, "[GOLD] x", "", true, {}), nullptr);
     EXPECT_EQ(m_saves.saves, 1);
     EXPECT_EQ(game::GS_ExtQuestCongratsState::Push(m_session, "[GOLD] x", "Well done", false, {}), nullptr);
@@ -197,7 +197,7 @@ TEST_F(DialogueStatesTest, EachButtonRunsItsCallbackThenPopsAndACoveredDialogueC
          {"closed"}},
         {"inauguration: first",
          [&](Log& calls) {
-             return game::GS_CommunityInauguration::Push(m_gameHost, "Open?", true, note(calls, "first"),
+             return game::GS_CommunityInauguration::Push(m_gameHost, nullptr, "Open?", true, note(calls, "first"),
                                                          note(calls, "second"));
          },
          CPopupGui::kFirstZone,
@@ -205,14 +205,14 @@ TEST_F(DialogueStatesTest, EachButtonRunsItsCallbackThenPopsAndACoveredDialogueC
          {"first"}},
         {"inauguration: second, without text",
          [&](Log& calls) {
-             return game::GS_CommunityInauguration::Push(m_gameHost, "", true, note(calls, "first"),
+             return game::GS_CommunityInauguration::Push(m_gameHost, nullptr, "", true, note(calls, "first"),
                                                          note(calls, "second"));
          },
          CPopupGui::kSecondZone,
          game::GS_CommunityInauguration::kDefaultTextKey,
          {"second"}},
         {"inauguration without callbacks",
-         [&](Log&) { return game::GS_CommunityInauguration::Push(m_gameHost, "Open?", true, {}, {}); },
+         [&](Log&) { return game::GS_CommunityInauguration::Push(m_gameHost, nullptr, "Open?", true, {}, {}); },
          CPopupGui::kFirstZone,
          "Open?",
          {}},
@@ -267,7 +267,7 @@ TEST_F(DialogueStatesTest, AQuestDialogueRefusesAToolButAnInaugurationGivesWay) 
     m_game->Update();
     EXPECT_EQ(Top(), tool);
 
-    auto* inauguration = game::GS_CommunityInauguration::Push(m_gameHost, "Open?", true, {}, {});
+    auto* inauguration = game::GS_CommunityInauguration::Push(m_gameHost, nullptr, "Open?", true, {}, {});
     m_game->Update();
     ASSERT_EQ(Top(), inauguration);
     EXPECT_EQ(WindowCount(), 1u);
@@ -280,7 +280,7 @@ TEST_F(DialogueStatesTest, AQuestDialogueRefusesAToolButAnInaugurationGivesWay) 
 TEST_F(DialogueStatesTest, AStateDestroyedBeforeItsResumeClosesNothing) {
     auto* other = CPopupGui::ShowPopup(CPopupGui::kMessage, "Other", nullptr, {}, {}, false, false, 5, "", "",
                                        0, CPopupGui::kNoReward, 0);
-    delete new game::GS_CommunityInauguration("Open?", {}, {});
+    delete new game::GS_CommunityInauguration(nullptr, "Open?", {}, {});
     delete new game::GS_QuestPretextState(1, "Hi", {});
     m_game->Update();
     ASSERT_EQ(WindowCount(), 1u);
