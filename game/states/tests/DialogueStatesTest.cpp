@@ -197,8 +197,8 @@ TEST_F(DialogueStatesTest, EachButtonRunsItsCallbackThenPopsAndACoveredDialogueC
          {"closed"}},
         {"inauguration: first",
          [&](Log& calls) {
-             return game::GS_CommunityInauguration::Push(m_gameHost, nullptr, "Open?", true, note(calls, "first"),
-                                                         note(calls, "second"));
+             return game::GS_CommunityInauguration::Push(m_gameHost, nullptr, "Open?", true,
+                                                         note(calls, "first"), note(calls, "second"));
          },
          CPopupGui::kFirstZone,
          "Open?",
@@ -212,7 +212,9 @@ TEST_F(DialogueStatesTest, EachButtonRunsItsCallbackThenPopsAndACoveredDialogueC
          game::GS_CommunityInauguration::kDefaultTextKey,
          {"second"}},
         {"inauguration without callbacks",
-         [&](Log&) { return game::GS_CommunityInauguration::Push(m_gameHost, nullptr, "Open?", true, {}, {}); },
+         [&](Log&) {
+             return game::GS_CommunityInauguration::Push(m_gameHost, nullptr, "Open?", true, {}, {});
+         },
          CPopupGui::kFirstZone,
          "Open?",
          {}},
