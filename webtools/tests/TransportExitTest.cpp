@@ -1,8 +1,8 @@
 // Leaving never waits on the network: a name that is still resolving when the
 // instance shuts down is left to its resolver, which cleans up after itself.
 
-#include <gtest/gtest.h>
 #include <dlfcn.h>
+#include <gtest/gtest.h>
 #include <netdb.h>
 
 #include <chrono>

@@ -293,17 +293,18 @@ TEST(DecoderTest, VorbisCodeBooksWhoseValueTablesOverflowAreRefusedBeforeTheDeco
         std::uint32_t dimensions, entries, lookup;
         bool refusedForItsBook;
     } cases[] = {
-        {0xFFFF, 1, 1, true},       // r = 1, but 2^65535 values
-        {40, 5, 1, true},           // r = 1, 2^40
-        {31, 60, 1, true},          // r = 1, 3^31 with rounding room
-        {0xFFFF, 40000, 2, true},   // entries times dimensions past int
-        {2, 9, 1, false},           // r = 3: fine, the setup ends early instead
-        {4, 81, 1, false},
-        {8, 40, 2, false},
+        {0xFFFF, 1, 1, true},      // r = 1, but 2^65535 values
+        {40, 5, 1, true},          // r = 1, 2^40
+        {31, 60, 1, true},         // r = 1, 3^31 with rounding room
+        {0xFFFF, 40000, 2, true},  // entries times dimensions past int
+        {2, 9, 1, false},          // r = 3: fine, the setup ends early instead
+        {4, 81, 1, false},         // r = 3
+        {8, 40, 2, false},         // 320 values
     };
     for (const auto& c : cases) {
         std::string error;
-        EXPECT_FALSE(Decoder::Open(DecoderKind::Vorbis, WithOneCodeBook(c.dimensions, c.entries, c.lookup), &error));
+        EXPECT_FALSE(
+            Decoder::Open(DecoderKind::Vorbis, WithOneCodeBook(c.dimensions, c.entries, c.lookup), &error));
         EXPECT_EQ(error.find("code book") != std::string::npos, c.refusedForItsBook)
             << c.dimensions << " x " << c.entries << " lookup " << c.lookup << ": " << error;
     }
