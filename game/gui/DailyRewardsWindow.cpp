@@ -29,6 +29,8 @@ namespace {
 
 constexpr const char* kPortraitFile = "population/citizens/portraits.bsprite";
 constexpr int kPortraits = 8;
+// Today's message: the day's own text, c filled in.
+constexpr const char* kMessageKey = "STR_DAILY_DAY0%d_01";
 constexpr std::uint32_t kWhite = 0xFFFFFFFFu;
 
 Session& WindowSession() {
@@ -201,7 +203,7 @@ void CDailyRewardsGui::RenderOverlay() {
     draw(GetTextOrKey("STR_BUT_OK"), kOkCaption);
     const auto today = Day(c);
     if (today != nullptr) {
-        const std::string key = "STR_DAILY_DAY0" + std::to_string(c) + "_01";
+        const std::string key = Fill(kMessageKey, "%d", std::to_string(c));
         draw(Fill(GetTextOrKey(key.c_str()), "%s", GetTextOrKey(today->GetLabelTextKey().c_str())), kMessage);
         CPlayer* player = CPlayer::GetInstance();
         today->DrawIcons(player != nullptr ? player->GetDailyRewards().GetChoice(c) : 0);

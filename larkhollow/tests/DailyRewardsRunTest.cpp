@@ -11,7 +11,8 @@
 // blocks, read back with larktool save dump, hold all of it.
 // And a new player's folder with no daily-reward block: on the first entry
 // into the own town the postman brings day 1's reward, its calendar over the
-// town.
+// town; once it is closed a gift arrives: the gift postman asks first, and
+// the yes of his question opens the inventory on its gift tab.
 
 #include <gtest/gtest.h>
 #include <json/json.h>
@@ -34,7 +35,10 @@
 #include "game/player/DailyRewards.h"
 #include "game/player/Player.h"
 #include "game/rewards/FlyingIconManager.h"
+#include "game/states/GS_Inventory.h"
+#include "game/states/GS_PopupState.h"
 #include "game/states/GS_Shire.h"
+#include "game/states/GameStateMachine.h"
 #include "larkhollow/tests/HeadlessRun.h"
 #include "larkhollow/tests/ProgramRun.h"
 #include "larkhollow/tests/Screenshot.h"
@@ -56,6 +60,13 @@ constexpr int kDayOneCoins = 100;
 // The postman comes into view before this frame; the calendar is shot here.
 constexpr int kShotFrame = 900;
 constexpr int kFriendsFrame = 960;
+// The new player's gift arrives once the calendar closed.
+constexpr int kGiftFrame = 960;
+constexpr int kGiftFrames = 1200;
+// The gift postman's question is shot here (it shows by then), and its
+// first button (layout 67's zone 21, data/gui/level68.json) tapped.
+constexpr int kQuestionShotFrame = 1100;
+constexpr int kYesFrame = 1120;
 // The visit's icons credit themselves 8000 ms (480 frames) after they came.
 constexpr int kFrames = 1520;
 // The calendar's OK zone (data/gui/level8.json, element 56).
@@ -116,6 +127,14 @@ struct Seen {
     bool newGifts = false;
     bool giftAllowed = false;
     bool giftAgain = true;
+    // The gift postman's question (the new player's run).
+    bool askGifts = false;
+    int giftTappedAt = -1;
+    int questionFrame = -1;
+    std::string question;
+    int inventoryTab = -1;
+    bool giftsCleared = false;
+    bool giftPostmanGone = false;
 };
 
 class DailyRewardsGame : public Game {
@@ -161,18 +180,51 @@ public:
             CPlayer::SetFriendCount("vk", 3);
             CPlayer::SaveFriendCounts();
         }
+        if (seen.askGifts) AskGiftPostman(*player, *town);
         if (seen.frames == kFrames - 2) SaveGame();
     }
 
-    // A finger on the reward postman once he is in view, through the map's touches.
-    void TapPostman() {
+    // A gift arrives after the calendar closed; a tap on the gift postman
+    // asks his question first.
+    void AskGiftPostman(CPlayer& player, game::GS_Shire& town) {
+        if (seen.frames == kGiftFrame) {
+            player.AddGift("Pal", 4501, "vk:5");
+            player.SetNewGifts();
+        }
+        if (seen.frames <= kGiftFrame) return;
+        game::GS_PopupState* popup = nullptr;
+        for (const auto& state : town.GetSubStates().GetStates())
+            if (auto* found = dynamic_cast<game::GS_PopupState*>(state.get())) popup = found;
+        if (popup != nullptr && seen.questionFrame < 0) {
+            seen.questionFrame = seen.frames;
+            seen.question = popup->GetText();
+        }
+        if (seen.questionFrame < 0 && seen.frames % 10 == 0) {
+            if (TapPostman(false)) seen.giftTappedAt = seen.frames;
+        }
+        const auto* inventory = dynamic_cast<const game::GS_Inventory*>(town.GetCurrentSubState());
+        if (seen.frames > kYesFrame && inventory != nullptr && seen.inventoryTab < 0) {
+            seen.inventoryTab = inventory->GetTab();
+            seen.giftsCleared = !player.HasNewGifts();
+            seen.giftPostmanGone = true;
+            for (const auto& worker : game::CGameMap::GetInstance()->GetWorkers()) {
+                const auto* postman = dynamic_cast<const game::CWorkerPostMan*>(worker.get());
+                if (postman != nullptr && !postman->ActsAtOnce()) seen.giftPostmanGone = false;
+            }
+        }
+    }
+
+    // A finger on the reward (or gift) postman once he is in view, through
+    // the map's touches; false when none was in view.
+    bool TapPostman(bool reward = true) {
         game::CGameMap* map = game::CGameMap::GetInstance();
         // A popup over the town takes the finger first.
-        if (map == nullptr || (map->GetTownInput() != nullptr && map->GetTownInput()->IsPopupShown())) return;
+        if (map == nullptr || (map->GetTownInput() != nullptr && map->GetTownInput()->IsPopupShown()))
+            return false;
         const game::CIsoRenderer& iso = *map->GetIsoRenderer();
         for (const auto& worker : map->GetWorkers()) {
             auto* postman = dynamic_cast<game::CWorkerPostMan*>(worker.get());
-            if (postman == nullptr || !postman->ActsAtOnce() || !postman->IsVisible() ||
+            if (postman == nullptr || postman->ActsAtOnce() != reward || !postman->IsVisible() ||
                 postman->GetAlpha() < 255 || !postman->IsOnScreen(iso.GetOrigin(), iso.GetZoom()))
                 continue;
             const kesto::core::Vector2f at = postman->GetScreenPosition(iso.GetOrigin(), iso.GetZoom());
@@ -183,9 +235,10 @@ public:
             const kesto::core::TVector2D<float> finger(at.x, at.y - 15.0f);
             map->OnTouchPress(0, finger);
             map->OnTouchRelease(0, finger);
-            seen.tappedAt = seen.frames;
-            return;
+            if (reward) seen.tappedAt = seen.frames;
+            return true;
         }
+        return false;
     }
 
     DailyRewardsGame() { seen = {}; }
@@ -276,6 +329,12 @@ TEST(DailyRewardsRun, ANewDayGrantsItsRewardAndFriendsRecordsReachTheSave) {
     ExpectDays(window, 3);
 }
 
+// The same run that also asks the gift postman.
+class GiftsGame : public DailyRewardsGame {
+public:
+    GiftsGame() { seen.askGifts = true; }
+};
+
 TEST(DailyRewardsRun, ANewPlayersFirstTownEntryHandsOutDayOne) {
     const kesto_test::TempDir dir;
     const std::string user = dir / "user";
@@ -285,20 +344,33 @@ TEST(DailyRewardsRun, ANewPlayersFirstTownEntryHandsOutDayOne) {
 
     const std::string shot = std::string(LARK_SHOT_DIR) + "/first-daily-reward-run.png";
     const std::string script = dir / "input.txt";
-    // The first quest's introduction opens over the town: "Not now" (data/gui/level74.json).
-    std::ofstream(script) << "700 down 1 365 450\n702 up 1 365 450\n"
-                          << kShotFrame << " shot first-daily-reward\n";
+    // The calendar's OK (920) closes it over the first quest's introduction,
+    // whose "Not now" (data/gui/level74.json) goes next; then a gift comes.
+    // The calendar's OK closes it; then a gift comes, and its postman.
+    std::ofstream(script) << kShotFrame << " shot first-daily-reward\n920 down 1 480 548\n922 up 1 480 548\n"
+                          << "940 down 1 365 450\n942 up 1 365 450\n"
+                          << kQuestionShotFrame << " shot gift-postman\n"
+                          << kYesFrame << " down 1 630 460\n"
+                          << kYesFrame + 2 << " up 1 630 460\n";
     const std::string start = std::to_string(kStartMs);
-    const std::string frames = std::to_string(kShotFrame + 10);
+    const std::string frames = std::to_string(kGiftFrames);
     ASSERT_EQ(0, larktest::RunInProcess(
                      {"--headless", "--frames", frames.c_str(), "--draw-every", "16", "--size", "960x640",
                       "--start-time", start.c_str(), "--screenshot", shot.c_str(), "--user-dir", user.c_str(),
                       "--data", LARK_DATA_DIR, "--input", script.c_str()},
-                     [] { return larktest::WithServices(std::make_unique<DailyRewardsGame>()); }));
+                     [] { return larktest::WithServices(std::make_unique<GiftsGame>()); }));
 
     EXPECT_FALSE(DailyRewardsGame::seen.windowBeforeTap) << "the reward waits for its postman";
     ASSERT_GT(DailyRewardsGame::seen.tapFrame, 0) << "no reward postman came into view";
     EXPECT_TRUE(DailyRewardsGame::seen.windowShown) << "no reward on the first entry";
+    // The gift postman asks first; yes opens the inventory on its gift tab.
+    EXPECT_GT(DailyRewardsGame::seen.giftTappedAt, kGiftFrame) << "no gift postman came into view";
+    EXPECT_LT(DailyRewardsGame::seen.questionFrame, kQuestionShotFrame);
+    EXPECT_EQ(DailyRewardsGame::seen.question,
+              "The Postman\nYour friends sent you gifts! Shall I bring them in?");
+    EXPECT_EQ(DailyRewardsGame::seen.inventoryTab, 5) << "yes did not open the gift tab";
+    EXPECT_TRUE(DailyRewardsGame::seen.giftsCleared);
+    EXPECT_TRUE(DailyRewardsGame::seen.giftPostmanGone);
     EXPECT_EQ(DailyRewardsGame::seen.dayShown, 1);
     EXPECT_EQ(DailyRewardsGame::seen.coinsShown, kNewPlayerCoins + kDayOneCoins);
     EXPECT_EQ(DailyRewardsGame::seen.rubiesShown, kNewPlayerRubies);
@@ -310,6 +382,13 @@ TEST(DailyRewardsRun, ANewPlayersFirstTownEntryHandsOutDayOne) {
     const Shot window(std::string(LARK_SHOT_DIR) + "/first-daily-reward.png");
     ASSERT_TRUE(window.Valid());
     ExpectDays(window, 1);
+    // The question over the town: the generic popup's frame, wider than a
+    // quest's, and its two answers (data/gui/level68.json).
+    const Shot question(std::string(LARK_SHOT_DIR) + "/gift-postman.png");
+    ASSERT_TRUE(question.Valid());
+    EXPECT_GT(question.Count(185, 130, 225, 420, Colour{0xf0, 0xe0, 0xc0}, 20), 10000) << "its frame";
+    EXPECT_GT(question.Count(540, 440, 720, 480, Colour{0x5a, 0xa0, 0x48}, 40), 4000) << "yes";
+    EXPECT_GT(question.Count(240, 440, 420, 480, Colour{0xa0, 0x40, 0x40}, 40), 4000) << "later";
 }
 
 }  // namespace

@@ -8,11 +8,13 @@
 #include <string>
 #include <vector>
 
+#include "datarecords/entities/gen/CCommunityBuildingTemplateEntity.h"
 #include "game/contracts/MapQueries.h"
 #include "game/contracts/QuestDialogs.h"
 #include "game/contracts/Session.h"
 #include "game/contracts/TownHost.h"
 #include "game/core/graphics/SpriteCache.h"
+#include "game/gui/CommunityBuildingPopupGui.h"
 #include "game/gui/GUIMgr.h"
 #include "game/gui/GUIStack.h"
 #include "game/gui/Gui.h"
@@ -276,6 +278,44 @@ TEST_F(DialogueStatesTest, AQuestDialogueRefusesAToolButAnInaugurationGivesWay) 
     m_map->PushSubState(new Tool(), true, 0, false);
     m_game->Update();  // the inauguration is cancelled and its popup closed
     EXPECT_NE(Top(), inauguration);
+    EXPECT_EQ(WindowCount(), 0u);
+}
+
+TEST_F(DialogueStatesTest, ACommunityBuildingsInaugurationShowsItsPopupWhoseFinishConfirmsAndCloseDeclines) {
+    // No rows: the popup opens complete, its finish enabled.
+    const CCommunityBuildingTemplateEntity hall;
+    struct Case {
+        int element;
+        Log calls;
+    };
+    for (const Case& c : {Case{game::CCommunityBuildingPopupGui::kFinishZone, {"first"}},
+                          Case{game::CCommunityBuildingPopupGui::kCloseZone, {"second"}}}) {
+        m_calls.clear();
+        auto* state = game::GS_CommunityInauguration::Push(
+            m_gameHost, &hall, "", true, [this] { m_calls.push_back("first"); },
+            [this] { m_calls.push_back("second"); });
+        m_game->Update();
+        ASSERT_EQ(Top(), state);
+        game::CCommunityBuildingPopupGui* popup = state->GetBuildingPopup();
+        ASSERT_NE(popup, nullptr) << "no community-building popup";
+        EXPECT_EQ(state->GetOpenPopup(), nullptr) << "and no generic question";
+        ASSERT_TRUE(popup->IsComplete());
+        popup->OnButtonClicked(c.element);
+        EXPECT_EQ(m_calls, c.calls);
+        m_game->Update();
+        EXPECT_EQ(Top(), nullptr);
+        EXPECT_EQ(WindowCount(), 0u);
+        m_tool = new Tool();
+        m_map->PushSubState(m_tool, false, 0, true);
+        m_game->Update();
+    }
+    // Given way to a tool: its popup goes with it.
+    auto* state = game::GS_CommunityInauguration::Push(m_gameHost, &hall, "", true, {}, {});
+    m_game->Update();
+    ASSERT_NE(state->GetBuildingPopup(), nullptr);
+    m_map->PushSubState(new Tool(), true, 0, false);
+    m_game->Update();
+    m_game->Update();
     EXPECT_EQ(WindowCount(), 0u);
 }
 
