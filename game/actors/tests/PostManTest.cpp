@@ -25,14 +25,8 @@ using game::CWorkerPostMan;
 using game::ITownActors;
 
 // The town state as the postman asks it: the questions are kept.
-class AskingTown : public game::ITownInput {
+class AskingTown : public QuietTown {
 public:
-    void OnElementPress(game::CMapElement*) override {}
-    void OnElementClick(game::CMapElement*) override {}
-    void OnMapClick(const kesto::core::Vector2f&, const kesto::core::Vector2f&) override {}
-    void OnDrag(const kesto::core::Vector2f&, const kesto::core::Vector2f&) override {}
-    void OnTouchInputCancel() override {}
-    void CloseMenu() override {}
     bool PushQuestion(const std::string& title, const std::string& text, const std::string& yes,
                       const std::string& later, std::function<void()> onYes,
                       std::function<void()> onLater) override {
