@@ -321,8 +321,8 @@ public:
     }
 };
 GameShopHost g_shopHost;
-// The shop windows, guided by the profile's tutorial step.
-game::MarketWindowFactory g_marketWindows(game::ProfileQueries());
+// The shop windows, guided by the profile's tutorial step and quest 440.
+game::MarketWindowFactory g_marketWindows(game::ProfileQueries(), game::QuestManagerEvents());
 // The windows a jewel tower and a pet building open, and the wonder progress
 // banner.
 game::CJewelTowerScreens g_towerScreens;
