@@ -557,14 +557,15 @@ void CNewMarketGui2::OnItemClicked(Point pos) {
     if (locked && entry->GetTemplateId() == kLotteryTicket &&
         m_session.purse.GetLevel() >= CMarketPricing::GetRequiredLevel(*price) &&
         m_session.shopOpeners.IsLotteryGiverOnMap())
-        m_session.shopOpeners.OpenPond(GetFilterValue());
+        m_session.shopOpeners.OpenPond(GetFilterValue(), kLockedTicketLocation);
     if (locked) {
         if (status == CMarketElement::kLevelTooLow) ShowLockNotice(CShopLockPopupGui::kLevelMode);
         if (status == CMarketElement::kPopulationTooLow) ShowLockNotice(CShopLockPopupGui::kPopulationMode);
         return;
     }
     if (price->GetPrice() == kLotteryPrice || entry->IsLottery()) {
-        if (m_session.shopOpeners.IsLotteryGiverOnMap()) m_session.shopOpeners.OpenPond(GetFilterValue());
+        if (m_session.shopOpeners.IsLotteryGiverOnMap())
+            m_session.shopOpeners.OpenPond(GetFilterValue(), kLotteryPrizeLocation);
         return;
     }
     if (price->GetSubcategory() == kSubcategoryWonders || entry->GetTemplate()->IsWonder()) {
@@ -924,7 +925,8 @@ void CNewMarketGui2::OnButtonClicked(int element) {
             break;
         case kLotteryButton:
         case kLotteryCoolingButton:
-            if (m_session.shopOpeners.IsLotteryGiverOnMap()) m_session.shopOpeners.OpenPond(GetFilterValue());
+            if (m_session.shopOpeners.IsLotteryGiverOnMap())
+                m_session.shopOpeners.OpenPond(GetFilterValue(), kLotteryButtonLocation);
             break;
         default:
             break;

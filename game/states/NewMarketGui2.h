@@ -81,6 +81,10 @@ public:
     static constexpr int kStorePurchaseEvent = 19578;
     static constexpr int kShortageLocation = 30507, kShortPackLocation = 36208, kDefaultLocation = 25084;
     static constexpr int kLotteryPrice = -2;
+    // Where the pond selection was opened from: a lottery button, a locked
+    // lottery ticket, a lottery prize.
+    static constexpr int kLotteryButtonLocation = 49627, kLockedTicketLocation = 49628,
+                         kLotteryPrizeLocation = 36193;
 
     CNewMarketGui2(Session& session, const std::vector<const CMarketCategory*>& categories,
                    ShopWindowCallbacks callbacks, const ShopWindowArgs& args);

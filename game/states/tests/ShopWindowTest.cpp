@@ -158,6 +158,21 @@ struct Effects : game::IMapEffects {
     std::vector<bool> hides;
 };
 
+// The lottery giver's pond, as the shop opens it.
+struct Openers : game::IShopOpeners {
+    bool IsFreeCashButtonVisible() const override { return false; }
+    bool ShowFreeCash() override { return false; }
+    bool IsLotteryGiverOnMap() const override { return giver; }
+    bool IsLotteryCoolingDown() const override { return cooling; }
+    bool OpenPond(int category, int location) override {
+        opened.emplace_back(category, location);
+        return true;
+    }
+    bool giver = true;
+    bool cooling = false;
+    std::vector<std::pair<int, int>> opened;  // (category, location)
+};
+
 // Quest 440's saved status.
 struct Quests : game::IQuestEvents {
     void NotifyEvent(int, int, int) override {}
@@ -345,6 +360,7 @@ protected:
     Recorder m_recorder;
     Effects m_effects;
     Quests m_quests;
+    Openers m_openers;
     game::Session m_session{.mapEffects = m_effects,
                             .playerQueries = m_recorder,
                             .popupServices = m_recorder,
@@ -353,6 +369,7 @@ protected:
                             .purse = m_player.GetPurse(),
                             .questEvents = m_quests,
                             .shopHost = m_recorder,
+                            .shopOpeners = m_openers,
                             .townHost = m_recorder};
     std::unique_ptr<game::harness::HeadlessGame> m_game;
     std::unique_ptr<game::CGameMap> m_map;
@@ -609,6 +626,46 @@ TEST_F(ShopWindowTest, ThePromotionRequestShowsTheRubiesAndBuyingAnElementStaysI
     shop.BuyItem(shop.GetCellEntry(0), nullptr);
     EXPECT_EQ(chosen, (std::vector<int>{kHouse}));
     EXPECT_FALSE(m_recorder.returnToWorld) << "an element bought keeps the player in the town";
+}
+
+TEST_F(ShopWindowTest, TheLotteryOpensThePondFromItsButtonsAndPrizes) {
+    AddCatalogue();
+    AddTemplate<CTemplateEntity>(kDecoration + 1);
+    AddPrice(kDecoration + 1, kSubcategoryDecorations, 0, CNewMarketGui2::kLotteryPrice);
+    AddTemplate<CTemplateEntity>(kDecoration + 2);
+    AddPrice(kDecoration + 2, kSubcategoryDecorations, 0, 40);
+    CMarket& market = LoadMarket();
+    market.FindElementByTemplateId(kDecoration + 2)->SetLottery(true);  // the catalogue's "lottery" tag
+    const struct {
+        bool giver;
+        bool cooling;
+        int shownButton;  // 0: none
+    } buttons[] = {{false, false, 0},
+                   {true, false, CNewMarketGui2::kLotteryButton},
+                   {true, true, CNewMarketGui2::kLotteryCoolingButton}};
+    for (const auto& b : buttons) {
+        m_openers.giver = b.giver;
+        m_openers.cooling = b.cooling;
+        CNewMarketGui2& shop = Open(kSubcategoryDecorations);
+        for (const int zone : {CNewMarketGui2::kLotteryButton, CNewMarketGui2::kLotteryCoolingButton})
+            EXPECT_EQ(shop.GetLayout()->IsElementEnabled(zone), zone == b.shownButton) << zone;
+        game::GUIStack::GetInstance()->Clear();
+    }
+    CNewMarketGui2& shop = Open(kSubcategoryDecorations);
+    m_openers.opened.clear();
+    shop.OnButtonClicked(CNewMarketGui2::kLotteryButton);
+    for (const int id : {kDecoration + 1, kDecoration + 2}) {
+        int cell = 0;
+        while (shop.GetCellEntry(cell) != nullptr && shop.GetCellEntry(cell)->GetTemplateId() != id) ++cell;
+        ASSERT_NE(shop.GetCellEntry(cell), nullptr) << id;
+        Tap(shop.GetCellCentre(cell));
+    }
+    const std::vector<std::pair<int, int>> opened = {
+        {kSubcategoryDecorations, CNewMarketGui2::kLotteryButtonLocation},
+        {kSubcategoryDecorations, CNewMarketGui2::kLotteryPrizeLocation},
+        {kSubcategoryDecorations, CNewMarketGui2::kLotteryPrizeLocation}};
+    EXPECT_EQ(m_openers.opened, opened);
+    EXPECT_TRUE(chosen.empty()) << "nothing bought";
 }
 
 TEST_F(ShopWindowTest, TheStoresPromotionShowsWhileItHasTimeLeft) {
