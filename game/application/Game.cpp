@@ -853,9 +853,14 @@ public:
     bool IsAccountBlocked() const override { return false; }
     void ShowBlockWarning() override {}
     bool HasNewContent() const override { return m_game.restartPending; }
-    bool HasNewInventoryItem() const override { return false; }
-    void ClearNewInventoryItem() override {}
-    bool IsPondGameReady() const override { return false; }
+    bool HasNewInventoryItem() const override { return m_game.newInventoryItem; }
+    void ClearNewInventoryItem() override { m_game.newInventoryItem = false; }
+    void MarkNewInventoryItem() override { m_game.newInventoryItem = true; }
+    // The pond giver offers its free play again.
+    bool IsPondGameReady() const override {
+        return game::CWorkerMinigameGiver::GetRemainingCooldown(
+                   game::CGameMap::GetInstance(), m_game.GetSession().clock, game::CHouse::kPondGiver) == 0;
+    }
     // The quest strip is the quest list.
     int CountQuests() const override {
         if (const game::CQuestSideGui* strip = m_game.GetQuestStrip()) return strip->GetQuestCount();

@@ -86,6 +86,7 @@ public:
             shownAtShot = giver->IsVisible() && giver->GetAlpha() == 255 &&
                           giver->IsOnScreen(iso.GetOrigin(), iso.GetZoom());
             atShot = giver->GetScreenPosition(iso.GetOrigin(), iso.GetZoom());
+            pondReady = GetSession().townHudServices.IsPondGameReady();
         }
         if (frames == kShotFrame + 1) {
             auto* hud = town->GetHud() != nullptr
@@ -133,6 +134,7 @@ public:
     static inline int questId = 0;
     static inline bool shown = false;
     static inline bool shownAtShot = false;
+    static inline bool pondReady = false;
     static inline bool menuOpenedPond = false;
     static inline std::string menuCaption;
     static inline kesto::core::Vector2f atShot;
@@ -163,6 +165,7 @@ TEST(MinigameGiverRun, ThePondGiverWalksInTheDemoTownOnceItsQuestIsDone) {
     EXPECT_EQ(game::CWorkerMinigameGiver::kMenuCaption, GiverGame::menuCaption)
         << "no entry in the HUD's menu";
     EXPECT_TRUE(GiverGame::menuOpenedPond) << "the menu entry opened no pond selection";
+    EXPECT_TRUE(GiverGame::pondReady) << "a giver never played marks the HUD's menu";
 
     // The giver's figure in the kept shot, where the map drew it.
     ASSERT_TRUE(GiverGame::shownAtShot) << "the giver was not in view at the shot";
