@@ -126,6 +126,10 @@ TEST(OptionsRun, TheWorldMenuButtonOpensTheOptionsWindowAndItsTabsShowThePages) 
         EXPECT_LT(page.Count(0, 0, 960, 640, sea, 6), 1000) << name;
         EXPECT_GT(page.Count(224, 108, 928, 596, {40, 30, 20}, 60), 200) << name << ": its texts";
     }
+    // data/sprites/help_pictures.json: the help rows' pictures, building and pets.
+    const larktest::Shot help(std::string(LARK_SHOT_DIR) + "/options-help.png");
+    EXPECT_GT(help.Count(208, 96, 944, 608, {0xcc, 0x77, 0x33}, 24), 1000) << "no building picture";
+    EXPECT_GT(help.Count(208, 96, 944, 608, {0xee, 0x99, 0xbb}, 24), 1000) << "no pets picture";
 }
 
 // Online, on the world map: the Facebook row starts a log-in (the null
