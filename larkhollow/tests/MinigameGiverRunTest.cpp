@@ -51,6 +51,11 @@ const Colour kKeeper{0x7a, 0x2f, 0xa8};
 // data/gui/level36.json: lottery_look
 const Colour kLotteryLook{0x30, 0x70, 0xa0};
 
+// A kept shot.
+std::string Picture(const std::string& stem) {
+    return std::string(LARK_SHOT_DIR) + "/" + stem + ".png";
+}
+
 class GiverGame : public Game {
 public:
     void Frame() override {
@@ -141,21 +146,26 @@ public:
     static inline std::set<std::pair<int, int>> tiles;
 };
 
-TEST(MinigameGiverRun, ThePondGiverWalksInTheDemoTownOnceItsQuestIsDone) {
+// The game over the giver's user folder for `frames` frames, shot `stem`
+// taken at `shotFrame` and kept as `<stem>.png` (read back with Picture).
+// The player's first day brings the daily reward: its window's OK
+// (data/gui/level8.json, element 56) closes it.
+int RunGiverGame(int frames, int shotFrame, const std::string& stem) {
     const kesto_test::TempDir dir;
     const std::string user = dir / "user";
     std::filesystem::create_directories(user);
     std::filesystem::copy(LARK_GIVER_USER_DIR, user + "/documents", std::filesystem::copy_options::recursive);
-    const std::string shot = std::string(LARK_SHOT_DIR) + "/minigame-giver-run.png";
-    const std::string picture = std::string(LARK_SHOT_DIR) + "/minigame-giver.png";
-    std::filesystem::remove(picture);
+    std::filesystem::remove(Picture(stem));
     const std::string script = dir / "input.txt";
-    // The player's first day brings the daily reward: its window's OK
-    // (data/gui/level8.json, element 56) closes it.
     std::ofstream(script) << "700 down 1 524 482\n702 up 1 524 482\n"
-                          << kShotFrame << " shot minigame-giver\n";
-    ASSERT_EQ(0, larktest::RunScripted(kFrames, 16, shot, user, LARK_DATA_DIR, script,
-                                       [] { return larktest::WithServices(std::make_unique<GiverGame>()); }));
+                          << shotFrame << " shot " << stem << "\n";
+    return larktest::RunScripted(frames, 16, std::string(LARK_SHOT_DIR) + "/" + stem + "-run.png", user,
+                                 LARK_DATA_DIR, script,
+                                 [] { return larktest::WithServices(std::make_unique<GiverGame>()); });
+}
+
+TEST(MinigameGiverRun, ThePondGiverWalksInTheDemoTownOnceItsQuestIsDone) {
+    ASSERT_EQ(0, RunGiverGame(kFrames, kShotFrame, "minigame-giver"));
     ASSERT_GE(GiverGame::townFrame, 0) << "the own town never showed";
     ASSERT_GT(GiverGame::giverFrames, 0) << "no pond giver on the map";
     EXPECT_EQ(1, GiverGame::givers) << "one giver per minigame-worker template";
@@ -169,7 +179,7 @@ TEST(MinigameGiverRun, ThePondGiverWalksInTheDemoTownOnceItsQuestIsDone) {
 
     // The giver's figure in the kept shot, where the map drew it.
     ASSERT_TRUE(GiverGame::shownAtShot) << "the giver was not in view at the shot";
-    const Shot frame(picture);
+    const Shot frame(Picture("minigame-giver"));
     ASSERT_TRUE(frame.Valid());
     const int x = static_cast<int>(GiverGame::atShot.x);
     const int y = static_cast<int>(GiverGame::atShot.y);
@@ -178,24 +188,13 @@ TEST(MinigameGiverRun, ThePondGiverWalksInTheDemoTownOnceItsQuestIsDone) {
 }
 
 TEST(MinigameGiverRun, TheShopsLotteryButtonOpensThePondOfTheGiverInTown) {
-    const kesto_test::TempDir dir;
-    const std::string user = dir / "user";
-    std::filesystem::create_directories(user);
-    std::filesystem::copy(LARK_GIVER_USER_DIR, user + "/documents", std::filesystem::copy_options::recursive);
-    const std::string shot = std::string(LARK_SHOT_DIR) + "/shop-lottery-run.png";
-    const std::string picture = std::string(LARK_SHOT_DIR) + "/shop-lottery.png";
-    std::filesystem::remove(picture);
-    const std::string script = dir / "input.txt";
-    std::ofstream(script) << "700 down 1 524 482\n702 up 1 524 482\n"
-                          << kShopShotFrame << " shot shop-lottery\n";
     GiverGame::shopping = true;
-    ASSERT_EQ(0, larktest::RunScripted(kShopFrames, 16, shot, user, LARK_DATA_DIR, script,
-                                       [] { return larktest::WithServices(std::make_unique<GiverGame>()); }));
+    ASSERT_EQ(0, RunGiverGame(kShopFrames, kShopShotFrame, "shop-lottery"));
     ASSERT_GT(GiverGame::giverFrames, 0) << "no pond giver on the map";
     // The giver's pond has never been played: no cooldown.
     EXPECT_EQ(GiverGame::lotteryButton, game::CNewMarketGui2::kLotteryButton);
     EXPECT_TRUE(GiverGame::shopOpenedPond) << "the lottery button opened no pond selection";
-    const Shot frame(picture);
+    const Shot frame(Picture("shop-lottery"));
     ASSERT_TRUE(frame.Valid());
     // data/gui/level36.json: the lottery button (zone 122, its look
     // lottery_look) under the tab strip.
