@@ -136,6 +136,26 @@ void GS_Pets::CreateToyWindow() {
     if (m_mainWindow != nullptr) m_mainWindow->CreateToyWindow();
 }
 
+void GS_Pets::CloseItemWindow(const CGui* window) {
+    if (m_mainWindow != nullptr) m_mainWindow->CloseItemWindow(window);
+}
+
+void GS_Pets::ForgetFoodWindow() {
+    if (m_mainWindow != nullptr) m_mainWindow->ForgetFoodWindow();
+}
+
+void GS_Pets::ForgetToyWindow() {
+    if (m_mainWindow != nullptr) m_mainWindow->ForgetToyWindow();
+}
+
+void GS_Pets::BlinkFoodGauge() {
+    if (m_mainWindow != nullptr) m_mainWindow->BlinkFoodGauge();
+}
+
+void GS_Pets::BlinkPlayGauge() {
+    if (m_mainWindow != nullptr) m_mainWindow->BlinkPlayGauge();
+}
+
 void GS_Pets::ShowNotEnoughMoney(int kind, int amount, std::function<void()> onPay) {
     auto shop = [alive = std::weak_ptr<bool>(m_alive), this](int rubies) {
         if (!alive.expired()) OpenPremiumShop(rubies);

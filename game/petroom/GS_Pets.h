@@ -55,19 +55,24 @@ public:
     void HideToyWindow() override;
     void OpenToyWindow() override;
     void CreateToyWindow() override;
+    void CloseItemWindow(const CGui* window) override;
+    void ForgetFoodWindow() override;
+    void ForgetToyWindow() override;
+    void BlinkFoodGauge() override;
+    void BlinkPlayGauge() override;
 
     // Money short for a pet window: kind 1 the no-rubies offer leading to the
     // ruby shop, kind 0 the exchange offer whose yes runs `onPay` (the ruby
     // shop when rubies are short too); other kinds show nothing.
-    void ShowNotEnoughMoney(int kind, int amount, std::function<void()> onPay);
+    void ShowNotEnoughMoney(int kind, int amount, std::function<void()> onPay) override;
     // The ruby shop over the suspended screen, which comes back after it.
     void OpenPremiumShop(int amount);
     // The pond over the suspended screen for a toy won there, when the pond
     // can open and its giver stands in the town; else nothing changes.
-    void OpenPond(int itemId);
+    void OpenPond(int itemId) override;
 
     bool IsActive() const { return m_active; }
-    bool IsNamingOpen() const { return m_namingOpen; }
+    bool IsNamingOpen() const override { return m_namingOpen; }
     CPetRoomView* GetRoomView() const { return m_roomView.get(); }
     CPetMainGui* GetMainWindow() const { return m_mainWindow.get(); }
     CPetBuilding& GetBuilding() const { return m_building; }

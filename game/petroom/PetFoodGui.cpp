@@ -11,8 +11,7 @@
 #include "game/gui/GUIScrollArea.h"
 #include "game/gui/LayoutCanvas.h"
 #include "game/gui/PopupGui.h"
-#include "game/petroom/GS_Pets.h"
-#include "game/petroom/PetMainGui.h"
+#include "game/petroom/PetRoomScreen.h"
 #include "game/petroom/PetRoomView.h"
 #include "game/petroom/PetSceneObject.h"
 #include "game/pets/PetData.h"
@@ -46,7 +45,8 @@ bool FoodGate(int step) {
 
 }  // namespace
 
-CPetFoodGui::CPetFoodGui(GS_Pets& screen, Session& session) : CPetItemListGui(screen, session) {}
+CPetFoodGui::CPetFoodGui(IPetRoomScreen& screen, CPetRoomView& room, Session& session)
+    : CPetItemListGui(screen, room, session) {}
 
 CPetItem* CPetFoodGui::GetItem(int index) const {
     return m_pet.GetFood(index);
@@ -175,7 +175,7 @@ void CPetFoodGui::OnTouchRelease(int touch, Point pos) {
             break;
         case kOutside:
             m_selected = -1;
-            if (CPetMainGui* main = m_screen.GetMainWindow()) main->ForgetFoodWindow();
+            m_screen.ForgetFoodWindow();
             Close();
             break;
         default:
@@ -187,7 +187,7 @@ void CPetFoodGui::OnTouchRelease(int touch, Point pos) {
 void CPetFoodGui::FeedFood(int index) {
     m_room.GetSceneObject().Feed(index);
     if (m_pet.IsStatFull(Stat::kFood)) {
-        if (CPetMainGui* main = m_screen.GetMainWindow()) main->BlinkFoodGauge();
+        m_screen.BlinkFoodGauge();
     }
 }
 

@@ -25,7 +25,7 @@ public:
     static constexpr int kUseZone = 84, kInfoZone = 86, kPanelActionZone = 87, kPanelCloseZone = 89;
     static constexpr int kSkipEvent = 36183, kSkipCode = 37491;
 
-    CPetFoodGui(GS_Pets& screen, Session& session);
+    CPetFoodGui(IPetRoomScreen& screen, CPetRoomView& room, Session& session);
 
     void Show() override;
     TouchReceiver* OnTouchPress(int touch, kesto::core::TVector2D<float> pos) override;

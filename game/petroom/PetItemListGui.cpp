@@ -18,8 +18,7 @@
 #include "game/gui/GUILayout.h"
 #include "game/gui/GUIScrollArea.h"
 #include "game/gui/format/LayoutFile.h"
-#include "game/petroom/GS_Pets.h"
-#include "game/petroom/PetMainGui.h"
+#include "game/petroom/PetRoomScreen.h"
 #include "game/petroom/PetRoomView.h"
 #include "game/petroom/PetSceneActions.h"
 #include "game/petroom/PetSceneObject.h"
@@ -128,12 +127,12 @@ std::function<void()> WhileAlive(const std::shared_ptr<bool>& token, std::functi
 
 using pet_list::Point;
 
-CPetItemListGui::CPetItemListGui(GS_Pets& screen, Session& session)
+CPetItemListGui::CPetItemListGui(IPetRoomScreen& screen, CPetRoomView& room, Session& session)
     : CGui(pet_list::kLayout, false, false, true, 3),
       m_screen(screen),
       m_session(session),
       m_pet(screen.GetPetData()),
-      m_room(*screen.GetRoomView()) {
+      m_room(room) {
     m_list = std::make_unique<GUIScrollArea>(GetLayout(), 1.0f, 215.0f);
     if (SpriteMgr* sprites = SpriteMgr::GetInstance())
         sprites->LoadSprite(pet_list::kSpriteSlot, kesto::String(pet_list::kSprite), kesto::String());
@@ -169,11 +168,7 @@ void CPetItemListGui::Update(int elapsedMs) {
 
 void CPetItemListGui::OnButtonClicked(int element) {
     if (element != pet_list::kCloseButton) return;
-    if (CPetMainGui* main = m_screen.GetMainWindow()) {
-        main->CloseItemWindow(this);
-    } else {
-        Close();
-    }
+    m_screen.CloseItemWindow(this);
 }
 
 bool CPetItemListGui::IsPointInCellElement(int element, float dy, Point pos) const {
@@ -216,12 +211,10 @@ void CPetItemListGui::ResetPress() {
 }
 
 void CPetItemListGui::Refuse(bool foodGauge) {
-    if (CPetMainGui* main = m_screen.GetMainWindow()) {
-        if (foodGauge) {
-            main->BlinkFoodGauge();
-        } else {
-            main->BlinkPlayGauge();
-        }
+    if (foodGauge) {
+        m_screen.BlinkFoodGauge();
+    } else {
+        m_screen.BlinkPlayGauge();
     }
     CPetSceneObject& pet = m_room.GetSceneObject();
     if (!pet.IsIdleAndAlone()) return;

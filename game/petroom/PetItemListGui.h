@@ -18,7 +18,7 @@ namespace game {
 class CPetData;
 class CPetItem;
 class CPetRoomView;
-class GS_Pets;
+class IPetRoomScreen;
 class GUILayout;
 class GUIScrollArea;
 class SpritePlayer;
@@ -75,7 +75,7 @@ std::function<void()> WhileAlive(const std::shared_ptr<bool>& token, std::functi
 
 class CPetItemListGui : public CGui {
 public:
-    CPetItemListGui(GS_Pets& screen, Session& session);
+    CPetItemListGui(IPetRoomScreen& screen, CPetRoomView& room, Session& session);
     ~CPetItemListGui() override;
 
     void Show() override;
@@ -117,7 +117,7 @@ protected:
     SpritePlayer* IconOf(const CPetItem& item) const;
     bool IsTablet() const;
 
-    GS_Pets& m_screen;
+    IPetRoomScreen& m_screen;
     Session& m_session;
     CPetData& m_pet;
     CPetRoomView& m_room;

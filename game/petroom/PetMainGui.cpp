@@ -109,25 +109,25 @@ void CPetMainGui::DropItemWindow(CGui* window) {
 
 void CPetMainGui::OpenFoodWindow() {
     if (m_screen.IsNamingOpen() || m_toyWindow != nullptr) return;
-    if (m_foodWindow == nullptr) m_foodWindow = new CPetFoodGui(m_screen, m_screen.GetSession());
+    if (m_foodWindow == nullptr) m_foodWindow = new CPetFoodGui(m_screen, m_room, m_screen.GetSession());
     PushItemWindow(m_foodWindow, kFoodTutorialStep);
 }
 
 void CPetMainGui::OpenToyWindow() {
     if (m_screen.IsNamingOpen() || m_foodWindow != nullptr) return;
-    if (m_toyWindow == nullptr) m_toyWindow = new CPetToyGui(m_screen, m_screen.GetSession());
+    if (m_toyWindow == nullptr) m_toyWindow = new CPetToyGui(m_screen, m_room, m_screen.GetSession());
     PushItemWindow(m_toyWindow, kToyTutorialStep);
 }
 
 void CPetMainGui::CreateFoodWindow() {
     DropItemWindow(m_foodWindow);
-    m_foodWindow = new CPetFoodGui(m_screen, m_screen.GetSession());
+    m_foodWindow = new CPetFoodGui(m_screen, m_room, m_screen.GetSession());
     if (GUIStack::HasInstance()) GUIStack::GetInstance()->AddGui(m_foodWindow);
 }
 
 void CPetMainGui::CreateToyWindow() {
     DropItemWindow(m_toyWindow);
-    m_toyWindow = new CPetToyGui(m_screen, m_screen.GetSession());
+    m_toyWindow = new CPetToyGui(m_screen, m_room, m_screen.GetSession());
     if (GUIStack::HasInstance()) GUIStack::GetInstance()->AddGui(m_toyWindow);
 }
 

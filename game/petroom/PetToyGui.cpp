@@ -15,8 +15,7 @@
 #include "game/gui/GUIScrollArea.h"
 #include "game/gui/LayoutCanvas.h"
 #include "game/gui/PopupGui.h"
-#include "game/petroom/GS_Pets.h"
-#include "game/petroom/PetMainGui.h"
+#include "game/petroom/PetRoomScreen.h"
 #include "game/petroom/PetRoomView.h"
 #include "game/petroom/PetSceneObject.h"
 #include "game/pets/PetData.h"
@@ -59,7 +58,8 @@ int Look(bool held, bool full, int normal, int pressed, int fullNormal, int full
 
 }  // namespace
 
-CPetToyGui::CPetToyGui(GS_Pets& screen, Session& session) : CPetItemListGui(screen, session) {}
+CPetToyGui::CPetToyGui(IPetRoomScreen& screen, CPetRoomView& room, Session& session)
+    : CPetItemListGui(screen, room, session) {}
 
 CPetToyGui::~CPetToyGui() = default;
 
@@ -115,8 +115,7 @@ TouchReceiver* CPetToyGui::OnTouchPress(int touch, Point pos) {
                 m_pressKind = kPanelBuy;
             } else if (IsPointInCellElement(kPanelActionZone, dy, pos) && toy->IsCoolingDown()) {
                 m_pressKind = kPanelSkip;
-            } else if (IsPointInCellElement(kPanelWinZone, dy, pos) && toy->GetRequiredLevel() == -1 &&
-                       !IsLocked(*toy) && toy->IsBuyable()) {
+            } else if (IsPointInCellElement(kPanelWinZone, dy, pos)) {
                 m_pressKind = kPanelWin;
             }
             if (m_pressKind != kNone) m_highlight = m_selected;
@@ -235,7 +234,7 @@ void CPetToyGui::OnTouchRelease(int touch, Point pos) {
             break;
         case kOutside:
             m_selected = -1;
-            if (CPetMainGui* main = m_screen.GetMainWindow()) main->ForgetToyWindow();
+            m_screen.ForgetToyWindow();
             Close();
             break;
         case kInfo:
@@ -278,7 +277,7 @@ void CPetToyGui::OpenPond(int index) {
     CPetToy* toy = Toy(index);
     if (toy == nullptr) return;
     const int id = toy->GetId();
-    GS_Pets& screen = m_screen;
+    IPetRoomScreen& screen = m_screen;
     Close();
     screen.OpenPond(id);
 }
@@ -286,7 +285,7 @@ void CPetToyGui::OpenPond(int index) {
 void CPetToyGui::PlayToy(int index) {
     m_room.GetSceneObject().Play(index);
     if (PlayFull()) {
-        if (CPetMainGui* main = m_screen.GetMainWindow()) main->BlinkPlayGauge();
+        m_screen.BlinkPlayGauge();
     }
 }
 

@@ -33,7 +33,7 @@ public:
                          kInfoZone = 86, kPanelActionZone = 87, kPanelWinZone = 88, kPanelCloseZone = 89;
     static constexpr int kSkipEvent = 36183, kSkipCode = 37492, kPurchaseLocation = 38592;
 
-    CPetToyGui(GS_Pets& screen, Session& session);
+    CPetToyGui(IPetRoomScreen& screen, CPetRoomView& room, Session& session);
     ~CPetToyGui() override;
 
     void Show() override;
