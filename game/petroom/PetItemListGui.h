@@ -29,7 +29,8 @@ namespace pet_list {
 using Point = kesto::core::TVector2D<float>;
 
 constexpr int kLayout = 62;
-constexpr int kSpriteSlot = 62;
+// The pets_ui sheet, in the slot the pet building window loads it into too.
+constexpr int kSpriteSlot = 33;
 constexpr const char* kSprite = "pets/pets_ui.bsprite";
 constexpr std::uint32_t kWhite = 0xFFFFFFFFu;
 // Layout elements every list uses.
