@@ -64,6 +64,8 @@ CPetFoodCreationGui::CPetFoodCreationGui(Session& session, CBakery& bakery, std:
       m_closed(std::move(closed)),
       m_tutorial(tutorial),
       m_wantedFood(CBakery::GetRequestedFood()) {
+    // Nobody else keeps it: the stack deletes it once it leaves.
+    SetOwnership(WindowOwnership::kStack);
     m_list = std::make_unique<GUIScrollArea>(GetLayout(), 1.0f, 215.0f);
     const CTemplateManager* templates = CTemplateManager::GetInstance();
     for (int i = 0; i < bakery.GetProductCount(); ++i) {
@@ -150,27 +152,15 @@ TouchReceiver* CPetFoodCreationGui::OnTouchPress(int touch, Point pos) {
         }
         return this;
     }
-    if (IsPointInCellElement(pet_list::kListArea, 0.0f, pos)) {
-        for (int i = 0; i < GetFoodCount(); ++i) {
-            if (TooLow(i)) continue;
-            const float dy = CellY(i);
-            int kind = kNone;
-            if (IsPointInCellElement(kProduceZone, dy, pos)) {
-                kind = kProduce;
-            } else if (IsPointInCellElement(kInfoZone, dy, pos)) {
-                kind = kInfo;
-            }
-            if (kind == kNone) continue;
-            m_pressedCell = m_highlight = i;
-            m_pressKind = kind;
-            return this;
-        }
-        if (TouchReceiver* list = m_list->OnTouchPress(touch, pos)) return list;
-    } else if (TouchReceiver* base = CGui::OnTouchPress(touch, pos)) {
-        return base;
-    }
-    m_pressKind = kOutside;
-    return this;
+    return pet_list::PressList(
+        *this, *m_list, GetFoodCount(), touch, pos,
+        [this, pos](int i, float dy) {
+            if (TooLow(i)) return kNone;
+            if (IsPointInCellElement(kProduceZone, dy, pos)) return kProduce;
+            if (IsPointInCellElement(kInfoZone, dy, pos)) return kInfo;
+            return kNone;
+        },
+        false, kOutside, m_pressedCell, m_highlight, m_pressKind);
 }
 
 void CPetFoodCreationGui::OnTouchDrag(int touch, Point pos) {
@@ -306,11 +296,7 @@ bool CPetFoodCreationGui::IsPetLevelReached(int level) {
 void CPetFoodCreationGui::RenderOverlay() {
     GUILayout* layout = GetLayout();
     if (layout == nullptr) return;
-    layout->DrawText(Text("STR_PETS_UI_FOOD"), pet_list::kTitle, 0.0f, 0.0f, false, kWhite);
-    layout->SetClipToElement(pet_list::kListArea);
-    for (int i = 0; i < GetFoodCount(); ++i) DrawCell(i);
-    layout->ClearClipElement();
-    if (GUIMgr* layouts = GUIMgr::GetInstance()) layouts->GetCanvas().ResetClip();
+    pet_list::DrawList(*layout, "STR_PETS_UI_FOOD", GetFoodCount(), [this](int i) { DrawCell(i); });
     if (m_tutorial) {
         float r[4];
         if (m_wantedIndex >= 0 &&

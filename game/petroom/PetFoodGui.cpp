@@ -97,30 +97,16 @@ TouchReceiver* CPetFoodGui::OnTouchPress(int touch, Point pos) {
         PlayUiSound(kClickSound);
         return this;
     }
-    if (IsPointInCellElement(pet_list::kListArea, 0.0f, pos)) {
-        for (int i = 0; i < GetItemCount(); ++i) {
-            CPetFood* food = Food(i);
-            const float dy = CellY(i);
-            int kind = kNone;
-            if (IsPointInCellElement(kUseZone, dy, pos) && food->IsReady() && !IsLocked(*food)) {
-                kind = kUse;
-            } else if (IsPointInCellElement(kUseZone, dy, pos) && food->IsCoolingDown()) {
-                kind = kSkip;
-            } else if (IsPointInCellElement(kInfoZone, dy, pos) && !IsLocked(*food)) {
-                kind = kInfo;
-            }
-            if (kind == kNone) continue;
-            m_pressedCell = m_highlight = i;
-            m_pressKind = kind;
-            PlayUiSound(kClickSound);
-            return this;
-        }
-        if (TouchReceiver* list = m_list->OnTouchPress(touch, pos)) return list;
-    } else if (TouchReceiver* base = CGui::OnTouchPress(touch, pos)) {
-        return base;
-    }
-    m_pressKind = kOutside;
-    return this;
+    return pet_list::PressList(
+        *this, *m_list, GetItemCount(), touch, pos,
+        [this, pos](int i, float dy) {
+            CPetFood& food = *Food(i);
+            if (IsPointInCellElement(kUseZone, dy, pos) && food.IsReady() && !IsLocked(food)) return kUse;
+            if (IsPointInCellElement(kUseZone, dy, pos) && food.IsCoolingDown()) return kSkip;
+            if (IsPointInCellElement(kInfoZone, dy, pos) && !IsLocked(food)) return kInfo;
+            return kNone;
+        },
+        true, kOutside, m_pressedCell, m_highlight, m_pressKind);
 }
 
 void CPetFoodGui::OnTouchDrag(int touch, Point pos) {
@@ -217,11 +203,7 @@ void CPetFoodGui::SkipCooldown(int index) {
 void CPetFoodGui::RenderOverlay() {
     GUILayout* layout = GetLayout();
     if (layout == nullptr) return;
-    layout->DrawText(Text("STR_PETS_UI_FOOD"), pet_list::kTitle, 0.0f, 0.0f, false, kWhite);
-    layout->SetClipToElement(pet_list::kListArea);
-    for (int i = 0; i < GetItemCount(); ++i) DrawCell(i);
-    layout->ClearClipElement();
-    if (GUIMgr* layouts = GUIMgr::GetInstance()) layouts->GetCanvas().ResetClip();
+    pet_list::DrawList(*layout, "STR_PETS_UI_FOOD", GetItemCount(), [this](int i) { DrawCell(i); });
     if (m_selected >= 0) {
         layout->RenderSpriteElement(kPanelBackdrop, 0.0f, 0.0f, kWhite);
         layout->RenderSpriteElement(kPanelBackdrop2, 0.0f, 0.0f, kWhite);

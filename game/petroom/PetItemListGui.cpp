@@ -16,7 +16,10 @@
 #include "game/core/graphics/SpriteMgr.h"
 #include "game/core/graphics/SpritePlayer.h"
 #include "game/gui/GUILayout.h"
+#include "game/gui/GUIMgr.h"
 #include "game/gui/GUIScrollArea.h"
+#include "game/gui/LayoutCanvas.h"
+#include "game/gui/PopupGui.h"
 #include "game/gui/format/LayoutFile.h"
 #include "game/petroom/PetRoomScreen.h"
 #include "game/petroom/PetRoomView.h"
@@ -108,6 +111,36 @@ void ClipToCellElement(GUILayout& layout, int element, float dy) {
 void SetupList(GUIScrollArea& list, int count, bool tablet) {
     list.Setup(true, 1, count, kLayout, tablet ? kTabletCell : kCell, kFirstReference, kSecondReference,
                false);
+}
+
+TouchReceiver* PressList(CGui& window, GUIScrollArea& list, int count, int touch, Point pos,
+                         const std::function<int(int index, float dy)>& kindOf, bool click, int outsideKind,
+                         int& cell, int& highlight, int& kind) {
+    const GUILayout* layout = window.GetLayout();
+    if (layout != nullptr && IsPointInCellElement(*layout, kListArea, 0.0f, pos)) {
+        for (int i = 0; i < count; ++i) {
+            const int found = kindOf(i, list.GetItemOffset(i).y);
+            if (found == 0) continue;
+            cell = highlight = i;
+            kind = found;
+            if (click) PlayUiSound(CGui::kClickSound);
+            return &window;
+        }
+        if (TouchReceiver* scrolling = list.OnTouchPress(touch, pos)) return scrolling;
+    } else if (TouchReceiver* button = window.CGui::OnTouchPress(touch, pos)) {
+        return button;
+    }
+    kind = outsideKind;
+    return &window;
+}
+
+void DrawList(GUILayout& layout, const char* titleKey, int count,
+              const std::function<void(int index)>& drawCell) {
+    layout.DrawText(Text(titleKey), kTitle, 0.0f, 0.0f, false, kWhite);
+    layout.SetClipToElement(kListArea);
+    for (int i = 0; i < count; ++i) drawCell(i);
+    layout.ClearClipElement();
+    if (GUIMgr* layouts = GUIMgr::GetInstance()) layouts->GetCanvas().ResetClip();
 }
 
 void TrackItemPurchase(Session& session, const CPetItem& item, int coins, int rubies, int location) {

@@ -66,6 +66,18 @@ void ClipToCellElement(GUILayout& layout, int element, float dy);
 // The list over the layout's cells: item count, cell 91 on a tablet screen
 // else 90, centred.
 void SetupList(GUIScrollArea& list, int count, bool tablet);
+// The press of a list window without its panel: inside the list area the
+// first cell to which `kindOf` gives a kind (0 none) holds it (its index in
+// `cell` and `highlight`, the kind in `kind`, the click played when `click`);
+// else the list takes it for scrolling; outside the list area the window's
+// layout buttons; when nobody took it, `kind` becomes `outsideKind` and the
+// window holds it.
+TouchReceiver* PressList(CGui& window, GUIScrollArea& list, int count, int touch, Point pos,
+                         const std::function<int(int index, float dy)>& kindOf, bool click, int outsideKind,
+                         int& cell, int& highlight, int& kind);
+// The title, then each cell clipped to the list area, then no clip.
+void DrawList(GUILayout& layout, const char* titleKey, int count,
+              const std::function<void(int index)>& drawCell);
 // Tracking event 13040 of an item bought: rubies held after the payment,
 // the coins and rubies paid, the item's tracking codes, the location.
 void TrackItemPurchase(Session& session, const CPetItem& item, int coins, int rubies, int location);

@@ -122,35 +122,20 @@ TouchReceiver* CPetToyGui::OnTouchPress(int touch, Point pos) {
         }
         return this;
     }
-    if (IsPointInCellElement(pet_list::kListArea, 0.0f, pos)) {
-        for (int i = 0; i < GetItemCount(); ++i) {
+    return pet_list::PressList(
+        *this, *m_list, GetItemCount(), touch, pos,
+        [this, pos](int i, float dy) {
             CPetToy& toy = *Toy(i);
-            const float dy = CellY(i);
             const bool locked = IsLocked(toy);
-            int kind = kNone;
-            if (IsPointInCellElement(kUseZone, dy, pos) && toy.IsUsable()) {
-                kind = kUse;
-            } else if (IsPointInCellElement(kBuyZone, dy, pos) && IsBuyPress(toy)) {
-                kind = kBuy;
-            } else if (IsPointInCellElement(kSkipZone, dy, pos) && toy.IsCoolingDown() && !locked) {
-                kind = kSkip;
-            } else if (IsPointInCellElement(kInfoZone, dy, pos) && !locked) {
-                kind = kInfo;
-            } else if (IsPointInCellElement(kWinZone, dy, pos) && toy.GetRequiredLevel() == -1 && !locked) {
-                kind = kWin;
-            }
-            if (kind == kNone) continue;
-            m_pressedCell = m_highlight = i;
-            m_pressKind = kind;
-            PlayUiSound(kClickSound);
-            return this;
-        }
-        if (TouchReceiver* list = m_list->OnTouchPress(touch, pos)) return list;
-    } else if (TouchReceiver* base = CGui::OnTouchPress(touch, pos)) {
-        return base;
-    }
-    m_pressKind = kOutside;
-    return this;
+            if (IsPointInCellElement(kUseZone, dy, pos) && toy.IsUsable()) return kUse;
+            if (IsPointInCellElement(kBuyZone, dy, pos) && IsBuyPress(toy)) return kBuy;
+            if (IsPointInCellElement(kSkipZone, dy, pos) && toy.IsCoolingDown() && !locked) return kSkip;
+            if (IsPointInCellElement(kInfoZone, dy, pos) && !locked) return kInfo;
+            if (IsPointInCellElement(kWinZone, dy, pos) && toy.GetRequiredLevel() == -1 && !locked)
+                return kWin;
+            return kNone;
+        },
+        true, kOutside, m_pressedCell, m_highlight, m_pressKind);
 }
 
 void CPetToyGui::OnTouchDrag(int touch, Point pos) {
@@ -354,11 +339,7 @@ void CPetToyGui::DrawGlow(float dy) {
 void CPetToyGui::RenderOverlay() {
     GUILayout* layout = GetLayout();
     if (layout == nullptr) return;
-    layout->DrawText(Text("STR_PETS_UI_TOYS"), pet_list::kTitle, 0.0f, 0.0f, false, kWhite);
-    layout->SetClipToElement(pet_list::kListArea);
-    for (int i = 0; i < GetItemCount(); ++i) DrawCell(i);
-    layout->ClearClipElement();
-    if (GUIMgr* layouts = GUIMgr::GetInstance()) layouts->GetCanvas().ResetClip();
+    pet_list::DrawList(*layout, "STR_PETS_UI_TOYS", GetItemCount(), [this](int i) { DrawCell(i); });
     if (m_selected >= 0) {
         layout->RenderSpriteElement(kPanelBackdrop, 0.0f, 0.0f, kWhite);
         layout->RenderSpriteElement(kPanelBackdrop2, 0.0f, 0.0f, kWhite);
