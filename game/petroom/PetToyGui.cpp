@@ -263,6 +263,8 @@ void CPetToyGui::OpenPond(int index) {
     if (toy == nullptr) return;
     const int id = toy->GetId();
     IPetRoomScreen& screen = m_screen;
+    // Forgotten as it closes: the stack deletes it.
+    screen.ForgetToyWindow();
     Close();
     screen.OpenPond(id);
 }

@@ -4,8 +4,10 @@
 // its close button takes it down. Then a hatched Puppy House is placed and
 // visited through the session's pet screen: the main window's food button
 // opens the food window over the pet, its close button takes it down, and
-// the toys button opens the toy window. The run ends with the pet screen
-// and its toy window open: the game's end takes them down with the town.
+// the toys button opens the toy window; its pond toy's win button, in a
+// town without the pond's giver, closes the window and leaves the pet
+// screen as it was. The run ends with the pet screen open: the game's end
+// takes it down with the town.
 // Screenshots of the three windows.
 
 #include <gtest/gtest.h>
@@ -24,6 +26,7 @@
 #include "game/contracts/Purse.h"
 #include "game/contracts/Session.h"
 #include "game/gui/GUILayout.h"
+#include "game/gui/GUIScrollArea.h"
 #include "game/gui/GUIStack.h"
 #include "game/map/Bakery.h"
 #include "game/map/GameMap.h"
@@ -62,10 +65,13 @@ constexpr int kFoodShotFrame = 136;
 constexpr int kFoodCloseFrame = 150;
 constexpr int kToyTapFrame = 170;
 constexpr int kToyShotFrame = 186;
+constexpr int kWinFrame = 200;
+constexpr int kPondSeenFrame = 230;
 constexpr int kFrames = 700;
 constexpr int kPuppyHouse = 4251;
 constexpr int kBall = 4301;
 constexpr int kBiscuit = 4351;
+constexpr int kFrisbee = 4303;  // won in the pond
 
 std::vector<unsigned char> ReadFrame() {
     std::vector<unsigned char> rgba(static_cast<std::size_t>(kWidth) * kHeight * 4);
@@ -136,6 +142,19 @@ public:
             toyOpen = toys != nullptr && game::GUIStack::GetInstance()->Contains(toys);
             toyShotWritten = app::WritePng(toyShot, ReadFrame(), kWidth, kHeight);
         }
+        if (frames == kWinFrame) Touch(true, winPoint = WinButton());
+        if (frames == kWinFrame + 2) Touch(false, winPoint);
+        // No pond giver in this town: the win button's window closes, the
+        // pet screen stays current and shown (not suspended for a pond that
+        // cannot open).
+        if (frames == kPondSeenFrame) {
+            const game::GS_Pets* pets = Pets();
+            petsStayed =
+                pets != nullptr && pets->IsActive() &&
+                game::CGameMap::GetInstance()->FindMinigameWorker(game::GS_Pets::kPondGiver) == nullptr &&
+                game::GUIStack::GetInstance()->Contains(pets->GetMainWindow()) &&
+                pets->GetMainWindow()->GetToyWindow() == nullptr;
+        }
     }
 
     static inline int calls = 0;
@@ -148,6 +167,7 @@ public:
     static inline bool foodOpen = false;
     static inline bool foodClosed = false;
     static inline bool toyOpen = false;
+    static inline bool petsStayed = false;
     static inline std::string bakeryShot;
     static inline std::string foodShot;
     static inline std::string toyShot;
@@ -167,6 +187,21 @@ private:
     game::GS_Pets* Pets() {
         game::GS_Shire* town = larktest::ShownTown(GetCurrentState());
         return town != nullptr ? dynamic_cast<game::GS_Pets*>(town->GetCurrentSubState()) : nullptr;
+    }
+    // The pond toy's win button in the toy window.
+    std::pair<int, int> WinButton() {
+        const game::GS_Pets* pets = Pets();
+        game::CPetToyGui* toys = pets != nullptr ? pets->GetMainWindow()->GetToyWindow() : nullptr;
+        if (toys == nullptr) return {-1, -1};
+        for (int i = 0; i < toys->GetItemCount(); ++i) {
+            if (toys->GetItem(i)->GetId() != kFrisbee) continue;
+            float r[4];
+            if (!game::pet_list::CellRect(*toys->GetLayout(), game::CPetToyGui::kWinZone,
+                                          toys->GetList().GetItemOffset(i).y, r))
+                return {-1, -1};
+            return {static_cast<int>((r[0] + r[2]) / 2), static_cast<int>((r[1] + r[3]) / 2)};
+        }
+        return {-1, -1};
     }
     std::pair<int, int> MainElement(int element) {
         const game::GS_Pets* pets = Pets();
@@ -225,6 +260,7 @@ private:
     static inline std::pair<int, int> closePoint{-1, -1};
     static inline std::pair<int, int> foodPoint{-1, -1};
     static inline std::pair<int, int> toyPoint{-1, -1};
+    static inline std::pair<int, int> winPoint{-1, -1};
 };
 
 TEST(PetFoodRun, TheBakerysTapOpensFoodCreationAndThePetScreenOpensItsFoodAndToyWindows) {
@@ -242,6 +278,7 @@ TEST(PetFoodRun, TheBakerysTapOpensFoodCreationAndThePetScreenOpensItsFoodAndToy
     EXPECT_TRUE(FoodGame::foodOpen) << "the main window's food button";
     EXPECT_TRUE(FoodGame::foodClosed) << "the food window's close button";
     EXPECT_TRUE(FoodGame::toyOpen) << "the main window's toys button";
+    EXPECT_TRUE(FoodGame::petsStayed) << "the win button without a pond giver: the pet screen stays";
     // Layout 62 (data/gui/level63.json) in pets_ui's frames: the window's
     // frame, the list cells; the buttons of each window's first cell.
     const Colour frame{0xf0, 0xe0, 0xc0}, cell{0xff, 0xf4, 0xd6}, info{0xfb, 0xe8, 0xc8};

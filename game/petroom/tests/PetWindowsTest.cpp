@@ -427,7 +427,7 @@ TEST_F(PetWindowsTest, TheWinButtonClosesTheWindowForThePondAndAFullPlayGaugeRef
     CPetToyGui& window = Open<CPetToyGui>();
     const Point win = Centre(CPetToyGui::kWinZone, CellY(window, Index(window, kFrisbee)));
     Tap(window, win, win);
-    EXPECT_EQ(m_owner.calls, (std::vector<std::string>{"pond " + std::to_string(kFrisbee)}));
+    EXPECT_EQ(m_owner.calls, (std::vector<std::string>{"forget toy", "pond " + std::to_string(kFrisbee)}));
     EXPECT_TRUE(window.IsCloseRequested());
     m_owner.calls.clear();
     CPetToyGui& again = Open<CPetToyGui>();
