@@ -15,6 +15,7 @@
 #include "datarecords/entities/AchievementManager.h"
 #include "datarecords/entities/DLCTemplateManager.h"
 #include "datarecords/entities/DailyRewardsDaysManager.h"
+#include "datarecords/entities/IconSprites.h"
 #include "datarecords/entities/LevelUpEntityManager.h"
 #include "datarecords/entities/MineralSourceUpgradeManager.h"
 #include "datarecords/entities/SeasonManager.h"
@@ -403,6 +404,8 @@ public:
 };
 
 const TableQuestGiverVoices g_questGiverVoices;
+
+game::SpriteIconServices g_iconServices;
 
 // The days manager builds its group list right after this row.
 const char* const kDailyRewardDays = "dailyrewardsdaystemplate.data";
@@ -1146,8 +1149,16 @@ const std::vector<Game::Part>& Game::GetParts() {
          [](Game&) { game::TouchManager::DestroyInstance(); }},
         {"device keys", P::kStartUp, P::kRun, [](Game&) { game::KeyEventManager::CreateInstance(); },
          [](Game&) { game::KeyEventManager::DestroyInstance(); }},
-        {"sprites", P::kStartUp, P::kRun, [](Game&) { game::SpriteMgr::CreateInstance(); },
-         [](Game&) { game::SpriteMgr::DestroyInstance(); }},
+        // The entity icons (the daily rewards' icon rows) are sprite players.
+        {"sprites", P::kStartUp, P::kRun,
+         [](Game&) {
+             game::SpriteMgr::CreateInstance();
+             CGameUtils::SetIconServices(&g_iconServices);
+         },
+         [](Game&) {
+             CGameUtils::SetIconServices(nullptr);
+             game::SpriteMgr::DestroyInstance();
+         }},
         // The font manager and the layouts answer through the session from
         // the start: the session is made here.
         {"window layouts", P::kStartUp, P::kRun,
@@ -1735,8 +1746,7 @@ game::Session Game::MakeSession() {
         };
         m_optionsServices = std::make_unique<game::GameOptionsServices>(std::move(host));
     }
-    if (m_dailyRewardWindow == nullptr)
-        m_dailyRewardWindow = std::make_unique<game::PlainDailyRewardWindow>();
+    if (m_dailyRewardWindow == nullptr) m_dailyRewardWindow = std::make_unique<game::DailyRewardCalendar>();
     return game::Session{
         .achievementWindows = game::AchievementWindows(),
         .buildingActions = *m_own.buildingActions,

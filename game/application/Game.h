@@ -60,7 +60,7 @@ class CPlayer;
 namespace game {
 class CQuestSideGui;
 class ExternalQuestScreens;
-class PlainDailyRewardWindow;
+class DailyRewardCalendar;
 class GameState;
 class GameStateMachine;
 class ParticleSystem2D;
@@ -704,7 +704,7 @@ private:
     std::unique_ptr<game::IQuestHost> m_questHost;
     std::unique_ptr<game::CQuestSideGui> m_questStrip;
     // The daily-reward window the profile's daily rewards show.
-    std::unique_ptr<game::PlainDailyRewardWindow> m_dailyRewardWindow;
+    std::unique_ptr<game::DailyRewardCalendar> m_dailyRewardWindow;
     std::unique_ptr<game::IPendingPopups> m_pendingPopups;
     // Gives the pending popups' queue its save file and its level-up state.
     void ConnectPendingPopups();
