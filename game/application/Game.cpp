@@ -65,6 +65,7 @@
 #include "game/core/graphics/GameDrawing.h"
 #include "game/core/graphics/GameFiles.h"
 #include "game/core/graphics/LevelRecord.h"
+#include "game/core/graphics/PictureSprite.h"
 #include "game/core/graphics/QuadBatch.h"
 #include "game/core/graphics/SpriteMgr.h"
 #include "game/core/input/SoundMgr.h"
@@ -1128,6 +1129,10 @@ const std::vector<Game::Part>& Game::GetParts() {
              if (!game::FontMgr::HasInstance()) new game::FontMgr(g.GetSession().fontHost);
          },
          [](Game&) { game::FontMgr::DestroyInstance(); }},
+        // Pictures known only as image bytes (downloaded icons, friends' portraits).
+        {"picture sprites", P::kStartUp, P::kRun,
+         [](Game& g) { g.m_pictureSprites = std::make_unique<game::PictureSprites>(); },
+         [](Game& g) { g.m_pictureSprites.reset(); }},
         {"font services", P::kStartUp, P::kRun,
          [](Game& g) {
              if (g.m_services.fonts == nullptr) g.m_services.fonts = &g_fonts;
@@ -2609,7 +2614,7 @@ void Game::OnTerminate() {
 game::QuestScreenServices Game::QuestScreens() {
     return {.session = session.get(),
             .tracking = &Tracking(),
-            .portraits = nullptr,
+            .portraits = m_pictureSprites.get(),
             .openStoreLink = m_services.openGamePromoLink,
             .tablet = isTablet};
 }

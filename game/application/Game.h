@@ -59,6 +59,7 @@ class CPlayer;
 
 namespace game {
 class CQuestSideGui;
+class PictureSprites;
 class ExternalQuestScreens;
 class PlainDailyRewardWindow;
 class GameState;
@@ -700,6 +701,8 @@ private:
     std::unique_ptr<zephra::ICrmPointcuts> m_playerCrm;
     std::unique_ptr<game::IQuestHost> m_questHost;
     std::unique_ptr<game::CQuestSideGui> m_questStrip;
+    // Registered by Init, gone at the teardown.
+    std::unique_ptr<game::PictureSprites> m_pictureSprites;
     // The daily-reward window the profile's daily rewards show.
     std::unique_ptr<game::PlainDailyRewardWindow> m_dailyRewardWindow;
     std::unique_ptr<game::IPendingPopups> m_pendingPopups;
