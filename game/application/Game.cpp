@@ -1763,6 +1763,8 @@ game::Session Game::MakeSession() {
         .shareBubbleMaker = *m_shareBubbles,
         .shopHost = g_shopHost,
         .shopWindowFactory = g_marketWindows,
+        .socialNetworks =
+            m_services.socialNetworks != nullptr ? *m_services.socialNetworks : game::NullSocialNetworks(),
         .towerScreens = g_towerScreens,
         .townActors = game::ActorTownActors(),
         .townAudio = g_townAudio,

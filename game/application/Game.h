@@ -60,6 +60,7 @@ class CPlayer;
 namespace game {
 class CQuestSideGui;
 class PictureSprites;
+class ISocialNetworks;
 class ExternalQuestScreens;
 class PlainDailyRewardWindow;
 class GameState;
@@ -134,6 +135,9 @@ public:
         game::IAdServices* ads = nullptr;
         game::IPetServices* pets = nullptr;
         sociallib::ISocialLibrary* social = nullptr;
+        // The social-network manager the windows ask (logins, shares, users'
+        // data); null: its null form.
+        game::ISocialNetworks* socialNetworks = nullptr;
         zephra::IOnlineClient* onlineClient = nullptr;
         // The key of the game configuration's sealed files (the shipped "initialcrm.dat" and the online
         // client's cache; the online client's settings take the same one). All zero: the build's default.

@@ -292,10 +292,6 @@ void CAvatarInventoryItem::Render(float x, float y, int /*clipElement*/, bool hi
     }
 }
 
-void CAvatarInventoryItem::Update(int elapsedMs) {
-    CInventoryButtonCell::Update(elapsedMs);
-}
-
 int CAvatarInventoryItem::HitTest(kesto::core::TVector2D<float> pos) const {
     if (IsOver(kUseZone, pos) && m_ownedCount != 0) return kUseButton;
     if (IsOver(kBuyZone, pos)) return m_ownedCount == 0 ? kBuyButton : -1;

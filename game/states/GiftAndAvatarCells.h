@@ -111,7 +111,6 @@ public:
     void Use();
 
     void Render(float x, float y, int clipElement, bool highlight) override;
-    void Update(int elapsedMs) override;
     // 1 use (owned), 0 buy (not owned), -1 none.
     int HitTest(kesto::core::TVector2D<float> pos) const override;
 
