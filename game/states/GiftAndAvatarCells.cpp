@@ -202,14 +202,7 @@ CAvatarInventoryItem::~CAvatarInventoryItem() = default;
 void CAvatarInventoryItem::GetChargedPrice(int& amount, int& moneyType) const {
     amount = 0;
     moneyType = CMarketPricing::kCoins;
-    if (m_price == nullptr) return;
-    if (m_price->GetPrice() != 0) {
-        amount = m_price->GetPrice();
-        moneyType = m_price->GetCurrency();
-    } else {
-        amount = m_price->GetRegularPrice();
-        moneyType = m_price->GetRegularCurrency();
-    }
+    game::GetChargedPrice(m_price.get(), amount, moneyType);
 }
 
 bool CAvatarInventoryItem::IsWorn() const {
@@ -222,45 +215,32 @@ CAvatarInventoryItem::Look CAvatarInventoryItem::GetLook() const {
     return m_ownedCount != 0 ? kOwned : kNotOwned;
 }
 
+void CAvatarInventoryItem::ShowButtonRow(bool use, int frame) {
+    for (int* element : {&m_sprites[2], &m_textElements[2]}) use ? Show(*element) : Hide(*element);
+    for (int* element : {&m_sprites[3], &m_sprites[4], &m_textElements[3]})
+        use ? Hide(*element) : Show(*element);
+    m_layout.SetWord(use ? kUse : kBuy, layout_word::kSpriteFrame, frame);
+    m_layout.SetWord(use ? kUsePressed : kBuyPressed, layout_word::kSpriteFrame, frame);
+}
+
 void CAvatarInventoryItem::ShowRows(Look look) {
     m_sprites[0] = look == kLocked ? kLockedBackground : kBackground;
     switch (look) {
         case kLocked:
-            Hide(m_sprites[2]);
-            Hide(m_textElements[2]);
-            Hide(m_sprites[3]);
-            Hide(m_sprites[4]);
-            Hide(m_textElements[3]);
+            for (int* element :
+                 {&m_sprites[2], &m_textElements[2], &m_sprites[3], &m_sprites[4], &m_textElements[3]})
+                Hide(*element);
             return;
         case kWorn:
-            Show(m_sprites[2]);
-            Show(m_textElements[2]);
+            ShowButtonRow(true, kWornFrame);
             m_sprites[3] = m_sprites[4] = m_textElements[3] = -1;
-            m_layout.SetWord(kUse, layout_word::kSpriteFrame, kWornFrame);
-            m_layout.SetWord(kUsePressed, layout_word::kSpriteFrame, kWornFrame);
             return;
-        case kOwned: {
-            Show(m_sprites[2]);
-            Show(m_textElements[2]);
-            Hide(m_sprites[3]);
-            Hide(m_sprites[4]);
-            Hide(m_textElements[3]);
-            const int frame = m_pressedButton == kUseButton ? kUsePressedFrame : kUseFrame;
-            m_layout.SetWord(kUse, layout_word::kSpriteFrame, frame);
-            m_layout.SetWord(kUsePressed, layout_word::kSpriteFrame, frame);
+        case kOwned:
+            ShowButtonRow(true, m_pressedButton == kUseButton ? kUsePressedFrame : kUseFrame);
             return;
-        }
-        case kNotOwned: {
-            Hide(m_sprites[2]);
-            Hide(m_textElements[2]);
-            Show(m_sprites[3]);
-            Show(m_sprites[4]);
-            Show(m_textElements[3]);
-            const int frame = m_pressedButton == kBuyButton ? kBuyPressedFrame : kBuyFrame;
-            m_layout.SetWord(kBuy, layout_word::kSpriteFrame, frame);
-            m_layout.SetWord(kBuyPressed, layout_word::kSpriteFrame, frame);
+        case kNotOwned:
+            ShowButtonRow(false, m_pressedButton == kBuyButton ? kBuyPressedFrame : kBuyFrame);
             return;
-        }
     }
 }
 

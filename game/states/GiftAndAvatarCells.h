@@ -135,6 +135,9 @@ private:
     void TrackPurchase(int amount, int moneyType);
     // Rows 2 to 4 as the look wants them.
     void ShowRows(Look look);
+    // The use row (true) or the buy row with its money icon and price shown,
+    // the other hidden; the shown button gets the frame.
+    void ShowButtonRow(bool use, int frame);
 
     std::shared_ptr<const CInventoryItemsTemplateEntity> m_avatar;
     std::shared_ptr<CMarketPriceEntity> m_price;

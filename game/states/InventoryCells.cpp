@@ -54,6 +54,18 @@ void ShowInventoryMessage(const std::string& text) {
                          std::string(), 0, CPopupGui::kNoReward, 0);
 }
 
+bool GetChargedPrice(const CMarketPriceEntity* entry, int& amount, int& currency) {
+    if (entry == nullptr) return false;
+    if (entry->GetPrice() != 0) {
+        amount = entry->GetPrice();
+        currency = entry->GetCurrency();
+    } else {
+        amount = entry->GetRegularPrice();
+        currency = entry->GetRegularCurrency();
+    }
+    return true;
+}
+
 namespace {
 
 constexpr std::uint32_t kWhite = 0xFFFFFFFFu;
@@ -318,15 +330,7 @@ CSpellInventoryElement::~CSpellInventoryElement() = default;
 bool CSpellInventoryElement::GetPrice(int& amount, int& currency) const {
     const std::shared_ptr<CMarketPriceEntity> price =
         m_template != nullptr ? CMarketPricing::FindPriceEntity(m_template->GetId()) : nullptr;
-    if (price == nullptr) return false;
-    if (price->GetPrice() != 0) {
-        amount = price->GetPrice();
-        currency = price->GetCurrency();
-    } else {
-        amount = price->GetRegularPrice();
-        currency = price->GetRegularCurrency();
-    }
-    return true;
+    return GetChargedPrice(price.get(), amount, currency);
 }
 
 void CSpellInventoryElement::Setup() {

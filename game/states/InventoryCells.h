@@ -19,6 +19,7 @@
 
 class CTemplateEntity;
 class CInventoryItemsTemplateEntity;
+class CMarketPriceEntity;
 
 namespace game {
 
@@ -34,6 +35,9 @@ std::string InventoryText(const std::string& key);
 std::string InventoryNumber(int value);
 std::string FillInventoryText(std::string text, const char* token, const std::string& value);
 void ShowInventoryMessage(const std::string& text);
+// The price a cell charges from a price entry: its price, or its reference
+// price when the price is 0; false (outputs untouched) without an entry.
+bool GetChargedPrice(const CMarketPriceEntity* entry, int& amount, int& currency);
 
 // A shortfall: money kind (0 coins, 1 rubies), the amount, and what to do
 // once the window has covered it (may be empty).

@@ -29,6 +29,7 @@
 #include "game/contracts/BuildingActions.h"
 #include "game/contracts/MapHost.h"
 #include "game/contracts/PopupServices.h"
+#include "game/contracts/Purse.h"
 #include "game/contracts/Session.h"
 #include "game/core/graphics/LevelRecord.h"
 #include "game/core/graphics/testing/GraphicsTestSupport.h"
@@ -38,6 +39,7 @@
 #include "game/gui/GUIStack.h"
 #include "game/gui/PlayerAvatar.h"
 #include "game/gui/PopupGui.h"
+#include "game/gui/PortraitPopupGui.h"
 #include "game/gui/ScrollBar.h"
 #include "game/market/prices/MarketPriceManager.h"
 #include "game/player/Player.h"
@@ -89,6 +91,18 @@ struct Recorder : game::IPopupServices, game::IMapHost, game::IQuestEvents {
     void TrackEvent(int, int, int) override {}
     std::vector<std::pair<int, std::vector<std::int64_t>>> events;
     int saves = 0;
+};
+
+// The profile's money as the session's purse.
+struct Wallet : game::IPurse {
+    explicit Wallet(CPlayer& owner) : player(owner) {}
+    std::int32_t GetMoney(std::int32_t type) const override { return player.GetMoney(type); }
+    bool Apply(const game::PurseChange& change) override {
+        if (change.entry != game::PurseEntry::kMoney) return false;
+        player.AddMoney(change.amount, change.id, true);
+        return true;
+    }
+    CPlayer& player;
 };
 
 // Logged in on the community network and Facebook; a request is recorded and
@@ -221,9 +235,11 @@ protected:
     Spells m_spells;
     Recorder m_recorder;
     Networks m_networks;
+    Wallet m_wallet{m_player};
     game::Session m_session{.buildingActions = m_spells,
                             .mapHost = m_recorder,
                             .popupServices = m_recorder,
+                            .purse = m_wallet,
                             .questEvents = m_recorder,
                             .socialNetworks = m_networks};
     std::unique_ptr<game::harness::HeadlessGame> m_game;
@@ -625,6 +641,44 @@ TEST_F(GiftAndAvatarCellsTest, AvatarCellsSortShowTheirLookBuyAndWear) {
     EXPECT_EQ(m_recorder.quests.size(), 4u);
     EXPECT_EQ(closed, 1);
     game::GUIStack::GetInstance()->Clear();
+}
+
+TEST_F(GiftAndAvatarCellsTest, ACoinShortfallIsCoveredWithRubiesAndThePurchaseFinishes) {
+    constexpr int kCoinHat = 902;
+    Add<CAvatarItemsTemplateEntity>(kCoinHat, true);
+    AddPrice(kCoinHat, 0, 0, 0, 120);
+    AddPrice(kHouseItem, 0, 0, 0, 300);
+    struct Case {
+        const char* name;
+        int item;
+        int price;
+        int event;
+    };
+    for (const Case c : {Case{"a potion", kHouseItem, 300, CSpellInventoryElement::kPurchaseEvent},
+                         Case{"an avatar", kCoinHat, 120, game::CAvatarInventoryItem::kPurchaseEvent}}) {
+        SCOPED_TRACE(c.name);
+        m_player.GetRecord().SetCoins(100);
+        m_player.GetRecord().SetRubies(10);
+        m_recorder.events.clear();
+        const auto window = Make();
+        if (c.item == kCoinHat) {
+            for (const auto& cell : window->GetAvatarCells())
+                if (cell->GetItemId() == kCoinHat) cell->Buy();
+        } else {
+            SpellCell(*window, kHouseItem).BuySpell();
+        }
+        EXPECT_EQ(m_player.GetInventoryItemCount(c.item), 0) << "nothing bought yet";
+        EXPECT_TRUE(Tracked(c.event).empty());
+        const auto& windows = game::GUIStack::GetInstance()->GetWindows();
+        auto* offer = windows.empty() ? nullptr : dynamic_cast<game::CPortraitPopupGui*>(windows.back());
+        ASSERT_NE(offer, nullptr) << "the missing coins offered for rubies";
+        offer->OnButtonClicked(game::CPortraitPopupGui::kOkZone);
+        EXPECT_EQ(m_player.GetInventoryItemCount(c.item), 1);
+        EXPECT_EQ(m_player.GetMoney(0), 0) << "the missing coins bought, then the price paid";
+        EXPECT_LT(m_player.GetMoney(1), 10);
+        EXPECT_FALSE(Tracked(c.event).empty());
+        game::GUIStack::GetInstance()->Clear();
+    }
 }
 
 }  // namespace inventory_test
