@@ -179,7 +179,8 @@ TEST(DownloadedQuestScreensRun, TheGiversOfferDetailsSkipAndCongratulationRunOve
     g_server = &server;
     ASSERT_TRUE(server.putFile("harbour.xml", QuestFile(server.servicesUrl() + "/files/harbour.png")));
     std::ifstream pictureFile(LARK_DEMO_PICTURE, std::ios::binary);
-    const std::string picture((std::istreambuf_iterator<char>(pictureFile)), std::istreambuf_iterator<char>());
+    const std::string picture((std::istreambuf_iterator<char>(pictureFile)),
+                              std::istreambuf_iterator<char>());
     ASSERT_FALSE(picture.empty());
     ASSERT_TRUE(server.putFile("harbour.png", picture));
     const larktest::ShellOnServer pointed(server);
