@@ -2,7 +2,7 @@
 // town, from a user folder holding a friend's gift and one from customer
 // care: a tap on the info bar's avatar opens the inventory, a tap on the tab
 // bar's last button shows the gifts; the avatars tab it opened on is shot
-// on the way. The social networks the run is given
+// on the way; then the friend's gift is accepted. The social networks the run is given
 // are logged in on Facebook and answer the friend's data with the demo
 // picture, which the friend's gift cell shows. The screenshot is kept beside
 // the test binary and read back.
@@ -20,6 +20,7 @@
 
 #include "game/application/Game.h"
 #include "game/online/SocialNetworks.h"
+#include "game/player/Player.h"
 #include "game/states/GS_Inventory.h"
 #include "game/states/GS_Shire.h"
 #include "game/states/GameEventManager.h"
@@ -34,8 +35,10 @@ namespace {
 using larktest::Colour;
 using larktest::Shot;
 
-constexpr int kGiftsFrame = 540;
+constexpr int kGiftsFrame = 528;
+constexpr int kAcceptedFrame = 556;
 constexpr int kFrames = 560;
+constexpr int kEmerald = 4511;
 // The day's reward window's OK (data/gui/level8.json); data/gui/level19.json:
 // the avatar box; level27.json: the sixth tab at (20, 530) 150 x 84 (its
 // upper part: a tap at y 572 reaches no tab).
@@ -47,7 +50,9 @@ constexpr const char* kScript =
     "500 shot inventory-avatars\n"
     "510 down 1 95 540\n"
     "512 up 1 95 540\n"
-    "558 shot inventory-gifts\n";
+    "530 shot inventory-gifts\n"
+    "540 down 1 615 330\n"
+    "542 up 1 615 330\n";
 
 // Logged in on Facebook only; each request is recorded and answered at once
 // with the demo picture for every id.
@@ -80,6 +85,10 @@ public:
             town != nullptr ? dynamic_cast<game::GS_Inventory*>(town->GetCurrentSubState()) : nullptr;
         auto* window =
             inventory != nullptr ? dynamic_cast<game::CInventoryGui*>(inventory->GetWindow()) : nullptr;
+        if (frames == kAcceptedFrame && window != nullptr) {
+            giftsLeft = static_cast<int>(window->GetGiftCells().size());
+            emeralds = CPlayer::GetInstance()->GetInventoryItemCount(kEmerald);
+        }
         if (frames != kGiftsFrame || window == nullptr) return;
         tab = window->GetTab();
         for (const auto& cell : window->GetGiftCells()) {
@@ -92,6 +101,8 @@ public:
     static inline int tab = -1;
     static inline std::vector<std::string> senders;
     static inline std::vector<bool> pictures;
+    static inline int giftsLeft = -1;
+    static inline int emeralds = -1;
 };
 
 TEST(GiftTabRun, TheGiftTabShowsTheFriendsGiftWithTheirPicture) {
@@ -121,6 +132,13 @@ TEST(GiftTabRun, TheGiftTabShowsTheFriendsGiftWithTheirPicture) {
     EXPECT_EQ(
         networks.requests,
         (std::vector<std::pair<int, std::vector<std::string>>>{{game::kSocialFacebook, {"larkfriend01"}}}));
+
+    // The friend's gift accepted: its emerald credited, customer care's gift left.
+    EXPECT_EQ(GiftTabGame::giftsLeft, 1);
+    EXPECT_EQ(GiftTabGame::emeralds, 1);
+    const auto& tracked = larktest::LastRunEventCounts();
+    const auto accepted = tracked.find(game::CGiftInventoryItem::kAcceptEvent);
+    EXPECT_EQ(accepted != tracked.end() ? accepted->second : 0, 1) << "the acceptance recorded";
 
     const Shot picture(std::string(LARK_SHOT_DIR) + "/inventory-gifts.png");
     ASSERT_TRUE(picture.Valid());
