@@ -41,7 +41,8 @@ constexpr int kFrames = 560;
 constexpr int kEmerald = 4511;
 // The day's reward window's OK (data/gui/level8.json); data/gui/level19.json:
 // the avatar box; level27.json: the sixth tab at (20, 530) 150 x 84 (its
-// upper part: a tap at y 572 reaches no tab).
+// upper part: on a 3:2 screen the tab bar takes touches at 1.1 times their
+// height, so 540 lands at 594).
 constexpr const char* kScript =
     "440 down 1 524 482\n"
     "442 up 1 524 482\n"
