@@ -9,12 +9,14 @@
 #include "datarecords/entities/gen/CInventoryItemsTemplateEntity.h"
 #include "datarecords/entities/types/CMarketPriceEntity.h"
 #include "datarecords/entities/types/CTemplateEntity.h"
+#include "game/contracts/GameHost.h"
 #include "game/contracts/PopupServices.h"
 #include "game/contracts/QuestEvents.h"
 #include "game/contracts/Session.h"
 #include "game/core/graphics/GameFiles.h"
 #include "game/core/graphics/LevelRecord.h"
 #include "game/core/graphics/PictureSprite.h"
+#include "game/gui/GUIAutoScrollText.h"
 #include "game/gui/GUILayout.h"
 #include "game/gui/GUIStack.h"
 #include "game/gui/PlayerAvatar.h"
@@ -195,6 +197,13 @@ CAvatarInventoryItem::CAvatarInventoryItem(Session& session, GUILayout& layout,
     m_textElements = {kName, 0, kUseLabel, kPrice, 0};
     m_texts = {InventoryText(m_avatar->GetTextId()), std::string(), InventoryText("STR_UI_INVENTORY_USE"),
                " " + InventoryNumber(amount), std::string()};
+    // Names do not fit their box on small screens: they slide.
+    if (!(session.gameHost.GetScreenWidth() / 480.0f > 1.3f)) {
+        m_scrollingName = std::make_unique<GUIAutoScrollText>(CInventoryGui::kLayout, kName,
+                                                              GUIAutoScrollText::kDefaultSpeed,
+                                                              GUIAutoScrollText::kDefaultPause, 0);
+        m_scrollingName->SetText(m_texts[0]);
+    }
 }
 
 CAvatarInventoryItem::~CAvatarInventoryItem() = default;
@@ -252,7 +261,10 @@ void CAvatarInventoryItem::Render(float x, float y, int /*clipElement*/, bool hi
     float r[4] = {};
     for (std::size_t row = 0; row < m_sprites.size(); ++row) {
         if (m_sprites[row] > 0) m_layout.RenderSpriteElement(m_sprites[row], x, y, kWhite);
-        if (m_textElements[row] > 0) m_layout.DrawText(m_texts[row], m_textElements[row], x, y, true, kWhite);
+        if (row == 0 && m_scrollingName != nullptr)
+            m_scrollingName->Render(x, y);
+        else if (m_textElements[row] > 0)
+            m_layout.DrawText(m_texts[row], m_textElements[row], x, y, true, kWhite);
         if (row != 0) continue;
         const int animation = m_avatar != nullptr ? StringToInt(m_avatar->GetAnimation().c_str()) : 0;
         if (m_icon != nullptr && animation != m_iconAnimation) {
@@ -270,6 +282,11 @@ void CAvatarInventoryItem::Render(float x, float y, int /*clipElement*/, bool hi
         }
         if (highlight) DrawSparkle(r);
     }
+}
+
+void CAvatarInventoryItem::Update(int elapsedMs) {
+    CInventoryButtonCell::Update(elapsedMs);
+    if (m_scrollingName != nullptr) m_scrollingName->Update(elapsedMs);
 }
 
 int CAvatarInventoryItem::HitTest(kesto::core::TVector2D<float> pos) const {

@@ -24,6 +24,7 @@ class CMarketPriceEntity;
 namespace game {
 
 class CInventoryGui;
+class GUIAutoScrollText;
 class SNSUserDataStatusEvent;
 
 class CGiftInventoryItem : public CInventoryButtonCell {
@@ -111,6 +112,7 @@ public:
     void Use();
 
     void Render(float x, float y, int clipElement, bool highlight) override;
+    void Update(int elapsedMs) override;
     // 1 use (owned), 0 buy (not owned), -1 none.
     int HitTest(kesto::core::TVector2D<float> pos) const override;
 
@@ -125,6 +127,8 @@ public:
     int GetSprite(int row) const { return m_sprites[static_cast<std::size_t>(row)]; }
     int GetTextElement(int row) const { return m_textElements[static_cast<std::size_t>(row)]; }
     const std::string& GetText(int row) const { return m_texts[static_cast<std::size_t>(row)]; }
+    // The name slides in its box on screens up to 1.3 x 480 wide; null otherwise.
+    const GUIAutoScrollText* GetScrollingName() const { return m_scrollingName.get(); }
 
 private:
     bool IsWorn() const;
@@ -149,6 +153,7 @@ private:
     int m_requiredLevel = 0;
     bool m_locked = false;
     int m_iconAnimation = -1;
+    std::unique_ptr<GUIAutoScrollText> m_scrollingName;
 };
 
 // True when `a` comes before `b`: unlocked before locked; two locked by

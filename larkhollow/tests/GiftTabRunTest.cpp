@@ -92,6 +92,8 @@ public:
         }
         if (frames != kGiftsFrame || window == nullptr) return;
         tab = window->GetTab();
+        for (const auto& cell : window->GetAvatarCells())
+            scrolling += cell->GetScrollingName() != nullptr ? 1 : 0;
         for (const auto& cell : window->GetGiftCells()) {
             senders.push_back(cell->GetSenderId());
             pictures.push_back(cell->GetSenderPicture() != nullptr);
@@ -102,6 +104,7 @@ public:
     static inline int tab = -1;
     static inline std::vector<std::string> senders;
     static inline std::vector<bool> pictures;
+    static inline int scrolling = 0;
     static inline int giftsLeft = -1;
     static inline int emeralds = -1;
 };
@@ -129,6 +132,7 @@ TEST(GiftTabRun, TheGiftTabShowsTheFriendsGiftWithTheirPicture) {
     EXPECT_EQ(GiftTabGame::tab, game::CInventoryGui::kGifts) << "the tab bar's tap";
     EXPECT_EQ(GiftTabGame::senders, (std::vector<std::string>{"facebook:larkfriend01", "customercare"}));
     EXPECT_EQ(GiftTabGame::pictures, (std::vector<bool>{true, false}));
+    EXPECT_EQ(GiftTabGame::scrolling, 0) << "960 wide: the avatars' names stand still";
     // Asked once, for the friend only (customer care is no network's user).
     EXPECT_EQ(
         networks.requests,

@@ -33,6 +33,7 @@
 #include "game/contracts/Session.h"
 #include "game/core/graphics/LevelRecord.h"
 #include "game/core/graphics/testing/GraphicsTestSupport.h"
+#include "game/gui/GUIAutoScrollText.h"
 #include "game/gui/GUILayout.h"
 #include "game/gui/GUIMgr.h"
 #include "game/gui/GUIScrollArea.h"
@@ -641,6 +642,22 @@ TEST_F(GiftAndAvatarCellsTest, AvatarCellsSortShowTheirLookBuyAndWear) {
     EXPECT_EQ(m_recorder.quests.size(), 4u);
     EXPECT_EQ(closed, 1);
     game::GUIStack::GetInstance()->Clear();
+}
+
+TEST_F(GiftAndAvatarCellsTest, AvatarNamesSlideOnScreensUpToOnePointThreeTimes480Wide) {
+    const auto avatar = std::static_pointer_cast<const CInventoryItemsTemplateEntity>(
+        CInventoryItemsTemplateManager::GetInstance()->GetItemById(kAvatar));
+    game::GUILayout& layout = *game::GUIMgr::GetInstance()->GetLayout(CInventoryGui::kLayout);
+    game::Session screen{.gameHost = *m_game};
+    for (const auto& [width, slides] : {std::pair{480.0f, true}, std::pair{624.0f, true},
+                                        std::pair{625.0f, false}, std::pair{960.0f, false}}) {
+        m_game->SetScreen(width, 640.0f);
+        const game::CAvatarInventoryItem cell(screen, layout, avatar, {}, nullptr);
+        EXPECT_EQ(cell.GetScrollingName() != nullptr, slides) << width;
+        if (slides) {
+            EXPECT_EQ(cell.GetScrollingName()->GetText(), cell.GetText(0)) << width;
+        }
+    }
 }
 
 TEST_F(GiftAndAvatarCellsTest, ACoinShortfallIsCoveredWithRubiesAndThePurchaseFinishes) {
