@@ -21,12 +21,11 @@
 #include "game/application/Game.h"
 #include "game/online/SocialNetworks.h"
 #include "game/player/Player.h"
-#include "game/states/GS_Inventory.h"
-#include "game/states/GS_Shire.h"
 #include "game/states/GameEventManager.h"
 #include "game/states/InventoryGui.h"
 #include "game/states/SocialEvents.h"
 #include "larkhollow/tests/HeadlessRun.h"
+#include "larkhollow/tests/InventoryWindow.h"
 #include "larkhollow/tests/Screenshot.h"
 #include "master_libs/Kesto/testing/TempDir.h"
 
@@ -81,11 +80,7 @@ public:
     void Frame() override {
         Game::Frame();
         ++frames;
-        auto* town = dynamic_cast<game::GS_Shire*>(GetCurrentState());
-        auto* inventory =
-            town != nullptr ? dynamic_cast<game::GS_Inventory*>(town->GetCurrentSubState()) : nullptr;
-        auto* window =
-            inventory != nullptr ? dynamic_cast<game::CInventoryGui*>(inventory->GetWindow()) : nullptr;
+        game::CInventoryGui* window = larktest::ShownInventory(*this);
         if (frames == kAcceptedFrame && window != nullptr) {
             giftsLeft = static_cast<int>(window->GetGiftCells().size());
             emeralds = CPlayer::GetInstance()->GetInventoryItemCount(kEmerald);
