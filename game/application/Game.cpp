@@ -67,6 +67,7 @@
 #include "game/core/graphics/GameDrawing.h"
 #include "game/core/graphics/GameFiles.h"
 #include "game/core/graphics/LevelRecord.h"
+#include "game/core/graphics/PictureSprite.h"
 #include "game/core/graphics/QuadBatch.h"
 #include "game/core/graphics/SpriteMgr.h"
 #include "game/core/input/SoundMgr.h"
@@ -1173,6 +1174,10 @@ const std::vector<Game::Part>& Game::GetParts() {
              if (!game::FontMgr::HasInstance()) new game::FontMgr(g.GetSession().fontHost);
          },
          [](Game&) { game::FontMgr::DestroyInstance(); }},
+        // Pictures known only as image bytes (downloaded icons, friends' portraits).
+        {"picture sprites", P::kStartUp, P::kRun,
+         [](Game& g) { g.m_pictureSprites = std::make_unique<game::PictureSprites>(); },
+         [](Game& g) { g.m_pictureSprites.reset(); }},
         {"font services", P::kStartUp, P::kRun,
          [](Game& g) {
              if (g.m_services.fonts == nullptr) g.m_services.fonts = &g_fonts;
@@ -1803,6 +1808,8 @@ game::Session Game::MakeSession() {
         .shopHost = g_shopHost,
         .shopOpeners = g_shopOpeners,
         .shopWindowFactory = g_marketWindows,
+        .socialNetworks =
+            m_services.socialNetworks != nullptr ? *m_services.socialNetworks : game::NullSocialNetworks(),
         .towerScreens = g_towerScreens,
         .townActors = game::ActorTownActors(),
         .townAudio = g_townAudio,
@@ -2654,7 +2661,7 @@ void Game::OnTerminate() {
 game::QuestScreenServices Game::QuestScreens() {
     return {.session = session.get(),
             .tracking = &Tracking(),
-            .portraits = nullptr,
+            .portraits = m_pictureSprites.get(),
             .openStoreLink = m_services.openGamePromoLink,
             .tablet = isTablet};
 }
