@@ -57,6 +57,8 @@ void GS_PlantMarketState::ResumeState() {
     CGui* window = m_window->GetWindow();
     if (window != nullptr && !GUIStack::GetInstance()->Contains(window))
         GUIStack::GetInstance()->AddGui(window);
+    // The plots' guidance to the shop has done its work.
+    GetSession().questEvents.SetQuestSlotIndicator(0, false);
     GetSession().mapHost.ShowTutorialForCurrentLevel();
 }
 
