@@ -14,7 +14,6 @@
 #include <filesystem>
 #include <fstream>
 #include <memory>
-#include <sstream>
 #include <string>
 #include <vector>
 
@@ -38,6 +37,7 @@
 #include "larkhollow/tests/HeadlessRun.h"
 #include "larkhollow/tests/ProgramRun.h"
 #include "larkhollow/tests/Screenshot.h"
+#include "larkhollow/tests/ToolRun.h"
 #include "master_libs/Kesto/testing/TempDir.h"
 #include "master_libs/Kesto/testing/TestData.h"
 
@@ -64,23 +64,6 @@ constexpr const char* kScript =
     "496 shot plant-shop-guided\n"
     "510 down 1 480 180\n"
     "512 up 1 480 180\n";
-
-bool Larktool(const kesto_test::TempDir& dir, const std::vector<std::string>& args, std::string& out) {
-    std::vector<std::string> all{LARKTOOL_EXE};
-    all.insert(all.end(), args.begin(), args.end());
-    const bool ok = larktest::RunToEnd(all, dir / "larktool.log", out);
-    if (!ok) ADD_FAILURE() << "larktool " << args[0] << " " << args[1] << ": " << out;
-    return ok;
-}
-
-Json::Value Parse(const std::string& text) {
-    Json::Value json;
-    std::istringstream in(text);
-    Json::CharReaderBuilder reader;
-    std::string error;
-    EXPECT_TRUE(Json::parseFromStream(reader, in, &json, &error)) << error;
-    return json;
-}
 
 game::CPlant* Field() {
     game::CGameMap* map = game::CGameMap::GetInstance();
@@ -182,16 +165,13 @@ TEST(PlantShopRun, AnEmptyFieldOpensThePlantShopWhichSellsThePumpkinsOnce) {
     const std::string user = dir / "user";
     std::filesystem::create_directories(user + "/documents");
     std::string out;
-    ASSERT_TRUE(
-        Larktool(dir,
-                 {"save", "build", kesto_test::SourcePath("larkhollow/tests/users/gameplayer-level-3.json"),
-                  user + "/documents/gameplayer"},
-                 out));
+    ASSERT_TRUE(larktest::Larktool(
+        dir,
+        {"save", "build", kesto_test::SourcePath("larkhollow/tests/users/gameplayer-level-3.json"),
+         user + "/documents/gameplayer"},
+        out));
     // The demo town with an empty field.
-    std::ifstream demo(kesto_test::DataPath("towns/defaultisomap.json"));
-    std::stringstream text;
-    text << demo.rdbuf();
-    Json::Value town = Parse(text.str());
+    Json::Value town = larktest::DemoTown();
     Json::Value field;
     field["tag"] = "PLAN";
     field["fields"]["ElementId"] = 40;
@@ -201,7 +181,7 @@ TEST(PlantShopRun, AnEmptyFieldOpensThePlantShopWhichSellsThePumpkinsOnce) {
     town["elements"].append(field);
     const std::string townSpec = dir / "town.json";
     std::ofstream(townSpec) << town.toStyledString();
-    ASSERT_TRUE(Larktool(dir, {"town", "build", townSpec, user + "/documents/gamemap1"}, out));
+    ASSERT_TRUE(larktest::Larktool(dir, {"town", "build", townSpec, user + "/documents/gamemap1"}, out));
 
     const std::string script = dir / "input.txt";
     std::ofstream(script) << kScript;
