@@ -40,6 +40,7 @@
 #include "game/contracts/Session.h"
 #include "game/core/graphics/LevelRecord.h"
 #include "game/core/graphics/SpriteCache.h"
+#include "game/core/graphics/SpritePlayer.h"
 #include "game/core/input/SoundEngine.h"
 #include "game/core/input/SoundMgr.h"
 #include "game/features/KeyEventManager.h"
