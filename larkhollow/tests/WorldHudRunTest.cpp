@@ -7,7 +7,10 @@
 // is taken from the world state: the balloon travel screen shows for a
 // second, then the neighbour's sample town loads. Screenshots of the world
 // map with its HUD, with its open menu and of the balloon screen are kept
-// beside the test binary and read back.
+// beside the test binary and read back. A second run makes the own town's
+// island a minigame island: the town shows the menu panel instead of its
+// HUD, and a scripted tap on the panel's button opens the pause menu, which
+// pauses the minigame while the panel darkens the screen.
 
 #include <gtest/gtest.h>
 
@@ -17,6 +20,7 @@
 
 #include "game/application/Game.h"
 #include "game/gui/GUIStack.h"
+#include "game/gui/MenuPanelGui.h"
 #include "game/gui/ShireHudGui.h"
 #include "game/gui/ShireMenuGui.h"
 #include "game/gui/WorldGui.h"
@@ -26,6 +30,8 @@
 #include "game/states/GS_Loading.h"
 #include "game/states/GS_Shire.h"
 #include "game/states/GS_World.h"
+#include "game/states/GameState.h"
+#include "game/states/GameStateMachine.h"
 #include "larkhollow/tests/HeadlessRun.h"
 #include "larkhollow/tests/RunTracking.h"
 #include "larkhollow/tests/Screenshot.h"
@@ -147,12 +153,91 @@ TEST(WorldHudRun, TheWorldHudOpensItsMenuAndTheBalloonCarriesThePlayerToANeighbo
     ASSERT_TRUE(balloon.Valid());
     EXPECT_GT(balloon.Count(0, 60, 960, 160, sea), 90000);
     EXPECT_GT(balloon.Count(600, 270, 680, 370, balloonRed, 16), 1500);
-    EXPECT_LT(balloon.Count(0, 270, 560, 370, balloonRed, 16), 50) << "the balloon stands right of the middle";
+    EXPECT_LT(balloon.Count(0, 270, 560, 370, balloonRed, 16), 50)
+        << "the balloon stands right of the middle";
     EXPECT_GT(balloon.Count(20, 20, 175, 45, ink, 24), 40);
     const larktest::Colour grass{84, 147, 63};
     const larktest::Shot neighbour(std::string(LARK_SHOT_DIR) + "/fake-neighbour.png");
     ASSERT_TRUE(neighbour.Valid());
     EXPECT_GT(neighbour.Count(0, 0, 960, 640, grass, 30), 150000);
+}
+
+// A state over the town for one update: the town resumes under it after.
+struct Cover : game::GameState {
+    void ResumeState() override {}
+    void UpdateState() override { PopState(true); }
+    void RenderState() override {}
+};
+
+// data/gui/level55.json: the panel's menu button at (812, 568)-(948, 628).
+constexpr int kIslandFrame = 380;
+constexpr int kPanelFrame = 420;
+constexpr int kPanelMenuFrame = 470;
+constexpr int kPanelFrames = 480;
+constexpr const char* kPanelScript =
+    "420 shot minigame-panel\n"
+    "430 down 1 880 598\n"
+    "432 up 1 880 598\n"
+    "470 shot minigame-menu\n";
+
+class PanelGame : public Game {
+public:
+    void Frame() override {
+        Game::Frame();
+        ++frames;
+        auto* town = dynamic_cast<game::GS_Shire*>(GetCurrentState());
+        game::CGameMap* map = game::CGameMap::GetInstance();
+        if (frames == kIslandFrame && town != nullptr && map != nullptr) {
+            if (CPlayer* player = CPlayer::GetInstance())
+                player->GetRecord().SetTutorialStep(CPlayer::kTutorialDone);
+            map->SetIsland(map->GetIslandIndex(), game::GS_Shire::kMinigameIslandKind);
+            GetStateMachine()->PushState(new Cover());
+        }
+        if (frames == kPanelFrame && town != nullptr) {
+            game::CGui* panel = town->GetMinigamePanelWindow();
+            panelShown = panel != nullptr && game::GUIStack::GetInstance()->Contains(panel) &&
+                         dynamic_cast<game::CMenuPanelGui*>(panel) != nullptr;
+            hudShown = game::GUIStack::GetInstance()->Contains(town->GetHudWindow());
+        }
+        if (frames == kPanelMenuFrame && town != nullptr) {
+            auto* panel = dynamic_cast<game::CMenuPanelGui*>(town->GetMinigamePanelWindow());
+            menuShown = panel != nullptr && panel->IsSubWindowOpen();
+            paused = map != nullptr && map->IsPaused();
+        }
+    }
+    static inline int frames = 0;
+    static inline bool panelShown = false, hudShown = true, menuShown = false, paused = false;
+};
+
+TEST(WorldHudRun, OnAMinigameIslandThePanelOpensThePauseMenuAndDarkensTheTown) {
+    const kesto_test::TempDir dir;
+    const std::string script = dir / "input.txt";
+    std::ofstream(script) << kPanelScript;
+    const std::string shot = std::string(LARK_SHOT_DIR) + "/minigame-panel-run.png";
+    ASSERT_EQ(0, larktest::RunScripted(kPanelFrames, 10, shot, dir / "user", LARK_DATA_DIR, script,
+                                       [] { return larktest::WithServices(std::make_unique<PanelGame>()); }));
+    EXPECT_TRUE(PanelGame::panelShown);
+    EXPECT_FALSE(PanelGame::hudShown) << "the panel stands in for the HUD";
+    EXPECT_TRUE(PanelGame::menuShown) << "the panel's menu button";
+    EXPECT_TRUE(PanelGame::paused);
+    std::vector<int> actions;
+    for (const Json::Value& event : larktest::LastRunRecords().events) {
+        if (event["type"].asInt() == game::CMenuPanelGui::kButtonEvent)
+            actions.push_back(event["data"]["action"].asInt());
+    }
+    EXPECT_EQ(actions, std::vector<int>{game::CMenuPanelGui::kMenuCode});
+
+    const larktest::Colour blue{51, 86, 140};
+    const larktest::Shot panel(std::string(LARK_SHOT_DIR) + "/minigame-panel.png");
+    const larktest::Shot menu(std::string(LARK_SHOT_DIR) + "/minigame-menu.png");
+    ASSERT_TRUE(panel.Valid());
+    ASSERT_TRUE(menu.Valid());
+    EXPECT_GT(panel.Count(812, 568, 948, 628, blue, 20), 4000) << "the panel's button";
+    // The town's grass under the darkening: black at alpha 112 over it.
+    const larktest::Colour grass{85, 153, 68}, darkened{48, 86, 38};
+    EXPECT_GT(panel.Count(0, 80, 960, 560, grass, 8), 20000);
+    EXPECT_GT(menu.Count(0, 80, 960, 560, darkened, 8), 4 * panel.Count(0, 80, 960, 560, darkened, 8));
+    EXPECT_LT(menu.Count(0, 80, 960, 560, grass, 8), 500);
 }
 
 }  // namespace
