@@ -25,7 +25,7 @@
 #include "game/gui/WorldGui.h"
 #include "game/gui/tests/WindowTestSupport.h"
 #include "game/map/GameMap.h"
-#include "game/online/PurchaseProducts.h"
+#include "game/states/testing/StoreStandIn.h"
 
 namespace {
 
@@ -52,20 +52,6 @@ struct Tracking : game::IPopupServices {
     Log* log = nullptr;
 };
 
-struct Store : game::IPurchaseProducts {
-    void RefreshProducts() override {}
-    std::vector<CMarketElement*> GetProductEntries() const override { return {}; }
-    bool HasManager() const override { return manager; }
-    bool IsStoreBusy() const override { return false; }
-    bool HasStoreItems() const override { return false; }
-    bool IsStoreAvailable() const override { return available; }
-    bool IsPurchaseInProgress() const override { return false; }
-    bool FindStoreProduct(int, game::StoreProduct&) const override { return false; }
-    bool StartPurchase(int, int) override { return false; }
-    bool manager = true;
-    bool available = false;
-};
-
 struct Host : game::NoTownHost {
     void RequestOpenShop() override { log->push_back("open-shop request"); }
     void RequestReturnToWorld() override { log->push_back("return-to-world request"); }
@@ -75,16 +61,6 @@ struct Host : game::NoTownHost {
 struct Coppa : game::ICoppaAccessor {
     bool IsCoppaLimited() const override { return limited; }
     bool limited = false;
-};
-
-struct FontHost : game::IFontHost {
-    bool IsHighRes() const override { return highRes; }
-    bool& FontTemplatesChanged() override { return flag; }
-    bool& FontRefresh() override { return flag; }
-    void StoreLanguageSetting(int) override {}
-    void ClearProfileUploadTime() override {}
-    bool highRes = true;
-    bool flag = false;
 };
 
 class AwayWindowTest : public guitest::WindowTest {
@@ -138,10 +114,10 @@ protected:
     }
 
     Tracking m_tracking;
-    Store m_store;
+    game::harness::StoreStandIn m_store;
     Host m_host;
     Coppa m_coppa;
-    FontHost m_fontHost;
+    guitest::FontHostStandIn m_fontHost{true};
     game::Session m_awaySession{.coppaAccessor = m_coppa,
                                 .fontHost = m_fontHost,
                                 .fontText = m_fonts,

@@ -24,7 +24,6 @@
 #include "game/gui/TownWindows.h"
 #include "game/gui/WorldGui.h"
 #include "game/online/FriendCache.h"
-#include "game/online/PurchaseProducts.h"
 #include "game/states/GS_BalloonTravel.h"
 #include "game/states/GS_Connection.h"
 #include "game/states/GS_DefaultToolState.h"
@@ -34,6 +33,7 @@
 #include "game/states/GameStateMachine.h"
 #include "game/states/LoadingMaps.h"
 #include "game/states/testing/HeadlessGame.h"
+#include "game/states/testing/StoreStandIn.h"
 #include "game/states/testing/TownPlayerStandIn.h"
 #include "game/states/tests/StateFakes.h"
 #include "game/world/HexDrawableTile.h"
@@ -86,18 +86,6 @@ struct Windows : game::PlainTownWindowFactory {
     std::vector<std::pair<int, int>> tutorials;
 };
 
-struct Store : game::IPurchaseProducts {
-    void RefreshProducts() override {}
-    std::vector<CMarketElement*> GetProductEntries() const override { return {}; }
-    bool HasManager() const override { return true; }
-    bool IsStoreBusy() const override { return false; }
-    bool HasStoreItems() const override { return false; }
-    bool IsStoreAvailable() const override { return true; }
-    bool IsPurchaseInProgress() const override { return false; }
-    bool FindStoreProduct(int, game::StoreProduct&) const override { return false; }
-    bool StartPurchase(int, int) override { return false; }
-};
-
 struct Coppa : game::ICoppaAccessor {
     bool IsCoppaLimited() const override { return limited; }
     bool limited = false;
@@ -142,7 +130,10 @@ struct Taker : game::InputGameState {
 
 class WorldStateTest : public ::testing::Test {
 protected:
-    WorldStateTest() { m_game.UseSession(m_session); }
+    WorldStateTest() {
+        m_store.available = true;
+        m_game.UseSession(m_session);
+    }
     void TearDown() override {
         m_game.Machine().PopAllStates();
         CWorldGrid::DestroyInstance();
@@ -192,7 +183,7 @@ protected:
     Audio m_audio;
     Windows m_windows;
     Coppa m_coppa;
-    Store m_store;
+    game::harness::StoreStandIn m_store;
     OneFriend m_friends;
     Screens m_screens;
     FakeOnlineManager m_online;
