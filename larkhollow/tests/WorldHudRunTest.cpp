@@ -2,7 +2,9 @@
 // headless run of the program: scripted taps on the town HUD's menu button
 // and the menu bar's friend-world entry take the demo town to the world map,
 // where the world HUD shows its menu button (no promotion: the program's
-// store is not available); a tap on it opens the world menu. The way to a
+// store is not available); a tap on it opens the world menu. The guidance
+// of a quest task leading to the world menu, raised in the town, marks the
+// HUD's menu button until the menu opens, and the menu's gifts entry. The way to a
 // made-up neighbour's island (on the map only for a child-protected player)
 // is taken from the world state: the balloon travel screen shows for a
 // second, then the neighbour's sample town loads. Screenshots of the world
@@ -19,6 +21,7 @@
 #include <vector>
 
 #include "game/application/Game.h"
+#include "game/gui/GUILayout.h"
 #include "game/gui/GUIStack.h"
 #include "game/gui/MenuPanelGui.h"
 #include "game/gui/ShireHudGui.h"
@@ -26,6 +29,7 @@
 #include "game/gui/WorldGui.h"
 #include "game/map/GameMap.h"
 #include "game/player/Player.h"
+#include "game/quests/QuestManager.h"
 #include "game/states/GS_BalloonTravel.h"
 #include "game/states/GS_Loading.h"
 #include "game/states/GS_Shire.h"
@@ -49,6 +53,7 @@ constexpr int kMenuFrame = 600;
 constexpr int kTravelFrame = 620;
 constexpr int kBalloonFrame = 650;
 constexpr int kFrames = 820;
+constexpr int kWorldTask = 1079;
 constexpr const char* kScript =
     "385 down 1 896 568\n"
     "387 up 1 896 568\n"
@@ -81,14 +86,25 @@ public:
         if (frames == kReturningFrame && town != nullptr) {
             if (CPlayer* player = CPlayer::GetInstance())
                 player->GetRecord().SetTutorialStep(CPlayer::kTutorialDone);
+            // data/tables/tasktemplate.json: task 1079 is of the world-menu kind.
+            if (CQuestManager* quests = CQuestManager::GetInstance()) quests->HighlightTask(kWorldTask, true);
         }
         auto* hud = world != nullptr ? dynamic_cast<game::CWorldGui*>(world->GetWorldHud()) : nullptr;
         if (frames == kWorldFrame && hud != nullptr) {
             hudShown = game::GUIStack::GetInstance()->Contains(hud);
             promotionShown = hud->IsPromotionShown();
+            menuSparkle = game::CWorldGui::IsMenuHighlighted();
+            float button[4] = {0.0f, 0.0f, 0.0f, 0.0f};
+            if (hud->GetLayout() != nullptr)
+                hud->GetLayout()->GetElementRect(game::CWorldGui::kMenuButton, button);
+            sparkleAtButton = hud->GetHighlightX() == button[0] + button[2] / 2.0f &&
+                              hud->GetHighlightY() == button[1] + button[3] / 2.0f && button[2] > 0.0f;
         }
-        if (frames == kMenuFrame && hud != nullptr)
+        if (frames == kMenuFrame && hud != nullptr) {
             menuShown = game::GUIStack::GetInstance()->Contains(hud->GetMenu());
+            menuSparkleAfterOpening = game::CWorldGui::IsMenuHighlighted();
+            giftsSparkle = game::CWorldMenuGui::IsGiftsHighlighted();
+        }
         if (frames == kTravelFrame && world != nullptr) world->TravelToSpecialIsland(5);
         if (frames == kFrames - 1 && town != nullptr) {
             const game::CGameMap* map = game::CGameMap::GetInstance();
@@ -98,6 +114,8 @@ public:
     static inline int frames = 0;
     static inline std::vector<std::string> screens;
     static inline bool hudShown = false, promotionShown = true, menuShown = false;
+    static inline bool menuSparkle = false, sparkleAtButton = false, menuSparkleAfterOpening = true,
+                       giftsSparkle = false;
     static inline std::string loaded, townName;
 };
 
@@ -115,6 +133,10 @@ TEST(WorldHudRun, TheWorldHudOpensItsMenuAndTheBalloonCarriesThePlayerToANeighbo
     EXPECT_TRUE(HudGame::hudShown);
     EXPECT_FALSE(HudGame::promotionShown);
     EXPECT_TRUE(HudGame::menuShown) << "the world HUD's menu button";
+    EXPECT_TRUE(HudGame::menuSparkle) << "the quest's guidance";
+    EXPECT_TRUE(HudGame::sparkleAtButton);
+    EXPECT_FALSE(HudGame::menuSparkleAfterOpening);
+    EXPECT_TRUE(HudGame::giftsSparkle);
     EXPECT_EQ(HudGame::screens,
               (std::vector<std::string>{"town 0", "world", "balloon fake_friend_0", "town 2"}));
     EXPECT_EQ(HudGame::loaded, "fake_friend_0");
@@ -144,6 +166,12 @@ TEST(WorldHudRun, TheWorldHudOpensItsMenuAndTheBalloonCarriesThePlayerToANeighbo
     }
     EXPECT_GT(menu.Count(772, 232, 948, 560, parchment, 24), 3000);
     EXPECT_GT(menu.Count(812, 568, 948, 628, blue, 20), 4000) << "the HUD stays under its menu";
+    // The sparkles (data/sprites/tutorial_arrow.json, animations 2 and 3): on
+    // the menu button until the menu opens, then on the gifts entry.
+    const larktest::Colour menuSparkle{255, 221, 102}, giftsSparkle{255, 238, 170};
+    EXPECT_GT(hud.Count(850, 570, 910, 626, menuSparkle, 8), 150);
+    EXPECT_LT(menu.Count(850, 570, 910, 626, menuSparkle, 8), 20);
+    EXPECT_GT(menu.Count(830, 355, 890, 410, giftsSparkle, 8), 150);
 
     // The balloon screen: the travel background's sea over the whole screen,
     // the balloon at two thirds of the width and half the height at scale
