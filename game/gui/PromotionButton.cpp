@@ -23,6 +23,28 @@ bool IsRussianLowResolution() {
 
 }  // namespace
 
+TouchReceiver* CPromotionHudGui::OnTouchPress(int touch, kesto::core::TVector2D<float> pos) {
+    m_touchX = pos.x;
+    m_touchY = pos.y;
+    return CGui::OnTouchPress(touch, pos);
+}
+
+void CPromotionHudGui::OnTouchDrag(int touch, kesto::core::TVector2D<float> pos) {
+    m_touchX = pos.x;
+    m_touchY = pos.y;
+    CGui::OnTouchDrag(touch, pos);
+}
+
+void CPromotionHudGui::OnTouchRelease(int touch, kesto::core::TVector2D<float> pos) {
+    m_touchX = m_touchY = 0.0f;
+    CGui::OnTouchRelease(touch, pos);
+}
+
+void CPromotionHudGui::OnTouchCancel(int touch) {
+    m_touchX = m_touchY = 0.0f;
+    CGui::OnTouchCancel(touch);
+}
+
 void ShowLayoutElement(GUILayout& layout, int element, bool shown) {
     if (layout.IsElement(element)) layout.SetElementShown(element, shown);
 }

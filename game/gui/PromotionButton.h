@@ -2,11 +2,31 @@
 // The promotion button the town and world HUDs share: a picture (pressed
 // while the finger is on its zone), a second part shown with it, the zone
 // enabled only while shown, and the caption, in its small box on a Russian
-// low-resolution screen.
+// low-resolution screen. CPromotionHudGui is the window base of both HUDs:
+// it remembers where the finger is down for the pressed look.
+
+#include "game/gui/Gui.h"
 
 namespace game {
 
 class GUILayout;
+
+class CPromotionHudGui : public CGui {
+public:
+    using CGui::CGui;
+
+    // Each remembers the finger's place (press, drag) or forgets it
+    // (release, cancel), then does what the base window does.
+    TouchReceiver* OnTouchPress(int touch, kesto::core::TVector2D<float> pos) override;
+    void OnTouchDrag(int touch, kesto::core::TVector2D<float> pos) override;
+    void OnTouchRelease(int touch, kesto::core::TVector2D<float> pos) override;
+    void OnTouchCancel(int touch) override;
+
+protected:
+    // Both 0 while no finger is down.
+    float m_touchX = 0.0f;
+    float m_touchY = 0.0f;
+};
 
 struct PromotionButtonElements {
     int picture;

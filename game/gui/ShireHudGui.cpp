@@ -42,7 +42,7 @@ GUIStack* StackOfHud() {
 }  // namespace
 
 CShireHudGui::CShireHudGui(Session& session, bool tablet)
-    : CGui(tablet ? kLayoutTablet : kLayoutPhone, false, false, false, kOrder),
+    : CPromotionHudGui(tablet ? kLayoutTablet : kLayoutPhone, false, false, false, kOrder),
       m_session(session),
       m_menu(std::make_unique<CShireMenuGui>(session)),
       m_sparkle(std::make_shared<CTutorialParticle>(session.screenParticleFactory)) {
@@ -151,28 +151,6 @@ void CShireHudGui::PickRandomQuestIcon() {
         value = kesto::core::RandomWord() & 0x7FFFFFFFu;
     } while (value == 0x7FFFFFFFu);
     m_questIconIndex = static_cast<int>((value / 4u) % static_cast<std::uint32_t>(icons));
-}
-
-TouchReceiver* CShireHudGui::OnTouchPress(int touch, kesto::core::TVector2D<float> pos) {
-    m_touchX = pos.x;
-    m_touchY = pos.y;
-    return CGui::OnTouchPress(touch, pos);
-}
-
-void CShireHudGui::OnTouchDrag(int touch, kesto::core::TVector2D<float> pos) {
-    m_touchX = pos.x;
-    m_touchY = pos.y;
-    CGui::OnTouchDrag(touch, pos);
-}
-
-void CShireHudGui::OnTouchRelease(int touch, kesto::core::TVector2D<float> pos) {
-    m_touchX = m_touchY = 0.0f;
-    CGui::OnTouchRelease(touch, pos);
-}
-
-void CShireHudGui::OnTouchCancel(int touch) {
-    m_touchX = m_touchY = 0.0f;
-    CGui::OnTouchCancel(touch);
 }
 
 bool CShireHudGui::OnTownIsland() const {

@@ -171,7 +171,9 @@ void CWorldMenuGui::OnButtonClicked(int element) {
 }
 
 CWorldGui::CWorldGui(Session& session, WorldHudActions actions)
-    : CGui(kLayout, false, false, false, kOrder), m_session(session), m_actions(std::move(actions)) {
+    : CPromotionHudGui(kLayout, false, false, false, kOrder),
+      m_session(session),
+      m_actions(std::move(actions)) {
     SetOwnership(WindowOwnership::kOwner);
     if (SpriteMgr* sprites = SpriteMgr::GetInstance())
         sprites->LoadSprite(kFairySpriteSlot, kFairySprite, "");
@@ -219,28 +221,6 @@ bool CWorldGui::IsTouchOnPromotion() const {
 
 void CWorldGui::Track(int code) {
     m_session.popupServices.SendTrackingEvent(kButtonEvent, {code, GetTrackingLevelValue()});
-}
-
-TouchReceiver* CWorldGui::OnTouchPress(int touch, kesto::core::TVector2D<float> pos) {
-    m_touchX = pos.x;
-    m_touchY = pos.y;
-    return CGui::OnTouchPress(touch, pos);
-}
-
-void CWorldGui::OnTouchDrag(int touch, kesto::core::TVector2D<float> pos) {
-    m_touchX = pos.x;
-    m_touchY = pos.y;
-    CGui::OnTouchDrag(touch, pos);
-}
-
-void CWorldGui::OnTouchRelease(int touch, kesto::core::TVector2D<float> pos) {
-    m_touchX = m_touchY = 0.0f;
-    CGui::OnTouchRelease(touch, pos);
-}
-
-void CWorldGui::OnTouchCancel(int touch) {
-    m_touchX = m_touchY = 0.0f;
-    CGui::OnTouchCancel(touch);
 }
 
 // Like every window that handles keys, it takes every key release.

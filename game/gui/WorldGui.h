@@ -18,6 +18,7 @@
 
 #include "game/contracts/WorldScreens.h"
 #include "game/gui/Gui.h"
+#include "game/gui/PromotionButton.h"
 
 namespace game {
 
@@ -76,7 +77,7 @@ private:
     bool m_childProtected = false;
 };
 
-class CWorldGui : public CGui, public ITownWindow {
+class CWorldGui : public CPromotionHudGui, public ITownWindow {
 public:
     static constexpr int kLayout = 97;
     static constexpr int kOrder = 1;
@@ -105,10 +106,6 @@ public:
     // A finger is down on the promotion button.
     bool IsTouchOnPromotion() const;
 
-    TouchReceiver* OnTouchPress(int touch, kesto::core::TVector2D<float> pos) override;
-    void OnTouchDrag(int touch, kesto::core::TVector2D<float> pos) override;
-    void OnTouchRelease(int touch, kesto::core::TVector2D<float> pos) override;
-    void OnTouchCancel(int touch) override;
     bool OnKeyRelease(int key) override;
     void Show() override;
     void OnClose() override;
@@ -128,8 +125,6 @@ private:
     WorldHudActions m_actions;
     std::unique_ptr<CWorldMenuGui> m_menu;
     bool m_menuOpen = false;
-    float m_touchX = 0.0f;
-    float m_touchY = 0.0f;
     float m_highlightX = 0.0f;
     float m_highlightY = 0.0f;
 };
