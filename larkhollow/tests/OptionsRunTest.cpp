@@ -118,7 +118,8 @@ void RunOptionsIn(const std::string& device, const std::string& stem) {
     const std::string user = dir / "user";
     const std::string shot = std::string(LARK_SHOT_DIR) + "/" + stem + "-run.png";
     const std::string script = dir / "input.txt";
-    std::ofstream(script) << "520 down 1 880 598\n522 up 1 880 598\n560 shot " << stem << "-connect\n"
+    std::ofstream(script) << "520 down 1 880 598\n522 up 1 880 598\n534 down 1 860 450\n536 up 1 860 450\n"
+                          << "560 shot " << stem << "-connect\n"
                           << "710 down 1 104 500\n712 up 1 104 500\n750 shot " << stem << "-help\n";
     const std::string frames = std::to_string(kFrames);
     ASSERT_EQ(
