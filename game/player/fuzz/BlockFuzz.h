@@ -29,9 +29,9 @@ namespace playerfuzz {
 
 // The blocks with a fuzz target, by record name.
 inline const char* const kBlocks[] = {
-    "gameplayer",        "collectiondata", "inventorydata",         "petfooddata",      "achievementdata",
-    "giftdata",          "friends",        "trackingEventsData",    "unlockedToys",     "questdata",
-    "externalquestdata", "whackawormdata", "whackawormpowerupdata", "pendingpopupinfo", "dailyrewards",
+    "gameplayer",         "collectiondata", "inventorydata",         "petfooddata",      "achievementdata",
+    "giftdata",           "friends",        "trackingEventsData",    "unlockedToys",     "questdata",
+    "externalquestdata",  "whackawormdata", "whackawormpowerupdata", "pendingpopupinfo", "dailyrewards",
     "notificationOptions"};
 
 [[noreturn]] inline void Fault() {
