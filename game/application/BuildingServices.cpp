@@ -5,6 +5,7 @@
 #include <utility>
 
 #include "datarecords/entities/MinigameTables.h"
+#include "datarecords/entities/gen/CCommunityBuildingTemplateEntity.h"
 #include "datarecords/entities/types/CSpellEntity.h"
 #include "datarecords/entities/types/CTemplateEntity.h"
 #include "game/application/TableManagers.h"
@@ -145,9 +146,11 @@ void GameElementScreens::OpenMinigameLauncher(const CTemplateEntity* buildingTem
                            productionMinutes, minigameId);
 }
 
-void GameElementScreens::PushInauguration(const CTemplateEntity*, const std::string& text, int,
-                                          std::function<void()> confirm, std::function<void()> decline) {
-    GS_CommunityInauguration::Push(m_host, text, false, std::move(confirm), std::move(decline));
+void GameElementScreens::PushInauguration(const CTemplateEntity* buildingTemplate, const std::string& text,
+                                          int, std::function<void()> confirm, std::function<void()> decline) {
+    GS_CommunityInauguration::Push(m_host,
+                                   dynamic_cast<const CCommunityBuildingTemplateEntity*>(buildingTemplate),
+                                   text, false, std::move(confirm), std::move(decline));
 }
 
 void GameElementScreens::OpenPetFoodWindow(CBakery& bakery, int mode) {

@@ -544,12 +544,13 @@ TEST_F(GameDataTest, TheDemoMarketSellsThePricedTemplatesOfTheShippedTables) {
     std::vector<int> ids;
     for (const CMarketElement* entry : market->GetActiveElements()) ids.push_back(entry->GetTemplateId());
     // The lantern's shop-listing field is 0; the treasure (3601) has no price,
-    // nor have the avatars but 50002. The pet toys (4301-4303) and foods
-    // (4351-4353) are priced for the pet windows and shown in no tab, the
-    // spell items (4521-4524; 4525 has no price) for the inventory's potions.
-    EXPECT_EQ(ids, (std::vector<int>{1001, 1002, 2001, 2002, 2003, 2101, 3001, 3002,  3101, 3102, 3201,
-                                     3701, 3702, 3901, 4151, 4251, 4301, 4302, 4303,  4351, 4352, 4353,
-                                     4501, 4521, 4522, 4523, 4524, 4701, 4801, 50002, 51226}));
+    // nor have the avatars but 50002 and 50003 (locked below level 20). The
+    // pet toys (4301-4303) and foods (4351-4353) are priced for the pet
+    // windows and shown in no tab, the spell items (4521-4524; 4525 has no
+    // price) for the inventory's potions.
+    EXPECT_EQ(ids, (std::vector<int>{1001, 1002, 2001, 2002, 2003, 2101, 3001, 3002,  3101,  3102, 3201,
+                                     3701, 3702, 3901, 4151, 4251, 4301, 4302, 4303,  4351,  4352, 4353,
+                                     4501, 4521, 4522, 4523, 4524, 4701, 4801, 50002, 50003, 51226}));
     ASSERT_NE(CTemplateManager::GetInstance()->GetItemById(3601), nullptr);
     EXPECT_NE(CMarketPricing::FindPriceEntity(1003), nullptr);
     market->RemoveConditionalEntries();
