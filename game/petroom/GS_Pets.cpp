@@ -8,10 +8,13 @@
 #include "game/gui/LayoutScreen.h"
 #include "game/map/GameMap.h"
 #include "game/map/PetBuilding.h"
+#include "game/petroom/GS_PetLevelUpState.h"
 #include "game/petroom/PetMainGui.h"
 #include "game/petroom/PetRoomView.h"
 #include "game/petroom/PetSceneObject.h"
 #include "game/pets/PetKeeper.h"
+#include "game/states/CompositeGameState.h"
+#include "game/states/GameStateMachine.h"
 #include "master_libs/Kesto/stream/StreamManager.h"
 
 namespace game {
@@ -46,6 +49,7 @@ GS_Pets::~GS_Pets() {
 }
 
 void GS_Pets::CreateViews() {
+    m_petData->SetLevelUpListener([this] { OnPetLevelUp(); });
     m_roomView = std::make_unique<CPetRoomView>(*this, m_session);
     m_mainWindow = std::make_unique<CPetMainGui>(*this, *m_roomView, IsTabletScreen());
 }
@@ -56,6 +60,7 @@ void GS_Pets::ReleaseViews() {
         GUIStack::GetInstance()->RemoveGui(m_mainWindow.get());
     m_mainWindow.reset();
     m_roomView.reset();
+    if (m_petData != nullptr) m_petData->SetLevelUpListener(nullptr);
 }
 
 void GS_Pets::ResumeState() {
@@ -63,7 +68,10 @@ void GS_Pets::ResumeState() {
         GUIStack* stack = GUIStack::GetInstance();
         if (m_mainWindow != nullptr && !stack->Contains(m_mainWindow.get()))
             stack->AddGui(m_mainWindow.get());
-        if (m_townHud != nullptr && stack->Contains(m_townHud)) stack->RemoveGui(m_townHud);
+        if (m_townHud != nullptr && stack->Contains(m_townHud)) {
+            stack->RemoveGui(m_townHud);
+            m_hudTaken = true;
+        }
     }
     m_active = true;
     if (m_roomView != nullptr) m_roomView->GetSceneObject().SetSoundsEnabled(true);
@@ -80,7 +88,11 @@ void GS_Pets::SuspendState() {
         GUIStack* stack = GUIStack::GetInstance();
         if (m_mainWindow != nullptr && stack->Contains(m_mainWindow.get()))
             stack->RemoveGui(m_mainWindow.get());
-        if (m_townHud != nullptr && !stack->Contains(m_townHud)) stack->AddGui(m_townHud);
+        // Given back once: a suspend after the town took its HUD away (the
+        // town's end suspends its sub-states after its windows are gone)
+        // leaves it alone.
+        if (m_hudTaken && !stack->Contains(m_townHud)) stack->AddGui(m_townHud);
+        m_hudTaken = false;
     }
     StopAllSound();
     // The town starts its ambience again when it takes input back.
@@ -99,6 +111,13 @@ void GS_Pets::SetTutorialStep(int step) {
 
 void GS_Pets::AdvanceTutorial() {
     SetTutorialStep(m_session.townPlayer.GetPetTutorialStep() + 1);
+}
+
+void GS_Pets::OnPetLevelUp() {
+    SuspendState();
+    if (auto* current = dynamic_cast<CompositeGameState*>(CurrentStateOf(m_session.gameHost)))
+        current->PushSubState(new GS_PetLevelUpState(*m_petData), true, 0, true);
+    if (m_roomView != nullptr) m_roomView->GetSceneObject().SetSoundsEnabled(false);
 }
 
 void GS_Pets::Close() {

@@ -31,6 +31,8 @@ public:
     void SuspendState() override;
     void UpdateState() override {}
     void RenderState() override;
+    // Nothing pushed over the pet screen replaces it.
+    bool CanBeCancelled(bool) override { return false; }
 
     // The room, its pet and the main window, made anew or let go.
     void CreateViews();
@@ -42,6 +44,9 @@ public:
     void AdvanceTutorial() override;
     void Close() override;
     void RequestNaming() override { m_namingPending = true; }
+    // The pet data's new level: the screen steps aside for the level-up
+    // state, pushed on the town over it, and comes back when it pops.
+    void OnPetLevelUp();
 
     bool IsActive() const { return m_active; }
     bool IsNamingOpen() const { return m_namingOpen; }
@@ -57,6 +62,8 @@ private:
     std::unique_ptr<CPetRoomView> m_roomView;
     std::unique_ptr<CPetMainGui> m_mainWindow;
     bool m_active = false;
+    // The town's HUD is off the stack because this screen took it off.
+    bool m_hudTaken = false;
     bool m_namingPending = false;
     bool m_namingOpen = false;
 };
