@@ -120,6 +120,10 @@ void GS_Pets::OnPetLevelUp() {
     if (m_roomView != nullptr) m_roomView->GetSceneObject().SetSoundsEnabled(false);
 }
 
+bool GS_Pets::HasCamera() const {
+    return m_session.petCamera.HasCamera();
+}
+
 void GS_Pets::Close() {
     PopState(true);
 }

@@ -48,6 +48,8 @@ public:
     // state, pushed on the town over it, and comes back when it pops.
     void OnPetLevelUp();
 
+    // Whether the photo entry is offered: the session's camera answer.
+    bool HasCamera() const;
     bool IsActive() const { return m_active; }
     bool IsNamingOpen() const { return m_namingOpen; }
     CPetRoomView* GetRoomView() const { return m_roomView.get(); }
