@@ -10,17 +10,13 @@
 #include <string>
 #include <vector>
 
-#include "datarecords/entities/EntityFactory.h"
-#include "datarecords/entities/TemplateManager.h"
-#include "datarecords/entities/gen/CMapElementEntity.h"
 #include "game/application/Game.h"
 #include "game/contracts/Session.h"
-#include "game/map/GameMap.h"
-#include "game/map/PetBuilding.h"
 #include "game/petroom/GS_Pets.h"
 #include "game/states/GS_Shire.h"
 #include "larkhollow/ShellCamera.h"
 #include "larkhollow/tests/HeadlessRun.h"
+#include "larkhollow/tests/PetVisit.h"
 #include "master_libs/Kesto/testing/TempDir.h"
 #include "platform/host/Screenshot.h"
 
@@ -28,7 +24,6 @@ namespace {
 
 constexpr int kAskFrame = 400;
 constexpr int kFrames = 440;
-constexpr int kPuppyHouse = 4251;
 
 class CameraGame : public Game {
 public:
@@ -42,7 +37,7 @@ public:
             asked = true;
             sessionCamera = run.petCamera.HasCamera();
             run.petCamera.Open({0x89, 'P', 'N', 'G'});
-            Visit(*town);
+            larktest::VisitNewPuppyHouse(*town);
         }
         if (frames == kAskFrame + 2) {
             auto* pets = dynamic_cast<game::GS_Pets*>(town->GetCurrentSubState());
@@ -54,20 +49,6 @@ public:
     static inline bool asked = false;
     static inline bool sessionCamera = false;
     static inline bool screenCamera = false;
-
-private:
-    void Visit(game::GS_Shire& town) {
-        game::CGameMap* map = game::CGameMap::GetInstance();
-        auto tmpl = CTemplateManager::GetInstance()->GetItemById(kPuppyHouse);
-        if (map == nullptr || tmpl == nullptr) return;
-        std::unique_ptr<CMapElementEntity> record =
-            CreateMapElementEntity(*tmpl, town.GetSession().clock.GetGameTime());
-        record->SetTileX(18);
-        record->SetTileY(14);
-        auto* house = dynamic_cast<game::CPetBuilding*>(
-            map->AddElement(game::CMapElement::Create(*record, map), false));
-        if (house != nullptr) town.GetSession().petScreen.Visit(*house);
-    }
 };
 
 // One program run (one a process): with the still or without.

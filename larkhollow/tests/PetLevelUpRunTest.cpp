@@ -15,15 +15,10 @@
 #include <string>
 #include <vector>
 
-#include "datarecords/entities/EntityFactory.h"
-#include "datarecords/entities/TemplateManager.h"
-#include "datarecords/entities/types/CPetBuildingEntity.h"
 #include "game/application/Game.h"
 #include "game/contracts/PetBuildingScreens.h"
 #include "game/contracts/Session.h"
 #include "game/gui/GUIStack.h"
-#include "game/map/GameMap.h"
-#include "game/map/PetBuilding.h"
 #include "game/petroom/GS_PetLevelUpState.h"
 #include "game/petroom/GS_Pets.h"
 #include "game/petroom/PetLevelUpPopupGui.h"
@@ -32,6 +27,7 @@
 #include "game/player/Player.h"
 #include "game/states/GS_Shire.h"
 #include "larkhollow/tests/HeadlessRun.h"
+#include "larkhollow/tests/PetVisit.h"
 #include "larkhollow/tests/Screenshot.h"
 #include "master_libs/Kesto/testing/TempDir.h"
 #include "platform/host/Screenshot.h"
@@ -47,7 +43,6 @@ constexpr int kHeight = 640;
 constexpr int kOpenFrame = 400;
 constexpr int kFrames = 1000;
 constexpr int kDrawEvery = 16;
-constexpr int kPuppyHouse = 4251;
 constexpr int kBall = 4301;
 // The egg stands at the room's marker, below the middle; continue is
 // element 13 of layout 63 (data/gui/level64.json).
@@ -123,26 +118,15 @@ public:
 private:
     // A Puppy House at (18, 14) with an egg one stroke from hatching, visited.
     void Open(game::GS_Shire& town) {
-        game::CGameMap* map = game::CGameMap::GetInstance();
         CPlayer* player = CPlayer::GetInstance();
-        auto tmpl = CTemplateManager::GetInstance()->GetItemById(kPuppyHouse);
-        if (town.IsIntroMode() || map == nullptr || player == nullptr || tmpl == nullptr) return;
+        if (town.IsIntroMode() || player == nullptr) return;
         player->GetRecord().SetTutorialStep(CPlayer::kTutorialDone);
-        game::Session& run = town.GetSession();
-        const std::int64_t now = run.clock.GetGameTime();
-        std::unique_ptr<CMapElementEntity> record = CreateMapElementEntity(*tmpl, now);
-        auto* egg = dynamic_cast<CPetBuildingEntity*>(record.get());
-        if (egg == nullptr) return;
-        egg->SetPetXp(CPetBuildingEntity::PET_XP_EGG_INCUBATING);
-        egg->SetSleepStart(static_cast<int>(now - 100000));
-        egg->SetPettingCounter(2);  // of 3 (data/tables/petlevelstats.json, level 0)
-        record->SetTileX(18);
-        record->SetTileY(14);
-        auto* house = dynamic_cast<game::CPetBuilding*>(
-            map->AddElement(game::CMapElement::Create(*record, map), false));
-        if (house == nullptr) return;
-        run.petScreen.Visit(*house);
-        opened = true;
+        const std::int64_t now = town.GetSession().clock.GetGameTime();
+        opened = larktest::VisitNewPuppyHouse(town, [now](CPetBuildingEntity& egg) {
+                     egg.SetPetXp(CPetBuildingEntity::PET_XP_EGG_INCUBATING);
+                     egg.SetSleepStart(static_cast<int>(now - 100000));
+                     egg.SetPettingCounter(2);  // of 3 (data/tables/petlevelstats.json, level 0)
+                 }) != nullptr;
     }
 };
 
