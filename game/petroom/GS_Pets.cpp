@@ -1,19 +1,23 @@
 #include "game/petroom/GS_Pets.h"
 
 #include "game/contracts/MapHost.h"
+#include "game/contracts/MinigameScreens.h"
 #include "game/contracts/Session.h"
 #include "game/contracts/TownPlayer.h"
 #include "game/core/input/SoundMgr.h"
 #include "game/gui/GUIStack.h"
 #include "game/gui/LayoutScreen.h"
+#include "game/gui/PopupGui.h"
 #include "game/map/GameMap.h"
 #include "game/map/PetBuilding.h"
 #include "game/petroom/GS_PetLevelUpState.h"
+#include "game/petroom/PetItemListGui.h"
 #include "game/petroom/PetMainGui.h"
 #include "game/petroom/PetRoomView.h"
 #include "game/petroom/PetSceneObject.h"
 #include "game/pets/PetKeeper.h"
-#include "game/states/CompositeGameState.h"
+#include "game/states/GS_BuyElementState.h"
+#include "game/states/GameMapState.h"
 #include "game/states/GameStateMachine.h"
 #include "master_libs/Kesto/stream/StreamManager.h"
 
@@ -45,6 +49,7 @@ GS_Pets::GS_Pets(Session& session, CPetBuilding& building, CGui* townHud)
 }
 
 GS_Pets::~GS_Pets() {
+    *m_alive = false;
     ReleaseViews();
 }
 
@@ -115,7 +120,7 @@ void GS_Pets::AdvanceTutorial() {
 
 void GS_Pets::OnPetLevelUp() {
     SuspendState();
-    if (auto* current = dynamic_cast<CompositeGameState*>(CurrentStateOf(m_session.gameHost)))
+    if (auto* current = dynamic_cast<GameMapState*>(CurrentStateOf(m_session.gameHost)))
         current->PushSubState(new GS_PetLevelUpState(*m_petData), true, 0, true);
     if (m_roomView != nullptr) m_roomView->GetSceneObject().SetSoundsEnabled(false);
 }
@@ -126,6 +131,79 @@ bool GS_Pets::HasCamera() const {
 
 void GS_Pets::Close() {
     PopState(true);
+}
+
+void GS_Pets::HideFoodWindow() {
+    if (m_mainWindow != nullptr) m_mainWindow->HideFoodWindow();
+}
+
+void GS_Pets::OpenFoodWindow() {
+    if (m_mainWindow != nullptr) m_mainWindow->OpenFoodWindow();
+}
+
+void GS_Pets::CreateFoodWindow() {
+    if (m_mainWindow != nullptr) m_mainWindow->CreateFoodWindow();
+}
+
+void GS_Pets::HideToyWindow() {
+    if (m_mainWindow != nullptr) m_mainWindow->HideToyWindow();
+}
+
+void GS_Pets::OpenToyWindow() {
+    if (m_mainWindow != nullptr) m_mainWindow->OpenToyWindow();
+}
+
+void GS_Pets::CreateToyWindow() {
+    if (m_mainWindow != nullptr) m_mainWindow->CreateToyWindow();
+}
+
+void GS_Pets::CloseItemWindow(const CGui* window) {
+    if (m_mainWindow != nullptr) m_mainWindow->CloseItemWindow(window);
+}
+
+void GS_Pets::ForgetFoodWindow() {
+    if (m_mainWindow != nullptr) m_mainWindow->ForgetFoodWindow();
+}
+
+void GS_Pets::ForgetToyWindow() {
+    if (m_mainWindow != nullptr) m_mainWindow->ForgetToyWindow();
+}
+
+void GS_Pets::BlinkFoodGauge() {
+    if (m_mainWindow != nullptr) m_mainWindow->BlinkFoodGauge();
+}
+
+void GS_Pets::BlinkPlayGauge() {
+    if (m_mainWindow != nullptr) m_mainWindow->BlinkPlayGauge();
+}
+
+void GS_Pets::ShowNotEnoughMoney(int kind, int amount, std::function<void()> onPay) {
+    auto shop = [alive = std::weak_ptr<bool>(m_alive), this](int rubies) {
+        if (!alive.expired()) OpenPremiumShop(rubies);
+    };
+    if (kind == 1) {
+        CPopupGui::ShowNoMoneyPopup(
+            m_session, 1, [shop, amount] { shop(amount); }, nullptr, true, amount, false);
+    } else if (kind == 0) {
+        CPopupGui::ShowInsufficientCoinsPopup(m_session, std::move(onPay), nullptr, true, amount, false,
+                                              shop);
+    }
+}
+
+void GS_Pets::OpenPremiumShop(int amount) {
+    auto* town = dynamic_cast<GameMapState*>(CurrentStateOf(m_session.gameHost));
+    if (town == nullptr) return;
+    SuspendState();
+    town->PushSubState(new GS_BuyElementState(0, kRubyShop, 1, kShopOrigin, amount, false), true, 0, true);
+}
+
+void GS_Pets::OpenPond(int itemId) {
+    CGameMap* map = CGameMap::HasInstance() ? CGameMap::GetInstance() : nullptr;
+    CWorker* giver = map != nullptr ? map->FindMinigameWorker(kPondGiver) : nullptr;
+    // Checked first: a screen suspended for a pond that never opens would stay so.
+    if (giver == nullptr || !m_session.minigameScreens.CanOpenPond()) return;
+    SuspendState();
+    m_session.minigameScreens.OpenPondOver(*giver, itemId, kPondOrigin);
 }
 
 }  // namespace game

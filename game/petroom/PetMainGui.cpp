@@ -3,12 +3,17 @@
 #include <cmath>
 #include <cstdint>
 
+#include "game/contracts/Session.h"
+#include "game/contracts/TownPlayer.h"
 #include "game/core/framework/GameClock.h"
 #include "game/core/framework/StringMgr.h"
 #include "game/gui/GUILayout.h"
+#include "game/gui/GUIStack.h"
 #include "game/petroom/GS_Pets.h"
+#include "game/petroom/PetFoodGui.h"
 #include "game/petroom/PetRoomView.h"
 #include "game/petroom/PetSceneObject.h"
+#include "game/petroom/PetToyGui.h"
 #include "game/pets/PetData.h"
 
 namespace game {
@@ -27,6 +32,11 @@ CPetMainGui::CPetMainGui(GS_Pets& screen, CPetRoomView& room, bool tablet)
     SetCoversScreen(true);
     // The pet screen takes it off the stack and back; it deletes it.
     SetOwnership(WindowOwnership::kOwner);
+}
+
+CPetMainGui::~CPetMainGui() {
+    DropItemWindow(m_foodWindow);
+    DropItemWindow(m_toyWindow);
 }
 
 CPetData& CPetMainGui::Pet() const {
@@ -66,6 +76,85 @@ void CPetMainGui::Update(int elapsedMs) {
     CGui::Update(elapsedMs);
     m_room.Update(elapsedMs);
     RefreshTimerState();
+    UpdateBlink(m_foodBlinkMs, kFoodMarker, elapsedMs);
+    UpdateBlink(m_playBlinkMs, kPlayMarker, elapsedMs);
+}
+
+void CPetMainGui::UpdateBlink(int& leftMs, int marker, int elapsedMs) {
+    if (leftMs <= 0) return;
+    leftMs -= elapsedMs;
+    const bool shown = leftMs >= 0 && (leftMs / 100) % 2 == 1;
+    if (leftMs < 0) leftMs = 0;
+    if (GUILayout* layout = GetLayout()) layout->SetElementShown(marker, shown);
+}
+
+// ---------------------------------------------------------- item windows
+
+void CPetMainGui::PushItemWindow(CGui* window, int tutorialStep) {
+    if (!GUIStack::HasInstance() || GUIStack::GetInstance()->Contains(window)) return;
+    GUIStack::GetInstance()->AddGui(window);
+    if (Pet().IsTutorialPet() && m_screen.GetSession().townPlayer.GetPetTutorialStep() == tutorialStep)
+        m_screen.AdvanceTutorial();
+}
+
+void CPetMainGui::DropItemWindow(CGui* window) {
+    if (window == nullptr) return;
+    if (GUIStack::HasInstance() && GUIStack::GetInstance()->Contains(window)) {
+        // The stack deletes it at its next update.
+        window->Close();
+        return;
+    }
+    delete window;
+}
+
+void CPetMainGui::OpenFoodWindow() {
+    if (m_screen.IsNamingOpen() || m_toyWindow != nullptr) return;
+    if (m_foodWindow == nullptr) m_foodWindow = new CPetFoodGui(m_screen, m_room, m_screen.GetSession());
+    PushItemWindow(m_foodWindow, kFoodTutorialStep);
+}
+
+void CPetMainGui::OpenToyWindow() {
+    if (m_screen.IsNamingOpen() || m_foodWindow != nullptr) return;
+    if (m_toyWindow == nullptr) m_toyWindow = new CPetToyGui(m_screen, m_room, m_screen.GetSession());
+    PushItemWindow(m_toyWindow, kToyTutorialStep);
+}
+
+void CPetMainGui::CreateFoodWindow() {
+    DropItemWindow(m_foodWindow);
+    m_foodWindow = new CPetFoodGui(m_screen, m_room, m_screen.GetSession());
+    if (GUIStack::HasInstance()) GUIStack::GetInstance()->AddGui(m_foodWindow);
+}
+
+void CPetMainGui::CreateToyWindow() {
+    DropItemWindow(m_toyWindow);
+    m_toyWindow = new CPetToyGui(m_screen, m_room, m_screen.GetSession());
+    if (GUIStack::HasInstance()) GUIStack::GetInstance()->AddGui(m_toyWindow);
+}
+
+void CPetMainGui::CloseFoodWindow() {
+    DropItemWindow(m_foodWindow);
+    m_foodWindow = nullptr;
+}
+
+void CPetMainGui::CloseToyWindow() {
+    DropItemWindow(m_toyWindow);
+    m_toyWindow = nullptr;
+}
+
+void CPetMainGui::HideFoodWindow() {
+    if (m_foodWindow != nullptr && GUIStack::HasInstance()) GUIStack::GetInstance()->RemoveGui(m_foodWindow);
+}
+
+void CPetMainGui::HideToyWindow() {
+    if (m_toyWindow != nullptr && GUIStack::HasInstance()) GUIStack::GetInstance()->RemoveGui(m_toyWindow);
+}
+
+void CPetMainGui::CloseItemWindow(const CGui* window) {
+    if (window != nullptr && window == m_toyWindow) {
+        CloseToyWindow();
+    } else {
+        CloseFoodWindow();
+    }
 }
 
 void CPetMainGui::RenderBackground() {
@@ -99,6 +188,18 @@ void CPetMainGui::OnButtonClicked(int element) {
             m_screen.Close();
             ToggleMenu();
             m_menuChanged = true;
+            break;
+        case kFoodButton:
+            if (Pet().IsTutorialPet() &&
+                m_screen.GetSession().townPlayer.GetPetTutorialStep() < kFoodTutorialStep)
+                break;
+            OpenFoodWindow();
+            break;
+        case kToysButton:
+            if (Pet().IsTutorialPet() &&
+                m_screen.GetSession().townPlayer.GetPetTutorialStep() < kToyTutorialStep)
+                break;
+            OpenToyWindow();
             break;
         default:
             break;

@@ -12,7 +12,9 @@
 namespace game {
 
 class CPetData;
+class CPetFoodGui;
 class CPetRoomView;
+class CPetToyGui;
 class GS_Pets;
 
 class CPetMainGui : public CGui {
@@ -26,7 +28,16 @@ public:
     // A petting stroke per this many pixels dragged over the pet.
     static constexpr float kStrokePixels = 20.0f;
 
+    // The care panel's food and toys buttons.
+    static constexpr int kFoodButton = 54, kToysButton = 55;
+    // The full markers of the food and play gauges, and how long they blink.
+    static constexpr int kFoodMarker = 10, kPlayMarker = 14;
+    static constexpr int kBlinkMs = 700;
+    static constexpr int kFoodTutorialStep = 18, kToyTutorialStep = 28;
+
     CPetMainGui(GS_Pets& screen, CPetRoomView& room, bool tablet);
+    // The item windows go with it.
+    ~CPetMainGui() override;
 
     void Show() override;
     void Update(int elapsedMs) override;
@@ -44,8 +55,38 @@ public:
     const std::string& GetTimerText() const { return m_timerText; }
     float GetDragDistance() const { return m_dragDistance; }
 
+    // The food and toy windows: made on first use and kept while hidden; one
+    // at a time, none while the naming popup is open. Open pushes the one
+    // there is, Create a new one.
+    void OpenFoodWindow();
+    void OpenToyWindow();
+    void CreateFoodWindow();
+    void CreateToyWindow();
+    // Closed for good: the stack deletes one on it, this window one off it.
+    void CloseFoodWindow();
+    void CloseToyWindow();
+    // Off the stack, kept.
+    void HideFoodWindow();
+    void HideToyWindow();
+    // The window closed itself.
+    void ForgetFoodWindow() { m_foodWindow = nullptr; }
+    void ForgetToyWindow() { m_toyWindow = nullptr; }
+    // The toy window when given it, else the food window.
+    void CloseItemWindow(const CGui* window);
+    CPetFoodGui* GetFoodWindow() const { return m_foodWindow; }
+    CPetToyGui* GetToyWindow() const { return m_toyWindow; }
+    // The gauge's full marker blinks for kBlinkMs.
+    void BlinkFoodGauge() { m_foodBlinkMs = kBlinkMs; }
+    void BlinkPlayGauge() { m_playBlinkMs = kBlinkMs; }
+    int GetFoodBlinkMs() const { return m_foodBlinkMs; }
+    int GetPlayBlinkMs() const { return m_playBlinkMs; }
+
 private:
     CPetData& Pet() const;
+    // The marker of a blinking gauge: shown in odd 100 ms steps of what is left.
+    void UpdateBlink(int& leftMs, int marker, int elapsedMs);
+    void PushItemWindow(CGui* window, int tutorialStep);
+    void DropItemWindow(CGui* window);
 
     GS_Pets& m_screen;
     CPetRoomView& m_room;
@@ -55,6 +96,10 @@ private:
     float m_lastDragY = 0.0f;
     bool m_menuOpen = false;
     bool m_menuChanged = false;
+    CPetFoodGui* m_foodWindow = nullptr;
+    CPetToyGui* m_toyWindow = nullptr;
+    int m_foodBlinkMs = 0;
+    int m_playBlinkMs = 0;
 };
 
 }  // namespace game

@@ -168,8 +168,8 @@ TEST(PetLevelUpRun, AHatchingEggAnnouncesItsFirstLevelOverThePetScreen) {
     // at element 21, the ball's icon (pet_toy_ball.json) alone in the
     // middle slot 18, the green continue and blue share buttons.
     EXPECT_GT(shot.Count(400, 60, 560, 220, Colour{0xd0, 0x9a, 0x60}, 16), 8000) << "no portrait";
-    EXPECT_GT(shot.Count(440, 390, 520, 470, Colour{0xe0, 0x4a, 0x3a}, 16), 1500) << "no ball in slot 18";
-    EXPECT_EQ(shot.Count(260, 390, 430, 470, Colour{0xe0, 0x4a, 0x3a}, 16), 0)
+    EXPECT_GT(shot.Count(440, 390, 520, 470, Colour{0xe0, 0x40, 0x40}, 16), 1500) << "no ball in slot 18";
+    EXPECT_EQ(shot.Count(260, 390, 430, 470, Colour{0xe0, 0x40, 0x40}, 16), 0)
         << "an icon left of the middle";
     EXPECT_GT(shot.Count(500, 500, 720, 556, Colour{0x60, 0xa0, 0x40}, 12), 5000) << "no continue button";
     EXPECT_GT(shot.Count(240, 500, 460, 556, Colour{0x40, 0x70, 0xc0}, 12), 5000) << "no share button";
