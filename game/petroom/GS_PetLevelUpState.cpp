@@ -36,14 +36,16 @@ void GS_PetLevelUpState::RemovePopup() {
 }
 
 void GS_PetLevelUpState::ResumeState() {
-    // A popup of an earlier resume is off the stack already: the new one replaces it.
-    RemovePopup();
-    m_popup = std::make_unique<CPetLevelUpPopupGui>(m_level, m_picture.get(), "STR_POP_LEVEL_UP_HEADER",
-                                                    "STR_POP_LEVEL_UP_BODY", [this] { OnPopupClosed(); });
-    m_popup->SetItemCount(static_cast<int>(m_icons.size()));
-    for (std::size_t i = 0; i < m_icons.size() && i < CPetLevelUpPopupGui::kMaxIcons; ++i)
-        m_popup->AddItemIcon(m_icons[i].get(), static_cast<int>(i));
-    if (m_shown && GUIStack::HasInstance()) GUIStack::GetInstance()->AddGui(m_popup.get());
+    // One popup per level-up: a later resume puts the same one back.
+    if (m_popup == nullptr) {
+        m_popup = std::make_unique<CPetLevelUpPopupGui>(m_level, m_picture.get(), "STR_POP_LEVEL_UP_HEADER",
+                                                        "STR_POP_LEVEL_UP_BODY", [this] { OnPopupClosed(); });
+        m_popup->SetItemCount(static_cast<int>(m_icons.size()));
+        for (std::size_t i = 0; i < m_icons.size() && i < CPetLevelUpPopupGui::kMaxIcons; ++i)
+            m_popup->AddItemIcon(m_icons[i].get(), static_cast<int>(i));
+    }
+    if (m_shown && GUIStack::HasInstance() && !GUIStack::GetInstance()->Contains(m_popup.get()))
+        GUIStack::GetInstance()->AddGui(m_popup.get());
 }
 
 void GS_PetLevelUpState::SuspendState() {

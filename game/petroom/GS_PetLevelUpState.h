@@ -2,9 +2,9 @@
 // GS_PetLevelUpState: the short state over the pet screen that announces the
 // pet's new level with CPetLevelUpPopupGui: the level's picture and the
 // icons of the toys, then the foods, that need exactly this level (the popup
-// shows five at most). Each resume builds the popup anew (once shown, it goes
-// on the window stack at once); the first update after the push shows it; a
-// suspend takes it off the stack. Continue refreshes the available quests
+// shows five at most). The first resume builds the popup, the first update
+// after the push shows it; a suspend takes it off the stack and a later
+// resume puts the same popup back at once. Continue refreshes the available quests
 // and pops the state (deferred). It credits nothing: the pet data already
 // has the level. The pet data outlives the state.
 

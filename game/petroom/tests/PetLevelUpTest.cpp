@@ -379,32 +379,31 @@ TEST_F(PetLevelUpTest, ShareOffersTheBubbleOfThePetTemplateUnlessChildProtected)
     }
 }
 
-TEST_F(PetLevelUpTest, ACoverTakesThePopupOffAndItsPopBringsAFreshOneAtOnce) {
+TEST_F(PetLevelUpTest, ACoverTakesThePopupOffAndItsPopPutsTheSameOneBackAtOnce) {
     CPetData& pet = PetAt(1);
     auto* state = new GS_PetLevelUpState(pet);
     m_town->PushSubState(state, true, 0, true);
-    // Covered before its first update: a new popup on the resume, still not shown.
-    Popup* first = state->GetPopup();
-    ASSERT_NE(first, nullptr);
-    auto* cover = new PetScreen();
-    m_town->GetSubStates().PushState(cover);
+    Popup* popup = state->GetPopup();
+    ASSERT_NE(popup, nullptr);
+    // Covered before its first update: still the one popup, not shown yet.
+    m_town->GetSubStates().PushState(new PetScreen());
     m_town->GetSubStates().PopState(false);
+    EXPECT_EQ(state->GetPopup(), popup);
     EXPECT_FALSE(state->IsShown());
-    EXPECT_FALSE(OnStack(state->GetPopup()));
+    EXPECT_FALSE(OnStack(popup));
     m_game->Update();
     ASSERT_TRUE(state->IsShown());
-    Popup* shown = state->GetPopup();
-    EXPECT_TRUE(OnStack(shown));
+    EXPECT_TRUE(OnStack(popup));
 
-    // Covered while shown: off the stack; the pop builds a fresh one, on the stack without an update.
+    // Covered while shown: off the stack; the pop puts it back without an update.
     m_town->GetSubStates().PushState(new PetScreen());
-    EXPECT_FALSE(OnStack(shown));
+    EXPECT_FALSE(OnStack(popup));
     m_town->GetSubStates().PopState(false);
-    Popup* fresh = state->GetPopup();
-    EXPECT_TRUE(OnStack(fresh));
-    EXPECT_EQ(fresh->GetIcons().size(), 1u);
-    EXPECT_EQ(GUIStack::GetInstance()->GetWindows().size(), 1u) << "one popup, not two";
-    fresh->OnButtonClicked(Popup::kContinueButton);
+    EXPECT_EQ(state->GetPopup(), popup) << "no second popup";
+    EXPECT_TRUE(OnStack(popup));
+    EXPECT_EQ(popup->GetIcons().size(), 1u);
+    EXPECT_EQ(GUIStack::GetInstance()->GetWindows().size(), 1u);
+    popup->OnButtonClicked(Popup::kContinueButton);
     m_game->Update();
     EXPECT_EQ(m_town->GetCurrentSubState(), m_screen);
     EXPECT_EQ(m_screen->resumes, 2) << "the pet screen comes back once";
