@@ -44,6 +44,8 @@ constexpr int kTownLoadMode = 1;
 constexpr int kWorldLoadMode = 2;
 constexpr const char* kResumeAskKey = "STR_UI_MINIGAMES_RESUME_ASK";
 constexpr const char* kOpenWindowSound = "sfx_ui_open_window.mpc";
+// The popups' usual order on the window stack.
+constexpr int kQuestionOrder = 5;
 constexpr std::uint32_t kSuspendMusicFadeMs = 400;
 constexpr float kSuspendSoundFadeSeconds = 0.6f;
 
@@ -616,6 +618,16 @@ void GS_Shire::MapListener::PushHomePopup(const std::string& text, int number) {
     GS_Shire& owner = m_owner;
     GS_PopupState::Push(
         owner.GetSession().gameHost, text, true, [&owner]() { owner.LoadHomeMap(); }, number);
+}
+
+bool GS_Shire::MapListener::PushQuestion(const std::string& title, const std::string& text,
+                                         const std::string& yesCaption, const std::string& laterCaption,
+                                         std::function<void()> onYes, std::function<void()> onLater) {
+    // The popup has no title line of its own: the title heads the text.
+    return GS_PopupState::PushWithButtons(m_owner.GetSession().gameHost, true, CPopupGui::kQuestion,
+                                          title + "\n" + text, std::move(onYes), std::move(onLater), false,
+                                          true, kQuestionOrder, yesCaption, laterCaption, 0,
+                                          CPopupGui::kNoReward, 0) != nullptr;
 }
 
 bool GS_Shire::MapListener::CanStartAmbience() const {

@@ -765,6 +765,47 @@ TEST_F(TownStateTest, AWonExplorationAsksNoResumeAndItsPopupGoesHome) {
     EXPECT_NE(m_loading.requests[0].mapName, "world") << "its OK loads the own town";
 }
 
+TEST_F(TownStateTest, AWalkersQuestionIsAPopupStateWithTwoAnswers) {
+    game::CGameMap& map = LoadTown();
+    GS_Shire& town = PushTown();
+    m_game->Update();
+    game::ITownInput* input = map.GetTownInput();
+    ASSERT_NE(input, nullptr);
+    std::vector<std::string> answers;
+    const auto ask = [&] {
+        return input->PushQuestion(
+            "Post", "Gifts?", "Yes", "Later", [&] { answers.push_back("yes"); },
+            [&] { answers.push_back("later"); });
+    };
+    const auto popupState = [&]() -> game::GS_PopupState* {
+        game::GS_PopupState* popup = nullptr;
+        for (const auto& state : town.GetSubStates().GetStates()) {
+            if (auto* found = dynamic_cast<game::GS_PopupState*>(state.get())) popup = found;
+        }
+        return popup;
+    };
+    for (const bool yes : {true, false}) {
+        ASSERT_TRUE(ask());
+        game::GS_PopupState* popup = popupState();
+        ASSERT_NE(popup, nullptr);
+        m_game->Update();
+        const game::CPopupGui* window = popup->GetOpenPopup();
+        ASSERT_NE(window, nullptr) << "the question shows";
+        EXPECT_EQ(window->GetType(), game::CPopupGui::kQuestion);
+        EXPECT_EQ(window->GetText(), "Post\nGifts?") << "the title heads the text";
+        EXPECT_EQ(window->GetFirstCaption(), "Yes");
+        EXPECT_EQ(window->GetSecondCaption(), "Later");
+        if (yes) {
+            popup->OnOk();
+        } else {
+            popup->OnCancel();
+        }
+        m_game->Update();
+        EXPECT_EQ(popupState(), nullptr) << "an answer ends the question";
+    }
+    EXPECT_EQ(answers, (std::vector<std::string>{"yes", "later"}));
+}
+
 TEST_F(TownStateTest, VisitModeOutsideTheKnownOnesReadsZero) {
     LoadTown();
     const std::pair<int, int> cases[] = {{0, 0}, {1, 1}, {2, 2}, {3, 0}, {-1, 0}, {1000, 0}};
