@@ -10,6 +10,7 @@
 #include "game/gui/PopupGui.h"
 #include "game/map/GameMap.h"
 #include "game/map/PetBuilding.h"
+#include "game/petroom/GS_PetLevelUpState.h"
 #include "game/petroom/PetItemListGui.h"
 #include "game/petroom/PetMainGui.h"
 #include "game/petroom/PetRoomView.h"
@@ -53,6 +54,7 @@ GS_Pets::~GS_Pets() {
 }
 
 void GS_Pets::CreateViews() {
+    m_petData->SetLevelUpListener([this] { OnPetLevelUp(); });
     m_roomView = std::make_unique<CPetRoomView>(*this, m_session);
     m_mainWindow = std::make_unique<CPetMainGui>(*this, *m_roomView, IsTabletScreen());
 }
@@ -63,6 +65,7 @@ void GS_Pets::ReleaseViews() {
         GUIStack::GetInstance()->RemoveGui(m_mainWindow.get());
     m_mainWindow.reset();
     m_roomView.reset();
+    if (m_petData != nullptr) m_petData->SetLevelUpListener(nullptr);
 }
 
 void GS_Pets::ResumeState() {
@@ -70,7 +73,10 @@ void GS_Pets::ResumeState() {
         GUIStack* stack = GUIStack::GetInstance();
         if (m_mainWindow != nullptr && !stack->Contains(m_mainWindow.get()))
             stack->AddGui(m_mainWindow.get());
-        if (m_townHud != nullptr && stack->Contains(m_townHud)) stack->RemoveGui(m_townHud);
+        if (m_townHud != nullptr && stack->Contains(m_townHud)) {
+            stack->RemoveGui(m_townHud);
+            m_hudTaken = true;
+        }
     }
     m_active = true;
     if (m_roomView != nullptr) m_roomView->GetSceneObject().SetSoundsEnabled(true);
@@ -87,7 +93,11 @@ void GS_Pets::SuspendState() {
         GUIStack* stack = GUIStack::GetInstance();
         if (m_mainWindow != nullptr && stack->Contains(m_mainWindow.get()))
             stack->RemoveGui(m_mainWindow.get());
-        if (m_townHud != nullptr && !stack->Contains(m_townHud)) stack->AddGui(m_townHud);
+        // Given back once: a suspend after the town took its HUD away (the
+        // town's end suspends its sub-states after its windows are gone)
+        // leaves it alone.
+        if (m_hudTaken && !stack->Contains(m_townHud)) stack->AddGui(m_townHud);
+        m_hudTaken = false;
     }
     StopAllSound();
     // The town starts its ambience again when it takes input back.
@@ -106,6 +116,17 @@ void GS_Pets::SetTutorialStep(int step) {
 
 void GS_Pets::AdvanceTutorial() {
     SetTutorialStep(m_session.townPlayer.GetPetTutorialStep() + 1);
+}
+
+void GS_Pets::OnPetLevelUp() {
+    SuspendState();
+    if (auto* current = dynamic_cast<GameMapState*>(CurrentStateOf(m_session.gameHost)))
+        current->PushSubState(new GS_PetLevelUpState(*m_petData), true, 0, true);
+    if (m_roomView != nullptr) m_roomView->GetSceneObject().SetSoundsEnabled(false);
+}
+
+bool GS_Pets::HasCamera() const {
+    return m_session.petCamera.HasCamera();
 }
 
 void GS_Pets::Close() {

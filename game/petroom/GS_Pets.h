@@ -45,6 +45,9 @@ public:
     void AdvanceTutorial() override;
     void Close() override;
     void RequestNaming() override { m_namingPending = true; }
+    // The pet data's new level: the screen steps aside for the level-up
+    // state, pushed on the town over it, and comes back when it pops.
+    void OnPetLevelUp();
     // Covered by the shops and the pond, it stays to come back.
     bool CanBeCancelled(bool /*force*/) override { return false; }
 
@@ -71,6 +74,8 @@ public:
     // can open and its giver stands in the town; else nothing changes.
     void OpenPond(int itemId) override;
 
+    // Whether the photo entry is offered: the session's camera answer.
+    bool HasCamera() const;
     bool IsActive() const { return m_active; }
     bool IsNamingOpen() const override { return m_namingOpen; }
     CPetRoomView* GetRoomView() const { return m_roomView.get(); }
@@ -86,6 +91,8 @@ private:
     std::unique_ptr<CPetRoomView> m_roomView;
     std::unique_ptr<CPetMainGui> m_mainWindow;
     bool m_active = false;
+    // The town's HUD is off the stack because this screen took it off.
+    bool m_hudTaken = false;
     bool m_namingPending = false;
     bool m_namingOpen = false;
     // Popup answers reach the screen only while it lives.
