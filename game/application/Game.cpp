@@ -163,6 +163,7 @@
 #include "game/states/GS_LevelUpState.h"
 #include "game/states/GS_Loading.h"
 #include "game/states/GS_MoveTool.h"
+#include "game/states/GS_PlantMarketState.h"
 #include "game/states/GS_PopupState.h"
 #include "game/states/GS_Shire.h"
 #include "game/states/GS_Splash.h"
@@ -727,6 +728,14 @@ public:
     }
     void ClearTutorialHighlights() override {
         if (game::GUIStack::HasInstance()) game::GUIStack::GetInstance()->ClearTutorialHighlights();
+    }
+    // The plant shops from now on, and the one open, point at no plant.
+    void ClearPlantShopPreselection() override {
+        game::PlainItemWindows().SetGuidedPlant(-1);
+        game::GS_Shire* town = game::FindTownState(m_game.GetStateMachine());
+        auto* shop =
+            town != nullptr ? dynamic_cast<game::GS_PlantMarketState*>(town->GetCurrentSubState()) : nullptr;
+        if (shop != nullptr && shop->GetWindow() != nullptr) shop->GetWindow()->ClearGuidedPlant();
     }
     // The town state's options window.
     void SetOptionsTutorialHighlight(bool on) override {

@@ -5,6 +5,7 @@
 
 #include "datarecords/entities/TemplateManager.h"
 #include "datarecords/entities/gen/CHexaTileEntity.h"
+#include "game/contracts/ScreenParticles.h"
 #include "game/contracts/Session.h"
 #include "game/core/framework/StringMgr.h"
 #include "game/core/graphics/GameFiles.h"
@@ -328,6 +329,15 @@ void CShireHudGui::DrawPromotion() {
     layout->SetElementEnabled(kPromotionButton, 1);
 }
 
+void CShireHudGui::PlaySpellEffect(int spellId) {
+    m_spellEffectSpell = spellId;
+    m_spellEffect = m_session.screenParticleFactory.Create(kSpellEffect);
+    if (m_spellEffect == nullptr) return;
+    m_spellEffect->SetPosition(m_session.gameHost.GetScreenWidth() / 2.0f,
+                               m_session.gameHost.GetScreenHeight() / 2.0f);
+    m_spellEffect->Play();
+}
+
 void CShireHudGui::RenderOverlay() {
     GUILayout* layout = GetLayout();
     if (layout == nullptr) return;
@@ -347,6 +357,7 @@ void CShireHudGui::RenderOverlay() {
                      kOpaqueWhiteOfHud);
     m_sparkle->Render(m_sparkle->GetCentreX(), m_sparkle->GetCentreY(), m_sparkle->GetRadiusX(),
                       m_sparkle->GetRadiusY());
+    if (m_spellEffect != nullptr) m_spellEffect->Render();
 }
 
 }  // namespace game

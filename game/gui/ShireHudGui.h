@@ -23,6 +23,7 @@ namespace game {
 
 class CShireMenuGui;
 class CTutorialParticle;
+class IScreenParticleSystem;
 class SpritePlayer;
 struct Session;
 
@@ -88,6 +89,13 @@ public:
     void RenderOverlay() override;
     void OnButtonClicked(int element) override;
 
+    // "PS015 GrowPlants03" over the screen's centre, drawn with the HUD; the
+    // spell is kept (0 before any).
+    void PlaySpellEffect(int spellId);
+    int GetSpellEffectSpell() const { return m_spellEffectSpell; }
+    IScreenParticleSystem* GetSpellEffect() const { return m_spellEffect.get(); }
+    static constexpr const char* kSpellEffect = "PS015 GrowPlants03";
+
     CShireMenuGui* GetMenu() const { return m_menu.get(); }
     CTutorialParticle* GetSparkle() const { return m_sparkle.get(); }
     int GetQuestCycleTime() const { return m_questCycleTime; }
@@ -120,6 +128,8 @@ private:
     int m_questShows = 0;
     int m_highlightedKind = -1;
     bool m_promotionShown = false;
+    std::unique_ptr<IScreenParticleSystem> m_spellEffect;
+    int m_spellEffectSpell = 0;
 };
 
 }  // namespace game

@@ -94,6 +94,7 @@ public:
     void HighlightMenuItem(int kind) override { m_window->HighlightMenuItem(kind); }
     int GetHighlightedMenuItem() const override { return m_window->GetHighlightedMenuItem(); }
     void ClearMenuHighlights() override { m_window->ClearMenuHighlights(); }
+    void PlaySpellEffect(int spellId) override { m_window->PlaySpellEffect(spellId); }
     bool AddMenuEntry(TownMenuEntry entry) override {
         CShireMenuGui* menu = m_window->GetMenu();
         if (menu == nullptr || menu->HasItem(entry.id)) return false;

@@ -15,6 +15,7 @@
 #include "game/contracts/PlacementWindows.h"
 #include "game/contracts/PlayerQueries.h"
 #include "game/contracts/PopupServices.h"
+#include "game/contracts/ScreenParticles.h"
 #include "game/contracts/Session.h"
 #include "game/contracts/TownHost.h"
 #include "game/contracts/TownHudServices.h"
@@ -112,6 +113,29 @@ struct Network : game::NullPlayerHost {
     bool online = true;
 };
 
+// Makes only the spell effect's system, logging what is asked of it.
+struct SpellParticles : game::IScreenParticleFactory {
+    struct System : game::IScreenParticleSystem {
+        explicit System(std::vector<std::string>& out) : log(out) {}
+        void Play() override { log.push_back("play"); }
+        void StopEmitting() override {}
+        void StopNow() override {}
+        void SetPosition(float x, float y) override {
+            log.push_back("at " + std::to_string(static_cast<int>(x)) + " " +
+                          std::to_string(static_cast<int>(y)));
+        }
+        void SetTransformFlag(int) override {}
+        void Render() override { log.push_back("render"); }
+        std::vector<std::string>& log;
+    };
+    std::unique_ptr<game::IScreenParticleSystem> Create(const std::string& name) override {
+        if (name != CShireHudGui::kSpellEffect) return nullptr;
+        log.push_back("create " + name);
+        return std::make_unique<System>(log);
+    }
+    std::vector<std::string> log;
+};
+
 class TownHudTest : public guitest::WindowTest {
 protected:
     TownHudTest() { m_texts = "STR_ERROR_NO_INTERNET#$#No internet\n#$#STR_BUT_OK#$#OK\n"; }
@@ -169,16 +193,28 @@ protected:
     Host m_host;
     Hud m_services;
     Network m_network;
+    SpellParticles m_particles;
     game::Session m_hudSession{.fontText = m_fonts,
                                .playerQueries = m_tutorial,
                                .popupServices = m_tracking,
                                .purchaseProducts = m_store,
+                               .screenParticleFactory = m_particles,
                                .townHost = m_host,
                                .townHudServices = m_services};
     std::unique_ptr<CPlayer> m_player;
     std::unique_ptr<game::CGameMap> m_map;
     std::unique_ptr<CShireHudGui> m_hud;
 };
+
+TEST_F(TownHudTest, ASpellOnTheWholeTownPlaysItsEffectOverTheScreensCentreWithTheHud) {
+    CShireHudGui& hud = OpenHud();
+    EXPECT_EQ(hud.GetSpellEffect(), nullptr);
+    hud.PlaySpellEffect(3);
+    EXPECT_EQ(hud.GetSpellEffectSpell(), 3);
+    Steps(2);
+    EXPECT_EQ(m_particles.log, (std::vector<std::string>{"create PS015 GrowPlants03", "at 480 320", "play",
+                                                         "render", "render"}));
+}
 
 // The menu and the quest list take turns; either hides the menu button's
 // highlight, which comes back with its sparkle once both are closed.
