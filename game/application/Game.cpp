@@ -101,7 +101,7 @@
 #include "game/gui/PopupGui.h"
 #include "game/gui/StoryWindows.h"
 #include "game/gui/TradePopupGui.h"
-#include "game/gui/WorldHud.h"
+#include "game/gui/WorldGui.h"
 #include "game/map/Bakery.h"
 #include "game/map/CommunityBuilding.h"
 #include "game/map/Creature.h"
@@ -718,6 +718,11 @@ public:
     }
     void ShowQuestWindow(int questId, int suppress) override {
         game::CQuestPopupGui::Show(m_game.QuestScreens(), questId, nullptr, suppress != 0);
+    }
+    // The world map's sparkles: the HUD's menu button and the world menu's gifts.
+    void RaiseWorldGuidance() override {
+        game::CWorldGui::SetMenuHighlight();
+        game::CWorldMenuGui::SetGiftsHighlight();
     }
     // The guidance marks of the town HUD and its menu bar, and the windows' sparkle.
     void ClearMenuHighlights() override {

@@ -1,6 +1,5 @@
 #include "game/gui/ShireHudGui.h"
 
-#include <cmath>
 #include <string>
 
 #include "datarecords/entities/TemplateManager.h"
@@ -13,7 +12,7 @@
 #include "game/core/graphics/SpritePlayer.h"
 #include "game/gui/GUILayout.h"
 #include "game/gui/GUIStack.h"
-#include "game/gui/LayoutScreen.h"
+#include "game/gui/PromotionButton.h"
 #include "game/gui/ShireMenuGui.h"
 #include "game/gui/TutorialGates.h"
 #include "game/gui/TutorialParticle.h"
@@ -24,23 +23,12 @@ namespace game {
 
 namespace {
 
-namespace w = layout_word;
-
 constexpr std::uint32_t kOpaqueWhiteOfHud = 0xFFFFFFFFu;
 constexpr std::int16_t kTutorialOverOfHud = 12;
 
 std::string TextOfHud(const char* key) {
     const StringMgr* texts = StringMgr::GetInstance();
     return texts != nullptr ? texts->GetString(kesto::String(key)) : std::string(key);
-}
-
-bool IsHighResolutionOfHud() {
-    return LayoutScreen::Current().width / 480.0f > 1.3f;
-}
-
-bool IsRussianOfHud() {
-    const StringMgr* texts = StringMgr::GetInstance();
-    return texts != nullptr && texts->GetLanguage() == CShireHudGui::kRussian;
 }
 
 std::uint32_t WhiteOfHud(float alpha) {
@@ -55,7 +43,7 @@ GUIStack* StackOfHud() {
 }  // namespace
 
 CShireHudGui::CShireHudGui(Session& session, bool tablet)
-    : CGui(tablet ? kLayoutTablet : kLayoutPhone, false, false, false, kOrder),
+    : CPromotionHudGui(tablet ? kLayoutTablet : kLayoutPhone, false, false, false, kOrder),
       m_session(session),
       m_menu(std::make_unique<CShireMenuGui>(session)),
       m_sparkle(std::make_shared<CTutorialParticle>(session.screenParticleFactory)) {
@@ -68,13 +56,7 @@ CShireHudGui::~CShireHudGui() {
 }
 
 void CShireHudGui::ShowElement(int element, bool shown) {
-    GUILayout* layout = GetLayout();
-    if (layout == nullptr || !layout->IsElement(element)) return;
-    if (layout->GetType(element) == kLayoutTouchZone) {
-        layout->SetButtonVisible(element, shown);
-    } else {
-        layout->SetElementShown(element, shown);
-    }
+    if (GUILayout* layout = GetLayout()) ShowLayoutElement(*layout, element, shown);
 }
 
 void CShireHudGui::MarkMenuButton(bool on) {
@@ -170,28 +152,6 @@ void CShireHudGui::PickRandomQuestIcon() {
         value = kesto::core::RandomWord() & 0x7FFFFFFFu;
     } while (value == 0x7FFFFFFFu);
     m_questIconIndex = static_cast<int>((value / 4u) % static_cast<std::uint32_t>(icons));
-}
-
-TouchReceiver* CShireHudGui::OnTouchPress(int touch, kesto::core::TVector2D<float> pos) {
-    m_touchX = pos.x;
-    m_touchY = pos.y;
-    return CGui::OnTouchPress(touch, pos);
-}
-
-void CShireHudGui::OnTouchDrag(int touch, kesto::core::TVector2D<float> pos) {
-    m_touchX = pos.x;
-    m_touchY = pos.y;
-    CGui::OnTouchDrag(touch, pos);
-}
-
-void CShireHudGui::OnTouchRelease(int touch, kesto::core::TVector2D<float> pos) {
-    m_touchX = m_touchY = 0.0f;
-    CGui::OnTouchRelease(touch, pos);
-}
-
-void CShireHudGui::OnTouchCancel(int touch) {
-    m_touchX = m_touchY = 0.0f;
-    CGui::OnTouchCancel(touch);
 }
 
 bool CShireHudGui::OnTownIsland() const {
@@ -308,25 +268,10 @@ void CShireHudGui::DrawPromotion() {
     const bool shown = m_session.purchaseProducts.IsStoreAvailable() &&
                        m_session.playerQueries.GetTutorialStep() >= kTutorialOverOfHud;
     m_promotionShown = shown;
-    if (!shown) {
-        ShowElement(kPromotionPart, false);
-        ShowElement(kPromotion, false);
-        layout->SetElementEnabled(kPromotionButton, 0);
-        return;
-    }
-    float zone[4];
-    const bool finger = std::fabs(m_touchX) > 0.0005f || std::fabs(m_touchY) > 0.0005f;
-    const bool pressed = finger && layout->GetElementRect(kPromotionButton, zone) && m_touchX >= zone[0] &&
-                         m_touchX <= zone[0] + zone[2] && m_touchY >= zone[1] &&
-                         m_touchY <= zone[1] + zone[3];
-    if (layout->GetType(kPromotion) == kLayoutSprite)
-        layout->SetWord(kPromotion, w::kSpriteFrame, pressed ? kPromotionPressedFrame : kPromotionFrame);
-    ShowElement(kPromotionPart, true);
-    ShowElement(kPromotion, true);
-    const int caption =
-        IsRussianOfHud() && !IsHighResolutionOfHud() ? kPromotionCaptionSmall : kPromotionCaption;
-    layout->DrawText(TextOfHud("STR_UI_PROMO"), caption, 0.0f, 0.0f, false, kOpaqueWhiteOfHud);
-    layout->SetElementEnabled(kPromotionButton, 1);
+    DrawPromotionButton(*layout,
+                        {kPromotion, kPromotionPart, kPromotionButton, kPromotionCaption,
+                         kPromotionCaptionSmall, kPromotionFrame, kPromotionPressedFrame},
+                        shown, m_touchX, m_touchY);
 }
 
 void CShireHudGui::PlaySpellEffect(int spellId) {

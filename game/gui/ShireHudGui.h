@@ -15,7 +15,7 @@
 #include <memory>
 #include <vector>
 
-#include "game/gui/Gui.h"
+#include "game/gui/PromotionButton.h"
 
 class CHexaTileEntity;
 
@@ -27,7 +27,7 @@ class IScreenParticleSystem;
 class SpritePlayer;
 struct Session;
 
-class CShireHudGui : public CGui {
+class CShireHudGui : public CPromotionHudGui {
 public:
     static constexpr int kLayoutTablet = 31;
     static constexpr int kLayoutPhone = 30;
@@ -78,10 +78,6 @@ public:
     bool AreFairiesShown() const { return m_fairiesShown; }
     const std::vector<std::unique_ptr<SpritePlayer>>& GetFairies() const { return m_fairies; }
 
-    TouchReceiver* OnTouchPress(int touch, kesto::core::TVector2D<float> pos) override;
-    void OnTouchDrag(int touch, kesto::core::TVector2D<float> pos) override;
-    void OnTouchRelease(int touch, kesto::core::TVector2D<float> pos) override;
-    void OnTouchCancel(int touch) override;
     bool OnKeyRelease(int key) override;
     void Show() override;
     void OnClose() override;
@@ -121,8 +117,6 @@ private:
     bool m_fairiesShown = false;
     std::vector<std::unique_ptr<SpritePlayer>> m_fairies;
     std::shared_ptr<CTutorialParticle> m_sparkle;
-    float m_touchX = 0.0f;
-    float m_touchY = 0.0f;
     int m_questCycleTime = 0;
     int m_questIconIndex = 0;
     int m_questShows = 0;

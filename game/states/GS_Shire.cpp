@@ -25,6 +25,7 @@
 #include "game/map/OccupancyGrid.h"
 #include "game/map/Worker.h"
 #include "game/map/WorldManager.h"
+#include "game/market/Market.h"
 #include "game/online/SessionTrackingMgr.h"
 #include "game/online/TownOnline.h"
 #include "game/player/Player.h"
@@ -215,7 +216,7 @@ std::int32_t GS_Shire::GetVisitMode() {
 void GS_Shire::StartWithState(GameState* state) {
     ResetWorldVisitMode();
     if (state == nullptr) {
-        OpenShop();
+        OpenShop(0);
         return;
     }
     GameStateMachine& subStates = GetSubStates();
@@ -224,8 +225,8 @@ void GS_Shire::StartWithState(GameState* state) {
     if (current != nullptr && current->CanBeCancelled(true) && !subStates.IsEmpty()) subStates.PopState(true);
 }
 
-void GS_Shire::OpenShop() {
-    GameState* shop = GetSession().townStateMakers.MakeShop(kShopOrigin);
+void GS_Shire::OpenShop(int category) {
+    GameState* shop = GetSession().townStateMakers.MakeShop(kShopOrigin, category);
     if (shop == nullptr) return;
     GetSession().townOnline.SetPurchaseLocation(kShopOrigin);
     PushSubState(shop, true, 0, false);
@@ -238,7 +239,8 @@ void GS_Shire::OpenRequestedShop() {
     // Once per request: it stands until the shop ends, and the town updates under the shop.
     if (m_requestedShopOpen) return;
     m_requestedShopOpen = true;
-    OpenShop();
+    // The promotion buttons' request: the rubies.
+    OpenShop(kSubcategoryRubyPacks);
 }
 
 void GS_Shire::PushDefaultToolState() {

@@ -164,8 +164,9 @@ private:
     void DetachFromMap();
     void SetupIsland(CGameMap& map);
     void PushDefaultToolState();
-    void OpenShop();
-    // The shop of the open-shop request, once while the request stands.
+    // The shop on the category (its filter value; 0 the last one shown).
+    void OpenShop(int category);
+    // The shop of the open-shop request on its rubies, once while the request stands.
     void OpenRequestedShop();
     void UpdateTown(std::int32_t dt);
     void UpdateIntro(std::int32_t dt);

@@ -33,6 +33,7 @@
 #include "game/online/PurchaseProducts.h"
 #include "game/player/Player.h"
 #include "game/player/PlayerHost.h"
+#include "game/states/testing/StoreStandIn.h"
 
 namespace {
 
@@ -56,19 +57,6 @@ struct Tracking : game::IPopupServices {
         sent.push_back(std::to_string(eventId) + " " + std::to_string(values.empty() ? -1 : values[0]));
     }
     Log sent;
-};
-
-struct Store : game::IPurchaseProducts {
-    void RefreshProducts() override {}
-    std::vector<CMarketElement*> GetProductEntries() const override { return {}; }
-    bool HasManager() const override { return true; }
-    bool IsStoreBusy() const override { return false; }
-    bool HasStoreItems() const override { return false; }
-    bool IsStoreAvailable() const override { return available; }
-    bool IsPurchaseInProgress() const override { return false; }
-    bool FindStoreProduct(int, game::StoreProduct&) const override { return false; }
-    bool StartPurchase(int, int) override { return false; }
-    bool available = false;
 };
 
 struct Host : game::NoTownHost {
@@ -189,7 +177,7 @@ protected:
 
     Tutorial m_tutorial;
     Tracking m_tracking;
-    Store m_store;
+    game::harness::StoreStandIn m_store;
     Host m_host;
     Hud m_services;
     Network m_network;

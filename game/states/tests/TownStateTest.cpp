@@ -95,7 +95,10 @@ class FakeMakers : public game::ITownStateMakers {
 public:
     explicit FakeMakers(std::vector<std::string>& log) : m_log(log) {}
     GameState* MakeDefaultTool() override { return Make("tool", game::kStateTypeIdleTool); }
-    GameState* MakeShop(int origin) override { return Make("shop " + std::to_string(origin), 0); }
+    GameState* MakeShop(int origin, int category) override {
+        return Make(
+            "shop " + std::to_string(origin) + (category != 0 ? " tab " + std::to_string(category) : ""), 0);
+    }
     GameState* MakeEnterName(const std::string&) override { return Make("name", 0); }
     GameState* MakeInventory(int tab) override { return Make("inventory " + std::to_string(tab), 0); }
     GameState* MakeConnection(const std::string& friendId) override { return Make("connect " + friendId, 0); }
@@ -611,12 +614,12 @@ TEST_F(TownStateTest, ShopRequestOpensTheShopAndHoldsTheReturnToTheWorld) {
     m_host.returnToWorld = true;
     GS_Shire& town = PushTown();
     ASSERT_FALSE(m_makers.made.empty());
-    EXPECT_EQ(m_makers.made[0], "shop 25084") << "opened on the resume";
+    EXPECT_EQ(m_makers.made[0], "shop 25084 tab 1025") << "opened on the resume, on the rubies";
     m_game->Update();
     EXPECT_EQ(town.GetCurrentSubState(), m_makers.states[0]) << "the shop runs over the idle tool";
     m_game->Update();
     EXPECT_TRUE(m_loading.requests.empty()) << "the shop is open";
-    EXPECT_EQ(std::count(m_makers.made.begin(), m_makers.made.end(), "shop 25084"), 1)
+    EXPECT_EQ(std::count(m_makers.made.begin(), m_makers.made.end(), "shop 25084 tab 1025"), 1)
         << "one shop for the standing request";
 
     // The shop clears its request; a level-up window still holds the return.

@@ -665,9 +665,9 @@ TEST_F(ShippedContent, EveryWindowLayoutHoldsTheElementsItsWindowAddresses) {
         {91, "S6-45,48-51,57-67 T68-74 Z75-86 B55-56"},  // wonder requirements (phone)
         {92, "S6-45,48-51,57-67 T68-74 Z75-86 B55-56"},  // wonder requirements (tablet)
         {93, "T6,9"},                                    // island tile label styles
-        {94, "T13-17 Z9-12"},                            // world menu
-        {95, "T7-9 Z5-6"},                               // world menu (child protection)
-        {97, "S2-3 T6-8 Z4-5"},                          // world map HUD
+        {94, "C0-4 T13-17 Z9-12"},                       // world menu
+        {95, "C0-2 T7-9 Z5-6"},                          // world menu (child protection)
+        {97, "S2 T6-8 Z4-5 C3,9"},                       // world map HUD
     };
     game::GUIMgr mgr;
     ASSERT_EQ(mgr.LoadLayouts(kData + "/gui"), 98);
