@@ -233,7 +233,7 @@ TEST(MapToolsRun, TheEditEntryMovesTheHouseTheInventoryStartsTheSeedToolAndALink
     // data/sprites/inventory_ui.json) and its get-coins button.
     const Shot inventory(std::string(LARK_SHOT_DIR) + "/inventory.png");
     ASSERT_TRUE(inventory.Valid());
-    EXPECT_GT(inventory.Count(20, 80, 170, 164, Colour{0xc8, 0xa8, 0x60}, 12), 3000) << "the selected tab";
+    EXPECT_GT(inventory.Count(20, 30, 135, 95, Colour{0xc8, 0xa8, 0x60}, 12), 3000) << "the selected tab";
     EXPECT_GT(inventory.Count(600, 14, 740, 50, Colour{0x80, 0x60, 0x20}, 12), 3000) << "the coins button";
 }
 
