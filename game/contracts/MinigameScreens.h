@@ -17,6 +17,11 @@ public:
     // and the pond kind to highlight (-1 none).
     virtual void OpenPond(CWorker& giver, int preferredPrizeId, int trackingLocation,
                           int highlightedPond) = 0;
+    // A pond selection is open.
+    virtual bool IsPondOpen() const { return false; }
+    // The pond selection over a screen that cannot be cancelled and comes
+    // back when the pond ends (the pet screen).
+    virtual void OpenPondOver(CWorker& /*giver*/, int /*preferredPrizeId*/, int /*trackingLocation*/) {}
 };
 
 // The null form.

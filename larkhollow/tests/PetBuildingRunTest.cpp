@@ -7,9 +7,12 @@
 // holds its "PETS" record (read back as the town tool dumps it). A tap on the
 // building, with nothing to collect, opens its upgrade window, whose visit
 // button opens the pet screen over the town: the town HUD leaves the window
-// stack and the pet music plays; its menu's exit button leaves it again and
-// the HUD comes back. Screenshots of the town with the building, of the
-// window and of the pet screen are kept.
+// stack and the pet music plays. The new egg is the tutorial pet: its first
+// dialogues are dismissed with their OK buttons up to the hint that points at
+// the egg. The menu's exit button leaves the screen and the HUD comes back; a
+// second visit shows the hint again and stays as the game ends. Screenshots
+// of the town with the building, of the window and of the pet screen (its
+// first dialogue, and the hint) are kept.
 
 #include <gtest/gtest.h>
 #include <json/value.h>
@@ -33,7 +36,9 @@
 #include "game/map/PetBuilding.h"
 #include "game/market/Market.h"
 #include "game/petroom/GS_Pets.h"
+#include "game/petroom/PetDialoguePopupGui.h"
 #include "game/petroom/PetMainGui.h"
+#include "game/petroom/PetRoomView.h"
 #include "game/pets/PetData.h"
 #include "game/player/Player.h"
 #include "game/states/GS_BuyElementState.h"
@@ -57,12 +62,22 @@ constexpr int kTownShotFrame = 641;
 constexpr int kWindowFrame = 721;
 constexpr int kVisitFrame = 730;
 constexpr int kPetScreenFrame = 801;
-constexpr int kMenuFrame = 820;
-constexpr int kExitFrame = 830;
-constexpr int kFrames = 880;
+// The first two tutorial dialogues are dismissed with their OK buttons from
+// kDialogueFrame on; the third step's hint shows by kHintFrame.
+constexpr int kDialogueFrame = 805;
+constexpr int kHintFrame = 977;
+constexpr int kMenuFrame = 985;
+constexpr int kExitFrame = 995;
+constexpr int kLeftFrame = 1040;
+// The building is tapped again and visited: the pet screen shows again
+// (with the step's hint) and stays open as the game ends.
+constexpr int kAgainTapFrame = 1050;
+constexpr int kAgainVisitFrame = 1120;
+constexpr int kFrames = 1200;
 constexpr int kDrawEvery = 16;
 static_assert((kTownShotFrame - 1) % kDrawEvery == 0);
 static_assert((kWindowFrame - 1) % kDrawEvery == 0 && (kPetScreenFrame - 1) % kDrawEvery == 0);
+static_assert((kHintFrame - 1) % kDrawEvery == 0);
 constexpr int kConfirmFrame = 600;
 constexpr int kTapFrame = 660;
 constexpr int kPuppyHouse = 4251;
@@ -94,6 +109,11 @@ struct Looked {
     bool hudShown = false;
     bool petMusic = false;
     std::string music;  // the tracks playing
+    int tutorialStep = -1;
+    // The pet dialogues on the stack: their text keys, "+ok" for one with OK.
+    std::string dialogues;
+    bool hintKept = false;  // the screen's hint is one of them
+    int arrow = -1;         // the room's arrow animation
 };
 
 // The game, which opens the shop's pets tab over the own town and records
@@ -131,11 +151,43 @@ public:
             menuPoint = ElementCentre(layout, game::CPetMainGui::kMenuButton);
             exitPoint = ElementCentre(layout, game::CPetMainGui::kExitButton);
         }
+        if (frames >= kDialogueFrame && frames < kHintFrame) DismissDialogue();
+        if (frames == kHintFrame) {
+            onHint = Look();
+            hintShotWritten = app::WritePng(hintShot, ReadFrame(), kWidth, kHeight);
+        }
         if (frames == kMenuFrame) Touch(true, menuPoint);
         if (frames == kMenuFrame + 2) Touch(false, menuPoint);
         if (frames == kExitFrame) Touch(true, exitPoint);
         if (frames == kExitFrame + 2) Touch(false, exitPoint);
-        if (frames == kFrames) afterExit = Look();
+        if (frames == kLeftFrame) afterExit = Look();
+        if (frames == kAgainTapFrame) Touch(true, tapPoint = BuildingPoint());
+        if (frames == kAgainTapFrame + 2) Touch(false, tapPoint);
+        if (frames == kAgainVisitFrame - 1)
+            visitPoint = ElementCentre(game::CPetUpgradeGui::kLayout, game::CPetUpgradeGui::kVisitButton);
+        if (frames == kAgainVisitFrame) Touch(true, visitPoint);
+        if (frames == kAgainVisitFrame + 2) Touch(false, visitPoint);
+        if (frames == kFrames) again = Look();
+    }
+
+    // Taps the OK of a pet dialogue that shows one and is not fading.
+    void DismissDialogue() {
+        if (dismissing > 0) {
+            if (--dismissing == 0) Touch(false, okPoint);
+            return;
+        }
+        for (game::CGui* window : game::GUIStack::GetInstance()->GetWindows()) {
+            auto* dialogue = dynamic_cast<game::CPetDialoguePopupGui*>(window);
+            if (dialogue == nullptr || !dialogue->HasOk() || dialogue->IsClosing() ||
+                dialogue->GetFadeAlpha() < 1.0f)
+                continue;
+            okPoint =
+                ElementCentre(game::CPetDialoguePopupGui::kLayout, game::CPetDialoguePopupGui::kOkButton);
+            dismissed.push_back(dialogue->GetTextKey());
+            Touch(true, okPoint);
+            dismissing = 2;
+            return;
+        }
     }
 
     Looked Look() {
@@ -153,6 +205,15 @@ public:
             seen.mainWindowShown = window != nullptr && stack.Contains(window);
             if (window != nullptr) seen.mainLayout = window->GetLayoutIndex();
         }
+        if (CPlayer* player = CPlayer::GetInstance()) seen.tutorialStep = player->GetPetTutorialStep();
+        for (game::CGui* window : stack.GetWindows()) {
+            if (auto* dialogue = dynamic_cast<game::CPetDialoguePopupGui*>(window)) {
+                seen.dialogues += dialogue->GetTextKey() + (dialogue->HasOk() ? "+ok " : " ");
+                seen.hintKept = seen.hintKept || (pets != nullptr && pets->GetHintDialog() == dialogue);
+            }
+        }
+        if (pets != nullptr && pets->GetRoomView() != nullptr)
+            seen.arrow = pets->GetRoomView()->GetArrowAnim();
         for (const game::SoundMgr::MusicInfo& music : game::SoundMgr::GetInstance()->GetMusicList()) {
             seen.music += std::string(music.name.c_str()) + " ";
             seen.petMusic = seen.petMusic || std::string(music.name.c_str()) == game::GS_Pets::kMusic;
@@ -177,7 +238,12 @@ public:
     static inline std::string petShot;
     static inline bool petShotWritten = false;
     static inline Looked onScreen;
+    static inline Looked onHint;
     static inline Looked afterExit;
+    static inline Looked again;
+    static inline std::string hintShot;
+    static inline bool hintShotWritten = false;
+    static inline std::vector<std::string> dismissed;
 
 private:
     void Touch(bool down, std::pair<int, int> at) {
@@ -216,6 +282,8 @@ private:
     static inline std::pair<int, int> visitPoint{-1, -1};
     static inline std::pair<int, int> menuPoint{-1, -1};
     static inline std::pair<int, int> exitPoint{-1, -1};
+    static inline std::pair<int, int> okPoint{-1, -1};
+    static inline int dismissing = 0;
 
     void Open() {
         auto* town = dynamic_cast<game::GS_Shire*>(GetCurrentState());
@@ -257,6 +325,7 @@ TEST(PetBuildingRun, APuppyHouseBoughtInTheShopIsPlacedSavedAndVisited) {
     PetGame::townShot = std::string(LARK_SHOT_DIR) + "/pet-building-town.png";
     PetGame::windowShot = std::string(LARK_SHOT_DIR) + "/pet-building-window.png";
     PetGame::petShot = std::string(LARK_SHOT_DIR) + "/pet-screen-egg.png";
+    PetGame::hintShot = std::string(LARK_SHOT_DIR) + "/pet-screen-hint.png";
     const std::string lastShot = std::string(LARK_SHOT_DIR) + "/pet-screen-left.png";
     const std::string frames = std::to_string(kFrames);
     ASSERT_EQ(
@@ -321,10 +390,29 @@ TEST(PetBuildingRun, APuppyHouseBoughtInTheShopIsPlacedSavedAndVisited) {
     EXPECT_TRUE(on.mainWindowShown);
     EXPECT_FALSE(on.hudShown) << "the town HUD stays over the pet screen";
     EXPECT_TRUE(on.petMusic) << on.music;
+    // The new egg is the tutorial pet: the first step's dialogue shows with
+    // its OK; two OKs lead to the third step's hint and its arrow at the egg.
+    EXPECT_EQ(on.tutorialStep, 0);
+    EXPECT_EQ(on.dialogues, "STR_TUTORIAL_DIALOGUE01+ok ");
+    EXPECT_EQ(PetGame::dismissed,
+              (std::vector<std::string>{"STR_TUTORIAL_DIALOGUE01", "STR_TUTORIAL_DIALOGUE02"}));
+    const Looked& hint = PetGame::onHint;
+    EXPECT_EQ(hint.tutorialStep, 2);
+    EXPECT_EQ(hint.dialogues, "STR_TUTORIAL_DIALOGUE03 ");
+    EXPECT_TRUE(hint.hintKept);
+    EXPECT_EQ(hint.arrow, 3) << "the arrow at the egg's left";
     const Looked& after = PetGame::afterExit;
     EXPECT_FALSE(after.petScreen) << "the exit button did not leave the pet screen";
     EXPECT_TRUE(after.hudShown);
     EXPECT_FALSE(after.petMusic) << after.music;
+    EXPECT_EQ(after.dialogues, "") << "the hint left with the screen";
+    EXPECT_EQ(after.tutorialStep, 2);
+    // A second visit shows the stored step's hint again; the game then ends
+    // with the pet screen open (the town HUD is given back as it goes).
+    const Looked& again = PetGame::again;
+    EXPECT_TRUE(again.petScreen);
+    EXPECT_FALSE(again.hudShown);
+    EXPECT_EQ(again.dialogues, "STR_TUTORIAL_DIALOGUE03 ");
 
     ASSERT_TRUE(PetGame::petShotWritten);
     const Shot petShot(PetGame::petShot);
@@ -333,6 +421,13 @@ TEST(PetBuildingRun, APuppyHouseBoughtInTheShopIsPlacedSavedAndVisited) {
     // (data/textures/egg_shell.json) at the room's marker, below the middle.
     EXPECT_GT(petShot.Count(0, 0, 960, 640, Colour{0xc9, 0xa7, 0x7c}, 18), 250000) << "no room";
     EXPECT_GT(petShot.Count(380, 220, 580, 480, Colour{0xf0, 0xe8, 0xd0}, 40), 8000) << "no egg";
+    ASSERT_TRUE(PetGame::hintShotWritten);
+    const Shot hintShot(PetGame::hintShot);
+    ASSERT_TRUE(hintShot.Valid());
+    // The main window (data/gui/level51.json): the egg's gauge frame and the
+    // green fill's track at the top, the menu button at the left.
+    EXPECT_GT(hintShot.Count(370, 92, 570, 116, Colour{0x3a, 0x2a, 0x1a}, 10), 300) << "no egg gauge";
+    EXPECT_GT(hintShot.Count(16, 340, 136, 400, Colour{0x8a, 0x5a, 0x2a}, 10), 5000) << "no menu button";
 }
 
 }  // namespace

@@ -276,6 +276,16 @@ class PondScreens final : public IMinigameScreens {
 public:
     bool CanOpenPond() const override { return GS_Pond::CanOpen(); }
     void OpenPond(CWorker& giver, int preferredPrizeId, int trackingLocation, int highlightedPond) override {
+        Push(giver, preferredPrizeId, trackingLocation, highlightedPond, false);
+    }
+    bool IsPondOpen() const override { return !GS_Pond::CanOpen(); }
+    void OpenPondOver(CWorker& giver, int preferredPrizeId, int trackingLocation) override {
+        Push(giver, preferredPrizeId, trackingLocation, -1, true);
+    }
+
+private:
+    static void Push(CWorker& giver, int preferredPrizeId, int trackingLocation, int highlightedPond,
+                     bool onTop) {
         auto* pondGiver = dynamic_cast<CWorkerMinigameGiver*>(&giver);
         if (pondGiver == nullptr || !GS_Pond::CanOpen()) return;
         Session& session = pondGiver->GetSession();
@@ -283,7 +293,7 @@ public:
         if (town == nullptr) return;
         town->PushSubState(new GS_Pond(session, *pondGiver, preferredPrizeId, trackingLocation,
                                        highlightedPond, Lottery::GamePondSounds()),
-                           true, 0, false);
+                           true, 0, onTop);
     }
 };
 
