@@ -225,6 +225,9 @@ TransferResult RunTransfer(ConnectionCore& connection, const RequestCore& reques
         if (request.port > 0) curl_easy_setopt(easy, CURLOPT_PORT, static_cast<long>(request.port));
         curl_easy_setopt(easy, CURLOPT_PROTOCOLS_STR, "http,https");
         curl_easy_setopt(easy, CURLOPT_NOSIGNAL, 1L);
+        // A cancelled transfer leaves a name still resolving to its resolver
+        // thread, which cleans up after itself: leaving never waits on the network.
+        curl_easy_setopt(easy, CURLOPT_QUICK_EXIT, 1L);
         curl_easy_setopt(easy, CURLOPT_USERAGENT, userAgent.c_str());
         curl_easy_setopt(easy, CURLOPT_HTTPHEADER, headers.list);
         if (!settings.acceptEncoding.empty())

@@ -167,6 +167,7 @@ public:
                 asked = window.IsBlocked();
                 for (game::CGui* open : windows.GetWindows())
                     if (auto* question = dynamic_cast<game::CPopupGui*>(open)) resumeQuestion = question;
+                if (resumeQuestion != nullptr) askCaption = resumeQuestion->GetFirstCaption();
                 ++step;
                 stepFrame = frame;
                 return false;
@@ -266,6 +267,7 @@ public:
     static inline int stateAfterMenu = -1;
     static inline bool asked = false;
     static inline game::CPopupGui* resumeQuestion = nullptr;
+    static inline std::string askCaption;
     static inline bool pausedByAsk = false;
     static inline bool resumed = false;
     static inline int savedRounds = -2;
@@ -295,6 +297,7 @@ TEST(WormRoundRun, ARoundPlayedThroughTheScreenEndsInTheCompletionPopupThatCredi
     EXPECT_TRUE(RoundGame::menuClosed) << "the menu button closes it again";
     EXPECT_EQ(RoundGame::stateAfterMenu, RoundGame::stateBeforeMenu) << "the round goes on where it was";
     EXPECT_TRUE(RoundGame::asked) << "the game's pause asks to resume, the window blocked";
+    EXPECT_EQ(RoundGame::askCaption, "OK") << "its one button shows the OK text, not its key";
     EXPECT_TRUE(RoundGame::pausedByAsk);
     EXPECT_TRUE(RoundGame::resumed) << "the answer resumes the round";
     ASSERT_TRUE(RoundGame::resultSeen) << "the round did not end";

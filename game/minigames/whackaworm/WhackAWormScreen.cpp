@@ -552,7 +552,7 @@ void GS_WhackAWorm::SetPaused(bool paused, bool askToResume) {
     m_window->SetBlocked(true);
     CPopupGui* popup = CPopupGui::ShowPopup(
         CPopupGui::kMessage, "STR_UI_MINIGAMES_RESUME_ASK", &m_popups, [this] { OnResumeAnswered(); }, {},
-        false, false, 3, "STR_BUT_OK", std::string(), 0, CPopupGui::kNoReward, 0);
+        false, false, 3, std::string(), std::string(), 0, CPopupGui::kNoReward, 0);
     if (popup != nullptr) popup->SetTextIsKey(true);
 }
 

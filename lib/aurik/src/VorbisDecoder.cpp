@@ -17,22 +17,125 @@ namespace {
 
 constexpr std::size_t kFirstArena = 256 * 1024;
 constexpr std::size_t kLastArena = 16 * 1024 * 1024;
-constexpr std::size_t kMaxCommentPacket = 1024 * 1024;
+constexpr std::size_t kMaxHeaderPacket = 1024 * 1024;
 
 std::uint32_t U32(const std::uint8_t* p) {
     return kesto::stream::LoadU32(p);
 }
 
+// Reads the bits of a Vorbis header packet, least significant first.
+class PacketBits {
+public:
+    explicit PacketBits(const std::vector<std::uint8_t>& packet, std::size_t firstByte)
+        : m_packet(packet), m_bit(firstByte * 8) {}
+    // False when the packet has fewer than `count` (at most 32) bits left.
+    bool Read(int count, std::uint32_t* value) {
+        if (m_packet.size() * 8 - m_bit < static_cast<std::uint64_t>(count)) return false;
+        std::uint32_t out = 0;
+        for (int i = 0; i < count; ++i, ++m_bit)
+            out |= static_cast<std::uint32_t>(m_packet[m_bit / 8] >> (m_bit % 8) & 1u) << i;
+        *value = out;
+        return true;
+    }
+    bool Skip(std::uint64_t count) {
+        if (m_packet.size() * 8 - m_bit < count) return false;
+        m_bit += count;
+        return true;
+    }
+
+private:
+    const std::vector<std::uint8_t>& m_packet;
+    std::uint64_t m_bit;
+};
+
+// base^exponent <= limit, without overflowing.
+bool PowerAtMost(std::uint64_t base, std::uint32_t exponent, std::uint64_t limit) {
+    std::uint64_t power = 1;
+    for (std::uint32_t i = 0; i < exponent; ++i) {
+        if (base != 0 && power > limit / base) return false;
+        power *= base;
+    }
+    return power <= limit;
+}
+
+int BitsFor(std::uint32_t n) {
+    int bits = 0;
+    for (; n != 0; n >>= 1) ++bits;
+    return bits;
+}
+
+// stb_vorbis sizes a code book's value table with int and float arithmetic
+// that a crafted book overflows (a huge dimension count, or entries times
+// dimensions past int). Such books are refused here; a setup header that
+// ends early or breaks a rule stb_vorbis checks itself is left to it.
+bool CheckCodeBooks(const std::vector<std::uint8_t>& setup, std::string* error) {
+    if (setup.size() < 7 || setup[0] != 5 || std::memcmp(setup.data() + 1, "vorbis", 6) != 0) return true;
+    PacketBits bits(setup, 7);
+    std::uint32_t count = 0;
+    if (!bits.Read(8, &count)) return true;
+    for (std::uint32_t book = 0; book <= count; ++book) {
+        std::uint32_t sync = 0, dimensions = 0, entries = 0, ordered = 0;
+        if (!bits.Read(24, &sync) || sync != 0x564342u || !bits.Read(16, &dimensions) ||
+            !bits.Read(24, &entries) || !bits.Read(1, &ordered))
+            return true;
+        if (ordered != 0) {
+            std::uint32_t length = 0;
+            if (!bits.Read(5, &length)) return true;
+            for (std::uint32_t entry = 0; entry < entries;) {
+                std::uint32_t run = 0;
+                if (!bits.Read(BitsFor(entries - entry), &run) || run > entries - entry || ++length >= 32)
+                    return true;
+                entry += run;
+            }
+        } else {
+            std::uint32_t sparse = 0;
+            if (!bits.Read(1, &sparse)) return true;
+            for (std::uint32_t entry = 0; entry < entries; ++entry) {
+                std::uint32_t present = 1;
+                if ((sparse != 0 && !bits.Read(1, &present)) || (present != 0 && !bits.Skip(5))) return true;
+            }
+        }
+        std::uint32_t lookup = 0;
+        if (!bits.Read(4, &lookup) || lookup > 2) return true;
+        if (lookup == 0) continue;
+        if (static_cast<std::uint64_t>(entries) * dimensions > static_cast<std::uint64_t>(INT_MAX)) {
+            *error = "Vorbis code book " + std::to_string(book) + " has too many values";
+            return false;
+        }
+        std::uint32_t valueBits = 0;
+        if (!bits.Skip(64) || !bits.Read(4, &valueBits) || !bits.Skip(1)) return true;
+        std::uint64_t values = static_cast<std::uint64_t>(entries) * dimensions;
+        if (lookup == 1) {
+            if (entries == 0 || dimensions == 0) return true;
+            // Values per dimension: the largest r with r^dimensions <= entries.
+            // stb_vorbis works r out in float, where it may come out one too
+            // large, and raises r + 1 to the dimension count as an int.
+            std::uint64_t r = static_cast<std::uint64_t>(
+                std::floor(std::exp(std::log(static_cast<double>(entries)) / dimensions)));
+            while (PowerAtMost(r + 1, dimensions, entries)) ++r;
+            while (r > 1 && !PowerAtMost(r, dimensions, entries)) --r;
+            if (!PowerAtMost(r + 2, dimensions, static_cast<std::uint64_t>(INT_MAX))) {
+                *error = "Vorbis code book " + std::to_string(book) + " has too many dimensions";
+                return false;
+            }
+            values = r;
+        }
+        if (!bits.Skip(values * (valueBits + 1))) return true;
+    }
+    return true;
+}
+
 // stb_vorbis trusts the comment header's counts and lengths: a count it
 // cannot allocate makes its clean-up read a null list, and a length of -1
-// writes before its buffer. So the first two packets are put together from
-// the Ogg pages here and the comment header is checked before stb_vorbis
-// sees the stream. Returns the comment packet's size, or 0 when refused.
-std::size_t CheckCommentHeader(const std::vector<std::uint8_t>& file, std::string* error) {
-    std::vector<std::uint8_t> packets[2];
+// writes before its buffer. So the three header packets are put together
+// from the Ogg pages here, and the comment header and the setup header's
+// code books are checked before stb_vorbis sees the stream. Returns the
+// comment packet's size, or 0 when refused.
+std::size_t CheckHeaders(const std::vector<std::uint8_t>& file, std::string* error) {
+    std::vector<std::uint8_t> packets[3];
     int complete = 0;
     std::size_t at = 0;
-    while (complete < 2) {
+    while (complete < 3) {
         if (file.size() - at < 27 || std::memcmp(file.data() + at, "OggS", 4) != 0) {
             *error = "Ogg Vorbis headers cut short or damaged";
             return 0;
@@ -44,7 +147,7 @@ std::size_t CheckCommentHeader(const std::vector<std::uint8_t>& file, std::strin
         }
         const std::uint8_t* lacing = file.data() + at + 27;
         std::size_t body = at + 27 + segments;
-        for (int i = 0; i < segments && complete < 2; ++i) {
+        for (int i = 0; i < segments && complete < 3; ++i) {
             if (file.size() - body < lacing[i]) {
                 *error = "Ogg page cut short";
                 return 0;
@@ -53,7 +156,7 @@ std::size_t CheckCommentHeader(const std::vector<std::uint8_t>& file, std::strin
             packet.insert(packet.end(), file.begin() + static_cast<long>(body),
                           file.begin() + static_cast<long>(body + lacing[i]));
             body += lacing[i];
-            if (packet.size() > kMaxCommentPacket) {
+            if (packet.size() > kMaxHeaderPacket) {
                 *error = "Ogg Vorbis header packet too large";
                 return 0;
             }
@@ -91,6 +194,7 @@ std::size_t CheckCommentHeader(const std::vector<std::uint8_t>& file, std::strin
         }
         pos += length;
     }
+    if (!CheckCodeBooks(packets[2], error)) return 0;
     return comment.size();
 }
 
@@ -101,7 +205,7 @@ std::unique_ptr<Decoder> VorbisDecoder::Open(const Bytes& bytes, std::string* er
         *error = "Ogg Vorbis file too large";
         return nullptr;
     }
-    const std::size_t commentSize = CheckCommentHeader(*bytes, error);
+    const std::size_t commentSize = CheckHeaders(*bytes, error);
     if (commentSize == 0) return nullptr;
     std::unique_ptr<VorbisDecoder> decoder(new VorbisDecoder(bytes));
     int code = 0;

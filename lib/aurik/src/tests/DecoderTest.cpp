@@ -244,4 +244,70 @@ TEST(DecoderTest, VorbisCommentHeadersWithCountsOrLengthsPastTheirPacketAreRefus
     }
 }
 
+// A stream whose setup header is one code book with the given sizes, its
+// code lengths and lookup fields, and nothing after them: the tone's
+// identification page, then one page with an empty comment header and it.
+aurik::Bytes WithOneCodeBook(std::uint32_t dimensions, std::uint32_t entries, std::uint32_t lookup) {
+    const std::vector<std::uint8_t> tone = ReadFile(TonePath("ogg"));
+    const std::size_t firstPage = 27 + tone[26] + tone[27];
+    std::vector<std::uint8_t> setup = {5, 'v', 'o', 'r', 'b', 'i', 's'};
+    std::uint64_t bitAt = setup.size() * 8;
+    auto put = [&](std::uint32_t value, int count) {
+        for (int i = 0; i < count; ++i, ++bitAt) {
+            if (bitAt / 8 >= setup.size()) setup.push_back(0);
+            setup[bitAt / 8] |= static_cast<std::uint8_t>((value >> i & 1u) << (bitAt % 8));
+        }
+    };
+    put(0, 8);  // one code book
+    put(0x564342, 24);
+    put(dimensions, 16);
+    put(entries, 24);
+    put(0, 1);  // not ordered
+    put(1, 1);  // sparse: every entry unused, so the lengths take one bit each
+    for (std::uint32_t i = 0; i < entries; ++i) put(0, 1);
+    put(lookup, 4);
+    put(0, 32);
+    put(0, 32);
+    put(3, 4);
+    put(0, 1);
+    const std::vector<std::uint8_t> comment = {3, 'v', 'o', 'r', 'b', 'i', 's', 0, 0, 0, 0, 0, 0, 0, 0, 1};
+    std::vector<std::uint8_t> out(tone.begin(), tone.begin() + static_cast<long>(firstPage));
+    std::vector<std::uint8_t> page(tone.begin(), tone.begin() + 26);
+    page[5] = 0;
+    page[18] = 1;  // page sequence number
+    std::vector<std::uint8_t> lacing = {static_cast<std::uint8_t>(comment.size())};
+    for (std::size_t left = setup.size();; left -= 255) {
+        lacing.push_back(static_cast<std::uint8_t>(std::min<std::size_t>(left, 255)));
+        if (left < 255) break;
+    }
+    page.push_back(static_cast<std::uint8_t>(lacing.size()));
+    page.insert(page.end(), lacing.begin(), lacing.end());
+    page.insert(page.end(), comment.begin(), comment.end());
+    page.insert(page.end(), setup.begin(), setup.end());
+    out.insert(out.end(), page.begin(), page.end());
+    return Share(std::move(out));
+}
+
+TEST(DecoderTest, VorbisCodeBooksWhoseValueTablesOverflowAreRefusedBeforeTheDecoderSeesThem) {
+    const struct {
+        std::uint32_t dimensions, entries, lookup;
+        bool refusedForItsBook;
+    } cases[] = {
+        {0xFFFF, 1, 1, true},      // r = 1, but 2^65535 values
+        {40, 5, 1, true},          // r = 1, 2^40
+        {31, 60, 1, true},         // r = 1, 3^31 with rounding room
+        {0xFFFF, 40000, 2, true},  // entries times dimensions past int
+        {2, 9, 1, false},          // r = 3: fine, the setup ends early instead
+        {4, 81, 1, false},         // r = 3
+        {8, 40, 2, false},         // 320 values
+    };
+    for (const auto& c : cases) {
+        std::string error;
+        EXPECT_FALSE(
+            Decoder::Open(DecoderKind::Vorbis, WithOneCodeBook(c.dimensions, c.entries, c.lookup), &error));
+        EXPECT_EQ(error.find("code book") != std::string::npos, c.refusedForItsBook)
+            << c.dimensions << " x " << c.entries << " lookup " << c.lookup << ": " << error;
+    }
+}
+
 }  // namespace
