@@ -26,6 +26,8 @@
 #include "datarecords/tamsa/RecordDB.h"
 #include "game/application/Game.h"
 #include "game/contracts/PlacementWindows.h"
+#include "game/contracts/Session.h"
+#include "game/contracts/TownHudServices.h"
 #include "game/core/input/SoundMgr.h"
 #include "game/gui/GUILayout.h"
 #include "game/gui/GUIStack.h"
@@ -84,6 +86,7 @@ constexpr int kPuppyHouse = 4251;
 constexpr int kPuppyHousePrice = 25;
 constexpr int kPuppyHouseLevel = 2;  // data/tables/marketprice.json
 constexpr int kCameraTile = 14;
+constexpr int kBall = 4301;  // a toy
 constexpr const char* kScript =
     "# the shop opens on the pets tab: its first entry, the Puppy House\n"
     "520 down 1 290 167\n"
@@ -114,6 +117,8 @@ struct Looked {
     std::string dialogues;
     bool hintKept = false;  // the screen's hint is one of them
     int arrow = -1;         // the room's arrow animation
+    bool active = false;    // the pet screen is between its resume and suspend
+    bool hudSaysOpen = false;
 };
 
 // The game, which opens the shop's pets tab over the own town and records
@@ -155,7 +160,13 @@ public:
         if (frames == kHintFrame) {
             onHint = Look();
             hintShotWritten = app::WritePng(hintShot, ReadFrame(), kWidth, kHeight);
+            // No pond giver stands on this town: a toy won at the pond opens nothing.
+            game::GS_Shire* town = larktest::ShownTown(GetCurrentState());
+            if (auto* pets =
+                    town != nullptr ? dynamic_cast<game::GS_Pets*>(town->GetCurrentSubState()) : nullptr)
+                pets->OpenPond(kBall);
         }
+        if (frames == kHintFrame + 3) afterPond = Look();
         if (frames == kMenuFrame) Touch(true, menuPoint);
         if (frames == kMenuFrame + 2) Touch(false, menuPoint);
         if (frames == kExitFrame) Touch(true, exitPoint);
@@ -214,6 +225,8 @@ public:
         }
         if (pets != nullptr && pets->GetRoomView() != nullptr)
             seen.arrow = pets->GetRoomView()->GetArrowAnim();
+        seen.active = pets != nullptr && pets->IsActive();
+        seen.hudSaysOpen = town->GetSession().townHudServices.IsPetScreenOpen();
         for (const game::SoundMgr::MusicInfo& music : game::SoundMgr::GetInstance()->GetMusicList()) {
             seen.music += std::string(music.name.c_str()) + " ";
             seen.petMusic = seen.petMusic || std::string(music.name.c_str()) == game::GS_Pets::kMusic;
@@ -239,6 +252,7 @@ public:
     static inline bool petShotWritten = false;
     static inline Looked onScreen;
     static inline Looked onHint;
+    static inline Looked afterPond;
     static inline Looked afterExit;
     static inline Looked again;
     static inline std::string hintShot;
@@ -401,12 +415,18 @@ TEST(PetBuildingRun, APuppyHouseBoughtInTheShopIsPlacedSavedAndVisited) {
     EXPECT_EQ(hint.dialogues, "STR_TUTORIAL_DIALOGUE03 ");
     EXPECT_TRUE(hint.hintKept);
     EXPECT_EQ(hint.arrow, 3) << "the arrow at the egg's left";
+    EXPECT_TRUE(hint.hudSaysOpen) << "the town HUD's services know the pet screen is open";
+    const Looked& pond = PetGame::afterPond;
+    EXPECT_TRUE(pond.petScreen && pond.active && pond.mainWindowShown && pond.petMusic && !pond.hudShown)
+        << "the pond without its giver changed the pet screen";
+    EXPECT_EQ(pond.dialogues, hint.dialogues);
     const Looked& after = PetGame::afterExit;
     EXPECT_FALSE(after.petScreen) << "the exit button did not leave the pet screen";
     EXPECT_TRUE(after.hudShown);
     EXPECT_FALSE(after.petMusic) << after.music;
     EXPECT_EQ(after.dialogues, "") << "the hint left with the screen";
     EXPECT_EQ(after.tutorialStep, 2);
+    EXPECT_FALSE(after.hudSaysOpen);
     // A second visit shows the stored step's hint again; the game then ends
     // with the pet screen open (the town HUD is given back as it goes).
     const Looked& again = PetGame::again;
