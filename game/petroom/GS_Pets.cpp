@@ -1,6 +1,7 @@
 #include "game/petroom/GS_Pets.h"
 
 #include <cwctype>
+#include <vector>
 
 #include "game/contracts/GameHost.h"
 #include "game/contracts/MapHost.h"
@@ -185,6 +186,15 @@ GS_Pets::GS_Pets(Session& session, CPetBuilding& building, CGui* townHud)
 
 GS_Pets::~GS_Pets() {
     CloseTutorialDialog();
+    // A dialogue with OK still open would tell a screen that is gone.
+    if (GUIStack::HasInstance()) {
+        GUIStack& stack = *GUIStack::GetInstance();
+        const std::vector<CGui*> windows = stack.GetWindows();
+        for (CGui* window : windows) {
+            auto* dialogue = dynamic_cast<CPetDialoguePopupGui*>(window);
+            if (dialogue != nullptr && dialogue->IsFor(*this)) stack.RemoveGui(dialogue);
+        }
+    }
     ReleaseViews();
 }
 

@@ -37,6 +37,7 @@ public:
     bool HasOk() const { return m_withOk; }
     bool IsClosing() const { return m_closing; }
     float GetAlpha() const { return m_alpha; }
+    bool IsFor(const IPetRoomScreen& screen) const { return &m_screen == &screen; }
 
 private:
     IPetRoomScreen& m_screen;
