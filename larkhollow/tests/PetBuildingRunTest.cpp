@@ -10,9 +10,11 @@
 // stack and the pet music plays. The new egg is the tutorial pet: its first
 // dialogues are dismissed with their OK buttons up to the hint that points at
 // the egg. The menu's exit button leaves the screen and the HUD comes back; a
-// second visit shows the hint again and stays as the game ends. Screenshots
-// of the town with the building, of the window and of the pet screen (its
-// first dialogue, and the hint) are kept.
+// second visit shows the hint again; there the egg, taken out of the
+// tutorial, hatches into the puppy with its level, name and gauges, and the
+// screen stays as the game ends. Screenshots of the town with the building,
+// of the window and of the pet screen (its first dialogue, the hint, the
+// hatched pet) are kept.
 
 #include <gtest/gtest.h>
 #include <json/value.h>
@@ -75,11 +77,15 @@ constexpr int kLeftFrame = 1040;
 // (with the step's hint) and stays open as the game ends.
 constexpr int kAgainTapFrame = 1050;
 constexpr int kAgainVisitFrame = 1120;
+// There the egg, no longer the tutorial's, hatches: the puppy shows with its
+// level, name and three gauges.
+constexpr int kHatchFrame = 1150;
+constexpr int kHatchedShotFrame = 1169;
 constexpr int kFrames = 1200;
 constexpr int kDrawEvery = 16;
 static_assert((kTownShotFrame - 1) % kDrawEvery == 0);
 static_assert((kWindowFrame - 1) % kDrawEvery == 0 && (kPetScreenFrame - 1) % kDrawEvery == 0);
-static_assert((kHintFrame - 1) % kDrawEvery == 0);
+static_assert((kHintFrame - 1) % kDrawEvery == 0 && (kHatchedShotFrame - 1) % kDrawEvery == 0);
 constexpr int kConfirmFrame = 600;
 constexpr int kTapFrame = 660;
 constexpr int kPuppyHouse = 4251;
@@ -178,7 +184,24 @@ public:
             visitPoint = ElementCentre(game::CPetUpgradeGui::kLayout, game::CPetUpgradeGui::kVisitButton);
         if (frames == kAgainVisitFrame) Touch(true, visitPoint);
         if (frames == kAgainVisitFrame + 2) Touch(false, visitPoint);
+        if (frames == kHatchFrame) Hatch();
+        if (frames == kHatchedShotFrame) {
+            hatched = Look();
+            hatchedShotWritten = app::WritePng(hatchedShot, ReadFrame(), kWidth, kHeight);
+        }
         if (frames == kFrames) again = Look();
+    }
+
+    // The egg on the screen leaves the tutorial and hatches.
+    void Hatch() {
+        game::GS_Shire* town = larktest::ShownTown(GetCurrentState());
+        auto* pets = town != nullptr ? dynamic_cast<game::GS_Pets*>(town->GetCurrentSubState()) : nullptr;
+        if (pets == nullptr) return;
+        game::CPetData& pet = pets->GetPetData();
+        pet.SetTutorialPet(false);
+        pet.FillXpToLevelEnd();
+        pet.ConfirmLevelUp();
+        pet.CheckLevelUp();
     }
 
     // Taps the OK of a pet dialogue that shows one and is not fading.
@@ -252,6 +275,9 @@ public:
     static inline bool petShotWritten = false;
     static inline Looked onScreen;
     static inline Looked onHint;
+    static inline Looked hatched;
+    static inline std::string hatchedShot;
+    static inline bool hatchedShotWritten = false;
     static inline Looked afterPond;
     static inline Looked afterExit;
     static inline Looked again;
@@ -340,6 +366,7 @@ TEST(PetBuildingRun, APuppyHouseBoughtInTheShopIsPlacedSavedAndVisited) {
     PetGame::windowShot = std::string(LARK_SHOT_DIR) + "/pet-building-window.png";
     PetGame::petShot = std::string(LARK_SHOT_DIR) + "/pet-screen-egg.png";
     PetGame::hintShot = std::string(LARK_SHOT_DIR) + "/pet-screen-hint.png";
+    PetGame::hatchedShot = std::string(LARK_SHOT_DIR) + "/pet-screen-hatched.png";
     const std::string lastShot = std::string(LARK_SHOT_DIR) + "/pet-screen-left.png";
     const std::string frames = std::to_string(kFrames);
     ASSERT_EQ(
@@ -376,7 +403,7 @@ TEST(PetBuildingRun, APuppyHouseBoughtInTheShopIsPlacedSavedAndVisited) {
     }
     ASSERT_NE(saved, nullptr) << "no PETS record in the saved town";
     EXPECT_EQ((*saved)["fields"]["TemplateId"].asInt(), kPuppyHouse);
-    EXPECT_EQ((*saved)["fields"]["Experience"].asInt(), -2);
+    EXPECT_EQ((*saved)["fields"]["Experience"].asInt(), 0) << "the egg hatched at the end of the run";
 
     // The tap opened the building's window; both shots were written.
     EXPECT_TRUE(PetGame::windowOpen);
@@ -448,6 +475,19 @@ TEST(PetBuildingRun, APuppyHouseBoughtInTheShopIsPlacedSavedAndVisited) {
     // green fill's track at the top, the menu button at the left.
     EXPECT_GT(hintShot.Count(370, 92, 570, 116, Colour{0x3a, 0x2a, 0x1a}, 10), 300) << "no egg gauge";
     EXPECT_GT(hintShot.Count(16, 340, 136, 400, Colour{0x8a, 0x5a, 0x2a}, 10), 5000) << "no menu button";
+    EXPECT_EQ(PetGame::hatched.petLevel, 1) << "the egg did not hatch";
+    ASSERT_TRUE(PetGame::hatchedShotWritten);
+    const Shot hatchedShot(PetGame::hatchedShot);
+    ASSERT_TRUE(hatchedShot.Valid());
+    // The hatched pet's level badge at the top left, its three gauge frames
+    // and the green care button at the bottom right.
+    EXPECT_GT(hatchedShot.Count(88, 164, 128, 204, Colour{0xe0, 0xa0, 0x30}, 12), 150) << "no level badge";
+    EXPECT_GT(hatchedShot.Count(370, 92, 570, 252, Colour{0x3a, 0x2a, 0x1a}, 10), 900) << "no gauge frames";
+    EXPECT_GT(hatchedShot.Count(824, 564, 944, 624, Colour{0x4e, 0x9a, 0x48}, 10), 5000) << "no care button";
+    // The room took the puppy's model in place of the egg's.
+    EXPECT_GT(hatchedShot.Count(380, 200, 580, 420, Colour{0xe0, 0x98, 0x40}, 40), 8000) << "no puppy";
+    EXPECT_LT(hatchedShot.Count(380, 220, 580, 410, Colour{0xf0, 0xe8, 0xd0}, 20), 500)
+        << "the egg still shows";
 }
 
 }  // namespace
