@@ -246,6 +246,37 @@ function(lark_executable name)
   set_property(GLOBAL APPEND PROPERTY LARK_UNITY_TARGETS ${name})
 endfunction()
 
+# lark_fuzz_target(name SOURCES ... LIBS ...)
+# A reader of outside content fed arbitrary bytes through
+# LLVMFuzzerTestOneInput (and LLVMFuzzerInitialize, when it has one). In the
+# clang fuzz build (LARK_FUZZ) a libFuzzer program; in the sanitizer test
+# build (LARK_FUZZ_REPLAY) the same sources as objects of the seed-replay
+# program lark_fuzz_replay (tools/fuzzreplay), which every test run uses to
+# feed each target its seeds (scripts/fuzz-targets.txt). Either way `name` is
+# a target, so target_compile_definitions works on it.
+if(LARK_SANITIZE AND LARK_BUILD_TESTS AND NOT LARK_FUZZ)
+  set(LARK_FUZZ_REPLAY ON)
+else()
+  set(LARK_FUZZ_REPLAY OFF)
+endif()
+function(lark_fuzz_target name)
+  cmake_parse_arguments(ARG "" "" "SOURCES;LIBS" ${ARGN})
+  if(LARK_FUZZ)
+    lark_executable(${name} SOURCES ${ARG_SOURCES} LIBS ${ARG_LIBS})
+    target_link_options(${name} PRIVATE -fsanitize=fuzzer)
+  elseif(LARK_FUZZ_REPLAY)
+    # Each target's entry points get names of their own, so all of them link
+    # into one program.
+    add_library(${name} OBJECT ${ARG_SOURCES})
+    target_compile_definitions(${name} PRIVATE LLVMFuzzerTestOneInput=lark_fuzz_one_${name}
+                                               LLVMFuzzerInitialize=lark_fuzz_init_${name})
+    target_link_libraries(${name} PRIVATE ${ARG_LIBS})
+    lark_target_includes(${name})
+    set_property(GLOBAL APPEND PROPERTY LARK_FUZZ_REPLAY_TARGETS ${name})
+    set_property(GLOBAL APPEND PROPERTY LARK_FUZZ_REPLAY_LIBS ${ARG_LIBS})
+  endif()
+endfunction()
+
 find_package(benchmark REQUIRED)
 
 # lark_benchmark(name SOURCES ... LIBS ...)

@@ -1,5 +1,6 @@
 #include "lib/aurik/src/VorbisDecoder.h"
 
+#include <algorithm>
 #include <climits>
 #include <cmath>
 #include <cstring>
@@ -78,22 +79,33 @@ bool CheckCodeBooks(const std::vector<std::uint8_t>& setup, std::string* error) 
         if (!bits.Read(24, &sync) || sync != 0x564342u || !bits.Read(16, &dimensions) ||
             !bits.Read(24, &entries) || !bits.Read(1, &ordered))
             return true;
+        std::uint32_t longest = 0;  // code lengths are stored less one
         if (ordered != 0) {
             std::uint32_t length = 0;
             if (!bits.Read(5, &length)) return true;
-            for (std::uint32_t entry = 0; entry < entries;) {
+            for (std::uint32_t entry = 0; entry < entries; ++length) {
                 std::uint32_t run = 0;
-                if (!bits.Read(BitsFor(entries - entry), &run) || run > entries - entry || ++length >= 32)
+                if (!bits.Read(BitsFor(entries - entry), &run) || run > entries - entry || length >= 31)
                     return true;
+                if (run != 0) longest = std::max(longest, length);
                 entry += run;
             }
         } else {
             std::uint32_t sparse = 0;
             if (!bits.Read(1, &sparse)) return true;
             for (std::uint32_t entry = 0; entry < entries; ++entry) {
-                std::uint32_t present = 1;
-                if ((sparse != 0 && !bits.Read(1, &present)) || (present != 0 && !bits.Skip(5))) return true;
+                std::uint32_t present = 1, length = 0;
+                if ((sparse != 0 && !bits.Read(1, &present)) || (present != 0 && !bits.Read(5, &length)))
+                    return true;
+                longest = std::max(longest, length);
             }
+        }
+        // stb_vorbis searches a book of up to 8 entries code by code, masking
+        // with an int shifted by the code's length: 31 bits overflow it. No
+        // real code of 8 words is that long.
+        if (entries <= 8 && longest + 1 >= 31) {
+            *error = "Vorbis code book " + std::to_string(book) + " has a code too long for its size";
+            return false;
         }
         std::uint32_t lookup = 0;
         if (!bits.Read(4, &lookup) || lookup > 2) return true;

@@ -245,9 +245,11 @@ TEST(DecoderTest, VorbisCommentHeadersWithCountsOrLengthsPastTheirPacketAreRefus
 }
 
 // A stream whose setup header is one code book with the given sizes, its
-// code lengths and lookup fields, and nothing after them: the tone's
-// identification page, then one page with an empty comment header and it.
-aurik::Bytes WithOneCodeBook(std::uint32_t dimensions, std::uint32_t entries, std::uint32_t lookup) {
+// code lengths (every entry `codeLength` bits, or none used when 0) and
+// lookup fields, and nothing after them: the tone's identification page,
+// then one page with an empty comment header and it.
+aurik::Bytes WithOneCodeBook(std::uint32_t dimensions, std::uint32_t entries, std::uint32_t lookup,
+                             std::uint32_t codeLength = 0) {
     const std::vector<std::uint8_t> tone = ReadFile(TonePath("ogg"));
     const std::size_t firstPage = 27 + tone[26] + tone[27];
     std::vector<std::uint8_t> setup = {5, 'v', 'o', 'r', 'b', 'i', 's'};
@@ -262,9 +264,9 @@ aurik::Bytes WithOneCodeBook(std::uint32_t dimensions, std::uint32_t entries, st
     put(0x564342, 24);
     put(dimensions, 16);
     put(entries, 24);
-    put(0, 1);  // not ordered
-    put(1, 1);  // sparse: every entry unused, so the lengths take one bit each
-    for (std::uint32_t i = 0; i < entries; ++i) put(0, 1);
+    put(0, 1);                        // not ordered
+    put(codeLength == 0 ? 1 : 0, 1);  // sparse, every entry unused: one bit each
+    for (std::uint32_t i = 0; i < entries; ++i) codeLength == 0 ? put(0, 1) : put(codeLength - 1, 5);
     put(lookup, 4);
     put(0, 32);
     put(0, 32);
@@ -290,21 +292,23 @@ aurik::Bytes WithOneCodeBook(std::uint32_t dimensions, std::uint32_t entries, st
 
 TEST(DecoderTest, VorbisCodeBooksWhoseValueTablesOverflowAreRefusedBeforeTheDecoderSeesThem) {
     const struct {
-        std::uint32_t dimensions, entries, lookup;
+        std::uint32_t dimensions, entries, lookup, codeLength;
         bool refusedForItsBook;
     } cases[] = {
-        {0xFFFF, 1, 1, true},      // r = 1, but 2^65535 values
-        {40, 5, 1, true},          // r = 1, 2^40
-        {31, 60, 1, true},         // r = 1, 3^31 with rounding room
-        {0xFFFF, 40000, 2, true},  // entries times dimensions past int
-        {2, 9, 1, false},          // r = 3: fine, the setup ends early instead
-        {4, 81, 1, false},         // r = 3
-        {8, 40, 2, false},         // 320 values
+        {0xFFFF, 1, 1, 0, true},                            // r = 1, but 2^65535 values
+        {40, 5, 1, 0, true},                                // r = 1, 2^40
+        {31, 60, 1, 0, true},                               // r = 1, 3^31 with rounding room
+        {0xFFFF, 40000, 2, 0, true},                        // entries times dimensions past int
+        {1, 8, 0, 31, true},                                // 31-bit codes in a book searched code by code
+        {2, 9, 1, 0, false},                                // r = 3: fine, the setup ends early instead
+        {4, 81, 1, 0, false},                               // r = 3
+        {8, 40, 2, 0, false},                               // 320 values
+        {1, 8, 0, 30, false},        {1, 9, 0, 31, false},  // searched by its sorted table
     };
     for (const auto& c : cases) {
         std::string error;
-        EXPECT_FALSE(
-            Decoder::Open(DecoderKind::Vorbis, WithOneCodeBook(c.dimensions, c.entries, c.lookup), &error));
+        EXPECT_FALSE(Decoder::Open(DecoderKind::Vorbis,
+                                   WithOneCodeBook(c.dimensions, c.entries, c.lookup, c.codeLength), &error));
         EXPECT_EQ(error.find("code book") != std::string::npos, c.refusedForItsBook)
             << c.dimensions << " x " << c.entries << " lookup " << c.lookup << ": " << error;
     }
