@@ -27,6 +27,7 @@
 #include "datarecords/tamsa/RecordDB.h"
 #include "datarecords/tamsa/TamsaFile.h"
 #include "game/actors/ActorServices.h"
+#include "game/actors/MinigameGiver.h"
 #include "game/actors/ParticleManager2D.h"
 #include "game/actors/ParticleSystem2D.h"
 #include "game/actors/PetSceneView.h"
@@ -105,6 +106,7 @@
 #include "game/map/Decoration.h"
 #include "game/map/FashionHouse.h"
 #include "game/map/GameMap.h"
+#include "game/map/House.h"
 #include "game/map/JewelTower.h"
 #include "game/map/MapServices.h"
 #include "game/map/PathElement.h"
@@ -321,8 +323,35 @@ public:
     }
 };
 GameShopHost g_shopHost;
-// The shop windows, guided by the profile's tutorial step.
-game::MarketWindowFactory g_marketWindows(game::ProfileQueries());
+// The shop's lottery: the pond giver of the town shown now. The program has
+// no ad layer, so no free-rubies offer.
+class GameShopOpeners final : public game::IShopOpeners {
+public:
+    bool IsFreeCashButtonVisible() const override { return false; }
+    bool ShowFreeCash() override { return false; }
+    bool IsLotteryGiverOnMap() const override { return Giver() != nullptr; }
+    bool IsLotteryCoolingDown() const override {
+        const game::CWorkerMinigameGiver* giver = Giver();
+        return giver != nullptr && giver->GetRemainingCooldown() != 0;
+    }
+    bool OpenPond(int /*category*/, int location) override {
+        game::CWorkerMinigameGiver* giver = Giver();
+        if (giver == nullptr || !giver->GetSession().minigameScreens.CanOpenPond()) return false;
+        giver->OpenPond(location);
+        return true;
+    }
+
+private:
+    static game::CWorkerMinigameGiver* Giver() {
+        const game::CGameMap* map = game::CGameMap::GetInstance();
+        return map != nullptr ? dynamic_cast<game::CWorkerMinigameGiver*>(
+                                    map->FindMinigameWorker(game::CHouse::kPondGiver))
+                              : nullptr;
+    }
+};
+GameShopOpeners g_shopOpeners;
+// The shop windows, guided by the profile's tutorial step and quest 440.
+game::MarketWindowFactory g_marketWindows(game::ProfileQueries(), game::QuestManagerEvents());
 // The windows a jewel tower and a pet building open, and the wonder progress
 // banner.
 game::CJewelTowerScreens g_towerScreens;
@@ -824,9 +853,14 @@ public:
     bool IsAccountBlocked() const override { return false; }
     void ShowBlockWarning() override {}
     bool HasNewContent() const override { return m_game.restartPending; }
-    bool HasNewInventoryItem() const override { return false; }
-    void ClearNewInventoryItem() override {}
-    bool IsPondGameReady() const override { return false; }
+    bool HasNewInventoryItem() const override { return m_game.newInventoryItem; }
+    void ClearNewInventoryItem() override { m_game.newInventoryItem = false; }
+    void MarkNewInventoryItem() override { m_game.newInventoryItem = true; }
+    // The pond giver offers its free play again.
+    bool IsPondGameReady() const override {
+        return game::CWorkerMinigameGiver::GetRemainingCooldown(
+                   game::CGameMap::GetInstance(), m_game.GetSession().clock, game::CHouse::kPondGiver) == 0;
+    }
     // The quest strip is the quest list.
     int CountQuests() const override {
         if (const game::CQuestSideGui* strip = m_game.GetQuestStrip()) return strip->GetQuestCount();
@@ -1764,6 +1798,7 @@ game::Session Game::MakeSession() {
         .shapePainter = *this,
         .shareBubbleMaker = *m_shareBubbles,
         .shopHost = g_shopHost,
+        .shopOpeners = g_shopOpeners,
         .shopWindowFactory = g_marketWindows,
         .towerScreens = g_towerScreens,
         .townActors = game::ActorTownActors(),

@@ -531,6 +531,9 @@ public:
     // Set by the town's content-pack prompts while installed packs wait to
     // be loaded; the restart notice and the data reload clear it.
     bool restartPending = false;
+    // Set when a prize brings the first of an item; the menu's my-stuff
+    // entry opens the inventory on it and clears it.
+    bool newInventoryItem = false;
     bool leftOwnTown = false;
     // While the states are discarded: a town state leaving saves nothing.
     bool discardingStates = false;

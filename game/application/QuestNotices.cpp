@@ -24,6 +24,7 @@ public:
     bool GetOpenQuestProgress(int questId, int& firstTask) const override {
         return QuestManagerEvents().GetOpenQuestProgress(questId, firstTask);
     }
+    bool HasQuestStatus(int questId) const override { return QuestManagerEvents().HasQuestStatus(questId); }
 };
 
 // The quest manager's registration: one listener object for every bus.

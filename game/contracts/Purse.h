@@ -59,6 +59,7 @@ public:
     virtual bool HasEnoughEnergy(int /*amount*/) { return false; }
     virtual bool HasEnoughMana(int /*amount*/) const { return false; }
     virtual int GetPetFoodCount(int /*foodId*/) const { return 0; }
+    virtual int GetInventoryItemCount(int /*itemId*/) const { return 0; }
     virtual int GetLevel() const { return 0; }
     // Checks the change, then applies it; false, and nothing changed, when
     // it is refused.

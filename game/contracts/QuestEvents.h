@@ -35,6 +35,8 @@ public:
     // completed; `firstTask` is then the first entry of its task progress (0
     // for an empty list).
     virtual bool GetOpenQuestProgress(int /*questId*/, int& /*firstTask*/) const { return false; }
+    // True when the quest has a saved status (offered and not completed).
+    virtual bool HasQuestStatus(int /*questId*/) const { return false; }
 };
 
 // The null form.

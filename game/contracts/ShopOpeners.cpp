@@ -10,7 +10,7 @@ public:
     bool ShowFreeCash() override { return false; }
     bool IsLotteryGiverOnMap() const override { return false; }
     bool IsLotteryCoolingDown() const override { return false; }
-    bool OpenPond(int) override { return false; }
+    bool OpenPond(int, int) override { return false; }
 };
 
 }  // namespace

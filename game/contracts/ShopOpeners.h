@@ -16,9 +16,10 @@ public:
     // The lottery giver walks the town, and its game is cooling down.
     virtual bool IsLotteryGiverOnMap() const = 0;
     virtual bool IsLotteryCoolingDown() const = 0;
-    // Opens the pond selection for the lottery giver over the town; the shop
-    // hands its current tab's category. False when no pond may open.
-    virtual bool OpenPond(int category) = 0;
+    // Opens the pond selection for the lottery giver over the town, tracked
+    // at `location`; the shop hands its current tab's category. False when
+    // no pond may open.
+    virtual bool OpenPond(int category, int location) = 0;
 };
 
 // The null form.

@@ -39,6 +39,8 @@ public:
     virtual bool HasNewContent() const = 0;
     virtual bool HasNewInventoryItem() const = 0;
     virtual void ClearNewInventoryItem() = 0;
+    // An item the player had none of entered the inventory (a prize).
+    virtual void MarkNewInventoryItem() {}
     virtual bool IsPondGameReady() const = 0;
 
     // Active plus downloaded quests.
@@ -58,6 +60,32 @@ public:
     // The shell's cross-promotion screen (the game marks an external screen
     // up until it resumes).
     virtual void ShowCrossPromotion() = 0;
+};
+
+// Answers nothing, opens and shows nothing; a base for partial forms.
+class NoTownHudServices : public ITownHudServices {
+public:
+    void OpenShop() override {}
+    void TravelToWorldMap() override {}
+    void OpenInventory(int) override {}
+    void OpenEditTool() override {}
+    void OpenCommunity() override {}
+    void ShowOptionsWindow() override {}
+    void EnterSection(const char*) override {}
+    bool IsAccountBlocked() const override { return false; }
+    void ShowBlockWarning() override {}
+    bool HasNewContent() const override { return false; }
+    bool HasNewInventoryItem() const override { return false; }
+    void ClearNewInventoryItem() override {}
+    bool IsPondGameReady() const override { return false; }
+    int CountQuests() const override { return 0; }
+    bool IsQuestListShown() const override { return false; }
+    void ShowQuestList(bool) override {}
+    int GetQuestIconCount() const override { return 0; }
+    void DrawQuestIcon(int, const float[4], float, std::uint32_t) override {}
+    void StartQueuedQuests() override {}
+    bool IsPetScreenOpen() const override { return false; }
+    void ShowCrossPromotion() override {}
 };
 
 // The null form.

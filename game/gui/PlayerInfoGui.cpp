@@ -146,14 +146,10 @@ void CPlayerInfoGui::RenderOverlay() {
         }
         DrawPopulationText(*layout, kPopulationText);
     }
-    DrawBar(*layout, kExperienceBar, kExperienceWindow, [player](int full) {
-        return ExperienceBarWidth(player->GetXp(), player->GetCurrentLevelXp(), player->GetNextLevelXp(),
-                                  full);
-    });
+    DrawExperienceBar(*layout, kLevelText, kExperienceBar, kExperienceWindow);
     DrawAvatar(*layout);
     layout->RenderSpriteElement(kExperiencePart1, 0.0f, 0.0f, kOpaqueWhite);
     layout->RenderSpriteElement(kExperiencePart2, 0.0f, 0.0f, kOpaqueWhite);
-    layout->DrawText(std::to_string(player->GetLevel()), kLevelText, 0.0f, 0.0f, false, kNoColourMask);
     DrawBar(*layout, kEnergyBar, kEnergyWindow,
             [player](int full) { return BarWidth(player->GetEnergy(), player->GetMaxEnergy(), full); });
     layout->RenderSpriteElement(kEnergyPart1, 0.0f, 0.0f, kOpaqueWhite);
@@ -234,6 +230,16 @@ void DrawCashAmount(GUILayout& layout, int element) {
 void DrawPopulationText(GUILayout& layout, int element) {
     if (const CPlayer* player = CPlayer::GetInstance())
         layout.DrawText(player->GetPopulationText(), element, 0.0f, 0.0f, false, kNoColourMask);
+}
+
+void DrawExperienceBar(GUILayout& layout, int levelText, int bar, int window) {
+    const CPlayer* player = CPlayer::GetInstance();
+    if (player == nullptr) return;
+    DrawBar(layout, bar, window, [player](int full) {
+        return CPlayerInfoGui::ExperienceBarWidth(player->GetXp(), player->GetCurrentLevelXp(),
+                                                  player->GetNextLevelXp(), full);
+    });
+    layout.DrawText(std::to_string(player->GetLevel()), levelText, 0.0f, 0.0f, false, kNoColourMask);
 }
 
 }  // namespace game

@@ -97,5 +97,9 @@ void DrawCoinsAmount(GUILayout& layout, int element);
 void DrawCashAmount(GUILayout& layout, int element);
 // The player's population text in the text element.
 void DrawPopulationText(GUILayout& layout, int element);
+// The player's level in the text element and the experience bar: the bar
+// sprite clipped to the window box, whose width becomes the part of its
+// loaded (full) width the experience reached toward the next level.
+void DrawExperienceBar(GUILayout& layout, int levelText, int bar, int window);
 
 }  // namespace game

@@ -53,6 +53,9 @@ public:
     // Starts buying the product of `templateId`, recorded for the shop's
     // tracking `location`; false when no purchase started.
     virtual bool StartPurchase(int templateId, int location) = 0;
+    // The store's running promotion: its name and the time it has left
+    // ("hh:mm:ss"); false when it runs none.
+    virtual bool GetPromotion(std::string& /*name*/, std::string& /*remaining*/) const { return false; }
 };
 
 // The game event the manager sends when its product list changed.

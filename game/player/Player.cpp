@@ -96,6 +96,7 @@ public:
     bool HasEnoughEnergy(int amount) override { return m_player.HasEnoughEnergy(amount); }
     bool HasEnoughMana(int amount) const override { return m_player.HasEnoughMana(amount); }
     int GetPetFoodCount(int foodId) const override { return m_player.GetPetFoodCount(foodId); }
+    int GetInventoryItemCount(int itemId) const override { return m_player.GetInventoryItemCount(itemId); }
     int GetLevel() const override { return m_player.GetLevel(); }
     bool Apply(const PurseChange& change) override { return m_player.Apply(change); }
 

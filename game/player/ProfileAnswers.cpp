@@ -39,6 +39,9 @@ public:
     bool HasEnoughEnergy(int amount) override { return CurrentPurse().HasEnoughEnergy(amount); }
     bool HasEnoughMana(int amount) const override { return CurrentPurse().HasEnoughMana(amount); }
     int GetPetFoodCount(int foodId) const override { return CurrentPurse().GetPetFoodCount(foodId); }
+    int GetInventoryItemCount(int itemId) const override {
+        return CurrentPurse().GetInventoryItemCount(itemId);
+    }
     int GetLevel() const override { return CurrentPurse().GetLevel(); }
     bool Apply(const PurseChange& change) override { return CurrentPurse().Apply(change); }
 };

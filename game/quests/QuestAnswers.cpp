@@ -28,6 +28,7 @@ public:
     bool GetOpenQuestProgress(int questId, int& firstTask) const override {
         return CurrentEvents().GetOpenQuestProgress(questId, firstTask);
     }
+    bool HasQuestStatus(int questId) const override { return CurrentEvents().HasQuestStatus(questId); }
 };
 
 class TargetForwarder final : public ITutorialTarget {

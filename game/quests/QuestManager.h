@@ -72,6 +72,7 @@ public:
     bool IsFirstQuestSlotFlagged() const override { return GetMenuHighlight(0); }
     // A saved status exists only until completion: open means saved and active.
     bool GetOpenQuestProgress(int questId, int& firstTask) const override;
+    bool HasQuestStatus(int questId) const override { return m_statuses.contains(questId); }
     // True when the quest was completed now.
     bool CompleteQuestIfDone(int questId, bool silent);
     void CompleteFinishedQuests();

@@ -6,6 +6,7 @@
 #include <string>
 #include <utility>
 
+#include "datarecords/entities/QuestTables.h"
 #include "datarecords/entities/gen/CFashionHouseTemplateEntity.h"
 #include "datarecords/entities/gen/CPetFoodTemplateEntity.h"
 #include "datarecords/entities/types/CMarketPriceEntity.h"
@@ -13,6 +14,7 @@
 #include "datarecords/entities/types/CTemplateEntity.h"
 #include "game/contracts/FlyingIcons.h"
 #include "game/contracts/GameHost.h"
+#include "game/contracts/MapEffects.h"
 #include "game/contracts/PlayerQueries.h"
 #include "game/contracts/PopupServices.h"
 #include "game/contracts/PurchaseServices.h"
@@ -52,6 +54,7 @@
 #include "game/states/PurchaseRecords.h"
 #include "master_libs/Kesto/System.h"
 #include "master_libs/Kesto/stream/StreamManager.h"
+#include "renderer/Driver.h"
 
 namespace game {
 
@@ -145,6 +148,8 @@ CNewMarketGui2::CNewMarketGui2(Session& session, const std::vector<const CMarket
       m_trackingLocation(args.origin) {
     SetOwnership(WindowOwnership::kOwner);
     m_lockPopup = std::make_unique<CShopLockPopupGui>(CShopLockPopupGui::kLayoutIndex);
+    // The town's effects stay hidden while the shop covers it.
+    session.mapEffects.SetHidden(true);
     CMarket* market = CMarket::GetInstance();
     // Tabs with nothing on sale are left out; the rubies tab waits for the store.
     for (const CMarketCategory* category : categories) {
@@ -154,7 +159,10 @@ CNewMarketGui2::CNewMarketGui2(Session& session, const std::vector<const CMarket
                        market->GetNumberOfElements(category->GetPredicate(), category->GetFilterValue()) > 0))
             m_categories.push_back(category);
     }
-    if (market != nullptr) market->SortAll(CMarket::kSortUnlocked);
+    if (market != nullptr) {
+        market->RemoveConditionalEntries();
+        market->SortAll(CMarket::kSortUnlocked);
+    }
 
     m_initial = 0;
     for (std::size_t i = 0; i < m_categories.size(); ++i) {
@@ -172,7 +180,7 @@ CNewMarketGui2::CNewMarketGui2(Session& session, const std::vector<const CMarket
     m_current = m_initial;
     const int initialValue = GetFilterValue();
     if (initialValue != kSubcategoryCoinPacks && initialValue != kSubcategoryRubyPacks) {
-        const int guided = GetGuidedItemId(session.playerQueries);
+        const int guided = GetGuidedItemId(session.playerQueries, session.questEvents);
         if (guided >= 0) GuideToItem(guided);
     }
     const bool coins = initialValue == kSubcategoryCoinPacks;
@@ -237,10 +245,18 @@ CNewMarketGui2::~CNewMarketGui2() {
     }
 }
 
-int CNewMarketGui2::GetGuidedItemId(const IPlayerQueries& player) {
+int CNewMarketGui2::GetGuidedItemId(const IPlayerQueries& player, const IQuestEvents& quests) {
     if (!player.HasPlayer()) return -1;
     const int step = player.GetTutorialStep();
-    return step >= 1 && step <= 3 ? kGuidedTutorialItem : -1;
+    if (step >= 1 && step <= 3) return kGuidedTutorialItem;
+    if (step != kGuidedQuestStep || !quests.HasQuestStatus(kGuidedQuest)) return -1;
+    const TQuestTemplateManager* templates = TQuestTemplateManager::GetInstance();
+    const TTaskTemplateManager* tasks = TTaskTemplateManager::GetInstance();
+    if (templates == nullptr || tasks == nullptr) return -1;
+    const std::shared_ptr<CQuestTemplateEntity> quest = templates->GetItemById(kGuidedQuest);
+    if (quest == nullptr || quest->m_taskIds.empty()) return -1;
+    const std::shared_ptr<CTaskTemplateEntity> task = tasks->GetItemById(quest->m_taskIds.front());
+    return task != nullptr ? task->GetTargetObjectId() : -1;
 }
 
 const CMarketCategory* CNewMarketGui2::GetCategory(int index) const {
@@ -346,6 +362,7 @@ void CNewMarketGui2::UpdateScrollBars() {
 }
 
 void CNewMarketGui2::OnTabStopped(int position) {
+    if (CMarket* market = CMarket::GetInstance()) market->RemoveConditionalEntries();
     SetLastShopRow(0);
     m_current = std::clamp(kTabLead - position, 0, std::max(0, GetCategoryCount() - 1));
     if (GUILayout* layout = GetLayout()) layout->SetElementEnabled(kClose, 1);
@@ -400,10 +417,20 @@ void CNewMarketGui2::UpdateStore() {
     m_storeListRequested = true;
     m_rubiesPredicate = &IsSubcategoryEntry;
     ShowCategory(m_current);
-    const std::int64_t now = kesto::SystemImpl::CurrentTimeMillis();
-    const std::int64_t seconds = std::max<std::int64_t>(1, (now - m_storeEntered) / 1000);
     m_session.popupServices.SendTrackingEvent(kStoreShownEvent,
-                                              {kStoreShownCode, seconds, GetTrackingLevelValue()});
+                                              {kStoreShownCode, SecondsInStore(), GetTrackingLevelValue()});
+}
+
+std::int64_t CNewMarketGui2::SecondsInStore() const {
+    const std::int64_t now = kesto::SystemImpl::CurrentTimeMillis();
+    std::int64_t away = 0;
+    LaunchTimes times;
+    if (m_session.townHost.GetLaunchTimes(times)) {
+        const auto paused = static_cast<std::int64_t>(times.lastPauseMs);
+        const auto resumed = static_cast<std::int64_t>(times.lastResumeMs);
+        if (m_storeEntered < paused && resumed >= paused && resumed <= now) away = resumed - paused;
+    }
+    return std::max<std::int64_t>(1, (now - m_storeEntered - away) / 1000);
 }
 
 void CNewMarketGui2::FindGuidedRow() {
@@ -521,7 +548,7 @@ void CNewMarketGui2::OnItemClicked(Point pos) {
     CMarketPriceEntity* price = entry->GetPriceEntity();
     if (price == nullptr) return;
     if (m_session.playerQueries.GetTutorialStep() == 1 &&
-        entry->GetTemplateId() != GetGuidedItemId(m_session.playerQueries))
+        entry->GetTemplateId() != GetGuidedItemId(m_session.playerQueries, m_session.questEvents))
         return;
     int status = CMarketElement::kAvailable;
     int value = 0;
@@ -530,14 +557,15 @@ void CNewMarketGui2::OnItemClicked(Point pos) {
     if (locked && entry->GetTemplateId() == kLotteryTicket &&
         m_session.purse.GetLevel() >= CMarketPricing::GetRequiredLevel(*price) &&
         m_session.shopOpeners.IsLotteryGiverOnMap())
-        m_session.shopOpeners.OpenPond(GetFilterValue());
+        m_session.shopOpeners.OpenPond(GetFilterValue(), kLockedTicketLocation);
     if (locked) {
         if (status == CMarketElement::kLevelTooLow) ShowLockNotice(CShopLockPopupGui::kLevelMode);
         if (status == CMarketElement::kPopulationTooLow) ShowLockNotice(CShopLockPopupGui::kPopulationMode);
         return;
     }
     if (price->GetPrice() == kLotteryPrice || entry->IsLottery()) {
-        if (m_session.shopOpeners.IsLotteryGiverOnMap()) m_session.shopOpeners.OpenPond(GetFilterValue());
+        if (m_session.shopOpeners.IsLotteryGiverOnMap())
+            m_session.shopOpeners.OpenPond(GetFilterValue(), kLotteryPrizeLocation);
         return;
     }
     if (price->GetSubcategory() == kSubcategoryWonders || entry->GetTemplate()->IsWonder()) {
@@ -574,6 +602,8 @@ void CNewMarketGui2::BuyItem(CMarketElement* entry, CMarketPriceEntity* given) {
     // A map element: the owner places it, and pays once it stands. The
     // entry's own price record is the price the cell showed.
     RememberForNextOpening();
+    // Buying an element keeps the player in the town.
+    m_session.townHost.ClearReturnToWorld();
     m_callbacks.itemChosen(static_cast<std::uint32_t>(entry->GetTemplateId()), GetFilterValue(), price);
 }
 
@@ -858,6 +888,7 @@ bool CNewMarketGui2::OnKeyRelease(int key) {
 
 void CNewMarketGui2::Show() {
     SetCoversScreen(true);
+    m_session.mapEffects.SetHidden(true);
     m_session.flyingIcons.SetHidden(true);
     CGui::Show();
     if (m_guidedTemplate >= 0 && m_guidedCategory >= 0) SelectCategory(m_guidedCategory);
@@ -866,6 +897,7 @@ void CNewMarketGui2::Show() {
 void CNewMarketGui2::OnClose() {
     CGui::OnClose();
     m_session.flyingIcons.SetHidden(false);
+    m_session.mapEffects.SetHidden(false);
     RememberForNextOpening();
 }
 
@@ -893,7 +925,8 @@ void CNewMarketGui2::OnButtonClicked(int element) {
             break;
         case kLotteryButton:
         case kLotteryCoolingButton:
-            if (m_session.shopOpeners.IsLotteryGiverOnMap()) m_session.shopOpeners.OpenPond(GetFilterValue());
+            if (m_session.shopOpeners.IsLotteryGiverOnMap())
+                m_session.shopOpeners.OpenPond(GetFilterValue(), kLotteryButtonLocation);
             break;
         default:
             break;
@@ -930,6 +963,11 @@ void CNewMarketGui2::Update(int elapsedMs) {
     if (const CMarket* market = CMarket::GetInstance()) {
         for (CMarketElement* entry : market->GetFilteredElements()) entry->UpdateIcon(elapsedMs);
     }
+    // The promotion buttons ask for the rubies.
+    if (m_session.townHost.IsOpenShopRequested()) {
+        SelectCategoryByFilter(kSubcategoryRubyPacks, kShopLocation);
+        m_session.townHost.ClearOpenShopRequest();
+    }
 }
 
 void CNewMarketGui2::RenderOverlay() {
@@ -938,6 +976,7 @@ void CNewMarketGui2::RenderOverlay() {
     layout->DrawText(GetTextOrKey("STR_UI_MENU_SHOP"), kTitle, 0.0f, 0.0f, false, kWhite);
     DrawCoinsAmount(*layout, kCoins);
     DrawCashAmount(*layout, kRubies);
+    DrawExperienceBar(*layout, kLevelText, kExperienceBar, kExperienceWindow);
     DrawTabs();
 
     const bool rubies = IsRubiesTab();
@@ -954,7 +993,10 @@ void CNewMarketGui2::RenderOverlay() {
     } else {
         layout->RenderSpriteElement(kListFrame, 0.0f, 0.0f, kWhite);
     }
-    if (!waiting) DrawCells();
+    if (!waiting) {
+        DrawCells();
+        if (rubies) DrawPromotionBanner();
+    }
     if (m_shortage) DrawShortageBanner();
     if (m_session.shopOpeners.IsFreeCashButtonVisible())
         layout->DrawText(GetTextOrKey("STR_UI_SHOP_FREE_RUBIES"), kFreeRubiesText, 0.0f, 0.0f, false, kWhite);
@@ -984,6 +1026,20 @@ void CNewMarketGui2::DrawTabs() {
     layout.ClearClipElement();
     if (GUIMgr* layouts = GUIMgr::GetInstance()) layouts->GetCanvas().ResetClip();
     layout.RenderSpriteElement(kTabFrame, 0.0f, 0.0f, kWhite);
+    // The guided tab out of view: an arrow toward it.
+    float tab[4];
+    float clip[4];
+    if (m_guidedCategory < 0 || m_guidedCategory >= GetCategoryCount() ||
+        !ElementRect(kFirstTab, 0.0f, m_tabs->GetItemOffset(m_guidedCategory).y, tab) ||
+        !ElementRect(kTabClip, 0.0f, 0.0f, clip))
+        return;
+    if (tab[1] < clip[1]) {
+        layout.RenderSpriteElement(kStripArrowUp, 0.0f, 0.0f, kWhite);
+    } else if (tab[1] + tab[3] > clip[1] + clip[3]) {
+        layout.RenderSpriteElement(m_session.gameHost.GetScreenType() == kScreenTablet ? kStripArrowDownTablet
+                                                                                       : kStripArrowDownPhone,
+                                   0.0f, 0.0f, kWhite);
+    }
 }
 
 void CNewMarketGui2::DrawTab(int index, Point offset) {
@@ -998,7 +1054,16 @@ void CNewMarketGui2::DrawTab(int index, Point offset) {
         selected = cx >= slot[0] && cx <= slot[0] + slot[2] && cy >= slot[1] + 2.0f * slot[3] &&
                    cy <= slot[1] + 3.0f * slot[3];
     }
-    if (index == m_guidedCategory) layout.RenderSpriteElement(kTabHighlight, offset.x, offset.y, kWhite);
+    if (index == m_guidedCategory) {
+        layout.RenderSpriteElement(kTabHighlight, offset.x, offset.y, kWhite);
+        float tab[4];
+        float clip[4];
+        if (m_tabSparkle != nullptr && ElementRect(kFirstTab, offset.x, offset.y, tab) &&
+            ElementRect(kTabClip, 0.0f, 0.0f, clip) && tab[1] >= clip[1] &&
+            tab[1] + tab[3] <= clip[1] + clip[3])
+            m_tabSparkle->Render(tab[0] + tab[2] / 2.0f, tab[1] + tab[3] / 2.0f, tab[2] / 2.0f,
+                                 tab[3] / 2.0f);
+    }
     const int iconElement = selected ? kTabIconSelected : kTabIcon;
     const int frame = selected ? category.GetHighlightIconFrame() : category.GetIconFrame();
     layout.DrawText(category.GetText(), selected ? kTabNameSelected : kTabName, offset.x, offset.y, false,
@@ -1125,9 +1190,16 @@ void CNewMarketGui2::DrawCell(int index, float dx, float dy) {
     // The tutorial's item: its sparkle circles the icon; the pointer follows.
     m_guidedCell = {dx, dy};
     m_guidedCellDrawn = true;
-    if (m_cellSparkle != nullptr && ElementRect(ShopCellLook::kIconRect, dx, dy, icon))
-        m_cellSparkle->Render(icon[0] + icon[2] / 2.0f, icon[1] + icon[3] / 2.0f, icon[2] / 2.0f,
-                              icon[3] / 2.0f);
+    float clip[4];
+    if (m_cellSparkle == nullptr || !ElementRect(ShopCellLook::kIconRect, dx, dy, icon) ||
+        !ElementRect(kListClip, 0.0f, 0.0f, clip))
+        return;
+    // The sparkle is drawn by the renderer itself: it is cut to the list there.
+    kesto::video::Driver* driver = kesto::System::GetDriver();
+    if (driver != nullptr)
+        driver->SetScissor(kesto::core::Rectf(clip[0], clip[1], clip[0] + clip[2], clip[1] + clip[3]));
+    m_cellSparkle->Render(icon[0] + icon[2] / 2.0f, icon[1] + icon[3] / 2.0f, icon[2] / 2.0f, icon[3] / 2.0f);
+    if (driver != nullptr) driver->DisableScissor();
 }
 
 void CNewMarketGui2::DrawShortageBanner() {
@@ -1145,6 +1217,22 @@ void CNewMarketGui2::DrawShortageBanner() {
     layout.DrawText(text, kShortageText, 0.0f, 0.0f, true, kWhite);
 }
 
+bool CNewMarketGui2::ShowsPromotion(const IPurchaseProducts& store, std::string& name,
+                                    std::string& remaining) {
+    return store.HasManager() && store.IsStoreAvailable() && store.HasStoreItems() &&
+           store.GetPromotion(name, remaining) && !remaining.empty() && remaining != "00:00:00";
+}
+
+void CNewMarketGui2::DrawPromotionBanner() {
+    std::string name;
+    std::string remaining;
+    if (!ShowsPromotion(m_session.purchaseProducts, name, remaining)) return;
+    GUILayout& layout = *GetLayout();
+    layout.RenderSpriteElement(kPromoBanner, 0.0f, 0.0f, kWhite);
+    layout.DrawText(name, kPromoName, 0.0f, 0.0f, true, kWhite);
+    layout.DrawText(remaining, kPromoTime, 0.0f, 0.0f, true, kWhite);
+}
+
 std::unique_ptr<IShopWindow> MarketWindowFactory::MakeShopWindow(
     Session& session, const std::vector<const CMarketCategory*>& categories, ShopWindowCallbacks callbacks,
     const ShopWindowArgs& args) {
@@ -1152,7 +1240,7 @@ std::unique_ptr<IShopWindow> MarketWindowFactory::MakeShopWindow(
 }
 
 int MarketWindowFactory::GetGuidedItemId() const {
-    return CNewMarketGui2::GetGuidedItemId(m_player);
+    return CNewMarketGui2::GetGuidedItemId(m_player, m_quests);
 }
 
 }  // namespace game

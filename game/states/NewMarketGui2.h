@@ -26,6 +26,7 @@
 
 #include <cstdint>
 #include <memory>
+#include <string>
 #include <vector>
 
 #include "game/contracts/ShopWindow.h"
@@ -46,11 +47,14 @@ class CTutorialParticle;
 class CWScrollBar;
 class GUIScrollArea;
 class IPlayerQueries;
+class IPurchaseProducts;
+class IQuestEvents;
 
 class CNewMarketGui2 : public CGui, public IShopWindow, public IWonderShop, public IFashionHouseShop {
 public:
     static constexpr int kOrder = 3;
     static constexpr int kGuidedTutorialItem = 644;
+    static constexpr int kGuidedQuestStep = 12, kGuidedQuest = 440;
     // Layout elements.
     static constexpr int kShown0 = 0, kShown1 = 1, kListFrame = 2, kMoneyNote = 3, kTabFrame = 4,
                          kTabIcon = 6, kTabIconSelected = 7, kTabBackground = 8, kPromoBadge0 = 9,
@@ -63,7 +67,9 @@ public:
                          kCellTouch = 117, kCoinsButton = 118, kRubiesButton = 119, kFreeRubiesButton = 120,
                          kShowAllButton = 121, kLotteryButton = 122, kLotteryCoolingButton = 123,
                          kFirstRow = 124, kSecondRow = 125, kListClip = 126, kTabClip = 129, kFirstTab = 130,
-                         kSecondTab = 131, kBarLength = 134;
+                         kSecondTab = 131, kBarLength = 134, kExperienceBar = 66, kExperienceWindow = 133,
+                         kLevelText = 114, kPromoBanner = 57, kPromoName = 58, kPromoTime = 59,
+                         kStripArrowDownTablet = 51, kStripArrowDownPhone = 50;
     static constexpr int kShortageBanner = 60, kShortageText = 61;
     // Tracking: a button or tab (13042), the rubies tab's products shown (51903).
     static constexpr int kButtonEvent = 13042;
@@ -75,6 +81,10 @@ public:
     static constexpr int kStorePurchaseEvent = 19578;
     static constexpr int kShortageLocation = 30507, kShortPackLocation = 36208, kDefaultLocation = 25084;
     static constexpr int kLotteryPrice = -2;
+    // Where the pond selection was opened from: a lottery button, a locked
+    // lottery ticket, a lottery prize.
+    static constexpr int kLotteryButtonLocation = 49627, kLockedTicketLocation = 49628,
+                         kLotteryPrizeLocation = 36193;
 
     CNewMarketGui2(Session& session, const std::vector<const CMarketCategory*>& categories,
                    ShopWindowCallbacks callbacks, const ShopWindowArgs& args);
@@ -85,8 +95,14 @@ public:
     void GuideToItem(int templateId) override;
 
     // The template id the tutorial wants bought: 644 at tutorial steps 1 to
-    // 3, else -1.
-    static int GetGuidedItemId(const IPlayerQueries& player);
+    // 3; at step 12, while quest 440 has a saved status, the target of its
+    // first task; else -1.
+    static int GetGuidedItemId(const IPlayerQueries& player, const IQuestEvents& quests);
+
+    // Whether the rubies tab shows the store's promotion banner: the store
+    // is available, knows its products and runs a promotion with time left;
+    // `name` and `remaining` are then its texts.
+    static bool ShowsPromotion(const IPurchaseProducts& store, std::string& name, std::string& remaining);
 
     // Enters the online store for the rubies tab, then selects the category
     // of the value (index 0 when absent).
@@ -194,6 +210,10 @@ private:
     void DrawCells();
     void DrawCell(int cell, float dx, float dy);
     void DrawShortageBanner();
+    void DrawPromotionBanner();
+    // Seconds since the online store was entered, the game's last
+    // background interval left out when it fell in between.
+    std::int64_t SecondsInStore() const;
 
     Session& m_session;
     std::vector<const CMarketCategory*> m_categories;
@@ -246,10 +266,11 @@ private:
 };
 
 // The shop windows of the running game: CNewMarketGui2, guided by the
-// tutorial step of `player`.
+// tutorial step of `player` and the quests' saved statuses.
 class MarketWindowFactory : public IShopWindowFactory {
 public:
-    explicit MarketWindowFactory(const IPlayerQueries& player) : m_player(player) {}
+    MarketWindowFactory(const IPlayerQueries& player, const IQuestEvents& quests)
+        : m_player(player), m_quests(quests) {}
     std::unique_ptr<IShopWindow> MakeShopWindow(Session& session,
                                                 const std::vector<const CMarketCategory*>& categories,
                                                 ShopWindowCallbacks callbacks,
@@ -258,6 +279,7 @@ public:
 
 private:
     const IPlayerQueries& m_player;
+    const IQuestEvents& m_quests;
 };
 
 }  // namespace game

@@ -23,6 +23,7 @@
 #include "game/application/Game.h"
 #include "game/contracts/Session.h"
 #include "game/contracts/TownHost.h"
+#include "game/core/framework/StringMgr.h"
 #include "game/features/GameOptions.h"
 #include "game/gui/GUIStack.h"
 #include "game/gui/InGameMenuGui.h"
@@ -94,12 +95,62 @@ protected:
         if (options == nullptr || !game::GUIStack::GetInstance()->Contains(options)) return;
         if (pages.empty() || pages.back() != options->GetPage()) pages.push_back(options->GetPage());
         aboutLines = static_cast<int>(options->GetAboutLines().size());
+        if (const StringMgr* texts = StringMgr::GetInstance()) {
+            language = texts->GetLanguage();
+            helpTab = texts->GetString(kesto::String("STR_UI_IGM_CATEGORY_HELP"));
+        }
     }
 
 public:
     static inline std::vector<int> pages;
     static inline int aboutLines = 0;
+    static inline int language = -1;
+    static inline std::string helpTab;
 };
+
+// The window in a device language of its own script: its texts are that
+// language's, drawn in its font on every page.
+void RunOptionsIn(const std::string& device, const std::string& stem) {
+    const kesto_test::TempDir dir;
+    const std::string user = dir / "user";
+    const std::string shot = std::string(LARK_SHOT_DIR) + "/" + stem + "-run.png";
+    const std::string script = dir / "input.txt";
+    std::ofstream(script) << "520 down 1 880 598\n522 up 1 880 598\n560 shot " << stem << "-connect\n"
+                          << "710 down 1 104 500\n712 up 1 104 500\n750 shot " << stem << "-help\n";
+    const std::string frames = std::to_string(kFrames);
+    ASSERT_EQ(
+        0, larktest::RunInProcess(
+               {"--headless", "--frames", frames.c_str(), "--draw-every", "16", "--size", "960x640",
+                "--screenshot", shot.c_str(), "--user-dir", user.c_str(), "--data", LARK_DATA_DIR, "--input",
+                script.c_str()},
+               [device] { return larktest::WithServices(std::make_unique<OptionsGame>(), {}, device); }));
+    const larktest::Colour panel{244, 251, 255};
+    for (const char* page : {"-connect", "-help"}) {
+        const larktest::Shot picture(std::string(LARK_SHOT_DIR) + "/" + stem + page + ".png");
+        ASSERT_TRUE(picture.Valid()) << page;
+        EXPECT_GT(picture.Count(208, 96, 944, 608, panel, 6), 150000) << page;
+        // Thin CJK strokes: fewer dark pixels than a Latin page's.
+        EXPECT_GT(picture.Count(224, 108, 928, 596, {40, 30, 20}, 60), 100) << page << ": its texts";
+    }
+}
+
+TEST(OptionsRun, InJapaneseThePagesShowJapanese) {
+    RunOptionsIn("ja", "options-ja");
+    EXPECT_EQ(OptionsGame::language, StringMgr::LANG_JP);
+    EXPECT_EQ(OptionsGame::helpTab, "ヘルプ");
+}
+
+TEST(OptionsRun, InKoreanThePagesShowKorean) {
+    RunOptionsIn("ko", "options-ko");
+    EXPECT_EQ(OptionsGame::language, StringMgr::LANG_KR);
+    EXPECT_EQ(OptionsGame::helpTab, "도움말");
+}
+
+TEST(OptionsRun, InChineseThePagesShowChinese) {
+    RunOptionsIn("zh-Hans", "options-zh");
+    EXPECT_EQ(OptionsGame::language, StringMgr::LANG_SC);
+    EXPECT_EQ(OptionsGame::helpTab, "帮助");
+}
 
 TEST(OptionsRun, TheWorldMenuButtonOpensTheOptionsWindowAndItsTabsShowThePages) {
     const kesto_test::TempDir dir;
@@ -126,6 +177,10 @@ TEST(OptionsRun, TheWorldMenuButtonOpensTheOptionsWindowAndItsTabsShowThePages) 
         EXPECT_LT(page.Count(0, 0, 960, 640, sea, 6), 1000) << name;
         EXPECT_GT(page.Count(224, 108, 928, 596, {40, 30, 20}, 60), 200) << name << ": its texts";
     }
+    // data/sprites/help_pictures.json: the help rows' pictures, building and pets.
+    const larktest::Shot help(std::string(LARK_SHOT_DIR) + "/options-help.png");
+    EXPECT_GT(help.Count(208, 96, 944, 608, {0xcc, 0x77, 0x33}, 24), 1000) << "no building picture";
+    EXPECT_GT(help.Count(208, 96, 944, 608, {0xee, 0x99, 0xbb}, 24), 1000) << "no pets picture";
 }
 
 // Online, on the world map: the Facebook row starts a log-in (the null

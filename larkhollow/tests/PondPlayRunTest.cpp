@@ -21,6 +21,7 @@
 #include <fstream>
 #include <string>
 
+#include "datarecords/entities/types/CTemplateEntity.h"
 #include "datarecords/tamsa/RecordDB.h"
 #include "game/actors/MinigameGiver.h"
 #include "game/application/Game.h"
@@ -116,11 +117,18 @@ public:
             prizeType = controller.prize.type;
             prizeAmount = controller.prize.amount;
             helpShown = helpShown || controller.GetPlaying().IsHelpShown();
-            if (frames < kFrogTap) middleFrogX = controller.GetFrogScene().GetFrog(1)->GetPosition().x;
+            if (frames < kFrogTap) {
+                middleFrogX = controller.GetFrogScene().GetFrog(1)->GetPosition().x;
+                const CTemplateEntity* item = controller.prize.entity;
+                firstItem = controller.prize.type >= game::Lottery::kInventoryItem1 &&
+                            controller.prize.type <= game::Lottery::kInventoryItem3 && item != nullptr &&
+                            CPlayer::GetInstance()->GetInventoryItemCount(item->GetId()) == 0;
+            }
             if (frames == kFrogTap + 4) {
                 chosen = controller.GetPlaying().GetChosenFrog() != nullptr;
                 credited = controller.credited;
                 rubiesAfter = CPlayer::GetInstance()->GetMoney(CPlayer::MONEY_RUBIES);
+                itemNews = GetSession().townHudServices.HasNewInventoryItem();
                 if (giver != nullptr) cooldownAfter = giver->GetRemainingCooldown();
             }
             const game::GUIStack* windows = game::GUIStack::GetInstance();
@@ -175,6 +183,8 @@ public:
     static inline float freeScale = 0.0f;
     static inline bool playSeen = false;
     static inline int prizeType = 0;
+    static inline bool firstItem = false;
+    static inline bool itemNews = false;
     static inline int prizeAmount = 0;
     static inline bool helpShown = false;
     static inline bool chosen = false;
@@ -268,6 +278,7 @@ TEST(PondPlayRun, ATapOnThePondHouseOpensTheSelectionAndAFreePlayEndsOnItsPrize)
         PondGame::rubiesBefore + (PondGame::prizeType == game::Lottery::kRubies ? PondGame::prizeAmount : 0),
         PondGame::rubiesAfter)
         << "the free pond costs nothing";
+    EXPECT_EQ(PondGame::firstItem, PondGame::itemNews) << "the HUD's news of a first item, and only of that";
     EXPECT_GT(PondGame::cooldownAfter, 0) << "the free pond's cooldown did not start";
     std::printf("pond run: frog tap %d, prize level %d, text %d, back %d\n", kFrogTap, PondGame::finalFrame,
                 PondGame::textFrame, PondGame::backFrame);

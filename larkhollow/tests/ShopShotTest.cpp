@@ -54,8 +54,11 @@ public:
         const game::CGameMap* map = game::CGameMap::GetInstance();
         if (town == nullptr || map == nullptr || !map->IsLoaded()) return;
         if (!opened && frames >= kOpenFrame) {
-            if (CPlayer* player = CPlayer::GetInstance())
+            if (CPlayer* player = CPlayer::GetInstance()) {
                 player->GetRecord().SetTutorialStep(CPlayer::kTutorialDone);
+                // Halfway to the next level: the shop's experience bar half full.
+                player->GetRecord().SetXP((player->GetCurrentLevelXp() + player->GetNextLevelXp()) / 2);
+            }
             population = map->GetTownRecord().GetPopulation();
             opened =
                 game::OpenBuyState(*this, 0, category, 0, game::GS_BuyElementState::kShopOrigin, 0, false);
@@ -126,6 +129,11 @@ TEST(ShopShot, TheDecorationsTab) {
     // strip's centre slot.
     EXPECT_GT(shot.Count(160, 60, 940, 490, Colour{0x2a, 0x4a, 0x6a}), 20000) << "no cells";
     EXPECT_GT(shot.Count(20, 224, 140, 306, Colour{0xff, 0xd0, 0x40}, 40), 30) << "no selected tab";
+    // data/gui/level36.json: the experience bar (hud_ui's #e8b830, 120 x 16)
+    // half full in its window top left.
+    const int bar = shot.Count(0, 0, 200, 40, Colour{0xe8, 0xb8, 0x30}, 24);
+    EXPECT_GT(bar, 60 * 16 / 2) << "no experience bar";
+    EXPECT_LT(bar, 120 * 16 * 3 / 4) << "the bar full";
     EXPECT_FALSE(ShoppingGame::noticeShown);
 }
 

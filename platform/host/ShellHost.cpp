@@ -156,6 +156,10 @@ bool Deliver(const InputEvent& event, AppController& controller, HostPlatform& p
         case InputEventType::Terminate:
             controller.WillTerminate();
             return true;
+        case InputEventType::Kill:
+            // No save, no clean-up: what a kill at this instant leaves on disk.
+            ::kill(::getpid(), SIGKILL);
+            break;
         case InputEventType::LocalNotification:
         case InputEventType::RemoteNotification: {
             Json::Value payload;

@@ -25,6 +25,7 @@ enum class InputEventType {
     EnterForeground,
     MemoryWarning,
     Terminate,
+    Kill,                // the system ends the process at once: nothing of the app runs
     LocalNotification,   // text: the notification's user info as JSON
     RemoteNotification,  // text: the payload as JSON
     AlertButton,         // value: index of the button pressed on the latest alert

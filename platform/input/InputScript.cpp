@@ -20,9 +20,13 @@ struct Keyword {
 };
 
 const Keyword kPlainEvents[] = {
-    {"resign", InputEventType::ResignActive},        {"active", InputEventType::BecomeActive},
-    {"background", InputEventType::EnterBackground}, {"foreground", InputEventType::EnterForeground},
-    {"memory", InputEventType::MemoryWarning},       {"terminate", InputEventType::Terminate},
+    {"resign", InputEventType::ResignActive},
+    {"active", InputEventType::BecomeActive},
+    {"background", InputEventType::EnterBackground},
+    {"foreground", InputEventType::EnterForeground},
+    {"memory", InputEventType::MemoryWarning},
+    {"terminate", InputEventType::Terminate},
+    {"kill", InputEventType::Kill},
 };
 
 const Keyword kTouchEvents[] = {

@@ -5,6 +5,8 @@
 //   FRAME down ID X Y [ID X Y ...]   touches begin (also: move, up, cancel)
 //   FRAME text WORDS...              typed text (the rest of the line)
 //   FRAME resign | active | background | foreground | memory | terminate
+//   FRAME kill                       the system ends the process at once, as a
+//                                    phone ends an app it wants the memory of
 //   FRAME local JSON                 local notification user info
 //   FRAME remote JSON                remote notification payload
 //   FRAME alert INDEX                press a button of the latest alert

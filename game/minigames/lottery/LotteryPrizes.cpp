@@ -231,8 +231,13 @@ void Controller::CreditPrize(Session& session) {
             change.amount = 1;
             change.id = prize.entity != nullptr ? prize.entity->GetId() : 0;
         }
-        if ((!IsItemType(type) || prize.entity != nullptr) && purse.Apply(change))
+        // The first of an item in the inventory is news for the HUD's menu.
+        const bool firstItem =
+            type >= kInventoryItem1 && type <= kInventoryItem3 && purse.GetInventoryItemCount(change.id) == 0;
+        if ((!IsItemType(type) || prize.entity != nullptr) && purse.Apply(change)) {
             LogCredit("lottery", change);
+            if (firstItem) session.townHudServices.MarkNewInventoryItem();
+        }
         const CTemplateEntity* item = IsItemType(type) ? prize.entity : nullptr;
         const std::int64_t itemType = item != nullptr ? item->GetTrackingItemType() : 0;
         const std::int64_t itemId = item != nullptr ? item->GetTrackingItemId() : 0;

@@ -143,7 +143,9 @@ TEST_F(QuestGuidanceTest, PlotsAskForTheFirstFlagAndTheOpenQuestsFirstTask) {
     const game::IQuestEvents& events = *m_quests;
     int first = -1;
     EXPECT_FALSE(events.GetOpenQuestProgress(440, first)) << "not offered yet";
+    EXPECT_FALSE(events.HasQuestStatus(440));
     m_quests->UpdateAvailableQuests(false);
+    EXPECT_TRUE(events.HasQuestStatus(440));
     ASSERT_TRUE(events.GetOpenQuestProgress(440, first));
     EXPECT_EQ(first, 0);
     m_quests->NotifyEvent(2, 100, 1);
@@ -158,6 +160,7 @@ TEST_F(QuestGuidanceTest, PlotsAskForTheFirstFlagAndTheOpenQuestsFirstTask) {
     m_quests->NotifyEvent(2, 100, 2);
     ASSERT_EQ(m_quests->GetCompletionCount(440), 1);
     EXPECT_FALSE(events.GetOpenQuestProgress(440, first)) << "a completed quest is not open";
+    EXPECT_FALSE(events.HasQuestStatus(440)) << "its status goes with the completion";
 }
 
 }  // namespace

@@ -10,6 +10,7 @@
 #include <utility>
 #include <vector>
 
+#include "datarecords/entities/QuestTables.h"
 #include "datarecords/entities/TemplateManager.h"
 #include "datarecords/entities/gen/CBuildingTemplateEntity.h"
 #include "datarecords/entities/gen/CDecorationTemplateEntity.h"
@@ -56,6 +57,7 @@
 #include "game/states/NewMarketGui2.h"
 #include "game/states/ShopCell.h"
 #include "game/states/testing/HeadlessGame.h"
+#include "master_libs/Kesto/System.h"
 
 namespace {
 
@@ -124,6 +126,14 @@ struct Recorder : game::IPopupServices,
     }
     bool HasPlayer() const override { return true; }
     std::int16_t GetTutorialStep() const override { return tutorialStep; }
+    bool IsOpenShopRequested() const override { return rubiesRequested; }
+    void ClearOpenShopRequest() override { rubiesRequested = false; }
+    bool IsReturnToWorldRequested() const override { return returnToWorld; }
+    void ClearReturnToWorld() override { returnToWorld = false; }
+    bool GetLaunchTimes(game::LaunchTimes& out) const override {
+        out = launch;
+        return true;
+    }
     // The first values of the events `id`, in order.
     std::vector<std::int64_t> Codes(int id) const {
         std::vector<std::int64_t> out;
@@ -136,6 +146,38 @@ struct Recorder : game::IPopupServices,
     std::vector<std::pair<int, std::vector<game::TrackingValue>>> townEvents;
     bool network = true;
     std::int16_t tutorialStep = 13;
+    bool rubiesRequested = false;
+    bool returnToWorld = false;
+    game::LaunchTimes launch;
+};
+
+// The town's effects, as the shop hides and shows them.
+struct Effects : game::IMapEffects {
+    void SpawnParticleFx(const char*, int, int) override {}
+    void SetHidden(bool hidden) override { hides.push_back(hidden); }
+    std::vector<bool> hides;
+};
+
+// The lottery giver's pond, as the shop opens it.
+struct Openers : game::IShopOpeners {
+    bool IsFreeCashButtonVisible() const override { return false; }
+    bool ShowFreeCash() override { return false; }
+    bool IsLotteryGiverOnMap() const override { return giver; }
+    bool IsLotteryCoolingDown() const override { return cooling; }
+    bool OpenPond(int category, int location) override {
+        opened.emplace_back(category, location);
+        return true;
+    }
+    bool giver = true;
+    bool cooling = false;
+    std::vector<std::pair<int, int>> opened;  // (category, location)
+};
+
+// Quest 440's saved status.
+struct Quests : game::IQuestEvents {
+    void NotifyEvent(int, int, int) override {}
+    bool HasQuestStatus(int questId) const override { return saved && questId == 440; }
+    bool saved = false;
 };
 
 // The state a map would be: it drives the window stack.
@@ -316,12 +358,18 @@ protected:
     CPlayer m_player;
     SimulatedStore m_store;
     Recorder m_recorder;
-    game::Session m_session{.playerQueries = m_recorder,
+    Effects m_effects;
+    Quests m_quests;
+    Openers m_openers;
+    game::Session m_session{.mapEffects = m_effects,
+                            .playerQueries = m_recorder,
                             .popupServices = m_recorder,
                             .purchaseProducts = m_store,
                             .purchaseServices = m_recorder,
                             .purse = m_player.GetPurse(),
+                            .questEvents = m_quests,
                             .shopHost = m_recorder,
+                            .shopOpeners = m_openers,
                             .townHost = m_recorder};
     std::unique_ptr<game::harness::HeadlessGame> m_game;
     std::unique_ptr<game::CGameMap> m_map;
@@ -395,7 +443,10 @@ TEST_F(ShopWindowTest, TheRubiesTabListsTheStoreProductsOnceTheStoreHasThem) {
     pack->SetPriceEntity(record);
     m_store.entries.push_back(std::move(pack));
     market.SetPurchaseEntries(m_store.GetProductEntries());
-    m_game->AdvanceMillis(2500);
+    // The game spends a second in the background meanwhile.
+    const auto now = static_cast<std::uint64_t>(kesto::SystemImpl::CurrentTimeMillis());
+    m_recorder.launch = {.startMs = 0, .lastPauseMs = now + 500, .lastResumeMs = now + 1500, .nowMs = now};
+    m_game->AdvanceMillis(3500);
     m_store.busy = false;
     Run(100);
     EXPECT_EQ(waits, (std::vector<bool>{true, false}));
@@ -405,7 +456,7 @@ TEST_F(ShopWindowTest, TheRubiesTabListsTheStoreProductsOnceTheStoreHasThem) {
     EXPECT_EQ(m_recorder.events.back().first, CNewMarketGui2::kStoreShownEvent);
     ASSERT_EQ(shown.size(), 3u);
     EXPECT_EQ(shown[0], CNewMarketGui2::kStoreShownCode);
-    EXPECT_EQ(shown[1], 2) << "whole seconds since the tab was entered";
+    EXPECT_EQ(shown[1], 2) << "whole seconds since the tab was entered, the background second left out";
     Run(500);
     EXPECT_EQ(m_recorder.Codes(CNewMarketGui2::kStoreShownEvent).size(), 1u) << "sent once";
 
@@ -503,15 +554,34 @@ TEST_F(ShopWindowTest, AnAffordableEntryIsChosenTheWonderAndFashionHouseOpenThei
 }
 
 TEST_F(ShopWindowTest, TheTutorialGuidesToItsItem) {
+    // Quest 440's first task asks for a house.
+    TQuestTemplateManager::CreateInstance();
+    TTaskTemplateManager::CreateInstance();
+    auto quest = std::make_shared<CQuestTemplateEntity>();
+    quest->SetId(440);
+    quest->m_taskIds = {7, 8};
+    TQuestTemplateManager::GetInstance()->Insert(440, quest);
+    for (const int id : {7, 8}) {
+        auto task = std::make_shared<CTaskTemplateEntity>();
+        task->SetId(id);
+        task->SetTargetObjectId(id == 7 ? kHouse : kShop);
+        TTaskTemplateManager::GetInstance()->Insert(id, task);
+    }
     const struct {
         int step;
+        bool questSaved;
         int guided;
-    } cases[] = {{0, -1}, {1, 644}, {2, 644}, {3, 644}, {4, -1}, {12, -1}};
-    const game::MarketWindowFactory windows(m_recorder);
+    } cases[] = {{0, true, -1}, {1, false, 644}, {2, true, 644},     {3, false, 644},
+                 {4, true, -1}, {12, false, -1}, {12, true, kHouse}, {13, true, -1}};
+    const game::MarketWindowFactory windows(m_recorder, m_quests);
     for (const auto& c : cases) {
         m_recorder.tutorialStep = static_cast<std::int16_t>(c.step);
-        EXPECT_EQ(windows.GetGuidedItemId(), c.guided) << "step " << c.step;
+        m_quests.saved = c.questSaved;
+        EXPECT_EQ(windows.GetGuidedItemId(), c.guided) << "step " << c.step << " saved " << c.questSaved;
     }
+    m_quests.saved = false;
+    TTaskTemplateManager::DestroyInstance();
+    TQuestTemplateManager::DestroyInstance();
     AddCatalogue();
     AddTemplate<CBuildingTemplateEntity>(CNewMarketGui2::kGuidedTutorialItem);
     AddPrice(CNewMarketGui2::kGuidedTutorialItem, kSubcategoryHouses, 0, 10);
@@ -521,6 +591,122 @@ TEST_F(ShopWindowTest, TheTutorialGuidesToItsItem) {
     EXPECT_EQ(shop.GetFilterValue(), kSubcategoryHouses) << "the guided item's tab";
     EXPECT_EQ(shop.GetGuidedCategory(), shop.GetCurrentCategory());
     EXPECT_EQ(shop.GetGuidedRow(), 0);
+}
+
+TEST_F(ShopWindowTest, WhileOpenTheTownsEffectsHideAndDatedEntriesLeaveTheShop) {
+    AddCatalogue();
+    AddTemplate<CBuildingTemplateEntity>(kHouse + 1);
+    CMarketPriceEntity& dated = AddPrice(kHouse + 1, kSubcategoryHouses);
+    dated.SetString2("2026-12-01");
+    dated.SetString3("2026-12-24");
+    AddTemplate<CBuildingTemplateEntity>(kHouse + 2);
+    AddPrice(kHouse + 2, kSubcategoryHouses).SetString2("2026-12-01");  // one date only: stays
+    LoadMarket();
+    CNewMarketGui2& shop = Open(kSubcategoryHouses);
+    ASSERT_FALSE(m_effects.hides.empty());
+    EXPECT_TRUE(m_effects.hides.back());
+    std::vector<int> listed;
+    for (const CMarketElement* entry : shop.OfferedEntries()) listed.push_back(entry->GetTemplateId());
+    EXPECT_EQ(listed, (std::vector<int>{kHouse, kHouse + 2}));
+    shop.OnClose();
+    EXPECT_FALSE(m_effects.hides.back()) << "shown again on close";
+}
+
+TEST_F(ShopWindowTest, ThePromotionRequestShowsTheRubiesAndBuyingAnElementStaysInTown) {
+    AddCatalogue();
+    LoadMarket();
+    CNewMarketGui2& shop = Open(kSubcategoryHouses);
+    m_recorder.rubiesRequested = true;
+    m_recorder.returnToWorld = true;
+    Run(50);
+    EXPECT_EQ(shop.GetFilterValue(), kSubcategoryRubyPacks);
+    EXPECT_FALSE(m_recorder.rubiesRequested) << "the request is answered once";
+    EXPECT_TRUE(m_recorder.returnToWorld) << "the way back waits for the shop to end";
+    shop.SelectCategoryByFilter(kSubcategoryHouses, -1);
+    shop.BuyItem(shop.GetCellEntry(0), nullptr);
+    EXPECT_EQ(chosen, (std::vector<int>{kHouse}));
+    EXPECT_FALSE(m_recorder.returnToWorld) << "an element bought keeps the player in the town";
+}
+
+TEST_F(ShopWindowTest, TheLotteryOpensThePondFromItsButtonsAndPrizes) {
+    AddCatalogue();
+    AddTemplate<CTemplateEntity>(kDecoration + 1);
+    AddPrice(kDecoration + 1, kSubcategoryDecorations, 0, CNewMarketGui2::kLotteryPrice);
+    AddTemplate<CTemplateEntity>(kDecoration + 2);
+    AddPrice(kDecoration + 2, kSubcategoryDecorations, 0, 40);
+    CMarket& market = LoadMarket();
+    market.FindElementByTemplateId(kDecoration + 2)->SetLottery(true);  // the catalogue's "lottery" tag
+    const struct {
+        bool giver;
+        bool cooling;
+        int shownButton;  // 0: none
+    } buttons[] = {{false, false, 0},
+                   {true, false, CNewMarketGui2::kLotteryButton},
+                   {true, true, CNewMarketGui2::kLotteryCoolingButton}};
+    for (const auto& b : buttons) {
+        m_openers.giver = b.giver;
+        m_openers.cooling = b.cooling;
+        CNewMarketGui2& shop = Open(kSubcategoryDecorations);
+        for (const int zone : {CNewMarketGui2::kLotteryButton, CNewMarketGui2::kLotteryCoolingButton})
+            EXPECT_EQ(shop.GetLayout()->IsElementEnabled(zone), zone == b.shownButton) << zone;
+        game::GUIStack::GetInstance()->Clear();
+    }
+    CNewMarketGui2& shop = Open(kSubcategoryDecorations);
+    m_openers.opened.clear();
+    shop.OnButtonClicked(CNewMarketGui2::kLotteryButton);
+    for (const int id : {kDecoration + 1, kDecoration + 2}) {
+        int cell = 0;
+        while (shop.GetCellEntry(cell) != nullptr && shop.GetCellEntry(cell)->GetTemplateId() != id) ++cell;
+        ASSERT_NE(shop.GetCellEntry(cell), nullptr) << id;
+        Tap(shop.GetCellCentre(cell));
+    }
+    const std::vector<std::pair<int, int>> opened = {
+        {kSubcategoryDecorations, CNewMarketGui2::kLotteryButtonLocation},
+        {kSubcategoryDecorations, CNewMarketGui2::kLotteryPrizeLocation},
+        {kSubcategoryDecorations, CNewMarketGui2::kLotteryPrizeLocation}};
+    EXPECT_EQ(m_openers.opened, opened);
+    EXPECT_TRUE(chosen.empty()) << "nothing bought";
+}
+
+TEST_F(ShopWindowTest, TheStoresPromotionShowsWhileItHasTimeLeft) {
+    struct PromotionStore : SimulatedStore {
+        bool IsStoreAvailable() const override { return available; }
+        bool GetPromotion(std::string& name, std::string& remaining) const override {
+            name = "Winter sale";
+            remaining = left;
+            return running;
+        }
+        bool available = true;
+        bool running = true;
+        std::string left;
+    };
+    const struct {
+        bool manager;
+        bool available;
+        bool items;
+        bool running;
+        const char* left;
+        bool shown;
+    } cases[] = {{true, true, true, true, "01:02:03", true},   {false, true, true, true, "01:02:03", false},
+                 {true, false, true, true, "01:02:03", false}, {true, true, false, true, "01:02:03", false},
+                 {true, true, true, false, "01:02:03", false}, {true, true, true, true, "", false},
+                 {true, true, true, true, "00:00:00", false}};
+    for (const auto& c : cases) {
+        PromotionStore store;
+        store.available = c.available;
+        store.running = c.running;
+        store.left = c.left;
+        if (c.items) store.entries.push_back(nullptr);
+        std::string name;
+        std::string left;
+        const bool shown = CNewMarketGui2::ShowsPromotion(
+            c.manager ? static_cast<game::IPurchaseProducts&>(store) : game::NullPurchaseProducts(), name,
+            left);
+        EXPECT_EQ(shown, c.shown) << c.manager << c.available << c.items << c.running << " " << c.left;
+        if (shown) {
+            EXPECT_EQ(name + " " + left, std::string("Winter sale ") + c.left);
+        }
+    }
 }
 
 using game::ShopCellLook;

@@ -21,11 +21,11 @@ TEST(InputScript, ReadsEveryKindOfEventInFrameOrder) {
                      "8 resign\n8 active\n9 background\n9 foreground\n9 memory\n"
                      "10 remote {\"type\":\"igpcode\",\"igpcode\":\"#AB\"}\n"
                      "11 alert 1\n12 rotate 4\n13 token 0aFF\n14 token-fail no service\n"
-                     "15 terminate\n",
+                     "15 terminate\n16 kill\n",
                      &error))
         << error;
     const auto& events = script.GetEvents();
-    ASSERT_EQ(events.size(), 15u);
+    ASSERT_EQ(events.size(), 16u);
     // Sorted by frame, file order kept within a frame.
     EXPECT_EQ(events[0].frame, 3);
     EXPECT_EQ(events[0].event.type, InputEventType::Text);
@@ -49,6 +49,7 @@ TEST(InputScript, ReadsEveryKindOfEventInFrameOrder) {
     EXPECT_EQ(events[12].event.bytes, (std::vector<std::uint8_t>{0x0a, 0xff}));
     EXPECT_EQ(events[13].event.text, "no service");
     EXPECT_EQ(events[14].event.type, InputEventType::Terminate);
+    EXPECT_EQ(events[15].event.type, InputEventType::Kill);
 }
 
 // "+N" counts from the previous line or from the end of a wait in game

@@ -47,13 +47,25 @@ constexpr int kKennel = 700;    // the pet building's template
 class RecordingPurse : public game::IPurse {
 public:
     std::int32_t GetMoney(std::int32_t type) const override { return type == 1 ? rubies : 0; }
+    int GetInventoryItemCount(int itemId) const override {
+        const auto it = items.find(itemId);
+        return it != items.end() ? it->second : 0;
+    }
     bool Apply(const game::PurseChange& change) override {
         changes.push_back(change);
         if (change.entry == game::PurseEntry::kMoney && change.id == 1) rubies += change.amount;
+        if (change.entry == game::PurseEntry::kInventoryItem) items[change.id] += change.amount;
         return true;
     }
     int rubies = 40;
+    std::map<int, int> items;
     std::vector<game::PurseChange> changes;
+};
+
+// The HUD's news of a first item in the inventory.
+struct ItemNews : game::NoTownHudServices {
+    void MarkNewInventoryItem() override { ++marks; }
+    int marks = 0;
 };
 
 class RecordingEvents : public game::IPopupServices {
@@ -280,10 +292,13 @@ TEST_F(LotteryPrizesTest, EachTypeIsCreditedSilentlyWithTheWinEventAndALogLine) 
         SCOPED_TRACE(c.prize.type);
         RecordingPurse purse;
         RecordingEvents events;
-        game::Session session{.popupServices = events, .purse = purse};
+        ItemNews news;
+        game::Session session{.popupServices = events, .purse = purse, .townHudServices = news};
         lottery::Controller play{.prize = c.prize, .pondKind = c.pond, .price = 12};
         testing::internal::CaptureStderr();
         play.CreditPrize(session);
+        // Only an inventory item is news, and only the first of it.
+        EXPECT_EQ(news.marks, c.entry == PurseEntry::kInventoryItem ? 1 : 0);
         const std::string log = testing::internal::GetCapturedStderr();
         // One line a run can add up.
         const std::string line = "credit lottery: kind " + std::to_string(static_cast<int>(c.entry)) +
@@ -308,6 +323,13 @@ TEST_F(LotteryPrizesTest, EachTypeIsCreditedSilentlyWithTheWinEventAndALogLine) 
         EXPECT_EQ(c.won, values);
         EXPECT_EQ(lottery::kPondTrackingIds[c.pond], v[5]);
         EXPECT_EQ(12, v[7]) << "the play's price";
+        if (c.entry == PurseEntry::kInventoryItem) {
+            lottery::Controller again{.prize = c.prize, .pondKind = c.pond, .price = 12};
+            testing::internal::CaptureStderr();
+            again.CreditPrize(session);
+            testing::internal::GetCapturedStderr();
+            EXPECT_EQ(news.marks, 1) << "a second one is no news";
+        }
     }
     // No prize: nothing credited, no event, no line, yet credited.
     RecordingPurse purse;
