@@ -15,12 +15,14 @@
 #include "game/gui/ElementInfoGui.h"
 #include "game/gui/FairyStyleGui.h"
 #include "game/gui/PopupGui.h"
+#include "game/map/Bakery.h"
 #include "game/map/GameMap.h"
 #include "game/map/MapCamera.h"
 #include "game/map/MapElement.h"
 #include "game/map/MineralSource.h"
 #include "game/map/Plant.h"
 #include "game/minigames/whackaworm/MinigameLauncher.h"
+#include "game/petroom/PetFoodCreationGui.h"
 #include "game/states/DialogueStates.h"
 #include "game/states/GS_MineralUpgradeState.h"
 #include "game/states/GS_PlantMarketState.h"
@@ -146,6 +148,10 @@ void GameElementScreens::OpenMinigameLauncher(const CTemplateEntity* buildingTem
 void GameElementScreens::PushInauguration(const CTemplateEntity*, const std::string& text, int,
                                           std::function<void()> confirm, std::function<void()> decline) {
     GS_CommunityInauguration::Push(m_host, text, false, std::move(confirm), std::move(decline));
+}
+
+void GameElementScreens::OpenPetFoodWindow(CBakery& bakery, int mode) {
+    CPetFoodCreationGui::Open(bakery.GetSession(), bakery, nullptr, mode == 1);
 }
 
 void GameElementScreens::OpenFairyStyleWindow() {

@@ -63,7 +63,9 @@ public:
     // The inauguration state over the current map state.
     void PushInauguration(const CTemplateEntity*, const std::string& text, int, std::function<void()> confirm,
                           std::function<void()> decline) override;
-    void OpenPetFoodWindow(CBakery&, int) override {}
+    // CPetFoodCreationGui over the bakery's session; mode 1 points at the
+    // food the pet tutorial wants.
+    void OpenPetFoodWindow(CBakery& bakery, int mode) override;
     void OpenFairyStyleWindow() override;
     bool FindSpell(int spellId, int& kind, int& targetType) const override;
 

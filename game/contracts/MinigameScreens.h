@@ -19,8 +19,9 @@ public:
                           int highlightedPond) = 0;
     // A pond selection is open.
     virtual bool IsPondOpen() const { return false; }
-    // The pond selection over a screen that cannot be cancelled and comes
-    // back when the pond ends (the pet screen).
+    // The same as OpenPond over the town's current sub-state, which cannot be
+    // cancelled and stays to come back when the pond ends (the pet screen);
+    // nothing by default.
     virtual void OpenPondOver(CWorker& /*giver*/, int /*preferredPrizeId*/, int /*trackingLocation*/) {}
 };
 

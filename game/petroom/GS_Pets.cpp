@@ -19,9 +19,11 @@
 #include "game/map/GameMap.h"
 #include "game/map/PetBuilding.h"
 #include "game/petroom/PetDialoguePopupGui.h"
+#include "game/petroom/PetFoodGui.h"
 #include "game/petroom/PetMainGui.h"
 #include "game/petroom/PetRoomView.h"
 #include "game/petroom/PetSceneObject.h"
+#include "game/petroom/PetToyGui.h"
 #include "game/petroom/PetTutorial.h"
 #include "game/pets/PetKeeper.h"
 #include "game/states/GS_BuyElementState.h"
@@ -101,6 +103,12 @@ kesto::core::Rectf NoRect() {
     return kesto::core::Rectf(0.0f, 0.0f, 0.0f, 0.0f);
 }
 
+kesto::core::Rectf FirstCellOf(const CPetItemListGui* list) {
+    float r[4];
+    if (list == nullptr || !list->GetFirstCellRect(r)) return NoRect();
+    return kesto::core::Rectf(r[0], r[1], r[2], r[3]);
+}
+
 }  // namespace
 
 // What the tutorial's steps use of the screen, its windows and its pet.
@@ -126,13 +134,13 @@ public:
                 return window != nullptr ? window->GetFoodButtonRect() : NoRect();
             case Target::kToyButton:
                 return window != nullptr ? window->GetToyButtonRect() : NoRect();
-            // The item windows answer their first cells once they are built.
+            // The item window opens first; its cells are placed once it is shown.
             case Target::kFirstFoodCell:
                 m_screen.OpenFoodWindow();
-                return NoRect();
+                return FirstCellOf(window != nullptr ? window->GetFoodWindow() : nullptr);
             case Target::kFirstToyCell:
                 m_screen.OpenToyWindow();
-                return NoRect();
+                return FirstCellOf(window != nullptr ? window->GetToyWindow() : nullptr);
         }
         return NoRect();
     }
@@ -185,6 +193,7 @@ GS_Pets::GS_Pets(Session& session, CPetBuilding& building, CGui* townHud)
 }
 
 GS_Pets::~GS_Pets() {
+    *m_alive = false;
     CloseTutorialDialog();
     // A dialogue with OK still open would tell a screen that is gone.
     if (GUIStack::HasInstance()) {
@@ -367,28 +376,71 @@ void GS_Pets::OpenCoinShop(int amount) {
     OpenShop(CPopupGui::kCoinShop, amount);
 }
 
+void GS_Pets::HideFoodWindow() {
+    if (m_mainWindow != nullptr) m_mainWindow->HideFoodWindow();
+}
+
+void GS_Pets::OpenFoodWindow() {
+    if (m_mainWindow != nullptr) m_mainWindow->OpenFoodWindow();
+}
+
+void GS_Pets::CreateFoodWindow() {
+    if (m_mainWindow != nullptr) m_mainWindow->CreateFoodWindow();
+}
+
+void GS_Pets::HideToyWindow() {
+    if (m_mainWindow != nullptr) m_mainWindow->HideToyWindow();
+}
+
+void GS_Pets::OpenToyWindow() {
+    if (m_mainWindow != nullptr) m_mainWindow->OpenToyWindow();
+}
+
+void GS_Pets::CreateToyWindow() {
+    if (m_mainWindow != nullptr) m_mainWindow->CreateToyWindow();
+}
+
+void GS_Pets::CloseItemWindow(const CGui* window) {
+    if (m_mainWindow != nullptr) m_mainWindow->CloseItemWindow(window);
+}
+
+void GS_Pets::ForgetFoodWindow() {
+    if (m_mainWindow != nullptr) m_mainWindow->ForgetFoodWindow();
+}
+
+void GS_Pets::ForgetToyWindow() {
+    if (m_mainWindow != nullptr) m_mainWindow->ForgetToyWindow();
+}
+
+void GS_Pets::BlinkFoodGauge() {
+    if (m_mainWindow != nullptr) m_mainWindow->BlinkFoodGauge();
+}
+
+void GS_Pets::BlinkPlayGauge() {
+    if (m_mainWindow != nullptr) m_mainWindow->BlinkPlayGauge();
+}
+
 void GS_Pets::ShowNotEnoughMoney(int kind, int amount, std::function<void()> onPay) {
+    // The offers outlive a screen that closes under them.
+    auto shop = [alive = std::weak_ptr<bool>(m_alive), this](int rubies) {
+        if (!alive.expired()) OpenPremiumShop(rubies);
+    };
     if (kind == kRubies) {
         CPopupGui::ShowNoMoneyPopup(
-            m_session, 1, [this, amount] { OpenPremiumShop(amount); }, nullptr, false, amount, false);
+            m_session, 1, [shop, amount] { shop(amount); }, nullptr, false, amount, false);
     } else if (kind == kCoins) {
-        CPopupGui::ShowInsufficientCoinsPopup(
-            m_session,
-            [onPay] {
-                if (onPay) onPay();
-            },
-            nullptr, false, amount, false, [this](int rubies) { OpenPremiumShop(rubies); });
+        CPopupGui::ShowInsufficientCoinsPopup(m_session, std::move(onPay), nullptr, false, amount, false,
+                                              shop);
     }
 }
 
 void GS_Pets::OpenPond(int itemId) {
-    // The pet screen stays as it is unless the pond can open over it.
-    IMinigameScreens& pond = m_session.minigameScreens;
-    CGameMap* map = CGameMap::GetInstance();
+    CGameMap* map = CGameMap::HasInstance() ? CGameMap::GetInstance() : nullptr;
     CWorker* giver = map != nullptr ? map->FindMinigameWorker(kPondGiver) : nullptr;
-    if (giver == nullptr || !pond.CanOpenPond()) return;
+    // Checked first: a screen suspended for a pond that never opens would stay so.
+    if (giver == nullptr || !m_session.minigameScreens.CanOpenPond()) return;
     SuspendState();
-    pond.OpenPondOver(*giver, itemId, kPondOrigin);
+    m_session.minigameScreens.OpenPondOver(*giver, itemId, kPondOrigin);
 }
 
 }  // namespace game

@@ -51,7 +51,8 @@ public:
     // A pond opened elsewhere ends the pet screen.
     void UpdateState() override;
     void RenderState() override;
-    bool CanBeCancelled(bool) override { return false; }
+    // Covered by the shops and the pond, it stays to come back.
+    bool CanBeCancelled(bool /*force*/) override { return false; }
 
     // The room, its pet and the main window, made anew or let go.
     void CreateViews();
@@ -80,15 +81,29 @@ public:
     // The shops over the pet screen, which resumes when they end.
     void OpenPremiumShop(int amount);
     void OpenCoinShop(int amount);
-    // Rubies: the no-money offer leading to the ruby shop; coins: the offer
-    // of the missing coins, `onPay` when taken. Other kinds show nothing.
-    void ShowNotEnoughMoney(int kind, int amount, std::function<void()> onPay);
-    // The pond lottery over the pet screen, for a toy won there. Nothing when
-    // no pond can open or its giver is not on the town map.
-    void OpenPond(int itemId);
+    // Money short for a pet window: rubies the no-rubies offer leading to the
+    // ruby shop, coins the exchange offer whose yes runs `onPay` (the ruby
+    // shop when rubies are short too); other kinds show nothing.
+    void ShowNotEnoughMoney(int kind, int amount, std::function<void()> onPay) override;
+    // The pond over the suspended screen for a toy won there, when the pond
+    // can open and its giver stands in the town; else nothing changes.
+    void OpenPond(int itemId) override;
+
+    // The food and toy windows, through the main window.
+    void HideFoodWindow() override;
+    void OpenFoodWindow() override;
+    void CreateFoodWindow() override;
+    void HideToyWindow() override;
+    void OpenToyWindow() override;
+    void CreateToyWindow() override;
+    void CloseItemWindow(const CGui* window) override;
+    void ForgetFoodWindow() override;
+    void ForgetToyWindow() override;
+    void BlinkFoodGauge() override;
+    void BlinkPlayGauge() override;
 
     bool IsActive() const { return m_active; }
-    bool IsNamingOpen() const { return m_namingOpen; }
+    bool IsNamingOpen() const override { return m_namingOpen; }
     CPetRoomView* GetRoomView() const { return m_roomView.get(); }
     CPetMainGui* GetMainWindow() const { return m_mainWindow.get(); }
     CPetBuilding& GetBuilding() const { return m_building; }
@@ -119,6 +134,8 @@ private:
     bool m_active = false;
     bool m_namingPending = false;
     bool m_namingOpen = false;
+    // Popup answers reach the screen only while it lives.
+    std::shared_ptr<bool> m_alive = std::make_shared<bool>(true);
 };
 
 }  // namespace game

@@ -15,9 +15,11 @@
 #include "game/gui/PlayerInfoGui.h"
 #include "game/gui/format/LayoutFile.h"
 #include "game/petroom/GS_Pets.h"
+#include "game/petroom/PetFoodGui.h"
 #include "game/petroom/PetHudPopupGui.h"
 #include "game/petroom/PetRoomView.h"
 #include "game/petroom/PetSceneObject.h"
+#include "game/petroom/PetToyGui.h"
 #include "game/pets/PetData.h"
 
 namespace game {
@@ -80,6 +82,8 @@ CPetMainGui::CPetMainGui(GS_Pets& screen, CPetRoomView& room, bool tablet)
 CPetMainGui::~CPetMainGui() {
     if (GUIStack::HasInstance() && GUIStack::GetInstance()->Contains(m_infoPopup.get()))
         GUIStack::GetInstance()->RemoveGui(m_infoPopup.get());
+    DropItemWindow(m_foodWindow);
+    DropItemWindow(m_toyWindow);
 }
 
 CPetData& CPetMainGui::Pet() const {
@@ -294,6 +298,76 @@ void CPetMainGui::Update(int elapsedMs) {
     m_foodBar.Update(GetLayout(), elapsedMs);
 }
 
+// ---------------------------------------------------------- item windows
+
+void CPetMainGui::PushItemWindow(CGui* window, int tutorialStep) {
+    if (!GUIStack::HasInstance() || GUIStack::GetInstance()->Contains(window)) return;
+    GUIStack::GetInstance()->AddGui(window);
+    if (Pet().IsTutorialPet() && m_screen.GetScreenSession().townPlayer.GetPetTutorialStep() == tutorialStep)
+        m_screen.AdvanceTutorial();
+}
+
+void CPetMainGui::DropItemWindow(CGui* window) {
+    if (window == nullptr) return;
+    if (GUIStack::HasInstance() && GUIStack::GetInstance()->Contains(window)) {
+        // The stack deletes it at its next update.
+        window->Close();
+        return;
+    }
+    delete window;
+}
+
+void CPetMainGui::OpenFoodWindow() {
+    if (m_screen.IsNamingOpen() || m_toyWindow != nullptr) return;
+    if (m_foodWindow == nullptr)
+        m_foodWindow = new CPetFoodGui(m_screen, m_room, m_screen.GetScreenSession());
+    PushItemWindow(m_foodWindow, kFoodTutorialStep);
+}
+
+void CPetMainGui::OpenToyWindow() {
+    if (m_screen.IsNamingOpen() || m_foodWindow != nullptr) return;
+    if (m_toyWindow == nullptr) m_toyWindow = new CPetToyGui(m_screen, m_room, m_screen.GetScreenSession());
+    PushItemWindow(m_toyWindow, kToyTutorialStep);
+}
+
+void CPetMainGui::CreateFoodWindow() {
+    DropItemWindow(m_foodWindow);
+    m_foodWindow = new CPetFoodGui(m_screen, m_room, m_screen.GetScreenSession());
+    if (GUIStack::HasInstance()) GUIStack::GetInstance()->AddGui(m_foodWindow);
+}
+
+void CPetMainGui::CreateToyWindow() {
+    DropItemWindow(m_toyWindow);
+    m_toyWindow = new CPetToyGui(m_screen, m_room, m_screen.GetScreenSession());
+    if (GUIStack::HasInstance()) GUIStack::GetInstance()->AddGui(m_toyWindow);
+}
+
+void CPetMainGui::CloseFoodWindow() {
+    DropItemWindow(m_foodWindow);
+    m_foodWindow = nullptr;
+}
+
+void CPetMainGui::CloseToyWindow() {
+    DropItemWindow(m_toyWindow);
+    m_toyWindow = nullptr;
+}
+
+void CPetMainGui::HideFoodWindow() {
+    if (m_foodWindow != nullptr && GUIStack::HasInstance()) GUIStack::GetInstance()->RemoveGui(m_foodWindow);
+}
+
+void CPetMainGui::HideToyWindow() {
+    if (m_toyWindow != nullptr && GUIStack::HasInstance()) GUIStack::GetInstance()->RemoveGui(m_toyWindow);
+}
+
+void CPetMainGui::CloseItemWindow(const CGui* window) {
+    if (window != nullptr && window == m_toyWindow) {
+        CloseToyWindow();
+    } else {
+        CloseFoodWindow();
+    }
+}
+
 void CPetMainGui::RenderBackground() {
     m_room.Render(0);
 }
@@ -402,12 +476,12 @@ void CPetMainGui::OnButtonClicked(int element) {
             if (tutorialPet && (step == 17 || step == 27)) m_screen.AdvanceTutorial();
             break;
         case kFoodButton:
-            if (tutorialPet && step < 18) break;
+            if (tutorialPet && step < kFoodTutorialStep) break;
             CloseCarePanel();
             m_screen.OpenFoodWindow();
             break;
         case kToyButton:
-            if (tutorialPet && step < 28) break;
+            if (tutorialPet && step < kToyTutorialStep) break;
             CloseCarePanel();
             m_screen.OpenToyWindow();
             break;

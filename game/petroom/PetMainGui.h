@@ -4,8 +4,9 @@
 // shows the pet's level, name, need gauges, experience, sleep timer with its
 // ruby skip, the coin and ruby counters, a menu (exit, options) and the care
 // panel, turns drags over an idle pet into petting strokes, opens the info
-// popup from the gauges and nudges the pet tutorial back when a tap does not
-// follow it. Layout 50, 51 on tablet-shaped screens. The pet screen owns it.
+// popup from the gauges, opens and keeps the food and toy windows and nudges
+// the pet tutorial back when a tap does not follow it. Layout 50, 51 on
+// tablet-shaped screens. The pet screen owns it.
 
 #include <memory>
 #include <string>
@@ -16,7 +17,9 @@
 
 namespace game {
 
+class CPetFoodGui;
 class CPetRoomView;
+class CPetToyGui;
 class GS_Pets;
 class GUILayout;
 class PetHudPopupGui;
@@ -73,8 +76,11 @@ public:
     // A petting stroke per this many pixels dragged over the pet.
     static constexpr float kStrokePixels = 20.0f;
     static constexpr int kSkipEvent = 36183, kSkipEventKind = 37490;
+    // The tutorial steps from which the food and toys buttons answer.
+    static constexpr int kFoodTutorialStep = 18, kToyTutorialStep = 28;
 
     CPetMainGui(GS_Pets& screen, CPetRoomView& room, bool tablet);
+    // The item windows go with it.
     ~CPetMainGui() override;
 
     void Show() override;
@@ -118,6 +124,27 @@ public:
     int GetSkipConfirm() const { return m_skipConfirm; }
     int GetFillWidth(int element) const;
 
+    // The food and toy windows: made on first use and kept while hidden; one
+    // at a time, none while the naming popup is open. Open pushes the one
+    // there is, Create a new one.
+    void OpenFoodWindow();
+    void OpenToyWindow();
+    void CreateFoodWindow();
+    void CreateToyWindow();
+    // Closed for good: the stack deletes one on it, this window one off it.
+    void CloseFoodWindow();
+    void CloseToyWindow();
+    // Off the stack, kept.
+    void HideFoodWindow();
+    void HideToyWindow();
+    // The window closed itself.
+    void ForgetFoodWindow() { m_foodWindow = nullptr; }
+    void ForgetToyWindow() { m_toyWindow = nullptr; }
+    // The toy window when given it, else the food window.
+    void CloseItemWindow(const CGui* window);
+    CPetFoodGui* GetFoodWindow() const { return m_foodWindow; }
+    CPetToyGui* GetToyWindow() const { return m_toyWindow; }
+
 private:
     CPetData& Pet() const;
     kesto::core::Rectf ElementRect(int element) const;
@@ -130,6 +157,8 @@ private:
     void ShowInfoPopup();
     void OnSkipConfirmed();
     int TutorialStep() const;
+    void PushItemWindow(CGui* window, int tutorialStep);
+    void DropItemWindow(CGui* window);
 
     GS_Pets& m_screen;
     CPetRoomView& m_room;
@@ -152,6 +181,8 @@ private:
     bool m_careOpen = false;
     bool m_skipOpen = false;
     bool m_wishPress = false;
+    CPetFoodGui* m_foodWindow = nullptr;
+    CPetToyGui* m_toyWindow = nullptr;
 };
 
 }  // namespace game

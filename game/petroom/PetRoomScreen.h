@@ -4,8 +4,11 @@
 // show and refresh, the tutorial's steps and the way out. The pet screen
 // state answers; every window call does nothing by default.
 
+#include <functional>
+
 namespace game {
 
+class CGui;
 class CPetData;
 
 class IPetRoomScreen {
@@ -22,6 +25,20 @@ public:
     virtual void HideToyWindow() {}
     virtual void OpenToyWindow() {}
     virtual void CreateToyWindow() {}
+    // The item window closes (the toy window when given it, else the food
+    // window), or it closed itself and is forgotten.
+    virtual void CloseItemWindow(const CGui* /*window*/) {}
+    virtual void ForgetFoodWindow() {}
+    virtual void ForgetToyWindow() {}
+    // The food or play gauge's full marker blinks.
+    virtual void BlinkFoodGauge() {}
+    virtual void BlinkPlayGauge() {}
+    // Money short (kind 0 coins, 1 rubies): the money offers; `onPay` runs
+    // once the coin offer's exchange covered the amount.
+    virtual void ShowNotEnoughMoney(int /*kind*/, int /*amount*/, std::function<void()> /*onPay*/) {}
+    // The pond for a toy won there.
+    virtual void OpenPond(int /*itemId*/) {}
+    virtual bool IsNamingOpen() const { return false; }
     // The pet tutorial: a step of its own, or the next one.
     virtual void SetTutorialStep(int /*step*/) {}
     virtual void AdvanceTutorial() {}

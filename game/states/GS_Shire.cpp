@@ -135,6 +135,9 @@ GS_Shire::GS_Shire(Session& session, std::int32_t introMode)
 }
 
 GS_Shire::~GS_Shire() {
+    // The sub-states go first, while the town they suspend into (its HUD
+    // and windows) still stands: the pet screen puts the HUD back.
+    GetSubStates().DiscardAllStates();
     if (GUIStack* stack = Windows()) {
         stack->RemoveGuiByLayout(kTutorialPopupLayout);
         if (stack->GetBackgroundReceiver() == this) stack->SetBackgroundReceiver(nullptr);

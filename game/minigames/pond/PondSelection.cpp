@@ -285,7 +285,7 @@ public:
 
 private:
     static void Push(CWorker& giver, int preferredPrizeId, int trackingLocation, int highlightedPond,
-                     bool onTop) {
+                     bool over) {
         auto* pondGiver = dynamic_cast<CWorkerMinigameGiver*>(&giver);
         if (pondGiver == nullptr || !GS_Pond::CanOpen()) return;
         Session& session = pondGiver->GetSession();
@@ -293,7 +293,7 @@ private:
         if (town == nullptr) return;
         town->PushSubState(new GS_Pond(session, *pondGiver, preferredPrizeId, trackingLocation,
                                        highlightedPond, Lottery::GamePondSounds()),
-                           true, 0, onTop);
+                           true, 0, over);
     }
 };
 

@@ -638,8 +638,8 @@ TEST_F(ShippedContent, EveryWindowLayoutHoldsTheElementsItsWindowAddresses) {
         {56, "S0 T1 Z2"},      // friend town
         {57, "S0 T1 Z2"},      // sample town
         {62,
-         "S1-5,8-21,23,25-39,41-43,46,48,50-51 T54-62,64-66,68,70-72,75-76 Z77,84,86-87,89 "
-         "B90-91,93-98,100-103"},                         // pet item list
+         "S1-5,8-21,23,25-39,41-46,48,50-51 T54-62,64-66,68,70-76 Z77-78,80,82,84-89 "
+         "B90-91,93-98,100-103 C0,6-7"},                  // pet item lists and food creation
         {63, "S1,3,5 T7-12 Z13-15 B16-21"},               // pet level-up popup
         {64, "S0-4 T5-9"},                                // pet HUD popup (phone)
         {65, "S0-4 T5-9"},                                // pet HUD popup (tablet)
