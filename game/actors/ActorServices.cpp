@@ -1,9 +1,13 @@
 #include "game/actors/ActorServices.h"
 
+#include <functional>
+#include <utility>
+
 #include "game/actors/FxList.h"
 #include "game/actors/MinigameGiver.h"
 #include "game/actors/ParticleManager2D.h"
 #include "game/actors/ParticleSystem2D.h"
+#include "game/actors/PostMan.h"
 #include "game/actors/Residents.h"
 #include "game/contracts/HomeWorkers.h"
 #include "game/contracts/MapEffects.h"
@@ -31,6 +35,11 @@ public:
 
 class TownEffects : public NoTownActors {
 public:
+    // The gift postman asks first; the reward postman hands it out at a tap.
+    CWorker* MakePostman(CGameMap& map, int kind, std::function<void()> onAccept) override {
+        if (kind != kGiftPostman && kind != kRewardPostman) return nullptr;
+        return new CWorkerPostMan(map, std::move(onAccept), nullptr, kind == kRewardPostman);
+    }
     void SpawnMinigameGivers(CGameMap& map) override { CWorkerMinigameGiver::SpawnOnMap(map); }
     void HideEffects() override;
     void UpdateScreenParticles(int elapsedMs) override;

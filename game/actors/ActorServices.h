@@ -4,8 +4,8 @@
 // renderer), the
 // screen particle systems of the windows (by template name) and of the map
 // objects' emitter markers (by template index), and the town screen's
-// particle pass, its minigame givers and hiding of the map's effects (it
-// makes no postmen or island items). They answer through the screen
+// particle pass, its postmen, its minigame givers and hiding of the map's
+// effects (it places no island items). They answer through the screen
 // particle manager while it exists; the game's session holds them.
 
 namespace game {

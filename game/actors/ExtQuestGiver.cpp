@@ -30,9 +30,8 @@ std::string GiverSprite(const CExternalQuestEntity& quest) {
 std::unique_ptr<SpritePlayer> LoadDownloadedQuestIcon(const std::string& iconFile,
                                                       IPortraitSprites& portraits) {
     // Downloaded names open inside the cache folder only.
-    if (kesto::Pellis::ASprite* sprite =
-            LoadSpriteFromFile(CExternalQuestManager::CacheFolder(), iconFile, portraits))
-        return std::make_unique<SpritePlayer>(sprite, 0.0f, 0.0f);
+    if (auto picture = LoadSpriteFromFile(CExternalQuestManager::CacheFolder(), iconFile, portraits))
+        return picture;
     auto icon =
         std::make_unique<SpritePlayer>(kesto::String(CWorkerExtQuestGiver::kFallbackSprite), 0.0f, 0.0f);
     icon->SetFrame(CWorkerExtQuestGiver::kFallbackFrame);

@@ -4,7 +4,9 @@
 #include <string>
 #include <utility>
 
+#include "datarecords/entities/ItemTemplateManagers.h"
 #include "datarecords/entities/MinigameTables.h"
+#include "datarecords/entities/gen/CCommunityBuildingTemplateEntity.h"
 #include "datarecords/entities/types/CSpellEntity.h"
 #include "datarecords/entities/types/CTemplateEntity.h"
 #include "game/application/TableManagers.h"
@@ -90,14 +92,18 @@ bool GameBuildingActions::CastSpellFx(CMapElement& plot, int spellId, std::funct
     if (spell == nullptr) return false;
     const auto [column, row] = plot.GetColumnAndRow();
     CMapElement* target = &plot;
+    // The spell's item is what the landing reports (0 for a spell no item casts).
+    const CInventoryItemsTemplateManager* items = CInventoryItemsTemplateManager::GetInstance();
+    const CInventoryItemsTemplateManager::Item item =
+        items != nullptr ? items->FindSpellItem(spellId) : nullptr;
+    const int itemId = item != nullptr ? item->GetId() : 0;
     // The plot may leave the map while the effect flies: it lands on nothing then.
-    auto landed = [target, spellId, done = std::move(done)] {
+    auto landed = [target, itemId, done = std::move(done)] {
         const CGameMap* map = CGameMap::GetInstance();
         if (map == nullptr || !done) return;
         for (const auto& element : map->GetElements()) {
-            // The spell stands for the item: the actions are not told which item cast it.
             if (element.get() != target) continue;
-            done(true, spellId);
+            done(true, itemId);
             return;
         }
     };
@@ -145,9 +151,11 @@ void GameElementScreens::OpenMinigameLauncher(const CTemplateEntity* buildingTem
                            productionMinutes, minigameId);
 }
 
-void GameElementScreens::PushInauguration(const CTemplateEntity*, const std::string& text, int,
-                                          std::function<void()> confirm, std::function<void()> decline) {
-    GS_CommunityInauguration::Push(m_host, text, false, std::move(confirm), std::move(decline));
+void GameElementScreens::PushInauguration(const CTemplateEntity* buildingTemplate, const std::string& text,
+                                          int, std::function<void()> confirm, std::function<void()> decline) {
+    GS_CommunityInauguration::Push(m_host,
+                                   dynamic_cast<const CCommunityBuildingTemplateEntity*>(buildingTemplate),
+                                   text, false, std::move(confirm), std::move(decline));
 }
 
 void GameElementScreens::OpenPetFoodWindow(CBakery& bakery, int mode) {

@@ -41,7 +41,8 @@ public:
     void PlaySound(const char* name) override;
     void RandomDrops(CMapElement& element, bool collectibleForced, bool itemForced) override;
     // The spell's effect over the plot through the map's effects; `done`
-    // runs when it lands, while the plot is still on the map.
+    // runs with the spell's first item when it lands, while the plot is still
+    // on the map.
     bool CastSpellFx(CMapElement& plot, int spellId, std::function<void(bool, int)> done) override;
 
 private:

@@ -15,6 +15,7 @@
 #include "datarecords/entities/AchievementManager.h"
 #include "datarecords/entities/DLCTemplateManager.h"
 #include "datarecords/entities/DailyRewardsDaysManager.h"
+#include "datarecords/entities/IconSprites.h"
 #include "datarecords/entities/LevelUpEntityManager.h"
 #include "datarecords/entities/MineralSourceUpgradeManager.h"
 #include "datarecords/entities/SeasonManager.h"
@@ -66,6 +67,7 @@
 #include "game/core/graphics/GameDrawing.h"
 #include "game/core/graphics/GameFiles.h"
 #include "game/core/graphics/LevelRecord.h"
+#include "game/core/graphics/PictureSprite.h"
 #include "game/core/graphics/QuadBatch.h"
 #include "game/core/graphics/SpriteMgr.h"
 #include "game/core/input/SoundMgr.h"
@@ -99,7 +101,7 @@
 #include "game/gui/PopupGui.h"
 #include "game/gui/StoryWindows.h"
 #include "game/gui/TradePopupGui.h"
-#include "game/gui/WorldHud.h"
+#include "game/gui/WorldGui.h"
 #include "game/map/Bakery.h"
 #include "game/map/CommunityBuilding.h"
 #include "game/map/Creature.h"
@@ -161,6 +163,7 @@
 #include "game/states/GS_LevelUpState.h"
 #include "game/states/GS_Loading.h"
 #include "game/states/GS_MoveTool.h"
+#include "game/states/GS_PlantMarketState.h"
 #include "game/states/GS_PopupState.h"
 #include "game/states/GS_Shire.h"
 #include "game/states/GS_Splash.h"
@@ -403,6 +406,8 @@ public:
 };
 
 const TableQuestGiverVoices g_questGiverVoices;
+
+game::SpriteIconServices g_iconServices;
 
 // The days manager builds its group list right after this row.
 const char* const kDailyRewardDays = "dailyrewardsdaystemplate.data";
@@ -714,6 +719,11 @@ public:
     void ShowQuestWindow(int questId, int suppress) override {
         game::CQuestPopupGui::Show(m_game.QuestScreens(), questId, nullptr, suppress != 0);
     }
+    // The world map's sparkles: the HUD's menu button and the world menu's gifts.
+    void RaiseWorldGuidance() override {
+        game::CWorldGui::SetMenuHighlight();
+        game::CWorldMenuGui::SetGiftsHighlight();
+    }
     // The guidance marks of the town HUD and its menu bar, and the windows' sparkle.
     void ClearMenuHighlights() override {
         if (game::ITownHudWindow* hud = Hud()) hud->ClearMenuHighlights();
@@ -723,6 +733,14 @@ public:
     }
     void ClearTutorialHighlights() override {
         if (game::GUIStack::HasInstance()) game::GUIStack::GetInstance()->ClearTutorialHighlights();
+    }
+    // The plant shops from now on, and the one open, point at no plant.
+    void ClearPlantShopPreselection() override {
+        game::PlainItemWindows().SetGuidedPlant(-1);
+        game::GS_Shire* town = game::FindTownState(m_game.GetStateMachine());
+        auto* shop =
+            town != nullptr ? dynamic_cast<game::GS_PlantMarketState*>(town->GetCurrentSubState()) : nullptr;
+        if (shop != nullptr && shop->GetWindow() != nullptr) shop->GetWindow()->ClearGuidedPlant();
     }
     // The town state's options window.
     void SetOptionsTutorialHighlight(bool on) override {
@@ -1153,8 +1171,16 @@ const std::vector<Game::Part>& Game::GetParts() {
          [](Game&) { game::TouchManager::DestroyInstance(); }},
         {"device keys", P::kStartUp, P::kRun, [](Game&) { game::KeyEventManager::CreateInstance(); },
          [](Game&) { game::KeyEventManager::DestroyInstance(); }},
-        {"sprites", P::kStartUp, P::kRun, [](Game&) { game::SpriteMgr::CreateInstance(); },
-         [](Game&) { game::SpriteMgr::DestroyInstance(); }},
+        // The entity icons (the daily rewards' icon rows) are sprite players.
+        {"sprites", P::kStartUp, P::kRun,
+         [](Game&) {
+             game::SpriteMgr::CreateInstance();
+             CGameUtils::SetIconServices(&g_iconServices);
+         },
+         [](Game&) {
+             CGameUtils::SetIconServices(nullptr);
+             game::SpriteMgr::DestroyInstance();
+         }},
         // The font manager and the layouts answer through the session from
         // the start: the session is made here.
         {"window layouts", P::kStartUp, P::kRun,
@@ -1169,6 +1195,10 @@ const std::vector<Game::Part>& Game::GetParts() {
              if (!game::FontMgr::HasInstance()) new game::FontMgr(g.GetSession().fontHost);
          },
          [](Game&) { game::FontMgr::DestroyInstance(); }},
+        // Pictures known only as image bytes (downloaded icons, friends' portraits).
+        {"picture sprites", P::kStartUp, P::kRun,
+         [](Game& g) { g.m_pictureSprites = std::make_unique<game::PictureSprites>(); },
+         [](Game& g) { g.m_pictureSprites.reset(); }},
         {"font services", P::kStartUp, P::kRun,
          [](Game& g) {
              if (g.m_services.fonts == nullptr) g.m_services.fonts = &g_fonts;
@@ -1742,8 +1772,7 @@ game::Session Game::MakeSession() {
         };
         m_optionsServices = std::make_unique<game::GameOptionsServices>(std::move(host));
     }
-    if (m_dailyRewardWindow == nullptr)
-        m_dailyRewardWindow = std::make_unique<game::PlainDailyRewardWindow>();
+    if (m_dailyRewardWindow == nullptr) m_dailyRewardWindow = std::make_unique<game::DailyRewardCalendar>();
     return game::Session{
         .achievementWindows = game::AchievementWindows(),
         .buildingActions = *m_own.buildingActions,
@@ -1800,6 +1829,8 @@ game::Session Game::MakeSession() {
         .shopHost = g_shopHost,
         .shopOpeners = g_shopOpeners,
         .shopWindowFactory = g_marketWindows,
+        .socialNetworks =
+            m_services.socialNetworks != nullptr ? *m_services.socialNetworks : game::NullSocialNetworks(),
         .towerScreens = g_towerScreens,
         .townActors = game::ActorTownActors(),
         .townAudio = g_townAudio,
@@ -2651,7 +2682,7 @@ void Game::OnTerminate() {
 game::QuestScreenServices Game::QuestScreens() {
     return {.session = session.get(),
             .tracking = &Tracking(),
-            .portraits = nullptr,
+            .portraits = m_pictureSprites.get(),
             .openStoreLink = m_services.openGamePromoLink,
             .tablet = isTablet};
 }

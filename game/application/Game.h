@@ -59,8 +59,10 @@ class CPlayer;
 
 namespace game {
 class CQuestSideGui;
+class PictureSprites;
+class ISocialNetworks;
 class ExternalQuestScreens;
-class PlainDailyRewardWindow;
+class DailyRewardCalendar;
 class GameState;
 class GameStateMachine;
 class ParticleSystem2D;
@@ -133,6 +135,9 @@ public:
         game::IAdServices* ads = nullptr;
         game::IPetServices* pets = nullptr;
         sociallib::ISocialLibrary* social = nullptr;
+        // The social-network manager the windows ask (logins, shares, users'
+        // data); null: its null form.
+        game::ISocialNetworks* socialNetworks = nullptr;
         zephra::IOnlineClient* onlineClient = nullptr;
         // The key of the game configuration's sealed files (the shipped "initialcrm.dat" and the online
         // client's cache; the online client's settings take the same one). All zero: the build's default.
@@ -703,8 +708,10 @@ private:
     std::unique_ptr<zephra::ICrmPointcuts> m_playerCrm;
     std::unique_ptr<game::IQuestHost> m_questHost;
     std::unique_ptr<game::CQuestSideGui> m_questStrip;
+    // Registered by Init, gone at the teardown.
+    std::unique_ptr<game::PictureSprites> m_pictureSprites;
     // The daily-reward window the profile's daily rewards show.
-    std::unique_ptr<game::PlainDailyRewardWindow> m_dailyRewardWindow;
+    std::unique_ptr<game::DailyRewardCalendar> m_dailyRewardWindow;
     std::unique_ptr<game::IPendingPopups> m_pendingPopups;
     // Gives the pending popups' queue its save file and its level-up state.
     void ConnectPendingPopups();

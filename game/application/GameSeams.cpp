@@ -9,7 +9,6 @@
 #include "game/contracts/Session.h"
 #include "game/core/framework/StringMgr.h"
 #include "game/core/input/SoundMgr.h"
-#include "game/gui/WorldHud.h"
 #include "game/states/TownNeighbours.h"
 
 std::vector<Game::Seam> Game::ListSeams() const {
@@ -150,9 +149,7 @@ std::vector<Game::Seam> Game::ListSeams() const {
         {"tutorialTarget", &ctx.tutorialTarget != &NullTutorialTarget()},
         {"wonderBanner", &ctx.wonderBanner != &NullWonderBanner()},
         {"wonderManager", &ctx.wonderManager != &NullWonderManager()},
-        // The plain world HUD makes no invite-friends screen.
-        {"worldScreens",
-         &ctx.worldScreens != &NullWorldScreens() && &ctx.worldScreens != &PlainWorldScreens()},
+        {"worldScreens", &ctx.worldScreens != &NullWorldScreens()},
         {"wormRounds", &ctx.wormRounds != &NullWormRounds()},
     };
     for (const auto& [name, real] : members) seams.push_back({std::string("session.") + name, real});

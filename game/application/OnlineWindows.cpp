@@ -10,7 +10,7 @@
 #include "game/core/framework/StringMgr.h"
 #include "game/features/KeyEventManager.h"
 #include "game/gui/GUILayout.h"
-#include "game/gui/WorldHud.h"
+#include "game/gui/WorldGui.h"
 #include "game/player/Player.h"
 #include "game/states/CompositeGameState.h"
 #include "game/states/GS_InviteFriends.h"
@@ -92,15 +92,6 @@ public:
         map->PushSubState(new GS_SendGift(friendId), true, 0, false);
         return true;
     }
-};
-
-// The world HUD of the plain world screens, and the invite-friends state.
-class GameScreens final : public IWorldScreens {
-public:
-    std::unique_ptr<ITownWindow> MakeWorldHud(Session& session, std::function<void()> openMenu) override {
-        return PlainWorldScreens().MakeWorldHud(session, std::move(openMenu));
-    }
-    GameState* MakeInviteFriends() override { return new GS_InviteFriends(nullptr); }
 };
 
 }  // namespace
@@ -187,7 +178,7 @@ const std::vector<SampleFriend>& SampleFriends() {
 }
 
 IWorldScreens& GameWorldScreens() {
-    static GameScreens screens;
+    static WorldHudScreens screens([]() -> GameState* { return new GS_InviteFriends(nullptr); });
     return screens;
 }
 

@@ -5,7 +5,7 @@
 // free gift unlocked at the player's level, and choosing the sample friends
 // a gift may go to now. PlainOnlineScreens is the session's answer; it also
 // opens the send-gift state over the current map state. GameWorldScreens
-// makes the world map's invite-friends state. Main thread only.
+// makes the world HUD and the world map's invite-friends state. Main thread only.
 
 #include <cstdint>
 #include <functional>
@@ -72,7 +72,7 @@ struct SampleFriend {
 const std::vector<SampleFriend>& SampleFriends();
 
 IOnlineScreens& PlainOnlineScreens();
-// The plain world HUD and the invite-friends state.
+// The world HUD and the invite-friends state.
 IWorldScreens& GameWorldScreens();
 
 }  // namespace game

@@ -21,6 +21,9 @@ public:
     }
     bool IsQuestActive(int questId) const override { return QuestManagerEvents().IsQuestActive(questId); }
     bool IsFirstQuestSlotFlagged() const override { return QuestManagerEvents().IsFirstQuestSlotFlagged(); }
+    void SetQuestSlotIndicator(int slot, bool on) override {
+        QuestManagerEvents().SetQuestSlotIndicator(slot, on);
+    }
     bool GetOpenQuestProgress(int questId, int& firstTask) const override {
         return QuestManagerEvents().GetOpenQuestProgress(questId, firstTask);
     }

@@ -9,6 +9,7 @@
 #include "datarecords/entities/gen/CQuestStatusEntity.h"
 #include "datarecords/entities/types/CTaskTemplateEntity.h"
 #include "game/contracts/BuyStateMaker.h"
+#include "game/contracts/ItemWindows.h"
 #include "game/contracts/MarketEntries.h"
 #include "game/contracts/Session.h"
 #include "game/contracts/TownHost.h"
@@ -21,6 +22,8 @@
 #include "game/gui/GUIStack.h"
 #include "game/gui/PopupGui.h"
 #include "game/map/GameMap.h"
+#include "game/map/MapCamera.h"
+#include "game/map/MapElement.h"
 #include "game/online/TrackingServices.h"
 #include "game/player/Player.h"
 #include "game/quests/QuestLookup.h"
@@ -324,6 +327,26 @@ void CQuestPopupGui::Buy(int itemId, int origin) {
         current->PushSubState(shop, true, 0, false);
 }
 
+void CQuestPopupGui::GuideToPlant(int plant) {
+    m_services.GetSession().itemWindows.SetGuidedPlant(plant);
+    CGameMap* map = CGameMap::GetInstance();
+    CMapElement* field = nullptr;
+    if (map != nullptr) {
+        for (const auto& element : map->GetElements()) {
+            if (element->GetTemplateId() == kFieldTemplate) {
+                field = element.get();
+                break;
+            }
+        }
+    }
+    if (field == nullptr) {
+        Buy(kFieldTemplate, kShopOrigin);
+        return;
+    }
+    field->SetMarked(true);
+    if (CMapCamera* camera = map->GetCamera()) camera->ScrollTo(field->GetPosition(), kFieldScrollMs);
+}
+
 void CQuestPopupGui::Help(int row) {
     CQuestManager* quests = CQuestManager::GetInstance();
     const auto r = static_cast<std::size_t>(row);
@@ -344,6 +367,11 @@ void CQuestPopupGui::Help(int row) {
         case 0:
         case 10:
             Buy(target, kHelpOrigin);
+            CloseByOk();
+            break;
+        case 1:
+        case 16:
+            GuideToPlant(target);
             CloseByOk();
             break;
         case 4:

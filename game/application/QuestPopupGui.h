@@ -52,6 +52,9 @@ public:
     static constexpr int kSkipEvent = 14103;
     // Purchase origins the shop reports for a help's purchase.
     static constexpr int kHelpOrigin = 25085, kShopOrigin = 25084;
+    // A plant task's help: the empty field it points at, or the shop to buy one.
+    static constexpr int kFieldTemplate = 336;
+    static constexpr int kFieldScrollMs = 2000;
 
     // Clears the quest's highlight time; unless `suppress`, opens the window
     // on the stack and fills its rewards. Null without a status or when
@@ -96,6 +99,9 @@ private:
     void CloseByOk();
     // Pushes the shop on `itemId` over the current state.
     void Buy(int itemId, int origin);
+    // The plant shop preselects `plant`; the first empty field on the town
+    // map is marked and scrolled to, else the shop opens on the field.
+    void GuideToPlant(int plant);
 
     QuestScreenServices m_services;
     int m_questId;

@@ -6,7 +6,7 @@
 #include "game/application/QuestAcceptPopupGui.h"
 #include "game/application/QuestCompletePopupGui.h"
 #include "game/contracts/Session.h"
-#include "game/features/PortraitSprites.h"
+#include "game/core/graphics/PictureSprite.h"
 #include "game/online/TrackingServices.h"
 
 namespace game {

@@ -15,6 +15,7 @@ public:
 class NoPlantShopWindow : public IPlantShopWindow {
 public:
     CGui* GetWindow() override { return nullptr; }
+    void ClearGuidedPlant() override {}
 };
 
 class NoItemWindows : public IItemWindowFactory {
@@ -25,6 +26,8 @@ public:
     std::unique_ptr<IPlantShopWindow> MakePlantShopWindow(Session&, PlantShopCallbacks, int) override {
         return std::make_unique<NoPlantShopWindow>();
     }
+    int GetGuidedPlant() const override { return -1; }
+    void SetGuidedPlant(int) override {}
 };
 
 }  // namespace

@@ -4,8 +4,9 @@
 // window (seeds, plots and plants for one tapped plot). Each is made with
 // its callbacks and is not on the window stack yet; the caller owns it.
 // The session holds the factory (the game's makes the inventory window on
-// layout 26 and a plain window on 66); the null form makes windows that are no window (GetWindow is
-// null, nothing is chosen or closed).
+// layout 26 and the plant shop on 66) and the plant a quest points the
+// player at; the null form makes windows that are no window (GetWindow is
+// null, nothing is chosen or closed) and guides to no plant.
 
 #include <cstdint>
 #include <functional>
@@ -47,6 +48,8 @@ class IPlantShopWindow {
 public:
     virtual ~IPlantShopWindow() = default;
     virtual CGui* GetWindow() = 0;
+    // The quest's plant is no longer pointed at.
+    virtual void ClearGuidedPlant() = 0;
 };
 
 struct InventoryLayouts {
@@ -72,6 +75,9 @@ public:
     virtual std::unique_ptr<IPlantShopWindow> MakePlantShopWindow(Session& session,
                                                                   PlantShopCallbacks callbacks,
                                                                   int guidedItem) = 0;
+    // The plant template a quest's help points the plant shop at; -1 none.
+    virtual int GetGuidedPlant() const = 0;
+    virtual void SetGuidedPlant(int templateId) = 0;
 };
 
 // The null form.

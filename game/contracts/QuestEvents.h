@@ -31,6 +31,8 @@ public:
     virtual bool IsQuestActive(int /*questId*/) const { return false; }
     // The first of the four quest-slot indicator flags.
     virtual bool IsFirstQuestSlotFlagged() const { return false; }
+    // Raises or lowers flag `slot` (0 to 3); a lowered flag's HUD mark goes.
+    virtual void SetQuestSlotIndicator(int /*slot*/, bool /*on*/) {}
     // True when the quest has a saved status that is active and not
     // completed; `firstTask` is then the first entry of its task progress (0
     // for an empty list).

@@ -28,9 +28,10 @@ public:
     virtual ~ITownStateMakers() = default;
     // The town's idle tool (GetType 2).
     virtual GameState* MakeDefaultTool() = 0;
-    // The shop: no guided item, category 0, visit flag 0, the origin code,
-    // required amount 0, not marked guided.
-    virtual GameState* MakeShop(int origin) = 0;
+    // The shop: no guided item, the category (its filter value; 0 the last
+    // one shown), visit flag 0, the origin code, required amount 0, not
+    // marked guided.
+    virtual GameState* MakeShop(int origin, int category) = 0;
     // The town name entry, its field holding `defaultName`.
     virtual GameState* MakeEnterName(const std::string& defaultName) = 0;
     // The inventory, no item preselected, on the tab.
@@ -43,7 +44,7 @@ public:
 class NoTownStateMakers : public ITownStateMakers {
 public:
     GameState* MakeDefaultTool() override { return nullptr; }
-    GameState* MakeShop(int) override { return nullptr; }
+    GameState* MakeShop(int, int) override { return nullptr; }
     GameState* MakeEnterName(const std::string&) override { return nullptr; }
     GameState* MakeInventory(int) override { return nullptr; }
     GameState* MakeConnection(const std::string&) override { return nullptr; }

@@ -67,6 +67,8 @@ public:
     // Appends the entry to the menu list unless an entry of its id is there;
     // false when none was added.
     virtual bool AddMenuEntry(TownMenuEntry /*entry*/) { return false; }
+    // A spell cast on the whole town: its effect over the screen's centre.
+    virtual void PlaySpellEffect(int /*spellId*/) {}
 };
 
 // Shown instead of the player status while another town is visited.

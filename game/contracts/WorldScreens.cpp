@@ -11,7 +11,7 @@ public:
 
 class NoWorldScreens : public IWorldScreens {
 public:
-    std::unique_ptr<ITownWindow> MakeWorldHud(Session&, std::function<void()>) override {
+    std::unique_ptr<ITownWindow> MakeWorldHud(Session&, WorldHudActions) override {
         return std::make_unique<NoHudWindow>();
     }
     GameState* MakeInviteFriends() override { return nullptr; }

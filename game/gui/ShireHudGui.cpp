@@ -1,10 +1,10 @@
 #include "game/gui/ShireHudGui.h"
 
-#include <cmath>
 #include <string>
 
 #include "datarecords/entities/TemplateManager.h"
 #include "datarecords/entities/gen/CHexaTileEntity.h"
+#include "game/contracts/ScreenParticles.h"
 #include "game/contracts/Session.h"
 #include "game/core/framework/StringMgr.h"
 #include "game/core/graphics/GameFiles.h"
@@ -12,7 +12,7 @@
 #include "game/core/graphics/SpritePlayer.h"
 #include "game/gui/GUILayout.h"
 #include "game/gui/GUIStack.h"
-#include "game/gui/LayoutScreen.h"
+#include "game/gui/PromotionButton.h"
 #include "game/gui/ShireMenuGui.h"
 #include "game/gui/TutorialGates.h"
 #include "game/gui/TutorialParticle.h"
@@ -23,23 +23,12 @@ namespace game {
 
 namespace {
 
-namespace w = layout_word;
-
 constexpr std::uint32_t kOpaqueWhiteOfHud = 0xFFFFFFFFu;
 constexpr std::int16_t kTutorialOverOfHud = 12;
 
 std::string TextOfHud(const char* key) {
     const StringMgr* texts = StringMgr::GetInstance();
     return texts != nullptr ? texts->GetString(kesto::String(key)) : std::string(key);
-}
-
-bool IsHighResolutionOfHud() {
-    return LayoutScreen::Current().width / 480.0f > 1.3f;
-}
-
-bool IsRussianOfHud() {
-    const StringMgr* texts = StringMgr::GetInstance();
-    return texts != nullptr && texts->GetLanguage() == CShireHudGui::kRussian;
 }
 
 std::uint32_t WhiteOfHud(float alpha) {
@@ -54,7 +43,7 @@ GUIStack* StackOfHud() {
 }  // namespace
 
 CShireHudGui::CShireHudGui(Session& session, bool tablet)
-    : CGui(tablet ? kLayoutTablet : kLayoutPhone, false, false, false, kOrder),
+    : CPromotionHudGui(tablet ? kLayoutTablet : kLayoutPhone, false, false, false, kOrder),
       m_session(session),
       m_menu(std::make_unique<CShireMenuGui>(session)),
       m_sparkle(std::make_shared<CTutorialParticle>(session.screenParticleFactory)) {
@@ -67,13 +56,7 @@ CShireHudGui::~CShireHudGui() {
 }
 
 void CShireHudGui::ShowElement(int element, bool shown) {
-    GUILayout* layout = GetLayout();
-    if (layout == nullptr || !layout->IsElement(element)) return;
-    if (layout->GetType(element) == kLayoutTouchZone) {
-        layout->SetButtonVisible(element, shown);
-    } else {
-        layout->SetElementShown(element, shown);
-    }
+    if (GUILayout* layout = GetLayout()) ShowLayoutElement(*layout, element, shown);
 }
 
 void CShireHudGui::MarkMenuButton(bool on) {
@@ -169,28 +152,6 @@ void CShireHudGui::PickRandomQuestIcon() {
         value = kesto::core::RandomWord() & 0x7FFFFFFFu;
     } while (value == 0x7FFFFFFFu);
     m_questIconIndex = static_cast<int>((value / 4u) % static_cast<std::uint32_t>(icons));
-}
-
-TouchReceiver* CShireHudGui::OnTouchPress(int touch, kesto::core::TVector2D<float> pos) {
-    m_touchX = pos.x;
-    m_touchY = pos.y;
-    return CGui::OnTouchPress(touch, pos);
-}
-
-void CShireHudGui::OnTouchDrag(int touch, kesto::core::TVector2D<float> pos) {
-    m_touchX = pos.x;
-    m_touchY = pos.y;
-    CGui::OnTouchDrag(touch, pos);
-}
-
-void CShireHudGui::OnTouchRelease(int touch, kesto::core::TVector2D<float> pos) {
-    m_touchX = m_touchY = 0.0f;
-    CGui::OnTouchRelease(touch, pos);
-}
-
-void CShireHudGui::OnTouchCancel(int touch) {
-    m_touchX = m_touchY = 0.0f;
-    CGui::OnTouchCancel(touch);
 }
 
 bool CShireHudGui::OnTownIsland() const {
@@ -307,25 +268,19 @@ void CShireHudGui::DrawPromotion() {
     const bool shown = m_session.purchaseProducts.IsStoreAvailable() &&
                        m_session.playerQueries.GetTutorialStep() >= kTutorialOverOfHud;
     m_promotionShown = shown;
-    if (!shown) {
-        ShowElement(kPromotionPart, false);
-        ShowElement(kPromotion, false);
-        layout->SetElementEnabled(kPromotionButton, 0);
-        return;
-    }
-    float zone[4];
-    const bool finger = std::fabs(m_touchX) > 0.0005f || std::fabs(m_touchY) > 0.0005f;
-    const bool pressed = finger && layout->GetElementRect(kPromotionButton, zone) && m_touchX >= zone[0] &&
-                         m_touchX <= zone[0] + zone[2] && m_touchY >= zone[1] &&
-                         m_touchY <= zone[1] + zone[3];
-    if (layout->GetType(kPromotion) == kLayoutSprite)
-        layout->SetWord(kPromotion, w::kSpriteFrame, pressed ? kPromotionPressedFrame : kPromotionFrame);
-    ShowElement(kPromotionPart, true);
-    ShowElement(kPromotion, true);
-    const int caption =
-        IsRussianOfHud() && !IsHighResolutionOfHud() ? kPromotionCaptionSmall : kPromotionCaption;
-    layout->DrawText(TextOfHud("STR_UI_PROMO"), caption, 0.0f, 0.0f, false, kOpaqueWhiteOfHud);
-    layout->SetElementEnabled(kPromotionButton, 1);
+    DrawPromotionButton(*layout,
+                        {kPromotion, kPromotionPart, kPromotionButton, kPromotionCaption,
+                         kPromotionCaptionSmall, kPromotionFrame, kPromotionPressedFrame},
+                        shown, m_touchX, m_touchY);
+}
+
+void CShireHudGui::PlaySpellEffect(int spellId) {
+    m_spellEffectSpell = spellId;
+    m_spellEffect = m_session.screenParticleFactory.Create(kSpellEffect);
+    if (m_spellEffect == nullptr) return;
+    m_spellEffect->SetPosition(m_session.gameHost.GetScreenWidth() / 2.0f,
+                               m_session.gameHost.GetScreenHeight() / 2.0f);
+    m_spellEffect->Play();
 }
 
 void CShireHudGui::RenderOverlay() {
@@ -347,6 +302,7 @@ void CShireHudGui::RenderOverlay() {
                      kOpaqueWhiteOfHud);
     m_sparkle->Render(m_sparkle->GetCentreX(), m_sparkle->GetCentreY(), m_sparkle->GetRadiusX(),
                       m_sparkle->GetRadiusY());
+    if (m_spellEffect != nullptr) m_spellEffect->Render();
 }
 
 }  // namespace game

@@ -15,7 +15,7 @@
 #include <memory>
 #include <vector>
 
-#include "game/gui/Gui.h"
+#include "game/gui/PromotionButton.h"
 
 class CHexaTileEntity;
 
@@ -23,10 +23,11 @@ namespace game {
 
 class CShireMenuGui;
 class CTutorialParticle;
+class IScreenParticleSystem;
 class SpritePlayer;
 struct Session;
 
-class CShireHudGui : public CGui {
+class CShireHudGui : public CPromotionHudGui {
 public:
     static constexpr int kLayoutTablet = 31;
     static constexpr int kLayoutPhone = 30;
@@ -77,16 +78,19 @@ public:
     bool AreFairiesShown() const { return m_fairiesShown; }
     const std::vector<std::unique_ptr<SpritePlayer>>& GetFairies() const { return m_fairies; }
 
-    TouchReceiver* OnTouchPress(int touch, kesto::core::TVector2D<float> pos) override;
-    void OnTouchDrag(int touch, kesto::core::TVector2D<float> pos) override;
-    void OnTouchRelease(int touch, kesto::core::TVector2D<float> pos) override;
-    void OnTouchCancel(int touch) override;
     bool OnKeyRelease(int key) override;
     void Show() override;
     void OnClose() override;
     void Update(int elapsedMs) override;
     void RenderOverlay() override;
     void OnButtonClicked(int element) override;
+
+    // "PS015 GrowPlants03" over the screen's centre, drawn with the HUD; the
+    // spell is kept (0 before any).
+    void PlaySpellEffect(int spellId);
+    int GetSpellEffectSpell() const { return m_spellEffectSpell; }
+    IScreenParticleSystem* GetSpellEffect() const { return m_spellEffect.get(); }
+    static constexpr const char* kSpellEffect = "PS015 GrowPlants03";
 
     CShireMenuGui* GetMenu() const { return m_menu.get(); }
     CTutorialParticle* GetSparkle() const { return m_sparkle.get(); }
@@ -113,13 +117,13 @@ private:
     bool m_fairiesShown = false;
     std::vector<std::unique_ptr<SpritePlayer>> m_fairies;
     std::shared_ptr<CTutorialParticle> m_sparkle;
-    float m_touchX = 0.0f;
-    float m_touchY = 0.0f;
     int m_questCycleTime = 0;
     int m_questIconIndex = 0;
     int m_questShows = 0;
     int m_highlightedKind = -1;
     bool m_promotionShown = false;
+    std::unique_ptr<IScreenParticleSystem> m_spellEffect;
+    int m_spellEffectSpell = 0;
 };
 
 }  // namespace game

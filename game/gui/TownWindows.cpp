@@ -9,7 +9,7 @@
 #include "game/gui/Gui.h"
 #include "game/gui/InGameMenuGui.h"
 #include "game/gui/LayoutCanvas.h"
-#include "game/gui/MinigameMenuGui.h"
+#include "game/gui/MenuPanelGui.h"
 #include "game/gui/PlayerInfoGui.h"
 #include "game/gui/ShireHudGui.h"
 #include "game/map/WorldManager.h"
@@ -94,6 +94,7 @@ public:
     void HighlightMenuItem(int kind) override { m_window->HighlightMenuItem(kind); }
     int GetHighlightedMenuItem() const override { return m_window->GetHighlightedMenuItem(); }
     void ClearMenuHighlights() override { m_window->ClearMenuHighlights(); }
+    void PlaySpellEffect(int spellId) override { m_window->PlaySpellEffect(spellId); }
     bool AddMenuEntry(TownMenuEntry entry) override {
         CShireMenuGui* menu = m_window->GetMenu();
         if (menu == nullptr || menu->HasItem(entry.id)) return false;
@@ -143,36 +144,6 @@ private:
     std::unique_ptr<CGui> m_window;
 };
 
-// The panel is still an outline; its menu is the exploration minigame's.
-class PlainMinigamePanel : public IMinigamePanelWindow {
-public:
-    PlainMinigamePanel(Session& session, bool tablet, MinigamePanelCallbacks callbacks)
-        : m_window(MakeOwnedWindow(tablet ? L::kMinigamePanelTablet : L::kMinigamePanelPhone, false, false,
-                                   false, 2, C::kMinigamePanel)),
-          m_menu(std::make_unique<CMinigameMenuGui>(
-              session, callbacks.setPaused, callbacks.isPaused,
-              MinigameMenuTown{callbacks.optionsWindow, callbacks.loadHomeMap})) {}
-    // The menu leaves the stack before it goes.
-    ~PlainMinigamePanel() override {
-        if (GUIStack* stack = GUIStack::HasInstance() ? GUIStack::GetInstance() : nullptr) {
-            if (stack->Contains(m_menu.get())) stack->RemoveGui(m_menu.get());
-        }
-    }
-    CGui* GetWindow() override { return m_window.get(); }
-    bool IsMenuShown() const override {
-        return GUIStack::HasInstance() && GUIStack::GetInstance()->Contains(m_menu.get()) &&
-               !m_menu->IsHideRequested();
-    }
-    void OpenMenu() override {
-        if (GUIStack::HasInstance()) GUIStack::GetInstance()->AddGui(m_menu.get());
-    }
-    void ResumeMinigame() override { m_menu->Resume(); }
-
-private:
-    std::unique_ptr<CGui> m_window;
-    std::unique_ptr<CMinigameMenuGui> m_menu;
-};
-
 // The options window, kept by its owner.
 class OptionsWindow : public ITownWindow {
 public:
@@ -206,7 +177,7 @@ std::unique_ptr<ITownWindow> PlainTownWindowFactory::MakeShortcutButton(Session&
 
 std::unique_ptr<IMinigamePanelWindow> PlainTownWindowFactory::MakeMinigamePanel(
     Session& session, bool tablet, MinigamePanelCallbacks callbacks) {
-    return std::make_unique<PlainMinigamePanel>(session, tablet, std::move(callbacks));
+    return std::make_unique<CMenuPanelGui>(session, tablet, std::move(callbacks));
 }
 
 void PlainTownWindowFactory::ShowTutorial(int, int) {}

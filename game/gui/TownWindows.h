@@ -1,8 +1,9 @@
 #pragma once
 // The town windows (contracts/TownWindows.h) the game's session makes: the
-// player info bar, the HUD with its main menu bar and the cross-promotion
-// button are the real windows; the friend-town bar, the options window and
-// the minigame panel are still plain windows that show their demo layout;
+// player info bar, the HUD with its main menu bar, the cross-promotion
+// button, the options window and the minigame island's menu panel are the
+// real windows; the friend-town bar is still a plain window that shows its
+// demo layout;
 // the tutorial message is shown nowhere (the game's factory,
 // states/TownTutorial.h, adds the advisor).
 
@@ -32,7 +33,6 @@ struct TownWindowLayouts {
 // of every sized element, so that it shows where it stands on the screen.
 struct PlainWindowColours {
     static constexpr std::uint32_t kFriendTown = 0xFFFF00FFu;
-    static constexpr std::uint32_t kMinigamePanel = 0xFF8000FFu;
     // Thickness of the outline in screen pixels.
     static constexpr float kOutline = 3.0f;
 };
@@ -45,7 +45,7 @@ public:
     std::unique_ptr<IFriendTownWindow> MakeFriendTownHud(bool sampleTown) override;
     std::unique_ptr<ITownWindow> MakeOptionsMenu() override;
     std::unique_ptr<ITownWindow> MakeShortcutButton(Session& session, bool tablet) override;
-    // The panel's menu is CMinigameMenuGui.
+    // CMenuPanelGui.
     std::unique_ptr<IMinigamePanelWindow> MakeMinigamePanel(Session& session, bool tablet,
                                                             MinigamePanelCallbacks callbacks) override;
     void ShowTutorial(int step, int pages) override;

@@ -4,9 +4,11 @@
 // closing the town's menu bar after a press, whether the current state shows
 // a popup (collections wait then) and whether the town's ambience may start.
 // Workers and flying icons under a finger are told through IMapTouchable.
-// A won exploration is kept by the town state, which then offers the way home.
+// A won exploration is kept by the town state, which then offers the way home;
+// a walker's question is asked through it.
 // The town state attaches itself; without one nothing is told.
 
+#include <functional>
 #include <string>
 
 #include "master_libs/Kesto/core/Vector.h"
@@ -34,6 +36,14 @@ public:
     // A popup state with `text` over the town, keeping `number`, whose OK
     // loads the player's own town.
     virtual void PushHomePopup(const std::string& /*text*/, int /*number*/) {}
+    // A question popup state over the town with a title, a text and two
+    // answers; `onYes` or `onLater` runs on the answer. False when none was
+    // pushed.
+    virtual bool PushQuestion(const std::string& /*title*/, const std::string& /*text*/,
+                              const std::string& /*yesCaption*/, const std::string& /*laterCaption*/,
+                              std::function<void()> /*onYes*/, std::function<void()> /*onLater*/) {
+        return false;
+    }
 };
 
 // A worker or flying icon on the map as a finger reaches it.

@@ -1,16 +1,21 @@
 #pragma once
 // What the windows ask of the social-network manager and its share messages:
 // whether a network is supported and logged in, a login, and a share of a
-// share-message template or of custom texts. Results come back on the game's
-// event bus (200 a login finished, 201 the identity request after it, 202 a
-// share finished). The null form supports nothing and starts no login.
+// share-message template or of custom texts, and users' social data (names
+// and pictures). Results come back on the game's event bus (200 a login
+// finished, 201 the identity request after it, 202 a share finished, 207
+// user data arrived). The null form supports nothing, starts no login and
+// asks for no user data.
 //
 // Threads: the shares may be called from a worker thread; the rest from the
 // main thread.
 
 #include <array>
+#include <cstdint>
+#include <map>
 #include <set>
 #include <string>
+#include <vector>
 
 namespace game {
 
@@ -20,6 +25,20 @@ constexpr int kSocialSinaWeibo = 10;
 constexpr int kSocialGameCenter = 5;
 // Social network numbers lie below this.
 constexpr int kSocialNetworkLimit = 32;
+
+// One user's social data: the network's fields ("name", "id", ...) and the
+// bytes of the user's picture (empty when none came).
+struct SocialUserData {
+    std::map<std::string, std::string> fields;
+    std::vector<std::uint8_t> picture;
+};
+
+// A user id without its credential type: the part after the first ':' (the
+// whole id when there is none), in lower case.
+std::string StripCredentialType(const std::string& userId);
+// The social network of a user id's credential type ("facebook:..." 4,
+// "ovlive:..." 6, "weibo:..." 10, "gamecenter:..." 5); 0 for any other.
+int GetCredentialNetwork(const std::string& userId);
 
 class ISocialNetworks {
 public:
@@ -42,6 +61,10 @@ public:
     // tables: 0 "win", 0 "trophy") with `query` added to the object's link;
     // the stories are not built yet: nothing is posted.
     virtual void PostStory(int /*action*/, int /*object*/, const std::string& /*query*/) {}
+    // Asks for the social data of the users (ids without their credential
+    // type) on the network: what is held comes back at once as one event
+    // 207, the rest as it arrives.
+    virtual void RequestUserData(int /*network*/, const std::vector<std::string>& /*userIds*/) {}
 };
 
 ISocialNetworks& NullSocialNetworks();

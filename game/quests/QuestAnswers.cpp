@@ -25,6 +25,9 @@ public:
     }
     bool IsQuestActive(int questId) const override { return CurrentEvents().IsQuestActive(questId); }
     bool IsFirstQuestSlotFlagged() const override { return CurrentEvents().IsFirstQuestSlotFlagged(); }
+    void SetQuestSlotIndicator(int slot, bool on) override {
+        CurrentEvents().SetQuestSlotIndicator(slot, on);
+    }
     bool GetOpenQuestProgress(int questId, int& firstTask) const override {
         return CurrentEvents().GetOpenQuestProgress(questId, firstTask);
     }

@@ -70,6 +70,10 @@ public:
     bool IsQuestActive(int questId) const override;
     // The guidance of task 440 raises the first menu flag.
     bool IsFirstQuestSlotFlagged() const override { return GetMenuHighlight(0); }
+    // The slot flags are the first four menu flags.
+    void SetQuestSlotIndicator(int slot, bool on) override {
+        if (slot >= 0 && slot < 4) SetMenuHighlight(slot, on);
+    }
     // A saved status exists only until completion: open means saved and active.
     bool GetOpenQuestProgress(int questId, int& firstTask) const override;
     bool HasQuestStatus(int questId) const override { return m_statuses.contains(questId); }

@@ -7,6 +7,7 @@
 #include "game/contracts/Session.h"
 #include "game/contracts/TownHost.h"
 #include "game/core/framework/StringMgr.h"
+#include "game/gui/CommunityBuildingPopupGui.h"
 #include "game/gui/GUIStack.h"
 #include "game/gui/Gui.h"
 #include "game/gui/PopupGui.h"
@@ -151,18 +152,41 @@ std::int32_t GS_ExtQuestCongratsState::GetType() const {
     return kStateTypeQuestCongrats;
 }
 
-GS_CommunityInauguration* GS_CommunityInauguration::Push(IGameHost& host, std::string text,
-                                                         bool cancelCurrent, Callback onFirst,
-                                                         Callback onSecond) {
-    return PushOnCurrent(
-        host, new GS_CommunityInauguration(std::move(text), std::move(onFirst), std::move(onSecond)),
-        cancelCurrent, false);
+GS_CommunityInauguration* GS_CommunityInauguration::Push(
+    IGameHost& host, const CCommunityBuildingTemplateEntity* buildingTemplate, std::string text,
+    bool cancelCurrent, Callback onFirst, Callback onSecond) {
+    return PushOnCurrent(host,
+                         new GS_CommunityInauguration(buildingTemplate, std::move(text), std::move(onFirst),
+                                                      std::move(onSecond)),
+                         cancelCurrent, false);
 }
 
-GS_CommunityInauguration::GS_CommunityInauguration(std::string text, Callback onFirst, Callback onSecond)
-    : m_text(std::move(text)), m_onFirst(std::move(onFirst)), m_onSecond(std::move(onSecond)) {}
+GS_CommunityInauguration::GS_CommunityInauguration(const CCommunityBuildingTemplateEntity* buildingTemplate,
+                                                   std::string text, Callback onFirst, Callback onSecond)
+    : m_template(buildingTemplate),
+      m_text(std::move(text)),
+      m_onFirst(std::move(onFirst)),
+      m_onSecond(std::move(onSecond)) {}
+
+GS_CommunityInauguration::~GS_CommunityInauguration() {
+    if (CCommunityBuildingPopupGui* popup = GetBuildingPopup()) popup->Close();
+}
+
+CCommunityBuildingPopupGui* GS_CommunityInauguration::GetBuildingPopup() const {
+    if (m_buildingPopup == nullptr || !GUIStack::HasInstance()) return nullptr;
+    GUIStack& stack = *GUIStack::GetInstance();
+    return stack.Contains(m_buildingPopup) && !m_buildingPopup->IsCloseRequested() ? m_buildingPopup
+                                                                                   : nullptr;
+}
 
 void GS_CommunityInauguration::ResumeState() {
+    if (m_template != nullptr) {
+        // A resume without a suspend before it keeps one popup.
+        if (CCommunityBuildingPopupGui* old = GetBuildingPopup()) old->Close();
+        m_buildingPopup = CCommunityBuildingPopupGui::Open(
+            m_template, m_text, [this] { OnSecond(); }, [this] { OnFirst(); }, false);
+        return;
+    }
     const bool noText = m_text.empty();
     // The first button confirms: the question's default captions would put
     // "No" on it.

@@ -19,8 +19,11 @@
 #include "game/gui/PopupManager.h"
 #include "game/states/InputGameState.h"
 
+class CCommunityBuildingTemplateEntity;
+
 namespace game {
 
+class CCommunityBuildingPopupGui;
 class CGui;
 class CPopupGui;
 class IGameHost;
@@ -158,17 +161,29 @@ public:
     static constexpr const char* kDefaultTextKey = "STR_POP_COMMUNITY_INAUGURATION";
     // Pushes a new state on the current state (PushSubState with (state,
     // cancelCurrent, 0, false)); nothing without a current composite state.
-    static GS_CommunityInauguration* Push(IGameHost& host, std::string text, bool cancelCurrent,
-                                          Callback onFirst, Callback onSecond);
-    GS_CommunityInauguration(std::string text, Callback onFirst, Callback onSecond);
+    // A community building's template shows the community-building popup
+    // (its finish confirms, its close declines); without one the generic
+    // question asks.
+    static GS_CommunityInauguration* Push(IGameHost& host,
+                                          const CCommunityBuildingTemplateEntity* buildingTemplate,
+                                          std::string text, bool cancelCurrent, Callback onFirst,
+                                          Callback onSecond);
+    GS_CommunityInauguration(const CCommunityBuildingTemplateEntity* buildingTemplate, std::string text,
+                             Callback onFirst, Callback onSecond);
+    // Closes its community-building popup when still open.
+    ~GS_CommunityInauguration() override;
     void ResumeState() override;
     void OnFirst() { Finish(m_onFirst); }
     void OnSecond() { Finish(m_onSecond); }
+    // The community-building popup while it is on the window stack; else null.
+    CCommunityBuildingPopupGui* GetBuildingPopup() const;
 
 private:
+    const CCommunityBuildingTemplateEntity* m_template;
     std::string m_text;
     Callback m_onFirst;
     Callback m_onSecond;
+    CCommunityBuildingPopupGui* m_buildingPopup = nullptr;  // the window stack's
 };
 
 }  // namespace game

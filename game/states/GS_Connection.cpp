@@ -3,19 +3,12 @@
 #include <utility>
 
 #include "datarecords/entities/gen/COSPSaveGameEntity.h"
-#include "game/contracts/FontText.h"
 #include "game/contracts/GameHost.h"
 #include "game/contracts/LoadingHost.h"
 #include "game/contracts/LoadingStateFactory.h"
 #include "game/contracts/Session.h"
-#include "game/core/framework/StringMgr.h"
-#include "game/core/graphics/SpriteCache.h"
-#include "game/states/CoverPicture.h"
 #include "game/states/GameStateMachine.h"
 #include "game/states/TravelBalloons.h"
-#include "master_libs/Kesto/System.h"
-#include "master_libs/Pellis/Sprite.h"
-#include "renderer/Driver.h"
 
 namespace game {
 
@@ -32,16 +25,13 @@ GS_Connection::GS_Connection(std::string friendId, bool dream, std::int32_t time
       m_saveGame(std::make_shared<COSPSaveGameEntity>()),
       m_friendId(std::move(friendId)),
       m_dream(dream) {
-    if (SpriteCache* sprites = SpriteCache::GetInstance()) {
-        m_background = sprites->GetSpriteDefault(kesto::String(kBackground));
-        if (m_background != nullptr) m_background->Grab();
-    }
+    m_background = GrabTravelBackground();
 }
 
 GS_Connection::~GS_Connection() {
     *m_alive = false;
     if (m_requestPending) GetSession().onlineManager.CancelFriendSave(m_ticket);
-    if (m_background != nullptr) m_background->Drop();
+    DropTravelBackground(m_background);
 }
 
 void GS_Connection::ResumeState() {
@@ -121,31 +111,7 @@ void GS_Connection::UpdateState() {
 }
 
 void GS_Connection::RenderState() {
-    IGameHost& host = GetSession().gameHost;
-    const float width = host.GetScreenWidth();
-    const float height = host.GetScreenHeight();
-    kesto::video::Driver* driver = kesto::System::GetDriver();
-    if (driver != nullptr) {
-        driver->SetCrtRenderTarget(nullptr);
-        driver->BeginScene();
-    }
-    if (m_background != nullptr) {
-        const CoverPlacement placement = PlaceToCover(*m_background, 0, width, height, false);
-        m_background->SetScale(placement.scale);
-        m_background->PaintFrame(0, placement.x, placement.y, 0);
-    }
-    if (m_balloons != nullptr) m_balloons->Draw(width);
-    IFontText& fonts = GetSession().fontText;
-    const StringMgr* texts = StringMgr::GetInstance();
-    TextDraw draw;
-    draw.x = 20.0f;
-    draw.y = 20.0f;
-    draw.flags = 0;
-    draw.colour = kTextColour;
-    draw.size = TravelBalloons::ScaleFor(width);
-    fonts.DrawString(fonts.GetFontName(0, texts != nullptr ? texts->GetLanguage() : 0),
-                     texts != nullptr ? texts->GetString(kesto::String(kText)) : std::string(kText), draw);
-    if (driver != nullptr) driver->EndScene();
+    DrawTravelScreen(GetSession(), m_background, m_balloons.get());
 }
 
 }  // namespace game

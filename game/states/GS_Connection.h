@@ -30,9 +30,6 @@ class GS_Connection : public GameState {
 public:
     enum Status : std::int32_t { kNotStarted = 0, kRequestSent = 1, kFailed = 2 };
 
-    static constexpr const char* kBackground = "world/clouds_rocks_bridge.bsprite";
-    static constexpr const char* kText = "STR_POP_CONNECTING";
-    static constexpr std::uint32_t kTextColour = 0xFF1B528Au;
     static constexpr std::int32_t kFailedWaitMillis = 3000;
     // How long a fetch may stay unanswered, in milliseconds of frames.
     static constexpr std::int32_t kDefaultTimeLimitMillis = 30000;

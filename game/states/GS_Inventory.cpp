@@ -12,6 +12,7 @@
 #include "game/contracts/Purse.h"
 #include "game/contracts/Session.h"
 #include "game/contracts/TownPlayer.h"
+#include "game/contracts/TownWindows.h"
 #include "game/core/graphics/LevelRecord.h"
 #include "game/gui/GUIStack.h"
 #include "game/map/GameMap.h"
@@ -19,6 +20,7 @@
 #include "game/states/CompositeGameState.h"
 #include "game/states/GS_BuyElementState.h"
 #include "game/states/GS_PutMapElement.h"
+#include "game/states/GS_Shire.h"
 #include "game/states/GameStateMachine.h"
 #include "game/states/MapTools.h"
 
@@ -137,6 +139,9 @@ void GS_Inventory::OnUseSpell(int spellId, int itemId) {
             ConsumeSpellItem(session, itemId);
             return;
         case 4:
+            if (auto* town = dynamic_cast<GS_Shire*>(TownMapState(session))) {
+                if (ITownHudWindow* hud = town->GetHud()) hud->PlaySpellEffect(spellId);
+            }
             if (map != nullptr) map->CastSpellOnAll(spellId);
             ConsumeSpellItem(session, itemId);
             TrackSpell(session);

@@ -26,7 +26,6 @@ namespace {
 
 constexpr std::uint32_t kPlotSeries = MakeEntityTag("PLAT");
 constexpr std::uint32_t kPlantSeries = MakeEntityTag("PATT");
-constexpr int kNoGuidedItem = -1;
 
 void TrackPurchase(Session& session, const CTemplateEntity& t, int amount) {
     session.popupServices.SendTrackingEvent(
@@ -40,7 +39,8 @@ GS_PlantMarketState::GS_PlantMarketState(Session& session, CPlant* plot) : m_plo
     PlantShopCallbacks callbacks;
     callbacks.plantChosen = [this](std::uint32_t templateId) { OnPlantChosen(templateId); };
     callbacks.closed = [this] { OnClosed(); };
-    m_window = session.itemWindows.MakePlantShopWindow(session, std::move(callbacks), kNoGuidedItem);
+    m_window = session.itemWindows.MakePlantShopWindow(session, std::move(callbacks),
+                                                       session.itemWindows.GetGuidedPlant());
 }
 
 GS_PlantMarketState::~GS_PlantMarketState() {
@@ -57,6 +57,8 @@ void GS_PlantMarketState::ResumeState() {
     CGui* window = m_window->GetWindow();
     if (window != nullptr && !GUIStack::GetInstance()->Contains(window))
         GUIStack::GetInstance()->AddGui(window);
+    // The plots' guidance to the shop has done its work.
+    GetSession().questEvents.SetQuestSlotIndicator(0, false);
     GetSession().mapHost.ShowTutorialForCurrentLevel();
 }
 

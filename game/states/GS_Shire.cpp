@@ -25,6 +25,7 @@
 #include "game/map/OccupancyGrid.h"
 #include "game/map/Worker.h"
 #include "game/map/WorldManager.h"
+#include "game/market/Market.h"
 #include "game/online/SessionTrackingMgr.h"
 #include "game/online/TownOnline.h"
 #include "game/player/Player.h"
@@ -44,6 +45,8 @@ constexpr int kTownLoadMode = 1;
 constexpr int kWorldLoadMode = 2;
 constexpr const char* kResumeAskKey = "STR_UI_MINIGAMES_RESUME_ASK";
 constexpr const char* kOpenWindowSound = "sfx_ui_open_window.mpc";
+// The popups' usual order on the window stack.
+constexpr int kQuestionOrder = 5;
 constexpr std::uint32_t kSuspendMusicFadeMs = 400;
 constexpr float kSuspendSoundFadeSeconds = 0.6f;
 
@@ -213,7 +216,7 @@ std::int32_t GS_Shire::GetVisitMode() {
 void GS_Shire::StartWithState(GameState* state) {
     ResetWorldVisitMode();
     if (state == nullptr) {
-        OpenShop();
+        OpenShop(0);
         return;
     }
     GameStateMachine& subStates = GetSubStates();
@@ -222,8 +225,8 @@ void GS_Shire::StartWithState(GameState* state) {
     if (current != nullptr && current->CanBeCancelled(true) && !subStates.IsEmpty()) subStates.PopState(true);
 }
 
-void GS_Shire::OpenShop() {
-    GameState* shop = GetSession().townStateMakers.MakeShop(kShopOrigin);
+void GS_Shire::OpenShop(int category) {
+    GameState* shop = GetSession().townStateMakers.MakeShop(kShopOrigin, category);
     if (shop == nullptr) return;
     GetSession().townOnline.SetPurchaseLocation(kShopOrigin);
     PushSubState(shop, true, 0, false);
@@ -236,7 +239,8 @@ void GS_Shire::OpenRequestedShop() {
     // Once per request: it stands until the shop ends, and the town updates under the shop.
     if (m_requestedShopOpen) return;
     m_requestedShopOpen = true;
-    OpenShop();
+    // The promotion buttons' request: the rubies.
+    OpenShop(kSubcategoryRubyPacks);
 }
 
 void GS_Shire::PushDefaultToolState() {
@@ -616,6 +620,16 @@ void GS_Shire::MapListener::PushHomePopup(const std::string& text, int number) {
     GS_Shire& owner = m_owner;
     GS_PopupState::Push(
         owner.GetSession().gameHost, text, true, [&owner]() { owner.LoadHomeMap(); }, number);
+}
+
+bool GS_Shire::MapListener::PushQuestion(const std::string& title, const std::string& text,
+                                         const std::string& yesCaption, const std::string& laterCaption,
+                                         std::function<void()> onYes, std::function<void()> onLater) {
+    // The popup has no title line of its own: the title heads the text.
+    return GS_PopupState::PushWithButtons(m_owner.GetSession().gameHost, true, CPopupGui::kQuestion,
+                                          title + "\n" + text, std::move(onYes), std::move(onLater), false,
+                                          true, kQuestionOrder, yesCaption, laterCaption, 0,
+                                          CPopupGui::kNoReward, 0) != nullptr;
 }
 
 bool GS_Shire::MapListener::CanStartAmbience() const {

@@ -12,6 +12,7 @@
 // and the own town is loaded when it finishes.
 
 #include <cstdint>
+#include <functional>
 #include <memory>
 #include <string>
 
@@ -148,6 +149,9 @@ private:
         bool CanStartAmbience() const override;
         void SetExplorationWon() override { m_owner.SetExplorationWon(); }
         void PushHomePopup(const std::string& text, int number) override;
+        bool PushQuestion(const std::string& title, const std::string& text, const std::string& yesCaption,
+                          const std::string& laterCaption, std::function<void()> onYes,
+                          std::function<void()> onLater) override;
         bool HasTownMap() const override;
         bool HasWorldGrid() const override;
         int GetVisitMode() const override { return m_owner.GetVisitMode(); }
@@ -160,8 +164,9 @@ private:
     void DetachFromMap();
     void SetupIsland(CGameMap& map);
     void PushDefaultToolState();
-    void OpenShop();
-    // The shop of the open-shop request, once while the request stands.
+    // The shop on the category (its filter value; 0 the last one shown).
+    void OpenShop(int category);
+    // The shop of the open-shop request on its rubies, once while the request stands.
     void OpenRequestedShop();
     void UpdateTown(std::int32_t dt);
     void UpdateIntro(std::int32_t dt);

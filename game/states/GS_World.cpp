@@ -21,9 +21,11 @@
 #include "game/gui/PortraitPopupGui.h"
 #include "game/online/OnlineManager.h"
 #include "game/player/Player.h"
+#include "game/states/GS_BalloonTravel.h"
 #include "game/states/GS_Connection.h"
 #include "game/states/GS_DefaultToolState.h"
 #include "game/states/GS_PortraitPopup.h"
+#include "game/states/GS_SendGift.h"
 #include "game/states/GameStateMachine.h"
 #include "game/world/HexDrawableTile.h"
 #include "master_libs/Kesto/System.h"
@@ -70,7 +72,9 @@ const char* GS_World::GetSampleTownName(int islandId) {
 
 GS_World::GS_World(Session& session)
     : TouchReceiver(false),
-      m_worldHud(session.worldScreens.MakeWorldHud(session, [this] { OpenOptions(); })),
+      m_worldHud(session.worldScreens.MakeWorldHud(
+          session, WorldHudActions{[this] { OpenOptions(); }, [this] { ReturnToTown(); },
+                                   [this] { OpenInviteFriends(); }, [this] { OpenSendGift(); }})),
       m_optionsMenu(session.townWindowFactory.MakeOptionsMenu()) {
     IGameHost& host = session.gameHost;
     if (!CWorldGrid::HasInstance()) new CWorldGrid(session, host.GetScreenWidth(), host.GetScreenHeight());
@@ -202,7 +206,7 @@ void GS_World::TravelToIsland() {
     if (tile == nullptr) return;
     if (tile->GetTileClass() != CHexTileBase::kIslandClass) {
         Track(kHomeCode);
-        GoHome();
+        ReturnToTown();
         return;
     }
     Session& session = GetSession();
@@ -244,7 +248,7 @@ void GS_World::TravelToIsland() {
     }
 }
 
-void GS_World::GoHome() {
+void GS_World::ReturnToTown() {
     PushMap(kHomeMapName, kTownLoadMode);
 }
 
@@ -281,11 +285,15 @@ void GS_World::ConnectToFriend(const std::string& friendId) {
 }
 
 void GS_World::TravelToSpecialIsland(int islandId) {
-    PushMap(GetSampleTownName(islandId), kTownLoadMode);
+    PushOnMain(new GS_BalloonTravel(GetSampleTownName(islandId)));
 }
 
 void GS_World::OpenInviteFriends() {
     PushSubState(GetSession().worldScreens.MakeInviteFriends(), true, 0, false);
+}
+
+void GS_World::OpenSendGift() {
+    PushSubState(new GS_SendGift(std::string()), true, 0, false);
 }
 
 }  // namespace game

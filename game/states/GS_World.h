@@ -1,15 +1,15 @@
 #pragma once
 // GS_World: the world map screen. It makes the world grid when none exists
-// and is its owner; it owns the world HUD (shown while it is current) and
-// the options window (shown by the HUD's menu; it stays open across a
+// and is its owner; it owns the world HUD (shown while it is current; its
+// world menu opens the options window, the invite-friends and send-gift
+// screens and leads home) and the options window (it stays open across a
 // suspend), keeps an idle sub-state at the bottom of its sub-state stack,
 // hands the touches no window took to its sub-state and then the grid,
 // drives the player, the windows, the grid and the quests, plays the world
 // music, and turns the island the player chose into a trip: home, a
-// sample town (loaded at once: the sample-town travel state's plain form),
-// a friend's town through the connection state, or the invite-friends
-// screen. The online islands need the network: without it they only show
-// the no-internet popup.
+// sample town through the balloon travel screen, a friend's town through
+// the connection state, or the invite-friends screen. The online islands
+// need the network: without it they only show the no-internet popup.
 
 #include <cstdint>
 #include <memory>
@@ -64,10 +64,10 @@ public:
     // The selected tile's trip (see the header comment).
     void TravelToIsland() override;
     // Loads the own town.
-    void GoHome();
+    void ReturnToTown();
     // Loads the world map again (after a log-out in the options window).
     void ReloadWorld();
-    // The world HUD's menu button: the options window goes on the window stack.
+    // The options window goes on the window stack (the HUD's keys, the world menu).
     void OpenOptions();
     // Waits for the online log-in of a social network logged in from a
     // window on the world map; the community network and a signed-in
@@ -79,8 +79,9 @@ public:
     // island's online town), on the game's machine.
     void ConnectToFriend(const std::string& friendId);
     void TravelToSpecialIsland(int islandId);
-    // The invite-friends screen over the world map.
+    // The invite-friends and send-gift screens over the world map.
     void OpenInviteFriends();
+    void OpenSendGift();
     // An idle sub-state when the sub-state stack has no current state.
     void EnsureSubState();
 

@@ -33,35 +33,45 @@
 
 namespace game {
 
-namespace {
-
-constexpr std::uint32_t kWhite = 0xFFFFFFFFu;
-
-std::string Text(const std::string& key) {
+std::string InventoryText(const std::string& key) {
     return key.empty() ? key : GetTextOrKey(key.c_str());
 }
 
-std::string Number(int value) {
+std::string InventoryNumber(int value) {
     char text[16];
     std::snprintf(text, sizeof text, "%d", value);
     return text;
 }
 
-// The first `token` of a text becomes `value` (texts come from the
-// language files: never a printf format).
-std::string Fill(std::string text, const char* token, const std::string& value) {
+std::string FillInventoryText(std::string text, const char* token, const std::string& value) {
     const std::size_t at = text.find(token);
     if (at != std::string::npos) text.replace(at, 2, value);
     return text;
 }
 
-std::unique_ptr<SpritePlayer> IconOf(const CTemplateEntity& item) {
-    return item.GetSprite().empty() ? nullptr : MakeItemIcon(item);
-}
-
-void ShowOkPopup(const std::string& text) {
+void ShowInventoryMessage(const std::string& text) {
     CPopupGui::ShowPopup(CPopupGui::kMessage, text, nullptr, nullptr, nullptr, false, false, 5, std::string(),
                          std::string(), 0, CPopupGui::kNoReward, 0);
+}
+
+bool GetChargedPrice(const CMarketPriceEntity* entry, int& amount, int& currency) {
+    if (entry == nullptr) return false;
+    if (entry->GetPrice() != 0) {
+        amount = entry->GetPrice();
+        currency = entry->GetCurrency();
+    } else {
+        amount = entry->GetRegularPrice();
+        currency = entry->GetRegularCurrency();
+    }
+    return true;
+}
+
+namespace {
+
+constexpr std::uint32_t kWhite = 0xFFFFFFFFu;
+
+std::unique_ptr<SpritePlayer> IconOf(const CTemplateEntity& item) {
+    return item.GetSprite().empty() ? nullptr : MakeItemIcon(item);
 }
 
 }  // namespace
@@ -121,7 +131,7 @@ TouchReceiver* CInventoryButtonCell::OnTouchPress(int /*touch*/, kesto::core::TV
     m_pressedButton = PressedAt(pos);
     if (m_pressedButton == -1) return nullptr;
     m_pressPosition = pos;
-    PlayUiSound(CGui::kClickSound);
+    if (ClicksOnPress()) PlayUiSound(CGui::kClickSound);
     SetButtonLook(m_pressedButton, true);
     return this;
 }
@@ -149,10 +159,11 @@ void CInventoryButtonCell::OnTouchRelease(int touch, kesto::core::TVector2D<floa
     m_pressedButton = -1;
     m_pressed = false;
     m_dragging = false;
-    if (dragged || button == -1 || HitTest(pos) != button) return;
+    const int clicked = dragged || button == -1 ? -1 : ReleasedOn(button, pos);
+    if (clicked == -1) return;
     SetButtonLook(button, false);
     // The click may delete the window and this cell with it: it comes last.
-    Click(button);
+    Click(clicked);
 }
 
 void CInventoryButtonCell::OnTouchCancel(int touch) {
@@ -204,8 +215,8 @@ void CInventoryItemElement::Setup() {
     m_textElements = {kName, kCount, kUseLabel, kRemoveLabel};
     m_normalSprites = {kUse, kRemove};
     m_pressedSprites = {kUsePressed, kRemovePressed};
-    m_texts = {Text(m_template->GetTextId()), Number(m_count), Text("STR_UI_INVENTORY_USE"),
-               Text("STR_UI_INVENTORY_REMOVE")};
+    m_texts = {InventoryText(m_template->GetTextId()), InventoryNumber(m_count),
+               InventoryText("STR_UI_INVENTORY_USE"), InventoryText("STR_UI_INVENTORY_REMOVE")};
     if (!m_removable) m_sprites[3] = m_textElements[3] = m_normalSprites[1] = m_pressedSprites[1] = -1;
 }
 
@@ -279,7 +290,7 @@ void CInventoryItemElement::Use() {
 void CInventoryItemElement::RemoveOne() {
     if (m_template == nullptr || m_count < 1) return;
     --m_count;
-    m_texts[1] = Number(m_count);
+    m_texts[1] = InventoryNumber(m_count);
     if (CPlayer::HasInstance()) CPlayer::GetInstance()->RemoveInventoryItems(m_template->GetId(), 1);
     if (m_count < 1 && m_onEmptied) m_onEmptied(m_index);
 }
@@ -295,7 +306,7 @@ void CInventoryItemElement::AddOne() {
 
 void CInventoryItemElement::CountOne() {
     m_count = std::min(m_count + 1, kLimit);
-    m_texts[1] = Number(m_count);
+    m_texts[1] = InventoryNumber(m_count);
 }
 
 // ---- spell cell
@@ -319,15 +330,7 @@ CSpellInventoryElement::~CSpellInventoryElement() = default;
 bool CSpellInventoryElement::GetPrice(int& amount, int& currency) const {
     const std::shared_ptr<CMarketPriceEntity> price =
         m_template != nullptr ? CMarketPricing::FindPriceEntity(m_template->GetId()) : nullptr;
-    if (price == nullptr) return false;
-    if (price->GetPrice() != 0) {
-        amount = price->GetPrice();
-        currency = price->GetCurrency();
-    } else {
-        amount = price->GetRegularPrice();
-        currency = price->GetRegularCurrency();
-    }
-    return true;
+    return GetChargedPrice(price.get(), amount, currency);
 }
 
 void CSpellInventoryElement::Setup() {
@@ -339,10 +342,10 @@ void CSpellInventoryElement::Setup() {
     int currency = CMarketPricing::kCoins;
     std::string price;
     if (GetPrice(amount, currency)) {
-        price = " " + Number(amount);
+        price = " " + InventoryNumber(amount);
         if (currency == CMarketPricing::kRubies) m_sprites[4] = kRubyIcon;
     }
-    std::string description = Text(m_template->GetString6());
+    std::string description = InventoryText(m_template->GetString6());
     const auto* spellItem = dynamic_cast<const CSpellInventoryItemTemplateEntity*>(m_template.get());
     SSpellInfo spell;
     if (spellItem != nullptr && m_session.buildingActions.FindSpell(spellItem->GetSpellId(), spell) &&
@@ -357,11 +360,11 @@ void CSpellInventoryElement::Setup() {
             const int seconds = plant->GetGrowMinutes() * plant->GetGrowthSpellPercent() * 60 / 100;
             std::string duration;
             FormatDuration(seconds, duration, ":", false, true);
-            description = Fill(description, "%s", duration);
+            description = FillInventoryText(description, "%s", duration);
         }
     }
-    m_texts = {Text(m_template->GetTextId()), Number(m_count), Text("STR_UI_INVENTORY_USE"), price,
-               description};
+    m_texts = {InventoryText(m_template->GetTextId()), InventoryNumber(m_count),
+               InventoryText("STR_UI_INVENTORY_USE"), price, description};
 }
 
 void CSpellInventoryElement::Render(float x, float y, int /*clipElement*/, bool highlight) {
@@ -413,7 +416,7 @@ void CSpellInventoryElement::Click(int button) {
 
 bool CSpellInventoryElement::CheckLimit() const {
     if (m_count < kLimit) return true;
-    ShowOkPopup(Text("STR_POP_LIMIT_COLLECTIONS"));
+    ShowInventoryMessage(InventoryText("STR_POP_LIMIT_COLLECTIONS"));
     return false;
 }
 
@@ -460,9 +463,9 @@ void CSpellInventoryElement::UseSpell() {
               : targets == 1 ? "STR_POP_POTIONS_SHOPS_SINGULAR"
                              : "STR_POP_POTIONS_SHOPS";
     }
-    const std::string text = Fill(Text(key), "%d", Number(targets));
+    const std::string text = FillInventoryText(InventoryText(key), "%d", InventoryNumber(targets));
     if (targets == 0) {
-        ShowOkPopup(text);
+        ShowInventoryMessage(text);
         return;
     }
     CPopupGui::ShowPopup(
@@ -520,39 +523,7 @@ void CSpellInventoryElement::CountOne() {
 
 void CSpellInventoryElement::ShowCount() {
     m_sprites[1] = kHeld;
-    m_texts[1] = Number(m_count);
-}
-
-// ---- plain cell
-
-CPlainInventoryCell::CPlainInventoryCell(GUILayout& layout, std::shared_ptr<const CTemplateEntity> item,
-                                         int iconElement, int nameElement)
-    : CGuiElement(nullptr),
-      m_layout(layout),
-      m_template(std::move(item)),
-      m_iconElement(iconElement),
-      m_nameElement(nameElement) {
-    if (m_template == nullptr) return;
-    m_icon = IconOf(*m_template);
-    m_name = Text(m_template->GetTextId());
-}
-
-CPlainInventoryCell::~CPlainInventoryCell() = default;
-
-void CPlainInventoryCell::Render(float x, float y, int /*clipElement*/, bool highlight) {
-    m_highlight = highlight;
-    float r[4];
-    if (m_icon != nullptr && m_layout.GetElementRect(m_iconElement, x, y, r)) {
-        m_icon->FitToRect(kesto::core::Rectf(r[0], r[1], r[0] + r[2], r[1] + r[3]), m_layout.GetScale());
-        m_icon->Draw();
-    }
-    m_layout.DrawText(m_name, m_nameElement, x, y, true, kWhite);
-}
-
-void CPlainInventoryCell::SetPosition(float /*x*/, float /*y*/) {}
-
-int CPlainInventoryCell::GetItemId() const {
-    return m_template != nullptr ? m_template->GetId() : 0;
+    m_texts[1] = InventoryNumber(m_count);
 }
 
 }  // namespace game

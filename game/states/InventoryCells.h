@@ -6,10 +6,9 @@
 // throws one unit away after a yes/no question. CSpellInventoryElement:
 // one spell item (icon, name, description, count up to 99, use and buy
 // buttons with the price); use counts the spell's targets on the town map
-// and asks, refuses or hands the spell on; buy pays the shop's price.
-// CPlainInventoryCell: the icon and name of an avatar item or a received
-// gift, until their own cells come. A press that drags 8 pixels goes to the
-// list and clicks nothing. Main thread only.
+// and asks, refuses or hands the spell on; buy pays the shop's price. A
+// press that drags 8 pixels goes to the list and clicks nothing. Main thread
+// only.
 
 #include <array>
 #include <functional>
@@ -20,6 +19,7 @@
 
 class CTemplateEntity;
 class CInventoryItemsTemplateEntity;
+class CMarketPriceEntity;
 
 namespace game {
 
@@ -27,6 +27,17 @@ class CTutorialParticle;
 class GUILayout;
 class SpritePlayer;
 struct Session;
+
+// What the cells share: a text key's text (an empty key stays empty), a
+// number as text, the first "%d" or "%s" of a text filled (texts come from
+// the language files: never a printf format), and an OK message.
+std::string InventoryText(const std::string& key);
+std::string InventoryNumber(int value);
+std::string FillInventoryText(std::string text, const char* token, const std::string& value);
+void ShowInventoryMessage(const std::string& text);
+// The price a cell charges from a price entry: its price, or its reference
+// price when the price is 0; false (outputs untouched) without an entry.
+bool GetChargedPrice(const CMarketPriceEntity* entry, int& amount, int& currency);
 
 // A shortfall: money kind (0 coins, 1 rubies), the amount, and what to do
 // once the window has covered it (may be empty).
@@ -55,6 +66,13 @@ protected:
                          TouchReceiver* list);
     // The button a press takes: the hit test's unless the cell refuses it.
     virtual int PressedAt(kesto::core::TVector2D<float> pos) { return HitTest(pos); }
+    // Whether a press plays the click.
+    virtual bool ClicksOnPress() const { return true; }
+    // The button a release at the point clicks after a press took `pressed`:
+    // that one, when the finger is back over it.
+    virtual int ReleasedOn(int pressed, kesto::core::TVector2D<float> pos) const {
+        return HitTest(pos) == pressed ? pressed : -1;
+    }
     virtual void SetButtonLook(int button, bool pressed) = 0;
     virtual void Click(int button) = 0;
     // The element's rectangle at the cell's position holds the point, edges included.
@@ -190,29 +208,6 @@ private:
     std::function<void(int)> m_onBought;
     NoMoneyCallback m_onNoMoney;
     int m_count = 0;
-};
-
-// The icon and name of a template, in the cell box of the avatar or gift list.
-class CPlainInventoryCell : public CGuiElement {
-public:
-    static constexpr int kAvatarIcon = 120, kAvatarName = 116, kGiftIcon = 159, kGiftName = 163;
-
-    CPlainInventoryCell(GUILayout& layout, std::shared_ptr<const CTemplateEntity> item, int iconElement,
-                        int nameElement);
-    ~CPlainInventoryCell() override;
-
-    void Render(float x, float y, int clipElement, bool highlight) override;
-    void SetPosition(float x, float y) override;
-    int GetItemId() const override;
-    TouchReceiver* OnTouchPress(int, kesto::core::TVector2D<float>) override { return nullptr; }
-
-private:
-    GUILayout& m_layout;
-    std::shared_ptr<const CTemplateEntity> m_template;
-    std::unique_ptr<SpritePlayer> m_icon;
-    std::string m_name;
-    int m_iconElement;
-    int m_nameElement;
 };
 
 }  // namespace game

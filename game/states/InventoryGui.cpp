@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <map>
 #include <queue>
 #include <utility>
 
@@ -35,7 +36,9 @@
 #include "game/player/Player.h"
 #include "game/states/CompositeGameState.h"
 #include "game/states/GS_BuyElementState.h"
+#include "game/states/GameEventManager.h"
 #include "game/states/GameStateMachine.h"
+#include "game/states/SocialEvents.h"
 #include "master_libs/Kesto/stream/StreamManager.h"
 
 namespace game {
@@ -52,7 +55,7 @@ constexpr std::array<std::pair<int, int>, CInventoryGui::kTabs> kReferences = {
     {{98, 99}, {13, 14}, {13, 14}, {98, 99}, {145, 146}, {166, 167}}};
 // Hidden from the layout's own drawing: the window and its cells draw them.
 constexpr std::pair<int, int> kHidden[] = {{6, 6},     {19, 21},   {64, 70},   {82, 95},  {97, 97},
-                                           {102, 103}, {108, 113}, {131, 136}, {174, 174}};
+                                           {100, 120}, {131, 136}, {149, 164}, {174, 174}};
 // Achievement kinds left out under child protection.
 constexpr int kLimitedAchievements[] = {993, 995, 996};
 
@@ -154,7 +157,9 @@ CInventoryGui::CInventoryGui(Session& session, InventoryWindowCallbacks callback
     }
 }
 
-CInventoryGui::~CInventoryGui() = default;
+CInventoryGui::~CInventoryGui() {
+    if (GameEventManager* bus = GameEventManager::GetInstance()) bus->UnregisterListener(this);
+}
 
 void CInventoryGui::CreateCells() {
     const CollectionRowMaker& collectionRows = m_parts.collectionRows;
@@ -226,8 +231,14 @@ void CInventoryGui::CreateCells() {
         std::vector<CInventoryItemsTemplateManager::Item> avatars;
         inventoryItems->GetAvatarItems(avatars);
         for (const auto& avatar : avatars)
-            m_avatarCells.push_back(std::make_unique<CPlainInventoryCell>(
-                *layout, avatar, CPlainInventoryCell::kAvatarIcon, CPlainInventoryCell::kAvatarName));
+            m_avatarCells.push_back(std::make_unique<CAvatarInventoryItem>(
+                m_session, *layout, avatar,
+                [this](int kind, int amount, std::function<void()> paid) {
+                    OnNotEnoughMoney(kind, amount, std::move(paid));
+                },
+                m_lists[kAvatars].get()));
+        std::stable_sort(m_avatarCells.begin(), m_avatarCells.end(),
+                         [](const auto& a, const auto& b) { return CompareAvatarItems(*a, *b); });
     }
     // Trophies.
     if (const CAchievementEntityManager* achievements = CAchievementEntityManager::GetInstance()) {
@@ -245,11 +256,41 @@ void CInventoryGui::CreateCells() {
     if (player != nullptr) {
         for (const auto& gift : player->GetGifts()) {
             if (gift == nullptr) continue;
-            m_giftCells.push_back(std::make_unique<CPlainInventoryCell>(
-                *layout, findTemplate(gift->GetTemplateId()), CPlainInventoryCell::kGiftIcon,
-                CPlainInventoryCell::kGiftName));
+            const int index = static_cast<int>(m_giftCells.size());
+            m_giftCells.push_back(std::make_unique<CGiftInventoryItem>(
+                m_session, *layout, *gift, findTemplate(gift->GetTemplateId()), *this, index,
+                [this](int id) { OnItemAdded(id); }, m_lists[kGifts].get()));
         }
+        RequestSenderData();
     }
+}
+
+void CInventoryGui::RequestSenderData() {
+    std::map<int, std::vector<std::string>> byNetwork;
+    for (const auto& cell : m_giftCells) {
+        if (cell->IsFromCustomerCare() || !m_session.socialNetworks.IsLoggedIn(cell->GetSenderNetwork()))
+            continue;
+        std::vector<std::string>& ids = byNetwork[cell->GetSenderNetwork()];
+        const std::string id = StripCredentialType(cell->GetSenderId());
+        if (std::find(ids.begin(), ids.end(), id) == ids.end()) ids.push_back(id);
+    }
+    GameEventManager* bus = GameEventManager::GetInstance();
+    if (byNetwork.empty() || bus == nullptr) return;
+    // One listener for every network's answer, some of which may come at once.
+    bus->RegisterEventCallback(
+        kEventSocialUserData, this,
+        [this](common::EventDispatcher::EventPtr event) {
+            if (const auto* data = dynamic_cast<const SNSUserDataStatusEvent*>(event.get()))
+                OnSNSUserData(*data);
+        },
+        false);
+    for (const auto& [network, ids] : byNetwork) m_session.socialNetworks.RequestUserData(network, ids);
+}
+
+void CInventoryGui::OnSNSUserData(const SNSUserDataStatusEvent& event) {
+    if (!event.success) return;
+    for (const auto& cell : m_giftCells)
+        if (cell->GetSenderNetwork() == event.network) cell->OnFriendDataReceived(event);
 }
 
 std::size_t CInventoryGui::GetCellCount(int tab) const {
@@ -439,6 +480,7 @@ void CInventoryGui::RemoveGiftCell(int index) {
     const int item = list.GetCurrentItem();
     Retire(std::move(m_giftCells[static_cast<std::size_t>(index)]));
     m_giftCells.erase(m_giftCells.begin() + index);
+    for (std::size_t i = 0; i < m_giftCells.size(); ++i) m_giftCells[i]->SetIndex(static_cast<int>(i));
     SetupList(kGifts);
     m_shownCells = CellsOf(kGifts);
     m_slotCount = static_cast<int>(m_giftCells.size());

@@ -5,10 +5,11 @@
 // received gifts. The cells are built once when the window is made; a tab
 // switch only changes which cells are positioned, drawn, updated and
 // touched. The tab and list position of the last closed window are kept for
-// the next one. Made by the inventory state through the session's item
-// windows (contracts/ItemWindows.h), which it answers; the state owns it and
-// puts it on the window stack. Cells taken out of a list while their own
-// handler runs are freed at the window's next update. Main thread only.
+// the next one. The gift senders' social data (their pictures) is asked for
+// once per network and reaches the gift cells on event 207. Made by the inventory state through the session's
+// item windows (contracts/ItemWindows.h), which it answers; the state owns it and puts it on the window
+// stack. Cells taken out of a list while their own handler runs are freed at the window's next update. Main
+// thread only.
 
 #include <array>
 #include <functional>
@@ -17,6 +18,7 @@
 
 #include "game/contracts/ItemWindows.h"
 #include "game/gui/Gui.h"
+#include "game/states/GiftAndAvatarCells.h"
 #include "game/states/InventoryCells.h"
 
 class CCollectionCategoryTemplateEntity;
@@ -92,6 +94,8 @@ public:
     // trade reward): only the cells follow.
     void OnItemArrived(int templateId);
     void OnNotEnoughMoney(int moneyKind, int amount, std::function<void()> paid);
+    // Event 207: the gift cells of the event's network take its users' data.
+    void OnSNSUserData(const SNSUserDataStatusEvent& event);
 
     void Show() override;
     void OnClose() override;
@@ -113,6 +117,8 @@ public:
     std::size_t GetCellCount(int tab) const;
     const std::vector<std::unique_ptr<CInventoryItemElement>>& GetItemCells() const { return m_itemCells; }
     const std::vector<std::unique_ptr<CSpellInventoryElement>>& GetSpellCells() const { return m_spellCells; }
+    const std::vector<std::unique_ptr<CGiftInventoryItem>>& GetGiftCells() const { return m_giftCells; }
+    const std::vector<std::unique_ptr<CAvatarInventoryItem>>& GetAvatarCells() const { return m_avatarCells; }
     GUIScrollArea* GetCurrentList() const { return m_currentList; }
     GUIScrollArea* GetList(int tab) const;
     int GetSlotCount() const { return m_slotCount; }
@@ -127,6 +133,8 @@ private:
     // `credit`: also into the player's inventory.
     void AddItemUnit(int templateId, bool credit);
     void CreateCells();
+    // Asks each network the gifts' senders are logged in on for their data, once.
+    void RequestSenderData();
     void UpdateContentRect();
     void SetupLists();
     void SetupList(int tab);
@@ -156,8 +164,8 @@ private:
     std::vector<std::unique_ptr<CSpellInventoryElement>> m_spellCells;
     std::vector<std::unique_ptr<CGuiElement>> m_collectionCells;
     std::vector<std::unique_ptr<CGuiElement>> m_trophyCells;
-    std::vector<std::unique_ptr<CGuiElement>> m_giftCells;
-    std::vector<std::unique_ptr<CGuiElement>> m_avatarCells;
+    std::vector<std::unique_ptr<CGiftInventoryItem>> m_giftCells;
+    std::vector<std::unique_ptr<CAvatarInventoryItem>> m_avatarCells;
     std::vector<std::unique_ptr<CGuiElement>> m_retired;
     int m_categoryCount = 0;
     InventoryWindowCallbacks m_callbacks;

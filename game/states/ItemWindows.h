@@ -1,8 +1,7 @@
 #pragma once
 // The item windows (contracts/ItemWindows.h) the game's session makes: the
-// inventory window CInventoryGui on layout 26, and, until the plant shop
-// window comes, a plain window on layout 66 listing the shop's seeds, plots
-// and plants (a tap pays and chooses; a close button).
+// inventory window CInventoryGui on layout 26 and the plant shop
+// CPlantMarketGui on layout 66; and the plant a quest guides the shop to.
 
 #include <utility>
 
@@ -18,25 +17,17 @@ public:
                                                           int guidedItem) override;
     std::unique_ptr<IPlantShopWindow> MakePlantShopWindow(Session& session, PlantShopCallbacks callbacks,
                                                           int guidedItem) override;
+    int GetGuidedPlant() const override { return m_guidedPlant; }
+    void SetGuidedPlant(int templateId) override { m_guidedPlant = templateId; }
     // What the inventory windows made from now on take from the game.
     void SetInventoryParts(InventoryParts parts) { m_inventoryParts = std::move(parts); }
 
 private:
     InventoryParts m_inventoryParts;
+    int m_guidedPlant = -1;
 };
 
 // The game's one factory.
 PlainItemWindowFactory& PlainItemWindows();
-
-// Elements of the plain windows, after the layouts' own.
-struct PlainItemLayout {
-    static constexpr int kPlantShopFirst = 39;
-    // Offsets from the first: backdrop, title, close, a row's cell, icon,
-    // name and price.
-    static constexpr int kBackdrop = 0, kTitle = 1, kClose = 2;
-    static constexpr int kCell = 4, kIcon = 5, kName = 6, kValue = 7;
-    static constexpr float kRowStep = 64.0f;
-    static constexpr int kRows = 7;
-};
 
 }  // namespace game

@@ -16,7 +16,9 @@ namespace {
 class OwnTownStateMakers : public NoTownStateMakers {
 public:
     GameState* MakeDefaultTool() override { return new GS_DefaultToolState(); }
-    GameState* MakeShop(int origin) override { return new GS_BuyElementState(0, 0, 0, origin, 0, false); }
+    GameState* MakeShop(int origin, int category) override {
+        return new GS_BuyElementState(0, category, 0, origin, 0, false);
+    }
     GameState* MakeEnterName(const std::string& defaultName) override {
         return new GS_EnterName(defaultName);
     }

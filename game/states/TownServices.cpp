@@ -9,6 +9,7 @@
 #include "game/contracts/Session.h"
 #include "game/contracts/TownActors.h"
 #include "game/gui/GUILayout.h"
+#include "game/gui/MenuPanelGui.h"
 #include "game/gui/PopupGui.h"
 #include "game/gui/PopupManager.h"
 #include "game/gui/ShireMenuGui.h"
@@ -103,6 +104,7 @@ int TownGuiServices::GetGuidedItemId() const {
 
 void TownGuiServices::SetScreenLayouts(bool tablet) {
     CShireMenuGui::InitLayoutConstants(tablet);
+    SetMenuPanelTitleElement(tablet);
 }
 
 void TownExplorationHost::OnIslandChanged(const CHexaTileEntity& tile) {

@@ -5,13 +5,16 @@
 // bubble. A tap on the giver opens the offer; accept opens the details;
 // the ruby skip pays the quest and its congratulation shows; continue
 // completes it: the giver goes, the quest is done and its picture deleted.
+// The downloaded picture shows in the giver's bubble and the details.
 // Each window is shot. Its own binary: one program run per process.
 
 #include <gtest/gtest.h>
 
 #include <fstream>
+#include <iterator>
 #include <memory>
 #include <string>
+#include <utility>
 
 #include "app/ShellLinks.h"
 #include "game/actors/ExtQuestGiver.h"
@@ -164,9 +167,10 @@ public:
     static inline std::int64_t coinsAfter = -1;
 };
 
-// Pixels of the downloaded-quest fallback picture's colour (productionicons frame 74).
-int FallbackPixels(const larktest::Shot& shot) {
-    return shot.Count(0, 0, shot.width, shot.height, {0xe0, 0xa0, 0x20}, 10);
+// Pixels of the downloaded picture's two colours (data/pictures/demo_picture.png).
+std::pair<int, int> PicturePixels(const larktest::Shot& shot) {
+    return {shot.Count(0, 0, shot.width, shot.height, {0xe0, 0x70, 0x20}, 16),
+            shot.Count(0, 0, shot.width, shot.height, {0x20, 0x90, 0xa0}, 16)};
 }
 
 TEST(DownloadedQuestScreensRun, TheGiversOfferDetailsSkipAndCongratulationRunOverTheOwnTown) {
@@ -174,7 +178,11 @@ TEST(DownloadedQuestScreensRun, TheGiversOfferDetailsSkipAndCongratulationRunOve
     ASSERT_TRUE(server.start()) << server.lastError();
     g_server = &server;
     ASSERT_TRUE(server.putFile("harbour.xml", QuestFile(server.servicesUrl() + "/files/harbour.png")));
-    ASSERT_TRUE(server.putFile("harbour.png", "picture bytes"));
+    std::ifstream pictureFile(LARK_DEMO_PICTURE, std::ios::binary);
+    const std::string picture((std::istreambuf_iterator<char>(pictureFile)),
+                              std::istreambuf_iterator<char>());
+    ASSERT_FALSE(picture.empty());
+    ASSERT_TRUE(server.putFile("harbour.png", picture));
     const larktest::ShellOnServer pointed(server);
     const kesto_test::TempDir dir;
     const std::string user = dir / "user";
@@ -208,14 +216,15 @@ TEST(DownloadedQuestScreensRun, TheGiversOfferDetailsSkipAndCongratulationRunOve
     EXPECT_EQ(DownloadedScreensGame::coinsAfter, kCoins) << "paid once";
     EXPECT_TRUE(server.stop()) << server.errorOutput();
 
-    // The giver's bubble and the details' task row show the quest's picture
-    // (its fallback: the picture maker does not exist yet).
+    // The giver's bubble and the details' task row show the downloaded picture.
     const larktest::Shot giver(std::string(LARK_SHOT_DIR) + "/downloaded-giver.png");
     ASSERT_TRUE(giver.Valid());
-    EXPECT_GT(FallbackPixels(giver), 50) << "the picture in the giver's bubble";
+    EXPECT_GT(PicturePixels(giver).first, 20) << "the picture in the giver's bubble";
+    EXPECT_GT(PicturePixels(giver).second, 20) << "the picture in the giver's bubble";
     const larktest::Shot details(std::string(LARK_SHOT_DIR) + "/downloaded-details.png");
     ASSERT_TRUE(details.Valid());
-    EXPECT_GT(FallbackPixels(details), 200) << "the picture in the task row";
+    EXPECT_GT(PicturePixels(details).first, 100) << "the picture in the task row";
+    EXPECT_GT(PicturePixels(details).second, 100) << "the picture in the task row";
     for (const char* name : {"downloaded-offer", "downloaded-complete"})
         EXPECT_TRUE(larktest::Shot(std::string(LARK_SHOT_DIR) + "/" + name + ".png").Valid()) << name;
 }

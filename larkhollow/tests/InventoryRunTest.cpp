@@ -14,10 +14,9 @@
 
 #include "game/application/Game.h"
 #include "game/gui/GUIStack.h"
-#include "game/states/GS_Inventory.h"
-#include "game/states/GS_Shire.h"
 #include "game/states/InventoryGui.h"
 #include "larkhollow/tests/HeadlessRun.h"
+#include "larkhollow/tests/InventoryWindow.h"
 #include "larkhollow/tests/Screenshot.h"
 #include "master_libs/Kesto/testing/TempDir.h"
 
@@ -45,11 +44,7 @@ public:
     void Frame() override {
         Game::Frame();
         ++frames;
-        auto* town = dynamic_cast<game::GS_Shire*>(GetCurrentState());
-        auto* inventory =
-            town != nullptr ? dynamic_cast<game::GS_Inventory*>(town->GetCurrentSubState()) : nullptr;
-        auto* window =
-            inventory != nullptr ? dynamic_cast<game::CInventoryGui*>(inventory->GetWindow()) : nullptr;
+        game::CInventoryGui* window = larktest::ShownInventory(*this);
         if (frames == kOpenFrame && window != nullptr) {
             openedOn = window->GetTab();
             onStack = game::GUIStack::GetInstance()->Contains(window);

@@ -14,7 +14,6 @@
 #include <filesystem>
 #include <fstream>
 #include <memory>
-#include <sstream>
 #include <string>
 
 #include "datarecords/entities/gen/CMineralSourceEntity.h"
@@ -32,6 +31,7 @@
 #include "larkhollow/tests/HeadlessRun.h"
 #include "larkhollow/tests/ProgramRun.h"
 #include "larkhollow/tests/Screenshot.h"
+#include "larkhollow/tests/ToolRun.h"
 #include "master_libs/Kesto/testing/TempDir.h"
 #include "master_libs/Kesto/testing/TestData.h"
 
@@ -56,23 +56,6 @@ constexpr const char* kScript =
     "496 shot mine-upgrade\n"
     "510 down 1 670 472\n"
     "512 up 1 670 472\n";
-
-bool Larktool(const kesto_test::TempDir& dir, const std::vector<std::string>& args, std::string& out) {
-    std::vector<std::string> all{LARKTOOL_EXE};
-    all.insert(all.end(), args.begin(), args.end());
-    const bool ok = larktest::RunToEnd(all, dir / "larktool.log", out);
-    if (!ok) ADD_FAILURE() << "larktool " << args[0] << " " << args[1] << ": " << out;
-    return ok;
-}
-
-Json::Value Parse(const std::string& text) {
-    Json::Value json;
-    std::istringstream in(text);
-    Json::CharReaderBuilder reader;
-    std::string error;
-    EXPECT_TRUE(Json::parseFromStream(reader, in, &json, &error)) << error;
-    return json;
-}
 
 game::CMineralSource* DemoMine() {
     game::CGameMap* map = game::CGameMap::GetInstance();
@@ -143,23 +126,20 @@ TEST(MineUpgradeRun, TheDemoMineOpensItsUpgradeWindowAndIsUpgradedForCoins) {
     const std::string user = dir / "user";
     std::filesystem::create_directories(user + "/documents");
     std::string out;
-    ASSERT_TRUE(
-        Larktool(dir,
-                 {"save", "build", kesto_test::SourcePath("larkhollow/tests/users/gameplayer-level-12.json"),
-                  user + "/documents/gameplayer"},
-                 out));
+    ASSERT_TRUE(larktest::Larktool(
+        dir,
+        {"save", "build", kesto_test::SourcePath("larkhollow/tests/users/gameplayer-level-12.json"),
+         user + "/documents/gameplayer"},
+        out));
     // The demo town, its mine with the deliveries of level 1.
-    std::ifstream demo(kesto_test::DataPath("towns/defaultisomap.json"));
-    std::stringstream text;
-    text << demo.rdbuf();
-    Json::Value town = Parse(text.str());
+    Json::Value town = larktest::DemoTown();
     for (Json::Value& element : town["elements"]) {
         if (element["fields"]["TemplateId"].asInt() == kMine)
             element["fields"]["UpgradeProgress"] = kLevelOneDeliveries;
     }
     const std::string townSpec = dir / "town.json";
     std::ofstream(townSpec) << town.toStyledString();
-    ASSERT_TRUE(Larktool(dir, {"town", "build", townSpec, user + "/documents/gamemap1"}, out));
+    ASSERT_TRUE(larktest::Larktool(dir, {"town", "build", townSpec, user + "/documents/gamemap1"}, out));
 
     const std::string script = dir / "input.txt";
     std::ofstream(script) << kScript;
@@ -194,16 +174,16 @@ TEST(MineUpgradeRun, TheDemoMineOpensItsUpgradeWindowAndIsUpgradedForCoins) {
     EXPECT_GT(shot.Count(320, 488, 600, 520, Colour{0x60, 0xc0, 0x40}, 8), 1500) << "no full progress bar";
 
     // The saves: the mine at level 1, the coins paid.
-    ASSERT_TRUE(Larktool(dir, {"town", "dump", user + "/documents/gamemap1"}, out));
-    const Json::Value saved = Parse(out);
+    ASSERT_TRUE(larktest::Larktool(dir, {"town", "dump", user + "/documents/gamemap1"}, out));
+    const Json::Value saved = larktest::ParseJson(out);
     int savedLevel = -2;
     for (const Json::Value& element : saved["elements"]) {
         if (element["fields"]["TemplateId"].asInt() == kMine)
             savedLevel = element["fields"]["UpgradeLevel"].asInt();
     }
     EXPECT_EQ(savedLevel, 1);
-    ASSERT_TRUE(Larktool(dir, {"save", "dump", user + "/documents/gameplayer"}, out));
-    const Json::Value player = Parse(out);
+    ASSERT_TRUE(larktest::Larktool(dir, {"save", "dump", user + "/documents/gameplayer"}, out));
+    const Json::Value player = larktest::ParseJson(out);
     EXPECT_EQ(player["player"]["fields"]["Coins"].asInt(), MineGame::coinsAtEnd);
 }
 

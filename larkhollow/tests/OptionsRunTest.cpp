@@ -1,6 +1,6 @@
 // The options window in a headless run of the program: the demo town goes to
-// the world map, a scripted tap on the world HUD's menu button opens the
-// options window, and taps on its tabs show the sounds, about and help pages.
+// the world map, scripted taps on the world HUD's menu button and its world
+// menu's options entry open the options window, and taps on its tabs show the sounds, about and help pages.
 // Screenshots of pages 0, 2, 3 and 4 are kept beside the test binary and read
 // back. A second run closes the window on the world map after moving the
 // sliders to their ends, which the settings file then holds, and the
@@ -42,12 +42,15 @@ namespace {
 
 // The own town shows by refresh 230 on a cold start, the world map about 55
 // refreshes after the call. On a 960 x 640 screen the menu button's middle
-// is at (880, 598) and tab i's at (104, 140 + 90 i).
+// is at (880, 598), the world menu's options entry's at (860, 450) and tab
+// i's at (104, 140 + 90 i).
 constexpr int kLeaveFrame = 400;
 constexpr int kFrames = 760;
 constexpr const char* kScript =
     "520 down 1 880 598\n"
     "522 up 1 880 598\n"
+    "534 down 1 860 450\n"
+    "536 up 1 860 450\n"
     "560 shot options-connect\n"
     "570 down 1 104 320\n"
     "572 up 1 104 320\n"
@@ -115,7 +118,8 @@ void RunOptionsIn(const std::string& device, const std::string& stem) {
     const std::string user = dir / "user";
     const std::string shot = std::string(LARK_SHOT_DIR) + "/" + stem + "-run.png";
     const std::string script = dir / "input.txt";
-    std::ofstream(script) << "520 down 1 880 598\n522 up 1 880 598\n560 shot " << stem << "-connect\n"
+    std::ofstream(script) << "520 down 1 880 598\n522 up 1 880 598\n534 down 1 860 450\n536 up 1 860 450\n"
+                          << "560 shot " << stem << "-connect\n"
                           << "710 down 1 104 500\n712 up 1 104 500\n750 shot " << stem << "-help\n";
     const std::string frames = std::to_string(kFrames);
     ASSERT_EQ(
@@ -193,6 +197,8 @@ constexpr int kReloadFrame = 640;
 constexpr const char* kCloseScript =
     "520 down 1 880 598\n"
     "522 up 1 880 598\n"
+    "534 down 1 860 450\n"
+    "536 up 1 860 450\n"
     "550 down 1 620 258\n"
     "552 up 1 620 258\n"
     "560 down 1 104 320\n"
@@ -327,6 +333,8 @@ constexpr int kSwitchFrames = 700;
 constexpr const char* kSwitchScript =
     "520 down 1 880 598\n"
     "522 up 1 880 598\n"
+    "534 down 1 860 450\n"
+    "536 up 1 860 450\n"
     "560 down 1 104 230\n"
     "562 up 1 104 230\n"
     "580 shot options-notifications\n"
@@ -403,7 +411,7 @@ TEST(OptionsRun, TheWindowShowsTheStoredOptions) {
     std::filesystem::create_directories(user + "/documents");
     ASSERT_TRUE(game::save::WriteBlockFile(user + "/documents/gameoptions", game::GameOptions::kRecordName,
                                            game::GameOptions::Encode({true, false, false, false, true})));
-    std::ofstream(script) << "520 down 1 880 598\n522 up 1 880 598\n";
+    std::ofstream(script) << "520 down 1 880 598\n522 up 1 880 598\n534 down 1 860 450\n536 up 1 860 450\n";
     ASSERT_EQ(0, larktest::RunScripted(kSwitchFrames, 16, dir / "last.png", user, LARK_DATA_DIR, script, [] {
                   return larktest::WithServices(std::make_unique<OptionsSwitchGame>());
               }));

@@ -4,8 +4,10 @@
 // town; the complete popup's continue opens its follow-ons, as the run goes
 // on.
 // A community building waiting at its last step (the demo town hall, placed
-// when the town shows) opens its inauguration when tapped; the popup's
-// confirmation inaugurates it. Its own binary: one program run per case.
+// when the town shows) opens the community-building popup when tapped: two
+// rows, the emeralds the player holds checked, the moon flowers asked for.
+// Closing it leaves the hall waiting; with every item held, its finish takes
+// them and inaugurates the hall. Its own binary: one program run per case.
 
 #include <gtest/gtest.h>
 
@@ -18,6 +20,7 @@
 #include "game/application/Game.h"
 #include "game/contracts/QuestEvents.h"
 #include "game/contracts/Session.h"
+#include "game/gui/CommunityBuildingPopupGui.h"
 #include "game/gui/GUILayout.h"
 #include "game/gui/Gui.h"
 #include "game/gui/PopupGui.h"
@@ -156,29 +159,43 @@ TEST(OwnTownRun, ADragOverTheTownMovesItAndABuiltStandOpensTheNextQuests) {
 }
 
 // The demo town hall (data/tables/timebasedbuildingtemplate.json): three
-// build steps, so it waits at step 2.
+// build steps, so it waits at step 2; it needs two emeralds and three moon
+// flowers (data/tables/spellinventoryitemtemplate.json).
 constexpr int kTownHall = 3951;
 constexpr int kHallWaitingStep = 2;
 constexpr int kHallTile = 14;
 constexpr int kHallElementId = 900;
+constexpr int kEmerald = 4512, kMoonFlower = 4513;
 constexpr int kHallTapFrame = 510;
-constexpr int kInaugurationFrame = 521;
-constexpr int kInauguratedFrame = 545;
-constexpr int kHallFrames = 550;
+constexpr int kPopupFrame = 521;
+constexpr int kClosedFrame = 540;
+constexpr int kFinishedFrame = 575;
+constexpr int kHallFrames = 580;
 // The hall stands at the camera's tile; its look covers the middle of the
-// screen. The popup's confirmation is the generic popup's right button
-// (data/gui/level68.json).
+// screen. The popup of two rows (data/gui/level5.json, its panel 80 pixels
+// shorter than three rows' and moved down by half of it): its close at
+// (704, 106) 44 x 44, its finish at (380, 476) 200 x 56.
 constexpr const char* kHallScript =
     "510 down 1 480 340\n"
     "512 up 1 480 340\n"
-    "521 shot inauguration\n"
-    "530 down 1 630 460\n"
-    "532 up 1 630 460\n";
+    "521 shot community-popup\n"
+    "530 down 1 726 128\n"
+    "532 up 1 726 128\n"
+    "550 down 1 480 340\n"
+    "552 up 1 480 340\n"
+    "560 down 1 480 504\n"
+    "562 up 1 480 504\n";
 
 game::CCommunityBuilding* Hall() {
     game::CGameMap* map = game::CGameMap::GetInstance();
     return map != nullptr ? dynamic_cast<game::CCommunityBuilding*>(map->GetElementById(kHallElementId))
                           : nullptr;
+}
+
+game::GS_CommunityInauguration* Inauguration(game::GameState* state) {
+    auto* town = dynamic_cast<game::GS_Shire*>(state);
+    return town != nullptr ? dynamic_cast<game::GS_CommunityInauguration*>(town->GetCurrentSubState())
+                           : nullptr;
 }
 
 class HallGame : public Game {
@@ -188,31 +205,45 @@ public:
         ++frames;
         if (frames == kOpenFrame) Open();
         if (frames == kHallTapFrame - 1) waitingBeforeTap = Hall() != nullptr && Hall()->IsAtWaitingStep();
-        if (frames == kInaugurationFrame) {
-            auto* town = dynamic_cast<game::GS_Shire*>(GetCurrentState());
-            auto* state = town != nullptr
-                              ? dynamic_cast<game::GS_CommunityInauguration*>(town->GetCurrentSubState())
-                              : nullptr;
-            const game::CPopupGui* popup = state != nullptr ? state->GetOpenPopup() : nullptr;
-            popupText = popup != nullptr ? popup->GetText() : "";
-            confirmCaption = popup != nullptr ? popup->GetFirstCaption() : "";
+        if (frames == kPopupFrame) {
+            const game::GS_CommunityInauguration* state = Inauguration(GetCurrentState());
+            const game::CCommunityBuildingPopupGui* popup =
+                state != nullptr ? state->GetBuildingPopup() : nullptr;
+            if (popup != nullptr) {
+                rows = popup->GetRowCount();
+                counts = {popup->GetCountText(0), popup->GetCountText(1)};
+                complete = popup->IsComplete();
+            }
         }
-        if (frames == kInauguratedFrame) {
+        if (frames == kClosedFrame) {
+            waitingAfterClose = Hall() != nullptr && Hall()->IsAtWaitingStep();
+            closedGone = Inauguration(GetCurrentState()) == nullptr;
+            // Now the player holds every item the hall needs, and one more flower.
+            if (CPlayer* player = CPlayer::GetInstance()) player->AddInventoryItem(kMoonFlower, 4);
+        }
+        if (frames == kFinishedFrame) {
             const game::CCommunityBuilding* hall = Hall();
             inaugurated = hall != nullptr && !hall->IsAtWaitingStep() && !hall->IsInConstruction();
-            auto* town = dynamic_cast<game::GS_Shire*>(GetCurrentState());
-            stateGone = town != nullptr &&
-                        dynamic_cast<game::GS_CommunityInauguration*>(town->GetCurrentSubState()) == nullptr;
+            finishedGone = Inauguration(GetCurrentState()) == nullptr;
+            if (CPlayer* player = CPlayer::GetInstance()) {
+                emeraldsLeft = player->GetInventoryItemCount(kEmerald);
+                flowersLeft = player->GetInventoryItemCount(kMoonFlower);
+            }
         }
     }
 
     static inline int frames = 0;
     static inline bool placed = false;
     static inline bool waitingBeforeTap = false;
-    static inline std::string popupText;
-    static inline std::string confirmCaption;
+    static inline int rows = 0;
+    static inline std::vector<std::string> counts;
+    static inline bool complete = true;
+    static inline bool waitingAfterClose = false;
+    static inline bool closedGone = false;
     static inline bool inaugurated = false;
-    static inline bool stateGone = false;
+    static inline bool finishedGone = false;
+    static inline int emeraldsLeft = -1;
+    static inline int flowersLeft = -1;
 
 private:
     void Open() {
@@ -222,6 +253,7 @@ private:
         if (town == nullptr || town->IsIntroMode() || map == nullptr || player == nullptr) return;
         // A returning player: past the tutorial, so the town's elements take taps.
         player->GetRecord().SetTutorialStep(CPlayer::kTutorialDone);
+        player->AddInventoryItem(kEmerald, 2);
         CCommunityBuildingEntity record;
         record.SetTemplateId(kTownHall);
         record.SetTileX(kHallTile);
@@ -237,7 +269,7 @@ private:
     }
 };
 
-TEST(OwnTownRun, ATapOnACommunityBuildingWaitingAtItsLastStepOpensItsInauguration) {
+TEST(OwnTownRun, ACommunityBuildingAtItsLastStepShowsWhatItNeedsAndOpensOnlyFromItsFinish) {
     const kesto_test::TempDir dir;
     const std::string user = dir / "user";
     const std::string shot = std::string(LARK_SHOT_DIR) + "/inauguration-run.png";
@@ -247,15 +279,23 @@ TEST(OwnTownRun, ATapOnACommunityBuildingWaitingAtItsLastStepOpensItsInauguratio
                                        [] { return larktest::WithServices(std::make_unique<HallGame>()); }));
     ASSERT_TRUE(HallGame::placed) << "the own town did not show by frame " << kOpenFrame;
     EXPECT_TRUE(HallGame::waitingBeforeTap);
-    EXPECT_EQ(HallGame::popupText, "STR_POP_COMMUNITY_INAUGURATION");
-    EXPECT_EQ(HallGame::confirmCaption, "Yes") << "the confirming button";
-    EXPECT_TRUE(HallGame::inaugurated) << "the confirmation did not inaugurate the hall";
-    EXPECT_TRUE(HallGame::stateGone);
+    EXPECT_EQ(HallGame::rows, 2) << "no community-building popup";
+    EXPECT_EQ(HallGame::counts, (std::vector<std::string>{"2/2", "0/3"}));
+    EXPECT_FALSE(HallGame::complete);
+    EXPECT_TRUE(HallGame::closedGone) << "the close did not end the inauguration";
+    EXPECT_TRUE(HallGame::waitingAfterClose) << "closing inaugurated the hall";
+    EXPECT_TRUE(HallGame::inaugurated) << "the finish did not inaugurate the hall";
+    EXPECT_TRUE(HallGame::finishedGone);
+    EXPECT_EQ(HallGame::emeraldsLeft, 0) << "the finish takes the required counts";
+    EXPECT_EQ(HallGame::flowersLeft, 1);
 
-    const larktest::Shot popup(std::string(LARK_SHOT_DIR) + "/inauguration.png");
+    // The popup over the dimmed town: its panel, the emeralds' check mark and
+    // the flowers' ask button (data/sprites/shopui.json frames 98, 101, 102).
+    const larktest::Shot popup(std::string(LARK_SHOT_DIR) + "/community-popup.png");
     ASSERT_TRUE(popup.Valid());
-    // The generic popup's frame over the town.
-    EXPECT_GT(popup.Count(200, 140, 760, 500, larktest::Colour{0xf0, 0xe0, 0xc0}, 30), 100000) << "popup";
+    EXPECT_GT(popup.Count(200, 100, 760, 540, larktest::Colour{0xf0, 0xe0, 0xc0}, 20), 120000) << "panel";
+    EXPECT_GT(popup.Count(550, 342, 590, 382, larktest::Colour{0x2f, 0x9e, 0x44}, 30), 800) << "check mark";
+    EXPECT_GT(popup.Count(590, 420, 720, 464, larktest::Colour{0x4a, 0x90, 0xd0}, 30), 2500) << "ask button";
 }
 
 }  // namespace

@@ -2,10 +2,10 @@
 // program: scripted taps on the HUD's menu button and the menu bar's
 // friend-world entry take the town to the world map; there, with the network up and no friend cached, a
 // scripted tap on the random-friend island opens the add-friends popup, which is closed; a tap on the dream
-// island loads its sample town, the town host's return-to-world call from there (the plain friend-town window
-// has no way back yet) returns to the world map and a tap on the own island goes home. Screenshots of the
-// world map, the popup and both towns are kept beside the test binary and read back. Its own binary: one
-// program run per process.
+// island loads its sample town after the balloon travel screen's second, the town host's return-to-world call
+// from there (the plain friend-town window has no way back yet) returns to the world map and a tap on the own
+// island goes home. Screenshots of the world map, the popup and both towns are kept beside the test binary
+// and read back. Its own binary: one program run per process.
 
 #include <gtest/gtest.h>
 
@@ -21,7 +21,7 @@
 #include "game/gui/GUIStack.h"
 #include "game/gui/ShireHudGui.h"
 #include "game/gui/ShireMenuGui.h"
-#include "game/gui/WorldHud.h"
+#include "game/gui/WorldGui.h"
 #include "game/player/Player.h"
 #include "game/states/GS_Shire.h"
 #include "game/states/GS_World.h"
@@ -42,8 +42,8 @@ constexpr int kReturningFrame = 380;
 constexpr int kMenuFrame = 410;
 constexpr int kWorldShotFrame = 540;
 constexpr int kPopupFrame = 590;
-constexpr int kSampleLeaveFrame = 820;
-constexpr int kFrames = 1060;
+constexpr int kSampleLeaveFrame = 880;
+constexpr int kFrames = 1120;
 constexpr float kRandomX = 776.0f, kRandomY = 164.0f;
 constexpr float kDreamX = 776.0f, kDreamY = 591.0f;
 constexpr float kHomeX = 517.0f, kHomeY = 377.0f;
@@ -64,10 +64,10 @@ constexpr const char* kScript =
     "602 up 1 750 272\n"
     "620 down 1 776 591\n"
     "622 up 1 776 591\n"
-    "800 shot sample-town\n"
-    "960 down 1 517 377\n"
-    "962 up 1 517 377\n"
-    "1050 shot home-town\n";
+    "860 shot sample-town\n"
+    "1020 down 1 517 377\n"
+    "1022 up 1 517 377\n"
+    "1110 shot home-town\n";
 
 // Where the cell's middle is on the screen.
 kesto::core::Vector2f CellPoint(int column, int row) {
@@ -102,8 +102,7 @@ public:
             random = CellPoint(5, 14);
             dream = CellPoint(5, 18);
             home = CellPoint(3, 16);
-            hudShown =
-                game::GUIStack::GetInstance()->FindGuiByLayout(game::WorldHudLayout::kLayout) != nullptr;
+            hudShown = game::GUIStack::GetInstance()->FindGuiByLayout(game::CWorldGui::kLayout) != nullptr;
             for (const auto& music : game::SoundMgr::GetInstance()->GetMusicList())
                 worldMusic.push_back(music.name.c_str());
         }
@@ -166,14 +165,15 @@ TEST(WorldTripRun, FromTheTownToTheWorldMapToTheDreamIslandAndHome) {
                                          game::GS_World::kRandomFriendCode,
                                          game::GS_World::kSpecialIslandCode, game::GS_World::kHomeCode}));
 
-    // The world map's sea under its islands, with the plain HUD's menu
-    // (bottom right) and promotion (bottom left) buttons; the towns' grass.
+    // The world map's sea under its islands, with the HUD's menu button
+    // (bottom right) and no promotion button (bottom left: the program's
+    // store is not available); the towns' grass.
     const larktest::Colour sea{119, 153, 187}, menu{51, 86, 140}, promotion{225, 188, 79}, grass{84, 147, 63};
     const larktest::Shot world(std::string(LARK_SHOT_DIR) + "/world-map.png");
     ASSERT_TRUE(world.Valid());
     EXPECT_GT(world.Count(0, 0, 960, 640, sea), 20000) << "clouds drift over part of it";
     EXPECT_GT(world.Count(812, 568, 948, 628, menu, 20), 4000);
-    EXPECT_GT(world.Count(12, 568, 148, 628, promotion, 20), 4000);
+    EXPECT_LT(world.Count(12, 568, 148, 628, promotion, 20), 100);
     // The own island's name plate (data/sprites/hud_ui.json, frame 74) around
     // (517, 328): the player's level is drawn in its level zone, right of the
     // name, so part of that zone is ink on the plate.

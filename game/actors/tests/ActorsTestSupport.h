@@ -15,6 +15,7 @@
 #include "game/core/graphics/testing/GraphicsTestSupport.h"
 #include "game/map/IsoDrawBackend.h"
 #include "game/map/IsoRenderer.h"
+#include "game/map/TownInput.h"
 
 namespace actorstest {
 
@@ -93,6 +94,18 @@ protected:
     game::Session m_session{.mapHost = m_host};
     RecordingBackend m_backend;
     std::unique_ptr<game::CIsoRenderer> m_iso;
+};
+
+// The town state as the map's walkers and effects reach it, quiet: a test's
+// town answers what it watches.
+class QuietTown : public game::ITownInput {
+public:
+    void OnElementPress(game::CMapElement*) override {}
+    void OnElementClick(game::CMapElement*) override {}
+    void OnMapClick(const kesto::core::Vector2f&, const kesto::core::Vector2f&) override {}
+    void OnDrag(const kesto::core::Vector2f&, const kesto::core::Vector2f&) override {}
+    void OnTouchInputCancel() override {}
+    void CloseMenu() override {}
 };
 
 }  // namespace actorstest

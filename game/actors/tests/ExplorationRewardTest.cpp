@@ -59,14 +59,8 @@ public:
     std::vector<std::vector<int>> events;
 };
 
-class RecordingTown : public game::ITownInput {
+class RecordingTown : public QuietTown {
 public:
-    void OnElementPress(game::CMapElement*) override {}
-    void OnElementClick(game::CMapElement*) override {}
-    void OnMapClick(const kesto::core::Vector2f&, const kesto::core::Vector2f&) override {}
-    void OnDrag(const kesto::core::Vector2f&, const kesto::core::Vector2f&) override {}
-    void OnTouchInputCancel() override {}
-    void CloseMenu() override {}
     void SetExplorationWon() override { calls.push_back("won"); }
     void PushHomePopup(const std::string& text, int number) override {
         calls.push_back("popup " + text + " " + std::to_string(number));

@@ -12,16 +12,22 @@
 #include "datarecords/entities/AchievementManager.h"
 #include "datarecords/entities/DLCTemplateManager.h"
 #include "datarecords/entities/DailyRewardsDaysManager.h"
+#include "datarecords/entities/EntityFactory.h"
 #include "datarecords/entities/LevelUpEntityManager.h"
 #include "datarecords/entities/MineralSourceUpgradeManager.h"
 #include "datarecords/entities/SeasonManager.h"
 #include "datarecords/entities/TemplateManager.h"
 #include "datarecords/entities/WormLevelManager.h"
+#include "datarecords/entities/gen/CMapElementEntity.h"
 #include "datarecords/entities/rw/EntityRWSelector.h"
 #include "datarecords/entities/types/CDailyRewardsAddingStatsTemplateEntity.h"
+#include "datarecords/entities/types/CMapStateEntity.h"
+#include "game/application/BuildingServices.h"
 #include "game/application/Game.h"
 #include "game/application/TableManagers.h"
 #include "game/contracts/LoadingStateFactory.h"
+#include "game/contracts/MapEffects.h"
+#include "game/contracts/MapQueries.h"
 #include "game/contracts/QuestEvents.h"
 #include "game/contracts/Session.h"
 #include "game/core/framework/GameClock.h"
@@ -30,7 +36,10 @@
 #include "game/core/input/TouchManager.h"
 #include "game/features/FeatureServices.h"
 #include "game/gui/GuiServices.h"
+#include "game/map/GameMap.h"
 #include "game/map/MapServices.h"
+#include "game/map/Plant.h"
+#include "game/map/TownElementKinds.h"
 #include "game/market/Market.h"
 #include "game/market/MarketCategory.h"
 #include "game/market/MarketElement.h"
@@ -544,12 +553,14 @@ TEST_F(GameDataTest, TheDemoMarketSellsThePricedTemplatesOfTheShippedTables) {
     std::vector<int> ids;
     for (const CMarketElement* entry : market->GetActiveElements()) ids.push_back(entry->GetTemplateId());
     // The lantern's shop-listing field is 0; the treasure (3601) has no price,
-    // nor have the avatars but 50002. The pet toys (4301-4303) and foods
-    // (4351-4353) are priced for the pet windows and shown in no tab, the
-    // spell items (4521-4524; 4525 has no price) for the inventory's potions.
-    EXPECT_EQ(ids, (std::vector<int>{1001, 1002, 2001, 2002, 2003, 2101, 3001, 3002,  3101, 3102, 3201,
-                                     3701, 3702, 3901, 4151, 4251, 4301, 4302, 4303,  4351, 4352, 4353,
-                                     4501, 4521, 4522, 4523, 4524, 4701, 4801, 50002, 51226}));
+    // nor have the avatars but 50002 and 50003 (locked below level 20). The
+    // pet toys (4301-4303) and foods (4351-4353) are priced for the pet
+    // windows and shown in no tab, the spell items (4521-4524; 4525 has no
+    // price) for the inventory's potions.
+    EXPECT_EQ(ids,
+              (std::vector<int>{1001, 1002, 2001, 2002, 2003, 2101, 3001, 3002, 3101, 3102,  3103,  3104,
+                                3105, 3106, 3201, 3701, 3702, 3901, 4151, 4251, 4301, 4302,  4303,  4351,
+                                4352, 4353, 4501, 4521, 4522, 4523, 4524, 4701, 4801, 50002, 50003, 51226}));
     ASSERT_NE(CTemplateManager::GetInstance()->GetItemById(3601), nullptr);
     EXPECT_NE(CMarketPricing::FindPriceEntity(1003), nullptr);
     market->RemoveConditionalEntries();
@@ -596,4 +607,73 @@ TEST_F(GameDataTest, TheDemoTextsLoadInEachLanguageWithPackTextsOverTheBase) {
     EXPECT_EQ(texts.GetString("STR_CANCEL"), "Cancel");
     FormatDuration(1500 + 2, duration, " ", true, false);
     EXPECT_EQ(duration, "1 day1 hour2 minutes ");
+}
+
+namespace {
+
+// The spell effects started, each landing when the test says.
+struct SpellEffects : game::IMapEffects {
+    void SpawnParticleFx(const char*, int, int) override {}
+    bool CastSpellFx(const CSpellEntity&, int, int, std::function<void()> landed) override {
+        flying.push_back(std::move(landed));
+        return true;
+    }
+    std::vector<std::function<void()>> flying;
+};
+
+struct OwnTown : game::IMapQueries {
+    bool HasTownMap() const override { return true; }
+    bool HasWorldGrid() const override { return false; }
+    int GetVisitMode() const override { return 0; }
+};
+
+struct QuestLog : game::IQuestEvents {
+    void NotifyEvent(int kind, int objectId, int value) override {
+        events.push_back({kind, objectId, value});
+    }
+    std::vector<std::vector<int>> events;
+};
+
+}  // namespace
+
+TEST_F(GameDataTest, TheDemoGrowthSpellFinishesASeededDemoPlotThroughTheSpellTable) {
+    constexpr int kGrowthSpell = 2, kGrowthSpellItem = 4521, kCarrots = 3101;
+    m_game->LoadGameData();
+    game::RegisterTownElementKinds();
+    game::harness::HeadlessGame host;
+    game::GameBuildingActions actions(game::NullGameClock(), host);
+    SpellEffects effects;
+    QuestLog quests;
+    game::Session session{.buildingActions = actions, .mapEffects = effects, .questEvents = quests};
+    {
+        game::CGameMap map(session, 960.0f, 640.0f);
+        CMapStateEntity town;
+        town.SetMapWidth(20);
+        town.SetMapHeight(20);
+        map.CreateMapObjects(town, nullptr, true);
+        OwnTown own;
+        map.SetTownState(&own);
+        const std::shared_ptr<CTemplateEntity> field =
+            CTemplateManager::GetInstance()->GetItemById(game::CPlant::kEmptyPlot);
+        ASSERT_NE(field, nullptr);
+        std::unique_ptr<CMapElementEntity> record =
+            CreateMapElementEntity(*field, static_cast<double>(actions.Now()));
+        record->SetTileX(4);
+        record->SetTileY(4);
+        auto* plot =
+            dynamic_cast<game::CPlant*>(map.AddElement(game::CMapElement::Create(*record, &map), true));
+        ASSERT_NE(plot, nullptr);
+        plot->StartSeeding(kCarrots);
+        plot->FinishSeeding();
+        ASSERT_EQ(plot->GetShownState(), game::CPlant::kSeeded);
+        ASSERT_TRUE(plot->CanReceiveSpell(kGrowthSpell));
+        plot->ReceiveSpell(kGrowthSpell);
+        ASSERT_EQ(effects.flying.size(), 1u) << "the effect flies onto the plot";
+        EXPECT_EQ(plot->GetShownState(), game::CPlant::kSeeded) << "until it lands";
+        effects.flying.front()();
+        EXPECT_EQ(plot->GetShownState(), game::CPlant::kReady);
+        ASSERT_FALSE(quests.events.empty());
+        EXPECT_EQ(quests.events.back(), (std::vector<int>{3, kGrowthSpellItem, 1}))
+            << "the quests hear the spell's item";
+    }
 }

@@ -14,11 +14,15 @@
 #include <string>
 #include <vector>
 
+#include "datarecords/entities/EntityFactory.h"
 #include "datarecords/entities/QuestTables.h"
+#include "datarecords/entities/TemplateManager.h"
+#include "datarecords/entities/gen/CMapElementEntity.h"
 #include "datarecords/entities/gen/CQuestStatusEntity.h"
 #include "datarecords/entities/record/RecordBuffer.h"
 #include "datarecords/entities/rw/EntityRWSelector.h"
 #include "datarecords/entities/types/CMapStateEntity.h"
+#include "datarecords/entities/types/CPlantTemplateEntity.h"
 #include "game/actors/ExtQuestGiver.h"
 #include "game/application/ExternalQuestScreens.h"
 #include "game/application/QuestAcceptPopupGui.h"
@@ -36,6 +40,7 @@
 #include "game/contracts/Session.h"
 #include "game/core/graphics/LevelRecord.h"
 #include "game/core/graphics/SpriteCache.h"
+#include "game/core/graphics/SpritePlayer.h"
 #include "game/core/input/SoundEngine.h"
 #include "game/core/input/SoundMgr.h"
 #include "game/features/KeyEventManager.h"
@@ -46,6 +51,8 @@
 #include "game/gui/PopupGui.h"
 #include "game/map/GameMap.h"
 #include "game/map/GroundMap.h"
+#include "game/map/MapElement.h"
+#include "game/map/TownElementKinds.h"
 #include "game/online/TrackingServices.h"
 #include "game/player/Player.h"
 #include "game/quests/ExternalQuestManager.h"
@@ -55,6 +62,7 @@
 #include "game/states/GS_PopupState.h"
 #include "game/states/GameStateMachine.h"
 #include "game/states/InputGameState.h"
+#include "game/states/ItemWindows.h"
 #include "game/states/testing/HeadlessGame.h"
 #include "master_libs/Kesto/System.h"
 #include "master_libs/Kesto/stream/StreamManager.h"
@@ -290,11 +298,13 @@ protected:
     game::ExternalQuestScreens m_downloadedScreens{[this] { return Services(); },
                                                    [this] { ++m_sideRefreshes; }};
     OwnTown m_ownTown;
+    game::PlainItemWindowFactory m_itemWindows;
     game::Session m_session{.buyStateMaker = m_shops,
                             .coppaAccessor = m_coppa,
                             .externalQuestScreens = m_downloadedScreens,
                             .flyingIcons = m_icons,
                             .gameHost = m_gameHost,
+                            .itemWindows = m_itemWindows,
                             .mapQueries = m_ownTown,
                             .marketEntries = m_market,
                             .purchaseServices = m_pointcuts,
@@ -451,6 +461,46 @@ TEST_F(QuestScreensTest, HelpOpensTheShopAndFinishTurnsTheGuideOnAndMarksTheQues
     EXPECT_EQ(grow->GetGuidedTaskId(), 440);
     EXPECT_TRUE(m_quests->GetMenuHighlight(0)) << "the guide of task 440";
     EXPECT_EQ(Status(440).GetIntroSeen(), 1);
+}
+
+TEST_F(QuestScreensTest, APlantTasksHelpGuidesThePlantShopAndMarksAnEmptyFieldElseSellsOne) {
+    constexpr int kField = CQuestPopupGui::kFieldTemplate;
+    constexpr int kCarrots = 3101;  // quest 5: harvest carrots (kind 1)
+    CTemplateManager::CreateInstance();
+    game::RegisterTownElementKinds();
+    auto field = std::make_shared<CPlantTemplateEntity>();
+    field->SetId(kField);
+    field->SetSizeX(2);
+    field->SetSizeY(2);
+    CTemplateManager::GetInstance()->Insert(kField, field);
+    for (const bool onMap : {false, true}) {
+        game::CMapElement* placed = nullptr;
+        if (onMap) {
+            std::unique_ptr<CMapElementEntity> record = CreateMapElementEntity(*field, 0.0);
+            record->SetTileX(4);
+            record->SetTileY(4);
+            placed = m_map->AddElement(game::CMapElement::Create(*record, m_map.get()), true);
+            ASSERT_NE(placed, nullptr);
+        }
+        m_shops.made.clear();
+        m_itemWindows.SetGuidedPlant(-1);
+        Activate({5});
+        CQuestPopupGui* harvest = Open(5);
+        ASSERT_NE(harvest, nullptr);
+        harvest->Help(0);
+        EXPECT_EQ(m_itemWindows.GetGuidedPlant(), kCarrots) << onMap;
+        const std::vector<std::pair<int, int>> shops =
+            onMap ? std::vector<std::pair<int, int>>{}
+                  : std::vector<std::pair<int, int>>{{kField, CQuestPopupGui::kShopOrigin}};
+        EXPECT_EQ(m_shops.made, shops) << onMap;
+        if (placed != nullptr) {
+            EXPECT_TRUE(placed->IsMarked());
+        }
+        EXPECT_TRUE(harvest->IsCloseRequested()) << onMap;
+        m_game->Update();
+    }
+    m_map.reset();
+    CTemplateManager::DestroyInstance();
 }
 
 // The quest dialogue states with the game's quest dialogs over this fixture.

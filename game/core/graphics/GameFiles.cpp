@@ -7,8 +7,8 @@
 #include <vector>
 
 #include "datarecords/tamsa/RecordDB.h"
+#include "game/core/graphics/PictureSprite.h"
 #include "game/core/graphics/SpriteMgr.h"
-#include "game/features/PortraitSprites.h"
 
 namespace game {
 
@@ -62,7 +62,7 @@ bool DeleteRecordDBFile(const std::string& folder, const std::string& downloaded
     return true;
 }
 
-kesto::Pellis::ASprite* LoadSpriteFromFile(const std::string& path, IPortraitSprites& portraits) {
+std::unique_ptr<SpritePlayer> LoadSpriteFromFile(const std::string& path, IPortraitSprites& portraits) {
     std::ifstream file(path, std::ios::binary);
     if (!file) return nullptr;
     const std::vector<std::uint8_t> bytes((std::istreambuf_iterator<char>(file)),
@@ -70,8 +70,8 @@ kesto::Pellis::ASprite* LoadSpriteFromFile(const std::string& path, IPortraitSpr
     return portraits.CreatePortraitSprite(bytes.data(), bytes.size(), path);
 }
 
-kesto::Pellis::ASprite* LoadSpriteFromFile(const std::string& folder, const std::string& downloadedName,
-                                           IPortraitSprites& portraits) {
+std::unique_ptr<SpritePlayer> LoadSpriteFromFile(const std::string& folder, const std::string& downloadedName,
+                                                 IPortraitSprites& portraits) {
     if (!IsPlainFileName(downloadedName)) return nullptr;
     return LoadSpriteFromFile(Join(folder, downloadedName), portraits);
 }

@@ -4,17 +4,13 @@
 // downloaded data go through the forms that take a folder and a name, which
 // refuse anything but a plain file name.
 
+#include <memory>
 #include <string>
-
-namespace kesto {
-namespace Pellis {
-class ASprite;
-}
-}  // namespace kesto
 
 namespace game {
 
 class IPortraitSprites;
+class SpritePlayer;
 
 // "sprites/ui/icons.sprite" -> "ui/icons.bsprite": the part after "sprites/"
 // (else after "fonts/") with its last six characters made "bsprite"; any
@@ -37,12 +33,12 @@ void DeleteRecordDBFile(const std::string& path);
 // nothing, for a name that is not a plain file name.
 bool DeleteRecordDBFile(const std::string& folder, const std::string& downloadedName);
 
-// The portrait sprite of the picture file at `path`, made by `portraits`;
-// null when the file does not open or no sprite is made. The caller owns it.
-kesto::Pellis::ASprite* LoadSpriteFromFile(const std::string& path, IPortraitSprites& portraits);
+// The picture file at `path` as a player `portraits` makes; null when the
+// file does not open or no player is made.
+std::unique_ptr<SpritePlayer> LoadSpriteFromFile(const std::string& path, IPortraitSprites& portraits);
 // The same for a name from downloaded data inside `folder`; null for a name
 // that is not a plain file name.
-kesto::Pellis::ASprite* LoadSpriteFromFile(const std::string& folder, const std::string& downloadedName,
-                                           IPortraitSprites& portraits);
+std::unique_ptr<SpritePlayer> LoadSpriteFromFile(const std::string& folder, const std::string& downloadedName,
+                                                 IPortraitSprites& portraits);
 
 }  // namespace game

@@ -6,7 +6,9 @@
 #include <gtest/gtest.h>
 
 #include <cstdint>
+#include <map>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "game/contracts/FontText.h"
@@ -39,6 +41,8 @@ public:
     std::vector<Clip> clips;
     int resets = 0;
     std::vector<Quad> quads;
+    // Module bounds by slot and frame (empty when not set).
+    std::map<std::pair<int, int>, kesto::core::Rectf> bounds;
 
     bool HasSprite(int slot) override { return slot >= 0 && slot < static_cast<int>(sprites.size()); }
     int GetFrameCount(int slot) override { return HasSprite(slot) ? sprites[slot].frames : 0; }
@@ -52,6 +56,10 @@ public:
         return frame >= 0 && frame < GetAFrameCount(slot, animation) ? sprites[slot].frameTime : 0;
     }
     bool IsHalfScaleSprite(int slot) override { return HasSprite(slot) && sprites[slot].half; }
+    kesto::core::Rectf GetFrameModuleBounds(int slot, int frame) override {
+        const auto it = bounds.find({slot, frame});
+        return it != bounds.end() ? it->second : kesto::core::Rectf();
+    }
     void PaintSprite(const game::LayoutSpritePaint& paint) override { paints.push_back(paint); }
     void SetClip(float x, float y, float w, float h, int anchor) override {
         clips.push_back({x, y, w, h, anchor});

@@ -44,16 +44,6 @@ struct Services : game::IPopupServices {
     Log* log = nullptr;
 };
 
-struct FontHost : game::IFontHost {
-    bool IsHighRes() const override { return highRes; }
-    bool& FontTemplatesChanged() override { return flag; }
-    bool& FontRefresh() override { return flag; }
-    void StoreLanguageSetting(int) override {}
-    void ClearProfileUploadTime() override {}
-    bool highRes = false;
-    bool flag = false;
-};
-
 class MinigameMenuTest : public guitest::WindowTest {
 protected:
     MinigameMenuTest() { m_texts = kTexts; }
@@ -106,7 +96,7 @@ protected:
     const MinigameMenuLayout& L() { return game::GetMinigameMenuLayout(); }
 
     Services m_services;
-    FontHost m_fontHost;
+    guitest::FontHostStandIn m_fontHost;
     game::Session m_menuSession{.fontHost = m_fontHost, .fontText = m_fonts, .popupServices = m_services};
     Log m_optionsLog;
     LoggingWindow m_options{"options", 0, LoggingWindow::Options{}, &m_optionsLog};

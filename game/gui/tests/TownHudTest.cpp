@@ -15,6 +15,7 @@
 #include "game/contracts/PlacementWindows.h"
 #include "game/contracts/PlayerQueries.h"
 #include "game/contracts/PopupServices.h"
+#include "game/contracts/ScreenParticles.h"
 #include "game/contracts/Session.h"
 #include "game/contracts/TownHost.h"
 #include "game/contracts/TownHudServices.h"
@@ -32,6 +33,7 @@
 #include "game/online/PurchaseProducts.h"
 #include "game/player/Player.h"
 #include "game/player/PlayerHost.h"
+#include "game/states/testing/StoreStandIn.h"
 
 namespace {
 
@@ -55,19 +57,6 @@ struct Tracking : game::IPopupServices {
         sent.push_back(std::to_string(eventId) + " " + std::to_string(values.empty() ? -1 : values[0]));
     }
     Log sent;
-};
-
-struct Store : game::IPurchaseProducts {
-    void RefreshProducts() override {}
-    std::vector<CMarketElement*> GetProductEntries() const override { return {}; }
-    bool HasManager() const override { return true; }
-    bool IsStoreBusy() const override { return false; }
-    bool HasStoreItems() const override { return false; }
-    bool IsStoreAvailable() const override { return available; }
-    bool IsPurchaseInProgress() const override { return false; }
-    bool FindStoreProduct(int, game::StoreProduct&) const override { return false; }
-    bool StartPurchase(int, int) override { return false; }
-    bool available = false;
 };
 
 struct Host : game::NoTownHost {
@@ -110,6 +99,29 @@ struct Hud : game::ITownHudServices {
 struct Network : game::NullPlayerHost {
     bool IsNetworkReachable() const override { return online; }
     bool online = true;
+};
+
+// Makes only the spell effect's system, logging what is asked of it.
+struct SpellParticles : game::IScreenParticleFactory {
+    struct System : game::IScreenParticleSystem {
+        explicit System(std::vector<std::string>& out) : log(out) {}
+        void Play() override { log.push_back("play"); }
+        void StopEmitting() override {}
+        void StopNow() override {}
+        void SetPosition(float x, float y) override {
+            log.push_back("at " + std::to_string(static_cast<int>(x)) + " " +
+                          std::to_string(static_cast<int>(y)));
+        }
+        void SetTransformFlag(int) override {}
+        void Render() override { log.push_back("render"); }
+        std::vector<std::string>& log;
+    };
+    std::unique_ptr<game::IScreenParticleSystem> Create(const std::string& name) override {
+        if (name != CShireHudGui::kSpellEffect) return nullptr;
+        log.push_back("create " + name);
+        return std::make_unique<System>(log);
+    }
+    std::vector<std::string> log;
 };
 
 class TownHudTest : public guitest::WindowTest {
@@ -165,20 +177,32 @@ protected:
 
     Tutorial m_tutorial;
     Tracking m_tracking;
-    Store m_store;
+    game::harness::StoreStandIn m_store;
     Host m_host;
     Hud m_services;
     Network m_network;
+    SpellParticles m_particles;
     game::Session m_hudSession{.fontText = m_fonts,
                                .playerQueries = m_tutorial,
                                .popupServices = m_tracking,
                                .purchaseProducts = m_store,
+                               .screenParticleFactory = m_particles,
                                .townHost = m_host,
                                .townHudServices = m_services};
     std::unique_ptr<CPlayer> m_player;
     std::unique_ptr<game::CGameMap> m_map;
     std::unique_ptr<CShireHudGui> m_hud;
 };
+
+TEST_F(TownHudTest, ASpellOnTheWholeTownPlaysItsEffectOverTheScreensCentreWithTheHud) {
+    CShireHudGui& hud = OpenHud();
+    EXPECT_EQ(hud.GetSpellEffect(), nullptr);
+    hud.PlaySpellEffect(3);
+    EXPECT_EQ(hud.GetSpellEffectSpell(), 3);
+    Steps(2);
+    EXPECT_EQ(m_particles.log, (std::vector<std::string>{"create PS015 GrowPlants03", "at 480 320", "play",
+                                                         "render", "render"}));
+}
 
 // The menu and the quest list take turns; either hides the menu button's
 // highlight, which comes back with its sparkle once both are closed.

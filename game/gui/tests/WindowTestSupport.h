@@ -13,6 +13,7 @@
 #include <utility>
 #include <vector>
 
+#include "game/contracts/FontHost.h"
 #include "game/contracts/ShareBubble.h"
 #include "game/core/input/SoundEngine.h"
 #include "game/core/input/TouchReceiver.h"
@@ -134,6 +135,19 @@ struct Bubbles : game::IShareBubbleMaker {
     }
     bool on = false;
     std::vector<Bubble*> made;
+};
+
+// The game object as the fonts and windows ask it: high resolution or not.
+struct FontHostStandIn : game::IFontHost {
+    FontHostStandIn() = default;
+    explicit FontHostStandIn(bool high) : highRes(high) {}
+    bool IsHighRes() const override { return highRes; }
+    bool& FontTemplatesChanged() override { return flag; }
+    bool& FontRefresh() override { return flag; }
+    void StoreLanguageSetting(int) override {}
+    void ClearProfileUploadTime() override {}
+    bool highRes = false;
+    bool flag = false;
 };
 
 class WindowTest : public LayoutTest {

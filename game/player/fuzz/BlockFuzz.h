@@ -18,6 +18,7 @@
 #include "datarecords/entities/gen/CLevelUpPopupInfoEntity.h"
 #include "datarecords/entities/gen/CPendingPopupInfoEntity.h"
 #include "datarecords/tamsa/RecordDB.h"
+#include "game/features/GameOptions.h"
 #include "game/player/SaveBlocks.h"
 #include "master_libs/Kesto/stream/ByteReader.h"
 #include "master_libs/Kesto/stream/ByteWriter.h"
@@ -28,9 +29,10 @@ namespace playerfuzz {
 
 // The blocks with a fuzz target, by record name.
 inline const char* const kBlocks[] = {
-    "gameplayer",        "collectiondata", "inventorydata",         "petfooddata",      "achievementdata",
-    "giftdata",          "friends",        "trackingEventsData",    "unlockedToys",     "questdata",
-    "externalquestdata", "whackawormdata", "whackawormpowerupdata", "pendingpopupinfo", "dailyrewards"};
+    "gameplayer",         "collectiondata", "inventorydata",         "petfooddata",      "achievementdata",
+    "giftdata",           "friends",        "trackingEventsData",    "unlockedToys",     "questdata",
+    "externalquestdata",  "whackawormdata", "whackawormpowerupdata", "pendingpopupinfo", "dailyrewards",
+    "notificationOptions"};
 
 [[noreturn]] inline void Fault() {
     std::abort();
@@ -166,6 +168,22 @@ inline void CheckBlob(const char* record, const std::vector<uint8_t>& blob) {
         }
         save::DailyRewardsBlock again;
         if (!save::DecodeDailyRewards(save::EncodeDailyRewards(block), again) || !(again == block)) Fault();
+    } else if (std::strcmp(record, game::GameOptions::kRecordName) == 0) {
+        // Flags the blob holds no byte for keep their value (both patterns
+        // tell a kept flag from a set one); what loads writes back the same.
+        const std::size_t held = blob.size() < 4 ? 0 : blob.size() - 4;
+        for (const bool start : {false, true}) {
+            game::GameOptions::Flags flags;
+            flags.fill(start);
+            game::GameOptions::Apply(blob, flags);
+            for (std::size_t i = held; i < flags.size(); ++i) {
+                if (flags[i] != start) Fault();
+            }
+            game::GameOptions::Flags again;
+            again.fill(!start);
+            game::GameOptions::Apply(game::GameOptions::Encode(flags), again);
+            if (again != flags) Fault();
+        }
     } else if (std::strcmp(record, "unlockedToys") == 0) {
         std::vector<int32_t> ids;
         kesto::stream::ByteReader reader(blob.data(), blob.size());

@@ -157,6 +157,10 @@ TEST_F(QuestGuidanceTest, PlotsAskForTheFirstFlagAndTheOpenQuestsFirstTask) {
     EXPECT_FALSE(events.IsFirstQuestSlotFlagged());
     m_quests->HighlightTask(440, true);
     EXPECT_TRUE(events.IsFirstQuestSlotFlagged());
+    m_quests->SetQuestSlotIndicator(0, false);
+    EXPECT_FALSE(events.IsFirstQuestSlotFlagged()) << "the plant shop lowers it";
+    m_quests->SetQuestSlotIndicator(0, true);
+    EXPECT_TRUE(events.IsFirstQuestSlotFlagged());
     m_quests->NotifyEvent(2, 100, 2);
     ASSERT_EQ(m_quests->GetCompletionCount(440), 1);
     EXPECT_FALSE(events.GetOpenQuestProgress(440, first)) << "a completed quest is not open";

@@ -15,6 +15,7 @@
 #include "game/contracts/FontText.h"
 #include "game/contracts/Session.h"
 #include "game/core/graphics/testing/GraphicsTestSupport.h"
+#include "game/states/GS_BalloonTravel.h"
 #include "game/states/GS_Connection.h"
 #include "game/states/GameStateMachine.h"
 #include "game/states/TravelBalloons.h"
@@ -159,10 +160,17 @@ TEST_F(ConnectionStateTest, AnAnswerAfterTheStateWentIsDropped) {
     }
 }
 
-// The connecting screen at one width: the sea background covers it, the back
-// balloon (40 pixels square, red) and the front one (16, green) are centred
-// on their place at the width's scale, and the text is asked for at (20, 20).
-class ConnectingScreenTest : public gametest::GraphicsTest, public ::testing::WithParamInterface<int> {
+// A travel screen (the connecting screen, the balloon travel screen) at one
+// width: the sea background covers it, the back balloon (40 pixels square,
+// red) and the front one (16, green) are centred on their place at the
+// width's scale, and the text is asked for at (20, 20).
+struct TravelScreen {
+    int width;
+    bool balloonTravel;
+};
+
+class ConnectingScreenTest : public gametest::GraphicsTest,
+                             public ::testing::WithParamInterface<TravelScreen> {
 protected:
     struct Fonts : game::NoFontText {
         std::string GetFontName(int, int) override { return "font0"; }
@@ -177,10 +185,10 @@ protected:
     };
 
     void SetUp() override {
-        m_frameWidth = GetParam();
-        m_frameHeight = GetParam() * 3 / 4;
+        m_frameWidth = GetParam().width;
+        m_frameHeight = GetParam().width * 3 / 4;
         GraphicsTest::SetUp();
-        PutSprite(GS_Connection::kBackground, R"({
+        PutSprite(game::TravelBalloons::kBackground, R"({
           "modules": [{"x": 0, "y": 0, "width": 48, "height": 32}],
           "frameModules": [{"module": 0}], "frames": [{"count": 1}]})");
         PutSolidTexture("world/clouds_rocks_bridge.tga", 64, kSea);
@@ -202,7 +210,7 @@ protected:
 TEST_P(ConnectingScreenTest, BalloonsAndTextFollowTheScreensWidthOverAPendingFetch) {
     const float width = static_cast<float>(m_frameWidth);
     const float height = static_cast<float>(m_frameHeight);
-    const float b = width >= 2048.0f ? 2.0f : 0.5f;
+    const float b = m_frameWidth == 2048 ? 2.0f : m_frameWidth == 1024 ? 1.0f : 0.5f;
     ASSERT_FLOAT_EQ(game::TravelBalloons::ScaleFor(width), b);
     FakeOnlineManager online;
     Fonts fonts;
@@ -212,9 +220,14 @@ TEST_P(ConnectingScreenTest, BalloonsAndTextFollowTheScreensWidthOverAPendingFet
     HeadlessGame game(options);
     game::Session session{.fontText = fonts, .gameHost = game, .onlineManager = online};
     game.UseSession(session);
-    game.Machine().PushState(new GS_Connection("sns:7", false));
-    game.Update();
-    ASSERT_EQ(online.fetches.size(), 1u);
+    if (GetParam().balloonTravel) {
+        game.Machine().PushState(new game::GS_BalloonTravel("fake_friend_1"));
+        game.Update();
+    } else {
+        game.Machine().PushState(new GS_Connection("sns:7", false));
+        game.Update();
+        ASSERT_EQ(online.fetches.size(), 1u);
+    }
 
     ClearFramebuffer();
     game.Render();
@@ -222,8 +235,9 @@ TEST_P(ConnectingScreenTest, BalloonsAndTextFollowTheScreensWidthOverAPendingFet
     std::vector<unsigned char> frame(static_cast<std::size_t>(m_frameWidth) * m_frameHeight * 4);
     kesto::video::gl::ReadPixels(0, 0, m_frameWidth, m_frameHeight, kesto::video::gl::RGBA,
                                  kesto::video::gl::UNSIGNED_BYTE, frame.data());
-    const std::string shot =
-        std::string(LARK_STATES_SHOT_DIR) + "/connecting_" + std::to_string(m_frameWidth) + ".png";
+    const std::string shot = std::string(LARK_STATES_SHOT_DIR) +
+                             (GetParam().balloonTravel ? "/balloon_" : "/connecting_") +
+                             std::to_string(m_frameWidth) + ".png";
     EXPECT_TRUE(app::WritePng(shot, frame, m_frameWidth, m_frameHeight)) << shot;
 
     const int cx = static_cast<int>(width * 2.0f / 3.0f);
@@ -238,14 +252,17 @@ TEST_P(ConnectingScreenTest, BalloonsAndTextFollowTheScreensWidthOverAPendingFet
 
     ASSERT_EQ(fonts.drawn.size(), 1u);
     EXPECT_EQ(fonts.drawn[0].font, "font0");
-    EXPECT_EQ(fonts.drawn[0].text, GS_Connection::kText);
+    EXPECT_EQ(fonts.drawn[0].text, game::TravelBalloons::kText);
     EXPECT_FLOAT_EQ(fonts.drawn[0].draw.x, 20.0f);
     EXPECT_FLOAT_EQ(fonts.drawn[0].draw.y, 20.0f);
     EXPECT_EQ(fonts.drawn[0].draw.flags, 0u);
-    EXPECT_EQ(fonts.drawn[0].draw.colour, GS_Connection::kTextColour);
+    EXPECT_EQ(fonts.drawn[0].draw.colour, game::TravelBalloons::kTextColour);
     EXPECT_FLOAT_EQ(fonts.drawn[0].draw.size, b);
 }
 
-INSTANTIATE_TEST_SUITE_P(Widths, ConnectingScreenTest, ::testing::Values(480, 2048));
+INSTANTIATE_TEST_SUITE_P(Widths, ConnectingScreenTest,
+                         ::testing::Values(TravelScreen{480, false}, TravelScreen{2048, false},
+                                           TravelScreen{480, true}, TravelScreen{1024, true},
+                                           TravelScreen{2048, true}));
 
 }  // namespace

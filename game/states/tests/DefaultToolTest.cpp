@@ -224,7 +224,7 @@ TEST_F(DefaultToolTest, TheSecondTapOpensTheWindowAndBuyingGrowsTheLand) {
 TEST_F(DefaultToolTest, TheTownMakesThisToolUnlessAnotherMakerIsRegistered) {
     std::unique_ptr<game::GameState> tool(game::TownOwnStateMakers().MakeDefaultTool());
     EXPECT_NE(dynamic_cast<GS_DefaultToolState*>(tool.get()), nullptr);
-    std::unique_ptr<game::GameState> shop(game::TownOwnStateMakers().MakeShop(0));
+    std::unique_ptr<game::GameState> shop(game::TownOwnStateMakers().MakeShop(0, 0));
     EXPECT_NE(dynamic_cast<game::GS_BuyElementState*>(shop.get()), nullptr) << "and the shop";
     std::unique_ptr<game::GameState> names(game::TownOwnStateMakers().MakeEnterName("Oakby"));
     EXPECT_NE(dynamic_cast<game::GS_EnterName*>(names.get()), nullptr) << "and the name entry";

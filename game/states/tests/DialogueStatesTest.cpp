@@ -8,11 +8,13 @@
 #include <string>
 #include <vector>
 
+#include "datarecords/entities/gen/CCommunityBuildingTemplateEntity.h"
 #include "game/contracts/MapQueries.h"
 #include "game/contracts/QuestDialogs.h"
 #include "game/contracts/Session.h"
 #include "game/contracts/TownHost.h"
 #include "game/core/graphics/SpriteCache.h"
+#include "game/gui/CommunityBuildingPopupGui.h"
 #include "game/gui/GUIMgr.h"
 #include "game/gui/GUIStack.h"
 #include "game/gui/Gui.h"
@@ -158,7 +160,7 @@ TEST_F(DialogueStatesTest, WithoutACurrentStateNothingIsMadeButTheCongratulation
     EXPECT_EQ(game::GS_QuestCongratsState::Push(m_session, 7, "Well done", true, {}), nullptr);
     EXPECT_EQ(m_saves.saves, 1);
     EXPECT_EQ(game::GS_QuestPretextState::Push(m_session, 7, "Hello", true, {}), nullptr);
-    EXPECT_EQ(game::GS_CommunityInauguration::Push(m_gameHost, "", true, {}, {}), nullptr);
+    EXPECT_EQ(game::GS_CommunityInauguration::Push(m_gameHost, nullptr, "", true, {}, {}), nullptr);
     EXPECT_EQ(game::GS_ExtQuestPretextState::Push(m_session, "[GOLD] x", "", true, {}), nullptr);
     EXPECT_EQ(m_saves.saves, 1);
     EXPECT_EQ(game::GS_ExtQuestCongratsState::Push(m_session, "[GOLD] x", "Well done", false, {}), nullptr);
@@ -197,22 +199,24 @@ TEST_F(DialogueStatesTest, EachButtonRunsItsCallbackThenPopsAndACoveredDialogueC
          {"closed"}},
         {"inauguration: first",
          [&](Log& calls) {
-             return game::GS_CommunityInauguration::Push(m_gameHost, "Open?", true, note(calls, "first"),
-                                                         note(calls, "second"));
+             return game::GS_CommunityInauguration::Push(m_gameHost, nullptr, "Open?", true,
+                                                         note(calls, "first"), note(calls, "second"));
          },
          CPopupGui::kFirstZone,
          "Open?",
          {"first"}},
         {"inauguration: second, without text",
          [&](Log& calls) {
-             return game::GS_CommunityInauguration::Push(m_gameHost, "", true, note(calls, "first"),
+             return game::GS_CommunityInauguration::Push(m_gameHost, nullptr, "", true, note(calls, "first"),
                                                          note(calls, "second"));
          },
          CPopupGui::kSecondZone,
          game::GS_CommunityInauguration::kDefaultTextKey,
          {"second"}},
         {"inauguration without callbacks",
-         [&](Log&) { return game::GS_CommunityInauguration::Push(m_gameHost, "Open?", true, {}, {}); },
+         [&](Log&) {
+             return game::GS_CommunityInauguration::Push(m_gameHost, nullptr, "Open?", true, {}, {});
+         },
          CPopupGui::kFirstZone,
          "Open?",
          {}},
@@ -267,7 +271,7 @@ TEST_F(DialogueStatesTest, AQuestDialogueRefusesAToolButAnInaugurationGivesWay) 
     m_game->Update();
     EXPECT_EQ(Top(), tool);
 
-    auto* inauguration = game::GS_CommunityInauguration::Push(m_gameHost, "Open?", true, {}, {});
+    auto* inauguration = game::GS_CommunityInauguration::Push(m_gameHost, nullptr, "Open?", true, {}, {});
     m_game->Update();
     ASSERT_EQ(Top(), inauguration);
     EXPECT_EQ(WindowCount(), 1u);
@@ -277,10 +281,48 @@ TEST_F(DialogueStatesTest, AQuestDialogueRefusesAToolButAnInaugurationGivesWay) 
     EXPECT_EQ(WindowCount(), 0u);
 }
 
+TEST_F(DialogueStatesTest, ACommunityBuildingsInaugurationShowsItsPopupWhoseFinishConfirmsAndCloseDeclines) {
+    // No rows: the popup opens complete, its finish enabled.
+    const CCommunityBuildingTemplateEntity hall;
+    struct Case {
+        int element;
+        Log calls;
+    };
+    for (const Case& c : {Case{game::CCommunityBuildingPopupGui::kFinishZone, {"first"}},
+                          Case{game::CCommunityBuildingPopupGui::kCloseZone, {"second"}}}) {
+        m_calls.clear();
+        auto* state = game::GS_CommunityInauguration::Push(
+            m_gameHost, &hall, "", true, [this] { m_calls.push_back("first"); },
+            [this] { m_calls.push_back("second"); });
+        m_game->Update();
+        ASSERT_EQ(Top(), state);
+        game::CCommunityBuildingPopupGui* popup = state->GetBuildingPopup();
+        ASSERT_NE(popup, nullptr) << "no community-building popup";
+        EXPECT_EQ(state->GetOpenPopup(), nullptr) << "and no generic question";
+        ASSERT_TRUE(popup->IsComplete());
+        popup->OnButtonClicked(c.element);
+        EXPECT_EQ(m_calls, c.calls);
+        m_game->Update();
+        EXPECT_EQ(Top(), nullptr);
+        EXPECT_EQ(WindowCount(), 0u);
+        m_tool = new Tool();
+        m_map->PushSubState(m_tool, false, 0, true);
+        m_game->Update();
+    }
+    // Given way to a tool: its popup goes with it.
+    auto* state = game::GS_CommunityInauguration::Push(m_gameHost, &hall, "", true, {}, {});
+    m_game->Update();
+    ASSERT_NE(state->GetBuildingPopup(), nullptr);
+    m_map->PushSubState(new Tool(), true, 0, false);
+    m_game->Update();
+    m_game->Update();
+    EXPECT_EQ(WindowCount(), 0u);
+}
+
 TEST_F(DialogueStatesTest, AStateDestroyedBeforeItsResumeClosesNothing) {
     auto* other = CPopupGui::ShowPopup(CPopupGui::kMessage, "Other", nullptr, {}, {}, false, false, 5, "", "",
                                        0, CPopupGui::kNoReward, 0);
-    delete new game::GS_CommunityInauguration("Open?", {}, {});
+    delete new game::GS_CommunityInauguration(nullptr, "Open?", {}, {});
     delete new game::GS_QuestPretextState(1, "Hi", {});
     m_game->Update();
     ASSERT_EQ(WindowCount(), 1u);

@@ -7,6 +7,7 @@
 
 #include <gtest/gtest.h>
 
+#include <array>
 #include <map>
 #include <memory>
 #include <string>
@@ -19,6 +20,7 @@
 #include "datarecords/entities/gen/CBuildingTemplateEntity.h"
 #include "datarecords/entities/gen/CCollectionCategoryTemplateEntity.h"
 #include "datarecords/entities/gen/CDecorationTemplateEntity.h"
+#include "datarecords/entities/gen/CGiftDataEntity.h"
 #include "datarecords/entities/gen/CPetToyTemplateEntity.h"
 #include "datarecords/entities/gen/CSpecialElementTemplateEntity.h"
 #include "datarecords/entities/gen/CSpellInventoryItemTemplateEntity.h"
@@ -27,21 +29,31 @@
 #include "game/contracts/BuildingActions.h"
 #include "game/contracts/MapHost.h"
 #include "game/contracts/PopupServices.h"
+#include "game/contracts/Purse.h"
 #include "game/contracts/Session.h"
+#include "game/core/graphics/LevelRecord.h"
 #include "game/core/graphics/testing/GraphicsTestSupport.h"
+#include "game/gui/GUIAutoScrollText.h"
 #include "game/gui/GUILayout.h"
 #include "game/gui/GUIMgr.h"
 #include "game/gui/GUIScrollArea.h"
 #include "game/gui/GUIStack.h"
+#include "game/gui/PlayerAvatar.h"
 #include "game/gui/PopupGui.h"
+#include "game/gui/PortraitPopupGui.h"
 #include "game/gui/ScrollBar.h"
 #include "game/market/prices/MarketPriceManager.h"
 #include "game/player/Player.h"
+#include "game/states/GameEventManager.h"
 #include "game/states/GameState.h"
 #include "game/states/GameStateMachine.h"
 #include "game/states/InventoryGui.h"
+#include "game/states/SocialEvents.h"
 #include "game/states/testing/HeadlessGame.h"
 #include "game/states/tests/PlacementTestSupport.h"
+#include "master_libs/Kesto/System.h"
+#include "master_libs/Kesto/testing/TempDir.h"
+#include "master_libs/Kesto/testing/UserFolderShell.h"
 
 namespace {
 namespace inventory_test {
@@ -66,7 +78,11 @@ struct Spells : placetest::SpellTable {
     }
 };
 
-struct Recorder : game::IPopupServices, game::IMapHost {
+struct Recorder : game::IPopupServices, game::IMapHost, game::IQuestEvents {
+    void NotifyEvent(int kind, int objectId, int value) override {
+        quests.push_back({kind, objectId, value});
+    }
+    std::vector<std::array<int, 3>> quests;
     bool OpenShop(int, int, int, int) override { return false; }
     void SendTrackingEvent(int id, const std::vector<std::int64_t>& values) override {
         events.emplace_back(id, values);
@@ -76,6 +92,43 @@ struct Recorder : game::IPopupServices, game::IMapHost {
     void TrackEvent(int, int, int) override {}
     std::vector<std::pair<int, std::vector<std::int64_t>>> events;
     int saves = 0;
+};
+
+// The profile's money as the session's purse.
+struct Wallet : game::IPurse {
+    explicit Wallet(CPlayer& owner) : player(owner) {}
+    std::int32_t GetMoney(std::int32_t type) const override { return player.GetMoney(type); }
+    bool Apply(const game::PurseChange& change) override {
+        if (change.entry != game::PurseEntry::kMoney) return false;
+        player.AddMoney(change.amount, change.id, true);
+        return true;
+    }
+    CPlayer& player;
+};
+
+// Logged in on the community network and Facebook; a request is recorded and
+// answered at once with what `held` holds for its ids.
+struct Networks : game::ISocialNetworks {
+    bool IsSupported(int) const override { return true; }
+    bool IsLoggedIn(int network) const override {
+        return network == game::kSocialCommunity || network == game::kSocialFacebook;
+    }
+    bool Login(int) override { return false; }
+    void ShareTemplate(int, int) override {}
+    void ShareCustom(int, const std::array<std::string, 5>&, int) override {}
+    void RequestUserData(int network, const std::vector<std::string>& ids) override {
+        requests.emplace_back(network, ids);
+        std::map<std::string, game::SocialUserData> users;
+        for (const std::string& id : ids)
+            if (held.count(id) != 0) users[id] = held[id];
+        Answer(true, network, users);
+    }
+    static void Answer(bool success, int network, std::map<std::string, game::SocialUserData> users) {
+        game::GameEventManager::GetInstance()->Dispatch(boost::shared_ptr<game::common::Event>(
+            new game::SNSUserDataStatusEvent(success, network, users)));
+    }
+    std::vector<std::pair<int, std::vector<std::string>>> requests;
+    std::map<std::string, game::SocialUserData> held;
 };
 
 // The state a map would be: it drives the window stack.
@@ -97,6 +150,8 @@ protected:
         TMarketPriceManager::CreateInstance();
         m_game = std::make_unique<game::harness::HeadlessGame>();
         m_game->UseSession(m_session);
+        game::GameEventManager::CreateInstance();
+        game::PlayerAvatar::ResetForTests();
         game::GUIMgr* layouts = game::GUIMgr::CreateInstance();
         for (int i = 0; i <= CInventoryGui::kLayout; ++i) {
             auto layout = std::make_unique<game::GUILayout>();
@@ -126,6 +181,7 @@ protected:
     }
     void TearDown() override {
         game::GUIStack::GetInstance()->Clear();
+        game::PlayerAvatar::ResetForTests();
         m_game.reset();
         game::GUIMgr::DestroyInstance();
         TMarketPriceManager::DestroyInstance();
@@ -179,7 +235,14 @@ protected:
     CPlayer m_player;
     Spells m_spells;
     Recorder m_recorder;
-    game::Session m_session{.buildingActions = m_spells, .mapHost = m_recorder, .popupServices = m_recorder};
+    Networks m_networks;
+    Wallet m_wallet{m_player};
+    game::Session m_session{.buildingActions = m_spells,
+                            .mapHost = m_recorder,
+                            .popupServices = m_recorder,
+                            .purse = m_wallet,
+                            .questEvents = m_recorder,
+                            .socialNetworks = m_networks};
     std::unique_ptr<game::harness::HeadlessGame> m_game;
     int closed = 0;
     std::vector<int> placed;
@@ -378,6 +441,261 @@ TEST_F(InventoryGuiTest, SpellCellsBuyAtThePriceOrTheReferenceUpToNinetyNine) {
     EXPECT_FALSE(SpellCell(*window, kBoostItem).CheckLimit());
     EXPECT_EQ(m_recorder.events.size(), 3u) << "a purchase event per paid potion";
     EXPECT_EQ(m_recorder.events[0].first, CSpellInventoryElement::kPurchaseEvent);
+}
+
+// ---- gift and avatar cells
+
+class GiftAndAvatarCellsTest : public InventoryGuiTest {
+protected:
+    // The worn avatar is stored in a user folder of the test's own.
+    void SetUp() override {
+        InventoryGuiTest::SetUp();
+        ASSERT_FALSE(m_dir.Path().empty());
+        m_shell = std::make_unique<kesto_test::UserFolderShell>(m_dir.Path() + "/");
+        kesto::System::SetShell(m_shell.get());
+    }
+    void TearDown() override {
+        InventoryGuiTest::TearDown();
+        kesto::System::SetShell(nullptr);
+    }
+    void Gift(const std::string& sender, const std::string& text, int item) {
+        auto gift = std::make_unique<CGiftDataEntity>();
+        gift->SetSender(sender);
+        gift->SetMessage(text);
+        gift->SetTemplateId(item);
+        m_player.GetGifts().push_back(std::move(gift));
+    }
+    // A press and a release on the cell's element, the release `dy` lower.
+    static void Tap(game::CGuiElement& cell, int element, float dy = 0.0f) {
+        float r[4] = {};
+        game::GUIMgr::GetInstance()->GetLayout(CInventoryGui::kLayout)->GetElementRect(element, 0, 0, r);
+        const Point at{r[0] + r[2] / 2.0f, r[1] + r[3] / 2.0f};
+        game::TouchReceiver* taken = cell.OnTouchPress(1, at);
+        if (taken == nullptr) return;
+        if (dy != 0.0f) taken->OnTouchDrag(1, {at.x, at.y + dy});
+        taken->OnTouchRelease(1, {at.x, at.y + dy});
+    }
+    static game::CPopupGui* TopPopup() {
+        const auto& windows = game::GUIStack::GetInstance()->GetWindows();
+        return windows.empty() ? nullptr : dynamic_cast<game::CPopupGui*>(windows.back());
+    }
+    kesto_test::TempDir m_dir;
+    std::unique_ptr<kesto_test::UserFolderShell> m_shell;
+
+    std::vector<std::int64_t> Tracked(int id) const {
+        for (const auto& [event, values] : m_recorder.events)
+            if (event == id) return values;
+        return {};
+    }
+};
+
+TEST_F(GiftAndAvatarCellsTest, SendersDataIsAskedOncePerNetworkAndEachResultGivesThePicture) {
+    using game::CGiftInventoryItem;
+    m_networks.held["ann"] = {{{"id", "ann"}}, {1, 2, 3}};
+    Gift("facebook:Ann", "Ann", kGem);
+    Gift("ovlive:bob", "Bob", kGem);
+    Gift("facebook:ANN", "Ann", kDecoration);
+    Gift("weibo:cy", "Cy", kGem);  // not logged in there
+    Gift("customercare", "Customer care", kGem);
+    const auto window = Make();
+    EXPECT_EQ(m_networks.requests, (std::vector<std::pair<int, std::vector<std::string>>>{
+                                       {game::kSocialFacebook, {"ann"}}, {game::kSocialCommunity, {"bob"}}}));
+    const auto& cells = window->GetGiftCells();
+    ASSERT_EQ(cells.size(), 5u);
+    // The held data came back at once, while the window was made.
+    EXPECT_NE(cells[0]->GetSenderPicture(), nullptr);
+    EXPECT_NE(cells[2]->GetSenderPicture(), nullptr);
+    for (std::size_t i : {1u, 3u, 4u}) EXPECT_EQ(cells[i]->GetSenderPicture(), nullptr) << i;
+
+    // A failed result or another network's changes nothing; a later one for the
+    // sender's network replaces the picture.
+    const game::SpritePlayer* first = cells[0]->GetSenderPicture();
+    Networks::Answer(false, game::kSocialFacebook, m_networks.held);
+    Networks::Answer(true, game::kSocialCommunity, m_networks.held);
+    EXPECT_EQ(cells[0]->GetSenderPicture(), first);
+    EXPECT_EQ(cells[1]->GetSenderPicture(), nullptr);
+    Networks::Answer(true, game::kSocialFacebook, m_networks.held);
+    m_networks.held["ann"].fields["name"] = "Ann Again";
+    Networks::Answer(true, game::kSocialFacebook, m_networks.held);
+    ASSERT_NE(cells[0]->GetSenderPicture(), nullptr);
+    EXPECT_NE(cells[0]->GetSenderPicture(), first);
+    EXPECT_TRUE(cells[4]->IsFromCustomerCare());
+}
+
+TEST_F(GiftAndAvatarCellsTest, GiftCellsAcceptAskBeforeRemovingAndKeepCustomerCaresGifts) {
+    using game::CGiftInventoryItem;
+    Gift("facebook:ann", "Ann", kGem);
+    Gift("customercare", "Customer care", kDecoration);
+    Gift("facebook:ann", "Ann", kBuilding);
+    m_player.AddInventoryItem(kBuilding, 999);
+    const auto window = Make();
+    window->SetTab(CInventoryGui::kGifts);
+    auto& cells = window->GetGiftCells();
+
+    // Customer care's remove area takes no press; at 999 of the item the gift stays.
+    Tap(*cells[1], CGiftInventoryItem::kRemoveZone);
+    EXPECT_EQ(TopPopup(), nullptr);
+    Tap(*cells[2], CGiftInventoryItem::kAcceptZone);
+    ASSERT_NE(TopPopup(), nullptr);
+    EXPECT_EQ(TopPopup()->GetText(), "STR_POP_LIMIT_COLLECTIONS");
+    game::GUIStack::GetInstance()->Clear();
+    EXPECT_EQ(m_player.GetGifts().size(), 3u);
+
+    // Eight pixels of drag scroll the list: nothing is accepted; seven still accept.
+    Tap(*cells[0], CGiftInventoryItem::kAcceptZone, 8.0f);
+    EXPECT_EQ(m_player.GetGifts().size(), 3u);
+    Tap(*cells[0], CGiftInventoryItem::kAcceptZone, 7.0f);
+    EXPECT_EQ(m_player.GetInventoryItemCount(kGem), 1);
+    EXPECT_EQ(m_player.GetGifts().size(), 2u);
+    EXPECT_EQ(Tracked(CGiftInventoryItem::kAcceptEvent).size(), 2u);
+    ASSERT_EQ(cells.size(), 2u);
+    EXPECT_EQ(cells[0]->GetIndex(), 0);
+    EXPECT_EQ(cells[1]->GetIndex(), 1);
+    EXPECT_EQ(window->GetShownCells().size(), 2u);
+    window->Update(16);
+    EXPECT_EQ(window->GetRetiredCount(), 0u);
+
+    // Remove asks first; its yes throws the gift away and credits nothing.
+    Tap(*cells[1], CGiftInventoryItem::kRemoveZone);
+    game::CPopupGui* question = TopPopup();
+    ASSERT_NE(question, nullptr);
+    EXPECT_EQ(question->GetText(), "STR_POP_REMOVE_ITEM");
+    EXPECT_EQ(m_player.GetGifts().size(), 2u);
+    question->OnButtonClicked(game::CPopupGui::kSecondZone);
+    EXPECT_EQ(m_player.GetGifts().size(), 1u);
+    EXPECT_EQ(m_player.GetInventoryItemCount(kBuilding), 999);
+    EXPECT_EQ(m_player.GetGifts()[0]->GetSender(), "customercare");
+    // The third button clicks and does nothing.
+    Tap(*cells[0], CGiftInventoryItem::kThirdZone);
+    EXPECT_EQ(m_player.GetGifts().size(), 1u);
+}
+
+TEST_F(GiftAndAvatarCellsTest, AvatarCellsSortShowTheirLookBuyAndWear) {
+    using game::CAvatarInventoryItem;
+    constexpr int kCoinHat = 902, kRubyHat = 903, kLockedHat = 904, kCheapLock = 905;
+    for (int id : {kCoinHat, kRubyHat, kLockedHat, kCheapLock}) {
+        Add<CAvatarItemsTemplateEntity>(id, true)->SetTrackingItemId(id + 1000);
+    }
+    AddPrice(kCoinHat, 0, 0, 0, 120);  // second price 0: the first is charged
+    AddPrice(kRubyHat, 1, 4, 1, 6);
+    AddPrice(kLockedHat, 0, 50, 0, 50);
+    AddPrice(kCheapLock, 0, 50, 0, 50);
+    m_player.GetRecord().SetLevel(3);
+    auto level = [](int id, int required) {
+        TMarketPriceManager::GetInstance()->GetItemById(id)->SetSortIndex(
+            static_cast<std::int16_t>(required));
+    };
+    level(kLockedHat, 9);
+    level(kCheapLock, 4);
+    level(kRubyHat, 3);
+    const auto window = Make();
+    window->SetTab(CInventoryGui::kAvatars);
+    const auto& cells = window->GetAvatarCells();
+    std::vector<int> order;
+    for (const auto& cell : cells) order.push_back(cell->GetItemId());
+    EXPECT_EQ(order, (std::vector<int>{kAvatar, kCoinHat, kRubyHat, kCheapLock, kLockedHat}));
+
+    struct Case {
+        int id;
+        CAvatarInventoryItem::Look look;
+        const char* price;
+    };
+    auto cell = [&](int id) -> CAvatarInventoryItem& {
+        for (const auto& c : cells)
+            if (c->GetItemId() == id) return *c;
+        throw std::runtime_error("no cell");
+    };
+    for (const Case c : {Case{kAvatar, CAvatarInventoryItem::kOwned, " 0"},
+                         Case{kCoinHat, CAvatarInventoryItem::kNotOwned, " 120"},
+                         Case{kRubyHat, CAvatarInventoryItem::kNotOwned, " 4"},
+                         Case{kLockedHat, CAvatarInventoryItem::kLocked, " 50"}}) {
+        EXPECT_EQ(cell(c.id).GetLook(), c.look) << c.id;
+        EXPECT_EQ(cell(c.id).GetText(3), c.price) << c.id;
+    }
+    EXPECT_EQ(cell(kRubyHat).GetSprite(4), CAvatarInventoryItem::kRubyIcon);
+    EXPECT_EQ(cell(kCoinHat).GetSprite(4), CAvatarInventoryItem::kCoinIcon);
+
+    // A locked avatar's button clicks but buys nothing.
+    Tap(cell(kLockedHat), CAvatarInventoryItem::kBuyZone);
+    EXPECT_EQ(m_player.GetMoney(0), 1000);
+    // Buying pays the charged price, adds one and shows the owned look.
+    Tap(cell(kCoinHat), CAvatarInventoryItem::kBuyZone);
+    EXPECT_EQ(m_player.GetMoney(0), 880);
+    EXPECT_EQ(m_player.GetInventoryItemCount(kCoinHat), 1);
+    EXPECT_EQ(cell(kCoinHat).GetLook(), CAvatarInventoryItem::kOwned);
+    EXPECT_EQ(Tracked(CAvatarInventoryItem::kPurchaseEvent),
+              (std::vector<std::int64_t>{kCoinHat + 1000, 10, 120, 0, game::GetTrackingLevelValue()}));
+    Tap(cell(kRubyHat), CAvatarInventoryItem::kBuyZone);
+    EXPECT_EQ(m_player.GetMoney(1), 6);
+
+    // Use wears it: the worn look, the use tracked, the quest events, and the window asked to close.
+    game::GUIStack::GetInstance()->AddGui(window.get());
+    Tap(cell(kCoinHat), CAvatarInventoryItem::kUseZone);
+    EXPECT_EQ(game::GetCurrentAvatarId(), kCoinHat);
+    EXPECT_EQ(cell(kCoinHat).GetLook(), CAvatarInventoryItem::kWorn);
+    EXPECT_EQ(Tracked(CAvatarInventoryItem::kUseEvent),
+              (std::vector<std::int64_t>{kCoinHat + 1000, game::GetTrackingLevelValue()}));
+    EXPECT_EQ(m_recorder.quests, (std::vector<std::array<int, 3>>{{22, kCoinHat, 1}, {22, -1, 1}}));
+    EXPECT_EQ(closed, 1);
+    // Wearing it again reports again and closes nothing.
+    Tap(cell(kCoinHat), CAvatarInventoryItem::kUseZone);
+    EXPECT_EQ(m_recorder.quests.size(), 4u);
+    EXPECT_EQ(closed, 1);
+    game::GUIStack::GetInstance()->Clear();
+}
+
+TEST_F(GiftAndAvatarCellsTest, AvatarNamesSlideOnScreensUpToOnePointThreeTimes480Wide) {
+    const auto avatar = std::static_pointer_cast<const CInventoryItemsTemplateEntity>(
+        CInventoryItemsTemplateManager::GetInstance()->GetItemById(kAvatar));
+    game::GUILayout& layout = *game::GUIMgr::GetInstance()->GetLayout(CInventoryGui::kLayout);
+    game::Session screen{.gameHost = *m_game};
+    for (const auto& [width, slides] : {std::pair{480.0f, true}, std::pair{624.0f, true},
+                                        std::pair{625.0f, false}, std::pair{960.0f, false}}) {
+        m_game->SetScreen(width, 640.0f);
+        const game::CAvatarInventoryItem cell(screen, layout, avatar, {}, nullptr);
+        EXPECT_EQ(cell.GetScrollingName() != nullptr, slides) << width;
+        if (slides) {
+            EXPECT_EQ(cell.GetScrollingName()->GetText(), cell.GetText(0)) << width;
+        }
+    }
+}
+
+TEST_F(GiftAndAvatarCellsTest, ACoinShortfallIsCoveredWithRubiesAndThePurchaseFinishes) {
+    constexpr int kCoinHat = 902;
+    Add<CAvatarItemsTemplateEntity>(kCoinHat, true);
+    AddPrice(kCoinHat, 0, 0, 0, 120);
+    AddPrice(kHouseItem, 0, 0, 0, 300);
+    struct Case {
+        const char* name;
+        int item;
+        int price;
+        int event;
+    };
+    for (const Case c : {Case{"a potion", kHouseItem, 300, CSpellInventoryElement::kPurchaseEvent},
+                         Case{"an avatar", kCoinHat, 120, game::CAvatarInventoryItem::kPurchaseEvent}}) {
+        SCOPED_TRACE(c.name);
+        m_player.GetRecord().SetCoins(100);
+        m_player.GetRecord().SetRubies(10);
+        m_recorder.events.clear();
+        const auto window = Make();
+        if (c.item == kCoinHat) {
+            for (const auto& cell : window->GetAvatarCells())
+                if (cell->GetItemId() == kCoinHat) cell->Buy();
+        } else {
+            SpellCell(*window, kHouseItem).BuySpell();
+        }
+        EXPECT_EQ(m_player.GetInventoryItemCount(c.item), 0) << "nothing bought yet";
+        EXPECT_TRUE(Tracked(c.event).empty());
+        const auto& windows = game::GUIStack::GetInstance()->GetWindows();
+        auto* offer = windows.empty() ? nullptr : dynamic_cast<game::CPortraitPopupGui*>(windows.back());
+        ASSERT_NE(offer, nullptr) << "the missing coins offered for rubies";
+        offer->OnButtonClicked(game::CPortraitPopupGui::kOkZone);
+        EXPECT_EQ(m_player.GetInventoryItemCount(c.item), 1);
+        EXPECT_EQ(m_player.GetMoney(0), 0) << "the missing coins bought, then the price paid";
+        EXPECT_LT(m_player.GetMoney(1), 10);
+        EXPECT_FALSE(Tracked(c.event).empty());
+        game::GUIStack::GetInstance()->Clear();
+    }
 }
 
 }  // namespace inventory_test

@@ -365,9 +365,12 @@ TEST_F(MapToolsTest, ThePlantShopChargesEachElementOnceAndTracksCoinSeeds) {
         town.fakes.events.clear();
         CPlant* plot = Plot(4 + 3 * (c.seed - kCarrot), 30);
         auto* shop = new game::GS_PlantMarketState(town.session, plot);
+        town.fakes.slotIndicators.clear();
         town.town->PushSubState(shop, true, 0, false);
         Steps();
         EXPECT_EQ(plot->GetHighlightMode(), 1);
+        EXPECT_EQ(town.fakes.slotIndicators, (std::vector<std::pair<int, bool>>{{0, false}}))
+            << "the plots stop asking for the shop";
         shop->OnPlantChosen(static_cast<std::uint32_t>(c.seed));
         Steps(3);
         EXPECT_NE(Top(), shop) << c.seed;

@@ -88,6 +88,7 @@ struct Fakes : game::ITownPlayer, game::IPurse, game::IQuestEvents, game::IMapHo
     bool Apply(const game::PurseChange& change) override;
     // IQuestEvents
     void NotifyEvent(int kind, int object, int value) override { quests.push_back({kind, object, value}); }
+    void SetQuestSlotIndicator(int slot, bool on) override { slotIndicators.emplace_back(slot, on); }
     // IMapHost
     void SaveGame() override { ++saves; }
     void ShowTutorialForCurrentLevel() override { ++tutorials; }
@@ -109,6 +110,7 @@ struct Fakes : game::ITownPlayer, game::IPurse, game::IQuestEvents, game::IMapHo
     std::vector<std::pair<std::int32_t, std::int32_t>> payments;  // amount, type
     std::map<int, int> items;                                     // inventory items held
     std::vector<std::vector<int>> quests;
+    std::vector<std::pair<int, bool>> slotIndicators;
     int saves = 0;
     int tutorials = 0;
     std::vector<int> shops;

@@ -95,7 +95,10 @@ class FakeMakers : public game::ITownStateMakers {
 public:
     explicit FakeMakers(std::vector<std::string>& log) : m_log(log) {}
     GameState* MakeDefaultTool() override { return Make("tool", game::kStateTypeIdleTool); }
-    GameState* MakeShop(int origin) override { return Make("shop " + std::to_string(origin), 0); }
+    GameState* MakeShop(int origin, int category) override {
+        return Make(
+            "shop " + std::to_string(origin) + (category != 0 ? " tab " + std::to_string(category) : ""), 0);
+    }
     GameState* MakeEnterName(const std::string&) override { return Make("name", 0); }
     GameState* MakeInventory(int tab) override { return Make("inventory " + std::to_string(tab), 0); }
     GameState* MakeConnection(const std::string& friendId) override { return Make("connect " + friendId, 0); }
@@ -611,12 +614,12 @@ TEST_F(TownStateTest, ShopRequestOpensTheShopAndHoldsTheReturnToTheWorld) {
     m_host.returnToWorld = true;
     GS_Shire& town = PushTown();
     ASSERT_FALSE(m_makers.made.empty());
-    EXPECT_EQ(m_makers.made[0], "shop 25084") << "opened on the resume";
+    EXPECT_EQ(m_makers.made[0], "shop 25084 tab 1025") << "opened on the resume, on the rubies";
     m_game->Update();
     EXPECT_EQ(town.GetCurrentSubState(), m_makers.states[0]) << "the shop runs over the idle tool";
     m_game->Update();
     EXPECT_TRUE(m_loading.requests.empty()) << "the shop is open";
-    EXPECT_EQ(std::count(m_makers.made.begin(), m_makers.made.end(), "shop 25084"), 1)
+    EXPECT_EQ(std::count(m_makers.made.begin(), m_makers.made.end(), "shop 25084 tab 1025"), 1)
         << "one shop for the standing request";
 
     // The shop clears its request; a level-up window still holds the return.
@@ -763,6 +766,47 @@ TEST_F(TownStateTest, AWonExplorationAsksNoResumeAndItsPopupGoesHome) {
     popup->OnOk();
     ASSERT_EQ(m_loading.requests.size(), 1u);
     EXPECT_NE(m_loading.requests[0].mapName, "world") << "its OK loads the own town";
+}
+
+TEST_F(TownStateTest, AWalkersQuestionIsAPopupStateWithTwoAnswers) {
+    game::CGameMap& map = LoadTown();
+    GS_Shire& town = PushTown();
+    m_game->Update();
+    game::ITownInput* input = map.GetTownInput();
+    ASSERT_NE(input, nullptr);
+    std::vector<std::string> answers;
+    const auto ask = [&] {
+        return input->PushQuestion(
+            "Post", "Gifts?", "Yes", "Later", [&] { answers.push_back("yes"); },
+            [&] { answers.push_back("later"); });
+    };
+    const auto popupState = [&]() -> game::GS_PopupState* {
+        game::GS_PopupState* popup = nullptr;
+        for (const auto& state : town.GetSubStates().GetStates()) {
+            if (auto* found = dynamic_cast<game::GS_PopupState*>(state.get())) popup = found;
+        }
+        return popup;
+    };
+    for (const bool yes : {true, false}) {
+        ASSERT_TRUE(ask());
+        game::GS_PopupState* popup = popupState();
+        ASSERT_NE(popup, nullptr);
+        m_game->Update();
+        const game::CPopupGui* window = popup->GetOpenPopup();
+        ASSERT_NE(window, nullptr) << "the question shows";
+        EXPECT_EQ(window->GetType(), game::CPopupGui::kQuestion);
+        EXPECT_EQ(window->GetText(), "Post\nGifts?") << "the title heads the text";
+        EXPECT_EQ(window->GetFirstCaption(), "Yes");
+        EXPECT_EQ(window->GetSecondCaption(), "Later");
+        if (yes) {
+            popup->OnOk();
+        } else {
+            popup->OnCancel();
+        }
+        m_game->Update();
+        EXPECT_EQ(popupState(), nullptr) << "an answer ends the question";
+    }
+    EXPECT_EQ(answers, (std::vector<std::string>{"yes", "later"}));
 }
 
 TEST_F(TownStateTest, VisitModeOutsideTheKnownOnesReadsZero) {

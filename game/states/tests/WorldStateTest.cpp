@@ -22,19 +22,24 @@
 #include "game/gui/GUIStack.h"
 #include "game/gui/PortraitPopupGui.h"
 #include "game/gui/TownWindows.h"
-#include "game/gui/WorldHud.h"
+#include "game/gui/WorldGui.h"
 #include "game/online/FriendCache.h"
+#include "game/states/GS_BalloonTravel.h"
 #include "game/states/GS_Connection.h"
 #include "game/states/GS_DefaultToolState.h"
 #include "game/states/GS_PortraitPopup.h"
+#include "game/states/GS_SendGift.h"
 #include "game/states/GS_World.h"
 #include "game/states/GameStateMachine.h"
 #include "game/states/LoadingMaps.h"
 #include "game/states/testing/HeadlessGame.h"
+#include "game/states/testing/StoreStandIn.h"
 #include "game/states/testing/TownPlayerStandIn.h"
 #include "game/states/tests/StateFakes.h"
 #include "game/world/HexDrawableTile.h"
 #include "game/world/HexGrid.h"
+#include "master_libs/Kesto/Application.h"
+#include "master_libs/Kesto/System.h"
 
 namespace {
 
@@ -48,6 +53,10 @@ using statefakes::RecordingLoadings;
 class Host : public game::NoTownHost {
 public:
     void SaveGame() override { ++saves; }
+    void RequestOpenShop() override { shopRequested = true; }
+    void RequestReturnToWorld() override { returnRequested = true; }
+    bool shopRequested = false;
+    bool returnRequested = false;
     bool IsNetworkReachable() const override { return network; }
     bool network = true;
     int saves = 0;
@@ -98,11 +107,11 @@ struct Invite : game::InputGameState {
     void RenderState() override {}
 };
 
-// The plain world HUD; the invite-friends screens it was asked for are counted.
+// The world HUD; the invite-friends screens it was asked for are counted.
 struct Screens : game::IWorldScreens {
     std::unique_ptr<game::ITownWindow> MakeWorldHud(game::Session& session,
-                                                    std::function<void()> openMenu) override {
-        return game::PlainWorldScreens().MakeWorldHud(session, std::move(openMenu));
+                                                    game::WorldHudActions actions) override {
+        return std::make_unique<game::CWorldGui>(session, std::move(actions));
     }
     game::GameState* MakeInviteFriends() override {
         ++invites;
@@ -121,7 +130,10 @@ struct Taker : game::InputGameState {
 
 class WorldStateTest : public ::testing::Test {
 protected:
-    WorldStateTest() { m_game.UseSession(m_session); }
+    WorldStateTest() {
+        m_store.available = true;
+        m_game.UseSession(m_session);
+    }
     void TearDown() override {
         m_game.Machine().PopAllStates();
         CWorldGrid::DestroyInstance();
@@ -171,6 +183,7 @@ protected:
     Audio m_audio;
     Windows m_windows;
     Coppa m_coppa;
+    game::harness::StoreStandIn m_store;
     OneFriend m_friends;
     Screens m_screens;
     FakeOnlineManager m_online;
@@ -183,6 +196,7 @@ protected:
                             .loadingStateFactory = m_loadings,
                             .onlineManager = m_online,
                             .popupServices = m_tracking,
+                            .purchaseProducts = m_store,
                             .townAudio = m_audio,
                             .townHost = m_host,
                             .townPlayer = m_player,
@@ -223,6 +237,7 @@ TEST_F(WorldStateTest, EachIslandTravelsItsWayAndTheOnlineOnesNeedTheNetwork) {
         bool childProtected, network;
         const char* randomFriend;  // null: the cache has none
         const char* loading;       // null: none
+        const char* balloon;       // the balloon screen's town; null: none
         int code;                  // 0: nothing tracked
         const char* connectTo;     // null: no connecting screen
         Popup popup;
@@ -230,21 +245,24 @@ TEST_F(WorldStateTest, EachIslandTravelsItsWayAndTheOnlineOnesNeedTheNetwork) {
         Flag flag;
     };
     const Case cases[] = {
-        {"home, offline", kHome, false, false, nullptr, "gamemap1 mode 1", 13432, nullptr, kNone, 0,
+        {"home, offline", kHome, false, false, nullptr, "gamemap1 mode 1", nullptr, 13432, nullptr, kNone, 0,
          kUntouched},
-        {"dream island, offline", 2, false, false, nullptr, "dreamland mode 1", 13430, nullptr, kNone, 0,
+        {"dream island, offline", 2, false, false, nullptr, nullptr, "dreamland", 13430, nullptr, kNone, 0,
          kUntouched},
-        {"sample friend 7", 7, true, false, nullptr, "fake_friend_2 mode 1", 13430, nullptr, kNone, 0,
+        {"sample friend 7", 7, true, false, nullptr, nullptr, "fake_friend_2", 13430, nullptr, kNone, 0,
          kUntouched},
-        {"friend, offline", 1, false, false, nullptr, nullptr, 0, nullptr, kNoInternet, 0, kUntouched},
-        {"random friend, offline", 4, false, false, "sns:9", nullptr, 0, nullptr, kNoInternet, 0, kUntouched},
-        {"add friends, offline", 3, false, false, nullptr, nullptr, 0, nullptr, kNoInternet, 0, kUntouched},
-        {"friend", 1, false, true, nullptr, nullptr, 13433, "sns:7", kNone, 0, kCleared},
-        {"random friend", 4, false, true, "sns:9", nullptr, 13431, "sns:9", kNone, 0, kSet},
-        {"random dream town", 4, false, true, kDream, nullptr, 13431, kDream, kNone, 0, kSet},
-        {"random friend, none cached", 4, false, true, nullptr, nullptr, 13431, nullptr, kAddFriends, 0,
-         kSet},
-        {"add friends", 3, false, true, nullptr, nullptr, 13429, nullptr, kNone, 1, kUntouched},
+        {"friend, offline", 1, false, false, nullptr, nullptr, nullptr, 0, nullptr, kNoInternet, 0,
+         kUntouched},
+        {"random friend, offline", 4, false, false, "sns:9", nullptr, nullptr, 0, nullptr, kNoInternet, 0,
+         kUntouched},
+        {"add friends, offline", 3, false, false, nullptr, nullptr, nullptr, 0, nullptr, kNoInternet, 0,
+         kUntouched},
+        {"friend", 1, false, true, nullptr, nullptr, nullptr, 13433, "sns:7", kNone, 0, kCleared},
+        {"random friend", 4, false, true, "sns:9", nullptr, nullptr, 13431, "sns:9", kNone, 0, kSet},
+        {"random dream town", 4, false, true, kDream, nullptr, nullptr, 13431, kDream, kNone, 0, kSet},
+        {"random friend, none cached", 4, false, true, nullptr, nullptr, nullptr, 13431, nullptr, kAddFriends,
+         0, kSet},
+        {"add friends", 3, false, true, nullptr, nullptr, nullptr, 13429, nullptr, kNone, 1, kUntouched},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
@@ -267,6 +285,9 @@ TEST_F(WorldStateTest, EachIslandTravelsItsWayAndTheOnlineOnesNeedTheNetwork) {
         EXPECT_EQ(m_loadings.requests,
                   c.loading != nullptr ? std::vector<std::string>{c.loading} : std::vector<std::string>{});
         EXPECT_EQ(m_tracking.codes, c.code != 0 ? std::vector<int>{c.code} : std::vector<int>{});
+        const auto* balloon = dynamic_cast<const game::GS_BalloonTravel*>(m_game.GetCurrentState());
+        EXPECT_EQ(balloon != nullptr ? balloon->GetMapName() : std::string(),
+                  c.balloon != nullptr ? c.balloon : "");
         const game::GS_Connection* connection = Connection();
         EXPECT_EQ(connection != nullptr, c.connectTo != nullptr);
         if (connection != nullptr && c.connectTo != nullptr) {
@@ -294,8 +315,8 @@ TEST_F(WorldStateTest, ASampleTownTripStartsOncePerVisitAndHomeStillGoes) {
     // A tap on the dream island goes through the windows' background to the grid.
     const Vector2f at = CellPoint(5, 18);
     m_game.Tap(1, at.x, at.y);
-    m_game.Update();
-    m_game.Update();
+    // The balloon screen's second (17 ms steps).
+    for (int step = 0; step < 64; ++step) m_game.Update();
     ASSERT_EQ(m_loadings.requests, (std::vector<std::string>{"dreamland mode 1"}));
     EXPECT_TRUE(world->IsTravelling());
     world = dynamic_cast<GS_World*>(m_game.Machine().GetStates().front().get());
@@ -315,6 +336,72 @@ TEST_F(WorldStateTest, ASampleTownTripStartsOncePerVisitAndHomeStillGoes) {
     } towns[] = {{2, "dreamland"},     {5, "fake_friend_0"}, {6, "fake_friend_1"}, {7, "fake_friend_2"},
                  {8, "fake_friend_3"}, {9, "fake_friend_4"}, {3, "dreamland"}};
     for (const auto& t : towns) EXPECT_STREQ(GS_World::GetSampleTownName(t.islandId), t.town) << t.islandId;
+}
+
+// The balloon screen shows for a second of frames: with 16 ms frames its
+// town's loading is asked for on the 63rd update (1008 ms), once; an empty
+// name loads the dream island.
+TEST_F(WorldStateTest, TheBalloonScreenLoadsItsTownOnceAfterASecondOfFrames) {
+    kesto::System::GetApplication()->SetFrameTime(16);
+    const struct {
+        const char* name;
+        const char* loads;
+    } cases[] = {{"fake_friend_3", "fake_friend_3 mode 1"}, {"", "dreamland mode 1"}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        m_loadings.requests.clear();
+        auto* balloon = new game::GS_BalloonTravel(c.name);
+        m_game.Machine().PushState(balloon);
+        for (int update = 1; update <= 62; ++update) m_game.Update();
+        EXPECT_TRUE(m_loadings.requests.empty());
+        EXPECT_EQ(balloon->GetElapsed(), 62 * 16);
+        m_game.Update();
+        EXPECT_EQ(m_loadings.requests, std::vector<std::string>{c.loads});
+        balloon->UpdateState();
+        EXPECT_EQ(m_loadings.requests.size(), 1u) << "once";
+        m_game.Machine().PopAllStates();
+    }
+    kesto::System::GetApplication()->SetFrameTime(17);
+}
+
+// The HUD the state makes reaches it: the world menu's entries open the
+// invite-friends and send-gift screens over the map, its options window, or
+// go home; the promotion asks for the rubies and the way back, then goes home.
+TEST_F(WorldStateTest, TheHudAndItsMenuActOnTheWorldState) {
+    enum Outcome { kInvite, kGift, kOptions, kHome };
+    const struct {
+        const char* name;
+        int element;  // of the menu; -1 the HUD's promotion
+        Outcome outcome;
+    } cases[] = {{"invite", game::CWorldMenuGui::kInviteButton, kInvite},
+                 {"gifts", game::CWorldMenuGui::kGiftsButton, kGift},
+                 {"options", game::CWorldMenuGui::kOptionsButton, kOptions},
+                 {"village", game::CWorldMenuGui::kVillageButton, kHome},
+                 {"promotion", -1, kHome}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        m_loadings.requests.clear();
+        m_screens.invites = 0;
+        m_host.shopRequested = m_host.returnRequested = false;
+        GS_World* world = Start();
+        auto* hud = dynamic_cast<game::CWorldGui*>(world->GetWorldHud());
+        ASSERT_NE(hud, nullptr);
+        if (c.element < 0) {
+            hud->OnButtonClicked(game::CWorldGui::kPromotionButton);
+        } else {
+            hud->GetMenu()->OnButtonClicked(c.element);
+        }
+        m_game.Update();
+        EXPECT_EQ(m_screens.invites, c.outcome == kInvite ? 1 : 0);
+        EXPECT_EQ(dynamic_cast<game::GS_SendGift*>(world->GetCurrentSubState()) != nullptr,
+                  c.outcome == kGift);
+        EXPECT_EQ(game::GUIStack::GetInstance()->Contains(world->GetOptionsWindow()), c.outcome == kOptions);
+        EXPECT_EQ(m_loadings.requests, c.outcome == kHome ? std::vector<std::string>{"gamemap1 mode 1"}
+                                                          : std::vector<std::string>{});
+        EXPECT_EQ(m_host.shopRequested && m_host.returnRequested, c.element < 0);
+        m_game.Machine().PopAllStates();
+        CWorldGrid::DestroyInstance();
+    }
 }
 
 TEST_F(WorldStateTest, TheAddFriendsPopupsFirstButtonOpensTheInviteScreenOverTheWorldMap) {
@@ -368,7 +455,7 @@ TEST_F(WorldStateTest, LeavingSavesKeepsTheOptionsWindowAndMovesAnEarlyTutorialO
         // Gone with the state: neither of its windows stays on the stack.
         m_game.Machine().PopAllStates();
         EXPECT_EQ(stack.FindGuiByLayout(game::TownWindowLayouts::kOptions), nullptr);
-        EXPECT_EQ(stack.FindGuiByLayout(game::WorldHudLayout::kLayout), nullptr);
+        EXPECT_EQ(stack.FindGuiByLayout(game::CWorldGui::kLayout), nullptr);
         CWorldGrid::DestroyInstance();
     }
 }

@@ -600,9 +600,9 @@ TEST_F(ShippedContent, EveryWindowLayoutHoldsTheElementsItsWindowAddresses) {
         {24, "T3-4 Z5-6 C7-9"},                                                 // intro story
         {25, "T5-7 Z8-9"},                                                      // story popup
         {26,
-         "S0,6,19-21,29,31-35,43-45,49-51,55-56,58-59,64-70,83-91,131-137,149-157,171-180 "
-         "T1,5,7,22,30,36,38-39,47-48,53,72-75,92-96,116,127-128,138-142,160-164 "
-         "Z2,23,25,27,76-79,129-130,147,168-170 "
+         "S0,6,19-21,29,31-35,43-45,49-51,55-56,58-59,64-70,83-91,103-113,131-137,149-157,171-180 "
+         "T1,5,7,22,30,36,38-39,47-48,53,72-75,92-96,115-119,127-128,138-142,160-164 "
+         "Z2,23,25,27,76-79,100-101,129-130,147,168-170 "
          "B8-13,15-18,24,26,28,37,40,52,54,57,71,98-99,120,143-146,158-159,166-167"},  // inventory
         {28, "S1-6 T7-8 B9-11"},                                    // main menu bar (phone)
         {29, "S1-6 T7-8 B9-11"},                                    // main menu bar (tablet)
@@ -665,9 +665,9 @@ TEST_F(ShippedContent, EveryWindowLayoutHoldsTheElementsItsWindowAddresses) {
         {91, "S6-45,48-51,57-67 T68-74 Z75-86 B55-56"},  // wonder requirements (phone)
         {92, "S6-45,48-51,57-67 T68-74 Z75-86 B55-56"},  // wonder requirements (tablet)
         {93, "T6,9"},                                    // island tile label styles
-        {94, "T13-17 Z9-12"},                            // world menu
-        {95, "T7-9 Z5-6"},                               // world menu (child protection)
-        {97, "S2-3 T6-8 Z4-5"},                          // world map HUD
+        {94, "C0-4 T13-17 Z9-12"},                       // world menu
+        {95, "C0-2 T7-9 Z5-6"},                          // world menu (child protection)
+        {97, "S2 T6-8 Z4-5 C3,9"},                       // world map HUD
     };
     game::GUIMgr mgr;
     ASSERT_EQ(mgr.LoadLayouts(kData + "/gui"), 98);

@@ -11,7 +11,7 @@
 #include "datarecords/tamsa/RecordDB.h"
 #include "game/core/graphics/GameFiles.h"
 #include "game/core/graphics/LevelRecord.h"
-#include "game/features/PortraitSprites.h"
+#include "game/core/graphics/PictureSprite.h"
 #include "master_libs/Kesto/ShellHooks.h"
 #include "master_libs/Kesto/System.h"
 #include "master_libs/Kesto/testing/TempDir.h"
@@ -100,8 +100,8 @@ TEST_F(UserFolderTest, TheLevelRecordRoundTrips) {
 
 class RecordingPortraits : public game::IPortraitSprites {
 public:
-    kesto::Pellis::ASprite* CreatePortraitSprite(const std::uint8_t* bytes, std::size_t size,
-                                                 const std::string& path) override {
+    std::unique_ptr<game::SpritePlayer> CreatePortraitSprite(const std::uint8_t* bytes, std::size_t size,
+                                                             const std::string& path) override {
         seen.assign(bytes, bytes + size);
         paths.push_back(path);
         return nullptr;
@@ -133,7 +133,6 @@ TEST_F(UserFolderTest, DownloadedNamesStayInTheirFolder) {
     EXPECT_EQ(game::LoadSpriteFromFile(m_folder + "/inner/none.png", portraits), nullptr);
     EXPECT_EQ(portraits.paths.size(), 1u);
 
-    // Until the features exist, no portrait is made.
     game::NullPortraitSprites none;
     EXPECT_EQ(game::LoadSpriteFromFile(m_folder + "/inner/pic.png", none), nullptr);
 }

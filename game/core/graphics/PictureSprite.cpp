@@ -1,0 +1,188 @@
+#include "game/core/graphics/PictureSprite.h"
+
+#include <cmath>
+#include <cstdio>
+#include <unordered_map>
+#include <utility>
+#include <vector>
+
+#include "game/core/graphics/ImageLoader.h"
+#include "game/core/graphics/SpriteCache.h"
+#include "game/online/SocialNetworks.h"
+#include "master_libs/Kesto/core/Memory.h"
+#include "master_libs/Kesto/core/Rect.h"
+#include "master_libs/Kesto/res/Resource.h"
+#include "master_libs/Kesto/stream/MemLinkStream.h"
+#include "master_libs/Kesto/stream/StreamManager.h"
+#include "master_libs/Kesto/video/PvrFile.h"
+#include "master_libs/Pellis/Sprite.h"
+#include "renderer/Texture.h"
+#include "renderer/TextureLoader.h"
+
+namespace game {
+
+struct PictureSpritePlayer::SharedTexture {
+    SharedTexture() = default;
+    SharedTexture(const SharedTexture&) = delete;
+    SharedTexture& operator=(const SharedTexture&) = delete;
+    // The last player's reference: the texture leaves the cache, then its pixels go.
+    ~SharedTexture() {
+        if (texture == nullptr) return;
+        texture->Drop();
+        if (texture->GetRefCount() <= 0) kesto::video::TextureLoader::GetInstance()->RemoveTexture(texture);
+    }
+
+    std::vector<std::uint8_t> pixels;
+    std::unique_ptr<kesto::stream::MemLinkStream> stream;
+    kesto::video::Texture* texture = nullptr;
+};
+
+namespace {
+
+using Registry = std::unordered_map<std::string, std::weak_ptr<PictureSpritePlayer::SharedTexture>>;
+
+Registry& Textures() {
+    static Registry textures;
+    return textures;
+}
+
+std::string HashOf(const std::uint8_t* bytes, std::size_t size) {
+    std::uint64_t hash = 14695981039346656037ull;  // FNV-1a
+    for (std::size_t i = 0; i < size; ++i) {
+        hash ^= bytes[i];
+        hash *= 1099511628211ull;
+    }
+    char text[17];
+    std::snprintf(text, sizeof text, "%016llx", static_cast<unsigned long long>(hash));
+    return text;
+}
+
+// A private copy of the frame sprite (not the cache's); null when it cannot be read.
+std::shared_ptr<kesto::Pellis::Sprite> OpenFrameSprite() {
+    kesto::stream::StreamManager& streams = kesto::stream::StreamManager::GetInstance();
+    const kesto::String& group = kesto::stream::StreamManager::GetMainGroup();
+    kesto::String name(PictureSpritePlayer::kFrameSprite);
+    kesto::stream::IStream* stream = streams.Open(group, name);
+    if (stream == nullptr) return nullptr;
+    std::shared_ptr<kesto::Pellis::Sprite> sprite(new kesto::Pellis::Sprite(0),
+                                                  kesto::res::ResourceDeleter());
+    sprite->name = name;
+    sprite->virtualFolder = group;
+    if (!sprite->Open(stream)) return nullptr;
+    return sprite;
+}
+
+// The decoded square with four components for grey pictures (one or two).
+std::vector<std::uint8_t> Pixels(const std::uint8_t* square, int side, int& channels) {
+    const std::size_t count = static_cast<std::size_t>(side) * static_cast<std::size_t>(side);
+    if (channels >= 3)
+        return std::vector<std::uint8_t>(square, square + count * static_cast<std::size_t>(channels));
+    std::vector<std::uint8_t> wide(count * 4);
+    for (std::size_t i = 0; i < count; ++i) {
+        const std::uint8_t grey = square[i * static_cast<std::size_t>(channels)];
+        wide[i * 4] = wide[i * 4 + 1] = wide[i * 4 + 2] = grey;
+        wide[i * 4 + 3] = channels == 2 ? square[i * 2 + 1] : 255;
+    }
+    channels = 4;
+    return wide;
+}
+
+}  // namespace
+
+PictureSpritePlayer::PictureSpritePlayer(const std::uint8_t* bytes, std::size_t size,
+                                         const std::string& prefix, const std::string& suffix) {
+    if (bytes == nullptr || size == 0) {
+        SetSprite(SpriteCache::GetInstance()->GetSpriteDefault(kesto::String(kFrameSprite)));
+        return;
+    }
+    m_ownSprite = OpenFrameSprite();
+    if (m_ownSprite == nullptr) return;
+    SetSprite(m_ownSprite.get());
+
+    int width = 0, height = 0, channels = 0;
+    std::uint8_t* square = DecodeImageToSquare(bytes, size, width, height, channels);
+    if (square == nullptr) return;
+    const int side = width;
+    m_textureName = prefix + HashOf(bytes, size) + suffix;
+    Registry& textures = Textures();
+    m_texture = textures[m_textureName].lock();
+    if (m_texture == nullptr) {
+        auto made = std::make_shared<SharedTexture>();
+        made->pixels = Pixels(square, side, channels);
+        made->stream =
+            std::make_unique<kesto::stream::MemLinkStream>(made->pixels, kesto::String(m_textureName));
+        auto* image = new kesto::video::RawImageInfo{
+            static_cast<std::uint32_t>(side), static_cast<std::uint32_t>(side),
+            channels == 3 ? kesto::video::PVR_RGB888 : kesto::video::PVR_RGBA8888};
+        made->texture = kesto::video::TextureLoader::GetInstance()->CreateTexture(
+            made->stream.get(), kesto::stream::StreamManager::GetMainGroup(), kesto::String(m_textureName),
+            image, false);
+        if (made->texture != nullptr) {
+            made->texture->Grab();
+            textures[m_textureName] = made;
+            m_texture = std::move(made);
+        }
+    }
+    kesto::Free(square);
+    if (m_texture == nullptr) {
+        textures.erase(m_textureName);
+        return;
+    }
+    m_side = side;
+    const kesto::core::Rectf frame = m_ownSprite->GetFrameModuleBounds(0);
+    const float s = static_cast<float>(side);
+    if (std::abs(frame.GetWidth() - s) > 0.0005f || std::abs(frame.GetHeight() - s) > 0.0005f)
+        m_ownSprite->SetFrameModulesRect(kesto::core::Rectf(0.0f, 0.0f, s, s), 0);
+}
+
+PictureSpritePlayer::~PictureSpritePlayer() {
+    // The base gives up its use of the private copy before the copy goes.
+    SetSprite(nullptr);
+    if (m_texture != nullptr && m_texture.use_count() == 1) Textures().erase(m_textureName);
+}
+
+kesto::video::Texture* PictureSpritePlayer::GetPictureTexture() const {
+    return m_texture != nullptr ? m_texture->texture : nullptr;
+}
+
+void PictureSpritePlayer::Draw() {
+    kesto::Pellis::ASprite* sprite = GetSprite();
+    if (sprite == nullptr || m_texture == nullptr) {
+        SpritePlayer::Draw();
+        return;
+    }
+    sprite->SetPaletteTexture(m_texture->texture);
+    SpritePlayer::Draw();
+    // Other users of the sprite draw with its own texture.
+    sprite->SetPaletteTexture(nullptr);
+}
+
+namespace {
+
+const std::uint8_t* PictureBytes(const SocialUserData& user) {
+    return user.picture.empty() ? nullptr : user.picture.data();
+}
+
+std::string IdOf(const SocialUserData& user) {
+    const auto id = user.fields.find("id");
+    return id != user.fields.end() ? id->second : std::string();
+}
+
+}  // namespace
+
+PortraitSpritePlayer::PortraitSpritePlayer(const SocialUserData& user)
+    : PictureSpritePlayer(PictureBytes(user), user.picture.size(), "portrait:", ":" + IdOf(user)) {}
+
+std::unique_ptr<SpritePlayer> NullPortraitSprites::CreatePortraitSprite(const std::uint8_t*, std::size_t,
+                                                                        const std::string&) {
+    return nullptr;
+}
+
+std::unique_ptr<SpritePlayer> PictureSprites::CreatePortraitSprite(const std::uint8_t* bytes,
+                                                                   std::size_t size,
+                                                                   const std::string& path) {
+    if (bytes == nullptr || size == 0) return nullptr;
+    return std::make_unique<PictureSpritePlayer>(bytes, size, kPrefix, ":" + path);
+}
+
+}  // namespace game
