@@ -32,6 +32,7 @@
 #include "larkhollow/GameTracking.h"
 #include "larkhollow/ProgramAudio.h"
 #include "larkhollow/ShellAudio.h"
+#include "larkhollow/ShellCamera.h"
 #include "larkhollow/ShellKeyboard.h"
 #include "larkhollow/ShellLinks.h"
 #include "larkhollow/ShellPopups.h"
@@ -454,6 +455,7 @@ int main(int argc, char** argv) {
             if (app::IsAllowedServerLink(link)) app::OpenURL(link);
         };
         services.openStoreReview = [] { app::EnterAppStore(true); };
+        app::AddCameraHooks(services);
         services.postToMainLoop = [](std::function<void()> work) { app::MainQueue().Post(std::move(work)); };
         services.onFirstFrame = [launched] {
             const auto ms = std::chrono::duration_cast<std::chrono::milliseconds>(

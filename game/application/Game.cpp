@@ -708,6 +708,8 @@ public:
     }
     bool IsTabletScreen() const override { return m_game.IsTablet(); }
     bool IsWideScreen() const override { return m_game.IsWideScreen(); }
+    // The one camera answer: the pet camera's.
+    bool HasVideoCamera() const override { return m_game.GetSession().petCamera.HasCamera(); }
     // The strip, made with the first refresh once the layouts are loaded.
     void RefreshQuestSideBar() override {
         game::CQuestSideGui* strip = m_game.GetQuestStrip();
@@ -809,6 +811,25 @@ public:
 
 private:
     Game& m_game;
+};
+
+// The pet photo camera over the shell's hooks. Whether there is a camera is
+// asked once: the answer stays for the game's life.
+class GamePetCamera final : public game::IPetCamera {
+public:
+    explicit GamePetCamera(const Game::Services& services) : m_services(services) {}
+    bool HasCamera() const override {
+        if (m_hasCamera < 0) m_hasCamera = m_services.hasCamera && m_services.hasCamera() ? 1 : 0;
+        return m_hasCamera == 1;
+    }
+    void Open(const std::vector<std::uint8_t>& overlay) override {
+        if (HasCamera() && !IsOpen() && m_services.openCameraView) m_services.openCameraView(overlay);
+    }
+    bool IsOpen() const override { return m_services.isCameraViewOpen && m_services.isCameraViewOpen(); }
+
+private:
+    const Game::Services& m_services;
+    mutable int m_hasCamera = -1;
 };
 
 // What the town HUD, its menu bar and the cross-promotion button ask of the
@@ -1631,6 +1652,7 @@ void Game::MakeOwnAnswers() {
     };
     m_own.contentPopups = std::make_unique<game::GameContentPopups>(std::move(popups));
     m_own.petScreen = std::make_unique<GamePetScreen>(*this);
+    m_own.petCamera = std::make_unique<GamePetCamera>(m_services);
 }
 
 namespace {
@@ -1812,6 +1834,7 @@ game::Session Game::MakeSession() {
         .pendingTownPopups = *m_own.contentPopups,
         .petBuildingScreens = g_petBuildingScreens,
         .petScreen = *m_own.petScreen,
+        .petCamera = *m_own.petCamera,
         .petReminders = game::CurrentPetReminders(),
         .petScene = g_petScene,
         .placementWindowFactory = game::PlainPlacementWindows(),

@@ -23,6 +23,7 @@
 #include "game/contracts/LoadingHost.h"
 #include "game/contracts/MarketHost.h"
 #include "game/contracts/PetBuildingScreens.h"
+#include "game/contracts/PetCamera.h"
 #include "game/contracts/ShapePainter.h"
 #include "game/contracts/TownHost.h"
 #include "game/core/framework/GameClock.h"
@@ -209,6 +210,12 @@ public:
         // The store's review page of the game (the rate prompt's "rate");
         // unset: nothing opens.
         std::function<void()> openStoreReview;
+        // The pet photo camera: whether the device has one the shell can
+        // serve, the shell's camera screen opened with the overlay picture's
+        // file bytes, and whether it is open; unset: no camera.
+        std::function<bool()> hasCamera;
+        std::function<void(const std::vector<std::uint8_t>& overlay)> openCameraView;
+        std::function<bool()> isCameraViewOpen;
     };
 
     // The privacy policy page the options window opens.
@@ -744,6 +751,7 @@ private:
         // The idle tool's restart notice and new-content popup.
         std::unique_ptr<game::IPendingTownPopups> contentPopups;
         std::unique_ptr<game::IPetScreen> petScreen;
+        std::unique_ptr<game::IPetCamera> petCamera;
     } m_own;
     // The profile's rate prompt (the window and its answers).
     std::unique_ptr<game::GameRatePrompt> m_ratePrompt;

@@ -61,6 +61,9 @@ std::vector<Game::Seam> Game::ListSeams() const {
         {"hooks.openSupportPage", static_cast<bool>(s.openSupportPage)},
         {"hooks.openLink", static_cast<bool>(s.openLink)},
         {"hooks.openStoreReview", static_cast<bool>(s.openStoreReview)},
+        {"hooks.hasCamera", static_cast<bool>(s.hasCamera)},
+        {"hooks.openCameraView", static_cast<bool>(s.openCameraView)},
+        {"hooks.isCameraViewOpen", static_cast<bool>(s.isCameraViewOpen)},
     };
     using namespace game;
     // A session member answers for real when it is not its null form.
@@ -112,6 +115,7 @@ std::vector<Game::Seam> Game::ListSeams() const {
         {"petReminders", &ctx.petReminders != &NullPetReminders()},
         {"petScene", &ctx.petScene != &NullPetScene()},
         {"petScreen", &ctx.petScreen != &NullPetScreen()},
+        {"petCamera", &ctx.petCamera != &NullPetCamera()},
         {"placementWindowFactory", &ctx.placementWindowFactory != &NullPlacementWindows()},
         {"playerInfoServices", &ctx.playerInfoServices != &NullPlayerInfoServices()},
         {"playerQueries", &ctx.playerQueries != &NullPlayerQueries()},

@@ -49,6 +49,7 @@
 #include "game/contracts/OptionsServices.h"
 #include "game/contracts/PendingTownPopups.h"
 #include "game/contracts/PetBuildingScreens.h"
+#include "game/contracts/PetCamera.h"
 #include "game/contracts/PetReminders.h"
 #include "game/contracts/PetScene.h"
 #include "game/contracts/PlacementWindows.h"
@@ -184,6 +185,8 @@ struct Session {
     // A pet building's upgrade window, and the pet screen of its visit.
     IPetBuildingScreens& petBuildingScreens = NullPetBuildingScreens();
     IPetScreen& petScreen = NullPetScreen();
+    // The pet photo camera and the shell's camera screen.
+    IPetCamera& petCamera = NullPetCamera();
     // The pets' wake-up reminders for the local notifications.
     IPetReminders& petReminders = NullPetReminders();
     // The 3D pet scene over the screen.

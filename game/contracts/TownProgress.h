@@ -21,6 +21,9 @@ public:
     virtual void UpdateQuestTimers(int elapsedMs) = 0;
     virtual void CheckQuests() = 0;
     virtual void RefreshQuestSlotIndicator() = 0;
+    // The quests the player may take now, looked over again (a pet's new
+    // level may offer more).
+    virtual void UpdateAvailableQuests() = 0;
     // The downloaded quests' timers (nothing when they do not exist).
     virtual void UpdateExternalQuests(int elapsedMs) = 0;
 
@@ -40,6 +43,7 @@ public:
     void UpdateQuestTimers(int) override {}
     void CheckQuests() override {}
     void RefreshQuestSlotIndicator() override {}
+    void UpdateAvailableQuests() override {}
     void UpdateExternalQuests(int) override {}
     void CheckNewDay() override {}
     bool IsDailyRewardAvailable() const override { return false; }

@@ -18,9 +18,7 @@
 #include "game/core/framework/StringMgr.h"
 #include "game/core/graphics/GameDrawing.h"
 #include "game/core/graphics/GameFiles.h"
-#include "game/core/graphics/SpriteCache.h"
 #include "game/core/graphics/SpritePlayer.h"
-#include "game/core/input/SoundMgr.h"
 #include "game/features/KeyEventManager.h"
 #include "game/features/NumberFormat.h"
 #include "game/gui/GUILayout.h"
@@ -28,9 +26,7 @@
 #include "game/gui/PopupGui.h"
 #include "game/online/SessionTrackingMgr.h"
 #include "game/player/Player.h"
-#include "master_libs/Kesto/core/Random.h"
 #include "master_libs/Kesto/stream/StreamManager.h"
-#include "master_libs/Pellis/Sprite.h"
 
 namespace game {
 
@@ -40,27 +36,8 @@ constexpr int kRewardIconElement[CLevelUpGui::kMaxRewards] = {CLevelUpGui::kRewa
                                                               CLevelUpGui::kRewardIcon1};
 constexpr int kRewardTextElement[CLevelUpGui::kMaxRewards] = {CLevelUpGui::kRewardText0,
                                                               CLevelUpGui::kRewardText1};
-constexpr float kMusicPauseFade = 0.4f;
-constexpr float kMusicResumeFade = 0.6f;
-constexpr int kButterflyMargin = 120;
-constexpr int kMaxButterflyHeadStartMs = 1659;
-constexpr int kButterflyStartAlpha = 20;
-
 std::string Text(const std::string& key) {
     return GetTextOrKey(key.c_str());
-}
-
-// The first "%d" of `text` becomes the level.
-std::string WithLevel(std::string text, int level) {
-    const std::size_t at = text.find("%d");
-    if (at != std::string::npos) text.replace(at, 2, std::to_string(level));
-    return text;
-}
-
-// low + (high - low) * r / 65536 with r a 16-bit random value.
-float RandomBetween(float low, float high) {
-    const auto r = static_cast<float>(kesto::core::RandomWord() & 0xFFFFu);
-    return low + (high - low) * r / 65536.0f;
 }
 
 Session& WindowSession() {
@@ -80,8 +57,6 @@ CLevelUpGui::CLevelUpGui(int level, std::string titleKey, std::string bodyKey,
     if (const CLevelUpEntityManager* levels = CLevelUpEntityManager::GetInstance())
         m_levelEntry = levels->GetLevelEntry(level);
     m_shareBubble = session.shareBubbleMaker.Make({}, 1, kShareMessage);
-    m_butterflySprite = SpriteCache::GetInstance()->GetSpriteDefault(kesto::String(kButterflySprite));
-    if (m_butterflySprite != nullptr) m_butterflySprite->Grab();
 
     const int coins = m_levelEntry != nullptr ? m_levelEntry->GetInt1() : 0;
     const int rubies = m_levelEntry != nullptr ? m_levelEntry->GetInt2() : 0;
@@ -96,14 +71,8 @@ CLevelUpGui::CLevelUpGui(int level, std::string titleKey, std::string bodyKey,
     if (rubies != 0) AddReward(kRubyAnim, "+" + std::to_string(rubies));
     if (energy != 0 && m_shownRewards <= 1) AddReward(kEnergyAnim, "+" + std::to_string(energy));
 
-    for (int i = 0; i < kButterflies; ++i) {
-        auto& butterfly = m_butterflies[static_cast<std::size_t>(i)];
-        butterfly = std::make_unique<SpritePlayer>(m_butterflySprite, 0.0f, 0.0f);
-        PlaceButterfly(i);
-        butterfly->Update(1 + static_cast<int>(kesto::core::RandomWord() % kMaxButterflyHeadStartMs));
-        m_butterflyAlpha[static_cast<std::size_t>(i)] =
-            static_cast<std::uint8_t>(kesto::core::RandomWord() % kButterflyStartAlpha);
-    }
+    m_butterflies = std::make_unique<CelebrationButterflies>(session.gameHost.GetScreenWidth(),
+                                                             session.gameHost.GetScreenHeight());
 
     PayRewards();
     m_sharingLimited = session.coppaAccessor.IsCoppaLimited();
@@ -116,8 +85,6 @@ CLevelUpGui::CLevelUpGui(int level, std::string titleKey, std::string bodyKey,
 }
 
 CLevelUpGui::~CLevelUpGui() {
-    if (m_butterflySprite != nullptr) m_butterflySprite->Drop();
-    ResumeMusic();
     TakeShareBubbleOff(m_shareBubble.get());
 }
 
@@ -135,16 +102,6 @@ void CLevelUpGui::AddReward(int animation, std::string text) {
 
 int CLevelUpGui::GetRewardAnimation(int slot) const {
     return m_rewardAnims[static_cast<std::size_t>(slot)];
-}
-
-void CLevelUpGui::PlaceButterfly(int i) {
-    const Session& session = WindowSession();
-    const float width = session.gameHost.GetScreenWidth();
-    const float height = session.gameHost.GetScreenHeight();
-    SpritePlayer& butterfly = *m_butterflies[static_cast<std::size_t>(i)];
-    butterfly.SetAnim(i % 2, false);
-    butterfly.x = RandomBetween(kButterflyMargin, width - kButterflyMargin);
-    butterfly.y = RandomBetween(height / 2.0f - 50.0f, height / 2.0f - 20.0f);
 }
 
 void CLevelUpGui::PayRewards() {
@@ -189,9 +146,7 @@ void CLevelUpGui::Show() {
     SetCoversScreen(true);
     session.mapEffects.SetHidden(true);
     session.flyingIcons.SetHidden(true);
-    m_levelUpSound = PlayUiSound(kLevelUpSound);
-    if (SoundMgr* sound = SoundMgr::GetInstance()) sound->PauseGroups(kMusicMask, kMusicPauseFade);
-    m_musicPaused = true;
+    m_fanfare.Start(kLevelUpSound);
     if (!m_sharingLimited) {
         if (GUILayout* layout = GetLayout()) layout->SetElementEnabled(kShareZone, 1);
     }
@@ -205,43 +160,20 @@ void CLevelUpGui::OnClose() {
     TakeShareBubbleOff(m_shareBubble.get());
 }
 
-void CLevelUpGui::ResumeMusic() {
-    if (!m_musicPaused) return;
-    m_musicPaused = false;
-    if (SoundMgr* sound = SoundMgr::GetInstance()) sound->ResumeGroups(kMusicMask, kMusicResumeFade);
-}
-
 void CLevelUpGui::Update(int elapsedMs) {
     CGui::Update(elapsedMs);
     m_clockMs += static_cast<std::uint64_t>(std::max(elapsedMs, 0));
-    for (int i = 0; i < kButterflies; ++i) {
-        const auto at = static_cast<std::size_t>(i);
-        if (m_butterflies[at]->IsAnimOver()) {
-            PlaceButterfly(i);
-            m_butterflyAlpha[at] = 0;
-        }
-        m_butterflies[at]->Update(elapsedMs);
-        const int rise = std::min(std::max(elapsedMs, 0), 255 - m_butterflyAlpha[at]);
-        m_butterflyAlpha[at] = static_cast<std::uint8_t>(m_butterflyAlpha[at] + rise);
-    }
+    m_butterflies->Update(elapsedMs);
     for (auto& icon : m_rewardIcons)
         if (icon != nullptr) icon->Update(elapsedMs);
-    if (m_musicPaused) {
-        const SoundMgr* sound = SoundMgr::GetInstance();
-        if (sound == nullptr || !sound->IsSoundPlaying(m_levelUpSound)) ResumeMusic();
-    }
+    m_fanfare.Update();
 }
 
 void CLevelUpGui::RenderBackground() {
     const Session& session = WindowSession();
     DrawRewardRaysBackground(
         {session.gameHost.GetScreenWidth(), session.gameHost.GetScreenHeight(), m_clockMs, {}});
-    for (int i = 0; i < kButterflies; ++i) {
-        SpritePlayer& butterfly = *m_butterflies[static_cast<std::size_t>(i)];
-        butterfly.color =
-            (static_cast<std::uint32_t>(m_butterflyAlpha[static_cast<std::size_t>(i)]) << 24) | 0xFFFFFFu;
-        butterfly.Draw();
-    }
+    m_butterflies->Draw();
 }
 
 void CLevelUpGui::RenderOverlay() {
@@ -251,7 +183,7 @@ void CLevelUpGui::RenderOverlay() {
         layout->DrawText(text, element, dx, 0.0f, false, 0xFFFFFFFFu);
     };
     draw(Text(m_titleKey), kTitle, 0.0f);
-    draw(WithLevel(Text(m_bodyKey), m_level), kBody, 0.0f);
+    draw(WithLevelNumber(Text(m_bodyKey), m_level), kBody, 0.0f);
     draw(Text("STR_UI_QUEST_REWARDS2"), kRewardsHeading, 0.0f);
     draw(Text("STR_UI_QUEST_UNLOCKED"), kUnlockedHeading, 0.0f);
     if (m_sharingLimited) {

@@ -14,14 +14,11 @@
 #include <memory>
 #include <string>
 
+#include "game/gui/Celebration.h"
 #include "game/gui/Gui.h"
 
 class CLevelUpInfoEntity;
 class CTemplateEntity;
-
-namespace kesto::Pellis {
-class Sprite;
-}
 
 namespace game {
 
@@ -32,7 +29,7 @@ class CLevelUpGui : public CGui {
 public:
     static constexpr int kLayout = 34;
     static constexpr int kOrder = 5;
-    static constexpr int kMaxUnlocked = 3, kMaxRewards = 2, kButterflies = 6;
+    static constexpr int kMaxUnlocked = 3, kMaxRewards = 2, kButterflies = CelebrationButterflies::kCount;
     // Layout elements.
     static constexpr int kContinueArt = 2, kShareArt = 4, kLoneContinueArt = 6, kTitle = 8, kBody = 9,
                          kRewardsHeading = 10, kRewardText0 = 11, kRewardText1 = 12, kUnlockedHeading = 13,
@@ -43,13 +40,11 @@ public:
     static constexpr int kCoinAnim = 2, kRubyAnim = 26, kEnergyAnim = 11;
     static constexpr int kLevelUpEvent = 13045;
     static constexpr int kShareMessage = 790;
-    static constexpr std::uint32_t kMusicMask = 1;
-    static constexpr const char* kButterflySprite = "ui/butterfly.bsprite";
     static constexpr const char* kLevelUpSound = "sfx_cmn_level_up.mpc";
 
     // Pays the level's rewards and sends the tracking event.
     CLevelUpGui(int level, std::string titleKey, std::string bodyKey, std::function<void()> onContinue);
-    // Resumes the music when the sound still held it.
+    // The music resumes when the sound still held it.
     ~CLevelUpGui() override;
 
     // How many items the level unlocks (two shift the icons to the middle).
@@ -70,10 +65,10 @@ public:
     const SpritePlayer* GetUnlockedIcon(int slot) const {
         return m_unlockedIcons[static_cast<std::size_t>(slot)].get();
     }
-    const SpritePlayer& GetButterfly(int i) const { return *m_butterflies[static_cast<std::size_t>(i)]; }
-    std::uint8_t GetButterflyAlpha(int i) const { return m_butterflyAlpha[static_cast<std::size_t>(i)]; }
+    const SpritePlayer& GetButterfly(int i) const { return m_butterflies->Get(i); }
+    std::uint8_t GetButterflyAlpha(int i) const { return m_butterflies->GetAlpha(i); }
     bool IsSharingLimited() const { return m_sharingLimited; }
-    bool IsMusicPaused() const { return m_musicPaused; }
+    bool IsMusicPaused() const { return m_fanfare.IsMusicPaused(); }
     IShareBubble* GetShareBubble() const { return m_shareBubble.get(); }
 
     void Show() override;
@@ -86,30 +81,25 @@ public:
 
 private:
     void AddReward(int animation, std::string text);
-    void PlaceButterfly(int i);
     void PayRewards();
-    void ResumeMusic();
 
     int m_level;
     std::string m_titleKey;
     std::string m_bodyKey;
     std::function<void()> m_onContinue;
     const CLevelUpInfoEntity* m_levelEntry = nullptr;
-    kesto::Pellis::Sprite* m_butterflySprite = nullptr;  // the sprite cache's
     std::array<std::unique_ptr<SpritePlayer>, kMaxUnlocked> m_unlockedIcons;
     std::array<std::unique_ptr<SpritePlayer>, kMaxRewards> m_rewardIcons;
     std::array<std::string, kMaxRewards> m_rewardTexts;
     std::array<int, kMaxRewards> m_rewardAnims{-1, -1};
-    std::array<std::unique_ptr<SpritePlayer>, kButterflies> m_butterflies;
-    std::array<std::uint8_t, kButterflies> m_butterflyAlpha{};
+    std::unique_ptr<CelebrationButterflies> m_butterflies;
+    CelebrationFanfare m_fanfare;
     std::unique_ptr<IShareBubble> m_shareBubble;
     int m_shownRewards = 0;
     int m_rewardCount = 0;
     int m_unlockedCount = 0;
     float m_unlockedOffset = 0.0f;
     float m_rewardOffset = 0.0f;
-    bool m_musicPaused = false;
-    int m_levelUpSound = -1;
     bool m_sharingLimited = false;
     std::uint64_t m_clockMs = 0;
 };

@@ -12,6 +12,7 @@
 #include "game/gui/MenuPanelGui.h"
 #include "game/gui/PlayerInfoGui.h"
 #include "game/gui/ShireHudGui.h"
+#include "game/gui/ShireMenuGui.h"
 #include "game/map/WorldManager.h"
 
 namespace game {

@@ -1,6 +1,5 @@
 #include "game/map/MapPathFinder.h"
 
-#include <chrono>
 #include <cmath>
 #include <cstdlib>
 #include <utility>
@@ -8,15 +7,16 @@
 #include "game/core/framework/GameClock.h"
 #include "game/map/GroundMap.h"
 #include "game/map/OccupancyGrid.h"
+#include "master_libs/Kesto/System.h"
 
 namespace game {
 
 namespace {
 
-std::uint64_t SteadyMilliseconds() {
-    return static_cast<std::uint64_t>(std::chrono::duration_cast<std::chrono::milliseconds>(
-                                          std::chrono::steady_clock::now().time_since_epoch())
-                                          .count());
+// The system's clock, so that a session on a virtual clock searches as far
+// however slowly the machine runs it.
+std::uint64_t SystemMilliseconds() {
+    return static_cast<std::uint64_t>(kesto::SystemImpl::CurrentTimeMillis());
 }
 
 std::int64_t BlockKey(int x, int y) {
@@ -33,7 +33,7 @@ CMapPathFinder::CMapPathFinder(COccupancyGrid* grid, const GameClock& clock) : m
 CMapPathFinder::~CMapPathFinder() = default;
 
 void CMapPathFinder::SetMillisecondClock(MillisecondClock clock) {
-    m_msClock = clock ? std::move(clock) : MillisecondClock(&SteadyMilliseconds);
+    m_msClock = clock ? std::move(clock) : MillisecondClock(&SystemMilliseconds);
 }
 
 void CMapPathFinder::SetGameSecondsClock(GameSecondsClock clock) {

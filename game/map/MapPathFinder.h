@@ -50,7 +50,8 @@ public:
         float strength = 0.0f;
         std::int64_t timeStamp = 0;  // game seconds
     };
-    // Wall milliseconds for the search budget, game seconds for pheromones.
+    // System milliseconds (kesto::SystemImpl's clock) for the search budget,
+    // game seconds for pheromones.
     using MillisecondClock = std::function<std::uint64_t()>;
     using GameSecondsClock = std::function<std::int64_t()>;
 
@@ -62,7 +63,7 @@ public:
     CMapPathFinder& operator=(const CMapPathFinder&) = delete;
 
     // Replace the clocks (tests); an empty function restores the real one
-    // (the steady clock, the game clock given).
+    // (the system's clock, the game clock given).
     void SetMillisecondClock(MillisecondClock clock);
     void SetGameSecondsClock(GameSecondsClock clock);
 

@@ -18,8 +18,10 @@
 #include "game/gui/PopupGui.h"
 #include "game/map/GameMap.h"
 #include "game/map/PetBuilding.h"
+#include "game/petroom/GS_PetLevelUpState.h"
 #include "game/petroom/PetDialoguePopupGui.h"
 #include "game/petroom/PetFoodGui.h"
+#include "game/petroom/PetItemListGui.h"
 #include "game/petroom/PetMainGui.h"
 #include "game/petroom/PetRoomView.h"
 #include "game/petroom/PetSceneObject.h"
@@ -208,6 +210,7 @@ GS_Pets::~GS_Pets() {
 }
 
 void GS_Pets::CreateViews() {
+    m_petData->SetLevelUpListener([this] { OnPetLevelUp(); });
     m_roomView = std::make_unique<CPetRoomView>(*this, m_session);
     m_mainWindow = std::make_unique<CPetMainGui>(*this, *m_roomView, IsTabletScreen());
 }
@@ -218,6 +221,7 @@ void GS_Pets::ReleaseViews() {
         GUIStack::GetInstance()->RemoveGui(m_mainWindow.get());
     m_mainWindow.reset();
     m_roomView.reset();
+    if (m_petData != nullptr) m_petData->SetLevelUpListener(nullptr);
 }
 
 void GS_Pets::ResumeState() {
@@ -299,6 +303,17 @@ void GS_Pets::SetTutorialStep(int step) {
 
 void GS_Pets::AdvanceTutorial() {
     SetTutorialStep(m_session.townPlayer.GetPetTutorialStep() + 1);
+}
+
+void GS_Pets::OnPetLevelUp() {
+    SuspendState();
+    if (GS_Shire* town = FindTownState(m_session.gameHost.GetStateMachine()))
+        town->PushSubState(new GS_PetLevelUpState(*m_petData), true, 0, true);
+    if (m_roomView != nullptr) m_roomView->GetSceneObject().SetSoundsEnabled(false);
+}
+
+bool GS_Pets::HasCamera() const {
+    return m_session.petCamera.HasCamera();
 }
 
 void GS_Pets::Close() {

@@ -88,6 +88,9 @@ public:
     // The pond over the suspended screen for a toy won there, when the pond
     // can open and its giver stands in the town; else nothing changes.
     void OpenPond(int itemId) override;
+    // The pet data's new level: the screen steps aside for the level-up
+    // state, pushed on the town over it, and comes back when it pops.
+    void OnPetLevelUp();
 
     // The food and toy windows, through the main window.
     void HideFoodWindow() override;
@@ -102,6 +105,9 @@ public:
     void BlinkFoodGauge() override;
     void BlinkPlayGauge() override;
 
+    // Whether the photo entry is offered: the session's camera answer.
+    bool HasCamera() const;
+
     bool IsActive() const { return m_active; }
     bool IsNamingOpen() const override { return m_namingOpen; }
     CPetRoomView* GetRoomView() const { return m_roomView.get(); }
@@ -110,8 +116,6 @@ public:
     Session& GetScreenSession() const { return m_session; }
     // The town's options window over the pet screen.
     void ShowOptionsWindow();
-    // No camera on this device: the photo entry stays off.
-    static bool HasCamera() { return false; }
 
 private:
     class Stage;

@@ -73,7 +73,7 @@ CPetMainGui::CPetMainGui(GS_Pets& screen, CPetRoomView& room, bool tablet)
     SetCoversScreen(true);
     // The pet screen takes it off the stack and back; it deletes it.
     SetOwnership(WindowOwnership::kOwner);
-    if (GS_Pets::HasCamera() && Pet().GetLevel() > 0) m_menuPanel = kMenuPanelPhoto;
+    if (m_screen.HasCamera() && Pet().GetLevel() > 0) m_menuPanel = kMenuPanelPhoto;
     // The window's and its info popup's art.
     if (SpriteMgr* sprites = SpriteMgr::GetInstance())
         sprites->LoadSprite(kSpriteSlot, kesto::String(CPetRoomView::kUiSprite), kesto::String());
@@ -257,7 +257,7 @@ void CPetMainGui::ToggleMenu() {
     layout->SetElementShown(m_menuPanel, m_menuOpen);
     layout->SetElementShown(kExitButton, m_menuOpen);
     layout->SetElementShown(kOptionsButton, m_menuOpen);
-    if (GS_Pets::HasCamera() && Pet().GetLevel() > 0) {
+    if (m_screen.HasCamera() && Pet().GetLevel() > 0) {
         layout->SetElementShown(kPhotoButton, m_menuOpen);
     } else {
         layout->SetElementShown(kPhotoButton, false);
@@ -286,7 +286,7 @@ void CPetMainGui::CloseCarePanel() {
 }
 
 void CPetMainGui::OnPetHatched() {
-    if (Pet().GetLevel() == 1 && GS_Pets::HasCamera()) m_menuPanel = kMenuPanelPhoto;
+    if (Pet().GetLevel() == 1 && m_screen.HasCamera()) m_menuPanel = kMenuPanelPhoto;
 }
 
 void CPetMainGui::Update(int elapsedMs) {
@@ -385,7 +385,7 @@ void CPetMainGui::RenderOverlay() {
         if (m_menuOpen) {
             layout->DrawText(Text("STR_UI_MENU_OPTIONS"), kOptionsLabel, 0.0f, 0.0f, false, kWhite);
             layout->DrawText(Text("STR_UI_MINIGAMES_EXIT"), kExitLabel, 0.0f, 0.0f, false, kWhite);
-            if (GS_Pets::HasCamera() && hatched)
+            if (m_screen.HasCamera() && hatched)
                 layout->DrawText(Text("STR_PETS_UI_PHOTO"), kPhotoLabel, 0.0f, 0.0f, false, kWhite);
         }
         if (m_careOpen) {

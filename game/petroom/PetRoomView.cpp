@@ -13,6 +13,7 @@
 #include "game/petroom/PetRoomScreen.h"
 #include "game/petroom/PetSceneActions.h"
 #include "game/petroom/PetSceneObject.h"
+#include "game/petroom/PetSprites.h"
 #include "game/pets/PetData.h"
 #include "master_libs/Kesto/System.h"
 #include "master_libs/Pellis/Sprite.h"
@@ -30,10 +31,7 @@ constexpr float kLargeScreenWidth = 2048.0f;
 
 std::unique_ptr<SpritePlayer> LoopingPlayer(const std::string& group, const std::string& file, int animation,
                                             float scale) {
-    auto player = group.empty()
-                      ? std::make_unique<SpritePlayer>(kesto::String(file), 0.0f, 0.0f)
-                      : std::make_unique<SpritePlayer>(kesto::String(group), kesto::String(file), 0.0f, 0.0f);
-    player->SetAnim(animation, true);
+    std::unique_ptr<SpritePlayer> player = MakePetSpritePlayer({file, group, animation}, true);
     player->SetScale(scale);
     return player;
 }
@@ -232,6 +230,15 @@ void CPetRoomView::SetArrow(int animation, float x, float y, int pass) {
     m_arrowX = x;
     m_arrowY = y;
     m_arrowPass = pass;
+}
+
+std::unique_ptr<SpritePlayer> MakePetSpritePlayer(const PetSpriteRef& sprite, bool loop) {
+    auto player = sprite.group.empty()
+                      ? std::make_unique<SpritePlayer>(kesto::String(sprite.file), 0.0f, 0.0f)
+                      : std::make_unique<SpritePlayer>(kesto::String(sprite.group),
+                                                       kesto::String(sprite.file), 0.0f, 0.0f);
+    player->SetAnim(sprite.animation, loop);
+    return player;
 }
 
 }  // namespace game

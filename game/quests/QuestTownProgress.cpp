@@ -27,6 +27,10 @@ void CQuestTownProgress::RefreshQuestSlotIndicator() {
     if (CQuestManager* quests = CQuestManager::GetInstance()) quests->RefreshQuestSlotIndicator();
 }
 
+void CQuestTownProgress::UpdateAvailableQuests() {
+    if (CQuestManager* quests = CQuestManager::GetInstance()) quests->UpdateAvailableQuests(false);
+}
+
 void CQuestTownProgress::UpdateExternalQuests(int) {
     if (CExternalQuestManager* quests = CExternalQuestManager::GetInstance()) quests->Update();
 }

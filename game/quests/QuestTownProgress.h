@@ -18,6 +18,7 @@ public:
     void UpdateQuestTimers(int elapsedMs) override;
     void CheckQuests() override;
     void RefreshQuestSlotIndicator() override;
+    void UpdateAvailableQuests() override;
     // The downloaded quests' downloads, time and availability.
     void UpdateExternalQuests(int elapsedMs) override;
 

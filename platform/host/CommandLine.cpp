@@ -140,14 +140,15 @@ bool ParseCommandLine(int argc, const char* const* argv, HostOptions& options, s
                 return needsValue("an account name (1 to 64 letters, digits, \".\", \"_\" or \"-\")");
             options.socialAccount = value;
         } else if (flag == "--screenshot" || flag == "--input" || flag == "--data" || flag == "--user-dir" ||
-                   flag == "--audio-out" || flag == "--ca-file") {
+                   flag == "--audio-out" || flag == "--ca-file" || flag == "--camera-still") {
             if (value == nullptr || *value == 0) return needsValue("a path");
-            std::string& target = flag == "--screenshot"  ? options.screenshotPath
-                                  : flag == "--input"     ? options.inputPath
-                                  : flag == "--data"      ? options.dataDir
-                                  : flag == "--audio-out" ? options.audioOutPath
-                                  : flag == "--ca-file"   ? options.caFile
-                                                          : options.userDir;
+            std::string& target = flag == "--screenshot"     ? options.screenshotPath
+                                  : flag == "--input"        ? options.inputPath
+                                  : flag == "--data"         ? options.dataDir
+                                  : flag == "--audio-out"    ? options.audioOutPath
+                                  : flag == "--ca-file"      ? options.caFile
+                                  : flag == "--camera-still" ? options.cameraStill
+                                                             : options.userDir;
             target = value;
         } else {
             error = "unknown flag " + flag;
@@ -181,7 +182,7 @@ void FillDefaultFolders(HostOptions& options, const std::string& executablePath)
 
 void MakePathsAbsolute(HostOptions& options) {
     for (std::string* path : {&options.screenshotPath, &options.inputPath, &options.dataDir, &options.userDir,
-                              &options.audioOutPath, &options.caFile}) {
+                              &options.audioOutPath, &options.caFile, &options.cameraStill}) {
         if (path->empty() || (*path)[0] == '/') continue;
         std::error_code failed;
         const std::filesystem::path absolute = std::filesystem::absolute(*path, failed);
@@ -193,6 +194,7 @@ const char* Usage() {
     return "usage: larkhollow [--headless [--realtime] [--draw-every N]] [--size WxH] [--frames N]\n"
            "                  [--start-time MS] [--screenshot PATH] [--input SCRIPT] [--data DIR]\n"
            "                  [--user-dir DIR] [--audio-out FILE] [--server URL] [--ca-file PATH]\n"
+           "                  [--camera-still PNG]\n"
            "                  [--social-account NAME] [--list-seams] [--verbose] [--help]\n"
            "Headless frames run as fast as they can on a clock that moves 1/60 s per frame;\n"
            "--realtime paces them at 60 per second of real time instead. --start-time starts\n"

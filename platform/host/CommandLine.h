@@ -35,12 +35,15 @@ struct HostOptions {
     // The account the simulated social networks sign in as; empty: one made
     // from the install id.
     std::string socialAccount;
+    // The still the stand-in camera serves; empty: the device has no camera.
+    std::string cameraStill;
 };
 
 // Reads the flags (argv[1..]): --help, --verbose, --headless, --realtime, --size WxH, --frames N,
 // --draw-every N, --start-time MS, --screenshot PATH, --input SCRIPT, --data
 // DIR, --user-dir DIR, --audio-out FILE, --server URL, --ca-file PATH,
-// --social-account NAME (1 to 64 letters, digits, ".", "_" or "-"). A
+// --social-account NAME (1 to 64 letters, digits, ".", "_" or "-"),
+// --camera-still PNG (the stand-in camera's picture; without it, no camera). A
 // server address is "https://HOST[:PORT]", or "http://" for a loopback host
 // only (127.x.x.x, localhost, [::1]), so nothing leaves the machine in clear.
 // On a bad or unknown flag (or --draw-every in a window) answers false with

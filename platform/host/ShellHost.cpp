@@ -26,6 +26,7 @@
 #include "master_libs/Kesto/VirtualClock.h"
 #include "master_libs/Kesto/thread/WorkerThread.h"
 #include "platform/alerts/AlertPresenter.h"
+#include "platform/host/CameraStandIn.h"
 #include "platform/host/HeadlessPlatform.h"
 #include "platform/host/HostPlatform.h"
 #include "platform/host/Screenshot.h"
@@ -504,6 +505,10 @@ int RunLarkhollow(int argc, const char* const* argv, ApplicationFactory factory,
 
     // What the hosted screens show goes to standard error.
     platform->RecordedScreens().SetEcho(stderr);
+    // The camera screen opens only over a camera the stand-in can serve.
+    if (!LoadCameraStill(options.cameraStill))
+        std::fprintf(stderr, "larkhollow: cannot read the camera still %s\n", options.cameraStill.c_str());
+    platform->RecordedScreens().SetHasCamera(platform::HasCameraDevice(CameraStandIn()));
     ShellServices services = neighbours;
     ShellHost host(*platform, services, options, std::move(factory));
     if (virtualTime) host.SetVirtualClock(&clock);

@@ -10,6 +10,7 @@
 #include "game/map/OccupancyGrid.h"
 #include "game/map/PathWalker.h"
 #include "game/map/tests/MapTestSupport.h"
+#include "master_libs/Kesto/System.h"
 
 namespace {
 
@@ -190,6 +191,26 @@ TEST_F(PathFixture, TheTimeBudgetEndsTheSearch) {
     finder.SetMillisecondClock([&now] { return now += 50; });  // the second check reads 100 ms
     EXPECT_FALSE(Find(0, 0, 18, 0));
     now = 0;
+    ASSERT_TRUE(Find(0, 0, 18, 0, true));
+    EXPECT_EQ(Taken(), (Tiles{{2, 0}}));
+}
+
+// The system's clock leaps 50 ms at each reading.
+std::int64_t leapingNow = 0;
+std::int64_t LeapingMillis() {
+    return leapingNow += 50;
+}
+
+// A session's searches go as far as its own clock allows, not the machine's:
+// a run on a virtual clock finds the same routes on a loaded machine.
+TEST_F(PathFixture, TheTimeBudgetIsReadOnTheSystemsClock) {
+    struct Restore {
+        ~Restore() { kesto::SystemImpl::SetTimeSource(nullptr); }
+    } restore;
+    leapingNow = 0;
+    kesto::SystemImpl::SetTimeSource(&LeapingMillis);
+    EXPECT_FALSE(Find(0, 0, 18, 0));
+    leapingNow = 0;
     ASSERT_TRUE(Find(0, 0, 18, 0, true));
     EXPECT_EQ(Taken(), (Tiles{{2, 0}}));
 }

@@ -42,7 +42,9 @@ TEST(CommandLine, ReadsEveryFlag) {
                        "--ca-file",
                        "ca.pem",
                        "--social-account",
-                       "mira.b_2-x"},
+                       "mira.b_2-x",
+                       "--camera-still",
+                       "still.png"},
                       options, error))
         << error;
     EXPECT_TRUE(options.help);
@@ -61,6 +63,7 @@ TEST(CommandLine, ReadsEveryFlag) {
     EXPECT_EQ(options.serverUrl, "https://10.0.0.5:8443");
     EXPECT_EQ(options.caFile, "ca.pem");
     EXPECT_EQ(options.socialAccount, "mira.b_2-x");
+    EXPECT_EQ(options.cameraStill, "still.png");
 
     app::HostOptions defaults;
     ASSERT_TRUE(Parse({}, defaults, error));
@@ -75,6 +78,7 @@ TEST(CommandLine, ReadsEveryFlag) {
     EXPECT_EQ(defaults.serverUrl, "https://127.0.0.1:20443") << "a larkserver's services address";
     EXPECT_EQ(defaults.caFile, "");
     EXPECT_EQ(defaults.socialAccount, "") << "made from the install id";
+    EXPECT_EQ(defaults.cameraStill, "") << "no camera";
 
     // Plain HTTP stays on this machine.
     for (const char* url :
@@ -125,6 +129,7 @@ TEST(CommandLine, RefusesBadFlags) {
         {{"--screenshot", ""}, "--screenshot needs a path"},
         {{"--audio-out"}, "--audio-out needs a path"},
         {{"--ca-file"}, "--ca-file needs a path"},
+        {{"--camera-still", ""}, "--camera-still needs a path"},
         {{"--server"}, kServerNeeds},
         {{"--server", "127.0.0.1:20443"}, kServerNeeds},
         {{"--server", "http://example.org"}, kServerNeeds},
@@ -178,11 +183,13 @@ TEST(CommandLine, RelativePathsHoldUnderTheStartingFolder) {
     options.userDir = "saves/./me";
     options.screenshotPath = "shot.png";
     options.inputPath = "/abs/input.txt";
+    options.cameraStill = "art/still.png";
     app::MakePathsAbsolute(options);
     const std::string here = std::filesystem::current_path().string();
     EXPECT_EQ(options.userDir, here + "/saves/me");
     EXPECT_EQ(options.screenshotPath, here + "/shot.png");
     EXPECT_EQ(options.inputPath, "/abs/input.txt");
+    EXPECT_EQ(options.cameraStill, here + "/art/still.png");
     EXPECT_TRUE(options.audioOutPath.empty());
 }
 

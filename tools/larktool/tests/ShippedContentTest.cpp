@@ -640,7 +640,7 @@ TEST_F(ShippedContent, EveryWindowLayoutHoldsTheElementsItsWindowAddresses) {
         {62,
          "S1-5,8-21,23,25-39,41-46,48,50-51 T54-62,64-66,68,70-76 Z77-78,80,82,84-89 "
          "B90-91,93-98,100-103 C0,6-7"},                  // pet item lists and food creation
-        {63, "S1,3,5 T7-12 Z13-15 B16-21"},               // pet level-up popup
+        {63, "C1,3,5 T7-12 Z13-15 B16-21"},               // pet level-up popup
         {64, "S0-4 T5-9"},                                // pet HUD popup (phone)
         {65, "S0-4 T5-9"},                                // pet HUD popup (tablet)
         {66, "S1-5,8,10,12-18 T19-27 Z28-32 B34-38"},     // plant shop
