@@ -78,10 +78,7 @@ constexpr const char* kScript =
 // the days reached and ahead, the reached mark.
 const Colour kReachedBox{0xa8, 0xd8, 0x90}, kAheadBox{0xe8, 0xd8, 0xa8}, kMark{0x2f, 0x9e, 0x44};
 
-std::string ReadText(const std::string& path) {
-    std::ifstream file(path, std::ios::binary);
-    return std::string((std::istreambuf_iterator<char>(file)), std::istreambuf_iterator<char>());
-}
+using larktest::ReadText;
 
 bool Larktool(const kesto_test::TempDir& dir, const std::vector<std::string>& args, std::string& out) {
     std::vector<std::string> all{LARKTOOL_EXE};

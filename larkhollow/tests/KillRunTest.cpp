@@ -17,6 +17,7 @@
 #include <string>
 #include <vector>
 
+#include "larkhollow/tests/MilestoneRun.h"
 #include "larkhollow/tests/ProgramRun.h"
 #include "larkhollow/tests/SavedDump.h"
 #include "larkhollow/tests/StoryTold.h"
@@ -26,6 +27,7 @@ namespace {
 
 using larktest::Finish;
 using larktest::ProgramRun;
+using larktest::ReadText;
 using larktest::Start;
 
 constexpr long long kFirstDay = 1800000000000LL;
@@ -45,22 +47,11 @@ constexpr int kCollectionCoins = 40;
 // the population achievement's 200.
 const std::vector<int> kBuiltRewards = {25, 25, 25, 200};
 
-std::string ReadText(const std::string& path) {
-    std::ifstream file(path, std::ios::binary);
-    return std::string((std::istreambuf_iterator<char>(file)), std::istreambuf_iterator<char>());
-}
-
 // With a script, its shots go beside the user folder (a shot needs a place).
 std::vector<std::string> Program(const std::string& user, long long startMs, const std::string& frames,
                                  const std::string& script) {
-    std::vector<std::string> args = {
-        LARKHOLLOW_EXE, "--headless",   "--size", "960x640",      "--frames",
-        frames,         "--draw-every", "16",     "--start-time", std::to_string(startMs),
-        "--user-dir",   user,           "--data", LARK_DATA_DIR};
-    if (!script.empty()) {
-        args.insert(args.end(), {"--input", script, "--screenshot", user + "-last.png"});
-    }
-    return args;
+    return larktest::HeadlessProgram(
+        {script, user, script.empty() ? std::string() : user + "-last.png", startMs, frames});
 }
 
 int Cottages(const Json::Value& town) {

@@ -58,12 +58,7 @@ void RunProgram(const kesto_test::TempDir& dir, const std::string& user, const s
               }));
 }
 
-std::string ReadText(const std::string& path) {
-    std::ifstream in(path);
-    std::stringstream text;
-    text << in.rdbuf();
-    return text.str();
-}
+using larktest::ReadText;
 
 TEST(NameEntryRun, TheInfoBarOpensTheNamePopupAndTheTypedNameIsSavedWithTheTown) {
     const kesto_test::TempDir dir;

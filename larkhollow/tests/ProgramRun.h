@@ -47,6 +47,12 @@ inline int Finish(ProgramRun& run) {
     return run.status;
 }
 
+// A file's bytes; empty when it cannot be read.
+inline std::string ReadText(const std::string& path) {
+    std::ifstream file(path, std::ios::binary);
+    return std::string(std::istreambuf_iterator<char>(file), std::istreambuf_iterator<char>());
+}
+
 // Runs `args` to its end with its output in `log`; true when it exited with
 // 0. `out` receives the output either way.
 inline bool RunToEnd(const std::vector<std::string>& args, const std::string& log, std::string& out) {

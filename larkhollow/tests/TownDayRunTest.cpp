@@ -26,6 +26,7 @@
 #include <string>
 #include <vector>
 
+#include "larkhollow/tests/MilestoneRun.h"
 #include "larkhollow/tests/ProgramRun.h"
 #include "larkhollow/tests/SavedDump.h"
 #include "larkhollow/tests/Screenshot.h"
@@ -36,7 +37,11 @@ namespace {
 
 using larktest::Colour;
 using larktest::Finish;
+using larktest::PlayerWithoutEnergy;
 using larktest::ProgramRun;
+using larktest::ReadText;
+using larktest::SameArea;
+using larktest::SameBytes;
 using larktest::Shot;
 using larktest::Start;
 
@@ -80,38 +85,17 @@ const Colour kCoinIcon{0xf2, 0xc2, 0x30};
 const Colour kXpIcon{0x4f, 0x9b, 0xe0};
 const Colour kWhite{255, 255, 255};
 
-std::string ReadText(const std::string& path) {
-    std::ifstream file(path, std::ios::binary);
-    return std::string((std::istreambuf_iterator<char>(file)), std::istreambuf_iterator<char>());
-}
-
 // The program headless at the test size, from a script kept beside the
 // test, with its shots in `shots` (one folder per run).
 std::vector<std::string> Program(const std::string& script, const std::string& user, const std::string& shots,
                                  long long startMs, const char* frames, const char* drawEvery = kDrawEvery) {
-    return {LARKHOLLOW_EXE, "--headless",
-            "--size",       kSize,
-            "--frames",     frames,
-            "--draw-every", drawEvery,
-            "--start-time", std::to_string(startMs),
-            "--input",      std::string(LARK_SCRIPT_DIR) + "/" + script,
-            "--screenshot", shots + "/last.png",
-            "--user-dir",   user,
-            "--data",       LARK_DATA_DIR};
+    return larktest::HeadlessProgram({std::string(LARK_SCRIPT_DIR) + "/" + script, user, shots + "/last.png",
+                                      startMs, frames, drawEvery, kSize});
 }
 
 // A saved file as larktool dumps it ("save" or "town").
 Json::Value Dump(const kesto_test::TempDir& dir, const std::string& verb, const std::string& file) {
     return larktest::DumpSaved(dir, verb, file);
-}
-
-// What the player's save holds that only the day's play may change: energy
-// refills with time alone, so its two fields are left out.
-Json::Value PlayerWithoutEnergy(Json::Value save) {
-    Json::Value& fields = save["player"]["fields"];
-    fields.removeMember("Currency2");
-    fields.removeMember("EnergyRestorationStart");
-    return save;
 }
 
 // The fields of the cottage the player placed in a dumped town: of the
@@ -138,24 +122,6 @@ Json::Value WithoutMineLoad(Json::Value town, int& load) {
         fields.removeMember("UpgradeProgress");
     }
     return town;
-}
-
-bool SameBytes(const std::string& a, const std::string& b) {
-    const std::string x = ReadText(a);
-    return !x.empty() && x == ReadText(b);
-}
-
-// Whether two shots hold the same pixels in [x0, x1) x [y0, y1).
-bool SameArea(const std::string& a, const std::string& b, int x0, int y0, int x1, int y1) {
-    const Shot first(a);
-    const Shot second(b);
-    if (!first.Valid() || !second.Valid()) return false;
-    for (int y = y0; y < y1; ++y) {
-        for (int x = x0; x < x1; ++x) {
-            if (!second.Near(x, y, first.At(x, y), 0)) return false;
-        }
-    }
-    return true;
 }
 
 TEST(TownDayRun, ADayInTheDemoTownIsPlayedSavedAndReloadedTheSameEveryTime) {

@@ -75,10 +75,7 @@ constexpr const char* kTown = R"({
  "expansions": [{"StartX": 0, "StartY": 0, "SizeX": 20, "SizeY": 20}]
 })";
 
-std::string ReadText(const std::string& path) {
-    std::ifstream file(path, std::ios::binary);
-    return std::string((std::istreambuf_iterator<char>(file)), std::istreambuf_iterator<char>());
-}
+using larktest::ReadText;
 
 // larktool with `args`; its output, or empty (with a failure) when it fails.
 std::string Larktool(const kesto_test::TempDir& dir, const std::vector<std::string>& args) {

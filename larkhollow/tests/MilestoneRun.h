@@ -1,0 +1,67 @@
+#pragma once
+// What the scripted milestone runs share: the program's arguments for a
+// headless run, byte and area comparisons of two runs' shots, and a saved
+// player without what time alone changes. The process and dump functions are
+// in ProgramRun.h and SavedDump.h.
+
+#include <json/json.h>
+
+#include <string>
+#include <vector>
+
+#include "larkhollow/tests/ProgramRun.h"
+#include "larkhollow/tests/Screenshot.h"
+
+namespace larktest {
+
+// One headless run: `script` is a path (empty: no input script), its shots
+// go beside `screenshot`. "--draw-every 1" draws every frame; the default
+// draws the frames a shot reads and every 16th.
+struct Headless {
+    std::string script;
+    std::string user;
+    std::string screenshot;
+    long long startMs = 0;
+    std::string frames = "2400";
+    std::string drawEvery = "16";
+    std::string size = "960x640";
+};
+
+inline std::vector<std::string> HeadlessProgram(const Headless& run) {
+    std::vector<std::string> args = {
+        LARKHOLLOW_EXE, "--headless",   "--size",      run.size,       "--frames",
+        run.frames,     "--draw-every", run.drawEvery, "--start-time", std::to_string(run.startMs),
+        "--user-dir",   run.user,       "--data",      LARK_DATA_DIR};
+    if (!run.script.empty()) args.insert(args.end(), {"--input", run.script});
+    if (!run.screenshot.empty()) args.insert(args.end(), {"--screenshot", run.screenshot});
+    return args;
+}
+
+// Whether two files hold the same bytes (an empty or missing file never does).
+inline bool SameBytes(const std::string& a, const std::string& b) {
+    const std::string x = ReadText(a);
+    return !x.empty() && x == ReadText(b);
+}
+
+// Whether two shots hold the same pixels in [x0, x1) x [y0, y1).
+inline bool SameArea(const std::string& a, const std::string& b, int x0, int y0, int x1, int y1) {
+    const Shot first(a);
+    const Shot second(b);
+    if (!first.Valid() || !second.Valid()) return false;
+    for (int y = y0; y < y1; ++y) {
+        for (int x = x0; x < x1; ++x) {
+            if (!second.Near(x, y, first.At(x, y), 0)) return false;
+        }
+    }
+    return true;
+}
+
+// A dumped player save without its energy, which refills with time alone.
+inline Json::Value PlayerWithoutEnergy(Json::Value save) {
+    Json::Value& fields = save["player"]["fields"];
+    fields.removeMember("Currency2");
+    fields.removeMember("EnergyRestorationStart");
+    return save;
+}
+
+}  // namespace larktest
