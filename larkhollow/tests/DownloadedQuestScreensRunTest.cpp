@@ -10,10 +10,12 @@
 
 #include <gtest/gtest.h>
 
+#include <chrono>
 #include <fstream>
 #include <iterator>
 #include <memory>
 #include <string>
+#include <thread>
 #include <utility>
 
 #include "app/ShellLinks.h"
@@ -42,6 +44,11 @@ namespace {
 // run then steps one window a shot, on drawn frames (every 16th), and acts
 // once the shot's frame is drawn.
 constexpr int kGiverShot = 896;
+// The quest file and its picture come from the server on wall time, not the
+// run's clock: by this frame the run waits for them (pumping the manager)
+// so a slow machine does not leave the giver's bubble half faded in.
+constexpr int kStoredBy = 600;
+constexpr auto kDownloadWait = std::chrono::seconds(60);
 constexpr int kOfferShot = 960;
 constexpr int kDetailsShot = 1024;
 constexpr int kCompleteShot = 1088;
@@ -102,6 +109,14 @@ public:
                                    "/files/harbour.xml\"/></entry></feed>");
             return;
         }
+        if (frames == kStoredBy) {
+            const auto deadline = std::chrono::steady_clock::now() + kDownloadWait;
+            while (quests->GetQuests().count(kTitle) == 0 && std::chrono::steady_clock::now() < deadline) {
+                std::this_thread::sleep_for(std::chrono::milliseconds(5));
+                quests->Update();
+            }
+            storedInTime = quests->GetQuests().count(kTitle) > 0;
+        }
         if (frames < kGiverShot) {
             if (giver != nullptr && giver->IsVisible() && shownAt < 0) shownAt = frames;
             if (giver != nullptr && map->GetIsoRenderer() != nullptr)
@@ -149,6 +164,7 @@ public:
 
     static inline int frames = 0;
     static inline bool fed = false;
+    static inline bool storedInTime = false;
     static inline int shownAt = -1;
     static inline int bubbleAlpha = -1;
     static inline std::string icon;
@@ -201,6 +217,7 @@ TEST(DownloadedQuestScreensRun, TheGiversOfferDetailsSkipAndCongratulationRunOve
     g_server = nullptr;
     EXPECT_EQ(code, 0);
     ASSERT_TRUE(DownloadedScreensGame::fed) << "the own town did not show";
+    ASSERT_TRUE(DownloadedScreensGame::storedInTime) << "the quest and its picture did not arrive";
     ASSERT_GE(DownloadedScreensGame::shownAt, 0) << "no giver showed by frame " << kGiverShot;
     EXPECT_EQ(DownloadedScreensGame::bubbleAlpha, 255) << "at the town's zoom";
     EXPECT_TRUE(DownloadedScreensGame::offering);

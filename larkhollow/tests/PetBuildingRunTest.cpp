@@ -31,6 +31,7 @@
 #include "game/contracts/Session.h"
 #include "game/contracts/TownHudServices.h"
 #include "game/core/input/SoundMgr.h"
+#include "game/gui/EnterNamePopupGui.h"
 #include "game/gui/GUILayout.h"
 #include "game/gui/GUIStack.h"
 #include "game/gui/PetUpgradeGui.h"
@@ -41,6 +42,7 @@
 #include "game/market/Market.h"
 #include "game/petroom/GS_Pets.h"
 #include "game/petroom/PetDialoguePopupGui.h"
+#include "game/petroom/PetLevelUpPopupGui.h"
 #include "game/petroom/PetMainGui.h"
 #include "game/petroom/PetRoomView.h"
 #include "game/pets/PetData.h"
@@ -77,11 +79,15 @@ constexpr int kLeftFrame = 1040;
 // (with the step's hint) and stays open as the game ends.
 constexpr int kAgainTapFrame = 1050;
 constexpr int kAgainVisitFrame = 1120;
-// There the egg, no longer the tutorial's, hatches: the puppy shows with its
-// level, name and three gauges.
+// There the egg, no longer the tutorial's, hatches: its first level's popup
+// covers the screen until its continue is tapped, then the naming popup asks
+// for a name, taken with its OK; then the puppy shows with its level, name
+// and three gauges.
 constexpr int kHatchFrame = 1150;
-constexpr int kHatchedShotFrame = 1169;
-constexpr int kFrames = 1200;
+constexpr int kContinueFrame = 1190;
+constexpr int kNameOkFrame = 1215;
+constexpr int kHatchedShotFrame = 1249;
+constexpr int kFrames = 1280;
 constexpr int kDrawEvery = 16;
 static_assert((kTownShotFrame - 1) % kDrawEvery == 0);
 static_assert((kWindowFrame - 1) % kDrawEvery == 0 && (kPetScreenFrame - 1) % kDrawEvery == 0);
@@ -185,11 +191,26 @@ public:
         if (frames == kAgainVisitFrame) Touch(true, visitPoint);
         if (frames == kAgainVisitFrame + 2) Touch(false, visitPoint);
         if (frames == kHatchFrame) Hatch();
+        if (frames == kContinueFrame - 1) {
+            levelUpShown =
+                game::GUIStack::GetInstance()->FindGuiByLayout(game::CPetLevelUpPopupGui::kLayout) != nullptr;
+            continuePoint =
+                ElementCentre(game::CPetLevelUpPopupGui::kLayout, game::CPetLevelUpPopupGui::kContinueButton);
+        }
+        if (frames == kContinueFrame) Touch(true, continuePoint);
+        if (frames == kContinueFrame + 2) Touch(false, continuePoint);
+        if (frames == kNameOkFrame - 1) {
+            namingShown =
+                game::GUIStack::GetInstance()->FindGuiByLayout(game::CEnterNamePopupGui::kLayout) != nullptr;
+            nameOkPoint = ElementCentre(game::CEnterNamePopupGui::kLayout, game::CEnterNamePopupGui::kOkZone);
+        }
+        if (frames == kNameOkFrame) Touch(true, nameOkPoint);
+        if (frames == kNameOkFrame + 2) Touch(false, nameOkPoint);
         if (frames == kHatchedShotFrame) {
             hatched = Look();
             hatchedShotWritten = app::WritePng(hatchedShot, ReadFrame(), kWidth, kHeight);
         }
-        if (frames == kFrames) again = Look();
+        if (frames == kHatchFrame - 1) again = Look();
     }
 
     // The egg on the screen leaves the tutorial and hatches.
@@ -276,6 +297,8 @@ public:
     static inline Looked onScreen;
     static inline Looked onHint;
     static inline Looked hatched;
+    static inline bool levelUpShown = false;
+    static inline bool namingShown = false;
     static inline std::string hatchedShot;
     static inline bool hatchedShotWritten = false;
     static inline Looked afterPond;
@@ -323,6 +346,8 @@ private:
     static inline std::pair<int, int> menuPoint{-1, -1};
     static inline std::pair<int, int> exitPoint{-1, -1};
     static inline std::pair<int, int> okPoint{-1, -1};
+    static inline std::pair<int, int> continuePoint{-1, -1};
+    static inline std::pair<int, int> nameOkPoint{-1, -1};
     static inline int dismissing = 0;
 
     void Open() {
@@ -454,8 +479,8 @@ TEST(PetBuildingRun, APuppyHouseBoughtInTheShopIsPlacedSavedAndVisited) {
     EXPECT_EQ(after.dialogues, "") << "the hint left with the screen";
     EXPECT_EQ(after.tutorialStep, 2);
     EXPECT_FALSE(after.hudSaysOpen);
-    // A second visit shows the stored step's hint again; the game then ends
-    // with the pet screen open (the town HUD is given back as it goes).
+    // A second visit shows the stored step's hint again, with the pet screen
+    // open (the town HUD is given back as the game ends).
     const Looked& again = PetGame::again;
     EXPECT_TRUE(again.petScreen);
     EXPECT_FALSE(again.hudShown);
@@ -476,6 +501,10 @@ TEST(PetBuildingRun, APuppyHouseBoughtInTheShopIsPlacedSavedAndVisited) {
     EXPECT_GT(hintShot.Count(370, 92, 570, 116, Colour{0x3a, 0x2a, 0x1a}, 10), 300) << "no egg gauge";
     EXPECT_GT(hintShot.Count(16, 340, 136, 400, Colour{0x8a, 0x5a, 0x2a}, 10), 5000) << "no menu button";
     EXPECT_EQ(PetGame::hatched.petLevel, 1) << "the egg did not hatch";
+    EXPECT_TRUE(PetGame::levelUpShown) << "no level-up popup over the hatched pet";
+    EXPECT_TRUE(PetGame::namingShown) << "no naming popup after the level-up";
+    EXPECT_TRUE(PetGame::hatched.mainWindowShown)
+        << "the level-up popup's continue did not give the screen back";
     ASSERT_TRUE(PetGame::hatchedShotWritten);
     const Shot hatchedShot(PetGame::hatchedShot);
     ASSERT_TRUE(hatchedShot.Valid());
