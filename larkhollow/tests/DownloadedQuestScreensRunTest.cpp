@@ -44,11 +44,6 @@ namespace {
 // run then steps one window a shot, on drawn frames (every 16th), and acts
 // once the shot's frame is drawn.
 constexpr int kGiverShot = 896;
-// The quest file and its picture come from the server on wall time, not the
-// run's clock: by this frame the run waits for them (pumping the manager)
-// so a slow machine does not leave the giver's bubble half faded in.
-constexpr int kStoredBy = 600;
-constexpr auto kDownloadWait = std::chrono::seconds(60);
 constexpr int kOfferShot = 960;
 constexpr int kDetailsShot = 1024;
 constexpr int kCompleteShot = 1088;
@@ -64,6 +59,41 @@ constexpr int kSkipPrice = 3;
 constexpr int kCoins = 250;
 
 larkserver_test::ServerFixture* g_server = nullptr;
+
+// The quest file and its picture come from the server on wall time, not the
+// run's clock: each download ends in its first update (waiting for the
+// transfer there), so the giver arrives and starts its walk on the same frame
+// however slow the machine.
+class LockstepDownloader : public game::IFileDownloader {
+public:
+    explicit LockstepDownloader(std::unique_ptr<game::IFileDownloader> inner) : m_inner(std::move(inner)) {}
+    void Download(const std::string& url, const std::string& fileName, Success onSuccess,
+                  Failure onFailure) override {
+        m_inner->Download(url, fileName, std::move(onSuccess), std::move(onFailure));
+    }
+    void Update() override {
+        const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(60);
+        m_inner->Update();
+        while (m_inner->IsBusy() && std::chrono::steady_clock::now() < deadline) {
+            std::this_thread::sleep_for(std::chrono::milliseconds(2));
+            m_inner->Update();
+        }
+    }
+    bool IsBusy() const override { return m_inner->IsBusy(); }
+
+private:
+    std::unique_ptr<game::IFileDownloader> m_inner;
+};
+
+class LockstepDownloads : public game::IFileDownloads {
+public:
+    std::unique_ptr<game::IFileDownloader> MakeDownloader() override {
+        return std::make_unique<LockstepDownloader>(m_inner.MakeDownloader());
+    }
+
+private:
+    game::CFileDownloads m_inner;
+};
 
 std::string QuestFile(const std::string& iconUrl) {
     const auto text = [](const char* name, const char* english) {
@@ -108,14 +138,6 @@ public:
                                    "</title><updated>1</updated><link href=\"" + g_server->servicesUrl() +
                                    "/files/harbour.xml\"/></entry></feed>");
             return;
-        }
-        if (frames == kStoredBy) {
-            const auto deadline = std::chrono::steady_clock::now() + kDownloadWait;
-            while (quests->GetQuests().count(kTitle) == 0 && std::chrono::steady_clock::now() < deadline) {
-                std::this_thread::sleep_for(std::chrono::milliseconds(5));
-                quests->Update();
-            }
-            storedInTime = quests->GetQuests().count(kTitle) > 0;
         }
         if (frames < kGiverShot) {
             if (giver != nullptr && giver->IsVisible() && shownAt < 0) shownAt = frames;
@@ -164,7 +186,6 @@ public:
 
     static inline int frames = 0;
     static inline bool fed = false;
-    static inline bool storedInTime = false;
     static inline int shownAt = -1;
     static inline int bubbleAlpha = -1;
     static inline std::string icon;
@@ -205,11 +226,12 @@ TEST(DownloadedQuestScreensRun, TheGiversOfferDetailsSkipAndCongratulationRunOve
     const std::string shot = std::string(LARK_SHOT_DIR) + "/downloaded-quest-run.png";
     const std::string script = dir / "input.txt";
     std::ofstream(script) << kScript;
-    game::CFileDownloads downloads;
+    LockstepDownloads downloads;
     const std::string frames = std::to_string(kFrames);
     const int code = larktest::RunInProcess(
-        {"--headless", "--frames", frames.c_str(), "--draw-every", "16", "--size", "960x640", "--screenshot",
-         shot.c_str(), "--user-dir", user.c_str(), "--data", LARK_DATA_DIR, "--input", script.c_str()},
+        {"--headless", "--start-time", "1800000000000", "--frames", frames.c_str(), "--draw-every", "16",
+         "--size", "960x640", "--screenshot", shot.c_str(), "--user-dir", user.c_str(), "--data",
+         LARK_DATA_DIR, "--input", script.c_str()},
         [&downloads] {
             return larktest::WithServices(std::make_unique<DownloadedScreensGame>(),
                                           larktest::DownloadedQuestServices(downloads));
@@ -217,7 +239,6 @@ TEST(DownloadedQuestScreensRun, TheGiversOfferDetailsSkipAndCongratulationRunOve
     g_server = nullptr;
     EXPECT_EQ(code, 0);
     ASSERT_TRUE(DownloadedScreensGame::fed) << "the own town did not show";
-    ASSERT_TRUE(DownloadedScreensGame::storedInTime) << "the quest and its picture did not arrive";
     ASSERT_GE(DownloadedScreensGame::shownAt, 0) << "no giver showed by frame " << kGiverShot;
     EXPECT_EQ(DownloadedScreensGame::bubbleAlpha, 255) << "at the town's zoom";
     EXPECT_TRUE(DownloadedScreensGame::offering);
