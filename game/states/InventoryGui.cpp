@@ -13,6 +13,7 @@
 #include "datarecords/entities/gen/CGiftDataEntity.h"
 #include "datarecords/entities/gen/CInventoryItemEntity.h"
 #include "datarecords/entities/types/CTemplateEntity.h"
+#include "game/contracts/AdBanner.h"
 #include "game/contracts/CoppaAccessor.h"
 #include "game/contracts/FlyingIcons.h"
 #include "game/contracts/GameHost.h"
@@ -715,6 +716,20 @@ void CInventoryGui::RenderOverlay() {
     ClearClip(*layout);
     m_scrollTrack->Render();
     m_scrollThumb->Render();
+    UpkeepBanner();
+}
+
+void CInventoryGui::UpkeepBanner() {
+    const std::vector<CGui*>& windows = GUIStack::GetInstance()->GetWindows();
+    if (windows.empty() || windows.back() != this) return;
+    const CPlayer* player = CPlayer::HasInstance() ? CPlayer::GetInstance() : nullptr;
+    const bool network = player != nullptr && player->IsNetworkAvailable();
+    IAdBanner& banner = m_session.adBanner;
+    if (network && !banner.IsBannerShown()) {
+        banner.ShowBanner();
+    } else if (!network && banner.IsBannerShown()) {
+        banner.HideBanner();
+    }
 }
 
 void CInventoryGui::OpenShop(int category) {

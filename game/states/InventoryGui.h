@@ -144,6 +144,9 @@ private:
     void OnItemCellEmptied();
     void DrawTab(int tab, float x, float y);
     void DrawHighlightArrow();
+    // While the window is on top: the ad banner asked for with the network,
+    // taken down without it.
+    void UpkeepBanner();
     void OpenShop(int category);
     int CellElement() const;
     void Retire(std::unique_ptr<CGuiElement> cell);
