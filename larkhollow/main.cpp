@@ -3,6 +3,7 @@
 // output the flags choose and runs the device shell with the subsystems
 // around it that exist, driving the game object.
 
+#include <algorithm>
 #include <chrono>
 #include <cstdint>
 #include <cstdio>
@@ -334,6 +335,10 @@ int main(int argc, char** argv) {
     // --audio-out. Bad flags are the shell's to report.
     std::vector<char*> args(argv, argv + argc);
     const bool listSeams = TakeListSeams(args);
+    // The server address has a default; the online client is made only for
+    // one the command line names.
+    const bool serverNamed = std::any_of(args.begin() + 1, args.end(),
+                                         [](const char* arg) { return std::string(arg) == "--server"; });
     argc = static_cast<int>(args.size());
     argv = args.data();
 
@@ -405,8 +410,8 @@ int main(int argc, char** argv) {
     };
     const auto makeGame = [&gameSound, &gameTracking, &townMap, &townGui, &keyboard, &shellKeyboard,
                            &fileDownloads, &neighbours, &social, &notifications, &pumpSocial, &options,
-                           &trackingOnline, &onlineClient, loopbackServer, listSeams, launched, sessionTime,
-                           &pumpAudio, &audioPumped]() -> std::unique_ptr<kesto::Application> {
+                           &trackingOnline, &onlineClient, serverNamed, loopbackServer, listSeams, launched,
+                           sessionTime, &pumpAudio, &audioPumped]() -> std::unique_ptr<kesto::Application> {
         // The main loop's queue runs once the shell has launched: the mix is
         // pumped from its first frame on.
         if (sessionTime && !std::exchange(audioPumped, true)) app::MainQueue().Post(pumpAudio);
@@ -414,12 +419,12 @@ int main(int argc, char** argv) {
         // the machine's hardware address; the user folder exists by now.
         std::string identity;
         if (app::GetMacAddress(identity)) ovwebtools::SetAdapterAddresses({identity});
-        if (!options.serverUrl.empty() && onlineClient == nullptr) {
+        if (serverNamed && onlineClient == nullptr) {
             zephra::Zephra* client = MakeOnlineClient(options, gameTracking);
             trackingOnline = std::make_unique<ovot::ZephraTrackingServices>(*client);
             onlineClient = std::make_unique<zephra::ZephraOnlineClient>(*client);
         }
-        StartTracking(trackingOnline.get(), loopbackServer);
+        StartTracking(trackingOnline.get(), serverNamed && loopbackServer);
         auto game = std::make_unique<Game>();
         townMap = std::make_unique<game::TownMapServices>(*game);
         townGui = std::make_unique<game::TownGuiServices>(*game);

@@ -4,7 +4,8 @@
 // names every event it recorded with its token. In the end the server holds
 // both players' events under two udids, no token twice for one player, and
 // every token up to the last one each game logged before its kill; the
-// first tracking request of the restart is the acknowledgement.
+// first tracking request of the restart is the acknowledgement; the game's
+// session holds the online client.
 
 #include <gtest/gtest.h>
 #include <json/json.h>
@@ -116,6 +117,12 @@ TEST_F(TwoGamesOnServer, BothPlayersEventsReachTheServerOnceEachAcrossAKill) {
     }
     const std::uint64_t second = server.lastSeq();
     ASSERT_TRUE(RunBoth(again, againLogs));
+    // The game's session holds the online client of --server.
+    std::vector<std::string> seams = Program(users[0], kFirstDay + 120000, "600", "");
+    seams.push_back("--list-seams");
+    std::string listed;
+    EXPECT_TRUE(larktest::RunToEnd(seams, dir / "seams.log", listed)) << listed;
+    EXPECT_NE(listed.find("services.onlineClient real\n"), std::string::npos) << listed;
 
     // A restart asks the server what it kept before it sends; the first
     // launch of a user folder knows the server holds nothing of it.
