@@ -51,6 +51,7 @@
 #include "lib/ovsociallib/src/adapters/twitter/TwitteriOSOVSocialLib.h"
 #include "lib/ovsociallib/src/adapters/vk/VKOVSocialLib.h"
 #include "lib/ovsociallib/src/vonder/Vonder.h"
+#include "lib/zephra/source/DeviceStores.h"
 #include "lib/zephra/source/OnlineClient.h"
 #include "lib/zephra/source/OrvelleID.h"
 #include "lib/zephra/source/Zephra.h"
@@ -307,6 +308,9 @@ void NoReply(int, const std::string&, int, void*) {}
 // device login kept in the user folder's stores, the configurations cached
 // there. It starts once the game names its client id.
 zephra::Zephra* MakeOnlineClient(const app::HostOptions& options, ovot::GameTracking& tracking) {
+    // The device login's identity is made once and kept there: without the
+    // stores every start made a new one.
+    zephra::SetDeviceStoreFolder(kesto::System::GetUserFolder(nullptr));
     zephra::ClientSettings settings;
     settings.serverAddress = options.serverUrl;
     settings.identity = std::make_shared<zephra::StoredDeviceIdentity>();

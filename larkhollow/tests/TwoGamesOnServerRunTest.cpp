@@ -29,12 +29,8 @@
 
 namespace {
 
-using larktest::Finish;
-using larktest::ProgramRun;
-using larktest::ReadText;
-using larktest::Start;
-
-constexpr long long kFirstDay = 1800000000000LL;
+// The demo day's start.
+constexpr long long kDayStart = 1800000000000LL;
 constexpr const char* kAcknowledgementPath = "/get_last_sent_package_id.php";
 
 // Tokens of the events the library log says were recorded.
@@ -62,14 +58,14 @@ protected:
     }
     // Both games at once, each to its end; false when one did not start.
     bool RunBoth(const std::vector<std::string> (&args)[2], const std::string (&logs)[2]) {
-        ProgramRun runs[2];
+        larktest::ProgramRun runs[2];
         for (int i = 0; i < 2; ++i)
-            if (!Start(args[i], logs[i], runs[i])) return false;
-        for (ProgramRun& run : runs) Finish(run);
+            if (!larktest::Start(args[i], logs[i], runs[i])) return false;
+        for (larktest::ProgramRun& run : runs) larktest::Finish(run);
         return true;
     }
-    // The udid of each tracking request since `since`, the acknowledgement's
-    // with a leading "ack:".
+    // The udid of each tracking request since `since`, and whether it is the
+    // acknowledgement; the anonymous ids of each udid's packages.
     std::vector<std::pair<std::string, bool>> TrackingRequests(std::uint64_t since) {
         std::vector<std::pair<std::string, bool>> seen;
         for (const larkserver_test::LoggedRequest& request : server.requests(since)) {
@@ -78,15 +74,17 @@ protected:
             Json::Value body;
             if (!Json::Reader().parse(request.body, body) || !body.isMember("udid")) continue;
             seen.emplace_back(body["udid"].asString(), acknowledgement);
+            if (!acknowledgement) anonymousIds[body["udid"].asString()].insert(body["anon_id"].asString());
         }
         return seen;
     }
 
     larkserver_test::ServerFixture server;
+    std::map<std::string, std::set<std::string>> anonymousIds;
 };
 
 TEST_F(TwoGamesOnServer, BothPlayersEventsReachTheServerOnceEachAcrossAKill) {
-    const std::string day = ReadText(std::string(LARK_SCRIPT_DIR) + "/town-day.txt");
+    const std::string day = larktest::ReadText(std::string(LARK_SCRIPT_DIR) + "/town-day.txt");
     ASSERT_FALSE(day.empty());
     const kesto_test::TempDir dir;
     std::string users[2], killLogs[2], againLogs[2];
@@ -95,14 +93,14 @@ TEST_F(TwoGamesOnServer, BothPlayersEventsReachTheServerOnceEachAcrossAKill) {
     const int kills[2] = {1100, 1500};
     for (int i = 0; i < 2; ++i) {
         users[i] = dir / ("user" + std::to_string(i));
-        larktest::TellStory(users[i], kFirstDay);
+        larktest::TellStory(users[i], kDayStart);
         std::filesystem::create_directories(users[i] + "/documents");
         std::ofstream(users[i] + "/documents/QADEBUG.txt")
             << R"({"OVOT":{"LOG":1,"LEVEL":5,"SEND":"INSTANT"}})";
         const std::string script = users[i] + "-day.txt";
         std::ofstream(script) << day << kills[i] << " kill\n";
-        killed[i] = Program(users[i], kFirstDay, "2400", script);
-        again[i] = Program(users[i], kFirstDay + 60000, "2400", "");
+        killed[i] = Program(users[i], kDayStart, "2400", script);
+        again[i] = Program(users[i], kDayStart + 60000, "2400", "");
         killLogs[i] = users[i] + "-killed.log";
         againLogs[i] = users[i] + "-again.log";
     }
@@ -112,13 +110,13 @@ TEST_F(TwoGamesOnServer, BothPlayersEventsReachTheServerOnceEachAcrossAKill) {
     std::uint32_t lastLogged[2] = {};
     for (int i = 0; i < 2; ++i) {
         const std::vector<std::uint32_t> tokens = LoggedTokens(users[i] + "/documents/ovot_log.txt");
-        ASSERT_FALSE(tokens.empty()) << ReadText(killLogs[i]);
+        ASSERT_FALSE(tokens.empty()) << larktest::ReadText(killLogs[i]);
         for (std::uint32_t token : tokens) lastLogged[i] = std::max(lastLogged[i], token);
     }
     const std::uint64_t second = server.lastSeq();
     ASSERT_TRUE(RunBoth(again, againLogs));
     // The game's session holds the online client of --server.
-    std::vector<std::string> seams = Program(users[0], kFirstDay + 120000, "600", "");
+    std::vector<std::string> seams = Program(users[0], kDayStart + 120000, "600", "");
     seams.push_back("--list-seams");
     std::string listed;
     EXPECT_TRUE(larktest::RunToEnd(seams, dir / "seams.log", listed)) << listed;
@@ -138,6 +136,8 @@ TEST_F(TwoGamesOnServer, BothPlayersEventsReachTheServerOnceEachAcrossAKill) {
         }
     }
     ASSERT_EQ(udids.size(), 2u);
+    // The restart logs in with the device login the first start made.
+    for (const auto& [udid, ids] : anonymousIds) EXPECT_EQ(ids.size(), 1u) << udid;
 
     Json::Value kept;
     ASSERT_TRUE(server.control("GET", "/tracking/events", Json::Value(), &kept));
@@ -151,7 +151,7 @@ TEST_F(TwoGamesOnServer, BothPlayersEventsReachTheServerOnceEachAcrossAKill) {
     // The player of each game: the udid its first log names.
     for (int i = 0; i < 2; ++i) {
         SCOPED_TRACE(users[i]);
-        const std::string log = ReadText(users[i] + "/documents/ovot_log.txt");
+        const std::string log = larktest::ReadText(users[i] + "/documents/ovot_log.txt");
         const std::multiset<std::uint32_t>* held = nullptr;
         for (const auto& [udid, own] : tokens)
             if (log.find(udid) != std::string::npos) held = &own;
