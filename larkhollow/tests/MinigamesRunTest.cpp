@@ -80,6 +80,34 @@ const Colour kXpIcon{0x55, 0x99, 0xdd};
 const Colour kCollectionIcon{0x99, 0x99, 0xaa};
 const Colour kRewardText{0x51, 0x34, 0x22};
 
+// Where a shot shows what its screen is for: at least `atLeast` pixels of
+// the colour in [x0, x1) x [y0, y1).
+struct Area {
+    const char* shot;
+    const char* what;
+    int x0, y0, x1, y1;
+    Colour colour;
+    int tolerance;
+    int atLeast;
+};
+const Area kAreas[] = {
+    {"pond-selection", "frame on the left", 0, 0, 10, 640, kSelectionFrame, 12, 4000},
+    {"pond-selection", "frame on the right", 950, 0, 960, 640, kSelectionFrame, 12, 4000},
+    {"pond-selection", "free pond", 40, 295, 300, 465, kFreePond, 12, 15000},
+    {"catch", "left frog", 100, 420, 240, 520, kFrog, 40, 3000},
+    {"catch", "middle frog", 420, 420, 540, 520, kFrog, 40, 3000},
+    {"catch", "right frog with its tongue out", 730, 420, 870, 520, kCatchingFrog, 12, 3000},
+    {"catch", "insect at the tongue", 740, 420, 820, 470, kInsect, 12, 200},
+    {"prize", "prize icon", 400, 120, 560, 280, kRubyShard, 12, 3000},
+    {"launcher", "launcher panel", 180, 70, 780, 570, kPanel, 4, 200000},
+    {"worms", "worm coming up in the playfield", 20, 130, 820, 620, kWorm, 12, 1000},
+    {"complete", "coins line", 350, 280, 390, 320, kCoinIcon, 12, 400},
+    {"complete", "experience line", 462, 282, 498, 318, kXpIcon, 12, 250},
+    {"complete", "collection item", 566, 276, 614, 324, kCollectionIcon, 12, 700},
+    {"complete", "coins amount", 340, 345, 400, 375, kRewardText, 60, 40},
+    {"complete", "experience amount", 450, 345, 510, 375, kRewardText, 60, 40},
+};
+
 // One "credit" line of the log: what a minigame paid.
 struct Credit {
     int kind = -1;  // game::PurseEntry; -1 a magic whirl charge
@@ -250,50 +278,16 @@ TEST(MinigamesRun, BothMinigamesArePlayedToTheirPrizesSavedAndReadBack) {
         }
     }
     {
-        SCOPED_TRACE("pond-selection: the selection in its frame, the free pond");
-        const Shot shot(shots + "/pond-selection.png");
-        ASSERT_TRUE(shot.Valid());
-        EXPECT_GT(shot.Count(0, 0, 10, 640, kSelectionFrame), 4000) << "no frame on the left";
-        EXPECT_GT(shot.Count(950, 0, 960, 640, kSelectionFrame), 4000) << "no frame on the right";
-        EXPECT_GT(shot.Count(40, 295, 300, 465, kFreePond), 15000) << "no free pond";
-    }
-    {
-        SCOPED_TRACE("catch: three frogs on their pads, the right one's tongue out to the insect");
-        const Shot shot(shots + "/catch.png");
-        ASSERT_TRUE(shot.Valid());
-        EXPECT_GT(shot.Count(100, 420, 240, 520, kFrog, 40), 3000) << "no left frog";
-        EXPECT_GT(shot.Count(420, 420, 540, 520, kFrog, 40), 3000) << "no middle frog";
-        EXPECT_GT(shot.Count(730, 420, 870, 520, kCatchingFrog), 3000) << "the right frog catches nothing";
-        EXPECT_GT(shot.Count(740, 420, 820, 470, kInsect), 200) << "no insect at its tongue";
-    }
-    {
-        SCOPED_TRACE("prize: the prize's icon over the prize level");
-        const Shot shot(shots + "/prize.png");
-        ASSERT_TRUE(shot.Valid());
-        EXPECT_GT(shot.Count(400, 120, 560, 280, kRubyShard), 3000) << "no prize icon";
-        EXPECT_LT(shot.Count(0, 0, 960, 640, kFreePond), 1000) << "the pond still shows";
-    }
-    {
-        SCOPED_TRACE("launcher: its panel over the town");
-        const Shot shot(shots + "/launcher.png");
-        ASSERT_TRUE(shot.Valid());
-        EXPECT_GT(shot.Count(180, 70, 780, 570, kPanel, 4), 200000) << "no launcher panel";
-    }
-    {
-        SCOPED_TRACE("worms: a worm coming up in the playfield, under the HUD");
-        const Shot shot(shots + "/worms.png");
-        ASSERT_TRUE(shot.Valid());
-        EXPECT_GT(shot.Count(20, 130, 820, 620, kWorm), 1000) << "no worm up";
-    }
-    {
-        SCOPED_TRACE("complete: the popup's reward lines, coins, experience and a collection item");
-        const Shot shot(shots + "/complete.png");
-        ASSERT_TRUE(shot.Valid());
-        EXPECT_GT(shot.Count(350, 280, 390, 320, kCoinIcon), 400) << "no coins line";
-        EXPECT_GT(shot.Count(462, 282, 498, 318, kXpIcon), 250) << "no experience line";
-        EXPECT_GT(shot.Count(566, 276, 614, 324, kCollectionIcon), 700) << "no collection item";
-        EXPECT_GT(shot.Count(340, 345, 400, 375, kRewardText, 60), 40) << "no coins amount";
-        EXPECT_GT(shot.Count(450, 345, 510, 375, kRewardText, 60), 40) << "no experience amount";
+        SCOPED_TRACE("each screen shows what it is for");
+        for (const Area& area : kAreas) {
+            const Shot shot(shots + "/" + area.shot + ".png");
+            ASSERT_TRUE(shot.Valid()) << area.shot;
+            EXPECT_GT(shot.Count(area.x0, area.y0, area.x1, area.y1, area.colour, area.tolerance),
+                      area.atLeast)
+                << area.shot << ": no " << area.what;
+        }
+        EXPECT_LT(Shot(shots + "/prize.png").Count(0, 0, 960, 640, kFreePond), 1000)
+            << "the pond still shows";
     }
     {
         SCOPED_TRACE("the saves hold exactly what the credits paid");
