@@ -467,6 +467,12 @@ void CPetMainGui::OnButtonClicked(int element) {
             m_screen.Close();
             ToggleMenu();
             break;
+        case kPhotoButton:
+            if (pet.GetLevel() < 1) break;
+            // The host adds the player's tracking level value.
+            m_screen.GetScreenSession().mapHost.TrackEventValues(kPhotoEvent, {kPhotoEventKind});
+            m_screen.OpenCamera();
+            break;
         case kOptionsButton:
             m_screen.ShowOptionsWindow();
             ToggleMenu();
