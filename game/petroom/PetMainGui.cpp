@@ -3,7 +3,9 @@
 #include <cmath>
 #include <cstdint>
 
+#include "datarecords/entities/TrackingLevel.h"
 #include "game/contracts/MapHost.h"
+#include "game/contracts/PopupServices.h"
 #include "game/contracts/Purse.h"
 #include "game/contracts/Session.h"
 #include "game/contracts/TownPlayer.h"
@@ -469,8 +471,8 @@ void CPetMainGui::OnButtonClicked(int element) {
             break;
         case kPhotoButton:
             if (pet.GetLevel() < 1) break;
-            // The host adds the player's tracking level value.
-            m_screen.GetScreenSession().mapHost.TrackEventValues(kPhotoEvent, {kPhotoEventKind});
+            m_screen.GetScreenSession().popupServices.SendTrackingEvent(
+                kPhotoEvent, {kPhotoEventKind, GetTrackingLevelValue()});
             m_screen.OpenCamera();
             break;
         case kOptionsButton:
