@@ -140,8 +140,9 @@ void AppController::InitDisplay() {
 
 void AppController::OnScreenClosedByPlayer(int screen) {
     switch (static_cast<platform::HostedScreen>(screen)) {
+        // The player left through the screen's exit.
         case platform::HostedScreen::Camera:
-            KillCameraView();
+            if (m_cameraViewController != nullptr) m_cameraViewController->Exit();
             break;
         case platform::HostedScreen::Limitation:
             SetIsInLimitation(false);

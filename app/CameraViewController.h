@@ -117,6 +117,8 @@ public:
     };
     const Buttons& GetButtons() const { return m_buttons; }
     const std::string& UseImageTitle() const { return m_useImageTitle; }
+    // The use-image question while it is shown (0: none).
+    int UseImageAlert() const { return m_useImageAlert; }
     const std::string& InterfaceFile() const { return mInterfaceFile; }
     const std::vector<std::uint8_t>& OverlayImage() const { return mOverlay; }
     const platform::RgbaImage& OverlayPicture() const { return m_overlay; }
