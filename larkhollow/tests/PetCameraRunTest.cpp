@@ -17,12 +17,14 @@
 #include "app/AppController.h"
 #include "app/CameraViewController.h"
 #include "app/ShellPlatform.h"
+#include "datarecords/entities/types/CConditionTemplateEntity.h"
 #include "datarecords/entities/types/PetLevels.h"
 #include "game/application/Game.h"
 #include "game/contracts/Session.h"
 #include "game/petroom/GS_Pets.h"
 #include "game/petroom/PetMainGui.h"
 #include "game/player/Player.h"
+#include "game/quests/QuestManager.h"
 #include "game/states/GS_Shire.h"
 #include "larkhollow/ShellCamera.h"
 #include "larkhollow/ShellTexts.h"
@@ -50,6 +52,11 @@ public:
         if (frames == kAskFrame) {
             asked = true;
             sessionCamera = run.petCamera.HasCamera();
+            // A quest under a camera condition, as the quest manager checks it.
+            CConditionTemplateEntity camera;
+            camera.SetKind(CConditionTemplateEntity::kVideoCamera);
+            if (CQuestManager* quests = CQuestManager::GetInstance())
+                questCamera = quests->CheckCondition(camera);
             run.petCamera.Open({0x89, 'P', 'N', 'G'});
             larktest::VisitNewPuppyHouse(*town);
         }
@@ -63,6 +70,7 @@ public:
     static inline bool asked = false;
     static inline bool sessionCamera = false;
     static inline bool screenCamera = false;
+    static inline bool questCamera = false;
 };
 
 // One program run (one a process): with the still or without.
@@ -91,6 +99,7 @@ void ExpectTheOneAnswer(bool still) {
     ASSERT_TRUE(CameraGame::asked) << "the own town did not show by frame " << kAskFrame;
     EXPECT_EQ(CameraGame::sessionCamera, still);
     EXPECT_EQ(CameraGame::screenCamera, still) << "the pet screen's photo entry";
+    EXPECT_EQ(CameraGame::questCamera, still) << "a camera quest's condition";
     EXPECT_EQ(screens.find("open camera: Photos, overlay image of 4 bytes") != std::string::npos, still)
         << "the shell's camera screen with the overlay";
 }
