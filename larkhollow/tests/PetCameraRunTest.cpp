@@ -10,6 +10,7 @@
 #include <gtest/gtest.h>
 
 #include <filesystem>
+#include <fstream>
 #include <memory>
 #include <string>
 #include <vector>
@@ -21,6 +22,7 @@
 #include "datarecords/entities/types/PetLevels.h"
 #include "game/application/Game.h"
 #include "game/contracts/Session.h"
+#include "game/gui/GUIStack.h"
 #include "game/petroom/GS_Pets.h"
 #include "game/petroom/PetMainGui.h"
 #include "game/player/Player.h"
@@ -34,7 +36,6 @@
 #include "master_libs/Kesto/testing/TempDir.h"
 #include "platform/host/Screenshot.h"
 #include "platform/screens/ScreenHost.h"
-#include "renderer/gl/GLCalls.h"
 
 namespace {
 
@@ -116,14 +117,6 @@ constexpr int kWidth = 960, kHeight = 640;
 constexpr int kAlbumDrawEvery = 4;
 constexpr int kAlbumFrames = kAskFrame + 60;
 
-// The frame as OpenGL reads it, bottom row first (as WritePng takes it).
-std::vector<unsigned char> GlFrame() {
-    std::vector<unsigned char> rgba(static_cast<std::size_t>(kWidth) * kHeight * 4);
-    kesto::video::gl::ReadPixels(0, 0, kWidth, kHeight, kesto::video::gl::RGBA,
-                                 kesto::video::gl::UNSIGNED_BYTE, rgba.data());
-    return rgba;
-}
-
 // A level 1 puppy's photo: taken, saved, the camera left.
 class AlbumGame : public Game {
 public:
@@ -166,27 +159,30 @@ public:
             camera->UseImage();
             camera->AlertClicked(camera->UseImageAlert(), 1);
         }
-        if (opened && !shotWritten && camera != nullptr && (frames - 1) % kAlbumDrawEvery == 0)
-            shotWritten = app::WritePng(shot, GlFrame(), kWidth, kHeight);
         if (frames == kAskFrame + 20 && camera != nullptr) camera->Exit();
-        if (frames == kAlbumFrames) rebuilt = pets->GetRoomView() != nullptr && pets->IsActive();
+        if (frames == kAlbumFrames) {
+            rebuilt = pets->GetRoomView() != nullptr && pets->IsActive();
+            hudAside = !game::GUIStack::GetInstance()->Contains(town->GetHudWindow());
+        }
     }
 
     static inline int frames = 0;
     static inline bool visited = false;
     static inline game::GS_Pets* pets = nullptr;
     static inline int petLevel = -1;
-    static inline bool opened = false, released = false, shutterReady = false, rebuilt = false;
+    static inline bool opened = false, released = false, shutterReady = false, rebuilt = false,
+                       hudAside = false;
     static inline int overlayWidth = 0, overlayHeight = 0;
-    static inline std::string shot;
-    static inline bool shotWritten = false;
 };
 
 TEST(PetCameraRun, APhotoOfAHatchedPetLandsInTheAlbumWithItsFrame) {
     const kesto_test::TempDir dir;
     const std::string user = dir / "user";
     const std::string still = std::string(LARK_DATA_DIR) + "/camera_still.png";
-    AlbumGame::shot = std::string(LARK_SHOT_DIR) + "/pet-camera-open.png";
+    // The screen while the camera is open, and the pet screen back after it.
+    const std::string script = dir / "input.txt";
+    std::ofstream(script) << kAskFrame + 10 << " shot pet-camera-open\n";
+    const std::string back = std::string(LARK_SHOT_DIR) + "/pet-camera-left.png";
     const std::string frames = std::to_string(kAlbumFrames);
     const std::string every = std::to_string(kAlbumDrawEvery);
     app::GamePetPhotos photos;
@@ -196,7 +192,8 @@ TEST(PetCameraRun, APhotoOfAHatchedPetLandsInTheAlbumWithItsFrame) {
     neighbours.texts = &texts;
     const int code = larktest::RunInProcess(
         {"--headless", "--frames", frames.c_str(), "--draw-every", every.c_str(), "--size", "960x640",
-         "--user-dir", user.c_str(), "--data", LARK_DATA_DIR, "--camera-still", still.c_str()},
+         "--user-dir", user.c_str(), "--data", LARK_DATA_DIR, "--camera-still", still.c_str(), "--input",
+         script.c_str(), "--screenshot", back.c_str()},
         [&photos] {
             Game::Services services;
             app::AddCameraHooks(services);
@@ -216,11 +213,15 @@ TEST(PetCameraRun, APhotoOfAHatchedPetLandsInTheAlbumWithItsFrame) {
     EXPECT_TRUE(AlbumGame::released) << "the pet screen keeps its views under the camera";
     EXPECT_TRUE(AlbumGame::shutterReady);
     EXPECT_TRUE(AlbumGame::rebuilt) << "the pet screen did not come back after the camera";
-    ASSERT_TRUE(AlbumGame::shotWritten);
-    const larktest::Shot open(AlbumGame::shot);
+    EXPECT_TRUE(AlbumGame::hudAside) << "the town's HUD over the pet screen";
+    const larktest::Shot open(std::string(LARK_SHOT_DIR) + "/pet-camera-open.png");
     ASSERT_TRUE(open.Valid());
     EXPECT_GT(open.Count(0, 0, kWidth, kHeight, larktest::Colour{0, 0, 0}, 4), kWidth * kHeight * 9 / 10)
         << "the pet screen is black under the camera";
+    const larktest::Shot left(back);
+    ASSERT_TRUE(left.Valid());
+    EXPECT_LT(left.Count(0, 0, kWidth, kHeight, larktest::Colour{0, 0, 0}, 4), kWidth * kHeight / 2)
+        << "the pet room is drawn again after the camera";
 
     // The still (sky over meadow, 160 x 120) shown on the 480 x 640 preview
     // at (262, 0), the unturned 240 x 320 frame (bars 24 wide) centred where
