@@ -37,6 +37,7 @@
 #include "larkhollow/ShellKeyboard.h"
 #include "larkhollow/ShellLinks.h"
 #include "larkhollow/ShellPopups.h"
+#include "larkhollow/ShellTexts.h"
 #include "larkhollow/ShellTracking.h"
 #include "larkhollow/TrackingIdentity.h"
 #include "larkhollow/TrackingOnline.h"
@@ -175,6 +176,7 @@ void PrintSeams(const std::vector<Game::Seam>& seams, const app::ShellServices& 
         {"shell.screens", shell.screens},
         {"shell.textInput", shell.textInput},
         {"shell.links", shell.links},
+        {"shell.petPhotos", shell.petPhotos},
     };
     for (const auto& [name, given] : neighbours)
         std::printf("%s %s\n", name, given != nullptr ? "real" : "null");
@@ -389,6 +391,11 @@ int main(int argc, char** argv) {
     neighbours.popups = &popups;
     game::ShellLinks links;
     neighbours.links = &links;
+    // The camera screen's services over the game made below.
+    app::GamePetPhotos petPhotos;
+    neighbours.petPhotos = &petPhotos;
+    app::GameTexts texts;
+    neighbours.texts = &texts;
     aurik::GameSoundEngine gameSound;
     ovot::GameTracking gameTracking;
     // Made with the game, whose machine they look through; they outlive it.
@@ -414,8 +421,9 @@ int main(int argc, char** argv) {
     };
     const auto makeGame = [&gameSound, &gameTracking, &townMap, &townGui, &keyboard, &shellKeyboard,
                            &fileDownloads, &neighbours, &social, &notifications, &pumpSocial, &options,
-                           &trackingOnline, &onlineClient, serverNamed, loopbackServer, listSeams, launched,
-                           sessionTime, &pumpAudio, &audioPumped]() -> std::unique_ptr<kesto::Application> {
+                           &trackingOnline, &onlineClient, &petPhotos, serverNamed, loopbackServer, listSeams,
+                           launched, sessionTime, &pumpAudio,
+                           &audioPumped]() -> std::unique_ptr<kesto::Application> {
         // The main loop's queue runs once the shell has launched: the mix is
         // pumped from its first frame on.
         if (sessionTime && !std::exchange(audioPumped, true)) app::MainQueue().Post(pumpAudio);
@@ -509,6 +517,7 @@ int main(int argc, char** argv) {
         };
         services.openStoreReview = [] { app::EnterAppStore(true); };
         app::AddCameraHooks(services);
+        petPhotos.SetGame(game.get(), &social->Client());
         services.postToMainLoop = [](std::function<void()> work) { app::MainQueue().Post(std::move(work)); };
         services.onFirstFrame = [launched] {
             const auto ms = std::chrono::duration_cast<std::chrono::milliseconds>(
