@@ -2532,7 +2532,7 @@ void Game::CheckSocialNetwork() {
 
 void Game::ReportResumeFromNotification() {
     int kind = 0;
-    if (!m_services.openedFromNotification || !m_services.openedFromNotification(kind)) return;
+    if (!m_services.resumedFromNotification || !m_services.resumedFromNotification(kind)) return;
     const game::IMapQueries& maps = g_mapQueries;
     if (!maps.HasTownMap() || maps.GetVisitMode() != 0) return;
     if (!GetSession().playerQueries.HasPlayer() || !CLevelUpEntityManager::HasInstance()) return;
@@ -2540,7 +2540,7 @@ void Game::ReportResumeFromNotification() {
 
     using game::common::SessionTrackingMgr;
     SessionTrackingMgr::IncrementResumeCount();
-    if (m_services.clearOpenedFromNotification) m_services.clearOpenedFromNotification();
+    if (m_services.clearResumedFromNotification) m_services.clearResumedFromNotification();
     const std::uint32_t minutes = SessionTrackingMgr::GetMinutesSinceStart(GameSeconds());
     kesto::DebugPrint("TRACK_RESUME_PN: %d %d", sessionSeconds, static_cast<int>(minutes));
     const std::int32_t seconds = sessionSeconds;
@@ -2636,7 +2636,7 @@ void Game::Resume() {
 
 void Game::ReportResume() {
     int kind = 0;
-    if (m_services.openedFromNotification && m_services.openedFromNotification(kind)) return;
+    if (m_services.resumedFromNotification && m_services.resumedFromNotification(kind)) return;
     if (!GetSession().playerQueries.HasPlayer() || !CLevelUpEntityManager::HasInstance()) return;
     if (gameplaySession == nullptr) return;
     using game::common::SessionTrackingMgr;

@@ -347,6 +347,11 @@ protected:
             return m_openedFromNotification;
         };
         s.clearOpenedFromNotification = [this] { m_openedFromNotification = false; };
+        s.resumedFromNotification = [this](int& kind) {
+            kind = m_notificationKind;
+            return m_resumedFromNotification;
+        };
+        s.clearResumedFromNotification = [this] { m_resumedFromNotification = false; };
         return s;
     }
     void FrameAfter(std::int64_t ms) {
@@ -380,6 +385,7 @@ protected:
     bool m_welcomeScreenUp = false;
     bool m_network = false;
     bool m_openedFromNotification = false;
+    bool m_resumedFromNotification = false;
     int m_notificationKind = 0;
     Game* m_game = nullptr;
 };
@@ -624,7 +630,7 @@ TEST_F(GameNeighboursTest, TheResumeEventCarriesItsValuesWhenEverythingItReports
         bool notification, player, levels;
     } cases[] = {{true, true, true}, {false, false, true}, {false, true, false}};
     for (const auto& c : cases) {
-        m_openedFromNotification = c.notification;
+        m_resumedFromNotification = c.notification;
         m_player.exists = c.player;
         if (!c.levels) CLevelUpEntityManager::DestroyInstance();
         m_tracking.events.clear();
@@ -641,6 +647,8 @@ TEST_F(GameNeighboursTest, AReturnFromANotificationIsReportedOnceWithTheValueOfI
     town->SetTownState(&m_maps);
     m_maps.visitMode = 0;
     m_map.population = 321;
+    // The launch's notification is the town's to report, not the resume's.
+    m_openedFromNotification = true;
     const struct {
         int kind;
         std::int64_t value;  // 0: no event
@@ -648,13 +656,14 @@ TEST_F(GameNeighboursTest, AReturnFromANotificationIsReportedOnceWithTheValueOfI
                  {7, 41728}, {1, 0},     {3, 0},      {-1, 0},    {8, 0}};
     for (const auto& k : kinds) {
         SessionTrackingMgr::SetSessionStartTime(static_cast<std::uint32_t>(GameNow()) - 61);
-        m_openedFromNotification = true;
+        m_resumedFromNotification = true;
         m_notificationKind = k.kind;
         m_game->sessionSeconds = 42;
         m_tracking.events.clear();
         const std::uint32_t resumes = SessionTrackingMgr::GetResumeCount();
         FrameAfter(17);
-        EXPECT_FALSE(m_openedFromNotification) << k.kind;
+        EXPECT_FALSE(m_resumedFromNotification) << k.kind;
+        EXPECT_TRUE(m_openedFromNotification) << k.kind;
         EXPECT_EQ(0, m_game->sessionSeconds) << k.kind;
         EXPECT_EQ(resumes + 1, SessionTrackingMgr::GetResumeCount()) << k.kind;
         if (k.value == 0) {
@@ -670,10 +679,10 @@ TEST_F(GameNeighboursTest, AReturnFromANotificationIsReportedOnceWithTheValueOfI
 
     // A friend's town is not the player's own: nothing is reported yet.
     m_maps.visitMode = 1;
-    m_openedFromNotification = true;
+    m_resumedFromNotification = true;
     m_tracking.events.clear();
     FrameAfter(17);
-    EXPECT_TRUE(m_openedFromNotification);
+    EXPECT_TRUE(m_resumedFromNotification);
     EXPECT_TRUE(m_tracking.events.empty());
 }
 
