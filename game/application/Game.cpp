@@ -77,6 +77,7 @@
 #include "game/core/particles/ParticleSystem.h"
 #include "game/core/particles/ParticleTemplate.h"
 #include "game/features/FeatureServices.h"
+#include "game/features/GameOptions.h"
 #include "game/features/KeyEventManager.h"
 #include "game/features/NumberFormat.h"
 #include "game/features/PendingPopupServices.h"
@@ -137,6 +138,7 @@
 #include "game/online/OfflineCatalogue.h"
 #include "game/online/OnlineServices.h"
 #include "game/online/SessionTrackingMgr.h"
+#include "game/online/SocialNetworks.h"
 #include "game/online/TrackingServices.h"
 #include "game/petroom/GS_Pets.h"
 #include "game/pets/PetServices.h"
@@ -1143,7 +1145,14 @@ std::int64_t NotificationTrackingValue(int kind) {
 
 }  // namespace
 
-Game::Game() : settings(kesto::System::GetUserFolder("gamesettings")) {
+Game::Game()
+    : settings(kesto::System::GetUserFolder("gamesettings")),
+      m_sharingNetworks(std::make_unique<game::SharingGatedNetworks>(
+          [this]() -> game::ISocialNetworks& {
+              return m_services.socialNetworks != nullptr ? *m_services.socialNetworks
+                                                          : game::NullSocialNetworks();
+          },
+          [this] { return Features().IsOptionEnabled(game::GameOptions::kAutoShare); })) {
     const std::uint64_t now = NowMs();
     stepBaseMs = now - kStepMs;
     lastFrameMs = now - kStepMs;
@@ -1846,7 +1855,7 @@ game::Session Game::MakeSession() {
         .shopOpeners = g_shopOpeners,
         .shopWindowFactory = g_marketWindows,
         .socialNetworks =
-            m_services.socialNetworks != nullptr ? *m_services.socialNetworks : game::NullSocialNetworks(),
+            m_services.socialNetworks != nullptr ? *m_sharingNetworks : game::NullSocialNetworks(),
         .towerScreens = g_towerScreens,
         .townActors = game::ActorTownActors(),
         .townAudio = g_townAudio,

@@ -8,6 +8,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <array>
 #include <atomic>
 #include <cstdint>
 #include <cstdlib>
@@ -35,6 +36,7 @@
 #include "game/core/input/SoundMgr.h"
 #include "game/core/input/TouchManager.h"
 #include "game/features/FeatureServices.h"
+#include "game/features/GameOptions.h"
 #include "game/features/NumberFormat.h"
 #include "game/gui/GUILayout.h"
 #include "game/gui/GUIMgr.h"
@@ -49,6 +51,7 @@
 #include "game/online/OnlineServices.h"
 #include "game/online/ServerTimeClient.h"
 #include "game/online/SessionTrackingMgr.h"
+#include "game/online/SocialNetworks.h"
 #include "game/online/TrackingServices.h"
 #include "game/pets/PetLocalPNManager.h"
 #include "game/pets/PetServices.h"
@@ -99,6 +102,23 @@ struct Features : Recorder, game::NullFeatureServices {
     void CountPeriodicStep(std::uint32_t) override { Note("features: periodic step"); }
     void PlanPushNotifications() override { Note("features: plan notifications"); }
     void SetScreenLayouts(bool tablet) override { Note(tablet ? "features: tablet" : "features: phone"); }
+    bool IsOptionEnabled(int index) const override {
+        return index == game::GameOptions::kAutoShare && sharing;
+    }
+    bool sharing = false;
+};
+
+// Networks where the player is logged in on Facebook, keeping the stories.
+struct Stories : game::ISocialNetworks {
+    bool IsSupported(int) const override { return true; }
+    bool IsLoggedIn(int network) const override { return network == game::kSocialFacebook; }
+    bool Login(int) override { return false; }
+    void ShareTemplate(int, int) override {}
+    void ShareCustom(int, const std::array<std::string, 5>&, int) override {}
+    void PostStory(int action, int object, const std::string& query) override {
+        posted.push_back(std::to_string(action) + " " + std::to_string(object) + " " + query);
+    }
+    std::vector<std::string> posted;
 };
 
 struct Map : Recorder, game::IMapServices {
@@ -684,6 +704,24 @@ TEST_F(GameNeighboursTest, AReturnFromANotificationIsReportedOnceWithTheValueOfI
     FrameAfter(17);
     EXPECT_TRUE(m_resumedFromNotification);
     EXPECT_TRUE(m_tracking.events.empty());
+}
+
+// The session's networks post a story only while the player's automatic
+// sharing option is on; the rest of what they answer is the shell's.
+TEST_F(GameNeighboursTest, StoriesArePostedOnlyWhileAutomaticSharingIsOn) {
+    Stories networks;
+    Game::Services services = MakeServices();
+    services.socialNetworks = &networks;
+    Game::DestroyInstance();
+    m_game = new Game();
+    m_game->SetServices(services);
+    game::ISocialNetworks& session = m_game->GetSession().socialNetworks;
+    for (const bool sharing : {false, true}) {
+        m_features.sharing = sharing;
+        session.PostStory(3, 3, sharing ? "&lvl=12" : "&lvl=11");
+        EXPECT_TRUE(session.IsLoggedIn(game::kSocialFacebook)) << sharing;
+    }
+    EXPECT_EQ(networks.posted, std::vector<std::string>{"3 3 &lvl=12"});
 }
 
 TEST_F(GameNeighboursTest, SocialNetwork6IsRetriedAfterEvery30000MsOfStepTime) {
