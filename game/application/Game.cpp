@@ -135,6 +135,7 @@
 #include "game/online/DLCPopupManager.h"
 #include "game/online/DLCThreadManager.h"
 #include "game/online/InstallManager.h"
+#include "game/online/LocalPNManager.h"
 #include "game/online/OfflineCatalogue.h"
 #include "game/online/OnlineServices.h"
 #include "game/online/SessionTrackingMgr.h"
@@ -263,7 +264,38 @@ private:
     std::function<bool()> m_inTownOrWorld;
 };
 game::NullSoundServices g_nullSound;
-game::NullOnlineServices g_nullOnline;
+// Without the shell's online layer the game keeps the log of the local
+// notifications it scheduled itself (in the user folder); the rest of the
+// online layer stays null.
+class OwnLocalNotifications final : public game::NullOnlineServices {
+public:
+    explicit OwnLocalNotifications(const game::GameClock& clock) : m_clock(clock) {}
+    void CreateLocalNotificationManager() override {
+        if (CLocalPNManager::HasInstance()) return;
+        CLocalPNManager::CreateInstance()->SetStore(CLocalPNManager::Store{
+            [](std::vector<std::uint8_t>& blob) {
+                return game::save::ReadBlockFile(kesto::System::GetUserFolder(CLocalPNManager::kSaveName),
+                                                 CLocalPNManager::kRecordName,
+                                                 blob) == game::save::BlockRead::kLoaded;
+            },
+            [](const std::vector<std::uint8_t>& blob) {
+                if (!game::save::WriteBlockFile(kesto::System::GetUserFolder(CLocalPNManager::kSaveName),
+                                                CLocalPNManager::kRecordName, blob))
+                    std::fprintf(stderr, "notifications: \"%s\" could not be written\n",
+                                 CLocalPNManager::kSaveName);
+            }});
+    }
+    void StartLocalNotifications() override {
+        if (CLocalPNManager* log = CLocalPNManager::GetInstance()) log->Init(m_clock.GetGameTime());
+    }
+    void SaveLocalNotifications() override {
+        if (const CLocalPNManager* log = CLocalPNManager::GetInstance()) log->Save();
+    }
+    void RefreshLocalNotifications() override { StartLocalNotifications(); }
+
+private:
+    const game::GameClock& m_clock;
+};
 game::NullTrackingServices g_nullTracking;
 // The profile's money once it exists; the quests stay null until they do.
 class ProfilePlayerServices final : public game::NullPlayerServices {
@@ -591,7 +623,7 @@ game::IShopServices& Game::ShopServices() {
 }
 
 game::IOnlineServices& Game::Online() {
-    return m_services.online != nullptr ? *m_services.online : g_nullOnline;
+    return m_services.online != nullptr ? *m_services.online : *m_ownOnline;
 }
 
 game::ITrackingServices& Game::Tracking() {
@@ -1147,6 +1179,7 @@ std::int64_t NotificationTrackingValue(int kind) {
 
 Game::Game()
     : settings(kesto::System::GetUserFolder("gamesettings")),
+      m_ownOnline(std::make_unique<OwnLocalNotifications>(m_clock)),
       m_sharingNetworks(std::make_unique<game::SharingGatedNetworks>(
           [this]() -> game::ISocialNetworks& {
               return m_services.socialNetworks != nullptr ? *m_services.socialNetworks

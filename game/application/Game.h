@@ -768,6 +768,8 @@ private:
     // The device alerts' box, drawn and touched over everything else.
     std::unique_ptr<game::InGameAlert> m_alert;
     std::int32_t m_socialStepMs = 0;
+    // The online layer when the shell gives none: the notification log only.
+    std::unique_ptr<game::IOnlineServices> m_ownOnline;
     // The shell's networks behind the automatic sharing option.
     std::unique_ptr<game::ISocialNetworks> m_sharingNetworks;
     std::shared_ptr<game::DLC::DLCThreadManager> m_packWorker;

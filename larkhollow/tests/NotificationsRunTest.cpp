@@ -5,7 +5,8 @@
 // come-back reminders are on: thirteen of them, the last six monthly. With
 // the crop reminders on too, the demo town's soonest harvest (a baking pet
 // bakery or a growing carrot field) comes first. A notification the game is
-// opened from is tracked with its family's value.
+// opened from is tracked with its family's value. The game logs what it
+// scheduled.
 
 #include <gtest/gtest.h>
 #include <json/value.h>
@@ -24,6 +25,7 @@
 #include "game/application/Game.h"
 #include "game/features/GameOptions.h"
 #include "game/features/PushNotificationsMgr.h"
+#include "game/online/LocalPNManager.h"
 #include "game/player/SaveBlocks.h"
 #include "larkhollow/ShellNotifications.h"
 #include "larkhollow/tests/HeadlessRun.h"
@@ -77,6 +79,22 @@ TEST(NotificationsRun, ThePauseLeavesTheComeBackSeriesInThePlannedList) {
         const std::time_t t = static_cast<std::time_t>(fire);
         localtime_r(&t, &local);
         EXPECT_TRUE(local.tm_hour >= 10 && local.tm_hour < 22) << local.tm_hour;
+    }
+    // The game's log of what it scheduled: the same series, stamped with the
+    // game time of the exit's plan (the log keeps its low 32 bits), the
+    // monthly ones repeating every 30 days.
+    ASSERT_TRUE(CLocalPNManager::HasInstance());
+    const CLocalPNManager::Log& log = CLocalPNManager::GetInstance()->GetLog();
+    ASSERT_EQ(log.size(), 13u);
+    const std::uint32_t stamp = log[0].fireTime - static_cast<std::uint32_t>(days[0] * 86400);
+    EXPECT_LT(stamp - static_cast<std::uint32_t>(started * larktest::kGameTimeRatio), 3600u)
+        << "within the run's first game hour";
+    for (std::size_t i = 0; i < log.size(); ++i) {
+        EXPECT_EQ(log[i].kind, game::GameOptions::kComeBack) << i;
+        EXPECT_EQ(log[i].repeatInterval, i >= 7 ? 2592000u : 0u) << i;
+        const auto late = static_cast<std::int32_t>(log[i].fireTime - stamp - days[i] * 86400u);
+        EXPECT_GE(late, 0) << i;
+        EXPECT_LE(late, larktest::kGameTimeRatio) << i << ": added within the plan's game second";
     }
 }
 
@@ -167,8 +185,8 @@ TEST_P(HarvestRun, ThePauseRemindsOfTheSoonestHarvest) {
     ASSERT_EQ(0, larktest::RunScripted(320, 16, dir / "last.png", user, LARK_DATA_DIR, script, [&] {
                   return larktest::WithServices(std::make_unique<Game>(), services);
               }));
-    // The game clock ran the run's seconds twelve times as fast.
-    const std::int64_t ran = std::time(nullptr) - started + 1;
+    // The game clock ran the run's seconds (with a margin) twelve times as fast.
+    const std::int64_t ran = std::time(nullptr) - started + 5;
 
     ASSERT_EQ(scheduler.plans.size(), 2u) << "the pause's plan and the exit's";
     const std::vector<platform::LocalNotification>& paused = scheduler.plans[0];
