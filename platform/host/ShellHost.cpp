@@ -468,6 +468,7 @@ int RunLarkhollow(int argc, const char* const* argv, ApplicationFactory factory,
     folders.resources = options.dataDir;
     folders.documents = options.userDir + "/documents";
     folders.caches = options.userDir + "/caches";
+    folders.album = options.userDir + "/album";
     for (const std::string& folder : {folders.documents, folders.caches}) {
         std::error_code failed;
         std::filesystem::create_directories(folder, failed);
