@@ -36,6 +36,7 @@
 #include "larkhollow/ShellCamera.h"
 #include "larkhollow/ShellKeyboard.h"
 #include "larkhollow/ShellLinks.h"
+#include "larkhollow/ShellNotifications.h"
 #include "larkhollow/ShellPopups.h"
 #include "larkhollow/ShellTexts.h"
 #include "larkhollow/ShellTracking.h"
@@ -112,16 +113,7 @@ void AddShellHooks(Game::Services& services, std::unique_ptr<app::CDeviceKeyboar
         const app::AppController* controller = app::AppController::SharedInstance();
         return controller != nullptr && controller->GetFrameDriver().GetState().communityOverlayActive;
     };
-    services.openedFromNotification = [](int& kind) {
-        app::AppController* controller = app::AppController::SharedInstance();
-        if (controller == nullptr || !controller->GetShellState().launchedFromNotification) return false;
-        kind = controller->GetShellState().notificationType;
-        return true;
-    };
-    services.clearOpenedFromNotification = [] {
-        if (app::AppController* controller = app::AppController::SharedInstance())
-            controller->GetShellState().launchedFromNotification = false;
-    };
+    app::AddNotificationHooks(services);
     services.checkCrossPromo = [](const std::string& code, std::function<void()> yes,
                                   std::function<void()> no, std::function<void()> failed) {
         app::StartCrossPromoCheck(code.c_str(), std::move(yes), std::move(no), std::move(failed));
