@@ -1,7 +1,7 @@
 #pragma once
 // What the scripted milestone runs share: the program's arguments for a
 // headless run, byte and area comparisons of two runs' shots, and a saved
-// player without what time alone changes. The process and dump functions are
+// player and town without what time alone changes. The process and dump functions are
 // in ProgramRun.h and SavedDump.h.
 
 #include <json/json.h>
@@ -62,6 +62,20 @@ inline Json::Value PlayerWithoutEnergy(Json::Value save) {
     fields.removeMember("Currency2");
     fields.removeMember("EnergyRestorationStart");
     return save;
+}
+
+// A dumped town without what the dwarfs' trips add to its mines (their load
+// and upgrade progress), and the load in `load` (summed over the mines).
+inline Json::Value WithoutMineLoad(Json::Value town, int& load) {
+    load = 0;
+    for (Json::Value& element : town["elements"]) {
+        if (element["tag"].asString() != "MINE") continue;
+        Json::Value& fields = element["fields"];
+        load += fields["MiningSteps"].asInt();
+        fields.removeMember("MiningSteps");
+        fields.removeMember("UpgradeProgress");
+    }
+    return town;
 }
 
 }  // namespace larktest

@@ -44,6 +44,7 @@ using larktest::SameArea;
 using larktest::SameBytes;
 using larktest::Shot;
 using larktest::Start;
+using larktest::WithoutMineLoad;
 
 constexpr const char* kSize = "960x640";
 // The first day's clock (ms since 1970); the return starts where it stopped.
@@ -108,20 +109,6 @@ const Json::Value* PlacedCottage(const Json::Value& town) {
         if (placed == nullptr || f["ElementId"].asInt() > (*placed)["ElementId"].asInt()) placed = &f;
     }
     return placed;
-}
-
-// A dumped town without what the dwarfs' trips add to its mines (their load
-// and upgrade progress), and the load in `load` (summed over the mines).
-Json::Value WithoutMineLoad(Json::Value town, int& load) {
-    load = 0;
-    for (Json::Value& element : town["elements"]) {
-        if (element["tag"].asString() != "MINE") continue;
-        Json::Value& fields = element["fields"];
-        load += fields["MiningSteps"].asInt();
-        fields.removeMember("MiningSteps");
-        fields.removeMember("UpgradeProgress");
-    }
-    return town;
 }
 
 TEST(TownDayRun, ADayInTheDemoTownIsPlayedSavedAndReloadedTheSameEveryTime) {
