@@ -1,8 +1,8 @@
 #pragma once
 // What the scripted milestone runs share: the program's arguments for a
 // headless run, byte and area comparisons of two runs' shots, and a saved
-// player and town without what time alone changes. The process and dump functions are
-// in ProgramRun.h and SavedDump.h.
+// player and town without what time alone changes, a town's newest element. The process and dump functions
+// are in ProgramRun.h and SavedDump.h.
 
 #include <json/json.h>
 
@@ -76,6 +76,18 @@ inline Json::Value WithoutMineLoad(Json::Value town, int& load) {
         fields.removeMember("UpgradeProgress");
     }
     return town;
+}
+
+// The fields of the dumped town's element of the template placed last (the
+// highest element id); null when there is none.
+inline const Json::Value* NewestElement(const Json::Value& town, int templateId) {
+    const Json::Value* found = nullptr;
+    for (const Json::Value& element : town["elements"]) {
+        const Json::Value& f = element["fields"];
+        if (f["TemplateId"].asInt() != templateId) continue;
+        if (found == nullptr || f["ElementId"].asInt() > (*found)["ElementId"].asInt()) found = &f;
+    }
+    return found;
 }
 
 }  // namespace larktest

@@ -99,18 +99,6 @@ Json::Value Dump(const kesto_test::TempDir& dir, const std::string& verb, const 
     return larktest::DumpSaved(dir, verb, file);
 }
 
-// The fields of the cottage the player placed in a dumped town: of the
-// cottages, the one placed last (the highest element id); null when none.
-const Json::Value* PlacedCottage(const Json::Value& town) {
-    const Json::Value* placed = nullptr;
-    for (const Json::Value& element : town["elements"]) {
-        const Json::Value& f = element["fields"];
-        if (f["TemplateId"].asInt() != kCottage) continue;
-        if (placed == nullptr || f["ElementId"].asInt() > (*placed)["ElementId"].asInt()) placed = &f;
-    }
-    return placed;
-}
-
 TEST(TownDayRun, ADayInTheDemoTownIsPlayedSavedAndReloadedTheSameEveryTime) {
     const kesto_test::TempDir dir;
     const std::string user = dir / "user";
@@ -214,7 +202,7 @@ TEST(TownDayRun, ADayInTheDemoTownIsPlayedSavedAndReloadedTheSameEveryTime) {
                   kStartCoins - kCottagePrice + kConstructionCoins + kCollectionCoins + kPopulationCoins);
         EXPECT_EQ(fields["XP"].asInt(), kBuildTaps + kConstructionXp + kCollectionXp);
         EXPECT_EQ(fields["Level"].asInt(), 1);
-        if (const Json::Value* cottage = PlacedCottage(town)) {
+        if (const Json::Value* cottage = larktest::NewestElement(town, kCottage)) {
             const Json::Value& f = *cottage;
             EXPECT_EQ(f["ConstructionStep"].asInt(), kBuildTaps);
             EXPECT_GT(f["ProductionStart"].asDouble(), 0.0);
@@ -273,7 +261,7 @@ TEST(TownDayRun, APauseRightAfterACollectTapSavesTheCollection) {
         EXPECT_EQ(fields["Coins"].asInt(),
                   kStartCoins - kCottagePrice + kConstructionCoins + kCollectionCoins + kPopulationCoins);
         EXPECT_EQ(fields["XP"].asInt(), kBuildTaps + kConstructionXp + kCollectionXp);
-        const Json::Value* cottage = PlacedCottage(town);
+        const Json::Value* cottage = larktest::NewestElement(town, kCottage);
         ASSERT_NE(cottage, nullptr) << town.toStyledString();
         EXPECT_EQ((*cottage)["ConstructionStep"].asInt(), kBuildTaps);
         // Its production first started when the construction ended, about

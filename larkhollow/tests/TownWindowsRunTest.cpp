@@ -34,6 +34,7 @@ namespace {
 
 using larktest::Colour;
 using larktest::Finish;
+using larktest::NewestElement;
 using larktest::PlayerWithoutEnergy;
 using larktest::ProgramRun;
 using larktest::ReadText;
@@ -106,18 +107,6 @@ bool Prepare(const kesto_test::TempDir& dir, const std::string& user) {
     const std::string spec = dir / "town.json";
     std::ofstream(spec) << town.toStyledString();
     return ok && larktest::Larktool(dir, {"town", "build", spec, documents + "/gamemap1"}, out);
-}
-
-// Of the town's elements of the template, the one placed last (the highest
-// element id); null when none.
-const Json::Value* Newest(const Json::Value& town, int templateId) {
-    const Json::Value* found = nullptr;
-    for (const Json::Value& element : town["elements"]) {
-        const Json::Value& f = element["fields"];
-        if (f["TemplateId"].asInt() != templateId) continue;
-        if (found == nullptr || f["ElementId"].asInt() > (*found)["ElementId"].asInt()) found = &f;
-    }
-    return found;
 }
 
 // A window's screenshot: areas of its layout and the colour filling them.
@@ -241,13 +230,13 @@ TEST(TownWindowsRun, EveryWindowOfTheTownIsOpenedUsedAndSavedTheSameEveryTime) {
         EXPECT_EQ(inventory["records"][0]["fields"]["Count"].asInt(), 1);
         EXPECT_TRUE(gifts["records"].empty()) << gifts.toStyledString();
 
-        const Json::Value* cottage = Newest(town, kCottage);
+        const Json::Value* cottage = NewestElement(town, kCottage);
         ASSERT_NE(cottage, nullptr);
         EXPECT_EQ((*cottage)["ConstructionStep"].asInt(), kBuildTaps);
         // The collection, 20.6 s in, started its production again.
         EXPECT_GE((*cottage)["ProductionStart"].asDouble(),
                   static_cast<double>((kStart / 1000 + 20) * kGameTimeRatio));
-        const Json::Value* arch = Newest(town, kRoseArch);
+        const Json::Value* arch = NewestElement(town, kRoseArch);
         ASSERT_NE(arch, nullptr);
         EXPECT_GE((*arch)["CreationTime"].asDouble(), (*cottage)["ProductionStart"].asDouble())
             << "no rose arch placed in the run";
