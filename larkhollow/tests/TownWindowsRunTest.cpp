@@ -6,7 +6,8 @@
 // ruby in its information window and collected, which completes the quest
 // and brings a level; the stored decoration used from the inventory and the
 // friend's gift accepted on its gift tab; the empty plot planted from the
-// plant shop; a land expansion bought with rubies; the world map reached
+// plant shop; the day's reward handed out by the reward postman, its
+// calendar shown; a land expansion bought with rubies; the world map reached
 // through the menu bar and left by the own island. The run is played twice
 // side by side on two such folders, then the program starts again on the
 // first with its clock going on (scripts/town-windows-return.txt). Each
@@ -20,6 +21,7 @@
 #include <filesystem>
 #include <fstream>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "larkhollow/tests/MilestoneRun.h"
@@ -46,8 +48,8 @@ using larktest::WithoutMineLoad;
 
 constexpr long long kStart = 1800000000000LL;
 using larktest::kGameTimeRatio;
-// The run terminates at refresh 2240, 37.3 s in; the return starts there.
-constexpr long long kReturn = kStart + 38000;
+// The run terminates at refresh 2290, 38.2 s in; the return starts there.
+constexpr long long kReturn = kStart + 39000;
 constexpr const char* kFrames = "2400";
 constexpr const char* kReturnFrames = "900";
 
@@ -75,6 +77,12 @@ constexpr int kPopulationCoins = 200, kDecoratorCoins = 100, kPioneerCoins = 300
 constexpr int kExpansionRubies = 10;
 constexpr int kWheat = 3103, kWheatPrice = 10;
 constexpr int kPlotColumn = 10, kPlotRow = 19;
+// Day 2 of the level-1 series (data/tables/dailyrewardsdaystemplate.json):
+// stat rewards 1 (100 coins) and 3 (energy), dailyrewardsaddingstatstemplate.json.
+// The prepared series collected its day 1 a day and an hour of game time
+// before the run (users/town-windows/dailyrewardsdata.json).
+constexpr int kDayTwoCoins = 100;
+constexpr unsigned kDayOneCollected = 125073520;
 // The stored decoration (users/town-windows/inventorydata.json) and the
 // friend's gift (giftdata.json).
 constexpr int kRoseArch = 1001, kGiftItem = 4511;
@@ -95,7 +103,7 @@ bool Prepare(const kesto_test::TempDir& dir, const std::string& user) {
     std::string out;
     bool ok = larktest::Larktool(
         dir, {"db", "build", users + "/gamesettings-intro-finished.json", documents + "/gamesettings"}, out);
-    for (const char* block : {"gameplayer", "questdata", "inventorydata", "giftdata", "dailyrewards"}) {
+    for (const char* block : {"gameplayer", "questdata", "inventorydata", "giftdata", "dailyrewardsdata"}) {
         ok = ok &&
              larktest::Larktool(
                  dir, {"save", "build", users + "/town-windows/" + block + ".json", documents + "/" + block},
@@ -150,6 +158,10 @@ const std::vector<Window> kWindows = {
     {"inventory-gifts",
      {{"the gift's cell", 200, 318, 685, 402, {0xee, 0xdd, 0xaa}, 15000},
       {"gifts tab", 20, 530, 170, 614, {0xc8, 0xa8, 0x60}, 3000}}},
+    {"daily-reward",
+     {{"yesterday and today reached", 110, 290, 400, 490, {0xaa, 0xdd, 0x88}, 30000},
+      {"the days ahead", 410, 290, 850, 490, {0xee, 0xdd, 0xaa}, 40000},
+      {"OK", 390, 520, 570, 575, {0xdd, 0x77, 0x22}, 5000}}},
     {"expansion",
      {{"panel", 250, 220, 710, 290, {0xf4, 0xe6, 0xc4}, 20000},
       {"coins", 280, 310, 460, 430, {0x4c, 0xaf, 0x50}, 10000},
@@ -184,6 +196,7 @@ TEST(TownWindowsRun, EveryWindowOfTheTownIsOpenedUsedAndSavedTheSameEveryTime) {
     const Json::Value quests = larktest::DumpSaved(dir, "save", documents + "questdata");
     const Json::Value inventory = larktest::DumpSaved(dir, "save", documents + "inventorydata");
     const Json::Value gifts = larktest::DumpSaved(dir, "save", documents + "giftdata");
+    const Json::Value rewards = larktest::DumpSaved(dir, "save", documents + "dailyrewardsdata");
     const Json::Value town = larktest::DumpSaved(dir, "town", documents + "gamemap1");
 
     ProgramRun ret;
@@ -214,7 +227,7 @@ TEST(TownWindowsRun, EveryWindowOfTheTownIsOpenedUsedAndSavedTheSameEveryTime) {
         EXPECT_EQ(fields["Coins"].asInt(), kStartCoins + (kCottagePrice - kStartCoins) - kCottagePrice +
                                                kConstructionCoins + kPopulationCoins + kCollectionCoins +
                                                kQuestCoins + kLevelUpCoins + kDecoratorCoins - kWheatPrice +
-                                               kPioneerCoins);
+                                               kDayTwoCoins + kPioneerCoins);
         EXPECT_EQ(fields["Rubies"].asInt(),
                   kStartRubies - kShortfallRubies - kSkipRubies + kLevelUpRubies - kExpansionRubies);
         EXPECT_EQ(fields["XP"].asInt(), kStartXp + kBuildTaps + kConstructionXp + kCollectionXp + kQuestXp);
@@ -229,6 +242,11 @@ TEST(TownWindowsRun, EveryWindowOfTheTownIsOpenedUsedAndSavedTheSameEveryTime) {
         EXPECT_EQ(inventory["records"][0]["fields"]["ItemId"].asInt(), kGiftItem);
         EXPECT_EQ(inventory["records"][0]["fields"]["Count"].asInt(), 1);
         EXPECT_TRUE(gifts["records"].empty()) << gifts.toStyledString();
+
+        // Day 2 handed out and marked, on the run's clock.
+        EXPECT_EQ(rewards["currentDay"].asInt(), 2);
+        EXPECT_TRUE(rewards["collected"].asBool());
+        EXPECT_GT(rewards["lastCollection"].asUInt(), kDayOneCollected + 86400);
 
         const Json::Value* cottage = NewestElement(town, kCottage);
         ASSERT_NE(cottage, nullptr);
@@ -253,6 +271,8 @@ TEST(TownWindowsRun, EveryWindowOfTheTownIsOpenedUsedAndSavedTheSameEveryTime) {
                   PlayerWithoutEnergy(player));
         EXPECT_EQ(larktest::DumpSaved(dir, "save", documents + "questdata"), quests);
         EXPECT_EQ(larktest::DumpSaved(dir, "save", documents + "inventorydata"), inventory);
+        EXPECT_EQ(larktest::DumpSaved(dir, "save", documents + "giftdata"), gifts);
+        EXPECT_EQ(larktest::DumpSaved(dir, "save", documents + "dailyrewardsdata"), rewards);
         int load = 0;
         int returnLoad = 0;
         const Json::Value runTown = WithoutMineLoad(town, load);
