@@ -89,6 +89,9 @@ public:
     // The one-popup-at-a-time removal of the factories.
     static void RemoveOpenPopups();
 
+    // Its manager is going: the popup no longer reports to it.
+    void ForgetManager() { m_manager = nullptr; }
+
     void Show() override;
     void OnOpened() override;
     void OnClose() override;

@@ -8,6 +8,7 @@
 #include <algorithm>
 #include <functional>
 #include <memory>
+#include <type_traits>
 #include <vector>
 
 #include "game/gui/GUIStack.h"
@@ -18,13 +19,15 @@ template <class TPopup>
 class CPopupManager {
 public:
     CPopupManager() = default;
-    // Locked first, so the popups' OnClose leaves the list alone.
+    // Locked first, so the popups' OnClose leaves the list alone. A popup
+    // that knows its manager forgets it: when the stack lets every window
+    // go, the screen owning the manager may be deleted before the popup.
     ~CPopupManager() {
         m_locked = true;
-        if (!GUIStack::HasInstance()) return;
-        GUIStack& stack = *GUIStack::GetInstance();
+        GUIStack* stack = GUIStack::HasInstance() ? GUIStack::GetInstance() : nullptr;
         for (TPopup* popup : m_popups) {
-            if (stack.Contains(popup)) stack.RemoveGui(popup);
+            if (stack != nullptr && stack->Contains(popup)) stack->RemoveGui(popup);
+            if constexpr (!std::is_same_v<TPopup, CGui>) popup->ForgetManager();
         }
     }
     CPopupManager(const CPopupManager&) = delete;

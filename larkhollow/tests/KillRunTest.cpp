@@ -61,17 +61,6 @@ int Cottages(const Json::Value& town) {
     return count;
 }
 
-// The cottage with the highest element id: the one the player placed.
-const Json::Value* PlacedCottage(const Json::Value& town) {
-    const Json::Value* placed = nullptr;
-    for (const Json::Value& element : town["elements"]) {
-        const Json::Value& f = element["fields"];
-        if (f["TemplateId"].asInt() != kCottage) continue;
-        if (placed == nullptr || f["ElementId"].asInt() > (*placed)["ElementId"].asInt()) placed = &f;
-    }
-    return placed;
-}
-
 // Whether `amount` is the sum of some of `rewards`.
 bool SumOfSome(int amount, const std::vector<int>& rewards) {
     for (unsigned mask = 0; mask < (1u << rewards.size()); ++mask) {
@@ -137,7 +126,7 @@ TEST_P(KillRun, EveryRestartReadsASaveThatAgreesWithItself) {
             continue;
         }
         ++placed;
-        const Json::Value& cottage = *PlacedCottage(town);
+        const Json::Value& cottage = *larktest::NewestElement(town, kCottage);
         int earned = coins - (kStartCoins - kCottagePrice);
         // The production restarted by the collect tap, 23 s into the day.
         const bool producingAgain = cottage["ProductionStart"].asDouble() >=

@@ -1,8 +1,8 @@
 #pragma once
 // What the scripted milestone runs share: the program's arguments for a
 // headless run, byte and area comparisons of two runs' shots, and a saved
-// player without what time alone changes. The process and dump functions are
-// in ProgramRun.h and SavedDump.h.
+// player and town without what time alone changes, a town's newest element. The process and dump functions
+// are in ProgramRun.h and SavedDump.h.
 
 #include <json/json.h>
 
@@ -62,6 +62,32 @@ inline Json::Value PlayerWithoutEnergy(Json::Value save) {
     fields.removeMember("Currency2");
     fields.removeMember("EnergyRestorationStart");
     return save;
+}
+
+// A dumped town without what the dwarfs' trips add to its mines (their load
+// and upgrade progress), and the load in `load` (summed over the mines).
+inline Json::Value WithoutMineLoad(Json::Value town, int& load) {
+    load = 0;
+    for (Json::Value& element : town["elements"]) {
+        if (element["tag"].asString() != "MINE") continue;
+        Json::Value& fields = element["fields"];
+        load += fields["MiningSteps"].asInt();
+        fields.removeMember("MiningSteps");
+        fields.removeMember("UpgradeProgress");
+    }
+    return town;
+}
+
+// The fields of the dumped town's element of the template placed last (the
+// highest element id); null when there is none.
+inline const Json::Value* NewestElement(const Json::Value& town, int templateId) {
+    const Json::Value* found = nullptr;
+    for (const Json::Value& element : town["elements"]) {
+        const Json::Value& f = element["fields"];
+        if (f["TemplateId"].asInt() != templateId) continue;
+        if (found == nullptr || f["ElementId"].asInt() > (*found)["ElementId"].asInt()) found = &f;
+    }
+    return found;
 }
 
 }  // namespace larktest

@@ -44,6 +44,7 @@ using larktest::SameArea;
 using larktest::SameBytes;
 using larktest::Shot;
 using larktest::Start;
+using larktest::WithoutMineLoad;
 
 constexpr const char* kSize = "960x640";
 // The first day's clock (ms since 1970); the return starts where it stopped.
@@ -96,32 +97,6 @@ std::vector<std::string> Program(const std::string& script, const std::string& u
 // A saved file as larktool dumps it ("save" or "town").
 Json::Value Dump(const kesto_test::TempDir& dir, const std::string& verb, const std::string& file) {
     return larktest::DumpSaved(dir, verb, file);
-}
-
-// The fields of the cottage the player placed in a dumped town: of the
-// cottages, the one placed last (the highest element id); null when none.
-const Json::Value* PlacedCottage(const Json::Value& town) {
-    const Json::Value* placed = nullptr;
-    for (const Json::Value& element : town["elements"]) {
-        const Json::Value& f = element["fields"];
-        if (f["TemplateId"].asInt() != kCottage) continue;
-        if (placed == nullptr || f["ElementId"].asInt() > (*placed)["ElementId"].asInt()) placed = &f;
-    }
-    return placed;
-}
-
-// A dumped town without what the dwarfs' trips add to its mines (their load
-// and upgrade progress), and the load in `load` (summed over the mines).
-Json::Value WithoutMineLoad(Json::Value town, int& load) {
-    load = 0;
-    for (Json::Value& element : town["elements"]) {
-        if (element["tag"].asString() != "MINE") continue;
-        Json::Value& fields = element["fields"];
-        load += fields["MiningSteps"].asInt();
-        fields.removeMember("MiningSteps");
-        fields.removeMember("UpgradeProgress");
-    }
-    return town;
 }
 
 TEST(TownDayRun, ADayInTheDemoTownIsPlayedSavedAndReloadedTheSameEveryTime) {
@@ -227,7 +202,7 @@ TEST(TownDayRun, ADayInTheDemoTownIsPlayedSavedAndReloadedTheSameEveryTime) {
                   kStartCoins - kCottagePrice + kConstructionCoins + kCollectionCoins + kPopulationCoins);
         EXPECT_EQ(fields["XP"].asInt(), kBuildTaps + kConstructionXp + kCollectionXp);
         EXPECT_EQ(fields["Level"].asInt(), 1);
-        if (const Json::Value* cottage = PlacedCottage(town)) {
+        if (const Json::Value* cottage = larktest::NewestElement(town, kCottage)) {
             const Json::Value& f = *cottage;
             EXPECT_EQ(f["ConstructionStep"].asInt(), kBuildTaps);
             EXPECT_GT(f["ProductionStart"].asDouble(), 0.0);
@@ -286,7 +261,7 @@ TEST(TownDayRun, APauseRightAfterACollectTapSavesTheCollection) {
         EXPECT_EQ(fields["Coins"].asInt(),
                   kStartCoins - kCottagePrice + kConstructionCoins + kCollectionCoins + kPopulationCoins);
         EXPECT_EQ(fields["XP"].asInt(), kBuildTaps + kConstructionXp + kCollectionXp);
-        const Json::Value* cottage = PlacedCottage(town);
+        const Json::Value* cottage = larktest::NewestElement(town, kCottage);
         ASSERT_NE(cottage, nullptr) << town.toStyledString();
         EXPECT_EQ((*cottage)["ConstructionStep"].asInt(), kBuildTaps);
         // Its production first started when the construction ended, about

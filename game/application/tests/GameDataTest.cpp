@@ -313,8 +313,8 @@ TEST_F(GameDataTest, PackRecordsOverrideTheBaseByPackIdAndASecondLoadAddsOnlyNew
     m_game->LoadGameData();
 
     const TQuestTemplateManager& quests = *TQuestTemplateManager::GetInstance();
-    // The shipped table holds 12 quests, 1 and 2 among them; the packs add 50 and 60.
-    EXPECT_EQ(quests.GetItems().size(), 14u);
+    // The shipped table holds 13 quests, 1 and 2 among them; the packs add 50 and 60.
+    EXPECT_EQ(quests.GetItems().size(), 15u);
     EXPECT_EQ(quests.GetItemById(1)->GetTitleKey(), "W1");  // the pack of higher id
     EXPECT_EQ(quests.GetItemById(2)->GetTitleKey(), "A2");  // a pack over the base
     EXPECT_EQ(quests.GetItemById(50)->GetTitleKey(), "W50");
@@ -336,7 +336,7 @@ TEST_F(GameDataTest, PackRecordsOverrideTheBaseByPackIdAndASecondLoadAddsOnlyNew
     EXPECT_EQ(TQuestTemplateManager::GetInstance(), &quests);
     EXPECT_EQ(quests.GetItemById(1), held);
     EXPECT_EQ(quests.GetItemById(70)->GetTitleKey(), "L70");
-    EXPECT_EQ(quests.GetItems().size(), 15u);
+    EXPECT_EQ(quests.GetItems().size(), 16u);
     EXPECT_EQ(CTemplateManager::GetInstance()->GetItemById(1001), arch);
     EXPECT_EQ(CDailyRewardsDaysManager::GetInstance()->GetMinLevels(), (std::vector<int>{1, 3, 5, 10}));
     EXPECT_EQ(m_neighbours.calls, kLoadCalls);

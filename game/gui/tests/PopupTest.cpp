@@ -420,4 +420,25 @@ TEST_F(PopupTest, AManagerListsItsOpenPopupsAndTakesThemAlongWhenItGoes) {
     EXPECT_TRUE(GUIStack::GetInstance()->GetWindows().empty());
 }
 
+// A screen holding the manager of the popups it opens, deleted by the stack.
+class PopupOwner : public LoggingWindow {
+public:
+    explicit PopupOwner(Log* log) : LoggingWindow("owner", CPopupGui::kCharacterLayout, {}, log) {
+        SetOwnership(game::WindowOwnership::kStack);
+    }
+    game::CPopupManager<CPopupGui> popups;
+};
+
+TEST_F(PopupTest, APopupOutlivingItsManagersScreenAsTheStackLetsAllGoForgetsTheManager) {
+    Log log;
+    auto* owner = new PopupOwner(&log);
+    GUIStack::GetInstance()->AddGui(owner);
+    CPopupGui* popup = CPopupGui::ShowPopup(0, "A", &owner->popups, {}, {}, false, false, 5, "", "", 0, 0, 0);
+    ASSERT_EQ(owner->popups.GetPopups(), std::vector<CPopupGui*>{popup});
+    // The stack deletes the screen below first, then the popup, which must
+    // not reach back into the manager gone with the screen.
+    GUIStack::GetInstance()->Clear();
+    EXPECT_TRUE(GUIStack::GetInstance()->GetWindows().empty());
+}
+
 }  // namespace
