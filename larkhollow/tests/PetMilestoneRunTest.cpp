@@ -1,0 +1,191 @@
+// A player adopts a pet in the demo town, played by the program itself from
+// the scripts beside this test (scripts/pet-adopt.txt, pet-return.txt): from a
+// user folder the test writes with larktool from readable descriptions (a
+// player of the pet building's level past the town tutorial, the intro told,
+// the day's reward collected, the demo town with its Pet Bakery), the player
+// buys the Puppy House in the shop's pets tab, places it, opens the pet
+// screen from its upgrade window, follows the pet tutorial's dialogues, rubs
+// the egg until it incubates and again until it hatches, continues past the
+// level-up popup and names the pet by typed text; then leaves. The program is
+// started again on the same folder. The adoption is played twice on two
+// folders at once, to show that it repeats to the byte; the saves are dumped
+// with larktool. Each program run is a process of its own, so the
+// sanitizers check it.
+
+#include <gtest/gtest.h>
+#include <json/json.h>
+#include <sys/stat.h>
+
+#include <cstdio>
+#include <string>
+#include <vector>
+
+#include "larkhollow/tests/MilestoneRun.h"
+#include "larkhollow/tests/ProgramRun.h"
+#include "larkhollow/tests/SavedDump.h"
+#include "larkhollow/tests/Screenshot.h"
+#include "larkhollow/tests/ToolRun.h"
+#include "master_libs/Kesto/testing/TempDir.h"
+#include "master_libs/Kesto/testing/TestData.h"
+
+namespace {
+
+using larktest::Colour;
+using larktest::Finish;
+using larktest::ProgramRun;
+using larktest::ReadText;
+using larktest::SameBytes;
+using larktest::Shot;
+using larktest::Start;
+
+// The clock the daily reward of users/dailyrewards-collected.json was
+// collected at (ms since 1970); the return starts a minute later.
+constexpr long long kAdoption = 1800000000000LL;
+constexpr long long kReturn = kAdoption + 60000;
+// Caps only: both scripts end with "terminate".
+constexpr const char* kAdoptionFrames = "2400";
+constexpr const char* kReturnFrames = "600";
+
+// users/gameplayer-pet-building-level.json and data/tables/marketprice.json.
+constexpr int kStartRubies = 30;
+constexpr int kStartCoins = 1450;
+constexpr int kPuppyHousePrice = 25;
+constexpr int kPuppyHouse = 4251;
+// The name the script types.
+constexpr const char* kTypedName = "Pip";
+
+// The prepared user folder `user`, written by larktool from users/ and the
+// demo town's description.
+bool PrepareUser(const kesto_test::TempDir& dir, const std::string& user) {
+    const std::string documents = user + "/documents";
+    if (::mkdir(user.c_str(), 0755) != 0 || ::mkdir(documents.c_str(), 0755) != 0) return false;
+    const std::string users = LARK_USERS_DIR;
+    std::string out;
+    return larktest::Larktool(
+               dir,
+               {"save", "build", users + "/gameplayer-pet-building-level.json", documents + "/gameplayer"},
+               out) &&
+           larktest::Larktool(
+               dir, {"db", "build", users + "/gamesettings-intro-finished.json", documents + "/gamesettings"},
+               out) &&
+           larktest::Larktool(
+               dir,
+               {"save", "build", users + "/dailyrewards-collected.json", documents + "/dailyrewardsdata"},
+               out) &&
+           larktest::Larktool(
+               dir,
+               {"town", "build", kesto_test::DataPath("towns/defaultisomap.json"), documents + "/gamemap1"},
+               out);
+}
+
+std::vector<std::string> Program(const std::string& script, const std::string& user, const std::string& shots,
+                                 long long startMs, const char* frames) {
+    return larktest::HeadlessProgram(
+        {std::string(LARK_SCRIPT_DIR) + "/" + script, user, shots + "/last.png", startMs, frames});
+}
+
+// The Puppy House's record in a dumped town; null when there is none.
+const Json::Value* PuppyHouse(const Json::Value& town) {
+    for (const Json::Value& element : town["elements"]) {
+        if (element["tag"].asString() == "PETS" && element["fields"]["TemplateId"].asInt() == kPuppyHouse)
+            return &element["fields"];
+    }
+    return nullptr;
+}
+
+TEST(PetMilestoneRun, APetIsAdoptedHatchedAndNamedTheSameEveryTimeAndKeptOnReturn) {
+    const kesto_test::TempDir dir;
+    const std::string user = dir / "user";
+    const std::string again = dir / "user-again";
+    const std::string adopt = dir / "adopt";
+    const std::string adoptAgain = dir / "adopt-again";
+    const std::string back = dir / "return";
+    for (const std::string& folder : {adopt, adoptAgain, back}) ASSERT_EQ(0, ::mkdir(folder.c_str(), 0755));
+    ASSERT_TRUE(PrepareUser(dir, user));
+    ASSERT_TRUE(PrepareUser(dir, again));
+
+    ProgramRun first;
+    ProgramRun second;
+    ASSERT_TRUE(
+        Start(Program("pet-adopt.txt", user, adopt, kAdoption, kAdoptionFrames), dir / "adopt.log", first));
+    ASSERT_TRUE(Start(Program("pet-adopt.txt", again, adoptAgain, kAdoption, kAdoptionFrames),
+                      dir / "adopt-again.log", second));
+    ASSERT_EQ(0, Finish(first)) << ReadText(dir / "adopt.log");
+    ASSERT_EQ(0, Finish(second)) << ReadText(dir / "adopt-again.log");
+    const Json::Value player = larktest::DumpSaved(dir, "save", user + "/documents/gameplayer");
+    const Json::Value town = larktest::DumpSaved(dir, "town", user + "/documents/gamemap1");
+
+    ProgramRun ret;
+    ASSERT_TRUE(
+        Start(Program("pet-return.txt", user, back, kReturn, kReturnFrames), dir / "return.log", ret));
+    ASSERT_EQ(0, Finish(ret)) << ReadText(dir / "return.log");
+    std::printf("pet adoption runs alongside: %.1f s and %.1f s; return: %.1f s\n", first.seconds,
+                second.seconds, ret.seconds);
+
+    {
+        SCOPED_TRACE("the adoption repeats to the byte");
+        for (const char* name : {"placed", "egg", "levelup", "naming", "named", "last"})
+            EXPECT_TRUE(SameBytes(adopt + "/" + name + ".png", adoptAgain + "/" + name + ".png")) << name;
+        // Read back as larktool dumps them (energy refills with time alone).
+        EXPECT_EQ(
+            larktest::PlayerWithoutEnergy(larktest::DumpSaved(dir, "save", again + "/documents/gameplayer")),
+            larktest::PlayerWithoutEnergy(player));
+        EXPECT_EQ(larktest::DumpSaved(dir, "town", again + "/documents/gamemap1"), town);
+    }
+    {
+        SCOPED_TRACE("the screens on the way");
+        // data/sprites/pet_house_puppy.json, the first level, where the
+        // script placed it.
+        const Shot placed(adopt + "/placed.png");
+        ASSERT_TRUE(placed.Valid());
+        EXPECT_GT(placed.Count(430, 370, 530, 470, Colour{0xc0, 0x50, 0x4d}, 16), 3000) << "no Puppy House";
+        // The egg's shell (data/textures/egg_shell.json) in the room, the
+        // first dialogue's paper and its green OK button.
+        const Shot egg(adopt + "/egg.png");
+        ASSERT_TRUE(egg.Valid());
+        EXPECT_GT(egg.Count(380, 220, 580, 410, Colour{0xf0, 0xe8, 0xd0}, 40), 8000) << "no egg";
+        EXPECT_GT(egg.Count(230, 430, 810, 580, Colour{0xff, 0xee, 0xdd}, 8), 20000) << "no dialogue";
+        EXPECT_GT(egg.Count(684, 534, 796, 572, Colour{0x6c, 0xa1, 0x4c}, 16), 2500) << "no OK button";
+        // The level-up popup (data/gui/level64.json): its continue button and
+        // the first level's toy, the ball, in the icon row.
+        const Shot levelUp(adopt + "/levelup.png");
+        ASSERT_TRUE(levelUp.Valid());
+        EXPECT_GT(levelUp.Count(504, 504, 716, 550, Colour{0x60, 0xa0, 0x40}, 10), 6000) << "no continue";
+        EXPECT_GT(levelUp.Count(444, 394, 516, 466, Colour{0xdd, 0x44, 0x44}, 10), 2000) << "no ball";
+        // The naming popup with the typed name in its field.
+        const Shot naming(adopt + "/naming.png");
+        ASSERT_TRUE(naming.Valid());
+        EXPECT_GT(naming.Count(440, 280, 520, 316, Colour{0x40, 0x20, 0x10}, 40), 60) << "no typed name";
+        EXPECT_LT(naming.Count(520, 280, 680, 316, Colour{0x40, 0x20, 0x10}, 40), 10) << "a longer name";
+        // The hatched puppy, its name at the top left and the care button.
+        const Shot named(adopt + "/named.png");
+        ASSERT_TRUE(named.Valid());
+        EXPECT_GT(named.Count(380, 200, 580, 420, Colour{0xe0, 0x98, 0x40}, 40), 8000) << "no puppy";
+        EXPECT_GT(named.Count(824, 564, 944, 624, Colour{0x4e, 0x9a, 0x48}, 10), 5000) << "no care button";
+        // The return shows the town with the house where it was placed.
+        const Shot returned(back + "/returned.png");
+        ASSERT_TRUE(returned.Valid());
+        EXPECT_GT(returned.Count(430, 370, 530, 470, Colour{0xc0, 0x50, 0x4d}, 16), 3000) << "no Puppy House";
+    }
+    {
+        SCOPED_TRACE("the saves: the named pet, the price paid, kept after the return");
+        const Json::Value& fields = player["player"]["fields"];
+        EXPECT_EQ(fields["Rubies"].asInt(), kStartRubies - kPuppyHousePrice);
+        EXPECT_EQ(fields["Coins"].asInt(), kStartCoins);
+        // The tutorial stands at rubbing the hatched puppy, past naming.
+        EXPECT_EQ(fields["PetTutorialStep"].asInt(), 11);
+        const Json::Value* house = PuppyHouse(town);
+        ASSERT_NE(house, nullptr) << town.toStyledString();
+        EXPECT_EQ((*house)["Name"].asString(), kTypedName);
+        EXPECT_GE((*house)["Experience"].asInt(), 0) << "still an egg";
+        EXPECT_EQ(
+            larktest::PlayerWithoutEnergy(larktest::DumpSaved(dir, "save", user + "/documents/gameplayer")),
+            larktest::PlayerWithoutEnergy(player));
+        const Json::Value returnedTown = larktest::DumpSaved(dir, "town", user + "/documents/gamemap1");
+        const Json::Value* kept = PuppyHouse(returnedTown);
+        ASSERT_NE(kept, nullptr);
+        EXPECT_EQ(*kept, *house);
+    }
+}
+
+}  // namespace
