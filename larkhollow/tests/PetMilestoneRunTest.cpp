@@ -1,16 +1,18 @@
 // A player adopts a pet in the demo town, played by the program itself from
 // the scripts beside this test (scripts/pet-adopt.txt, pet-return.txt): from a
 // user folder the test writes with larktool from readable descriptions (a
-// player of the pet building's level past the town tutorial, the intro told,
-// the day's reward collected, the demo town with its Pet Bakery), the player
-// buys the Puppy House in the shop's pets tab, places it, opens the pet
-// screen from its upgrade window, follows the pet tutorial's dialogues, rubs
-// the egg until it incubates and again until it hatches, continues past the
-// level-up popup and names the pet by typed text; then leaves. The program is
-// started again on the same folder. The adoption is played twice on two
-// folders at once, to show that it repeats to the byte; the saves are dumped
-// with larktool. Each program run is a process of its own, so the
-// sanitizers check it.
+// player past the town tutorial and the levels of the pet building and of
+// the food, the intro told, the day's reward collected, the demo town with
+// its Pet Bakery), the player buys the Puppy House in the shop's pets tab,
+// places it, opens the pet screen from its upgrade window, follows the pet
+// tutorial's dialogues, rubs the egg until it incubates and again until it
+// hatches, continues past the level-up popup and names the pet by typed
+// text; rubs the puppy, follows the care lessons, goes to the bakery when the
+// food window has no food, makes a food there and comes back to feed it; then
+// leaves the pet screen and the game. The program is started again on the
+// same folder. The adoption is played twice on two folders at once, to show
+// that it repeats to the byte; the saves are dumped with larktool. Each
+// program run is a process of its own, so the sanitizers check it.
 
 #include <gtest/gtest.h>
 #include <json/json.h>
@@ -43,7 +45,7 @@ using larktest::Start;
 constexpr long long kAdoption = 1800000000000LL;
 constexpr long long kReturn = kAdoption + 60000;
 // Caps only: both scripts end with "terminate".
-constexpr const char* kAdoptionFrames = "2400";
+constexpr const char* kAdoptionFrames = "3600";
 constexpr const char* kReturnFrames = "600";
 
 // users/gameplayer-pet-building-level.json and data/tables/marketprice.json.
@@ -51,6 +53,13 @@ constexpr int kStartRubies = 30;
 constexpr int kStartCoins = 1450;
 constexpr int kPuppyHousePrice = 25;
 constexpr int kPuppyHouse = 4251;
+// The carrot cake (data/tables/petfoodtemplate.json: FoodInt2, the points it
+// feeds) and its price in rubies.
+constexpr int kCarrotCake = 4352;
+constexpr int kCarrotCakePoints = 4;
+constexpr int kCarrotCakePrice = 2;
+// The pet tutorial's step after the first feeding's dialogue: feed once more.
+constexpr int kFeedAgainStep = 22;
 // The name the script types.
 constexpr const char* kTypedName = "Pip";
 
@@ -93,7 +102,7 @@ const Json::Value* PuppyHouse(const Json::Value& town) {
     return nullptr;
 }
 
-TEST(PetMilestoneRun, APetIsAdoptedHatchedAndNamedTheSameEveryTimeAndKeptOnReturn) {
+TEST(PetMilestoneRun, APetIsAdoptedHatchedNamedAndFedTheSameEveryTimeAndKeptOnReturn) {
     const kesto_test::TempDir dir;
     const std::string user = dir / "user";
     const std::string again = dir / "user-again";
@@ -114,6 +123,7 @@ TEST(PetMilestoneRun, APetIsAdoptedHatchedAndNamedTheSameEveryTimeAndKeptOnRetur
     ASSERT_EQ(0, Finish(second)) << ReadText(dir / "adopt-again.log");
     const Json::Value player = larktest::DumpSaved(dir, "save", user + "/documents/gameplayer");
     const Json::Value town = larktest::DumpSaved(dir, "town", user + "/documents/gamemap1");
+    const Json::Value pantry = larktest::DumpSaved(dir, "save", user + "/documents/petfooddata");
 
     ProgramRun ret;
     ASSERT_TRUE(
@@ -124,7 +134,8 @@ TEST(PetMilestoneRun, APetIsAdoptedHatchedAndNamedTheSameEveryTimeAndKeptOnRetur
 
     {
         SCOPED_TRACE("the adoption repeats to the byte");
-        for (const char* name : {"placed", "egg", "levelup", "naming", "named", "last"})
+        for (const char* name :
+             {"placed", "egg", "levelup", "naming", "named", "bakery", "feed", "left", "last"})
             EXPECT_TRUE(SameBytes(adopt + "/" + name + ".png", adoptAgain + "/" + name + ".png")) << name;
         // Read back as larktool dumps them (energy refills with time alone).
         EXPECT_EQ(
@@ -162,7 +173,22 @@ TEST(PetMilestoneRun, APetIsAdoptedHatchedAndNamedTheSameEveryTimeAndKeptOnRetur
         ASSERT_TRUE(named.Valid());
         EXPECT_GT(named.Count(380, 200, 580, 420, Colour{0xe0, 0x98, 0x40}, 40), 8000) << "no puppy";
         EXPECT_GT(named.Count(824, 564, 944, 624, Colour{0x4e, 0x9a, 0x48}, 10), 5000) << "no care button";
-        // The return shows the town with the house where it was placed.
+        // The bakery's food window, its paper and the cake's buy button.
+        const Shot bakery(adopt + "/bakery.png");
+        ASSERT_TRUE(bakery.Valid());
+        EXPECT_GT(bakery.Count(170, 560, 790, 600, Colour{0xf0, 0xe0, 0xc0}, 8), 15000) << "no food window";
+        EXPECT_GT(bakery.Count(604, 290, 756, 390, Colour{0xee, 0xbb, 0x33}, 12), 8000) << "no buy button";
+        // The feed: the food window hidden while the puppy eats.
+        const Shot feed(adopt + "/feed.png");
+        ASSERT_TRUE(feed.Valid());
+        EXPECT_GT(feed.Count(380, 200, 580, 420, Colour{0xe0, 0x98, 0x40}, 40), 8000) << "no puppy";
+        EXPECT_LT(feed.Count(170, 100, 790, 600, Colour{0xf0, 0xe0, 0xc0}, 8), 500)
+            << "the food window shows";
+        // The town again after the exit, and on the return, with the house
+        // where it was placed (the camera went to the bakery meanwhile).
+        const Shot left(adopt + "/left.png");
+        ASSERT_TRUE(left.Valid());
+        EXPECT_GT(left.Count(430, 300, 530, 400, Colour{0xc0, 0x50, 0x4d}, 16), 3000) << "no Puppy House";
         const Shot returned(back + "/returned.png");
         ASSERT_TRUE(returned.Valid());
         EXPECT_GT(returned.Count(430, 370, 530, 470, Colour{0xc0, 0x50, 0x4d}, 16), 3000) << "no Puppy House";
@@ -170,14 +196,17 @@ TEST(PetMilestoneRun, APetIsAdoptedHatchedAndNamedTheSameEveryTimeAndKeptOnRetur
     {
         SCOPED_TRACE("the saves: the named pet, the price paid, kept after the return");
         const Json::Value& fields = player["player"]["fields"];
-        EXPECT_EQ(fields["Rubies"].asInt(), kStartRubies - kPuppyHousePrice);
+        EXPECT_EQ(fields["Rubies"].asInt(), kStartRubies - kPuppyHousePrice - kCarrotCakePrice);
         EXPECT_EQ(fields["Coins"].asInt(), kStartCoins);
-        // The tutorial stands at rubbing the hatched puppy, past naming.
-        EXPECT_EQ(fields["PetTutorialStep"].asInt(), 11);
+        EXPECT_EQ(fields["PetTutorialStep"].asInt(), kFeedAgainStep) << "the tutorial not past feeding";
+        // The cake made was fed: none is left.
+        EXPECT_EQ(pantry["map"][std::to_string(kCarrotCake)], Json::Value(0)) << pantry.toStyledString();
         const Json::Value* house = PuppyHouse(town);
         ASSERT_NE(house, nullptr) << town.toStyledString();
         EXPECT_EQ((*house)["Name"].asString(), kTypedName);
         EXPECT_GE((*house)["Experience"].asInt(), 0) << "still an egg";
+        // The food counter (Int1) holds the cake's points.
+        EXPECT_EQ((*house)["Int1"].asInt(), kCarrotCakePoints);
         EXPECT_EQ(
             larktest::PlayerWithoutEnergy(larktest::DumpSaved(dir, "save", user + "/documents/gameplayer")),
             larktest::PlayerWithoutEnergy(player));
@@ -185,6 +214,7 @@ TEST(PetMilestoneRun, APetIsAdoptedHatchedAndNamedTheSameEveryTimeAndKeptOnRetur
         const Json::Value* kept = PuppyHouse(returnedTown);
         ASSERT_NE(kept, nullptr);
         EXPECT_EQ(*kept, *house);
+        EXPECT_EQ(larktest::DumpSaved(dir, "save", user + "/documents/petfooddata"), pantry);
     }
 }
 
