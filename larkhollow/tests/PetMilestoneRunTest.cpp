@@ -145,53 +145,53 @@ TEST(PetMilestoneRun, APetIsAdoptedHatchedNamedAndFedTheSameEveryTimeAndKeptOnRe
     }
     {
         SCOPED_TRACE("the screens on the way");
-        // data/sprites/pet_house_puppy.json, the first level, where the
-        // script placed it.
-        const Shot placed(adopt + "/placed.png");
-        ASSERT_TRUE(placed.Valid());
-        EXPECT_GT(placed.Count(430, 370, 530, 470, Colour{0xc0, 0x50, 0x4d}, 16), 3000) << "no Puppy House";
-        // The egg's shell (data/textures/egg_shell.json) in the room, the
-        // first dialogue's paper and its green OK button.
-        const Shot egg(adopt + "/egg.png");
-        ASSERT_TRUE(egg.Valid());
-        EXPECT_GT(egg.Count(380, 220, 580, 410, Colour{0xf0, 0xe8, 0xd0}, 40), 8000) << "no egg";
-        EXPECT_GT(egg.Count(230, 430, 810, 580, Colour{0xff, 0xee, 0xdd}, 8), 20000) << "no dialogue";
-        EXPECT_GT(egg.Count(684, 534, 796, 572, Colour{0x6c, 0xa1, 0x4c}, 16), 2500) << "no OK button";
-        // The level-up popup (data/gui/level64.json): its continue button and
-        // the first level's toy, the ball, in the icon row.
-        const Shot levelUp(adopt + "/levelup.png");
-        ASSERT_TRUE(levelUp.Valid());
-        EXPECT_GT(levelUp.Count(504, 504, 716, 550, Colour{0x60, 0xa0, 0x40}, 10), 6000) << "no continue";
-        EXPECT_GT(levelUp.Count(444, 394, 516, 466, Colour{0xdd, 0x44, 0x44}, 10), 2000) << "no ball";
-        // The naming popup with the typed name in its field.
-        const Shot naming(adopt + "/naming.png");
-        ASSERT_TRUE(naming.Valid());
-        EXPECT_GT(naming.Count(440, 280, 520, 316, Colour{0x40, 0x20, 0x10}, 40), 60) << "no typed name";
-        EXPECT_LT(naming.Count(520, 280, 680, 316, Colour{0x40, 0x20, 0x10}, 40), 10) << "a longer name";
-        // The hatched puppy, its name at the top left and the care button.
-        const Shot named(adopt + "/named.png");
-        ASSERT_TRUE(named.Valid());
-        EXPECT_GT(named.Count(380, 200, 580, 420, Colour{0xe0, 0x98, 0x40}, 40), 8000) << "no puppy";
-        EXPECT_GT(named.Count(824, 564, 944, 624, Colour{0x4e, 0x9a, 0x48}, 10), 5000) << "no care button";
-        // The bakery's food window, its paper and the cake's buy button.
-        const Shot bakery(adopt + "/bakery.png");
-        ASSERT_TRUE(bakery.Valid());
-        EXPECT_GT(bakery.Count(170, 560, 790, 600, Colour{0xf0, 0xe0, 0xc0}, 8), 15000) << "no food window";
-        EXPECT_GT(bakery.Count(604, 290, 756, 390, Colour{0xee, 0xbb, 0x33}, 12), 8000) << "no buy button";
-        // The feed: the food window hidden while the puppy eats.
-        const Shot feed(adopt + "/feed.png");
-        ASSERT_TRUE(feed.Valid());
-        EXPECT_GT(feed.Count(380, 200, 580, 420, Colour{0xe0, 0x98, 0x40}, 40), 8000) << "no puppy";
-        EXPECT_LT(feed.Count(170, 100, 790, 600, Colour{0xf0, 0xe0, 0xc0}, 8), 500)
-            << "the food window shows";
-        // The town again after the exit, and on the return, with the house
-        // where it was placed (the camera went to the bakery meanwhile).
-        const Shot left(adopt + "/left.png");
-        ASSERT_TRUE(left.Valid());
-        EXPECT_GT(left.Count(430, 300, 530, 400, Colour{0xc0, 0x50, 0x4d}, 16), 3000) << "no Puppy House";
-        const Shot returned(back + "/returned.png");
-        ASSERT_TRUE(returned.Valid());
-        EXPECT_GT(returned.Count(430, 370, 530, 470, Colour{0xc0, 0x50, 0x4d}, 16), 3000) << "no Puppy House";
+        // Colours: the Puppy House (data/sprites/pet_house_puppy.json, the
+        // first level), the egg's shell (data/textures/egg_shell.json), the
+        // puppy (data/models/pet.json), the dialogue's paper and green OK,
+        // the level-up popup's continue (data/gui/level64.json) and the ball
+        // in its icon row, the name field's ink, the care button, the food
+        // windows' paper and their buy button.
+        const Colour house{0xc0, 0x50, 0x4d};
+        const Colour puppy{0xe0, 0x98, 0x40};
+        const Colour ink{0x40, 0x20, 0x10};
+        const Colour paper{0xf0, 0xe0, 0xc0};
+        const struct {
+            const char* shot;
+            int x0, y0, x1, y1;
+            Colour colour;
+            int tolerance;
+            int least;  // at least this many pixels, or below -least when negative
+            const char* what;
+        } seen[] = {
+            {"placed", 430, 370, 530, 470, house, 16, 3000, "the Puppy House where it was placed"},
+            {"egg", 380, 220, 580, 410, {0xf0, 0xe8, 0xd0}, 40, 8000, "the egg in its room"},
+            {"egg", 230, 430, 810, 580, {0xff, 0xee, 0xdd}, 8, 20000, "the first dialogue"},
+            {"egg", 684, 534, 796, 572, {0x6c, 0xa1, 0x4c}, 16, 2500, "the dialogue's OK"},
+            {"levelup", 504, 504, 716, 550, {0x60, 0xa0, 0x40}, 10, 6000, "the level-up's continue"},
+            {"levelup", 444, 394, 516, 466, {0xdd, 0x44, 0x44}, 10, 2000, "the first level's ball"},
+            {"naming", 440, 280, 520, 316, ink, 40, 60, "the typed name in its field"},
+            {"naming", 520, 280, 680, 316, ink, 40, -10, "nothing after the typed name"},
+            {"named", 380, 200, 580, 420, puppy, 40, 8000, "the hatched puppy"},
+            {"named", 824, 564, 944, 624, {0x4e, 0x9a, 0x48}, 10, 5000, "the care button"},
+            {"bakery", 170, 560, 790, 600, paper, 8, 15000, "the bakery's food window"},
+            {"bakery", 604, 290, 756, 390, {0xee, 0xbb, 0x33}, 12, 8000, "the cake's buy button"},
+            {"feed", 380, 200, 580, 420, puppy, 40, 8000, "the puppy eating"},
+            {"feed", 170, 100, 790, 600, paper, 8, -500, "no food window while it eats"},
+            // The camera went to the bakery and back to the house meanwhile.
+            {"left", 430, 300, 530, 400, house, 16, 3000, "the town after the exit"},
+            {"../return/returned", 430, 370, 530, 470, house, 16, 3000, "the house on the return"},
+        };
+        for (const auto& c : seen) {
+            SCOPED_TRACE(testing::Message() << c.shot << ": " << c.what);
+            const Shot shot(adopt + "/" + c.shot + ".png");
+            ASSERT_TRUE(shot.Valid());
+            const int count = shot.Count(c.x0, c.y0, c.x1, c.y1, c.colour, c.tolerance);
+            if (c.least >= 0) {
+                EXPECT_GE(count, c.least);
+            } else {
+                EXPECT_LT(count, -c.least);
+            }
+        }
     }
     {
         SCOPED_TRACE("the saves: the named pet, the price paid, kept after the return");
