@@ -3,6 +3,7 @@
 // output the flags choose and runs the device shell with the subsystems
 // around it that exist, driving the game object.
 
+#include <algorithm>
 #include <chrono>
 #include <cstdint>
 #include <cstdio>
@@ -38,6 +39,7 @@
 #include "larkhollow/ShellPopups.h"
 #include "larkhollow/ShellTracking.h"
 #include "larkhollow/TrackingIdentity.h"
+#include "larkhollow/TrackingOnline.h"
 #include "lib/ovot/src/TrackingManager.h"
 #include "lib/ovsociallib/src/SocialLibrary.h"
 #include "lib/ovsociallib/src/adapters/facebook/FacebookSNSWrapper.h"
@@ -49,6 +51,10 @@
 #include "lib/ovsociallib/src/adapters/twitter/TwitteriOSOVSocialLib.h"
 #include "lib/ovsociallib/src/adapters/vk/VKOVSocialLib.h"
 #include "lib/ovsociallib/src/vonder/Vonder.h"
+#include "lib/zephra/source/DeviceStores.h"
+#include "lib/zephra/source/OnlineClient.h"
+#include "lib/zephra/source/OrvelleID.h"
+#include "lib/zephra/source/Zephra.h"
 #include "master_libs/Kesto/System.h"
 #include "master_libs/Kesto/core/Memory.h"
 #include "platform/device/PhysicalMemory.h"
@@ -277,13 +283,46 @@ void SetProgramWeiboRenrenKakao(const app::HostOptions& options) {
 // its time files, markers and event files live in the user folder from now
 // on, and its start wrote the launch event (and the device event when the
 // description changed).
-void StartTracking() {
+// With an online client, the tracking client takes its server's address
+// from it; a server on this machine is reachable whatever the device says.
+void StartTracking(ovot::OnlineServices* online, bool loopbackServer) {
     if (ovot::TrackingManager::GetExisting() != nullptr) return;
-    ovot::SetTrackingHost(ovot::MakeProgramTrackingHost(kesto::System::GetUserFolder(nullptr)));
+    ovot::TrackingHost host = ovot::MakeProgramTrackingHost(kesto::System::GetUserFolder(nullptr));
+    host.online = online;
+    if (loopbackServer) {
+        host.connectivity = [](bool& fresh) {
+            fresh = true;
+            return true;
+        };
+    }
+    ovot::SetTrackingHost(std::move(host));
     const ovot::TrackingManager* tracking = ovot::TrackingManager::GetInstance();
     std::printf("larkhollow: tracking session %u, launch type %d, crash detection %d\n",
                 tracking->GetSessionNumber(), tracking->GetLaunchType(), tracking->GetCrashDetection());
     std::fflush(stdout);
+}
+
+void NoReply(int, const std::string&, int, void*) {}
+
+// The online-services client of --server (trusted through --ca-file): the
+// device login kept in the user folder's stores, the configurations cached
+// there. It starts once the game names its client id.
+zephra::Zephra* MakeOnlineClient(const app::HostOptions& options, ovot::GameTracking& tracking) {
+    // The device login's identity is made once and kept there: without the
+    // stores every start made a new one.
+    zephra::SetDeviceStoreFolder(kesto::System::GetUserFolder(nullptr));
+    zephra::ClientSettings settings;
+    settings.serverAddress = options.serverUrl;
+    settings.identity = std::make_shared<zephra::StoredDeviceIdentity>();
+    settings.documentsFolder = kesto::System::GetUserFolder(nullptr);
+    zephra::Zephra::SetInstanceSettings(std::move(settings));
+    zephra::Zephra* client = zephra::Zephra::GetInstance();
+    tracking.onClientId = [client](const std::string& clientId) {
+        if (client->IsInitializedOrInitializing()) return;
+        const int queued = client->Initialize(clientId, 1, &NoReply, nullptr);
+        if (queued != 0) std::fprintf(stderr, "larkhollow: the online client did not start (%d)\n", queued);
+    };
+    return client;
 }
 
 }  // namespace
@@ -300,6 +339,10 @@ int main(int argc, char** argv) {
     // --audio-out. Bad flags are the shell's to report.
     std::vector<char*> args(argv, argv + argc);
     const bool listSeams = TakeListSeams(args);
+    // The server address has a default; the online client is made only for
+    // one the command line names.
+    const bool serverNamed = std::any_of(args.begin() + 1, args.end(),
+                                         [](const char* arg) { return std::string(arg) == "--server"; });
     argc = static_cast<int>(args.size());
     argv = args.data();
 
@@ -361,14 +404,18 @@ int main(int argc, char** argv) {
     std::unique_ptr<sociallib::ClientSocialLibrary> social;
     // The device's notification scheduler: the planned list in the user folder.
     std::unique_ptr<platform::FileNotificationScheduler> notifications;
+    // With --server: the online client, and the tracking client's view of
+    // it; the client goes first at the end (its worker calls back into the view).
+    std::unique_ptr<ovot::ZephraTrackingServices> trackingOnline;
+    std::unique_ptr<zephra::ZephraOnlineClient> onlineClient;
     std::function<void()> pumpSocial = [&social, &pumpSocial] {
         social->Pump();
         app::MainQueue().Post(pumpSocial);
     };
     const auto makeGame = [&gameSound, &gameTracking, &townMap, &townGui, &keyboard, &shellKeyboard,
                            &fileDownloads, &neighbours, &social, &notifications, &pumpSocial, &options,
-                           listSeams, launched, sessionTime, &pumpAudio,
-                           &audioPumped]() -> std::unique_ptr<kesto::Application> {
+                           &trackingOnline, &onlineClient, serverNamed, loopbackServer, listSeams, launched,
+                           sessionTime, &pumpAudio, &audioPumped]() -> std::unique_ptr<kesto::Application> {
         // The main loop's queue runs once the shell has launched: the mix is
         // pumped from its first frame on.
         if (sessionTime && !std::exchange(audioPumped, true)) app::MainQueue().Post(pumpAudio);
@@ -376,7 +423,12 @@ int main(int argc, char** argv) {
         // the machine's hardware address; the user folder exists by now.
         std::string identity;
         if (app::GetMacAddress(identity)) ovwebtools::SetAdapterAddresses({identity});
-        StartTracking();
+        if (serverNamed && onlineClient == nullptr) {
+            zephra::Zephra* client = MakeOnlineClient(options, gameTracking);
+            trackingOnline = std::make_unique<ovot::ZephraTrackingServices>(*client);
+            onlineClient = std::make_unique<zephra::ZephraOnlineClient>(*client);
+        }
+        StartTracking(trackingOnline.get(), serverNamed && loopbackServer);
         auto game = std::make_unique<Game>();
         townMap = std::make_unique<game::TownMapServices>(*game);
         townGui = std::make_unique<game::TownGuiServices>(*game);
@@ -434,6 +486,7 @@ int main(int argc, char** argv) {
         services.notifications = notifications.get();
         services.soundEngine = &gameSound;
         services.tracking = &gameTracking;
+        services.onlineClient = onlineClient.get();
         services.map = townMap.get();
         services.gui = townGui.get();
         services.preferredLanguage = [] {
@@ -478,6 +531,7 @@ int main(int argc, char** argv) {
         return game;
     };
     const int code = app::RunLarkhollow(argc, argv, makeGame, neighbours);
+    if (onlineClient != nullptr) zephra::Zephra::DestroyInstance();
     sociallib::SetFacebookPackage(nullptr);
     sociallib::SetGameKit(nullptr);
     sociallib::SetVKSettings({});
