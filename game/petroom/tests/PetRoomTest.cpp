@@ -302,17 +302,25 @@ TEST(PetSceneHitTest, ASegmentGrazingTheBoxCountsAsAHit) {
     }
 }
 
-TEST_F(PetRoomTest, TheEggIsHitWhereItShowsAndNowhereElse) {
-    Visit();
-    Room();
-    const kesto::core::Rectf rect = Scene().GetScreenRect();
-    ASSERT_GT(rect.GetWidth(), 10.0f);
-    ASSERT_GT(rect.GetHeight(), 10.0f);
-    const Vector2f centre((rect.min.x + rect.max.x) / 2, (rect.min.y + rect.max.y) / 2);
-    EXPECT_TRUE(Scene().HitTest(centre));
-    EXPECT_FALSE(Scene().HitTest(Vector2f(rect.max.x + 20.0f, centre.y)));
-    EXPECT_FALSE(Scene().HitTest(Vector2f(centre.x, rect.min.y - 20.0f)));
-    EXPECT_NEAR(centre.x, m_room->GetPetX(), rect.GetWidth()) << "at the room's marker";
+TEST_F(PetRoomTest, TheEggAndThePuppyAreHitWhereTheyShowAndNowhereElse) {
+    for (const bool hatched : {false, true}) {
+        SCOPED_TRACE(hatched ? "the puppy" : "the egg");
+        if (hatched) {
+            Hatched(1);
+        } else {
+            Visit();
+        }
+        Room();
+        Step();
+        const kesto::core::Rectf rect = Scene().GetScreenRect();
+        ASSERT_GT(rect.GetWidth(), 10.0f);
+        ASSERT_GT(rect.GetHeight(), 10.0f);
+        const Vector2f centre((rect.min.x + rect.max.x) / 2, (rect.min.y + rect.max.y) / 2);
+        EXPECT_TRUE(Scene().HitTest(centre));
+        EXPECT_FALSE(Scene().HitTest(Vector2f(rect.max.x + 20.0f, centre.y)));
+        EXPECT_FALSE(Scene().HitTest(Vector2f(centre.x, rect.min.y - 20.0f)));
+        EXPECT_NEAR(centre.x, m_room->GetPetX(), rect.GetWidth()) << "at the room's marker";
+    }
 }
 
 TEST_F(PetRoomTest, AWishChoosesWhatThePetCanHaveAndLastsThreeToFourSeconds) {
