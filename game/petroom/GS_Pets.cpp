@@ -3,6 +3,8 @@
 #include <cwctype>
 #include <vector>
 
+#include "datarecords/tamsa/TamsaFile.h"
+#include "game/actors/ParticleManager2D.h"
 #include "game/contracts/GameHost.h"
 #include "game/contracts/MapHost.h"
 #include "game/contracts/MinigameScreens.h"
@@ -229,7 +231,19 @@ void GS_Pets::ReleaseViews() {
     if (m_petData != nullptr) m_petData->SetLevelUpListener(nullptr);
 }
 
+namespace {
+
+// While the pet screen shows, names resolve in its model's namespace; the
+// default one comes back when it goes.
+void UseNameSpace(const kesto::String& name) {
+    ParticleManager2D* manager = ParticleManager2D::GetInstance();
+    if (manager != nullptr && manager->GetFile() != nullptr) manager->GetFile()->SetCurrentNameSpace(name);
+}
+
+}  // namespace
+
 void GS_Pets::ResumeState() {
+    UseNameSpace(kesto::String(m_petData->GetCurrentModel().file));
     if (GUIStack::HasInstance()) {
         GUIStack* stack = GUIStack::GetInstance();
         if (m_mainWindow != nullptr && !stack->Contains(m_mainWindow.get()))
@@ -274,6 +288,7 @@ void GS_Pets::SuspendState() {
     StopAllSound();
     // The town starts its ambience again when it takes input back.
     if (CGameMap* map = CGameMap::GetInstance()) map->ClearAmbience();
+    UseNameSpace(kesto::String());
 }
 
 void GS_Pets::UpdateState() {
@@ -316,7 +331,10 @@ void GS_Pets::ShowOptionsWindow() {
 }
 
 void GS_Pets::ReloadModel() {
-    if (m_roomView != nullptr) m_roomView->GetSceneObject().LoadModel();
+    if (m_roomView == nullptr) return;
+    m_roomView->GetSceneObject().LoadModel();
+    // The load gives back the namespace it found, gone when the model changed.
+    if (m_active) UseNameSpace(kesto::String(m_petData->GetCurrentModel().file));
 }
 
 void GS_Pets::SetTutorialStep(int step) {

@@ -26,6 +26,8 @@
 
 #include "datarecords/entities/gen/CMapElementEntity.h"
 #include "datarecords/tamsa/RecordDB.h"
+#include "datarecords/tamsa/TamsaFile.h"
+#include "game/actors/ParticleManager2D.h"
 #include "game/application/Game.h"
 #include "game/contracts/PlacementWindows.h"
 #include "game/contracts/Session.h"
@@ -131,6 +133,8 @@ struct Looked {
     int arrow = -1;         // the room's arrow animation
     bool active = false;    // the pet screen is between its resume and suspend
     bool hudSaysOpen = false;
+    std::string nameSpace;  // the data file's current namespace
+    std::string modelFile;  // the pet's current model file
 };
 
 // The game, which opens the shop's pets tab over the own town and records
@@ -259,7 +263,11 @@ public:
             const game::CPetMainGui* window = pets->GetMainWindow();
             seen.mainWindowShown = window != nullptr && stack.Contains(window);
             if (window != nullptr) seen.mainLayout = window->GetLayoutIndex();
+            seen.modelFile = pets->GetPetData().GetCurrentModel().file;
         }
+        if (game::ParticleManager2D* manager = game::ParticleManager2D::GetInstance())
+            if (manager->GetFile() != nullptr)
+                seen.nameSpace = manager->GetFile()->GetCurrentNameSpace().c_str();
         if (CPlayer* player = CPlayer::GetInstance()) seen.tutorialStep = player->GetPetTutorialStep();
         for (game::CGui* window : stack.GetWindows()) {
             if (auto* dialogue = dynamic_cast<game::CPetDialoguePopupGui*>(window)) {
@@ -456,6 +464,10 @@ TEST(PetBuildingRun, APuppyHouseBoughtInTheShopIsPlacedSavedAndVisited) {
     EXPECT_TRUE(on.mainWindowShown);
     EXPECT_FALSE(on.hudShown) << "the town HUD stays over the pet screen";
     EXPECT_TRUE(on.petMusic) << on.music;
+    // Names resolve in the shown model's namespace, and in the default one
+    // again once the screen went; the hatched pet's model takes over.
+    EXPECT_EQ(on.nameSpace, on.modelFile);
+    EXPECT_FALSE(on.modelFile.empty());
     // The new egg is the tutorial pet: the first step's dialogue shows with
     // its OK; two OKs lead to the third step's hint and its arrow at the egg.
     EXPECT_EQ(on.tutorialStep, 0);
@@ -479,6 +491,7 @@ TEST(PetBuildingRun, APuppyHouseBoughtInTheShopIsPlacedSavedAndVisited) {
     EXPECT_EQ(after.dialogues, "") << "the hint left with the screen";
     EXPECT_EQ(after.tutorialStep, 2);
     EXPECT_FALSE(after.hudSaysOpen);
+    EXPECT_EQ(after.nameSpace, "");
     // A second visit shows the stored step's hint again, with the pet screen
     // open (the town HUD is given back as the game ends).
     const Looked& again = PetGame::again;
@@ -501,6 +514,8 @@ TEST(PetBuildingRun, APuppyHouseBoughtInTheShopIsPlacedSavedAndVisited) {
     EXPECT_GT(hintShot.Count(370, 92, 570, 116, Colour{0x3a, 0x2a, 0x1a}, 10), 300) << "no egg gauge";
     EXPECT_GT(hintShot.Count(16, 340, 136, 400, Colour{0x8a, 0x5a, 0x2a}, 10), 5000) << "no menu button";
     EXPECT_EQ(PetGame::hatched.petLevel, 1) << "the egg did not hatch";
+    EXPECT_NE(PetGame::hatched.modelFile, on.modelFile);
+    EXPECT_EQ(PetGame::hatched.nameSpace, PetGame::hatched.modelFile);
     EXPECT_TRUE(PetGame::levelUpShown) << "no level-up popup over the hatched pet";
     EXPECT_TRUE(PetGame::namingShown) << "no naming popup after the level-up";
     EXPECT_TRUE(PetGame::hatched.mainWindowShown)
