@@ -2,7 +2,9 @@
 # A save file that is there but does not read is kept aside, never written
 # over: each record-database save of a finished run, damaged two ways, then
 # a run on that folder must end well, log the file it kept aside, and leave
-# it there byte for byte.
+# it there byte for byte. The three ways: only the first 5 bytes left, all
+# bytes garbage, one bit flipped halfway (data the format still reads: the
+# file's check tells).
 # The first run starts at START (ms) with the files of the folder TOLD (the
 # intro story told, the day's reward collected at START); the runs on its
 # damaged saves a minute later.
@@ -18,11 +20,11 @@ run() {  # run USERDIR NAME START
 
 mkdir -p "$work/good/documents" && cp "$told"/* "$work/good/documents/"
 run "$work/good" good "$start" || fail "the first run failed: $(tail -5 "$work/good.err")"
-files=(gameplayer petfooddata trackingtimestamps questdata gamemap1 hexmap avatar gamesettings)
+files=(gameplayer petfooddata trackingtimestamps questdata gamemap1 hexmap avatar gamesettings sessions)
 count=0
 for file in "${files[@]}"; do
     [ -s "$work/good/documents/$file" ] || fail "the first run saved no \"$file\""
-    for damage in head garbage; do
+    for damage in head garbage flip; do
         name=$file-$damage
         user=$work/$name
         cp -r "$work/good" "$user"
@@ -30,6 +32,7 @@ for file in "${files[@]}"; do
         case $damage in
             head) head -c 5 "$work/good/documents/$file" > "$saved" ;;
             garbage) head -c "$(stat -c %s "$saved")" /dev/zero | tr '\0' 'Z' > "$saved.new" && mv "$saved.new" "$saved" ;;
+            flip) python3 -c 'import sys; b = bytearray(open(sys.argv[1], "rb").read()); b[len(b) // 2] ^= 4; open(sys.argv[1], "wb").write(b)' "$saved" ;;
         esac
         cp "$saved" "$work/$name.bytes"
         run "$user" "$name" $((start + 60000)) || fail "$name: the run failed: $(tail -5 "$work/$name.err")"
