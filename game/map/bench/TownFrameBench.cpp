@@ -1,0 +1,319 @@
+// The town frame on a headless OpenGL ES 2.0 context of 1024 x 768: towns of
+// 100, 1,000 and 5,000 elements (paths, decorations and houses of two sprites
+// each, seven textures in all, alternating in depth order as a real town's
+// do) with 50 walkers that step every frame. The GL draws are counted and
+// not passed on, so the figures are the game's and the renderer's own work
+// without the software rasterizer's. Per size it reports:
+//   frame_cpu_us     the main thread's CPU per frame: the map's update, the
+//                    walkers' steps, the map's draw and the driver's frame;
+//   draws            GL draw calls per frame;
+//   still_cpu_us     the same frame with the walkers standing.
+//
+//   EGL_PLATFORM=surfaceless ./game_map_frame_bench   (or scripts/bench.sh)
+
+#include <benchmark/benchmark.h>
+#include <json/value.h>
+#include <time.h>
+
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "datarecords/entities/TemplateManager.h"
+#include "datarecords/entities/gen/CDecorationTemplateEntity.h"
+#include "datarecords/entities/gen/CPathTemplateEntity.h"
+#include "datarecords/entities/gen/CProductionBuildingTemplateEntity.h"
+#include "datarecords/tamsa/RecordDB.h"
+#include "game/contracts/Session.h"
+#include "game/core/graphics/QuadBatch.h"
+#include "game/core/graphics/SpriteCache.h"
+#include "game/core/graphics/SpritePlayer.h"
+#include "game/map/Decoration.h"
+#include "game/map/ElementFactory.h"
+#include "game/map/GameMap.h"
+#include "game/map/House.h"
+#include "game/map/IsoRenderer.h"
+#include "game/map/PathElement.h"
+#include "game/map/VisualMapObject.h"
+#include "master_libs/Kesto/System.h"
+#include "master_libs/Kesto/stream/StreamManager.h"
+#include "master_libs/Kesto/testing/TempDir.h"
+#include "master_libs/Kesto/testing/UserFolderShell.h"
+#include "master_libs/Kesto/video/PvrFile.h"
+#include "master_libs/Pellis/ASprite.h"
+#include "master_libs/Pellis/SpriteBatch.h"
+#include "platform/gl/EglContext.h"
+#include "renderer/Driver.h"
+#include "renderer/GLES20DriverFactory.h"
+#include "renderer/Material.h"
+#include "renderer/TechniqueCache.h"
+#include "renderer/TextureLoader.h"
+#include "renderer/gl/GLCalls.h"
+#include "tools/larktool/JsonFile.h"
+#include "tools/larktool/SpriteVerb.h"
+#include "tools/larktool/TownVerb.h"
+
+namespace {
+
+namespace gl = kesto::video::gl;
+
+constexpr int kWidth = 1024;
+constexpr int kHeight = 768;
+constexpr int kWalkers = 50;
+constexpr int kFrames = 60;
+constexpr int kKinds = 6;  // two sprites each of paths, decorations, houses
+constexpr int kPath = 500;
+constexpr int kDecoration = 600;
+constexpr int kHouse = 700;
+
+int g_draws = 0;
+void CountDrawElements(gl::GLenum, gl::GLsizei, gl::GLenum, const void*) {
+    ++g_draws;
+}
+void CountDrawArrays(gl::GLenum, gl::GLint, gl::GLsizei) {
+    ++g_draws;
+}
+
+double ThreadCpuMicros() {
+    timespec now{};
+    clock_gettime(CLOCK_THREAD_CPUTIME_ID, &now);
+    return static_cast<double>(now.tv_sec) * 1e6 + static_cast<double>(now.tv_nsec) / 1e3;
+}
+
+// One 52 x 40 frame standing on its foot, as the placeholder art has.
+const char* const kSprite = R"({
+  "modules": [{"x": 0, "y": 0, "width": 52, "height": 40}],
+  "frameModules": [{"module": 0, "x": -26, "y": -40}],
+  "frameRects": [{"x": -26, "y": -40, "width": 52, "height": 40}],
+  "frames": [{"count": 1, "first": 0, "rects": 1}],
+  "animationFrames": [{"frame": 0, "time": 1}],
+  "animations": [{"count": 1, "first": 0}]
+})";
+
+std::vector<std::uint8_t> Texture(int t) {
+    kesto::video::PvrImage image;
+    image.width = image.height = 64;
+    for (int i = 0; i < 64 * 64; ++i) {
+        const std::uint8_t grey = static_cast<std::uint8_t>(30 * t + (i % 64));
+        image.rgba.insert(image.rgba.end(), {grey, static_cast<std::uint8_t>(255 - grey), 128, 255});
+    }
+    std::vector<std::uint8_t> bytes;
+    kesto::video::BuildPvr({image}, *kesto::video::FindPvrFormat(kesto::video::PVR_RGBA8888), false, false,
+                           bytes, nullptr);
+    return bytes;
+}
+
+// A figure walking to and fro along a row of the town, a step a frame.
+class Walker : public game::CVisualMapObject {
+public:
+    Walker(game::CIsoRenderer* renderer, int index) : CVisualMapObject(renderer), m_index(index) {
+        auto sprite = std::make_unique<game::SpritePlayer>(kesto::String("sprites/walker.sprite"), 0.0f, 0.0f);
+        sprite->SetAnim(0, true);
+        SetSprite(std::move(sprite));
+        SetTilePosition(index % 7, index);
+    }
+    std::pair<int, int> GetColumnAndRow() const override { return {0, m_index}; }
+    void Step(int frame) {
+        const int phase = (frame + 13 * m_index) % 200;
+        const float along = static_cast<float>(phase < 100 ? phase : 200 - phase);
+        SetPosition(GetRenderer()->TileToIso(along * 0.1f, static_cast<float>(m_index)).x,
+                    GetRenderer()->TileToIso(along * 0.1f, static_cast<float>(m_index)).y);
+    }
+
+private:
+    int m_index;
+};
+
+// The engine on a headless context, the elements' templates and sprites.
+class Content {
+public:
+    bool Start(benchmark::State& state) {
+        platform::gl::ContextOptions options;
+        options.width = kWidth;
+        options.height = kHeight;
+        std::string error;
+        m_context = platform::gl::EglContext::CreateHeadless(options, nullptr, &error);
+        if (m_context == nullptr || !m_context->MakeCurrent()) {
+            state.SkipWithError(("no headless context: " + error).c_str());
+            return false;
+        }
+        kesto::System::SetShell(&m_shell);
+        kesto::System::SetES2(true);
+        kesto::System::SetDriverFactory(&kesto::video::GLES20DriverFactory::Instance());
+        kesto::System::Create(false, 0);
+        driver = kesto::System::GetDriver();
+        kesto::stream::StreamManager::ResetForTests();
+        larktool::WriteFileBytes(m_data.Path() + "/element.json", kSprite);
+        const std::vector<std::string> names = {"kind0", "kind1", "kind2", "kind3", "kind4", "kind5", "walker"};
+        for (std::size_t t = 0; t < names.size(); ++t) {
+            larktool::RunSprite(
+                {"build", m_data.Path() + "/element.json", m_data.Path() + "/" + names[t] + ".bsprite"});
+            const std::vector<std::uint8_t> texture = Texture(static_cast<int>(t));
+            larktool::WriteFileBytes(m_data.Path() + "/" + names[t] + ".tga",
+                                     std::string(texture.begin(), texture.end()));
+        }
+        kesto::stream::StreamManager::GetInstance().AddFolder(kesto::stream::StreamManager::GetMainGroup(),
+                                                              m_data.Path(), "");
+        auto* templates = CTemplateManager::CreateInstance();
+        for (int k = 0; k < 2; ++k) {
+            auto path = std::make_shared<CPathTemplateEntity>();
+            path->SetId(kPath + k);
+            path->SetPathType(1 + k);
+            path->SetSizeX(1);
+            path->SetSizeY(1);
+            path->SetMapSprite(SpriteName(k));
+            templates->Insert(kPath + k, path);
+            auto decoration = std::make_shared<CDecorationTemplateEntity>();
+            decoration->SetId(kDecoration + k);
+            decoration->SetSizeX(1);
+            decoration->SetSizeY(1);
+            decoration->SetBonusRadius(2);
+            decoration->SetBonusPercent(10);
+            decoration->SetMapSprite(SpriteName(2 + k));
+            templates->Insert(kDecoration + k, decoration);
+            auto house = std::make_shared<CProductionBuildingTemplateEntity>();
+            house->SetId(kHouse + k);
+            house->SetSizeX(1);
+            house->SetSizeY(1);
+            house->SetBuildSteps(1);
+            house->SetProductionMinutes(30);
+            house->SetPopulation(4);
+            house->SetMapSprite(SpriteName(4 + k));
+            templates->Insert(kHouse + k, house);
+        }
+        game::CPathElement::Register();
+        game::CDecoration::Register();
+        game::CHouse::Register();
+        gl::table.DrawElements = &CountDrawElements;
+        gl::table.DrawArrays = &CountDrawArrays;
+        return true;
+    }
+    ~Content() {
+        gl::ResetForTests();
+        game::CElementFactory::ResetForTests();
+        CTemplateManager::DestroyInstance();
+        game::QuadBatch::ResetForTests();
+        game::SpriteCache::ResetForTests();
+        kesto::Pellis::SpriteBatch::ResetForTests();
+        kesto::System::ResetForTests();
+        kesto::video::TextureLoader::ResetForTests();
+        kesto::video::TechniqueCache::ResetForTests();
+        kesto::video::Material::ResetForTests();
+        kesto::stream::StreamManager::ResetForTests();
+        kesto::System::SetShell(nullptr);
+    }
+
+    static std::string SpriteName(int kind) { return "sprites/kind" + std::to_string(kind) + ".sprite"; }
+
+    // The own town ("gamemap1") of `count` elements laid row by row from the
+    // map's middle, the kinds taking turns.
+    void WriteTown(int count) const {
+        int side = 1;
+        while (side * side < count) ++side;
+        const int first = (game::CGameMap::kTownSize - side) / 2;
+        Json::Value town;
+        town["town"]["TownName"] = "Frame";
+        town["town"]["MapWidth"] = game::CGameMap::kTownSize;
+        town["town"]["MapHeight"] = game::CGameMap::kTownSize;
+        town["expansions"] = Json::Value(Json::arrayValue);
+        Json::Value& elements = town["elements"];
+        elements = Json::Value(Json::arrayValue);
+        for (int i = 0; i < count; ++i) {
+            Json::Value element;
+            Json::Value& fields = element["fields"];
+            fields["ElementId"] = i + 1;
+            fields["TileX"] = first + i % side;
+            fields["TileY"] = first + i / side;
+            const int kind = i % kKinds;
+            if (kind < 2) {
+                element["tag"] = "PATH";
+                fields["TemplateId"] = kPath + kind;
+            } else if (kind < 4) {
+                element["tag"] = "DECO";
+                fields["TemplateId"] = kDecoration + kind - 2;
+            } else {
+                element["tag"] = "HOUS";
+                fields["TemplateId"] = kHouse + kind - 4;
+                fields["ConstructionStep"] = 1;
+            }
+            elements.append(element);
+        }
+        tamsa::RecordDB db(kesto::System::GetUserFolder("gamemap1"));
+        std::string error;
+        if (!larktool::TownFromJson(town, db, error) || !db.Save()) std::abort();
+    }
+
+    kesto::video::Driver* driver = nullptr;
+
+private:
+    struct Shell : kesto_test::UserFolderShell {
+        using UserFolderShell::UserFolderShell;
+        void GetFramebufferSize(int& width, int& height) override {
+            width = kWidth;
+            height = kHeight;
+        }
+    };
+    std::unique_ptr<platform::gl::EglContext> m_context;
+    kesto_test::TempDir m_data;
+    kesto_test::TempDir m_user;
+    Shell m_shell{m_user.Path() + "/"};
+};
+
+void BM_TownFrame(benchmark::State& state) {
+    Content content;
+    if (!content.Start(state)) return;
+    const int count = static_cast<int>(state.range(0));
+    content.WriteTown(count);
+    game::CGameMap map(game::NullSession(), static_cast<float>(kWidth), static_cast<float>(kHeight));
+    map.SetTownFile(game::CGameMap::GetGameMapName(1), false);
+    map.SetIsland(1, 3);
+    map.LoadTown();
+    if (map.GetElements().size() != static_cast<std::size_t>(count)) {
+        state.SkipWithError("the town did not load whole");
+        return;
+    }
+    game::CIsoRenderer& iso = *map.GetIsoRenderer();
+    iso.SetScreenSize(static_cast<float>(kWidth), static_cast<float>(kHeight));
+    std::vector<std::unique_ptr<Walker>> walkers;
+    const int firstRow = (game::CGameMap::kTownSize - kWalkers) / 2;
+    for (int i = 0; i < kWalkers; ++i) {
+        walkers.push_back(std::make_unique<Walker>(&iso, firstRow + i));
+        iso.AddObject(walkers.back().get());
+    }
+    int frame = 0;
+    const auto draw = [&](bool walk) {
+        content.driver->BeginFrame();
+        map.Update(17);
+        if (walk) {
+            for (auto& walker : walkers) walker->Step(frame);
+        }
+        map.Draw();
+        kesto::Pellis::ASprite::FlushBatch();
+        content.driver->EndFrame();
+        ++frame;
+    };
+    for (int i = 0; i < 3; ++i) draw(true);  // textures loaded, lists built
+
+    double walking = 0.0;
+    double still = 0.0;
+    long long draws = 0;
+    for (auto _ : state) {
+        g_draws = 0;
+        double start = ThreadCpuMicros();
+        for (int i = 0; i < kFrames; ++i) draw(true);
+        walking += (ThreadCpuMicros() - start) / kFrames;
+        draws += g_draws;
+        start = ThreadCpuMicros();
+        for (int i = 0; i < kFrames; ++i) draw(false);
+        still += (ThreadCpuMicros() - start) / kFrames;
+    }
+    for (auto& walker : walkers) iso.RemoveObject(walker.get());
+    const double n = static_cast<double>(state.iterations());
+    state.counters["frame_cpu_us"] = walking / n;
+    state.counters["still_cpu_us"] = still / n;
+    state.counters["draws"] = static_cast<double>(draws) / n / kFrames;
+}
+
+BENCHMARK(BM_TownFrame)->Arg(100)->Arg(1000)->Arg(5000)->Iterations(5)->Unit(benchmark::kMillisecond);
+
+}  // namespace
