@@ -93,14 +93,15 @@ void BM_DemoTown(benchmark::State& state) {
         const std::string user = dir / "user";
         larktest::TellStory(user, 0);
         const std::string frames = std::to_string(900);
-        const std::vector<const char*> argv = {"larkhollow", "--headless",    "--frames",   frames.c_str(),
-                                               "--size",     "960x640",       "--start-time", "0",
-                                               "--user-dir", user.c_str(),    "--data",     LARK_DATA_DIR};
+        const std::vector<const char*> argv = {"larkhollow", "--headless", "--frames",     frames.c_str(),
+                                               "--size",     "960x640",    "--start-time", "0",
+                                               "--user-dir", user.c_str(), "--data",       LARK_DATA_DIR};
         std::unique_ptr<game::TownMapServices> map;
         std::unique_ptr<game::TownGuiServices> gui;
         kesto::System::SetDriverFactory(&kesto::video::GLES20DriverFactory::Instance());
         const int result = app::RunLarkhollow(
-            static_cast<int>(argv.size()), argv.data(), [&figures, &map, &gui] {
+            static_cast<int>(argv.size()), argv.data(),
+            [&figures, &map, &gui] {
                 auto game = std::make_unique<CountingGame>(figures);
                 map = std::make_unique<game::TownMapServices>(*game);
                 gui = std::make_unique<game::TownGuiServices>(*game);

@@ -107,7 +107,8 @@ std::vector<std::uint8_t> Texture(int t) {
 class Walker : public game::CVisualMapObject {
 public:
     Walker(game::CIsoRenderer* renderer, int index) : CVisualMapObject(renderer), m_index(index) {
-        auto sprite = std::make_unique<game::SpritePlayer>(kesto::String("sprites/walker.sprite"), 0.0f, 0.0f);
+        auto sprite =
+            std::make_unique<game::SpritePlayer>(kesto::String("sprites/walker.sprite"), 0.0f, 0.0f);
         sprite->SetAnim(0, true);
         SetSprite(std::move(sprite));
         SetTilePosition(index % 7, index);
@@ -144,7 +145,8 @@ public:
         driver = kesto::System::GetDriver();
         kesto::stream::StreamManager::ResetForTests();
         larktool::WriteFileBytes(m_data.Path() + "/element.json", kSprite);
-        const std::vector<std::string> names = {"kind0", "kind1", "kind2", "kind3", "kind4", "kind5", "walker"};
+        const std::vector<std::string> names = {"kind0", "kind1", "kind2", "kind3",
+                                                "kind4", "kind5", "walker"};
         for (std::size_t t = 0; t < names.size(); ++t) {
             larktool::RunSprite(
                 {"build", m_data.Path() + "/element.json", m_data.Path() + "/" + names[t] + ".bsprite"});
