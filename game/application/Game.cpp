@@ -919,7 +919,14 @@ public:
     int GetQuestIconCount() const override { return 0; }
     void DrawQuestIcon(int, const float[4], float, std::uint32_t) override {}
     void StartQueuedQuests() override {}
-    bool IsPetScreenOpen() const override { return false; }
+    // A pet screen on the town's sub-states, shown or covered by its shops.
+    bool IsPetScreenOpen() const override {
+        const game::GS_Shire* town = CurrentTown(m_game);
+        if (town == nullptr) return false;
+        for (const auto& state : town->GetSubStates().GetStates())
+            if (dynamic_cast<const game::GS_Pets*>(state.get()) != nullptr) return true;
+        return false;
+    }
     void ShowCrossPromotion() override { m_game.ShowCrossPromotion(); }
 
 private:

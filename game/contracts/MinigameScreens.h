@@ -17,8 +17,11 @@ public:
     // and the pond kind to highlight (-1 none).
     virtual void OpenPond(CWorker& giver, int preferredPrizeId, int trackingLocation,
                           int highlightedPond) = 0;
-    // The same over the town's current sub-state, which stays to come back
-    // when the pond ends (the pet screen's prize toys); nothing by default.
+    // A pond selection is open.
+    virtual bool IsPondOpen() const { return false; }
+    // The same as OpenPond over the town's current sub-state, which cannot be
+    // cancelled and stays to come back when the pond ends (the pet screen);
+    // nothing by default.
     virtual void OpenPondOver(CWorker& /*giver*/, int /*preferredPrizeId*/, int /*trackingLocation*/) {}
 };
 

@@ -42,6 +42,8 @@ public:
     // The pet tutorial: a step of its own, or the next one.
     virtual void SetTutorialStep(int /*step*/) {}
     virtual void AdvanceTutorial() {}
+    // The open tutorial hint leaves the window stack.
+    virtual void CloseTutorialDialog() {}
     // Leaves the pet screen.
     virtual void Close() {}
 };

@@ -158,9 +158,11 @@ public:
     int GetRoomAnim() const;
     std::string GetRoomText() const;
 
+    // All three counters full: the cycle ends (counters to 0, sleep, rewards).
+    void CheckCareCycleComplete();
+
 private:
     void AddToStat(Stat stat, int amount);
-    void CheckCareCycleComplete();
     int TutorialStep() const;
     int TemplateTrackingId() const;
     void Track(int first, int second);

@@ -10,10 +10,12 @@
 
 #include <gtest/gtest.h>
 
+#include <chrono>
 #include <fstream>
 #include <iterator>
 #include <memory>
 #include <string>
+#include <thread>
 #include <utility>
 
 #include "app/ShellLinks.h"
@@ -57,6 +59,41 @@ constexpr int kSkipPrice = 3;
 constexpr int kCoins = 250;
 
 larkserver_test::ServerFixture* g_server = nullptr;
+
+// The quest file and its picture come from the server on wall time, not the
+// run's clock: each download ends in its first update (waiting for the
+// transfer there), so the giver arrives and starts its walk on the same frame
+// however slow the machine.
+class LockstepDownloader : public game::IFileDownloader {
+public:
+    explicit LockstepDownloader(std::unique_ptr<game::IFileDownloader> inner) : m_inner(std::move(inner)) {}
+    void Download(const std::string& url, const std::string& fileName, Success onSuccess,
+                  Failure onFailure) override {
+        m_inner->Download(url, fileName, std::move(onSuccess), std::move(onFailure));
+    }
+    void Update() override {
+        const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(60);
+        m_inner->Update();
+        while (m_inner->IsBusy() && std::chrono::steady_clock::now() < deadline) {
+            std::this_thread::sleep_for(std::chrono::milliseconds(2));
+            m_inner->Update();
+        }
+    }
+    bool IsBusy() const override { return m_inner->IsBusy(); }
+
+private:
+    std::unique_ptr<game::IFileDownloader> m_inner;
+};
+
+class LockstepDownloads : public game::IFileDownloads {
+public:
+    std::unique_ptr<game::IFileDownloader> MakeDownloader() override {
+        return std::make_unique<LockstepDownloader>(m_inner.MakeDownloader());
+    }
+
+private:
+    game::CFileDownloads m_inner;
+};
 
 std::string QuestFile(const std::string& iconUrl) {
     const auto text = [](const char* name, const char* english) {
@@ -189,11 +226,12 @@ TEST(DownloadedQuestScreensRun, TheGiversOfferDetailsSkipAndCongratulationRunOve
     const std::string shot = std::string(LARK_SHOT_DIR) + "/downloaded-quest-run.png";
     const std::string script = dir / "input.txt";
     std::ofstream(script) << kScript;
-    game::CFileDownloads downloads;
+    LockstepDownloads downloads;
     const std::string frames = std::to_string(kFrames);
     const int code = larktest::RunInProcess(
-        {"--headless", "--frames", frames.c_str(), "--draw-every", "16", "--size", "960x640", "--screenshot",
-         shot.c_str(), "--user-dir", user.c_str(), "--data", LARK_DATA_DIR, "--input", script.c_str()},
+        {"--headless", "--start-time", "1800000000000", "--frames", frames.c_str(), "--draw-every", "16",
+         "--size", "960x640", "--screenshot", shot.c_str(), "--user-dir", user.c_str(), "--data",
+         LARK_DATA_DIR, "--input", script.c_str()},
         [&downloads] {
             return larktest::WithServices(std::make_unique<DownloadedScreensGame>(),
                                           larktest::DownloadedQuestServices(downloads));

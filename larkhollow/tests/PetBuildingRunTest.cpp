@@ -7,9 +7,14 @@
 // holds its "PETS" record (read back as the town tool dumps it). A tap on the
 // building, with nothing to collect, opens its upgrade window, whose visit
 // button opens the pet screen over the town: the town HUD leaves the window
-// stack and the pet music plays; its menu's exit button leaves it again and
-// the HUD comes back. Screenshots of the town with the building, of the
-// window and of the pet screen are kept.
+// stack and the pet music plays. The new egg is the tutorial pet: its first
+// dialogues are dismissed with their OK buttons up to the hint that points at
+// the egg. The menu's exit button leaves the screen and the HUD comes back; a
+// second visit shows the hint again; there the egg, taken out of the
+// tutorial, hatches into the puppy with its level, name and gauges, and the
+// screen stays as the game ends. Screenshots of the town with the building,
+// of the window and of the pet screen (its first dialogue, the hint, the
+// hatched pet) are kept.
 
 #include <gtest/gtest.h>
 #include <json/value.h>
@@ -23,7 +28,10 @@
 #include "datarecords/tamsa/RecordDB.h"
 #include "game/application/Game.h"
 #include "game/contracts/PlacementWindows.h"
+#include "game/contracts/Session.h"
+#include "game/contracts/TownHudServices.h"
 #include "game/core/input/SoundMgr.h"
+#include "game/gui/EnterNamePopupGui.h"
 #include "game/gui/GUILayout.h"
 #include "game/gui/GUIStack.h"
 #include "game/gui/PetUpgradeGui.h"
@@ -33,7 +41,10 @@
 #include "game/map/PetBuilding.h"
 #include "game/market/Market.h"
 #include "game/petroom/GS_Pets.h"
+#include "game/petroom/PetDialoguePopupGui.h"
+#include "game/petroom/PetLevelUpPopupGui.h"
 #include "game/petroom/PetMainGui.h"
+#include "game/petroom/PetRoomView.h"
 #include "game/pets/PetData.h"
 #include "game/player/Player.h"
 #include "game/states/GS_BuyElementState.h"
@@ -57,18 +68,37 @@ constexpr int kTownShotFrame = 641;
 constexpr int kWindowFrame = 721;
 constexpr int kVisitFrame = 730;
 constexpr int kPetScreenFrame = 801;
-constexpr int kMenuFrame = 820;
-constexpr int kExitFrame = 830;
-constexpr int kFrames = 880;
+// The first two tutorial dialogues are dismissed with their OK buttons from
+// kDialogueFrame on; the third step's hint shows by kHintFrame.
+constexpr int kDialogueFrame = 805;
+constexpr int kHintFrame = 977;
+constexpr int kMenuFrame = 985;
+constexpr int kExitFrame = 995;
+constexpr int kLeftFrame = 1040;
+// The building is tapped again and visited: the pet screen shows again
+// (with the step's hint) and stays open as the game ends.
+constexpr int kAgainTapFrame = 1050;
+constexpr int kAgainVisitFrame = 1120;
+// There the egg, no longer the tutorial's, hatches: its first level's popup
+// covers the screen until its continue is tapped, then the naming popup asks
+// for a name, taken with its OK; then the puppy shows with its level, name
+// and three gauges.
+constexpr int kHatchFrame = 1150;
+constexpr int kContinueFrame = 1190;
+constexpr int kNameOkFrame = 1215;
+constexpr int kHatchedShotFrame = 1249;
+constexpr int kFrames = 1280;
 constexpr int kDrawEvery = 16;
 static_assert((kTownShotFrame - 1) % kDrawEvery == 0);
 static_assert((kWindowFrame - 1) % kDrawEvery == 0 && (kPetScreenFrame - 1) % kDrawEvery == 0);
+static_assert((kHintFrame - 1) % kDrawEvery == 0 && (kHatchedShotFrame - 1) % kDrawEvery == 0);
 constexpr int kConfirmFrame = 600;
 constexpr int kTapFrame = 660;
 constexpr int kPuppyHouse = 4251;
 constexpr int kPuppyHousePrice = 25;
 constexpr int kPuppyHouseLevel = 2;  // data/tables/marketprice.json
 constexpr int kCameraTile = 14;
+constexpr int kBall = 4301;  // a toy
 constexpr const char* kScript =
     "# the shop opens on the pets tab: its first entry, the Puppy House\n"
     "520 down 1 290 167\n"
@@ -94,6 +124,13 @@ struct Looked {
     bool hudShown = false;
     bool petMusic = false;
     std::string music;  // the tracks playing
+    int tutorialStep = -1;
+    // The pet dialogues on the stack: their text keys, "+ok" for one with OK.
+    std::string dialogues;
+    bool hintKept = false;  // the screen's hint is one of them
+    int arrow = -1;         // the room's arrow animation
+    bool active = false;    // the pet screen is between its resume and suspend
+    bool hudSaysOpen = false;
 };
 
 // The game, which opens the shop's pets tab over the own town and records
@@ -131,11 +168,81 @@ public:
             menuPoint = ElementCentre(layout, game::CPetMainGui::kMenuButton);
             exitPoint = ElementCentre(layout, game::CPetMainGui::kExitButton);
         }
+        if (frames >= kDialogueFrame && frames < kHintFrame) DismissDialogue();
+        if (frames == kHintFrame) {
+            onHint = Look();
+            hintShotWritten = app::WritePng(hintShot, ReadFrame(), kWidth, kHeight);
+            // No pond giver stands on this town: a toy won at the pond opens nothing.
+            game::GS_Shire* town = larktest::ShownTown(GetCurrentState());
+            if (auto* pets =
+                    town != nullptr ? dynamic_cast<game::GS_Pets*>(town->GetCurrentSubState()) : nullptr)
+                pets->OpenPond(kBall);
+        }
+        if (frames == kHintFrame + 3) afterPond = Look();
         if (frames == kMenuFrame) Touch(true, menuPoint);
         if (frames == kMenuFrame + 2) Touch(false, menuPoint);
         if (frames == kExitFrame) Touch(true, exitPoint);
         if (frames == kExitFrame + 2) Touch(false, exitPoint);
-        if (frames == kFrames) afterExit = Look();
+        if (frames == kLeftFrame) afterExit = Look();
+        if (frames == kAgainTapFrame) Touch(true, tapPoint = BuildingPoint());
+        if (frames == kAgainTapFrame + 2) Touch(false, tapPoint);
+        if (frames == kAgainVisitFrame - 1)
+            visitPoint = ElementCentre(game::CPetUpgradeGui::kLayout, game::CPetUpgradeGui::kVisitButton);
+        if (frames == kAgainVisitFrame) Touch(true, visitPoint);
+        if (frames == kAgainVisitFrame + 2) Touch(false, visitPoint);
+        if (frames == kHatchFrame) Hatch();
+        if (frames == kContinueFrame - 1) {
+            levelUpShown =
+                game::GUIStack::GetInstance()->FindGuiByLayout(game::CPetLevelUpPopupGui::kLayout) != nullptr;
+            continuePoint =
+                ElementCentre(game::CPetLevelUpPopupGui::kLayout, game::CPetLevelUpPopupGui::kContinueButton);
+        }
+        if (frames == kContinueFrame) Touch(true, continuePoint);
+        if (frames == kContinueFrame + 2) Touch(false, continuePoint);
+        if (frames == kNameOkFrame - 1) {
+            namingShown =
+                game::GUIStack::GetInstance()->FindGuiByLayout(game::CEnterNamePopupGui::kLayout) != nullptr;
+            nameOkPoint = ElementCentre(game::CEnterNamePopupGui::kLayout, game::CEnterNamePopupGui::kOkZone);
+        }
+        if (frames == kNameOkFrame) Touch(true, nameOkPoint);
+        if (frames == kNameOkFrame + 2) Touch(false, nameOkPoint);
+        if (frames == kHatchedShotFrame) {
+            hatched = Look();
+            hatchedShotWritten = app::WritePng(hatchedShot, ReadFrame(), kWidth, kHeight);
+        }
+        if (frames == kHatchFrame - 1) again = Look();
+    }
+
+    // The egg on the screen leaves the tutorial and hatches.
+    void Hatch() {
+        game::GS_Shire* town = larktest::ShownTown(GetCurrentState());
+        auto* pets = town != nullptr ? dynamic_cast<game::GS_Pets*>(town->GetCurrentSubState()) : nullptr;
+        if (pets == nullptr) return;
+        game::CPetData& pet = pets->GetPetData();
+        pet.SetTutorialPet(false);
+        pet.FillXpToLevelEnd();
+        pet.ConfirmLevelUp();
+        pet.CheckLevelUp();
+    }
+
+    // Taps the OK of a pet dialogue that shows one and is not fading.
+    void DismissDialogue() {
+        if (dismissing > 0) {
+            if (--dismissing == 0) Touch(false, okPoint);
+            return;
+        }
+        for (game::CGui* window : game::GUIStack::GetInstance()->GetWindows()) {
+            auto* dialogue = dynamic_cast<game::CPetDialoguePopupGui*>(window);
+            if (dialogue == nullptr || !dialogue->HasOk() || dialogue->IsClosing() ||
+                dialogue->GetFadeAlpha() < 1.0f)
+                continue;
+            okPoint =
+                ElementCentre(game::CPetDialoguePopupGui::kLayout, game::CPetDialoguePopupGui::kOkButton);
+            dismissed.push_back(dialogue->GetTextKey());
+            Touch(true, okPoint);
+            dismissing = 2;
+            return;
+        }
     }
 
     Looked Look() {
@@ -153,6 +260,17 @@ public:
             seen.mainWindowShown = window != nullptr && stack.Contains(window);
             if (window != nullptr) seen.mainLayout = window->GetLayoutIndex();
         }
+        if (CPlayer* player = CPlayer::GetInstance()) seen.tutorialStep = player->GetPetTutorialStep();
+        for (game::CGui* window : stack.GetWindows()) {
+            if (auto* dialogue = dynamic_cast<game::CPetDialoguePopupGui*>(window)) {
+                seen.dialogues += dialogue->GetTextKey() + (dialogue->HasOk() ? "+ok " : " ");
+                seen.hintKept = seen.hintKept || (pets != nullptr && pets->GetHintDialog() == dialogue);
+            }
+        }
+        if (pets != nullptr && pets->GetRoomView() != nullptr)
+            seen.arrow = pets->GetRoomView()->GetArrowAnim();
+        seen.active = pets != nullptr && pets->IsActive();
+        seen.hudSaysOpen = town->GetSession().townHudServices.IsPetScreenOpen();
         for (const game::SoundMgr::MusicInfo& music : game::SoundMgr::GetInstance()->GetMusicList()) {
             seen.music += std::string(music.name.c_str()) + " ";
             seen.petMusic = seen.petMusic || std::string(music.name.c_str()) == game::GS_Pets::kMusic;
@@ -177,7 +295,18 @@ public:
     static inline std::string petShot;
     static inline bool petShotWritten = false;
     static inline Looked onScreen;
+    static inline Looked onHint;
+    static inline Looked hatched;
+    static inline bool levelUpShown = false;
+    static inline bool namingShown = false;
+    static inline std::string hatchedShot;
+    static inline bool hatchedShotWritten = false;
+    static inline Looked afterPond;
     static inline Looked afterExit;
+    static inline Looked again;
+    static inline std::string hintShot;
+    static inline bool hintShotWritten = false;
+    static inline std::vector<std::string> dismissed;
 
 private:
     void Touch(bool down, std::pair<int, int> at) {
@@ -216,6 +345,10 @@ private:
     static inline std::pair<int, int> visitPoint{-1, -1};
     static inline std::pair<int, int> menuPoint{-1, -1};
     static inline std::pair<int, int> exitPoint{-1, -1};
+    static inline std::pair<int, int> okPoint{-1, -1};
+    static inline std::pair<int, int> continuePoint{-1, -1};
+    static inline std::pair<int, int> nameOkPoint{-1, -1};
+    static inline int dismissing = 0;
 
     void Open() {
         auto* town = dynamic_cast<game::GS_Shire*>(GetCurrentState());
@@ -257,6 +390,8 @@ TEST(PetBuildingRun, APuppyHouseBoughtInTheShopIsPlacedSavedAndVisited) {
     PetGame::townShot = std::string(LARK_SHOT_DIR) + "/pet-building-town.png";
     PetGame::windowShot = std::string(LARK_SHOT_DIR) + "/pet-building-window.png";
     PetGame::petShot = std::string(LARK_SHOT_DIR) + "/pet-screen-egg.png";
+    PetGame::hintShot = std::string(LARK_SHOT_DIR) + "/pet-screen-hint.png";
+    PetGame::hatchedShot = std::string(LARK_SHOT_DIR) + "/pet-screen-hatched.png";
     const std::string lastShot = std::string(LARK_SHOT_DIR) + "/pet-screen-left.png";
     const std::string frames = std::to_string(kFrames);
     ASSERT_EQ(
@@ -293,7 +428,7 @@ TEST(PetBuildingRun, APuppyHouseBoughtInTheShopIsPlacedSavedAndVisited) {
     }
     ASSERT_NE(saved, nullptr) << "no PETS record in the saved town";
     EXPECT_EQ((*saved)["fields"]["TemplateId"].asInt(), kPuppyHouse);
-    EXPECT_EQ((*saved)["fields"]["Experience"].asInt(), -2);
+    EXPECT_EQ((*saved)["fields"]["Experience"].asInt(), 0) << "the egg hatched at the end of the run";
 
     // The tap opened the building's window; both shots were written.
     EXPECT_TRUE(PetGame::windowOpen);
@@ -321,10 +456,35 @@ TEST(PetBuildingRun, APuppyHouseBoughtInTheShopIsPlacedSavedAndVisited) {
     EXPECT_TRUE(on.mainWindowShown);
     EXPECT_FALSE(on.hudShown) << "the town HUD stays over the pet screen";
     EXPECT_TRUE(on.petMusic) << on.music;
+    // The new egg is the tutorial pet: the first step's dialogue shows with
+    // its OK; two OKs lead to the third step's hint and its arrow at the egg.
+    EXPECT_EQ(on.tutorialStep, 0);
+    EXPECT_EQ(on.dialogues, "STR_TUTORIAL_DIALOGUE01+ok ");
+    EXPECT_EQ(PetGame::dismissed,
+              (std::vector<std::string>{"STR_TUTORIAL_DIALOGUE01", "STR_TUTORIAL_DIALOGUE02"}));
+    const Looked& hint = PetGame::onHint;
+    EXPECT_EQ(hint.tutorialStep, 2);
+    EXPECT_EQ(hint.dialogues, "STR_TUTORIAL_DIALOGUE03 ");
+    EXPECT_TRUE(hint.hintKept);
+    EXPECT_EQ(hint.arrow, 3) << "the arrow at the egg's left";
+    EXPECT_TRUE(hint.hudSaysOpen) << "the town HUD's services know the pet screen is open";
+    const Looked& pond = PetGame::afterPond;
+    EXPECT_TRUE(pond.petScreen && pond.active && pond.mainWindowShown && pond.petMusic && !pond.hudShown)
+        << "the pond without its giver changed the pet screen";
+    EXPECT_EQ(pond.dialogues, hint.dialogues);
     const Looked& after = PetGame::afterExit;
     EXPECT_FALSE(after.petScreen) << "the exit button did not leave the pet screen";
     EXPECT_TRUE(after.hudShown);
     EXPECT_FALSE(after.petMusic) << after.music;
+    EXPECT_EQ(after.dialogues, "") << "the hint left with the screen";
+    EXPECT_EQ(after.tutorialStep, 2);
+    EXPECT_FALSE(after.hudSaysOpen);
+    // A second visit shows the stored step's hint again, with the pet screen
+    // open (the town HUD is given back as the game ends).
+    const Looked& again = PetGame::again;
+    EXPECT_TRUE(again.petScreen);
+    EXPECT_FALSE(again.hudShown);
+    EXPECT_EQ(again.dialogues, "STR_TUTORIAL_DIALOGUE03 ");
 
     ASSERT_TRUE(PetGame::petShotWritten);
     const Shot petShot(PetGame::petShot);
@@ -333,6 +493,30 @@ TEST(PetBuildingRun, APuppyHouseBoughtInTheShopIsPlacedSavedAndVisited) {
     // (data/textures/egg_shell.json) at the room's marker, below the middle.
     EXPECT_GT(petShot.Count(0, 0, 960, 640, Colour{0xc9, 0xa7, 0x7c}, 18), 250000) << "no room";
     EXPECT_GT(petShot.Count(380, 220, 580, 480, Colour{0xf0, 0xe8, 0xd0}, 40), 8000) << "no egg";
+    ASSERT_TRUE(PetGame::hintShotWritten);
+    const Shot hintShot(PetGame::hintShot);
+    ASSERT_TRUE(hintShot.Valid());
+    // The main window (data/gui/level51.json): the egg's gauge frame and the
+    // green fill's track at the top, the menu button at the left.
+    EXPECT_GT(hintShot.Count(370, 92, 570, 116, Colour{0x3a, 0x2a, 0x1a}, 10), 300) << "no egg gauge";
+    EXPECT_GT(hintShot.Count(16, 340, 136, 400, Colour{0x8a, 0x5a, 0x2a}, 10), 5000) << "no menu button";
+    EXPECT_EQ(PetGame::hatched.petLevel, 1) << "the egg did not hatch";
+    EXPECT_TRUE(PetGame::levelUpShown) << "no level-up popup over the hatched pet";
+    EXPECT_TRUE(PetGame::namingShown) << "no naming popup after the level-up";
+    EXPECT_TRUE(PetGame::hatched.mainWindowShown)
+        << "the level-up popup's continue did not give the screen back";
+    ASSERT_TRUE(PetGame::hatchedShotWritten);
+    const Shot hatchedShot(PetGame::hatchedShot);
+    ASSERT_TRUE(hatchedShot.Valid());
+    // The hatched pet's level badge at the top left, its three gauge frames
+    // and the green care button at the bottom right.
+    EXPECT_GT(hatchedShot.Count(88, 164, 128, 204, Colour{0xe0, 0xa0, 0x30}, 12), 150) << "no level badge";
+    EXPECT_GT(hatchedShot.Count(370, 92, 570, 252, Colour{0x3a, 0x2a, 0x1a}, 10), 900) << "no gauge frames";
+    EXPECT_GT(hatchedShot.Count(824, 564, 944, 624, Colour{0x4e, 0x9a, 0x48}, 10), 5000) << "no care button";
+    // The room took the puppy's model in place of the egg's.
+    EXPECT_GT(hatchedShot.Count(380, 200, 580, 420, Colour{0xe0, 0x98, 0x40}, 40), 8000) << "no puppy";
+    EXPECT_LT(hatchedShot.Count(380, 220, 580, 410, Colour{0xf0, 0xe8, 0xd0}, 20), 500)
+        << "the egg still shows";
 }
 
 }  // namespace

@@ -60,9 +60,12 @@ constexpr int kBakeryTapFrame = 40;
 constexpr int kBakeryShotFrame = 56;
 constexpr int kBakeryCloseFrame = 70;
 constexpr int kVisitFrame = 90;
+// The care panel opens before each tap on its food or toys button.
+constexpr int kFoodCareFrame = 110;
 constexpr int kFoodTapFrame = 120;
 constexpr int kFoodShotFrame = 136;
 constexpr int kFoodCloseFrame = 150;
+constexpr int kToyCareFrame = 160;
 constexpr int kToyTapFrame = 170;
 constexpr int kToyShotFrame = 186;
 constexpr int kWinFrame = 200;
@@ -112,11 +115,14 @@ public:
         if (frames == kBakeryCloseFrame) Touch(true, closePoint);
         if (frames == kBakeryCloseFrame + 2) Touch(false, closePoint);
         if (frames == kVisitFrame) Visit();
+        if (frames == kFoodCareFrame || frames == kToyCareFrame)
+            Touch(true, carePoint = MainElement(game::CPetMainGui::kCareButton));
+        if (frames == kFoodCareFrame + 2 || frames == kToyCareFrame + 2) Touch(false, carePoint);
         if (frames == kFoodTapFrame) {
             creationClosed =
                 game::GUIStack::GetInstance()->FindGuiByLayout(game::pet_list::kLayout) == nullptr;
             foodPoint = MainElement(game::CPetMainGui::kFoodButton);
-            toyPoint = MainElement(game::CPetMainGui::kToysButton);
+            toyPoint = MainElement(game::CPetMainGui::kToyButton);
             Touch(true, foodPoint);
         }
         if (frames == kFoodTapFrame + 2) Touch(false, foodPoint);
@@ -258,6 +264,7 @@ private:
 
     static inline std::pair<int, int> bakeryPoint{-1, -1};
     static inline std::pair<int, int> closePoint{-1, -1};
+    static inline std::pair<int, int> carePoint{-1, -1};
     static inline std::pair<int, int> foodPoint{-1, -1};
     static inline std::pair<int, int> toyPoint{-1, -1};
     static inline std::pair<int, int> winPoint{-1, -1};

@@ -278,6 +278,7 @@ public:
     void OpenPond(CWorker& giver, int preferredPrizeId, int trackingLocation, int highlightedPond) override {
         Push(giver, preferredPrizeId, trackingLocation, highlightedPond, false);
     }
+    bool IsPondOpen() const override { return !GS_Pond::CanOpen(); }
     void OpenPondOver(CWorker& giver, int preferredPrizeId, int trackingLocation) override {
         Push(giver, preferredPrizeId, trackingLocation, -1, true);
     }

@@ -154,7 +154,8 @@ protected:
         kesto::core::RandomSeedWith(7);
         pettest::StartPetTables(kStart);
         pettest::LoadDemoTables();
-        StringMgr::CreateInstance()->LoadFromText("STR_PET_DEFAULT_NAME_PUPPY#$#Rex\n#$#");
+        StringMgr::CreateInstance()->LoadFromText(
+            "STR_PET_DEFAULT_NAME_PUPPY#$#Rex\n#$#STR_PETS_LEVELUP#$#A new level soon\n#$#");
         ps::ParticleTemplate::Install();
         new game::ParticleManager2D("common.btamsa");
         ASSERT_TRUE(m_tables.Load(kPuppyHouse));

@@ -4,6 +4,8 @@
 // animations are ended by hand (their controllers' end flag), so each step
 // of an action chain is seen where it happens.
 
+#include "game/petroom/PetHudPopupGui.h"
+#include "game/petroom/PetMainGui.h"
 #include "game/petroom/tests/PetRoomFixture.h"
 
 namespace {
@@ -442,6 +444,68 @@ TEST_F(PetRoomTest, TheRoomDrawsTheEggInItsRoomWithTheWishBubble) {
     const int bx = static_cast<int>(bubble.min.x + bubble.GetWidth() * 0.2f);
     const int by = static_cast<int>(bubble.min.y + bubble.GetHeight() * 0.5f);
     EXPECT_TRUE(FrameShows(frame, bx, by, 0xff, 0xfd, 0xf4)) << "no bubble at " << bx << ", " << by;
+}
+
+std::string Fraction(int value, int max) {
+    return std::to_string(value) + "/" + std::to_string(max);
+}
+std::string Counter(const CPetData& pet, Stat stat) {
+    return Fraction(pet.GetStatValue(stat), pet.GetStatMax(stat));
+}
+
+TEST_F(PetRoomTest, TheInfoPopupShowsTheCountersOrTheLevelUpByThePetsState) {
+    using Hud = game::PetHudPopupGui;
+    const auto check = [](const CPetData& pet, const std::vector<std::string>& texts, std::vector<int> art,
+                          const char* what) {
+        const Hud::Content c = Hud::ContentOf(pet);
+        EXPECT_EQ(std::vector<std::string>(std::begin(c.texts), std::end(c.texts)), texts) << what;
+        EXPECT_EQ(std::vector<int>(c.art, c.art + c.artCount), art) << what;
+    };
+    CPetData& egg = Visit();
+    ASSERT_EQ(egg.GetLevel(), 0);
+    check(egg, {"", "", "", Counter(egg, Stat::kPetting), ""}, {3}, "an egg: its petting in the food place");
+
+    CPetData& awake = Hatched(150);
+    ASSERT_LT(awake.GetLevel(), CPetData::PET_MAX_LEVEL);
+    awake.SetStatValue(Stat::kFood, 2);
+    const std::string xp = Fraction(awake.GetXpIntoLevel(), awake.GetXpSpanOfLevel());
+    check(awake,
+          {xp, "", Counter(awake, Stat::kPetting), Counter(awake, Stat::kFood), Counter(awake, Stat::kPlay)},
+          {3, 0, 2, 4}, "awake below the top level");
+
+    awake.StartSleep(Now());
+    ASSERT_GE(awake.GetSleepLeft(), 1);
+    check(awake, {xp, "", "", "", ""}, {0}, "asleep: the experience alone");
+
+    // One point below the next level: the level-up waits for the waking.
+    const int threshold = awake.GetPetXp() - awake.GetXpIntoLevel() + awake.GetXpSpanOfLevel();
+    m_entity.SetPetXp(threshold - 1);
+    CPetData& pending = Visit();
+    pending.StartSleep(Now());
+    ASSERT_TRUE(pending.IsLevelUpPending());
+    check(pending, {"", "A new level soon", "", "", ""}, {1}, "asleep with a level-up");
+
+    CPetData& top = Hatched(100000000);
+    ASSERT_EQ(top.GetLevel(), CPetData::PET_MAX_LEVEL);
+    check(top, {"", "", Counter(top, Stat::kPetting), Counter(top, Stat::kFood), Counter(top, Stat::kPlay)},
+          {3, 2, 4}, "the top level: no experience");
+}
+
+TEST_F(PetRoomTest, AGaugeMarkerBlinksEveryHundredMillisecondsForSevenHundred) {
+    CPetData& pet = Hatched(150);
+    pet.SetStatValue(Stat::kFood, pet.GetStatMax(Stat::kFood));
+    game::PetProgressBar bar(pet, Stat::kFood, 10);
+    EXPECT_TRUE(bar.Update(nullptr, 17)) << "a full gauge shows its marker";
+    bar.Blink();
+    std::string seen;
+    for (int ms = 50; ms <= 750; ms += 100) seen += bar.Update(nullptr, ms == 50 ? 50 : 100) ? '1' : '0';
+    // Hidden to 100 ms, shown to 200 ms, ... hidden from 600 ms and in the
+    // frame that ends the blink; then shown again, the gauge being full.
+    EXPECT_EQ(seen, "01010100");
+    EXPECT_FALSE(bar.IsBlinking());
+    EXPECT_TRUE(bar.Update(nullptr, 17));
+    pet.SetStatValue(Stat::kFood, 0);
+    EXPECT_FALSE(bar.Update(nullptr, 17));
 }
 
 }  // namespace
