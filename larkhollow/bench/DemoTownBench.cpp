@@ -10,7 +10,6 @@
 //   EGL_PLATFORM=surfaceless ./larkhollow_demo_town_bench   (or scripts/bench.sh)
 
 #include <benchmark/benchmark.h>
-#include <time.h>
 
 #include <memory>
 #include <string>
@@ -27,6 +26,7 @@
 #include "platform/host/ShellHost.h"
 #include "renderer/GLES20DriverFactory.h"
 #include "renderer/gl/GLCalls.h"
+#include "renderer/testing/FrameFigures.h"
 
 namespace {
 
@@ -35,19 +35,8 @@ namespace gl = kesto::video::gl;
 constexpr int kSettleFrames = 60;
 constexpr int kMeasuredFrames = 120;
 
-long long g_draws = 0;
-void CountDrawElements(gl::GLenum, gl::GLsizei, gl::GLenum, const void*) {
-    ++g_draws;
-}
-void CountDrawArrays(gl::GLenum, gl::GLint, gl::GLsizei) {
-    ++g_draws;
-}
-
-double ThreadCpuMicros() {
-    timespec now{};
-    clock_gettime(CLOCK_THREAD_CPUTIME_ID, &now);
-    return static_cast<double>(now.tv_sec) * 1e6 + static_cast<double>(now.tv_nsec) / 1e3;
-}
+using kesto::video::test::DrawCounter;
+using kesto::video::test::ThreadCpuMicros;
 
 struct Figures {
     int frames = 0;
@@ -58,29 +47,30 @@ struct Figures {
 // The game, counting from the frame after the own town has settled.
 class CountingGame : public Game {
 public:
-    explicit CountingGame(Figures& figures) : m_figures(figures) {}
+    CountingGame(Figures& figures, DrawCounter& draws) : m_figures(figures), m_draws(draws) {}
 
     void Frame() override {
         const double now = ThreadCpuMicros();
         if (m_counting && m_figures.frames < kMeasuredFrames) {
-            m_figures.draws += g_draws;
+            m_figures.draws += m_draws.Draws();
             m_figures.cpuUs += now - m_last;
             ++m_figures.frames;
         }
-        gl::table.DrawElements = &CountDrawElements;
-        gl::table.DrawArrays = &CountDrawArrays;
+        // The host may have set the table again.
+        DrawCounter::Install();
         const auto* town = dynamic_cast<const game::GS_Shire*>(GetCurrentState());
         const game::CGameMap* map = game::CGameMap::GetInstance();
         const bool own = town != nullptr && !town->IsIntroMode() && map != nullptr && map->IsLoaded();
         m_shown = own ? m_shown + 1 : 0;
         m_counting = m_shown > kSettleFrames;
-        g_draws = 0;
+        m_draws.Reset();
         m_last = ThreadCpuMicros();
         Game::Frame();
     }
 
 private:
     Figures& m_figures;
+    DrawCounter& m_draws;
     int m_shown = 0;
     bool m_counting = false;
     double m_last = 0.0;
@@ -88,6 +78,7 @@ private:
 
 void BM_DemoTown(benchmark::State& state) {
     Figures figures;
+    DrawCounter draws(false);
     for (auto _ : state) {
         const kesto_test::TempDir dir;
         const std::string user = dir / "user";
@@ -101,8 +92,8 @@ void BM_DemoTown(benchmark::State& state) {
         kesto::System::SetDriverFactory(&kesto::video::GLES20DriverFactory::Instance());
         const int result = app::RunLarkhollow(
             static_cast<int>(argv.size()), argv.data(),
-            [&figures, &map, &gui] {
-                auto game = std::make_unique<CountingGame>(figures);
+            [&figures, &draws, &map, &gui] {
+                auto game = std::make_unique<CountingGame>(figures, draws);
                 map = std::make_unique<game::TownMapServices>(*game);
                 gui = std::make_unique<game::TownGuiServices>(*game);
                 Game::Services services;

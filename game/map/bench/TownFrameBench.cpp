@@ -12,8 +12,6 @@
 //   EGL_PLATFORM=surfaceless ./game_map_frame_bench   (or scripts/bench.sh)
 
 #include <benchmark/benchmark.h>
-#include <json/value.h>
-#include <time.h>
 
 #include <memory>
 #include <string>
@@ -23,7 +21,6 @@
 #include "datarecords/entities/gen/CDecorationTemplateEntity.h"
 #include "datarecords/entities/gen/CPathTemplateEntity.h"
 #include "datarecords/entities/gen/CProductionBuildingTemplateEntity.h"
-#include "datarecords/tamsa/RecordDB.h"
 #include "game/contracts/Session.h"
 #include "game/core/graphics/QuadBatch.h"
 #include "game/core/graphics/SpriteCache.h"
@@ -35,6 +32,7 @@
 #include "game/map/IsoRenderer.h"
 #include "game/map/PathElement.h"
 #include "game/map/VisualMapObject.h"
+#include "game/map/bench/BenchTown.h"
 #include "master_libs/Kesto/System.h"
 #include "master_libs/Kesto/stream/StreamManager.h"
 #include "master_libs/Kesto/testing/TempDir.h"
@@ -42,16 +40,16 @@
 #include "master_libs/Kesto/video/PvrFile.h"
 #include "master_libs/Pellis/ASprite.h"
 #include "master_libs/Pellis/SpriteBatch.h"
-#include "platform/gl/EglContext.h"
 #include "renderer/Driver.h"
 #include "renderer/GLES20DriverFactory.h"
 #include "renderer/Material.h"
 #include "renderer/TechniqueCache.h"
 #include "renderer/TextureLoader.h"
 #include "renderer/gl/GLCalls.h"
+#include "renderer/testing/FrameFigures.h"
+#include "renderer/testing/GLTestContext.h"
 #include "tools/larktool/JsonFile.h"
 #include "tools/larktool/SpriteVerb.h"
-#include "tools/larktool/TownVerb.h"
 
 namespace {
 
@@ -66,19 +64,8 @@ constexpr int kPath = 500;
 constexpr int kDecoration = 600;
 constexpr int kHouse = 700;
 
-int g_draws = 0;
-void CountDrawElements(gl::GLenum, gl::GLsizei, gl::GLenum, const void*) {
-    ++g_draws;
-}
-void CountDrawArrays(gl::GLenum, gl::GLint, gl::GLsizei) {
-    ++g_draws;
-}
-
-double ThreadCpuMicros() {
-    timespec now{};
-    clock_gettime(CLOCK_THREAD_CPUTIME_ID, &now);
-    return static_cast<double>(now.tv_sec) * 1e6 + static_cast<double>(now.tv_nsec) / 1e3;
-}
+using kesto::video::test::DrawCounter;
+using kesto::video::test::ThreadCpuMicros;
 
 // One 52 x 40 frame standing on its foot, as the placeholder art has.
 const char* const kSprite = R"({
@@ -129,13 +116,8 @@ private:
 class Content {
 public:
     bool Start(benchmark::State& state) {
-        platform::gl::ContextOptions options;
-        options.width = kWidth;
-        options.height = kHeight;
-        std::string error;
-        m_context = platform::gl::EglContext::CreateHeadless(options, nullptr, &error);
-        if (m_context == nullptr || !m_context->MakeCurrent()) {
-            state.SkipWithError(("no headless context: " + error).c_str());
+        if (!m_context.Create(kWidth, kHeight)) {
+            state.SkipWithError(("no headless context: " + m_context.Error()).c_str());
             return false;
         }
         kesto::System::SetShell(&m_shell);
@@ -186,8 +168,6 @@ public:
         game::CPathElement::Register();
         game::CDecoration::Register();
         game::CHouse::Register();
-        gl::table.DrawElements = &CountDrawElements;
-        gl::table.DrawArrays = &CountDrawArrays;
         return true;
     }
     ~Content() {
@@ -207,42 +187,18 @@ public:
 
     static std::string SpriteName(int kind) { return "sprites/kind" + std::to_string(kind) + ".sprite"; }
 
-    // The own town ("gamemap1") of `count` elements laid row by row from the
-    // map's middle, the kinds taking turns.
+    // The own town of `count` elements around the map's middle, the kinds
+    // taking turns.
     void WriteTown(int count) const {
         int side = 1;
         while (side * side < count) ++side;
-        const int first = (game::CGameMap::kTownSize - side) / 2;
-        Json::Value town;
-        town["town"]["TownName"] = "Frame";
-        town["town"]["MapWidth"] = game::CGameMap::kTownSize;
-        town["town"]["MapHeight"] = game::CGameMap::kTownSize;
-        town["expansions"] = Json::Value(Json::arrayValue);
-        Json::Value& elements = town["elements"];
-        elements = Json::Value(Json::arrayValue);
-        for (int i = 0; i < count; ++i) {
-            Json::Value element;
-            Json::Value& fields = element["fields"];
-            fields["ElementId"] = i + 1;
-            fields["TileX"] = first + i % side;
-            fields["TileY"] = first + i / side;
-            const int kind = i % kKinds;
-            if (kind < 2) {
-                element["tag"] = "PATH";
-                fields["TemplateId"] = kPath + kind;
-            } else if (kind < 4) {
-                element["tag"] = "DECO";
-                fields["TemplateId"] = kDecoration + kind - 2;
-            } else {
-                element["tag"] = "HOUS";
-                fields["TemplateId"] = kHouse + kind - 4;
-                fields["ConstructionStep"] = 1;
-            }
-            elements.append(element);
-        }
-        tamsa::RecordDB db(kesto::System::GetUserFolder("gamemap1"));
-        std::string error;
-        if (!larktool::TownFromJson(town, db, error) || !db.Save()) std::abort();
+        benchtown::WriteTown("Frame", count, (game::CGameMap::kTownSize - side) / 2,
+                             [](int i) -> benchtown::Kind {
+                                 const int kind = i % kKinds;
+                                 if (kind < 2) return {"PATH", kPath + kind};
+                                 if (kind < 4) return {"DECO", kDecoration + kind - 2};
+                                 return {"HOUS", kHouse + kind - 4};
+                             });
     }
 
     kesto::video::Driver* driver = nullptr;
@@ -255,7 +211,7 @@ private:
             height = kHeight;
         }
     };
-    std::unique_ptr<platform::gl::EglContext> m_context;
+    kesto::video::test::GLTestContext m_context;
     kesto_test::TempDir m_data;
     kesto_test::TempDir m_user;
     Shell m_shell{m_user.Path() + "/"};
@@ -296,15 +252,16 @@ void BM_TownFrame(benchmark::State& state) {
     };
     for (int i = 0; i < 3; ++i) draw(true);  // textures loaded, lists built
 
+    DrawCounter draws(false);
     double walking = 0.0;
     double still = 0.0;
-    long long draws = 0;
+    long long drawn = 0;
     for (auto _ : state) {
-        g_draws = 0;
+        draws.Reset();
         double start = ThreadCpuMicros();
         for (int i = 0; i < kFrames; ++i) draw(true);
         walking += (ThreadCpuMicros() - start) / kFrames;
-        draws += g_draws;
+        drawn += draws.Draws();
         start = ThreadCpuMicros();
         for (int i = 0; i < kFrames; ++i) draw(false);
         still += (ThreadCpuMicros() - start) / kFrames;
@@ -313,7 +270,7 @@ void BM_TownFrame(benchmark::State& state) {
     const double n = static_cast<double>(state.iterations());
     state.counters["frame_cpu_us"] = walking / n;
     state.counters["still_cpu_us"] = still / n;
-    state.counters["draws"] = static_cast<double>(draws) / n / kFrames;
+    state.counters["draws"] = static_cast<double>(drawn) / n / kFrames;
 }
 
 BENCHMARK(BM_TownFrame)->Arg(100)->Arg(1000)->Arg(5000)->Iterations(5)->Unit(benchmark::kMillisecond);
