@@ -1,5 +1,5 @@
 #pragma once
-// The towns of the map's benchmarks: the player's own town ("gamemap1") of
+// The towns of the map's benchmarks: their elements' sprite, and the player's own town ("gamemap1") of
 // `count` elements laid row by row over a square of tiles from (first,
 // first), written with larktool's town writer; element i is kind(i), a tag
 // and a template id (houses stand built).
@@ -16,6 +16,17 @@
 #include "tools/larktool/TownVerb.h"
 
 namespace benchtown {
+
+// An element's sprite: one 52 x 40 frame standing on its foot, as the
+// placeholder art has.
+inline const char* const kElementSprite = R"({
+  "modules": [{"x": 0, "y": 0, "width": 52, "height": 40}],
+  "frameModules": [{"module": 0, "x": -26, "y": -40}],
+  "frameRects": [{"x": -26, "y": -40, "width": 52, "height": 40}],
+  "frames": [{"count": 1, "first": 0, "rects": 1}],
+  "animationFrames": [{"frame": 0, "time": 1}],
+  "animations": [{"count": 1, "first": 0}]
+})";
 
 struct Kind {
     const char* tag;

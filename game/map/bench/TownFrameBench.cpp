@@ -22,9 +22,8 @@
 #include "datarecords/entities/gen/CPathTemplateEntity.h"
 #include "datarecords/entities/gen/CProductionBuildingTemplateEntity.h"
 #include "game/contracts/Session.h"
-#include "game/core/graphics/QuadBatch.h"
-#include "game/core/graphics/SpriteCache.h"
 #include "game/core/graphics/SpritePlayer.h"
+#include "game/core/graphics/testing/ForgetDrawing.h"
 #include "game/map/Decoration.h"
 #include "game/map/ElementFactory.h"
 #include "game/map/GameMap.h"
@@ -39,21 +38,14 @@
 #include "master_libs/Kesto/testing/UserFolderShell.h"
 #include "master_libs/Kesto/video/PvrFile.h"
 #include "master_libs/Pellis/ASprite.h"
-#include "master_libs/Pellis/SpriteBatch.h"
 #include "renderer/Driver.h"
 #include "renderer/GLES20DriverFactory.h"
-#include "renderer/Material.h"
-#include "renderer/TechniqueCache.h"
-#include "renderer/TextureLoader.h"
-#include "renderer/gl/GLCalls.h"
 #include "renderer/testing/FrameFigures.h"
 #include "renderer/testing/GLTestContext.h"
 #include "tools/larktool/JsonFile.h"
 #include "tools/larktool/SpriteVerb.h"
 
 namespace {
-
-namespace gl = kesto::video::gl;
 
 constexpr int kWidth = 1024;
 constexpr int kHeight = 768;
@@ -66,16 +58,6 @@ constexpr int kHouse = 700;
 
 using kesto::video::test::DrawCounter;
 using kesto::video::test::ThreadCpuMicros;
-
-// One 52 x 40 frame standing on its foot, as the placeholder art has.
-const char* const kSprite = R"({
-  "modules": [{"x": 0, "y": 0, "width": 52, "height": 40}],
-  "frameModules": [{"module": 0, "x": -26, "y": -40}],
-  "frameRects": [{"x": -26, "y": -40, "width": 52, "height": 40}],
-  "frames": [{"count": 1, "first": 0, "rects": 1}],
-  "animationFrames": [{"frame": 0, "time": 1}],
-  "animations": [{"count": 1, "first": 0}]
-})";
 
 std::vector<std::uint8_t> Texture(int t) {
     kesto::video::PvrImage image;
@@ -126,7 +108,7 @@ public:
         kesto::System::Create(false, 0);
         driver = kesto::System::GetDriver();
         kesto::stream::StreamManager::ResetForTests();
-        larktool::WriteFileBytes(m_data.Path() + "/element.json", kSprite);
+        larktool::WriteFileBytes(m_data.Path() + "/element.json", benchtown::kElementSprite);
         const std::vector<std::string> names = {"kind0", "kind1", "kind2", "kind3",
                                                 "kind4", "kind5", "walker"};
         for (std::size_t t = 0; t < names.size(); ++t) {
@@ -171,17 +153,9 @@ public:
         return true;
     }
     ~Content() {
-        gl::ResetForTests();
         game::CElementFactory::ResetForTests();
         CTemplateManager::DestroyInstance();
-        game::QuadBatch::ResetForTests();
-        game::SpriteCache::ResetForTests();
-        kesto::Pellis::SpriteBatch::ResetForTests();
-        kesto::System::ResetForTests();
-        kesto::video::TextureLoader::ResetForTests();
-        kesto::video::TechniqueCache::ResetForTests();
-        kesto::video::Material::ResetForTests();
-        kesto::stream::StreamManager::ResetForTests();
+        gametest::ForgetDrawing();
         kesto::System::SetShell(nullptr);
     }
 

@@ -48,16 +48,6 @@ constexpr int kDecoration = 600;
 constexpr int kHouse = 700;
 constexpr int kFrames = 30;
 
-// One module and frame, as the placeholder art has.
-const char* const kSprite = R"({
-  "modules": [{"x": 0, "y": 0, "width": 52, "height": 40}],
-  "frameModules": [{"module": 0, "x": -26, "y": -40}],
-  "frameRects": [{"x": -26, "y": -40, "width": 52, "height": 40}],
-  "frames": [{"count": 1, "first": 0, "rects": 1}],
-  "animationFrames": [{"frame": 0, "time": 1}],
-  "animations": [{"count": 1, "first": 0}]
-})";
-
 class NoDrawing : public game::IIsoDrawBackend {
 public:
     void DrawSprite(game::SpritePlayer&) override { ++sprites; }
@@ -80,7 +70,7 @@ public:
     Content() {
         kesto::System::SetShell(&m_shell);
         kesto::stream::StreamManager::ResetForTests();
-        larktool::WriteFileBytes(m_data.Path() + "/element.json", kSprite);
+        larktool::WriteFileBytes(m_data.Path() + "/element.json", benchtown::kElementSprite);
         larktool::RunSprite({"build", m_data.Path() + "/element.json", m_data.Path() + "/element.bsprite"});
         kesto::stream::StreamManager::GetInstance().AddFolder(kesto::stream::StreamManager::GetMainGroup(),
                                                               m_data.Path(), "");

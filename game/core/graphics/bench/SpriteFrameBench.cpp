@@ -19,8 +19,8 @@
 
 #include "game/core/graphics/BatchQuad.h"
 #include "game/core/graphics/QuadBatch.h"
-#include "game/core/graphics/SpriteCache.h"
 #include "game/core/graphics/SpritePlayer.h"
+#include "game/core/graphics/testing/ForgetDrawing.h"
 #include "master_libs/Kesto/Pellis/SpriteFile.h"
 #include "master_libs/Kesto/System.h"
 #include "master_libs/Kesto/stream/MemoryStream.h"
@@ -28,13 +28,9 @@
 #include "master_libs/Kesto/testing/MemoryFiles.h"
 #include "master_libs/Kesto/video/PvrFile.h"
 #include "master_libs/Pellis/ASprite.h"
-#include "master_libs/Pellis/SpriteBatch.h"
 #include "platform/gl/EglContext.h"
 #include "renderer/Driver.h"
 #include "renderer/GLES20DriverFactory.h"
-#include "renderer/Material.h"
-#include "renderer/TechniqueCache.h"
-#include "renderer/TextureLoader.h"
 #include "renderer/gl/GLCalls.h"
 #include "renderer/testing/FrameFigures.h"
 #include "renderer/testing/StubShell.h"
@@ -113,17 +109,7 @@ public:
         }
         return true;
     }
-    ~Scene() {
-        gl::ResetForTests();
-        game::QuadBatch::ResetForTests();
-        game::SpriteCache::ResetForTests();
-        kesto::Pellis::SpriteBatch::ResetForTests();
-        kesto::System::ResetForTests();
-        kesto::video::TextureLoader::ResetForTests();
-        kesto::video::TechniqueCache::ResetForTests();
-        kesto::video::Material::ResetForTests();
-        StreamManager::ResetForTests();
-    }
+    ~Scene() { gametest::ForgetDrawing(); }
 
     static std::vector<std::uint8_t> Texture(int t) {
         kesto::video::PvrImage image;
