@@ -140,6 +140,12 @@ void GameElementScreens::ShowInfoWindow(CMapElement& element) {
     CElementInfoGUI::ShowFor(element.GetSession(), element);
 }
 
+bool GameBuildingActions::OpenMinigame(CMapElement& host) {
+    const CMapElement::MinigameLaunch launch = host.GetMinigameLaunch();
+    return GS_StartMinigame::Open(host.GetSession(), host.GetTemplateEntity(), host, launch.cooldownStart,
+                                  launch.cooldownMinutes, launch.minigameId);
+}
+
 bool GameElementScreens::CanOpenMinigameLauncher() const {
     return GS_StartMinigame::CanOpen();
 }

@@ -37,7 +37,9 @@ public:
     void ShowPopup(const char* textKey) override;
     // The plant shop over the town, for the tapped plot.
     void OpenPlantMarket(CMapElement& plot) override;
-    bool OpenMinigame(CMapElement&) override { return false; }
+    // The minigame launcher for the element, with the values its own tap
+    // passes, over the current town state; false while one is open.
+    bool OpenMinigame(CMapElement& host) override;
     void PlaySound(const char* name) override;
     void RandomDrops(CMapElement& element, bool collectibleForced, bool itemForced) override;
     // The spell's effect over the plot through the map's effects; `done`

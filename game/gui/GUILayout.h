@@ -147,6 +147,8 @@ public:
     int GetElementSpriteSlot(int element) const { return GetWord(element, layout_word::kSpriteSlot); }
     int GetElementFrame(int element) const { return GetWord(element, layout_word::kSpriteFrame); }
     float GetScale() const { return m_scale; }
+    // For a window that draws some elements at another scale, then puts it back.
+    void SetScale(float scale) { m_scale = scale; }
     static float GetUIScale();
 
     float GetAlpha() const { return m_alpha; }

@@ -53,10 +53,9 @@ void CFashionHouse::OpenMinigameLauncher() {
     if (!screens.CanOpenMinigameLauncher()) return;
     if (GetMap() != nullptr && GetMap()->GetCamera() != nullptr)
         GetMap()->GetCamera()->ScrollTo(GetPosition(), kCameraScrollMs);
-    const CProductionBuildingTemplateEntity* t = GetProductionTemplate();
-    screens.OpenMinigameLauncher(GetTemplateEntity(), *this, GetHouseRecord().GetProductionStart(),
-                                 t != nullptr ? t->GetProductionMinutes() : 0,
-                                 t != nullptr ? t->GetMinigameId() : 0, 0);
+    const MinigameLaunch launch = GetMinigameLaunch();
+    screens.OpenMinigameLauncher(GetTemplateEntity(), *this, launch.cooldownStart, launch.cooldownMinutes,
+                                 launch.minigameId, 0);
 }
 
 void CFashionHouse::OnDefaultClick(EEventScheduling stage) {

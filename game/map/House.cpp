@@ -292,10 +292,15 @@ void CHouse::OpenMinigameScreen() {
     if (!screens.CanOpenMinigameLauncher()) return;
     if (GetMap() != nullptr && GetMap()->GetCamera() != nullptr)
         GetMap()->GetCamera()->ScrollTo(GetPosition(), kLauncherScrollMs);
+    const MinigameLaunch launch = GetMinigameLaunch();
+    screens.OpenMinigameLauncher(GetTemplateEntity(), *this, launch.cooldownStart, launch.cooldownMinutes,
+                                 launch.minigameId, 0);
+}
+
+CMapElement::MinigameLaunch CHouse::GetMinigameLaunch() const {
     const CProductionBuildingTemplateEntity* t = GetProductionTemplate();
-    screens.OpenMinigameLauncher(GetTemplateEntity(), *this, GetHouseRecord().GetProductionStart(),
-                                 t != nullptr ? t->GetProductionMinutes() : 0,
-                                 t != nullptr ? t->GetMinigameId() : 0, 0);
+    return {GetHouseRecord().GetProductionStart(), t != nullptr ? t->GetProductionMinutes() : 0,
+            t != nullptr ? t->GetMinigameId() : 0};
 }
 
 void CHouse::CollectMeInstantly(ECollectSpecialAction action) {

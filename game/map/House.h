@@ -90,6 +90,7 @@ public:
     std::int64_t GetElapsedSeconds() const;
     const CHouseEntity& GetHouseRecord() const;
     const CProductionBuildingTemplateEntity* GetProductionTemplate() const;
+    MinigameLaunch GetMinigameLaunch() const override;
     // Production amount x (100 + bonus) / 100, truncated.
     static int ProductionWithBonus(int amount, int bonusPercent);
 

@@ -13,6 +13,7 @@
 #include "datarecords/entities/record/EntityRecordHeader.h"
 #include "datarecords/entities/rw/EntityRWRegistry.h"
 #include "datarecords/entities/types/CMapTemplateEntity.h"
+#include "datarecords/entities/types/CTemplateEntity.h"
 #include "game/contracts/ElementBar.h"
 #include "game/contracts/ElementScreens.h"
 #include "game/contracts/FlyingIcons.h"
@@ -510,6 +511,12 @@ void CMapElement::UnloadSprite() {
     m_progressBar.reset();
     m_baseSprite.reset();
     m_baseSpriteShown = false;
+}
+
+CMapElement::MinigameLaunch CMapElement::GetMinigameLaunch() const {
+    MinigameLaunch launch;
+    if (m_minigameTemplate != nullptr) launch.minigameId = m_minigameTemplate->GetId();
+    return launch;
 }
 
 int CMapElement::GetTemplateType() const {

@@ -125,6 +125,14 @@ public:
     virtual void SetPlacementMode(bool placing) { m_inPlacement = placing; }
     virtual void HandleBonus() {}
     virtual const CTemplateEntity* GetMinigameTemplateEntity() const { return m_minigameTemplate; }
+    // What the minigame launcher opens with for this element: the values its
+    // own tap passes (a cooldown start and length, the minigame's id).
+    struct MinigameLaunch {
+        double cooldownStart = 0.0;
+        int cooldownMinutes = 0;
+        int minigameId = 0;
+    };
+    virtual MinigameLaunch GetMinigameLaunch() const;
     virtual void OnWorkerKilled() {}
     virtual bool CanBeGrayed() const { return true; }
 

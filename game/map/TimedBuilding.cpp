@@ -239,9 +239,14 @@ void CTimedBuilding::OpenMinigameLauncher() {
     pendingClickState = 1;
     IElementScreens& screens = GetSession().elementScreens;
     if (!screens.CanOpenMinigameLauncher()) return;
+    const MinigameLaunch launch = GetMinigameLaunch();
+    screens.OpenMinigameLauncher(GetTemplateEntity(), *this, launch.cooldownStart, launch.cooldownMinutes,
+                                 launch.minigameId, 0);
+}
+
+CMapElement::MinigameLaunch CTimedBuilding::GetMinigameLaunch() const {
     const CBuildingTemplateEntity* t = GetBuildingTemplate();
-    screens.OpenMinigameLauncher(GetTemplateEntity(), *this, GetProductionStart(), GetProductionMinutes(),
-                                 t != nullptr ? t->GetMinigameId() : 0, 0);
+    return {GetProductionStart(), GetProductionMinutes(), t != nullptr ? t->GetMinigameId() : 0};
 }
 
 bool CTimedBuilding::StartCollectTap(bool free) {

@@ -57,6 +57,7 @@ public:
     int GetRewardKind() const { return RewardKind(); }
     int GetRewardAmount() const { return RewardAmount(); }
     const CBuildingTemplateEntity* GetBuildingTemplate() const;
+    MinigameLaunch GetMinigameLaunch() const override;
 
 protected:
     virtual int RewardKind() const = 0;

@@ -13,6 +13,7 @@
 #include "datarecords/entities/gen/CGiftDataEntity.h"
 #include "datarecords/entities/gen/CInventoryItemEntity.h"
 #include "datarecords/entities/types/CTemplateEntity.h"
+#include "game/contracts/AdBanner.h"
 #include "game/contracts/CoppaAccessor.h"
 #include "game/contracts/FlyingIcons.h"
 #include "game/contracts/GameHost.h"
@@ -377,7 +378,8 @@ void CInventoryGui::SetupLists() {
         layout->SetElementEnabled(23, m_screen == kScreenPhone ? 1 : 0);
     }
     for (int tab = 0; tab < kTabs; ++tab) SetupList(tab);
-    m_tabBar->Setup(true, 0, kTabs, kLayout, m_screen == kScreenTablet ? 16 : 15, 17, 18, false);
+    m_tabBar->Setup(true, 0, kTabs, kLayout, m_screen == kScreenTablet ? 16 : 15, kTabRow, kTabRow + 1,
+                    false);
     m_tabBar->ScrollToItem(s_lastTab);
     m_tabBar->SetOnItemClicked([this](int item, GUIScrollArea::Point) { OnTabClicked(item); });
     UpdateContentRect();
@@ -609,6 +611,17 @@ void CInventoryGui::RenderBackground() {
 
 void CInventoryGui::DrawTab(int tab, float x, float y) {
     GUILayout& layout = *GetLayout();
+    const float scale = layout.GetScale();
+    if (m_screen == kScreenPhone) {
+        // The 3:2 phone draws its tabs smaller, in the part of the bar its
+        // touches reach: the tab bar stretches their heights by 1.1.
+        layout.SetScale(m_session.gameHost.GetScreenWidth() == 480.0f ? 0.43f : 0.87f);
+        for (int reference : {kTabRow, kTabRow + 1}) layout.SetWord(reference, layout_word::kBoxHeight, 94);
+        layout.SetElementPosition(kTabBackOn, 14.0f, 15.0f);
+        layout.SetElementPosition(kTabBackOff, 14.0f, 15.0f);
+        layout.SetElementPosition(kTabIcon, 40.0f, 20.0f);
+        layout.SetElementPosition(kTabLabel, 40.0f, 98.0f);
+    }
     const auto t = static_cast<std::size_t>(tab);
     layout.SetWord(kTabBackOn, layout_word::kSpriteFrame, tab == 0 ? 53 : 55);
     layout.SetWord(kTabBackOff, layout_word::kSpriteFrame, tab == 0 ? 52 : 54);
@@ -616,13 +629,14 @@ void CInventoryGui::DrawTab(int tab, float x, float y) {
     layout.RenderSpriteElement(tab == m_tab ? kTabBackOn : kTabBackOff, x, y, ApplyFade(kWhite));
     layout.RenderSpriteElement(kTabIcon, x, y, ApplyFade(kWhite));
     layout.DrawText(Text(kTabNameKeys[t]), kTabLabel, x, y, true, ApplyFade(kWhite));
-    if (tab != m_highlightTab) return;
     float r[4];
-    if (!layout.GetElementRect(17, x, y, r)) return;
-    const float cx = r[0] + r[2] / 2.0f;
-    const float cy = r[1] + r[3] / 2.0f;
-    layout.RenderSpriteElement(kTabMarker, x, y, ApplyFade(kWhite));
-    if (m_tutorialParticle != nullptr) m_tutorialParticle->Render(cx, cy, r[2] / 2.0f, r[3] / 2.0f);
+    if (tab == m_highlightTab && layout.GetElementRect(kTabRow, x, y, r)) {
+        const float cx = r[0] + r[2] / 2.0f;
+        const float cy = r[1] + r[3] / 2.0f;
+        layout.RenderSpriteElement(kTabMarker, x, y, ApplyFade(kWhite));
+        if (m_tutorialParticle != nullptr) m_tutorialParticle->Render(cx, cy, r[2] / 2.0f, r[3] / 2.0f);
+    }
+    layout.SetScale(scale);
 }
 
 void CInventoryGui::DrawHighlightArrow() {
@@ -702,6 +716,20 @@ void CInventoryGui::RenderOverlay() {
     ClearClip(*layout);
     m_scrollTrack->Render();
     m_scrollThumb->Render();
+    UpkeepBanner();
+}
+
+void CInventoryGui::UpkeepBanner() {
+    const std::vector<CGui*>& windows = GUIStack::GetInstance()->GetWindows();
+    if (windows.empty() || windows.back() != this) return;
+    const CPlayer* player = CPlayer::HasInstance() ? CPlayer::GetInstance() : nullptr;
+    const bool network = player != nullptr && player->IsNetworkAvailable();
+    IAdBanner& banner = m_session.adBanner;
+    if (network && !banner.IsBannerShown()) {
+        banner.ShowBanner();
+    } else if (!network && banner.IsBannerShown()) {
+        banner.HideBanner();
+    }
 }
 
 void CInventoryGui::OpenShop(int category) {

@@ -64,10 +64,10 @@ public:
     static constexpr int kTabEvent = 13042;
     // Layout elements.
     static constexpr int kBackground = 0, kTitle = 1, kClose = 2, kBackgroundText = 5, kFrame = 6,
-                         kTabName = 7, kColumnBox = 13, kTabBackOn = 19, kTabBackOff = 20, kTabIcon = 21,
-                         kTabLabel = 22, kEmptySlot = 65, kForward = 78, kBack = 79, kCoins = 127,
-                         kRubies = 128, kGetCoins = 129, kGetRubies = 130, kTabMarker = 171, kArrowDown = 172,
-                         kArrowUp = 173, kPointer = 174;
+                         kTabName = 7, kColumnBox = 13, kTabRow = 17, kTabBackOn = 19, kTabBackOff = 20,
+                         kTabIcon = 21, kTabLabel = 22, kEmptySlot = 65, kForward = 78, kBack = 79,
+                         kCoins = 127, kRubies = 128, kGetCoins = 129, kGetRubies = 130, kTabMarker = 171,
+                         kArrowDown = 172, kArrowUp = 173, kPointer = 174;
     static constexpr int kSpriteSlot = 38;
     static constexpr const char* kSpriteFile = "ui/inventory_ui.bsprite";
 
@@ -144,6 +144,9 @@ private:
     void OnItemCellEmptied();
     void DrawTab(int tab, float x, float y);
     void DrawHighlightArrow();
+    // While the window is on top: the ad banner asked for with the network,
+    // taken down without it.
+    void UpkeepBanner();
     void OpenShop(int category);
     int CellElement() const;
     void Retire(std::unique_ptr<CGuiElement> cell);

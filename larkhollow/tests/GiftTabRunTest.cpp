@@ -39,17 +39,16 @@ constexpr int kAcceptedFrame = 556;
 constexpr int kFrames = 560;
 constexpr int kEmerald = 4511;
 // The day's reward window's OK (data/gui/level8.json); data/gui/level19.json:
-// the avatar box; level27.json: the sixth tab at (20, 530) 150 x 84 (its
-// upper part: on a 3:2 screen the tab bar takes touches at 1.1 times their
-// height, so 540 lands at 594).
+// the avatar box; level27.json: the sixth tab, drawn on a 3:2 screen at
+// 0.87 of its layout place (from (12, 417) 130 x 73).
 constexpr const char* kScript =
     "440 down 1 524 482\n"
     "442 up 1 524 482\n"
     "470 down 1 302 35\n"
     "472 up 1 302 35\n"
     "500 shot inventory-avatars\n"
-    "510 down 1 95 540\n"
-    "512 up 1 95 540\n"
+    "510 down 1 95 450\n"
+    "512 up 1 95 450\n"
     "530 shot inventory-gifts\n"
     "540 down 1 615 330\n"
     "542 up 1 615 330\n";

@@ -3,7 +3,9 @@
 // potion: a scripted tap on the info bar's avatar opens the window on its
 // avatars tab, a tap on the tab bar's third button shows the stored items
 // (the gemstone, the decoration, the building, padded to three rows of
-// three). The screenshot is kept beside the test binary and read back.
+// three); a tap on the lower part of the lowest tab, as the 3:2 screen draws
+// it, selects that tab. The screenshots are kept beside the test binary and
+// read back.
 
 #include <gtest/gtest.h>
 
@@ -27,17 +29,23 @@ using larktest::Shot;
 
 constexpr int kOpenFrame = 500;
 constexpr int kItemsFrame = 540;
-constexpr int kFrames = 560;
+constexpr int kLowestFrame = 600;
+constexpr int kFrames = 610;
 // The day's reward window's OK (data/gui/level8.json); data/gui/level19.json:
-// the avatar box; level27.json: the third tab at (20, 260) 150 x 84.
+// the avatar box; level27.json: tabs 150 x 84 every 90 from (12, 16), drawn on
+// this 3:2 screen at 0.87 of that from (12, 25) every 78, each tapped 6
+// pixels above its drawn bottom, where its name leaves the background free.
 constexpr const char* kScript =
     "440 down 1 524 482\n"
     "442 up 1 524 482\n"
     "470 down 1 302 35\n"
     "472 up 1 302 35\n"
-    "510 down 1 95 300\n"
-    "512 up 1 95 300\n"
-    "558 shot inventory-items\n";
+    "510 down 1 130 249\n"
+    "512 up 1 130 249\n"
+    "558 shot inventory-items\n"
+    "570 down 1 130 484\n"
+    "572 up 1 130 484\n"
+    "598 shot inventory-lowest-tab\n";
 
 class InventoryGame : public Game {
 public:
@@ -54,6 +62,7 @@ public:
             for (const auto& cell : window->GetItemCells()) order.push_back(cell->GetItemId());
             slots = window->GetSlotCount();
         }
+        if (frames == kLowestFrame && window != nullptr) lowestTab = window->GetTab();
     }
 
     static inline int frames = 0;
@@ -62,6 +71,7 @@ public:
     static inline int itemsTab = -1;
     static inline std::vector<int> order;
     static inline int slots = 0;
+    static inline int lowestTab = -1;
 };
 
 TEST(InventoryRun, TheAvatarOpensTheInventoryWhoseItemsTabShowsTheStoredItems) {
@@ -101,8 +111,17 @@ TEST(InventoryRun, TheAvatarOpensTheInventoryWhoseItemsTabShowsTheStoredItems) {
     const Colour white{255, 255, 255};
     EXPECT_GT(picture.Count(330, 10, 630, 50, white, 40), 50) << "the title";
     EXPECT_GT(picture.Count(190, 60, 490, 94, white, 40), 30) << "the tab's name";
-    // The selected tab's background.
-    EXPECT_GT(picture.Count(20, 260, 170, 344, Colour{0xc8, 0xa8, 0x60}, 12), 3000) << "the items tab";
+    // The selected tab's background, under the tap too.
+    const Colour selected{0xc8, 0xa8, 0x60};
+    EXPECT_GT(picture.Count(20, 190, 135, 250, selected, 12), 3000) << "the items tab";
+    EXPECT_GT(picture.Count(124, 243, 140, 254, selected, 12), 120) << "the tapped part";
+
+    EXPECT_EQ(InventoryGame::lowestTab, 5) << "the lowest tab's lower part";
+    const Shot lowest(std::string(LARK_SHOT_DIR) + "/inventory-lowest-tab.png");
+    ASSERT_TRUE(lowest.Valid());
+    EXPECT_GT(lowest.Count(20, 420, 135, 489, selected, 12), 3000) << "the gifts tab";
+    EXPECT_GT(lowest.Count(124, 478, 140, 489, selected, 12), 120) << "the tapped part";
+    EXPECT_EQ(lowest.Count(20, 190, 135, 250, selected, 12), 0) << "the items tab no longer selected";
 }
 
 }  // namespace

@@ -3,25 +3,35 @@
 // cancel ends the tool with the house back; the my-stuff entry opens the
 // inventory, whose seed item starts the seed tool over two plots laid out
 // in the town's corner, which plants it in one; a tap on the other, empty plot opens the plant shop; a
-// scripted `link` line opens the shop on the coins tab. The screenshots are kept
-// beside the test binary and read back.
+// scripted `link` line opens the shop on the coins tab. Before the seed, a link
+// opens the inventory on its potions, where the rain potion asks before it
+// falls on the town's two growing plants and then plays its effect on the
+// HUD; a last link opens the worm garden's minigame launcher. The screenshots are kept beside the
+// test binary and read back.
 
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <fstream>
 #include <memory>
 #include <string>
 
 #include "datarecords/entities/EntityFactory.h"
+#include "datarecords/entities/ItemTemplateManagers.h"
 #include "datarecords/entities/TemplateManager.h"
 #include "datarecords/entities/gen/CMapElementEntity.h"
 #include "game/application/Game.h"
 #include "game/contracts/PlacementWindows.h"
 #include "game/contracts/Session.h"
+#include "game/gui/GUIStack.h"
+#include "game/gui/PopupGui.h"
+#include "game/gui/ShireHudGui.h"
 #include "game/map/Constructable.h"
 #include "game/map/GameMap.h"
+#include "game/map/MapCamera.h"
 #include "game/map/MapElement.h"
 #include "game/map/Plant.h"
+#include "game/minigames/whackaworm/MinigameLauncher.h"
 #include "game/player/Player.h"
 #include "game/states/GS_BuyElementState.h"
 #include "game/states/GS_Inventory.h"
@@ -29,6 +39,8 @@
 #include "game/states/GS_PlantMarketState.h"
 #include "game/states/GS_PutMapElement.h"
 #include "game/states/GS_Shire.h"
+#include "game/states/InventoryCells.h"
+#include "game/states/InventoryGui.h"
 #include "game/states/MapTools.h"
 #include "larkhollow/ShellLinks.h"
 #include "larkhollow/tests/HeadlessRun.h"
@@ -45,19 +57,29 @@ constexpr int kToolFrame = 500;
 constexpr int kLiftedFrame = 530;
 constexpr int kCancelFrame = 545;
 constexpr int kEndedFrame = 560;
-constexpr int kInventoryFrame = 620;
-constexpr int kSeedFrame = 640;
-constexpr int kSeedShownFrame = 670;
-constexpr int kPlantTapFrame = 700;
-constexpr int kPlantShopFrame = 730;
-constexpr int kShopFrame = 770;
-constexpr int kPlantedFrame = 800;
-constexpr int kFrames = 805;
+constexpr int kPotionFrame = 600;
+constexpr int kConfirmFrame = 620;
+constexpr int kEffectFrame = 630;
+constexpr int kInventoryFrame = 720;
+constexpr int kSeedFrame = 740;
+constexpr int kSeedShownFrame = 770;
+constexpr int kPlantTapFrame = 800;
+constexpr int kPlantShopFrame = 830;
+constexpr int kShopFrame = 870;
+constexpr int kPlantedFrame = 900;
+constexpr int kBeforeLinkFrame = 978;
+constexpr int kLauncherFrame = 1010;
+constexpr int kFrames = 1015;
 // The two empty plots (template 336) the run lays out in the demo town's corner.
 constexpr int kPlotTemplate = 336;
 constexpr std::pair<int, int> kPlots[2] = {{16, 1}, {18, 1}};
 constexpr int kDemoHouse = 2001;
 constexpr int kCarrots = 3101;
+// The rain potion (spell 3, kind 4: every growing plant) and the worm
+// garden hosting whack-a-worm (data/towns/defaultisomap.json).
+constexpr int kRainPotion = 4522;
+constexpr int kRain = 3;
+constexpr int kWormGarden = 3902;
 // data/gui/level31.json (the menu button at the bottom right) and
 // level29.json (the menu bar: entries every 70 pixels from (896, 224): shop,
 // friend world, my stuff, edit).
@@ -67,15 +89,20 @@ constexpr const char* kScript =
     "470 down 1 896 434\n"
     "472 up 1 896 434\n"
     "528 shot move-tool\n"
-    "580 down 1 896 568\n"
-    "582 up 1 896 568\n"
-    "600 down 1 896 364\n"
-    "602 up 1 896 364\n"
-    "618 shot inventory\n"
-    "668 shot seed-tool\n"
-    "728 shot plant-shop\n"
-    "740 link coins\n"
-    "768 shot link-shop\n";
+    "570 link my_stuff_potions\n"
+    "608 shot potion-question\n"
+    "638 shot potion-effect\n"
+    "680 down 1 896 568\n"
+    "682 up 1 896 568\n"
+    "700 down 1 896 364\n"
+    "702 up 1 896 364\n"
+    "718 shot inventory\n"
+    "768 shot seed-tool\n"
+    "828 shot plant-shop\n"
+    "840 link coins\n"
+    "868 shot link-shop\n"
+    "980 link minigame_whackaworm\n"
+    "1008 shot link-launcher\n";
 
 game::GS_Shire* Town(game::GameState* state) {
     return dynamic_cast<game::GS_Shire*>(state);
@@ -106,12 +133,31 @@ game::CPlant* DemoPlot(int n) {
     return nullptr;
 }
 
-game::CMapElement* DemoHouse() {
+game::CMapElement* DemoElement(int templateId) {
     const game::CGameMap* map = game::CGameMap::GetInstance();
     if (map == nullptr) return nullptr;
     for (const auto& element : map->GetElements())
-        if (element->GetTemplateId() == kDemoHouse) return element.get();
+        if (element->GetTemplateId() == templateId) return element.get();
     return nullptr;
+}
+
+game::CMapElement* DemoHouse() {
+    return DemoElement(kDemoHouse);
+}
+
+// How far the town camera is from the worm garden; -1 without either.
+float GardenDistance() {
+    const game::CGameMap* map = game::CGameMap::GetInstance();
+    const game::CMapElement* garden = DemoElement(kWormGarden);
+    if (map == nullptr || garden == nullptr || map->GetCamera() == nullptr) return -1.0f;
+    const kesto::core::Vector2f d = map->GetCamera()->GetPosition() - garden->GetPosition();
+    return std::sqrt(d.x * d.x + d.y * d.y);
+}
+
+template <class T>
+T* TopWindow() {
+    const auto& windows = game::GUIStack::GetInstance()->GetWindows();
+    return windows.empty() ? nullptr : dynamic_cast<T*>(windows.back());
 }
 
 class ToolsGame : public Game {
@@ -125,6 +171,10 @@ public:
             if (CPlayer* player = CPlayer::GetInstance()) {
                 player->GetRecord().SetTutorialStep(CPlayer::kTutorialDone);
                 player->AddInventoryItem(kCarrots, 1);
+                // Potions explained already: no popup over the run's taps.
+                const auto potion = CInventoryItemsTemplateManager::GetInstance()->GetItemById(kRainPotion);
+                if (potion != nullptr) player->MarkCategoryExplained(potion->GetCategoryId());
+                player->AddInventoryItem(kRainPotion, 1);
             }
             townUp = true;
             if (game::CMapElement* house = DemoHouse()) start = house->GetColumnAndRow();
@@ -179,6 +229,37 @@ public:
             if (CPlayer* player = CPlayer::GetInstance())
                 carrotsLeft = player->GetInventoryItemCount(kCarrots);
         }
+        if (frames == kPotionFrame) {
+            // The potion's use button, as the potions tab's cell handles it.
+            auto* inventory = dynamic_cast<game::GS_Inventory*>(top);
+            auto* window =
+                inventory != nullptr ? dynamic_cast<game::CInventoryGui*>(inventory->GetWindow()) : nullptr;
+            potionTab = window != nullptr ? window->GetTab() : -1;
+            if (window != nullptr)
+                for (const auto& cell : window->GetSpellCells())
+                    if (cell->GetItemId() == kRainPotion) cell->UseSpell();
+            if (auto* popup = TopWindow<game::CPopupGui>()) {
+                question = popup->GetType() == game::CPopupGui::kQuestion;
+                questionText = popup->GetText();
+            }
+        }
+        if (frames == kConfirmFrame) {
+            if (auto* popup = TopWindow<game::CPopupGui>())
+                popup->OnButtonClicked(game::CPopupGui::kSecondZone);
+        }
+        if (frames == kEffectFrame) {
+            auto* hud = town != nullptr ? dynamic_cast<game::CShireHudGui*>(town->GetHudWindow()) : nullptr;
+            effectSpell = hud != nullptr && hud->GetSpellEffect() != nullptr ? hud->GetSpellEffectSpell() : 0;
+            if (CPlayer* player = CPlayer::GetInstance())
+                potionsLeft = player->GetInventoryItemCount(kRainPotion);
+        }
+        if (frames == kBeforeLinkFrame) gardenDistance[0] = GardenDistance();
+        if (frames == kLauncherFrame) {
+            gardenDistance[1] = GardenDistance();
+            launcher = dynamic_cast<game::GS_StartMinigame*>(top) != nullptr &&
+                       DemoElement(kWormGarden) != nullptr &&
+                       DemoElement(kWormGarden)->GetHighlightMode() == 1;
+        }
         if (frames == kShopFrame) {
             auto* shop = dynamic_cast<game::GS_BuyElementState*>(top);
             shopCategory = shop != nullptr ? shop->GetCategory() : -1;
@@ -197,6 +278,13 @@ public:
     static inline bool plantShop = false;
     static inline bool planted = false;
     static inline int carrotsLeft = -1;
+    static inline int potionTab = -1;
+    static inline bool question = false;
+    static inline std::string questionText;
+    static inline int effectSpell = 0;
+    static inline int potionsLeft = -1;
+    static inline bool launcher = false;
+    static inline float gardenDistance[2] = {-1.0f, -1.0f};
 };
 
 TEST(MapToolsRun, TheEditEntryMovesTheHouseTheInventoryStartsTheSeedToolAndALinkOpensTheShop) {
@@ -224,8 +312,18 @@ TEST(MapToolsRun, TheEditEntryMovesTheHouseTheInventoryStartsTheSeedToolAndALink
     EXPECT_TRUE(ToolsGame::planted) << "the seed tool's planting";
     EXPECT_EQ(ToolsGame::carrotsLeft, 0) << "the seed item used";
     EXPECT_EQ(ToolsGame::shopCategory, 1024) << "the link";
+    EXPECT_EQ(ToolsGame::potionTab, 3) << "my_stuff_potions";
+    EXPECT_TRUE(ToolsGame::question) << "two growing plants: the potion asks first";
+    EXPECT_EQ(ToolsGame::questionText, "Use this potion on 2 plants?");
+    EXPECT_EQ(ToolsGame::effectSpell, kRain) << "the HUD's effect";
+    EXPECT_EQ(ToolsGame::potionsLeft, 0) << "the potion used";
+    EXPECT_TRUE(ToolsGame::launcher) << "minigame_whackaworm";
+    EXPECT_GE(ToolsGame::gardenDistance[1], 0.0f);
+    EXPECT_LT(ToolsGame::gardenDistance[1], ToolsGame::gardenDistance[0])
+        << "the camera scrolled to the garden";
 
-    for (const char* name : {"move-tool", "seed-tool", "plant-shop", "link-shop"}) {
+    for (const char* name : {"move-tool", "seed-tool", "plant-shop", "link-shop", "potion-question",
+                             "potion-effect", "link-launcher"}) {
         const Shot picture(std::string(LARK_SHOT_DIR) + "/" + name + ".png");
         EXPECT_TRUE(picture.Valid()) << name;
     }
@@ -233,7 +331,7 @@ TEST(MapToolsRun, TheEditEntryMovesTheHouseTheInventoryStartsTheSeedToolAndALink
     // data/sprites/inventory_ui.json) and its get-coins button.
     const Shot inventory(std::string(LARK_SHOT_DIR) + "/inventory.png");
     ASSERT_TRUE(inventory.Valid());
-    EXPECT_GT(inventory.Count(20, 80, 170, 164, Colour{0xc8, 0xa8, 0x60}, 12), 3000) << "the selected tab";
+    EXPECT_GT(inventory.Count(20, 30, 135, 95, Colour{0xc8, 0xa8, 0x60}, 12), 3000) << "the selected tab";
     EXPECT_GT(inventory.Count(600, 14, 740, 50, Colour{0x80, 0x60, 0x20}, 12), 3000) << "the coins button";
 }
 

@@ -26,6 +26,7 @@
 #include "datarecords/entities/gen/CSpellInventoryItemTemplateEntity.h"
 #include "datarecords/entities/types/CMarketPriceEntity.h"
 #include "datarecords/entities/types/CMoneyItemEntity.h"
+#include "game/contracts/AdBanner.h"
 #include "game/contracts/BuildingActions.h"
 #include "game/contracts/MapHost.h"
 #include "game/contracts/PopupServices.h"
@@ -38,12 +39,14 @@
 #include "game/gui/GUIMgr.h"
 #include "game/gui/GUIScrollArea.h"
 #include "game/gui/GUIStack.h"
+#include "game/gui/Gui.h"
 #include "game/gui/PlayerAvatar.h"
 #include "game/gui/PopupGui.h"
 #include "game/gui/PortraitPopupGui.h"
 #include "game/gui/ScrollBar.h"
 #include "game/market/prices/MarketPriceManager.h"
 #include "game/player/Player.h"
+#include "game/player/PlayerHost.h"
 #include "game/states/GameEventManager.h"
 #include "game/states/GameState.h"
 #include "game/states/GameStateMachine.h"
@@ -129,6 +132,29 @@ struct Networks : game::ISocialNetworks {
     }
     std::vector<std::pair<int, std::vector<std::string>>> requests;
     std::map<std::string, game::SocialUserData> held;
+};
+
+// A banner that shows when asked.
+struct Banner : game::IAdBanner {
+    void HideBanner() override {
+        shown = false;
+        ++hides;
+    }
+    void ShowBanner() override {
+        shown = true;
+        ++shows;
+    }
+    bool IsBannerShown() const override { return shown; }
+    void Update() override {}
+    bool shown = false;
+    int shows = 0;
+    int hides = 0;
+};
+
+// The network as the profile's host reaches it.
+struct Reachability : game::NullPlayerHost {
+    bool IsNetworkReachable() const override { return reachable; }
+    bool reachable = false;
 };
 
 // The state a map would be: it drives the window stack.
@@ -237,7 +263,9 @@ protected:
     Recorder m_recorder;
     Networks m_networks;
     Wallet m_wallet{m_player};
-    game::Session m_session{.buildingActions = m_spells,
+    Banner m_banner;
+    game::Session m_session{.adBanner = m_banner,
+                            .buildingActions = m_spells,
                             .mapHost = m_recorder,
                             .popupServices = m_recorder,
                             .purse = m_wallet,
@@ -391,6 +419,35 @@ TEST_F(InventoryGuiTest, APressDraggedEightPixelsScrollsTheListAndUsesNothing) {
         taken->OnTouchRelease(1, c.used ? press : Point{press.x, press.y + c.dy});
         EXPECT_EQ(placed.size(), c.used ? 1u : 0u) << c.dy;
     }
+}
+
+TEST_F(InventoryGuiTest, OnTopTheWindowAsksForTheBannerWithTheNetworkAndTakesItDownWithout) {
+    Reachability network;
+    m_player.SetServices({.host = &network});
+    const auto window = Make();
+    game::GUIStack& stack = *game::GUIStack::GetInstance();
+    stack.AddGui(window.get());
+    struct Case {
+        bool reachable;
+        bool covered;  // another window over it
+        bool shown;    // the banner afterwards
+        int shows, hides;
+    };
+    const Case cases[] = {{false, false, false, 0, 0}, {true, true, false, 0, 0},
+                          {true, false, true, 1, 0},   {true, false, true, 1, 0},
+                          {false, true, true, 1, 0},   {false, false, false, 1, 1}};
+    for (const Case& c : cases) {
+        network.reachable = c.reachable;
+        game::CGui cover(0, false, false, false, 100);  // ordered over the window
+        if (c.covered) stack.AddGui(&cover);
+        window->RenderOverlay();
+        if (c.covered) stack.RemoveGui(&cover);
+        EXPECT_EQ(m_banner.shown, c.shown) << c.reachable << c.covered;
+        EXPECT_EQ(m_banner.shows, c.shows) << c.reachable << c.covered;
+        EXPECT_EQ(m_banner.hides, c.hides) << c.reachable << c.covered;
+    }
+    stack.RemoveGui(window.get());
+    m_player.SetServices({});
 }
 
 TEST_F(InventoryGuiTest, SpellCellsCountTargetsBeforeUsing) {

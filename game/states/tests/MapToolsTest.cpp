@@ -5,12 +5,18 @@
 
 #include <algorithm>
 #include <map>
+#include <memory>
+#include <string>
+#include <vector>
 
 #include "datarecords/entities/AchievementManager.h"
 #include "datarecords/entities/TemplateManager.h"
+#include "datarecords/entities/gen/CSpellInventoryItemTemplateEntity.h"
 #include "datarecords/entities/gen/CWildThingTemplateEntity.h"
 #include "datarecords/entities/types/CPlantTemplateEntity.h"
 #include "game/contracts/PlacementWindows.h"
+#include "game/core/graphics/testing/GraphicsTestSupport.h"
+#include "game/gui/GUILayout.h"
 #include "game/gui/GUIStack.h"
 #include "game/gui/PopupGui.h"
 #include "game/map/Constructable.h"
@@ -23,6 +29,8 @@
 #include "game/states/GS_PlantMarketState.h"
 #include "game/states/GS_PutMapElement.h"
 #include "game/states/GameStateMachine.h"
+#include "game/states/InventoryCells.h"
+#include "game/states/InventoryGui.h"
 #include "game/states/MapTools.h"
 #include "game/states/PlayerInfoActions.h"
 #include "game/states/tests/PlacementTestSupport.h"
@@ -339,6 +347,62 @@ TEST_F(MapToolsTest, SpellKindsAreConsumedAndTrackedAsWritten) {
     }
     EXPECT_EQ(town.fakes.GetAchievementProgress(kSpellsUsed), 3);
     EXPECT_TRUE(town.map->IsWorkerBoostActive());
+}
+
+TEST_F(MapToolsTest, APotionForOneOrTwoGrowingPlotsAsksFirstExceptAGrowthPotion) {
+    // The growth potion works on the carrots' kind.
+    spells.table[kGrowth].targetType = CTemplateManager::GetInstance()->GetItemById(kCarrot)->GetCategory();
+    game::GUILayout layout;
+    layout.SetRecords(gametest::ShippedLayout(game::CInventoryGui::kLayout));
+    std::vector<int> used;
+    std::map<int, std::unique_ptr<game::CSpellInventoryElement>> cells;
+    for (int spell : {kGrowth, kRain}) {
+        auto potion = std::make_shared<CSpellInventoryItemTemplateEntity>();
+        potion->SetId(4500 + spell);
+        potion->SetSpellId(spell);
+        cells[spell] = std::make_unique<game::CSpellInventoryElement>(
+            town.session, layout, potion, [&used](int id, int) { used.push_back(id); }, nullptr, nullptr,
+            nullptr);
+    }
+    game::GUIStack& stack = *game::GUIStack::GetInstance();
+    struct Case {
+        int spell;
+        int growing;
+        bool asks;
+        bool yes;  // the answer to the question
+    };
+    const Case cases[] = {{kGrowth, 1, false, false},
+                          {kRain, 1, true, true},
+                          {kRain, 2, true, false},
+                          {kRain, 2, true, true},
+                          {kRain, 3, false, false}};
+    int plots = 0;
+    for (const Case& c : cases) {
+        for (; plots < c.growing; ++plots) {
+            CPlant* plot = Plot(10 + 4 * plots, 10);
+            plot->StartSeeding(kCarrot);
+            plot->FinishSeeding();
+            Plot(10 + 4 * plots, 20);  // an empty plot is no target
+        }
+        used.clear();
+        const std::size_t before = stack.GetWindows().size();
+        cells[c.spell]->UseSpell();
+        const std::string label = std::to_string(c.spell) + " on " + std::to_string(c.growing);
+        if (!c.asks) {
+            EXPECT_EQ(stack.GetWindows().size(), before) << label;
+            EXPECT_EQ(used, std::vector<int>{c.spell}) << label;
+            continue;
+        }
+        ASSERT_EQ(stack.GetWindows().size(), before + 1) << label;
+        auto* question = dynamic_cast<game::CPopupGui*>(stack.GetWindows().back());
+        ASSERT_NE(question, nullptr) << label;
+        EXPECT_EQ(question->GetType(), game::CPopupGui::kQuestion) << label;
+        EXPECT_EQ(question->GetText(), "STR_POP_POTIONS_PLANTS") << label;
+        EXPECT_TRUE(used.empty()) << label;
+        question->OnButtonClicked(c.yes ? game::CPopupGui::kSecondZone : game::CPopupGui::kFirstZone);
+        EXPECT_EQ(used, c.yes ? std::vector<int>{c.spell} : std::vector<int>{}) << label;
+        Steps();
+    }
 }
 
 TEST_F(MapToolsTest, TheAvatarButtonOpensTheInventoryAndTheShopOpensOverIt) {
