@@ -25,6 +25,9 @@ namespace {
 
 AppController* g_sharedController = nullptr;
 
+// The display link's period, as the camera screen's flash fades by it.
+constexpr float kCameraFrameSeconds = 1.0f / 60.0f;
+
 // The text at a path of nested objects, or null when a step is missing or not a text.
 const Json::Value* TextAt(const Json::Value& root, std::initializer_list<const char*> path) {
     const Json::Value* node = &root;
@@ -137,8 +140,9 @@ void AppController::InitDisplay() {
 
 void AppController::OnScreenClosedByPlayer(int screen) {
     switch (static_cast<platform::HostedScreen>(screen)) {
+        // The player left through the screen's exit.
         case platform::HostedScreen::Camera:
-            KillCameraView();
+            if (m_cameraViewController != nullptr) m_cameraViewController->Exit();
             break;
         case platform::HostedScreen::Limitation:
             SetIsInLimitation(false);
@@ -187,7 +191,14 @@ void AppController::OpenCameraView(const std::vector<std::uint8_t>& image) {
     if (m_cameraViewController != nullptr) return;
     MuteForCamera();
     m_img = image;
-    m_cameraViewController = std::make_unique<CameraViewController>(m_platform.Screens(), "Photos");
+    CameraViewController::Context context;
+    context.platform = &m_platform;
+    context.texts = m_services.texts;
+    context.photos = m_services.petPhotos;
+    context.orientation = m_shell.deviceOrientation;
+    context.lastLandscape = m_shell.deviceOrientation;
+    context.exit = [this] { KillCameraView(); };
+    m_cameraViewController = std::make_unique<CameraViewController>(m_platform.Screens(), "Photos", context);
     m_cameraViewController->SetOverlayImage(m_img);
     m_cameraViewController->AddViewToWindow();
 }
@@ -227,6 +238,7 @@ void AppController::ShowCoppaLimitationCongratulationScreen() {
 void AppController::OnDeviceOrientationChanged(int orientation) {
     if (!m_shell.hasEnoughSpace) return;
     DidRotate(orientation);
+    if (m_cameraViewController != nullptr) m_cameraViewController->DeviceOrientationDidChange(orientation);
     if (m_communityObservesRotation && m_services.community != nullptr) {
         m_services.community->DidRotate(orientation);
     }
@@ -240,6 +252,7 @@ void AppController::DidRotate(int orientation) {
 }
 
 void AppController::DrawView() {
+    if (m_cameraViewController != nullptr) m_cameraViewController->Update(kCameraFrameSeconds);
     if (!m_isRenderDisabled) m_driver.DrawFrame();
 }
 
@@ -374,6 +387,7 @@ int AppController::GetNotificationType(const Json::Value& dictionary, const char
 
 void AppController::AlertClicked(int alert, int buttonIndex) {
     if (alert != 0 && alert == m_shell.pushAlert && buttonIndex == 1) m_shell.openPromoOnNextFrame = true;
+    if (m_cameraViewController != nullptr) m_cameraViewController->AlertClicked(alert, buttonIndex);
 }
 
 void ParseSystemVersion(const char* version, bool& osAtLeast3_2, bool& osAtLeast5) {

@@ -10,8 +10,10 @@
 #include <vector>
 
 namespace platform {
+class ICameraSource;
 class ScreenHost;
-}
+struct RgbaImage;
+}  // namespace platform
 
 namespace app {
 
@@ -59,6 +61,15 @@ public:
     virtual void SetIdleTimerDisabled(bool disabled) = 0;
     // The screens shown above the drawing view: banner, web views, age gate, camera.
     virtual platform::ScreenHost& Screens() = 0;
+
+    // The device's cameras; null: it has none.
+    virtual platform::ICameraSource* Cameras() { return nullptr; }
+    // Writes the picture into the device's photo album; false with the
+    // error's text when it could not.
+    virtual bool WriteToPhotoAlbum(const platform::RgbaImage& /*picture*/, std::string& error) {
+        error = "This device has no photo album.";
+        return false;
+    }
 
     // The folder of the shipped data, and the writable documents and caches
     // folders; empty when there is none.

@@ -10,6 +10,10 @@
 #include <utility>
 #include <vector>
 
+namespace platform {
+struct RgbaImage;
+}
+
 namespace app {
 
 // Text manager: the localized texts and the current language.
@@ -81,6 +85,28 @@ class GameProgress {
 public:
     virtual ~GameProgress() = default;
     virtual int GetTrackingLevelValue() = 0;
+};
+
+// What the pet photo camera screen asks of the game: the overlay decoded,
+// the age gate on sharing, the quest events and tracking of a photo, and the
+// social networks it shares to.
+class PetPhotoServices {
+public:
+    virtual ~PetPhotoServices() = default;
+    // The overlay's encoded bytes as RGBA; empty when they are no picture or
+    // one the game's image loader refuses.
+    virtual platform::RgbaImage DecodePicture(const std::vector<std::uint8_t>& bytes) = 0;
+    // True when the age gate keeps the player from sharing.
+    virtual bool IsSharingLimited() = 0;
+    // A quest event of `kind` (object -1, value 1).
+    virtual void NotifyQuestEvent(int kind) = 0;
+    // Tracking event 36186 with the two values and the player's tracking level.
+    virtual void TrackPhoto(int first, int second) = 0;
+    virtual bool IsLoggedIn(int network) = 0;
+    // Queues a login request for the network.
+    virtual void Login(int network) = 0;
+    // Posts the photo (its PNG bytes) with the message on the network.
+    virtual void PostPhoto(int network, const std::string& message, const platform::RgbaImage& photo) = 0;
 };
 
 // A social network adapter that may answer links opened into the game.
@@ -228,6 +254,7 @@ struct ShellServices {
     ShellScreens* screens = nullptr;
     TextInput* textInput = nullptr;
     LinkTarget* links = nullptr;
+    PetPhotoServices* petPhotos = nullptr;
 };
 
 }  // namespace app

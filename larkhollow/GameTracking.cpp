@@ -10,6 +10,7 @@ void GameTracking::SetupEventParameters(const std::string& clientId, const std::
     const int result = TrackingManager::GetInstance()->Init(clientId, json.data(), json.size());
     if (result != 0)
         std::fprintf(stderr, "larkhollow: the tracking client refused its configuration (%d)\n", result);
+    if (onClientId) onClientId(clientId);
 }
 
 void GameTracking::OnApplicationPause() {

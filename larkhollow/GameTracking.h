@@ -1,6 +1,9 @@
 #pragma once
 // The tracking client as the game object reaches it.
 
+#include <functional>
+#include <string>
+
 #include "game/online/TrackingServices.h"
 
 namespace ovot {
@@ -17,6 +20,10 @@ public:
     void Update() override;
     // The application's end is the client's pause: the markers keep it.
     void OnApplicationPause() override;
+
+    // Told the game's client id once the game knows it (the online client
+    // starts with it); empty: nobody is told.
+    std::function<void(const std::string& clientId)> onClientId;
 };
 
 }  // namespace ovot

@@ -3,6 +3,7 @@
 // output the flags choose and runs the device shell with the subsystems
 // around it that exist, driving the game object.
 
+#include <algorithm>
 #include <chrono>
 #include <cstdint>
 #include <cstdio>
@@ -35,9 +36,12 @@
 #include "larkhollow/ShellCamera.h"
 #include "larkhollow/ShellKeyboard.h"
 #include "larkhollow/ShellLinks.h"
+#include "larkhollow/ShellNotifications.h"
 #include "larkhollow/ShellPopups.h"
+#include "larkhollow/ShellTexts.h"
 #include "larkhollow/ShellTracking.h"
 #include "larkhollow/TrackingIdentity.h"
+#include "larkhollow/TrackingOnline.h"
 #include "lib/ovot/src/TrackingManager.h"
 #include "lib/ovsociallib/src/SocialLibrary.h"
 #include "lib/ovsociallib/src/adapters/facebook/FacebookSNSWrapper.h"
@@ -49,6 +53,10 @@
 #include "lib/ovsociallib/src/adapters/twitter/TwitteriOSOVSocialLib.h"
 #include "lib/ovsociallib/src/adapters/vk/VKOVSocialLib.h"
 #include "lib/ovsociallib/src/vonder/Vonder.h"
+#include "lib/zephra/source/DeviceStores.h"
+#include "lib/zephra/source/OnlineClient.h"
+#include "lib/zephra/source/OrvelleID.h"
+#include "lib/zephra/source/Zephra.h"
 #include "master_libs/Kesto/System.h"
 #include "master_libs/Kesto/core/Memory.h"
 #include "platform/device/PhysicalMemory.h"
@@ -105,16 +113,7 @@ void AddShellHooks(Game::Services& services, std::unique_ptr<app::CDeviceKeyboar
         const app::AppController* controller = app::AppController::SharedInstance();
         return controller != nullptr && controller->GetFrameDriver().GetState().communityOverlayActive;
     };
-    services.openedFromNotification = [](int& kind) {
-        app::AppController* controller = app::AppController::SharedInstance();
-        if (controller == nullptr || !controller->GetShellState().launchedFromNotification) return false;
-        kind = controller->GetShellState().notificationType;
-        return true;
-    };
-    services.clearOpenedFromNotification = [] {
-        if (app::AppController* controller = app::AppController::SharedInstance())
-            controller->GetShellState().launchedFromNotification = false;
-    };
+    app::AddNotificationHooks(services);
     services.checkCrossPromo = [](const std::string& code, std::function<void()> yes,
                                   std::function<void()> no, std::function<void()> failed) {
         app::StartCrossPromoCheck(code.c_str(), std::move(yes), std::move(no), std::move(failed));
@@ -169,6 +168,7 @@ void PrintSeams(const std::vector<Game::Seam>& seams, const app::ShellServices& 
         {"shell.screens", shell.screens},
         {"shell.textInput", shell.textInput},
         {"shell.links", shell.links},
+        {"shell.petPhotos", shell.petPhotos},
     };
     for (const auto& [name, given] : neighbours)
         std::printf("%s %s\n", name, given != nullptr ? "real" : "null");
@@ -277,13 +277,46 @@ void SetProgramWeiboRenrenKakao(const app::HostOptions& options) {
 // its time files, markers and event files live in the user folder from now
 // on, and its start wrote the launch event (and the device event when the
 // description changed).
-void StartTracking() {
+// With an online client, the tracking client takes its server's address
+// from it; a server on this machine is reachable whatever the device says.
+void StartTracking(ovot::OnlineServices* online, bool loopbackServer) {
     if (ovot::TrackingManager::GetExisting() != nullptr) return;
-    ovot::SetTrackingHost(ovot::MakeProgramTrackingHost(kesto::System::GetUserFolder(nullptr)));
+    ovot::TrackingHost host = ovot::MakeProgramTrackingHost(kesto::System::GetUserFolder(nullptr));
+    host.online = online;
+    if (loopbackServer) {
+        host.connectivity = [](bool& fresh) {
+            fresh = true;
+            return true;
+        };
+    }
+    ovot::SetTrackingHost(std::move(host));
     const ovot::TrackingManager* tracking = ovot::TrackingManager::GetInstance();
     std::printf("larkhollow: tracking session %u, launch type %d, crash detection %d\n",
                 tracking->GetSessionNumber(), tracking->GetLaunchType(), tracking->GetCrashDetection());
     std::fflush(stdout);
+}
+
+void NoReply(int, const std::string&, int, void*) {}
+
+// The online-services client of --server (trusted through --ca-file): the
+// device login kept in the user folder's stores, the configurations cached
+// there. It starts once the game names its client id.
+zephra::Zephra* MakeOnlineClient(const app::HostOptions& options, ovot::GameTracking& tracking) {
+    // The device login's identity is made once and kept there: without the
+    // stores every start made a new one.
+    zephra::SetDeviceStoreFolder(kesto::System::GetUserFolder(nullptr));
+    zephra::ClientSettings settings;
+    settings.serverAddress = options.serverUrl;
+    settings.identity = std::make_shared<zephra::StoredDeviceIdentity>();
+    settings.documentsFolder = kesto::System::GetUserFolder(nullptr);
+    zephra::Zephra::SetInstanceSettings(std::move(settings));
+    zephra::Zephra* client = zephra::Zephra::GetInstance();
+    tracking.onClientId = [client](const std::string& clientId) {
+        if (client->IsInitializedOrInitializing()) return;
+        const int queued = client->Initialize(clientId, 1, &NoReply, nullptr);
+        if (queued != 0) std::fprintf(stderr, "larkhollow: the online client did not start (%d)\n", queued);
+    };
+    return client;
 }
 
 }  // namespace
@@ -300,6 +333,10 @@ int main(int argc, char** argv) {
     // --audio-out. Bad flags are the shell's to report.
     std::vector<char*> args(argv, argv + argc);
     const bool listSeams = TakeListSeams(args);
+    // The server address has a default; the online client is made only for
+    // one the command line names.
+    const bool serverNamed = std::any_of(args.begin() + 1, args.end(),
+                                         [](const char* arg) { return std::string(arg) == "--server"; });
     argc = static_cast<int>(args.size());
     argv = args.data();
 
@@ -346,6 +383,11 @@ int main(int argc, char** argv) {
     neighbours.popups = &popups;
     game::ShellLinks links;
     neighbours.links = &links;
+    // The camera screen's services over the game made below.
+    app::GamePetPhotos petPhotos;
+    neighbours.petPhotos = &petPhotos;
+    app::GameTexts texts;
+    neighbours.texts = &texts;
     aurik::GameSoundEngine gameSound;
     ovot::GameTracking gameTracking;
     // Made with the game, whose machine they look through; they outlive it.
@@ -361,13 +403,18 @@ int main(int argc, char** argv) {
     std::unique_ptr<sociallib::ClientSocialLibrary> social;
     // The device's notification scheduler: the planned list in the user folder.
     std::unique_ptr<platform::FileNotificationScheduler> notifications;
+    // With --server: the online client, and the tracking client's view of
+    // it; the client goes first at the end (its worker calls back into the view).
+    std::unique_ptr<ovot::ZephraTrackingServices> trackingOnline;
+    std::unique_ptr<zephra::ZephraOnlineClient> onlineClient;
     std::function<void()> pumpSocial = [&social, &pumpSocial] {
         social->Pump();
         app::MainQueue().Post(pumpSocial);
     };
     const auto makeGame = [&gameSound, &gameTracking, &townMap, &townGui, &keyboard, &shellKeyboard,
                            &fileDownloads, &neighbours, &social, &notifications, &pumpSocial, &options,
-                           listSeams, launched, sessionTime, &pumpAudio,
+                           &trackingOnline, &onlineClient, &petPhotos, serverNamed, loopbackServer, listSeams,
+                           launched, sessionTime, &pumpAudio,
                            &audioPumped]() -> std::unique_ptr<kesto::Application> {
         // The main loop's queue runs once the shell has launched: the mix is
         // pumped from its first frame on.
@@ -376,7 +423,12 @@ int main(int argc, char** argv) {
         // the machine's hardware address; the user folder exists by now.
         std::string identity;
         if (app::GetMacAddress(identity)) ovwebtools::SetAdapterAddresses({identity});
-        StartTracking();
+        if (serverNamed && onlineClient == nullptr) {
+            zephra::Zephra* client = MakeOnlineClient(options, gameTracking);
+            trackingOnline = std::make_unique<ovot::ZephraTrackingServices>(*client);
+            onlineClient = std::make_unique<zephra::ZephraOnlineClient>(*client);
+        }
+        StartTracking(trackingOnline.get(), serverNamed && loopbackServer);
         auto game = std::make_unique<Game>();
         townMap = std::make_unique<game::TownMapServices>(*game);
         townGui = std::make_unique<game::TownGuiServices>(*game);
@@ -434,6 +486,7 @@ int main(int argc, char** argv) {
         services.notifications = notifications.get();
         services.soundEngine = &gameSound;
         services.tracking = &gameTracking;
+        services.onlineClient = onlineClient.get();
         services.map = townMap.get();
         services.gui = townGui.get();
         services.preferredLanguage = [] {
@@ -456,6 +509,7 @@ int main(int argc, char** argv) {
         };
         services.openStoreReview = [] { app::EnterAppStore(true); };
         app::AddCameraHooks(services);
+        petPhotos.SetGame(game.get(), &social->Client());
         services.postToMainLoop = [](std::function<void()> work) { app::MainQueue().Post(std::move(work)); };
         services.onFirstFrame = [launched] {
             const auto ms = std::chrono::duration_cast<std::chrono::milliseconds>(
@@ -478,6 +532,7 @@ int main(int argc, char** argv) {
         return game;
     };
     const int code = app::RunLarkhollow(argc, argv, makeGame, neighbours);
+    if (onlineClient != nullptr) zephra::Zephra::DestroyInstance();
     sociallib::SetFacebookPackage(nullptr);
     sociallib::SetGameKit(nullptr);
     sociallib::SetVKSettings({});

@@ -77,6 +77,7 @@
 #include "game/core/particles/ParticleSystem.h"
 #include "game/core/particles/ParticleTemplate.h"
 #include "game/features/FeatureServices.h"
+#include "game/features/GameOptions.h"
 #include "game/features/KeyEventManager.h"
 #include "game/features/NumberFormat.h"
 #include "game/features/PendingPopupServices.h"
@@ -134,9 +135,11 @@
 #include "game/online/DLCPopupManager.h"
 #include "game/online/DLCThreadManager.h"
 #include "game/online/InstallManager.h"
+#include "game/online/LocalPNManager.h"
 #include "game/online/OfflineCatalogue.h"
 #include "game/online/OnlineServices.h"
 #include "game/online/SessionTrackingMgr.h"
+#include "game/online/SocialNetworks.h"
 #include "game/online/TrackingServices.h"
 #include "game/petroom/GS_Pets.h"
 #include "game/pets/PetServices.h"
@@ -261,7 +264,38 @@ private:
     std::function<bool()> m_inTownOrWorld;
 };
 game::NullSoundServices g_nullSound;
-game::NullOnlineServices g_nullOnline;
+// Without the shell's online layer the game keeps the log of the local
+// notifications it scheduled itself (in the user folder); the rest of the
+// online layer stays null.
+class OwnLocalNotifications final : public game::NullOnlineServices {
+public:
+    explicit OwnLocalNotifications(const game::GameClock& clock) : m_clock(clock) {}
+    void CreateLocalNotificationManager() override {
+        if (CLocalPNManager::HasInstance()) return;
+        CLocalPNManager::CreateInstance()->SetStore(CLocalPNManager::Store{
+            [](std::vector<std::uint8_t>& blob) {
+                return game::save::ReadBlockFile(kesto::System::GetUserFolder(CLocalPNManager::kSaveName),
+                                                 CLocalPNManager::kRecordName,
+                                                 blob) == game::save::BlockRead::kLoaded;
+            },
+            [](const std::vector<std::uint8_t>& blob) {
+                if (!game::save::WriteBlockFile(kesto::System::GetUserFolder(CLocalPNManager::kSaveName),
+                                                CLocalPNManager::kRecordName, blob))
+                    std::fprintf(stderr, "notifications: \"%s\" could not be written\n",
+                                 CLocalPNManager::kSaveName);
+            }});
+    }
+    void StartLocalNotifications() override {
+        if (CLocalPNManager* log = CLocalPNManager::GetInstance()) log->Init(m_clock.GetGameTime());
+    }
+    void SaveLocalNotifications() override {
+        if (const CLocalPNManager* log = CLocalPNManager::GetInstance()) log->Save();
+    }
+    void RefreshLocalNotifications() override { StartLocalNotifications(); }
+
+private:
+    const game::GameClock& m_clock;
+};
 game::NullTrackingServices g_nullTracking;
 // The profile's money once it exists; the quests stay null until they do.
 class ProfilePlayerServices final : public game::NullPlayerServices {
@@ -589,7 +623,7 @@ game::IShopServices& Game::ShopServices() {
 }
 
 game::IOnlineServices& Game::Online() {
-    return m_services.online != nullptr ? *m_services.online : g_nullOnline;
+    return m_services.online != nullptr ? *m_services.online : *m_ownOnline;
 }
 
 game::ITrackingServices& Game::Tracking() {
@@ -1150,7 +1184,15 @@ std::int64_t NotificationTrackingValue(int kind) {
 
 }  // namespace
 
-Game::Game() : settings(kesto::System::GetUserFolder("gamesettings")) {
+Game::Game()
+    : settings(kesto::System::GetUserFolder("gamesettings")),
+      m_ownOnline(std::make_unique<OwnLocalNotifications>(m_clock)),
+      m_sharingNetworks(std::make_unique<game::SharingGatedNetworks>(
+          [this]() -> game::ISocialNetworks& {
+              return m_services.socialNetworks != nullptr ? *m_services.socialNetworks
+                                                          : game::NullSocialNetworks();
+          },
+          [this] { return Features().IsOptionEnabled(game::GameOptions::kAutoShare); })) {
     const std::uint64_t now = NowMs();
     stepBaseMs = now - kStepMs;
     lastFrameMs = now - kStepMs;
@@ -1853,7 +1895,7 @@ game::Session Game::MakeSession() {
         .shopOpeners = g_shopOpeners,
         .shopWindowFactory = g_marketWindows,
         .socialNetworks =
-            m_services.socialNetworks != nullptr ? *m_services.socialNetworks : game::NullSocialNetworks(),
+            m_services.socialNetworks != nullptr ? *m_sharingNetworks : game::NullSocialNetworks(),
         .towerScreens = g_towerScreens,
         .townActors = game::ActorTownActors(),
         .townAudio = g_townAudio,
@@ -2539,7 +2581,7 @@ void Game::CheckSocialNetwork() {
 
 void Game::ReportResumeFromNotification() {
     int kind = 0;
-    if (!m_services.openedFromNotification || !m_services.openedFromNotification(kind)) return;
+    if (!m_services.resumedFromNotification || !m_services.resumedFromNotification(kind)) return;
     const game::IMapQueries& maps = g_mapQueries;
     if (!maps.HasTownMap() || maps.GetVisitMode() != 0) return;
     if (!GetSession().playerQueries.HasPlayer() || !CLevelUpEntityManager::HasInstance()) return;
@@ -2547,7 +2589,7 @@ void Game::ReportResumeFromNotification() {
 
     using game::common::SessionTrackingMgr;
     SessionTrackingMgr::IncrementResumeCount();
-    if (m_services.clearOpenedFromNotification) m_services.clearOpenedFromNotification();
+    if (m_services.clearResumedFromNotification) m_services.clearResumedFromNotification();
     const std::uint32_t minutes = SessionTrackingMgr::GetMinutesSinceStart(GameSeconds());
     kesto::DebugPrint("TRACK_RESUME_PN: %d %d", sessionSeconds, static_cast<int>(minutes));
     const std::int32_t seconds = sessionSeconds;
@@ -2643,7 +2685,7 @@ void Game::Resume() {
 
 void Game::ReportResume() {
     int kind = 0;
-    if (m_services.openedFromNotification && m_services.openedFromNotification(kind)) return;
+    if (m_services.resumedFromNotification && m_services.resumedFromNotification(kind)) return;
     if (!GetSession().playerQueries.HasPlayer() || !CLevelUpEntityManager::HasInstance()) return;
     if (gameplaySession == nullptr) return;
     using game::common::SessionTrackingMgr;

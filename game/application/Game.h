@@ -183,10 +183,15 @@ public:
         std::function<bool()> isInWelcomeScreen;
         // True while the shell's community overlay is up: one update step a frame.
         std::function<bool()> isOverlayUp;
-        // True, with the notification's kind, while the game was opened from a
-        // notification not yet reported; the clear hook ends that.
+        // True, with the notification's kind, while the game was launched from
+        // a notification not yet reported (the town's launch event); the clear
+        // hook ends that.
         std::function<bool(int& kind)> openedFromNotification;
         std::function<void()> clearOpenedFromNotification;
+        // The same for a notification that arrived while the game was not
+        // active, so that it came back through it (the resume event).
+        std::function<bool(int& kind)> resumedFromNotification;
+        std::function<void()> clearResumedFromNotification;
         // The downloaded quests' device check of a promoted game: exactly one
         // of yes, no and failed is called once, on the main loop; unset: every
         // check fails.
@@ -763,6 +768,10 @@ private:
     // The device alerts' box, drawn and touched over everything else.
     std::unique_ptr<game::InGameAlert> m_alert;
     std::int32_t m_socialStepMs = 0;
+    // The online layer when the shell gives none: the notification log only.
+    std::unique_ptr<game::IOnlineServices> m_ownOnline;
+    // The shell's networks behind the automatic sharing option.
+    std::unique_ptr<game::ISocialNetworks> m_sharingNetworks;
     std::shared_ptr<game::DLC::DLCThreadManager> m_packWorker;
     bool m_initialised = false;
 };

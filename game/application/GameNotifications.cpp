@@ -14,6 +14,7 @@
 #include "game/map/Bakery.h"
 #include "game/map/GameMap.h"
 #include "game/map/Plant.h"
+#include "game/online/LocalPNManager.h"
 #include "game/pets/PetServices.h"
 #include "master_libs/Kesto/System.h"
 #include "master_libs/Kesto/stream/StreamUtil.h"
@@ -126,6 +127,16 @@ NotificationHost MakeGameNotificationHost(platform::ILocalNotificationScheduler*
         return CWorkerMinigameGiver::GetRemainingCooldown(CGameMap::GetInstance(), clock, kLotteryGiver);
     };
     host.comebackOffset = [] { return RandomRange(0, 6); };
+    host.clearScheduledList = [] {
+        if (CLocalPNManager* log = CLocalPNManager::GetInstance()) {
+            log->Clear();
+            log->Save();
+        }
+    };
+    host.addScheduled = [&clock](int option, std::int32_t delay, std::int32_t repeatSeconds) {
+        if (CLocalPNManager* log = CLocalPNManager::GetInstance())
+            log->Add(option, delay, static_cast<std::uint32_t>(repeatSeconds), clock.GetGameTime());
+    };
     host.readDefault = [](const char* key) {
         return ReadUserDefault(kesto::System::GetUserFolder(kUserDefaultsFile), key);
     };

@@ -43,8 +43,8 @@ void WriteUserDefault(const std::string& path, const char* key, const std::strin
 constexpr const char* kUserDefaultsFile = "userdefaults";
 
 // The planner's host over the running game (the clock, the map, the pets'
-// registry of the moment, the user folder's defaults file) and the device's
-// scheduler.
+// registry of the moment, the user folder's defaults file, the log of what
+// was scheduled while CLocalPNManager exists) and the device's scheduler.
 NotificationHost MakeGameNotificationHost(platform::ILocalNotificationScheduler* scheduler,
                                           const GameClock& clock);
 

@@ -52,6 +52,8 @@ std::vector<Game::Seam> Game::ListSeams() const {
         {"hooks.isOverlayUp", static_cast<bool>(s.isOverlayUp)},
         {"hooks.openedFromNotification", static_cast<bool>(s.openedFromNotification)},
         {"hooks.clearOpenedFromNotification", static_cast<bool>(s.clearOpenedFromNotification)},
+        {"hooks.resumedFromNotification", static_cast<bool>(s.resumedFromNotification)},
+        {"hooks.clearResumedFromNotification", static_cast<bool>(s.clearResumedFromNotification)},
         {"hooks.checkCrossPromo", static_cast<bool>(s.checkCrossPromo)},
         {"hooks.openGamePromoLink", static_cast<bool>(s.openGamePromoLink)},
         {"hooks.fileDownloads", s.fileDownloads != nullptr},

@@ -12,9 +12,11 @@
 
 #include <array>
 #include <cstdint>
+#include <functional>
 #include <map>
 #include <set>
 #include <string>
+#include <utility>
 #include <vector>
 
 namespace game {
@@ -68,5 +70,34 @@ public:
 };
 
 ISocialNetworks& NullSocialNetworks();
+
+// The player's networks with the automatic sharing option in front of the
+// stories: PostStory reaches the networks `networks` answers (at each call)
+// only while `sharing` answers true; everything else passes straight through.
+class SharingGatedNetworks : public ISocialNetworks {
+public:
+    SharingGatedNetworks(std::function<ISocialNetworks&()> networks, std::function<bool()> sharing)
+        : m_networks(std::move(networks)), m_sharing(std::move(sharing)) {}
+    bool IsSupported(int network) const override { return m_networks().IsSupported(network); }
+    bool IsLoggedIn(int network) const override { return m_networks().IsLoggedIn(network); }
+    std::set<int> GetLoggedInNetworks() const override { return m_networks().GetLoggedInNetworks(); }
+    bool Login(int network) override { return m_networks().Login(network); }
+    void ShareTemplate(int network, int shareMessageId) override {
+        m_networks().ShareTemplate(network, shareMessageId);
+    }
+    void ShareCustom(int network, const std::array<std::string, 5>& texts, int value) override {
+        m_networks().ShareCustom(network, texts, value);
+    }
+    void PostStory(int action, int object, const std::string& query) override {
+        if (m_sharing()) m_networks().PostStory(action, object, query);
+    }
+    void RequestUserData(int network, const std::vector<std::string>& userIds) override {
+        m_networks().RequestUserData(network, userIds);
+    }
+
+private:
+    std::function<ISocialNetworks&()> m_networks;
+    std::function<bool()> m_sharing;
+};
 
 }  // namespace game

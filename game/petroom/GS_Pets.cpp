@@ -7,7 +7,9 @@
 #include "game/contracts/MapHost.h"
 #include "game/contracts/MinigameScreens.h"
 #include "game/contracts/NameFilter.h"
+#include "game/contracts/PetCamera.h"
 #include "game/contracts/Session.h"
+#include "game/contracts/ShapePainter.h"
 #include "game/contracts/TownPlayer.h"
 #include "game/core/framework/GameClock.h"
 #include "game/core/framework/StringMgr.h"
@@ -36,6 +38,9 @@
 namespace game {
 
 namespace {
+
+// What shows of the pet screen while the camera is open.
+constexpr std::uint32_t kCameraBackdrop = 0xFF000000u;
 
 // Tablet-shaped screens (aspect below 1.4) take the main window's tablet layout.
 bool IsTabletScreen() {
@@ -273,10 +278,32 @@ void GS_Pets::SuspendState() {
 
 void GS_Pets::UpdateState() {
     if (m_session.minigameScreens.IsPondOpen()) PopState(true);
+    // The 3D scene and the windows go while the photo camera shows, and come
+    // back when it closed.
+    if (m_session.petCamera.IsOpen()) {
+        if (m_roomView != nullptr) {
+            SuspendState();
+            ReleaseViews();
+        }
+    } else if (m_roomView == nullptr) {
+        CreateViews();
+        ResumeState();
+    }
 }
 
-// The main window draws the room in its passes.
-void GS_Pets::RenderState() {}
+// The main window draws the room in its passes; without it (the camera is
+// open) the screen is black.
+void GS_Pets::RenderState() {
+    if (m_roomView != nullptr) return;
+    const float w = m_session.gameHost.GetScreenWidth();
+    const float h = m_session.gameHost.GetScreenHeight();
+    const kesto::core::Vector2f corners[4] = {{0.0f, 0.0f}, {w, 0.0f}, {w, h}, {0.0f, h}};
+    m_session.shapePainter.DrawSolidQuad(corners, kCameraBackdrop);
+}
+
+void GS_Pets::OpenCamera() {
+    m_session.petCamera.Open(m_petData->ReadPhotoFrame());
+}
 
 void GS_Pets::RefreshGauges() {
     if (m_mainWindow != nullptr) m_mainWindow->RefreshGauges();

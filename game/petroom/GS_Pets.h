@@ -107,6 +107,8 @@ public:
 
     // Whether the photo entry is offered: the session's camera answer.
     bool HasCamera() const;
+    // The shell's camera screen with the photo frame of the pet's level.
+    void OpenCamera();
 
     bool IsActive() const { return m_active; }
     bool IsNamingOpen() const override { return m_namingOpen; }

@@ -3,7 +3,9 @@
 #include <cmath>
 #include <cstdint>
 
+#include "datarecords/entities/TrackingLevel.h"
 #include "game/contracts/MapHost.h"
+#include "game/contracts/PopupServices.h"
 #include "game/contracts/Purse.h"
 #include "game/contracts/Session.h"
 #include "game/contracts/TownPlayer.h"
@@ -466,6 +468,12 @@ void CPetMainGui::OnButtonClicked(int element) {
         case kExitButton:
             m_screen.Close();
             ToggleMenu();
+            break;
+        case kPhotoButton:
+            if (pet.GetLevel() < 1) break;
+            m_screen.GetScreenSession().popupServices.SendTrackingEvent(
+                kPhotoEvent, {kPhotoEventKind, GetTrackingLevelValue()});
+            m_screen.OpenCamera();
             break;
         case kOptionsButton:
             m_screen.ShowOptionsWindow();

@@ -76,6 +76,7 @@ public:
     // A petting stroke per this many pixels dragged over the pet.
     static constexpr float kStrokePixels = 20.0f;
     static constexpr int kSkipEvent = 36183, kSkipEventKind = 37490;
+    static constexpr int kPhotoEvent = 13042, kPhotoEventKind = 36210;
     // The tutorial steps from which the food and toys buttons answer.
     static constexpr int kFoodTutorialStep = 18, kToyTutorialStep = 28;
 

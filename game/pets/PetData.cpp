@@ -23,6 +23,8 @@
 #include "game/market/prices/MarketPricing.h"
 #include "game/online/TrackingServices.h"
 #include "game/pets/PetKeeper.h"
+#include "master_libs/Kesto/stream/IStream.h"
+#include "master_libs/Kesto/stream/StreamManager.h"
 
 namespace game {
 namespace {
@@ -480,6 +482,27 @@ const PetSpriteRef& CPetData::GetAvatar() const {
 const CPetData::AnimationResource& CPetData::GetLevelUpPortrait(int level) const {
     static const AnimationResource none;
     return level >= 0 && level <= kMaxPetLevel ? m_portraits[level] : none;
+}
+
+std::vector<std::uint8_t> CPetData::ReadPhotoFrame() const {
+    const std::vector<PhotoResource>& frames = m_photos[m_level];
+    if (frames.empty()) return {};
+    kesto::stream::StreamManager& streams = kesto::stream::StreamManager::GetInstance();
+    const kesto::String group = frames.front().group.empty() ? kesto::stream::StreamManager::GetMainGroup()
+                                                             : kesto::String(frames.front().group.c_str());
+    kesto::stream::IStream* stream = streams.Open(group, kesto::String(frames.front().file.c_str()));
+    if (stream == nullptr) return {};
+    stream->Start();
+    const std::uint32_t size = stream->Size();
+    const std::uint8_t* bytes = size > 0 ? stream->Map(size, false) : nullptr;
+    std::vector<std::uint8_t> picture;
+    if (bytes != nullptr) {
+        picture.assign(bytes, bytes + size);
+        stream->Unmap();
+    }
+    stream->Finish();
+    streams.Close(group, stream);
+    return picture;
 }
 
 const std::vector<CPetData::PhotoResource>& CPetData::GetPhotoFrames(int level) const {

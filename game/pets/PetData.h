@@ -151,6 +151,9 @@ public:
     // Whether the current level has a photo frame: without one the photo
     // entry is off.
     bool HasPhotoFrames() const { return !m_photos[m_level].empty(); }
+    // The file bytes of the current level's first photo frame picture;
+    // empty without a frame or when its file cannot be read.
+    std::vector<std::uint8_t> ReadPhotoFrame() const;
     // The kind's icon; false when the template has none.
     bool GetKindIcon(PetSpriteRef& icon) const;
     // The pet-screen look of the cached upgrade level.

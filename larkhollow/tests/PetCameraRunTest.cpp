@@ -2,23 +2,40 @@
 // camera on (--camera-still) and off: the session's pet camera, the pet
 // screen's photo entry and the quests' camera question all give the
 // stand-in's answer, and the pet camera opens the shell's camera screen over
-// the game only when there is a camera.
+// the game only when there is a camera. And the photo of a hatched pet: its
+// photo button opens the camera screen with the level's frame, the pet
+// screen lets its views go meanwhile, the shot is saved to the album with
+// the frame over the still, and the pet screen comes back after the exit.
 
 #include <gtest/gtest.h>
 
+#include <filesystem>
+#include <fstream>
 #include <memory>
 #include <string>
 #include <vector>
 
+#include "app/AppController.h"
+#include "app/CameraViewController.h"
+#include "app/ShellPlatform.h"
+#include "datarecords/entities/types/CConditionTemplateEntity.h"
+#include "datarecords/entities/types/PetLevels.h"
 #include "game/application/Game.h"
 #include "game/contracts/Session.h"
+#include "game/gui/GUIStack.h"
 #include "game/petroom/GS_Pets.h"
+#include "game/petroom/PetMainGui.h"
+#include "game/player/Player.h"
+#include "game/quests/QuestManager.h"
 #include "game/states/GS_Shire.h"
 #include "larkhollow/ShellCamera.h"
+#include "larkhollow/ShellTexts.h"
 #include "larkhollow/tests/HeadlessRun.h"
 #include "larkhollow/tests/PetVisit.h"
+#include "larkhollow/tests/Screenshot.h"
 #include "master_libs/Kesto/testing/TempDir.h"
 #include "platform/host/Screenshot.h"
+#include "platform/screens/ScreenHost.h"
 
 namespace {
 
@@ -36,6 +53,11 @@ public:
         if (frames == kAskFrame) {
             asked = true;
             sessionCamera = run.petCamera.HasCamera();
+            // A quest under a camera condition, as the quest manager checks it.
+            CConditionTemplateEntity camera;
+            camera.SetKind(CConditionTemplateEntity::kVideoCamera);
+            if (CQuestManager* quests = CQuestManager::GetInstance())
+                questCamera = quests->CheckCondition(camera);
             run.petCamera.Open({0x89, 'P', 'N', 'G'});
             larktest::VisitNewPuppyHouse(*town);
         }
@@ -49,6 +71,7 @@ public:
     static inline bool asked = false;
     static inline bool sessionCamera = false;
     static inline bool screenCamera = false;
+    static inline bool questCamera = false;
 };
 
 // One program run (one a process): with the still or without.
@@ -77,6 +100,7 @@ void ExpectTheOneAnswer(bool still) {
     ASSERT_TRUE(CameraGame::asked) << "the own town did not show by frame " << kAskFrame;
     EXPECT_EQ(CameraGame::sessionCamera, still);
     EXPECT_EQ(CameraGame::screenCamera, still) << "the pet screen's photo entry";
+    EXPECT_EQ(CameraGame::questCamera, still) << "a camera quest's condition";
     EXPECT_EQ(screens.find("open camera: Photos, overlay image of 4 bytes") != std::string::npos, still)
         << "the shell's camera screen with the overlay";
 }
@@ -87,6 +111,143 @@ TEST(PetCameraRun, WithTheStillTheCameraIsOfferedAndItsScreenOpens) {
 
 TEST(PetCameraRun, WithoutItNoPathOffersOrOpensACamera) {
     ExpectTheOneAnswer(false);
+}
+
+constexpr int kWidth = 960, kHeight = 640;
+constexpr int kAlbumDrawEvery = 4;
+constexpr int kAlbumFrames = kAskFrame + 60;
+
+// A level 1 puppy's photo: taken, saved, the camera left.
+class AlbumGame : public Game {
+public:
+    void Frame() override {
+        Game::Frame();
+        ++frames;
+        game::GS_Shire* town = larktest::ShownTown(GetCurrentState());
+        if (town == nullptr) return;
+        if (frames == kAskFrame) {
+            if (CPlayer* player = CPlayer::GetInstance())
+                player->GetRecord().SetTutorialStep(CPlayer::kTutorialDone);
+            visited = larktest::VisitNewPuppyHouse(*town, [](CPetBuildingEntity& pet) {
+                          pet.SetPetXp(PetLevelXpThreshold(0));  // the first of level 1
+                      }) != nullptr;
+        }
+        if (frames == kAskFrame + 2) {
+            pets = dynamic_cast<game::GS_Pets*>(town->GetCurrentSubState());
+            if (pets == nullptr || pets->GetMainWindow() == nullptr) return;
+            petLevel = pets->GetPetData().GetLevel();
+            // The camera screen stays up until its exit button.
+            auto* screens = dynamic_cast<platform::RecordedScreenHost*>(
+                &app::AppController::SharedInstance()->Platform().Screens());
+            if (screens != nullptr) screens->SetLifetime(platform::HostedScreen::Camera, -1);
+            pets->GetMainWindow()->OnButtonClicked(game::CPetMainGui::kPhotoButton);
+        }
+        if (pets == nullptr) return;
+        app::CameraViewController* camera = app::AppController::SharedInstance()->GetCameraViewController();
+        if (frames == kAskFrame + 4 && camera != nullptr) {
+            opened = true;
+            overlayWidth = camera->OverlayPicture().width;
+            overlayHeight = camera->OverlayPicture().height;
+            released = pets->GetRoomView() == nullptr && pets->GetMainWindow() == nullptr;
+            shutterReady = camera->GetButtons().photo;
+            // The overlay unturned (it starts turned for landscape), then the shot saved.
+            const app::ScreenRect frame = camera->OverlayFrame();
+            const app::ScreenPoint centre{frame.x + frame.width / 2.0f, frame.y + frame.height / 2.0f};
+            camera->RotateOverlayImage(app::GestureState::kBegan, {centre, centre}, -camera->OverlayAngle());
+            camera->RotateOverlayImage(app::GestureState::kEnded, {}, 0.0f);
+            camera->TakePhoto();
+            camera->UseImage();
+            camera->AlertClicked(camera->UseImageAlert(), 1);
+        }
+        if (frames == kAskFrame + 20 && camera != nullptr) camera->Exit();
+        if (frames == kAlbumFrames) {
+            rebuilt = pets->GetRoomView() != nullptr && pets->IsActive();
+            hudAside = !game::GUIStack::GetInstance()->Contains(town->GetHudWindow());
+        }
+    }
+
+    static inline int frames = 0;
+    static inline bool visited = false;
+    static inline game::GS_Pets* pets = nullptr;
+    static inline int petLevel = -1;
+    static inline bool opened = false, released = false, shutterReady = false, rebuilt = false,
+                       hudAside = false;
+    static inline int overlayWidth = 0, overlayHeight = 0;
+};
+
+TEST(PetCameraRun, APhotoOfAHatchedPetLandsInTheAlbumWithItsFrame) {
+    const kesto_test::TempDir dir;
+    const std::string user = dir / "user";
+    const std::string still = std::string(LARK_DATA_DIR) + "/camera_still.png";
+    // The screen while the camera is open, and the pet screen back after it.
+    const std::string script = dir / "input.txt";
+    std::ofstream(script) << kAskFrame + 10 << " shot pet-camera-open\n";
+    const std::string back = std::string(LARK_SHOT_DIR) + "/pet-camera-left.png";
+    const std::string frames = std::to_string(kAlbumFrames);
+    const std::string every = std::to_string(kAlbumDrawEvery);
+    app::GamePetPhotos photos;
+    app::GameTexts texts;
+    app::ShellServices neighbours;
+    neighbours.petPhotos = &photos;
+    neighbours.texts = &texts;
+    const int code = larktest::RunInProcess(
+        {"--headless", "--frames", frames.c_str(), "--draw-every", every.c_str(), "--size", "960x640",
+         "--user-dir", user.c_str(), "--data", LARK_DATA_DIR, "--camera-still", still.c_str(), "--input",
+         script.c_str(), "--screenshot", back.c_str()},
+        [&photos] {
+            Game::Services services;
+            app::AddCameraHooks(services);
+            auto game = std::make_unique<AlbumGame>();
+            photos.SetGame(game.get(), nullptr);
+            return larktest::WithServices(std::move(game), services);
+        },
+        neighbours);
+    photos.SetGame(nullptr, nullptr);
+    ASSERT_EQ(code, 0);
+    ASSERT_TRUE(AlbumGame::visited);
+    ASSERT_NE(AlbumGame::pets, nullptr) << "no pet screen";
+    EXPECT_EQ(AlbumGame::petLevel, 1);
+    ASSERT_TRUE(AlbumGame::opened) << "the photo button opened no camera";
+    EXPECT_EQ(AlbumGame::overlayWidth, 240) << "the level's frame, decoded";
+    EXPECT_EQ(AlbumGame::overlayHeight, 320);
+    EXPECT_TRUE(AlbumGame::released) << "the pet screen keeps its views under the camera";
+    EXPECT_TRUE(AlbumGame::shutterReady);
+    EXPECT_TRUE(AlbumGame::rebuilt) << "the pet screen did not come back after the camera";
+    EXPECT_TRUE(AlbumGame::hudAside) << "the town's HUD over the pet screen";
+    const larktest::Shot open(std::string(LARK_SHOT_DIR) + "/pet-camera-open.png");
+    ASSERT_TRUE(open.Valid());
+    EXPECT_GT(open.Count(0, 0, kWidth, kHeight, larktest::Colour{0, 0, 0}, 4), kWidth * kHeight * 9 / 10)
+        << "the pet screen is black under the camera";
+    const larktest::Shot left(back);
+    ASSERT_TRUE(left.Valid());
+    EXPECT_LT(left.Count(0, 0, kWidth, kHeight, larktest::Colour{0, 0, 0}, 4), kWidth * kHeight / 2)
+        << "the pet room is drawn again after the camera";
+
+    // The still (sky over meadow, 160 x 120) shown on the 480 x 640 preview
+    // at (262, 0), the unturned 240 x 320 frame (bars 24 wide) centred where
+    // the set-up put it, on the screen's centre: at (72.7, 60) of the still,
+    // a third of a still pixel a point across, 0.1875 down. All turned
+    // upright for landscape left.
+    const std::string album = user + "/album/photo-1.png";
+    const larktest::Shot photo(album);
+    ASSERT_TRUE(photo.Valid()) << "no photo in the album";
+    // Kept beside the screenshots, to be looked at.
+    std::filesystem::copy_file(album, std::string(LARK_SHOT_DIR) + "/pet-camera-photo.png",
+                               std::filesystem::copy_options::overwrite_existing);
+    ASSERT_EQ(photo.width, 120);
+    ASSERT_EQ(photo.height, 160);
+    const larktest::Colour frame{224, 160, 48}, sky{96, 160, 224}, meadow{64, 160, 64};
+    struct Point {
+        const char* name;
+        int x, y;  // on the still
+        larktest::Colour colour;
+    };
+    for (const Point& p : {Point{"inside the frame", 42, 45, sky}, Point{"its left bar", 36, 45, frame},
+                           Point{"its right bar", 108, 80, frame}, Point{"left of it", 28, 80, meadow},
+                           Point{"its top bar", 72, 32, frame}, Point{"its bottom bar", 72, 88, frame},
+                           Point{"below it", 72, 95, meadow}}) {
+        EXPECT_TRUE(photo.Near(p.y, 159 - p.x, p.colour, 0)) << p.name;
+    }
 }
 
 }  // namespace

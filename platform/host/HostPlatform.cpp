@@ -3,6 +3,8 @@
 #include <cstdio>
 
 #include "platform/gl/EglContext.h"
+#include "platform/host/CameraStandIn.h"
+#include "platform/host/PhotoAlbum.h"
 #include "renderer/gl/GLCalls.h"
 
 namespace app {
@@ -38,6 +40,16 @@ void* HostPlatform::GetProcAddress(const char* name) {
 bool HostPlatform::AllocateColorStorage(int width, int height) {
     gl::RenderbufferStorage(gl::RENDERBUFFER, gl::RGBA8_OES, width, height);
     return gl::GetError() == gl::NO_ERROR;
+}
+
+platform::ICameraSource* HostPlatform::Cameras() {
+    return &CameraStandIn();
+}
+
+bool HostPlatform::WriteToPhotoAlbum(const platform::RgbaImage& picture, std::string& error) {
+    if (!m_folders.album.empty() && !SaveToPhotoAlbum(picture, m_folders.album).empty()) return true;
+    error = "The photo could not be written to the album.";
+    return false;
 }
 
 int HostPlatform::ShowAlert(const std::string& title, const std::string& message,

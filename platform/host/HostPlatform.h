@@ -35,6 +35,7 @@ struct HostFolders {
     std::string resources;  // shipped data
     std::string documents;  // saves
     std::string caches;
+    std::string album;  // the photo album's folder
 };
 
 class HostPlatform : public ShellPlatform {
@@ -54,6 +55,9 @@ public:
     std::string GetDocumentsFolder() override { return m_folders.documents; }
     std::string GetCachesFolder() override { return m_folders.caches; }
     platform::ScreenHost& Screens() override { return m_screens; }
+    // The host's stand-in camera, and the album folder.
+    platform::ICameraSource* Cameras() override;
+    bool WriteToPhotoAlbum(const platform::RgbaImage& picture, std::string& error) override;
     // The same screens, as recorded; the host loop passes them each frame.
     platform::RecordedScreenHost& RecordedScreens() { return m_screens; }
 

@@ -1,5 +1,7 @@
 #include "platform/host/PhotoAlbum.h"
 
+#include <stb_image_write.h>
+
 #include <cstring>
 #include <filesystem>
 #include <system_error>
@@ -35,6 +37,20 @@ std::string SaveToPhotoAlbum(const platform::RgbaImage& picture, const std::stri
     }
     fs::remove(temporary, error);
     return {};
+}
+
+std::vector<std::uint8_t> EncodePng(const platform::RgbaImage& picture) {
+    std::vector<std::uint8_t> png;
+    if (picture.Empty()) return png;
+    const auto append = [](void* context, void* data, int size) {
+        auto* out = static_cast<std::vector<std::uint8_t>*>(context);
+        const auto* bytes = static_cast<const std::uint8_t*>(data);
+        out->insert(out->end(), bytes, bytes + size);
+    };
+    if (stbi_write_png_to_func(append, &png, picture.width, picture.height, 4, picture.pixels.data(),
+                               picture.width * 4) == 0)
+        png.clear();
+    return png;
 }
 
 }  // namespace app

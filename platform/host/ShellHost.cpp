@@ -313,7 +313,18 @@ int ShellHost::Run(std::string& message) {
                                m_services.community == &hosted ? &hosted : nullptr, nullptr);
         if (m_services.screens == nullptr) m_services.screens = &bridge;
         AppController controller(m_platform, m_services, shell, driver);
-        controller.DidFinishLaunching(LaunchOptions());
+        // A notification line before the first refresh is the notification
+        // the application was launched from, not one received while running.
+        LaunchOptions launch;
+        Json::Value launchLocal, launchRemote;
+        InputEvent atLaunch;
+        if (script.TakeAtLaunch(InputEventType::LocalNotification, atLaunch) &&
+            ParseObject(atLaunch.text, launchLocal))
+            launch.localNotification = &launchLocal;
+        if (script.TakeAtLaunch(InputEventType::RemoteNotification, atLaunch) &&
+            ParseObject(atLaunch.text, launchRemote))
+            launch.remoteNotification = &launchRemote;
+        controller.DidFinishLaunching(launch);
         // Refused at launch: the alert has told why, and nothing runs.
         if (!controller.HasDisplayLink()) {
             MainQueue().Stop();
@@ -457,6 +468,7 @@ int RunLarkhollow(int argc, const char* const* argv, ApplicationFactory factory,
     folders.resources = options.dataDir;
     folders.documents = options.userDir + "/documents";
     folders.caches = options.userDir + "/caches";
+    folders.album = options.userDir + "/album";
     for (const std::string& folder : {folders.documents, folders.caches}) {
         std::error_code failed;
         std::filesystem::create_directories(folder, failed);

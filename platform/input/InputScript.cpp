@@ -280,4 +280,14 @@ void InputScript::TakeDue(long frame, std::vector<InputEvent>& out) {
     }
 }
 
+bool InputScript::TakeAtLaunch(InputEventType type, InputEvent& out) {
+    for (std::size_t i = m_next; i < m_events.size() && m_events[i].frame <= 0; ++i) {
+        if (m_events[i].event.type != type) continue;
+        out = m_events[i].event;
+        m_events.erase(m_events.begin() + static_cast<std::ptrdiff_t>(i));
+        return true;
+    }
+    return false;
+}
+
 }  // namespace platform

@@ -7,8 +7,9 @@
 //   FRAME resign | active | background | foreground | memory | terminate
 //   FRAME kill                       the system ends the process at once, as a
 //                                    phone ends an app it wants the memory of
-//   FRAME local JSON                 local notification user info
-//   FRAME remote JSON                remote notification payload
+//   FRAME local JSON                 local notification user info (at frame
+//                                    0: the one the application launched from)
+//   FRAME remote JSON                remote notification payload (likewise)
 //   FRAME alert INDEX                press a button of the latest alert
 //   FRAME rotate ORIENTATION         device orientation 1 to 6
 //   FRAME key back | menu | CODE     a device key pressed and released
@@ -49,6 +50,9 @@ public:
 
     // Moves the events due before display refresh `frame` into `out`, in order.
     void TakeDue(long frame, std::vector<InputEvent>& out);
+    // Takes the first event of `type` due before the first refresh out of
+    // the script into `out`; false when there is none.
+    bool TakeAtLaunch(InputEventType type, InputEvent& out);
     bool IsEmpty() const { return m_next >= m_events.size(); }
     const std::vector<ScriptedEvent>& GetEvents() const { return m_events; }
 

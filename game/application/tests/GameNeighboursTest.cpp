@@ -8,6 +8,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <array>
 #include <atomic>
 #include <cstdint>
 #include <cstdlib>
@@ -35,6 +36,7 @@
 #include "game/core/input/SoundMgr.h"
 #include "game/core/input/TouchManager.h"
 #include "game/features/FeatureServices.h"
+#include "game/features/GameOptions.h"
 #include "game/features/NumberFormat.h"
 #include "game/gui/GUILayout.h"
 #include "game/gui/GUIMgr.h"
@@ -49,6 +51,7 @@
 #include "game/online/OnlineServices.h"
 #include "game/online/ServerTimeClient.h"
 #include "game/online/SessionTrackingMgr.h"
+#include "game/online/SocialNetworks.h"
 #include "game/online/TrackingServices.h"
 #include "game/pets/PetLocalPNManager.h"
 #include "game/pets/PetServices.h"
@@ -99,6 +102,23 @@ struct Features : Recorder, game::NullFeatureServices {
     void CountPeriodicStep(std::uint32_t) override { Note("features: periodic step"); }
     void PlanPushNotifications() override { Note("features: plan notifications"); }
     void SetScreenLayouts(bool tablet) override { Note(tablet ? "features: tablet" : "features: phone"); }
+    bool IsOptionEnabled(int index) const override {
+        return index == game::GameOptions::kAutoShare && sharing;
+    }
+    bool sharing = false;
+};
+
+// Networks where the player is logged in on Facebook, keeping the stories.
+struct Stories : game::ISocialNetworks {
+    bool IsSupported(int) const override { return true; }
+    bool IsLoggedIn(int network) const override { return network == game::kSocialFacebook; }
+    bool Login(int) override { return false; }
+    void ShareTemplate(int, int) override {}
+    void ShareCustom(int, const std::array<std::string, 5>&, int) override {}
+    void PostStory(int action, int object, const std::string& query) override {
+        posted.push_back(std::to_string(action) + " " + std::to_string(object) + " " + query);
+    }
+    std::vector<std::string> posted;
 };
 
 struct Map : Recorder, game::IMapServices {
@@ -347,6 +367,11 @@ protected:
             return m_openedFromNotification;
         };
         s.clearOpenedFromNotification = [this] { m_openedFromNotification = false; };
+        s.resumedFromNotification = [this](int& kind) {
+            kind = m_notificationKind;
+            return m_resumedFromNotification;
+        };
+        s.clearResumedFromNotification = [this] { m_resumedFromNotification = false; };
         return s;
     }
     void FrameAfter(std::int64_t ms) {
@@ -380,6 +405,7 @@ protected:
     bool m_welcomeScreenUp = false;
     bool m_network = false;
     bool m_openedFromNotification = false;
+    bool m_resumedFromNotification = false;
     int m_notificationKind = 0;
     Game* m_game = nullptr;
 };
@@ -624,7 +650,7 @@ TEST_F(GameNeighboursTest, TheResumeEventCarriesItsValuesWhenEverythingItReports
         bool notification, player, levels;
     } cases[] = {{true, true, true}, {false, false, true}, {false, true, false}};
     for (const auto& c : cases) {
-        m_openedFromNotification = c.notification;
+        m_resumedFromNotification = c.notification;
         m_player.exists = c.player;
         if (!c.levels) CLevelUpEntityManager::DestroyInstance();
         m_tracking.events.clear();
@@ -641,6 +667,8 @@ TEST_F(GameNeighboursTest, AReturnFromANotificationIsReportedOnceWithTheValueOfI
     town->SetTownState(&m_maps);
     m_maps.visitMode = 0;
     m_map.population = 321;
+    // The launch's notification is the town's to report, not the resume's.
+    m_openedFromNotification = true;
     const struct {
         int kind;
         std::int64_t value;  // 0: no event
@@ -648,13 +676,14 @@ TEST_F(GameNeighboursTest, AReturnFromANotificationIsReportedOnceWithTheValueOfI
                  {7, 41728}, {1, 0},     {3, 0},      {-1, 0},    {8, 0}};
     for (const auto& k : kinds) {
         SessionTrackingMgr::SetSessionStartTime(static_cast<std::uint32_t>(GameNow()) - 61);
-        m_openedFromNotification = true;
+        m_resumedFromNotification = true;
         m_notificationKind = k.kind;
         m_game->sessionSeconds = 42;
         m_tracking.events.clear();
         const std::uint32_t resumes = SessionTrackingMgr::GetResumeCount();
         FrameAfter(17);
-        EXPECT_FALSE(m_openedFromNotification) << k.kind;
+        EXPECT_FALSE(m_resumedFromNotification) << k.kind;
+        EXPECT_TRUE(m_openedFromNotification) << k.kind;
         EXPECT_EQ(0, m_game->sessionSeconds) << k.kind;
         EXPECT_EQ(resumes + 1, SessionTrackingMgr::GetResumeCount()) << k.kind;
         if (k.value == 0) {
@@ -670,11 +699,29 @@ TEST_F(GameNeighboursTest, AReturnFromANotificationIsReportedOnceWithTheValueOfI
 
     // A friend's town is not the player's own: nothing is reported yet.
     m_maps.visitMode = 1;
-    m_openedFromNotification = true;
+    m_resumedFromNotification = true;
     m_tracking.events.clear();
     FrameAfter(17);
-    EXPECT_TRUE(m_openedFromNotification);
+    EXPECT_TRUE(m_resumedFromNotification);
     EXPECT_TRUE(m_tracking.events.empty());
+}
+
+// The session's networks post a story only while the player's automatic
+// sharing option is on; the rest of what they answer is the shell's.
+TEST_F(GameNeighboursTest, StoriesArePostedOnlyWhileAutomaticSharingIsOn) {
+    Stories networks;
+    Game::Services services = MakeServices();
+    services.socialNetworks = &networks;
+    Game::DestroyInstance();
+    m_game = new Game();
+    m_game->SetServices(services);
+    game::ISocialNetworks& session = m_game->GetSession().socialNetworks;
+    for (const bool sharing : {false, true}) {
+        m_features.sharing = sharing;
+        session.PostStory(3, 3, sharing ? "&lvl=12" : "&lvl=11");
+        EXPECT_TRUE(session.IsLoggedIn(game::kSocialFacebook)) << sharing;
+    }
+    EXPECT_EQ(networks.posted, std::vector<std::string>{"3 3 &lvl=12"});
 }
 
 TEST_F(GameNeighboursTest, SocialNetwork6IsRetriedAfterEvery30000MsOfStepTime) {

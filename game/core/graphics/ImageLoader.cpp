@@ -2,6 +2,7 @@
 
 #include <climits>
 #include <cstring>
+#include <vector>
 
 #include "game/core/graphics/StbImage.h"
 #include "master_libs/Kesto/core/Memory.h"
@@ -50,8 +51,12 @@ int ResampleToSquarePow2(std::uint8_t*& out, std::uint8_t*& source, int width, i
     return side;
 }
 
-std::uint8_t* DecodeImageToSquare(const std::uint8_t* bytes, std::size_t length, int& width, int& height,
-                                  int& channels) {
+namespace {
+
+// The picture's pixels with its own channel count (free with LarkImageFree);
+// null for bytes that are no image or one over the cap.
+std::uint8_t* DecodeCapped(const std::uint8_t* bytes, std::size_t length, int& width, int& height,
+                           int& channels) {
     width = height = channels = 0;
     if (bytes == nullptr || length == 0 || length > static_cast<std::size_t>(INT_MAX)) return nullptr;
     const int size = static_cast<int>(length);
@@ -66,6 +71,15 @@ std::uint8_t* DecodeImageToSquare(const std::uint8_t* bytes, std::size_t length,
         LarkImageFree(decoded);
         return nullptr;
     }
+    return decoded;
+}
+
+}  // namespace
+
+std::uint8_t* DecodeImageToSquare(const std::uint8_t* bytes, std::size_t length, int& width, int& height,
+                                  int& channels) {
+    std::uint8_t* decoded = DecodeCapped(bytes, length, width, height, channels);
+    if (decoded == nullptr) return nullptr;
     std::uint8_t* square = nullptr;
     std::uint8_t* source = decoded;
     const int side = ResampleToSquarePow2(square, source, width, height, channels);
@@ -73,6 +87,26 @@ std::uint8_t* DecodeImageToSquare(const std::uint8_t* bytes, std::size_t length,
     if (square == nullptr) return nullptr;
     width = height = side;
     return square;
+}
+
+std::vector<std::uint8_t> DecodeImageRgba(const std::uint8_t* bytes, std::size_t length, int& width,
+                                          int& height) {
+    int channels = 0;
+    std::uint8_t* decoded = DecodeCapped(bytes, length, width, height, channels);
+    if (decoded == nullptr) return {};
+    const std::size_t count = static_cast<std::size_t>(width) * static_cast<std::size_t>(height);
+    std::vector<std::uint8_t> rgba(count * 4);
+    for (std::size_t i = 0; i < count; ++i) {
+        const std::uint8_t* in = decoded + i * static_cast<std::size_t>(channels);
+        std::uint8_t* out = rgba.data() + i * 4;
+        const bool grey = channels < 3;
+        out[0] = in[0];
+        out[1] = grey ? in[0] : in[1];
+        out[2] = grey ? in[0] : in[2];
+        out[3] = channels == 2 ? in[1] : channels == 4 ? in[3] : 0xFF;
+    }
+    LarkImageFree(decoded);
+    return rgba;
 }
 
 std::uint8_t* LoadImageFromStream(kesto::stream::IStream& stream, int& width, int& height, int& channels) {

@@ -8,6 +8,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <vector>
 
 namespace kesto {
 namespace stream {
@@ -28,6 +29,11 @@ std::uint8_t* LoadImageFromStream(kesto::stream::IStream& stream, int& width, in
 // kMaxImageSide a side (outputs then mean nothing).
 std::uint8_t* DecodeImageToSquare(const std::uint8_t* bytes, std::size_t length, int& width, int& height,
                                   int& channels);
+// Decodes into RGBA pixels (four bytes each, rows from the top) under the
+// same cap; empty for bytes that are no image or one over kMaxImageSide a
+// side (width and height then mean nothing).
+std::vector<std::uint8_t> DecodeImageRgba(const std::uint8_t* bytes, std::size_t length, int& width,
+                                          int& height);
 // The square of `source` (width x height pixels of `channels` bytes):
 // `source` itself (taken over: the caller's pointer is cleared) when it is
 // already a square of a power of two from 2, else a new buffer of the smallest power of

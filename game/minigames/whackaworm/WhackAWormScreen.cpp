@@ -434,6 +434,8 @@ void CWhackAWormGui::SpawnWhirlPickup(kesto::core::Vector2f, kesto::Pellis::Spri
 
 void CWhackAWormGui::OnWhirlPickedUp() {
     SetWhirlCount(m_charges + 1);
+    // Beside the purse's credit lines, so a run can count the charges it won.
+    kesto::LogFormat(kesto::LogLevel::kInfo, "credit worm round: magic whirl, amount 1");
     PlayUiSound("sfx_rewards_collect_special_items.mpc");
 }
 

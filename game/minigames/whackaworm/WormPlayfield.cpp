@@ -394,6 +394,8 @@ void CWormPlayfield::EndWave() {
     m_messageKey = m_performance != nullptr ? m_performance->GetString2() : std::string();
     ++m_roundsPlayed;
     SaveProgress();
+    kesto::LogFormat(kesto::LogLevel::kInfo, "worm round over: rating %d, apples bitten %d, rounds played %d",
+                     rating, m_applesBitten, m_roundsPlayed);
     m_setup.audio.StopMusic(50);
     if (rating == 0) {
         m_setup.audio.PlayMusic("m_lose.mpc", "minigame2", false);

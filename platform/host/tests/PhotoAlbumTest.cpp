@@ -51,6 +51,16 @@ TEST(PhotoAlbumTest, PhotosAreNumberedPngFilesReadBackPixelForPixel) {
         EXPECT_EQ(std::vector<std::uint8_t>(data, data + picture->pixels.size()), picture->pixels) << name;
         stbi_image_free(data);
     }
+    // The same pixels as PNG bytes in memory (the shares' form).
+    const std::vector<std::uint8_t> png = app::EncodePng(first);
+    int width = 0, height = 0, channels = 0;
+    unsigned char* data =
+        stbi_load_from_memory(png.data(), static_cast<int>(png.size()), &width, &height, &channels, 4);
+    ASSERT_NE(data, nullptr);
+    EXPECT_EQ(width, first.width);
+    EXPECT_EQ(std::vector<std::uint8_t>(data, data + first.pixels.size()), first.pixels);
+    stbi_image_free(data);
+    EXPECT_TRUE(app::EncodePng(platform::RgbaImage()).empty());
 }
 
 TEST(PhotoAlbumTest, NothingIsWrittenForAnEmptyPictureOrAFolderThatCannotBe) {

@@ -121,6 +121,23 @@ TEST(InputScript, HandsOutEventsWhenTheirFrameIsDue) {
     EXPECT_TRUE(script.IsEmpty());
 }
 
+// A notification line at frame 0 is the launch's: taken once, before the
+// refreshes, and then no longer due; a later one is received while running.
+TEST(InputScript, AFrameZeroNotificationIsTakenAtLaunchOnly) {
+    InputScript script;
+    ASSERT_TRUE(script.Parse("0 memory\n0 local {\"a\":1}\n3 local {\"b\":2}\n", nullptr));
+    InputEvent launch;
+    EXPECT_FALSE(script.TakeAtLaunch(InputEventType::RemoteNotification, launch));
+    ASSERT_TRUE(script.TakeAtLaunch(InputEventType::LocalNotification, launch));
+    EXPECT_EQ(launch.text, "{\"a\":1}");
+    EXPECT_FALSE(script.TakeAtLaunch(InputEventType::LocalNotification, launch)) << "the frame-3 one";
+    std::vector<InputEvent> due;
+    script.TakeDue(3, due);
+    ASSERT_EQ(due.size(), 2u);
+    EXPECT_EQ(due[0].type, InputEventType::MemoryWarning);
+    EXPECT_EQ(due[1].text, "{\"b\":2}");
+}
+
 TEST(InputScript, ReportsTheFirstBadLine) {
     const struct {
         const char* text;

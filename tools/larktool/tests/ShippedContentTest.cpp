@@ -36,6 +36,7 @@
 #include "game/core/fonts/WrappedTextLayout.h"
 #include "game/core/framework/StringMgr.h"
 #include "game/core/graphics/GameFiles.h"
+#include "game/core/graphics/ImageLoader.h"
 #include "game/core/graphics/QuadBatch.h"
 #include "game/core/graphics/SpriteCache.h"
 #include "game/features/ProfanityFilter.h"
@@ -479,6 +480,11 @@ TEST_F(ShippedContent, EveryGeneratedFileReadsBackThroughItsReader) {
             auto bytes = std::make_shared<const std::vector<std::uint8_t>>(Slurp(entry.path()));
             std::string error;
             EXPECT_NE(aurik::Decoder::Open(aurik::DecoderKind::Musepack, bytes, &error), nullptr) << error;
+        } else if ((folder == "pet_photos" || name == "camera_still.png") && ext == ".png") {
+            // The photo frames and the camera's still, as the game's image loader reads them.
+            const std::vector<std::uint8_t> bytes = Slurp(entry.path());
+            int width = 0, height = 0;
+            EXPECT_FALSE(game::DecodeImageRgba(bytes.data(), bytes.size(), width, height).empty());
         } else {
             ADD_FAILURE() << "no reader for this file";
             continue;
@@ -487,6 +493,7 @@ TEST_F(ShippedContent, EveryGeneratedFileReadsBackThroughItsReader) {
     }
     EXPECT_EQ(checked["entities/.data"], 68);
     EXPECT_EQ(checked["text/"], 10);
+    EXPECT_EQ(checked["pet_photos/.png"], 3) << "a frame for each PETI row";
     EXPECT_GE(checked["fonts/.cod"], 6);
     EXPECT_EQ(checked["fonts/.cod"], checked["fonts/.bsprite"]);
     EXPECT_EQ(checked["fonts/.cod"], checked["fonts/.tga"]);

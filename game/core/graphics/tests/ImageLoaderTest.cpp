@@ -130,6 +130,31 @@ TEST(ImageLoaderTest, OversizedAndDamagedPicturesAreRefused) {
         Square square;
         square.Decode(c.bytes);
         EXPECT_EQ(square.pixels, nullptr) << c.name;
+        int width = 0, height = 0;
+        EXPECT_TRUE(game::DecodeImageRgba(c.bytes.data(), c.bytes.size(), width, height).empty()) << c.name;
+    }
+}
+
+TEST(ImageLoaderTest, PicturesDecodeToRgbaAtTheirOwnSize) {
+    struct Case {
+        const char* name;
+        Bytes bytes;
+        int channels;
+    };
+    for (const Case& c :
+         {Case{"grey", Pnm(3, 2, 1), 1}, Case{"RGB", Pnm(3, 2, 3), 3}, Case{"RGBA", Tga(3, 2), 4}}) {
+        SCOPED_TRACE(c.name);
+        int width = 0, height = 0;
+        const Bytes rgba = game::DecodeImageRgba(c.bytes.data(), c.bytes.size(), width, height);
+        ASSERT_EQ(width, 3);
+        ASSERT_EQ(height, 2);
+        ASSERT_EQ(rgba.size(), 3u * 2u * 4u);
+        const std::uint8_t* pixel = rgba.data() + (1 * 3 + 2) * 4;  // (2, 1)
+        const bool grey = c.channels == 1;
+        EXPECT_EQ(pixel[0], Channel(2, 1, 0));
+        EXPECT_EQ(pixel[1], grey ? Channel(2, 1, 0) : Channel(2, 1, 1));
+        EXPECT_EQ(pixel[2], grey ? Channel(2, 1, 0) : Channel(2, 1, 2));
+        EXPECT_EQ(pixel[3], c.channels == 4 ? Channel(2, 1, 3) : 0xFF);
     }
 }
 

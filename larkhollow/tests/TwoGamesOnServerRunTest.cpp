@@ -1,0 +1,165 @@
+// Two headless games on two user folders play the demo town's first day
+// against one larkserver (--server), each killed once mid-day and started
+// again. The library log of each ("ovot_log.txt", as "QADEBUG.txt" asks)
+// names every event it recorded with its token. In the end the server holds
+// both players' events under two udids, no token twice for one player, and
+// every token up to the last one each game logged before its kill; the
+// first tracking request of the restart is the acknowledgement; the game's
+// session holds the online client.
+
+#include <gtest/gtest.h>
+#include <json/json.h>
+
+#include <algorithm>
+#include <cstdint>
+#include <filesystem>
+#include <fstream>
+#include <map>
+#include <regex>
+#include <set>
+#include <string>
+#include <utility>
+#include <vector>
+
+#include "larkhollow/tests/MilestoneRun.h"
+#include "larkhollow/tests/ProgramRun.h"
+#include "larkhollow/tests/StoryTold.h"
+#include "master_libs/Kesto/testing/TempDir.h"
+#include "server/testing/ServerFixture.h"
+
+namespace {
+
+// The demo day's start.
+constexpr long long kDayStart = 1800000000000LL;
+constexpr const char* kAcknowledgementPath = "/get_last_sent_package_id.php";
+
+// Tokens of the events the library log says were recorded.
+std::vector<std::uint32_t> LoggedTokens(const std::string& log) {
+    static const std::regex recorded(R"("Data":\{"data":.*,"type":\d+,"token":(\d+),)");
+    std::vector<std::uint32_t> tokens;
+    std::ifstream file(log);
+    for (std::string line; std::getline(file, line);) {
+        std::smatch match;
+        if (std::regex_search(line, match, recorded)) tokens.push_back(std::stoul(match[1].str()));
+    }
+    return tokens;
+}
+
+class TwoGamesOnServer : public testing::Test {
+protected:
+    void SetUp() override { ASSERT_TRUE(server.start()) << server.lastError(); }
+    void TearDown() override { EXPECT_TRUE(server.stop()) << server.errorOutput(); }
+
+    std::vector<std::string> Program(const std::string& user, long long startMs, const std::string& frames,
+                                     const std::string& script) {
+        std::vector<std::string> args = larktest::HeadlessProgram({script, user, "", startMs, frames});
+        args.insert(args.end(), {"--server", server.servicesUrl(), "--ca-file", server.caFile()});
+        return args;
+    }
+    // Both games at once, each to its end; false when one did not start.
+    bool RunBoth(const std::vector<std::string> (&args)[2], const std::string (&logs)[2]) {
+        larktest::ProgramRun runs[2];
+        for (int i = 0; i < 2; ++i)
+            if (!larktest::Start(args[i], logs[i], runs[i])) return false;
+        for (larktest::ProgramRun& run : runs) larktest::Finish(run);
+        return true;
+    }
+    // The udid of each tracking request since `since`, and whether it is the
+    // acknowledgement; the anonymous ids of each udid's packages.
+    std::vector<std::pair<std::string, bool>> TrackingRequests(std::uint64_t since) {
+        std::vector<std::pair<std::string, bool>> seen;
+        for (const larkserver_test::LoggedRequest& request : server.requests(since)) {
+            const bool acknowledgement = request.path == kAcknowledgementPath;
+            if (request.method != "POST" || (request.path != "/" && !acknowledgement)) continue;
+            Json::Value body;
+            if (!Json::Reader().parse(request.body, body) || !body.isMember("udid")) continue;
+            seen.emplace_back(body["udid"].asString(), acknowledgement);
+            if (!acknowledgement) anonymousIds[body["udid"].asString()].insert(body["anon_id"].asString());
+        }
+        return seen;
+    }
+
+    larkserver_test::ServerFixture server;
+    std::map<std::string, std::set<std::string>> anonymousIds;
+};
+
+TEST_F(TwoGamesOnServer, BothPlayersEventsReachTheServerOnceEachAcrossAKill) {
+    const std::string day = larktest::ReadText(std::string(LARK_SCRIPT_DIR) + "/town-day.txt");
+    ASSERT_FALSE(day.empty());
+    const kesto_test::TempDir dir;
+    std::string users[2], killLogs[2], againLogs[2];
+    std::vector<std::string> killed[2], again[2];
+    // Killed at two different refreshes of the day, after its first taps.
+    const int kills[2] = {1100, 1500};
+    for (int i = 0; i < 2; ++i) {
+        users[i] = dir / ("user" + std::to_string(i));
+        larktest::TellStory(users[i], kDayStart);
+        std::filesystem::create_directories(users[i] + "/documents");
+        std::ofstream(users[i] + "/documents/QADEBUG.txt")
+            << R"({"OVOT":{"LOG":1,"LEVEL":5,"SEND":"INSTANT"}})";
+        const std::string script = users[i] + "-day.txt";
+        std::ofstream(script) << day << kills[i] << " kill\n";
+        killed[i] = Program(users[i], kDayStart, "2400", script);
+        again[i] = Program(users[i], kDayStart + 60000, "2400", "");
+        killLogs[i] = users[i] + "-killed.log";
+        againLogs[i] = users[i] + "-again.log";
+    }
+
+    const std::uint64_t first = server.lastSeq();
+    ASSERT_TRUE(RunBoth(killed, killLogs));
+    std::uint32_t lastLogged[2] = {};
+    for (int i = 0; i < 2; ++i) {
+        const std::vector<std::uint32_t> tokens = LoggedTokens(users[i] + "/documents/ovot_log.txt");
+        ASSERT_FALSE(tokens.empty()) << larktest::ReadText(killLogs[i]);
+        for (std::uint32_t token : tokens) lastLogged[i] = std::max(lastLogged[i], token);
+    }
+    const std::uint64_t second = server.lastSeq();
+    ASSERT_TRUE(RunBoth(again, againLogs));
+    // The game's session holds the online client of --server.
+    std::vector<std::string> seams = Program(users[0], kDayStart + 120000, "600", "");
+    seams.push_back("--list-seams");
+    std::string listed;
+    EXPECT_TRUE(larktest::RunToEnd(seams, dir / "seams.log", listed)) << listed;
+    EXPECT_NE(listed.find("services.onlineClient real\n"), std::string::npos) << listed;
+
+    // A restart asks the server what it kept before it sends; the first
+    // launch of a user folder knows the server holds nothing of it.
+    std::set<std::string> udids;
+    for (const auto& [since, restart] : {std::pair{first, false}, std::pair{second, true}}) {
+        std::map<std::string, bool> firstIsAcknowledgement;
+        for (const auto& [udid, acknowledgement] : TrackingRequests(since))
+            firstIsAcknowledgement.emplace(udid, acknowledgement);
+        EXPECT_EQ(firstIsAcknowledgement.size(), 2u) << "both games reached the tracking service";
+        for (const auto& [udid, acknowledgement] : firstIsAcknowledgement) {
+            EXPECT_EQ(acknowledgement, restart) << udid;
+            udids.insert(udid);
+        }
+    }
+    ASSERT_EQ(udids.size(), 2u);
+    // The restart logs in with the device login the first start made.
+    for (const auto& [udid, ids] : anonymousIds) EXPECT_EQ(ids.size(), 1u) << udid;
+
+    Json::Value kept;
+    ASSERT_TRUE(server.control("GET", "/tracking/events", Json::Value(), &kept));
+    std::map<std::string, std::multiset<std::uint32_t>> tokens;
+    for (const Json::Value& entry : kept["events"]) {
+        const std::uint32_t token = entry["event"]["token"].asUInt();
+        // Error events carry no token of their own.
+        if (token != 0) tokens[entry["udid"].asString()].insert(token);
+    }
+    ASSERT_EQ(tokens.size(), 2u);
+    // The player of each game: the udid its first log names.
+    for (int i = 0; i < 2; ++i) {
+        SCOPED_TRACE(users[i]);
+        const std::string log = larktest::ReadText(users[i] + "/documents/ovot_log.txt");
+        const std::multiset<std::uint32_t>* held = nullptr;
+        for (const auto& [udid, own] : tokens)
+            if (log.find(udid) != std::string::npos) held = &own;
+        ASSERT_NE(held, nullptr) << "no udid of the server in the game's log";
+        for (std::uint32_t token : *held) EXPECT_EQ(held->count(token), 1u) << "token " << token;
+        for (std::uint32_t token = 1; token <= lastLogged[i]; ++token)
+            EXPECT_EQ(held->count(token), 1u) << "token " << token << " of " << lastLogged[i];
+    }
+}
+
+}  // namespace
