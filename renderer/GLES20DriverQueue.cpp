@@ -11,6 +11,7 @@
 #include "renderer/GLES20ShaderProgram.h"
 #include "renderer/GLES20StateCache.h"
 #include "renderer/Material.h"
+#include "renderer/Painter.h"
 #include "renderer/RenderPass.h"
 #include "renderer/RenderState.h"
 #include "renderer/RenderTarget.h"
@@ -44,6 +45,8 @@ bool LayerEnabled(std::int32_t tag, std::uint32_t enabledLayers) {
 }  // namespace
 
 void GLES20Driver::SubmitRenderJob(RenderJob* submitted) {
+    // Quads a painter held before its last material setting are drawn before this.
+    Painter::BeforeOtherDraw(submitted);
     auto* job = dynamic_cast<GLES20RenderJob*>(submitted);
     if (job == nullptr) return;
     const Material* material = job->GetMaterial();

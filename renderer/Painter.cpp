@@ -40,7 +40,21 @@ void Painter::FlushSpriteBatch() {
     if (g_batchFlush != nullptr) g_batchFlush();
 }
 
+void Painter::BeforeOtherDraw(const RenderJob* job) {
+    Painter* painter = g_lastPainterUsed;
+    if (painter == nullptr || painter->m_drawing || job == painter->m_job || painter->m_settled == 0) return;
+    painter->Draw(painter->m_settled);
+}
+
 void Painter::SetMaterial(const Material& material) {
+    if (!m_indices.empty() && material == m_material) {
+        // What the setting would have drawn: the sprite batch first (it holds
+        // sprites only from before these quads), then these quads, drawn
+        // once anything else is.
+        FlushSpriteBatch();
+        m_settled = m_indices.size();
+        return;
+    }
     Flush();
     m_material = material;
 }
@@ -96,9 +110,15 @@ void Painter::Flush() {
     if (!m_initialised) Init();
     g_lastPainterUsed = nullptr;
     FlushSpriteBatch();
-    if (!m_indices.empty() && m_initialised) {
+    Draw(m_indices.size());
+}
+
+void Painter::Draw(std::size_t indices) {
+    if (!m_initialised) Init();
+    m_drawing = true;
+    if (indices > 0 && m_initialised) {
         m_geometry->SetIndexType(Geometry::INDEX_LIST);
-        m_geometry->SetIndexCount(static_cast<std::uint32_t>(m_indices.size()));
+        m_geometry->SetIndexCount(static_cast<std::uint32_t>(indices));
         m_geometry->SetVertexCount(GetVertexCount());
         m_geometry->SetPositions(m_positions.data());
         m_geometry->SetTexCoords(0, m_texCoords.data());
@@ -112,10 +132,22 @@ void Painter::Flush() {
         m_driver->SubmitRenderJob(m_job);
         m_driver->FlushRenderJobs();
     }
-    m_positions.clear();
-    m_texCoords.clear();
-    m_indices.clear();
-    m_colors.clear();
+    m_drawing = false;
+    m_settled = 0;
+    if (indices >= m_indices.size()) {
+        m_positions.clear();
+        m_texCoords.clear();
+        m_indices.clear();
+        m_colors.clear();
+        return;
+    }
+    // Six indices and four vertices a quad: the kept quads move to the front.
+    const std::size_t vertices = indices / 6 * 4;
+    m_positions.erase(m_positions.begin(), m_positions.begin() + static_cast<std::ptrdiff_t>(vertices * 4));
+    m_texCoords.erase(m_texCoords.begin(), m_texCoords.begin() + static_cast<std::ptrdiff_t>(vertices * 2));
+    m_colors.erase(m_colors.begin(), m_colors.begin() + static_cast<std::ptrdiff_t>(vertices));
+    m_indices.erase(m_indices.begin(), m_indices.begin() + static_cast<std::ptrdiff_t>(indices));
+    for (std::uint16_t& index : m_indices) index = static_cast<std::uint16_t>(index - vertices);
 }
 
 }  // namespace video

@@ -1,10 +1,14 @@
 #pragma once
 // Collects 2D quads (position, texture coordinates, colour per vertex) and
-// draws them in one indexed draw with the material set last. Painting order
-// is drawing order: a painter's quads are drawn before another painter or
-// the sprite batch adds anything, and a painter draws the sprite batch's
-// pending quads before its own. Rendering thread only.
+// draws them in one indexed draw with the material set last; quads of one
+// material set again and again join one draw. Painting order is drawing
+// order: a painter's quads are drawn before another painter or the sprite
+// batch adds anything, and a painter draws the sprite batch's pending quads
+// before its own. A draw submitted to the driver by anything else comes
+// after the quads of every setting but the last, as when each setting drew
+// what was pending. Rendering thread only.
 
+#include <cstddef>
 #include <cstdint>
 #include <vector>
 
@@ -39,7 +43,9 @@ public:
     Painter(const Painter&) = delete;
     Painter& operator=(const Painter&) = delete;
 
-    // Draws what is pending, then takes a copy of `material`.
+    // Draws what is pending, then takes a copy of `material`; a material
+    // equal to the one held keeps the pending quads for one draw with those
+    // that follow.
     void SetMaterial(const Material& material);
     // Appends one quad, its corners in order around it (drawn as the
     // triangles 0, 1, 2 and 0, 2, 3). Quads pending in another painter are
@@ -51,6 +57,10 @@ public:
 
     // The painter with quads pending, or null.
     static Painter* GetLastPainterUsed();
+    // Called by the driver before it takes a render job: the last painter
+    // used draws the quads it holds from before its last material setting
+    // (none of its own jobs).
+    static void BeforeOtherDraw(const RenderJob* job);
     // Registers the sprite batch's flush (null for none).
     static void SetSpriteBatchFlush(BatchFlush flush);
     static void FlushSpriteBatch();
@@ -70,6 +80,8 @@ public:
 
 private:
     bool Init();
+    // Draws the first `indices` pending indices and keeps the rest.
+    void Draw(std::size_t indices);
 
     bool m_initialised = false;
     Driver* m_driver = nullptr;
@@ -81,6 +93,9 @@ private:
     std::vector<float> m_texCoords;
     std::vector<std::uint16_t> m_indices;
     std::vector<std::uint32_t> m_colors;
+    // The pending indices from before the last material setting.
+    std::size_t m_settled = 0;
+    bool m_drawing = false;
 };
 
 }  // namespace video

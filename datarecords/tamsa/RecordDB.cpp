@@ -7,6 +7,7 @@
 #include "master_libs/Kesto/stream/FileStream.h"
 #include "master_libs/Kesto/stream/LittleEndian.h"
 #include "master_libs/Kesto/stream/MemoryStream.h"
+#include "master_libs/Kesto/stream/SaveCheck.h"
 #include "master_libs/Kesto/stream/StreamUtil.h"
 
 namespace tamsa {
@@ -82,6 +83,8 @@ int RecordDB::Load() {
     m_records.clear();
     kesto::stream::FileStream file;
     if (!file.Open(m_name, kesto::stream::FileStream::kRead)) return 1;  // no save yet
+    // A flipped bit inside a value still reads: only the check tells.
+    if (kesto::stream::CheckFile(m_name) == kesto::stream::FileCheck::kDiffers) return 0;
     file.SetMaskEnabled(true);
     file.Start();
     // The writer puts nothing after the database: bytes left over are damage.
@@ -105,7 +108,7 @@ bool RecordDB::Save() {
     if (m_name.empty()) return false;
     std::vector<uint8_t> bytes;
     if (!ToFileBytes(bytes)) return false;
-    return kesto::stream::WriteFileAtomically(m_name, bytes.data(), bytes.size());
+    return kesto::stream::WriteCheckedFile(m_name, bytes.data(), bytes.size());
 }
 
 bool RecordDB::Remove() {

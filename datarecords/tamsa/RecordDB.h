@@ -43,12 +43,14 @@ public:
     // False when it cannot be written (as Write).
     bool ToFileBytes(std::vector<uint8_t>& out) const;
     // Loads from the file named by the path. A missing file loads empty and
-    // counts as success (1); a damaged one, bytes after the database
-    // included, gives 0 and an empty database.
+    // counts as success (1); a damaged one, bytes after the database and a
+    // file its check file does not match included, gives 0 and an empty
+    // database.
     int Load();
     // Writes the whole database to a temporary file beside the target, syncs
     // it and renames it over the old file, so a failed or interrupted save
-    // leaves the previous one intact. False when anything failed, a record
+    // leaves the previous one intact; its check file is written first
+    // (kesto::stream::WriteCheckedFile). False when anything failed, a record
     // that cannot be stored included.
     bool Save();
     // Deletes the file; true on success.

@@ -194,6 +194,7 @@
 #include "master_libs/Kesto/anim/AnimationMap.h"
 #include "master_libs/Kesto/core/Random.h"
 #include "master_libs/Kesto/stream/IStream.h"
+#include "master_libs/Kesto/stream/SaveCheck.h"
 #include "master_libs/Kesto/stream/StreamManager.h"
 #include "master_libs/Kesto/stream/StreamUtil.h"
 #include "master_libs/Pellis/Sprite.h"
@@ -2107,10 +2108,13 @@ void Game::UnloadCommonParticles() {
 void Game::LoadSessions() {
     game::common::SessionTrackingMgr* tracker = game::common::SessionTrackingMgr::GetInstance();
     if (tracker == nullptr) tracker = new game::common::SessionTrackingMgr(GameSeconds());
+    const std::string path = kesto::System::GetUserFolder("sessions");
     std::string bytes;
-    if (kesto::stream::ReadWholeFile(kesto::System::GetUserFolder("sessions"), bytes) &&
-        !tracker->Load(bytes.data(), bytes.size(), GameSeconds())) {
-        Log("Game: \"sessions\" is damaged: the sessions start over");
+    if (kesto::stream::CheckFile(path) == kesto::stream::FileCheck::kDiffers) {
+        game::save::KeepDamagedSave(path, "does not match its check file: the sessions start over");
+    } else if (kesto::stream::ReadWholeFile(path, bytes) &&
+               !tracker->Load(bytes.data(), bytes.size(), GameSeconds())) {
+        game::save::KeepDamagedSave(path, "does not decode: the sessions start over");
     }
     StartGameplaySession();
 }
@@ -2232,8 +2236,8 @@ bool Game::SaveSessions() {
     if (tracker == nullptr) return false;
     std::vector<std::uint8_t> bytes;
     tracker->Save(bytes);
-    const bool saved = kesto::stream::WriteFileAtomically(kesto::System::GetUserFolder("sessions"),
-                                                          bytes.data(), bytes.size());
+    const bool saved =
+        kesto::stream::WriteCheckedFile(kesto::System::GetUserFolder("sessions"), bytes.data(), bytes.size());
     if (!saved) Log("Game: \"sessions\" could not be written");
     return saved;
 }

@@ -36,6 +36,10 @@ struct PurseChange {
     std::int32_t id = 0;
     // No sound.
     bool silent = false;
+    // A purchase placed in the town: the placement saves it with the town
+    // that holds what it paid for, so the spend writes no save of its own
+    // (one with the coins spent and the town without the purchase).
+    bool savedWithPlacement = false;
 };
 
 // Whether the amount's direction fits the reason.

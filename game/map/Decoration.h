@@ -5,6 +5,7 @@
 // flower: on a cleared island one tap on it turns the island into a town
 // island; dwarves wait beside it until then.
 
+#include <cstdint>
 #include <memory>
 
 #include "game/map/MapElement.h"
@@ -32,6 +33,8 @@ public:
     // Decorations show no pressed look.
     void SetIsPressed(bool /*pressed*/) override {}
     void Draw(float originX, float originY, float zoom, TDrawLayer layer) override;
+    // Passes 0 and 2 and the element's 3 and 5.
+    std::uint32_t GetDrawLayers() const override { return (1u << 0) | (1u << 2) | (1u << 3) | (1u << 5); }
     // By the occupancy class; 0 for a class outside 0 to 3.
     std::uint32_t GetOccupancyFlags() const override;
     void Update(int elapsedMs) override;

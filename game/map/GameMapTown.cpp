@@ -40,6 +40,7 @@
 #include "game/player/GameConfig.h"
 #include "game/player/SaveBlocks.h"
 #include "master_libs/Kesto/System.h"
+#include "master_libs/Kesto/stream/SaveCheck.h"
 #include "master_libs/Kesto/stream/StreamUtil.h"
 
 namespace game {
@@ -453,7 +454,7 @@ void CGameMap::EnterIsland() {
 bool CGameMap::SaveMap(int resetTemplateId) {
     kesto::stream::FileContent file;
     return MakeSaveFile(file, resetTemplateId) &&
-           kesto::stream::WriteFileAtomically(file.path, file.bytes.data(), file.bytes.size());
+           kesto::stream::WriteCheckedFile(file.path, file.bytes.data(), file.bytes.size());
 }
 
 bool CGameMap::IsSavedTown() const {

@@ -42,6 +42,8 @@ public:
     // The production animation over the built house and the build figures
     // (pass 2); the tutorial's pointer at a house to build (pass 3).
     void Draw(float originX, float originY, float zoom, TDrawLayer layer) override;
+    // The element's passes 2, 3 and 5.
+    std::uint32_t GetDrawLayers() const override { return (1u << 2) | (1u << 3) | (1u << 5); }
     void LoadSprite() override;
     // Built and on the player's land.
     bool CanReceiveWorker() const override;

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <iterator>
 #include <limits>
 
 #include "game/contracts/Session.h"
@@ -70,7 +71,13 @@ void CIsoRenderer::AddObject(CVisualMapObject* object) {
 void CIsoRenderer::RemoveObject(CVisualMapObject* object) {
     if (m_removeListener) m_removeListener(object);
     m_objects.erase(std::remove(m_objects.begin(), m_objects.end(), object), m_objects.end());
-    m_visible.clear();
+    // The last sort's keys stay with their objects.
+    m_sortKeys.erase(std::remove_if(m_sortKeys.begin(), m_sortKeys.end(),
+                                    [object](const SortKey& key) { return key.object == object; }),
+                     m_sortKeys.end());
+    for (std::vector<CVisualMapObject*>& objects : m_layerObjects) {
+        std::replace(objects.begin(), objects.end(), object, static_cast<CVisualMapObject*>(nullptr));
+    }
 }
 
 kesto::core::Vector2f CIsoRenderer::TileToIso(int column, int row) const {
@@ -154,26 +161,50 @@ void CIsoRenderer::Update(int /*ms*/) {
     }
 }
 
+namespace {
+
+bool DrawnBefore(const CIsoRenderer::SortKey& a, const CIsoRenderer::SortKey& b) {
+    if (a.layerKind != b.layerKind) return a.layerKind < b.layerKind;
+    if (a.drawPriority != b.drawPriority) return a.drawPriority < b.drawPriority;
+    if (a.y != b.y) return a.y < b.y;
+    if (a.x != b.x) return a.x < b.x;
+    return a.sequence < b.sequence;
+}
+
+bool SameKey(const CIsoRenderer::SortKey& a, const CIsoRenderer::SortKey& b) {
+    return a.object == b.object && a.layerKind == b.layerKind && a.drawPriority == b.drawPriority &&
+           a.y == b.y && a.x == b.x && a.sequence == b.sequence;
+}
+
+}  // namespace
+
 void CIsoRenderer::SortObjects() {
     // CVisualMapObject::CompareDrawOrder's order with each object's keys read
-    // once; the draw sequence makes it total, so sorting in place gives what a
-    // stable sort would. The keys' list keeps its room between sorts.
-    m_sortKeys.clear();
-    for (CVisualMapObject* object : m_objects) {
+    // once. The draw sequence makes it total, so the sorted list is the one
+    // order of the keys: the objects whose keys are those of the last sort
+    // keep their order, and only the others (moved, changed, new) are sorted
+    // and merged in. m_sortKeys holds the last sort's keys, one for each of
+    // the first objects of the list (those added since follow them).
+    m_keptKeys.clear();
+    m_movedKeys.clear();
+    for (std::size_t i = 0; i < m_objects.size(); ++i) {
+        CVisualMapObject* object = m_objects[i];
         kesto::core::Vector2f centre(0.0f, 0.0f);
         object->GetFootprintCentre(centre);
         // A centre that is not a number would break the order: it sorts as 0.
         const float x = std::isnan(centre.x) ? 0.0f : centre.x;
         const float y = std::isnan(centre.y) ? 0.0f : centre.y;
-        m_sortKeys.push_back({object->layerKind, object->drawPriority, y, x, object->m_drawSequence, object});
+        const SortKey key{object->layerKind, object->drawPriority, y, x, object->m_drawSequence, object};
+        if (i < m_sortKeys.size() && SameKey(key, m_sortKeys[i])) {
+            m_keptKeys.push_back(key);
+        } else {
+            m_movedKeys.push_back(key);
+        }
     }
-    std::sort(m_sortKeys.begin(), m_sortKeys.end(), [](const SortKey& a, const SortKey& b) {
-        if (a.layerKind != b.layerKind) return a.layerKind < b.layerKind;
-        if (a.drawPriority != b.drawPriority) return a.drawPriority < b.drawPriority;
-        if (a.y != b.y) return a.y < b.y;
-        if (a.x != b.x) return a.x < b.x;
-        return a.sequence < b.sequence;
-    });
+    std::sort(m_movedKeys.begin(), m_movedKeys.end(), DrawnBefore);
+    m_sortKeys.clear();
+    std::merge(m_keptKeys.begin(), m_keptKeys.end(), m_movedKeys.begin(), m_movedKeys.end(),
+               std::back_inserter(m_sortKeys), DrawnBefore);
     for (std::size_t i = 0; i < m_sortKeys.size(); ++i) m_objects[i] = m_sortKeys[i].object;
 }
 
@@ -186,13 +217,23 @@ void CIsoRenderer::Draw() {
         m_sorted = true;
         ++m_sortCount;
     }
-    m_visible.clear();
+    static_assert(kPasses == CVisualMapObject::kDrawLayerCount);
+    // The objects on screen, in each pass they draw in, in the list's order.
+    for (std::vector<CVisualMapObject*>& objects : m_layerObjects) objects.clear();
     const kesto::core::Vector2f origin(ox, oy);
     for (CVisualMapObject* object : m_objects) {
-        if (object->IsOnScreen(origin, zoom)) m_visible.push_back(object);
+        if (!object->IsOnScreen(origin, zoom)) continue;
+        const std::uint32_t layers = object->GetDrawLayers();
+        for (int layer = 0; layer < CVisualMapObject::kDrawLayerCount; ++layer) {
+            if ((layers & (1u << layer)) != 0) m_layerObjects[layer].push_back(object);
+        }
     }
     for (int layer = 0; layer < CVisualMapObject::kDrawLayerCount; ++layer) {
-        for (CVisualMapObject* object : m_visible) object->Draw(ox, oy, zoom, layer);
+        // Indexed: an object removed while drawing leaves a null here.
+        const std::vector<CVisualMapObject*>& objects = m_layerObjects[layer];
+        for (std::size_t i = 0; i < objects.size(); ++i) {
+            if (objects[i] != nullptr) objects[i]->Draw(ox, oy, zoom, layer);
+        }
     }
     if (m_shadeVisible && m_currentShade != nullptr) {
         m_backend->DrawShade(*m_currentShade, ox, oy, zoom);

@@ -1,8 +1,10 @@
 #pragma once
 // CIsoRenderer: the isometric projection and the depth-sorted draw list of
 // the town map. Objects register here (not owned); once per frame the layer
-// sorts the list when it changed, culls it against the screen and draws it
-// in seven passes, then the placement shade and the quest highlight. It also
+// sorts the list when it changed (re-placing the objects that moved), culls
+// it against the screen into a list per pass of the objects drawing in it
+// and draws the seven passes, then the placement shade and the quest
+// highlight. It also
 // converts between tiles and iso pixels and picks the object under a finger.
 // Its camera (it is a Drawable2D) gives it the origin and zoom.
 
@@ -87,7 +89,7 @@ public:
     void SetHighlightPosition(const kesto::core::Vector2f& iso) { m_highlight = iso; }
     void SetHighlight(bool on) { m_highlightOn = on; }
 
-private:
+    // An object's place in the draw order, read when the list is sorted.
     struct SortKey {
         int layerKind;
         int drawPriority;
@@ -96,6 +98,8 @@ private:
         std::uint64_t sequence;
         CVisualMapObject* object;
     };
+
+private:
     void SortObjects();
 
     int m_tileWidth;
@@ -122,8 +126,12 @@ private:
     std::uint64_t m_nextSequence = 0;
     int m_sortCount = 0;
     int m_shadeBuilds = 0;
-    std::vector<CVisualMapObject*> m_visible;  // kept between frames
-    std::vector<SortKey> m_sortKeys;           // kept between sorts
+    // The objects on screen by draw pass, kept between frames.
+    static constexpr int kPasses = 7;  // CVisualMapObject::kDrawLayerCount
+    std::vector<CVisualMapObject*> m_layerObjects[kPasses];
+    std::vector<SortKey> m_sortKeys;  // the last sort's, kept between sorts
+    std::vector<SortKey> m_keptKeys;
+    std::vector<SortKey> m_movedKeys;
 };
 
 }  // namespace game

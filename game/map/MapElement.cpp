@@ -449,8 +449,15 @@ void CMapElement::ShowStatusIcon(int animation) {
     m_statusIconShown = true;
 }
 
+void CMapElement::UseTemplate(std::shared_ptr<CTemplateEntity> t) {
+    m_template = std::move(t);
+    m_mapTemplate = dynamic_cast<const CMapTemplateEntity*>(m_template.get());
+    m_templateLooked = true;
+}
+
 void CMapElement::LoadSprite() {
     m_template.reset();
+    m_mapTemplate = nullptr;
     m_templateLooked = false;
     const CMapTemplateEntity* t = GetMapTemplate();
     if (t == nullptr) return;
@@ -522,12 +529,14 @@ const CTemplateEntity* CMapElement::GetTemplateEntity() const {
         m_templateLooked = true;
         const CTemplateManager* templates = CTemplateManager::GetInstance();
         m_template = templates != nullptr ? templates->GetItemById(m_record->GetTemplateId()) : nullptr;
+        m_mapTemplate = dynamic_cast<const CMapTemplateEntity*>(m_template.get());
     }
     return m_template.get();
 }
 
 const CMapTemplateEntity* CMapElement::GetMapTemplate() const {
-    return dynamic_cast<const CMapTemplateEntity*>(GetTemplateEntity());
+    GetTemplateEntity();
+    return m_mapTemplate;
 }
 
 int CMapElement::GetTemplateId() const {

@@ -260,10 +260,7 @@ protected:
     SpritePlayer* GetBaseSprite() const { return m_baseSprite.get(); }
     // The template the element reads in place of the table's (a stand-in's
     // own); LoadSprite looks the table up again.
-    void UseTemplate(std::shared_ptr<CTemplateEntity> t) {
-        m_template = std::move(t);
-        m_templateLooked = true;
-    }
+    void UseTemplate(std::shared_ptr<CTemplateEntity> t);
     // Null before the first ShowStatusIcon.
     SpritePlayer* GetStatusIcon() const { return m_statusIcon.get(); }
     void SetBaseSpriteShown(bool shown) { m_baseSpriteShown = shown; }
@@ -292,6 +289,8 @@ private:
     CGameMap* m_map;
     mutable std::shared_ptr<CTemplateEntity> m_template;
     mutable bool m_templateLooked = false;
+    // m_template as a map template (null when it is none), found with it.
+    mutable const CMapTemplateEntity* m_mapTemplate = nullptr;
     const CTemplateEntity* m_minigameTemplate = nullptr;
     int m_statusIconAnimation = 0;
     int m_highlightMode = 0;

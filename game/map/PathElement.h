@@ -7,6 +7,7 @@
 // moves a path (the selected path), the paths around its old and new
 // places join again. Paths are drawn with the ground, under everything else.
 
+#include <cstdint>
 #include <map>
 
 #include "game/map/MapElement.h"
@@ -36,6 +37,8 @@ public:
     void SetIsPressed(bool /*pressed*/) override {}
     // Layer 0 only, drawn as the other elements draw on layer 2.
     void Draw(float originX, float originY, float zoom, TDrawLayer layer) override;
+    // Pass 0 alone.
+    std::uint32_t GetDrawLayers() const override { return 1u << 0; }
     std::uint32_t GetOccupancyFlags() const override { return kOccupancyFlags; }
     // No bonus relation and no footprint copy.
     void OnFirstCreation() override {}

@@ -541,43 +541,51 @@ void CGroundMap::Draw(int frameMs) {
     const float screenH = ScreenHeight();
     const int e = GetRevealLevel();
     const std::uint32_t f = LevelColour(e);
+    // One pass over the cells puts those on screen in their kind's list, in
+    // the order each kind's batch draws them.
+    for (std::vector<DrawnCell>& cells : m_drawnCells) cells.clear();
+    for (int x = 0; x < m_width; ++x) {
+        for (int y = 0; y < m_height; ++y) {
+            const std::size_t i = static_cast<std::size_t>(x + m_width * y);
+            const int kind = m_cellWords[i] & 0xFF;
+            if (kind >= kKinds || m_quads[kind] == nullptr) continue;
+            const kesto::core::TVector2D<int> top = CellTopTile(x, y);
+            const kesto::core::Vector2f iso =
+                m_layer->TileToIso(m_drawOrigin.x + static_cast<float>(top.x - kOriginColumn),
+                                   m_drawOrigin.y + static_cast<float>(top.y - kOriginRow));
+            const float px = ox + z * iso.x;
+            const float py = oy + z * iso.y;
+            if (px + 154.5f * z < 0.0f || py + 155.0f * z < 0.0f || screenW + 154.5f * z - px < 0.0f ||
+                screenH - py < 0.0f) {
+                continue;
+            }
+            m_drawnCells[kind].push_back({i, px, py});
+        }
+    }
     for (int kind = 0; kind < kKinds; ++kind) {
         BatchQuad* quad = m_quads[kind].get();
         if (quad == nullptr) continue;
-        for (int x = 0; x < m_width; ++x) {
-            for (int y = 0; y < m_height; ++y) {
-                const std::size_t i = static_cast<std::size_t>(x + m_width * y);
-                if ((m_cellWords[i] & 0xFF) != kind) continue;
-                const kesto::core::TVector2D<int> top = CellTopTile(x, y);
-                const kesto::core::Vector2f iso =
-                    m_layer->TileToIso(m_drawOrigin.x + static_cast<float>(top.x - kOriginColumn),
-                                       m_drawOrigin.y + static_cast<float>(top.y - kOriginRow));
-                const float px = ox + z * iso.x;
-                const float py = oy + z * iso.y;
-                if (px + 154.5f * z < 0.0f || py + 155.0f * z < 0.0f || screenW + 154.5f * z - px < 0.0f ||
-                    screenH - py < 0.0f) {
-                    continue;
-                }
-                if (m_landLevels[i] == kOwned) {
-                    std::fill(std::begin(quad->colors), std::end(quad->colors), kWhite);
-                    quad->swapDiagonal = false;
-                } else {
-                    const int d = m_cornerMasks[i];
-                    const std::uint32_t eColour = m_landLevels[i] == e ? f : kUnownedColour;
-                    const auto corner = [&](int bit) {
-                        if ((d & bit) == 0) return kWhite;
-                        return (d & (bit << 4)) != 0 ? eColour : f;
-                    };
-                    quad->colors[0] = corner(8);
-                    quad->colors[1] = corner(4);
-                    quad->colors[2] = corner(2);
-                    quad->colors[3] = corner(1);
-                    const int low = d & 0x0F;
-                    const int high = d >> 4;
-                    quad->swapDiagonal = low == 7 || low == 13 || high == 7 || high == 13;
-                }
-                backend.AddQuad(*quad, px, py, z, m_atlas[m_cellWords[i] >> 8], m_flips[i]);
+        for (const DrawnCell& cell : m_drawnCells[kind]) {
+            const std::size_t i = cell.index;
+            if (m_landLevels[i] == kOwned) {
+                std::fill(std::begin(quad->colors), std::end(quad->colors), kWhite);
+                quad->swapDiagonal = false;
+            } else {
+                const int d = m_cornerMasks[i];
+                const std::uint32_t eColour = m_landLevels[i] == e ? f : kUnownedColour;
+                const auto corner = [&](int bit) {
+                    if ((d & bit) == 0) return kWhite;
+                    return (d & (bit << 4)) != 0 ? eColour : f;
+                };
+                quad->colors[0] = corner(8);
+                quad->colors[1] = corner(4);
+                quad->colors[2] = corner(2);
+                quad->colors[3] = corner(1);
+                const int low = d & 0x0F;
+                const int high = d >> 4;
+                quad->swapDiagonal = low == 7 || low == 13 || high == 7 || high == 13;
             }
+            backend.AddQuad(*quad, cell.x, cell.y, z, m_atlas[m_cellWords[i] >> 8], m_flips[i]);
         }
         backend.Flush();
     }

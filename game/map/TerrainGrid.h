@@ -217,6 +217,13 @@ private:
     kesto::core::Vector2f m_atlas[kTilesPerKind][4];
     kesto::core::Vector2f m_drawOrigin = kesto::core::Vector2f(-150.0f, 50.0f);
     std::vector<std::uint8_t> m_masks;  // kind * 700 + tile * 25 + u + 5 * v
+    // The cells on screen in the frame drawn last, by kind; kept between frames.
+    struct DrawnCell {
+        std::size_t index;
+        float x;
+        float y;
+    };
+    std::vector<DrawnCell> m_drawnCells[kKinds];
 };
 
 }  // namespace game

@@ -83,6 +83,11 @@ public:
     // Draws in pass 2 (layer kind 0) or in every pass (layer kind 1); keeps
     // the hit area up to date with the shown frame, even when invisible.
     virtual void Draw(float originX, float originY, float zoom, TDrawLayer layer);
+    // The passes Draw draws anything in, bit n for pass n: the renderer calls
+    // Draw in these only. A class whose Draw draws in fewer passes may say
+    // so; one that overrides Draw keeps every pass unless it says otherwise.
+    static constexpr std::uint32_t kAllDrawLayers = (1u << kDrawLayerCount) - 1;
+    virtual std::uint32_t GetDrawLayers() const { return kAllDrawLayers; }
     virtual std::uint32_t GetOccupancyFlags() const { return 0x46; }
     // Leaves `out` unchanged without a renderer.
     virtual void GetFootprintCentre(kesto::core::Vector2f& out) const;

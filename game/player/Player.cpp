@@ -168,7 +168,7 @@ void CPlayer::SaveGame() const {
 
 // Money and resources.
 
-void CPlayer::AddMoney(int32_t amount, int32_t moneyType, bool silent) {
+void CPlayer::AddMoney(int32_t amount, int32_t moneyType, bool silent, bool save) {
     if (!silent && amount != 0) PlaySound(amount < 0 ? "sfx_buy_item.mpc" : "sfx_rewards_collect_coin.mpc");
     if (moneyType == MONEY_COINS || moneyType == MONEY_RUBIES) {
         const bool rubies = moneyType == MONEY_RUBIES;
@@ -189,7 +189,7 @@ void CPlayer::AddMoney(int32_t amount, int32_t moneyType, bool silent) {
             return;
         }
     }
-    if (amount < 0) SaveGame();
+    if (amount < 0 && save) SaveGame();
 }
 
 int32_t CPlayer::GetMoney(int32_t moneyType) const {
@@ -233,7 +233,7 @@ bool CPlayer::Apply(const game::PurseChange& change) {
     const int32_t amount = change.amount;
     switch (change.entry) {
         case PurseEntry::kMoney:
-            AddMoney(amount, change.id, change.silent);
+            AddMoney(amount, change.id, change.silent, !change.savedWithPlacement);
             return true;
         case PurseEntry::kEnergy:
             AddEnergy(amount, change.silent);

@@ -160,8 +160,9 @@ public:
     // The path of a block file.
     std::string GetBlockPath(const char* file) const;
 
-    // Money and resources. A negative amount spends.
-    void AddMoney(int32_t amount, int32_t moneyType, bool silent);
+    // Money and resources. A negative amount spends, and saves the game
+    // unless `save` is false (the caller saves it with what it paid for).
+    void AddMoney(int32_t amount, int32_t moneyType, bool silent, bool save = true);
     int32_t GetMoney(int32_t moneyType) const;
     bool HasEnoughMoney(int32_t amount, int32_t moneyType) const;
     void AddResource(int32_t amount, int32_t kind);

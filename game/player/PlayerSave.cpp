@@ -19,6 +19,7 @@
 #include "game/player/SaveBlocks.h"
 #include "master_libs/Kesto/stream/ByteReader.h"
 #include "master_libs/Kesto/stream/ByteWriter.h"
+#include "master_libs/Kesto/stream/SaveCheck.h"
 #include "master_libs/Kesto/stream/StreamUtil.h"
 
 namespace {
@@ -96,6 +97,12 @@ bool AddBlock(std::vector<kesto::stream::FileContent>& files, const std::string&
     if (!game::save::MakeBlockFile(record, &blob, file.bytes)) return false;
     files.push_back(std::move(file));
     return true;
+}
+
+// The set with each file's check (kesto::stream::AddCheckFiles), one journal.
+bool WriteWithChecks(std::vector<kesto::stream::FileContent>& files) {
+    kesto::stream::AddCheckFiles(files);
+    return kesto::stream::WriteFileSetAtomically(files);
 }
 
 }  // namespace
@@ -281,5 +288,5 @@ bool CPlayer::WriteBlocks(const SaveAlongside& alongside) {
                             values(m_achievements)) &&
            AddBlock(files, GetBlockPath(kStampsFile), kStampsRecord, MapBlob(m_trackingTimeStamps)) &&
            AddSequenceBlock(files, GetBlockPath(kGiftsFile), kGiftsRecord, gifts) &&
-           (!alongside || alongside(files)) && kesto::stream::WriteFileSetAtomically(files);
+           (!alongside || alongside(files)) && WriteWithChecks(files);
 }

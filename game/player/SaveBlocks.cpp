@@ -13,6 +13,7 @@
 #include "master_libs/Kesto/stream/ByteWriter.h"
 #include "master_libs/Kesto/stream/FileStream.h"
 #include "master_libs/Kesto/stream/MemoryStream.h"
+#include "master_libs/Kesto/stream/SaveCheck.h"
 #include "master_libs/Kesto/stream/StreamUtil.h"
 
 namespace game {
@@ -374,7 +375,10 @@ bool LoadSaveDatabase(tamsa::RecordDB& db, const char* key) {
         return true;
     }
     if (db.Load() != 1) {
-        KeepDamagedSave(db.GetName(), "is not a record database");
+        KeepDamagedSave(db.GetName(),
+                        kesto::stream::CheckFile(db.GetName()) == kesto::stream::FileCheck::kDiffers
+                            ? "does not match its check file"
+                            : "is not a record database");
         return false;
     }
     if (key != nullptr && !db.Has(key)) {
@@ -398,7 +402,7 @@ bool MakeBlockFile(const char* record, const std::vector<uint8_t>* blob, std::ve
 bool WriteBlockFile(const std::string& path, const char* record, const std::vector<uint8_t>& blob) {
     std::vector<uint8_t> file;
     return MakeBlockFile(record, &blob, file) &&
-           kesto::stream::WriteFileAtomically(path, file.data(), file.size());
+           kesto::stream::WriteCheckedFile(path, file.data(), file.size());
 }
 
 bool EncodeIntBlock(const char* record, int32_t value, std::vector<uint8_t>& fileBytes) {
@@ -428,14 +432,16 @@ BlockRead ReadIntBlockFile(const char* record, const std::string& path, int32_t&
     value = 0;
     std::string bytes;
     if (!kesto::stream::FileExists(path)) return BlockRead::kMissing;
-    if (!kesto::stream::ReadWholeFile(path, bytes)) return BlockRead::kDamaged;
+    if (kesto::stream::CheckFile(path) == kesto::stream::FileCheck::kDiffers ||
+        !kesto::stream::ReadWholeFile(path, bytes))
+        return BlockRead::kDamaged;
     return DecodeIntBlock(record, std::vector<uint8_t>(bytes.begin(), bytes.end()), value);
 }
 
 bool WriteIntBlockFile(const char* record, const std::string& path, int32_t value) {
     std::vector<uint8_t> file;
     return EncodeIntBlock(record, value, file) &&
-           kesto::stream::WriteFileAtomically(path, file.data(), file.size());
+           kesto::stream::WriteCheckedFile(path, file.data(), file.size());
 }
 
 bool EncodeWhackAWormData(int32_t roundsPlayed, std::vector<uint8_t>& fileBytes) {

@@ -116,10 +116,12 @@ void GS_BuyElementState::OnElementPlaced() {
     }
     IPurse& wallet = GetSession().purse;
     if (price != nullptr) {
+        // Saved once the town takes the element (GS_PutMapElement::SuspendState).
         wallet.Apply({.reason = PurseReason::kBuy,
                       .entry = PurseEntry::kMoney,
                       .amount = -price->GetPrice(),
-                      .id = price->GetCurrency()});
+                      .id = price->GetCurrency(),
+                      .savedWithPlacement = true});
         int currency = price->GetCurrency();
         int amount = price->GetPrice();
         if (amount == 0) {

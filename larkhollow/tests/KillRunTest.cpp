@@ -5,7 +5,8 @@
 // it is built, and the collection's coins exactly when the town has the
 // cottage producing again. No save is ever taken for damaged. Each case
 // plays ten of the instants, each a process of its own (the sanitizers watch
-// both runs).
+// both runs). The same checks follow kills inside the purchase's and the
+// pause's saves, at their journal, renames and check files.
 
 #include <gtest/gtest.h>
 #include <json/json.h>
@@ -87,64 +88,121 @@ protected:
     static inline int s_demoCottages = -1;
 };
 
+// What a restart on the folder a kill left reads: no save kept aside, and
+// coins, the cottage, its rewards and the collection that agree. Counts the
+// restarts with the cottage placed and those with it collected.
+void CheckRestart(const kesto_test::TempDir& dir, const std::string& user, int frame, int demoCottages,
+                  int& placed, int& collected) {
+    ProgramRun again;
+    const long long restartMs = kFirstDay + frame * 1000LL / 60 + 60000;
+    // By refresh 200 the own town shows; the orderly end then saves what it read.
+    ASSERT_TRUE(Start(Program(user, restartMs, "300", ""), dir / "restart.log", again));
+    ASSERT_EQ(0, Finish(again)) << ReadText(dir / "restart.log");
+
+    const std::string restartLog = ReadText(dir / "restart.log");
+    EXPECT_EQ(restartLog.find("kept aside"), std::string::npos) << restartLog;
+    EXPECT_EQ(restartLog.find("could not be completed"), std::string::npos) << restartLog;
+    for (const auto& entry : std::filesystem::directory_iterator(user + "/documents"))
+        EXPECT_EQ(entry.path().filename().string().find(".damaged"), std::string::npos) << entry.path();
+
+    const Json::Value player = larktest::DumpSaved(dir, "save", user + "/documents/gameplayer");
+    const Json::Value town = larktest::DumpSaved(dir, "town", user + "/documents/gamemap1");
+    const int coins = player["player"]["fields"]["Coins"].asInt();
+    const int cottages = Cottages(town);
+    ASSERT_TRUE(cottages == demoCottages || cottages == demoCottages + 1) << cottages;
+    if (cottages == demoCottages) {
+        EXPECT_EQ(coins, kStartCoins) << "coins spent without the cottage in the town";
+        return;
+    }
+    ++placed;
+    const Json::Value& cottage = *larktest::NewestElement(town, kCottage);
+    int earned = coins - (kStartCoins - kCottagePrice);
+    // The production restarted by the collect tap, 23 s into the day.
+    const bool producingAgain = cottage["ProductionStart"].asDouble() >=
+                                static_cast<double>((kFirstDay / 1000 + 22) * larktest::kGameTimeRatio);
+    if (producingAgain) {
+        ++collected;
+        earned -= kCollectionCoins;
+    }
+    if (cottage["ConstructionStep"].asInt() < 2) {
+        EXPECT_EQ(earned, 0) << "rewards before the cottage was built";
+    }
+    EXPECT_TRUE(SumOfSome(earned, kBuiltRewards))
+        << coins << " coins with the cottage " << (producingAgain ? "collected" : "not collected");
+}
+
+// Plays the day with `killLine` after its own lines ("+N" lines count from
+// the line before) in a new folder; the folder's user path.
+std::string PlayKilledDay(const kesto_test::TempDir& dir, const std::string& killLine) {
+    const std::string day = ReadText(std::string(LARK_SCRIPT_DIR) + "/town-day.txt");
+    EXPECT_FALSE(day.empty());
+    const std::string user = dir / "user";
+    larktest::TellStory(user, kFirstDay);
+    const std::string script = dir / "day.txt";
+    std::ofstream(script) << day << killLine << "\n";
+    ProgramRun killed;
+    EXPECT_TRUE(Start(Program(user, kFirstDay, "2400", script), dir / "day.log", killed));
+    Finish(killed);
+    return user;
+}
+
 TEST_P(KillRun, EveryRestartReadsASaveThatAgreesWithItself) {
     ASSERT_GT(s_demoCottages, 0);
-    const std::string day = ReadText(std::string(LARK_SCRIPT_DIR) + "/town-day.txt");
-    ASSERT_FALSE(day.empty());
     int placed = 0;
     int collected = 0;
     for (int i = GetParam() * kInstantsPerCase; i < (GetParam() + 1) * kInstantsPerCase; ++i) {
         const int frame = kFirstInstant + (kLastInstant - kFirstInstant) * i / (kInstants - 1);
         SCOPED_TRACE("killed before refresh " + std::to_string(frame));
         const kesto_test::TempDir dir;
-        const std::string user = dir / "user";
-        larktest::TellStory(user, kFirstDay);
-        // The kill after the day's own lines: "+N" lines count from the line before.
-        const std::string script = dir / "day.txt";
-        std::ofstream(script) << day << frame << " kill\n";
-        ProgramRun killed;
-        ASSERT_TRUE(Start(Program(user, kFirstDay, "2400", script), dir / "day.log", killed));
-        Finish(killed);
-        ProgramRun again;
-        const long long restartMs = kFirstDay + frame * 1000LL / 60 + 60000;
-        // By refresh 200 the own town shows; the orderly end then saves what it read.
-        ASSERT_TRUE(Start(Program(user, restartMs, "300", ""), dir / "restart.log", again));
-        ASSERT_EQ(0, Finish(again)) << ReadText(dir / "restart.log");
-
-        const std::string restartLog = ReadText(dir / "restart.log");
-        EXPECT_EQ(restartLog.find("kept aside"), std::string::npos) << restartLog;
-        for (const auto& entry : std::filesystem::directory_iterator(user + "/documents"))
-            EXPECT_EQ(entry.path().filename().string().find(".damaged"), std::string::npos) << entry.path();
-
-        const Json::Value player = larktest::DumpSaved(dir, "save", user + "/documents/gameplayer");
-        const Json::Value town = larktest::DumpSaved(dir, "town", user + "/documents/gamemap1");
-        const int coins = player["player"]["fields"]["Coins"].asInt();
-        const int cottages = Cottages(town);
-        ASSERT_TRUE(cottages == s_demoCottages || cottages == s_demoCottages + 1) << cottages;
-        if (cottages == s_demoCottages) {
-            EXPECT_EQ(coins, kStartCoins) << "coins spent without the cottage in the town";
-            continue;
-        }
-        ++placed;
-        const Json::Value& cottage = *larktest::NewestElement(town, kCottage);
-        int earned = coins - (kStartCoins - kCottagePrice);
-        // The production restarted by the collect tap, 23 s into the day.
-        const bool producingAgain = cottage["ProductionStart"].asDouble() >=
-                                    static_cast<double>((kFirstDay / 1000 + 22) * larktest::kGameTimeRatio);
-        if (producingAgain) {
-            ++collected;
-            earned -= kCollectionCoins;
-        }
-        if (cottage["ConstructionStep"].asInt() < 2) {
-            EXPECT_EQ(earned, 0) << "rewards before the cottage was built";
-        }
-        EXPECT_TRUE(SumOfSome(earned, kBuiltRewards))
-            << coins << " coins with the cottage " << (producingAgain ? "collected" : "not collected");
+        const std::string user = PlayKilledDay(dir, std::to_string(frame) + " kill");
+        CheckRestart(dir, user, frame, s_demoCottages, placed, collected);
     }
     std::printf("instants %d-%d: %d with the cottage placed, %d of them collected\n",
                 GetParam() * kInstantsPerCase, (GetParam() + 1) * kInstantsPerCase - 1, placed, collected);
 }
 
 INSTANTIATE_TEST_SUITE_P(FiftyInstants, KillRun, testing::Range(0, kInstants / kInstantsPerCase));
+
+// Kills inside a save: after the Nth durable step of the saves from a
+// refresh on. Each save of the game is 22 steps: its set of the player's
+// blocks and the town (1 its files written, 2 its journal, 3-18 the renames
+// of each file's check and the file), then the quest blocks', the sessions'
+// and the world's check files each before its file (19-22).
+struct SaveKill {
+    int frame;
+    std::vector<int> steps;
+};
+const SaveKill kSaveKills[] = {
+    // The purchase's save: the placement is confirmed at refresh 552.
+    {540, {1, 2, 3, 10, 18, 19}},
+    // The pause's save at 2118.
+    {2100, {1, 2, 11, 17, 20, 22}},
+};
+
+class KillWhileSaving : public KillRun {};
+
+TEST_P(KillWhileSaving, EveryRestartFinishesOrForgetsTheSaveWhole) {
+    ASSERT_GT(s_demoCottages, 0);
+    const SaveKill& kill = kSaveKills[GetParam()];
+    int placed = 0;
+    int collected = 0;
+    for (const int step : kill.steps) {
+        const std::string line = std::to_string(kill.frame) + " kill-saving " + std::to_string(step);
+        SCOPED_TRACE(line);
+        const kesto_test::TempDir dir;
+        const std::string user = PlayKilledDay(dir, line);
+        const std::string log = ReadText(dir / "day.log");
+        const std::size_t at = log.find("host: killed while saving");
+        ASSERT_NE(at, std::string::npos) << "the kill did not land in a save";
+        std::printf("%s: %s", line.c_str(), log.substr(at, log.find('\n', at) + 1 - at).c_str());
+        CheckRestart(dir, user, kill.frame, s_demoCottages, placed, collected);
+        // Killed in the journalled set, the restart completed it.
+        EXPECT_FALSE(std::filesystem::exists(user + "/documents/saving.journal"));
+    }
+    std::printf("from refresh %d: %d of %zu restarts with the cottage placed, %d collected\n", kill.frame,
+                placed, kill.steps.size(), collected);
+}
+
+INSTANTIATE_TEST_SUITE_P(PurchaseAndPause, KillWhileSaving, testing::Range(0, 2));
 
 }  // namespace

@@ -3,6 +3,8 @@
 #include <json/json.h>
 #include <unistd.h>
 
+#include <algorithm>
+#include <atomic>
 #include <chrono>
 #include <csignal>
 #include <cstdio>
@@ -24,6 +26,7 @@
 #include "master_libs/Kesto/Application.h"
 #include "master_libs/Kesto/System.h"
 #include "master_libs/Kesto/VirtualClock.h"
+#include "master_libs/Kesto/stream/StreamUtil.h"
 #include "master_libs/Kesto/thread/WorkerThread.h"
 #include "platform/alerts/AlertPresenter.h"
 #include "platform/host/CameraStandIn.h"
@@ -97,6 +100,32 @@ std::vector<Touch> Touches(const InputEvent& event, TouchPhase phase) {
     return touches;
 }
 
+// The save steps left before a scripted kill inside a save.
+std::atomic<int> g_stepsBeforeKill{0};
+
+const char* StepName(kesto::stream::SaveStep step) {
+    switch (step) {
+        case kesto::stream::SaveStep::kSetWritten:
+            return "a set's files written";
+        case kesto::stream::SaveStep::kJournalWritten:
+            return "a set's journal written";
+        case kesto::stream::SaveStep::kRenamed:
+            return "renaming";
+        case kesto::stream::SaveStep::kCheckWritten:
+            return "the check file written for";
+    }
+    return "";
+}
+
+// Each step is logged, so a kill test can tell where it landed.
+void KillAtSaveStep(kesto::stream::SaveStep step, const std::string& path) {
+    const int left = g_stepsBeforeKill.fetch_sub(1);
+    if (left < 1) return;
+    std::fprintf(stderr, "host: %s after %s \"%s\"\n", left == 1 ? "killed while saving" : "save step",
+                 StepName(step), path.c_str());
+    if (left == 1) ::kill(::getpid(), SIGKILL);
+}
+
 // Hands one device event to the delegate, its view or the keyboard, keeping
 // the application's activity as the phone's platform would. True when the
 // event terminated the application.
@@ -160,6 +189,10 @@ bool Deliver(const InputEvent& event, AppController& controller, HostPlatform& p
         case InputEventType::Kill:
             // No save, no clean-up: what a kill at this instant leaves on disk.
             ::kill(::getpid(), SIGKILL);
+            break;
+        case InputEventType::KillWhileSaving:
+            g_stepsBeforeKill.store(std::max(event.value, 1));
+            kesto::stream::SetSaveStepHook(KillAtSaveStep);
             break;
         case InputEventType::LocalNotification:
         case InputEventType::RemoteNotification: {

@@ -26,6 +26,7 @@ enum class InputEventType {
     MemoryWarning,
     Terminate,
     Kill,                // the system ends the process at once: nothing of the app runs
+    KillWhileSaving,     // value: the save step (from 1) after which the system ends the process
     LocalNotification,   // text: the notification's user info as JSON
     RemoteNotification,  // text: the payload as JSON
     AlertButton,         // value: index of the button pressed on the latest alert

@@ -145,8 +145,10 @@ bool ParseEvent(const std::string& word, const std::string& rest, InputEvent& ev
         if (!IsJsonObject(rest)) reason = "the payload must be a JSON object";
         return reason.empty();
     }
-    if (word == "alert" || word == "rotate") {
-        event.type = word == "alert" ? InputEventType::AlertButton : InputEventType::Orientation;
+    if (word == "alert" || word == "rotate" || word == "kill-saving") {
+        event.type = word == "alert"    ? InputEventType::AlertButton
+                     : word == "rotate" ? InputEventType::Orientation
+                                        : InputEventType::KillWhileSaving;
         long value = 0;
         if (!ParseLong(rest, value) || value < 0 || value > 1000) {
             reason = "\"" + word + "\" needs a small number";

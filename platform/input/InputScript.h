@@ -7,6 +7,10 @@
 //   FRAME resign | active | background | foreground | memory | terminate
 //   FRAME kill                       the system ends the process at once, as a
 //                                    phone ends an app it wants the memory of
+//   FRAME kill-saving N              the same, inside a save: right after the
+//                                    Nth durable step of the saves from then on
+//                                    (a set's files written, its journal, each
+//                                    rename, each check file; StreamUtil.h)
 //   FRAME local JSON                 local notification user info (at frame
 //                                    0: the one the application launched from)
 //   FRAME remote JSON                remote notification payload (likewise)

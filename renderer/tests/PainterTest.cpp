@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include <cstdint>
+#include <memory>
 #include <vector>
 
 #include "master_libs/Kesto/System.h"
@@ -20,7 +21,9 @@ public:
     Geometry* CreateGeometry(int p, int n, int c, int t, int i) override {
         return new GLES20Geometry(p, n, c, t, i, 8);
     }
+    // As the GL ES 2.0 driver: a painter's settled quads go first.
     void SubmitRenderJob(RenderJob* job) override {
+        Painter::BeforeOtherDraw(job);
         draws.push_back(job->GetGeometry()->GetIndexCount());
         materials.push_back(job->GetMaterial());
     }
@@ -122,6 +125,45 @@ TEST_F(PainterTest, PaintingOrderIsDrawingOrder) {
         EXPECT_EQ(Painter::GetLastPainterUsed(), &gone);
     }
     EXPECT_EQ(Painter::GetLastPainterUsed(), nullptr);
+}
+
+TEST_F(PainterTest, QuadsOfOneMaterialShareADrawThatOtherDrawsSplitAsEachSettingWould) {
+    Painter painter;
+    Material red;
+    red.SetColor(Color(0xFFFF0000u));
+    painter.SetMaterial(red);
+    Quad(painter, 0);
+    const int batches = g_batchFlushes;
+    // An equal material keeps the quads: the sprite batch is drawn, not they.
+    for (float x : {1.0f, 2.0f}) {
+        Material same;
+        same.SetColor(Color(0xFFFF0000u));
+        painter.SetMaterial(same);
+        Quad(painter, x);
+    }
+    EXPECT_TRUE(m_driver->draws.empty());
+    EXPECT_EQ(g_batchFlushes, batches + 2);
+    EXPECT_EQ(painter.GetVertexCount(), 12u);
+
+    // Another draw comes after the quads of the settings before the last;
+    // the last one's quad stays, its indices from 0.
+    std::unique_ptr<Geometry> geometry(m_driver->CreateGeometry(0, 0, 0, 0, 0));
+    geometry->SetIndexCount(3);
+    std::unique_ptr<RenderJob> other(m_driver->CreateRenderJob());
+    other->SetGeometry(geometry.get());
+    m_driver->SubmitRenderJob(other.get());
+    EXPECT_EQ(m_driver->draws, (std::vector<std::uint32_t>{12, 3}));
+    EXPECT_EQ(painter.GetIndices(), (std::vector<std::uint16_t>{0, 1, 2, 0, 2, 3}));
+    EXPECT_EQ(painter.GetPositions()[0], 2.0f);
+    EXPECT_EQ(Painter::GetLastPainterUsed(), &painter);
+    // Nothing settled is left for the next one.
+    m_driver->SubmitRenderJob(other.get());
+    EXPECT_EQ(m_driver->draws, (std::vector<std::uint32_t>{12, 3, 3}));
+
+    // Another material draws what is pending.
+    painter.SetMaterial(Material());
+    EXPECT_EQ(m_driver->draws, (std::vector<std::uint32_t>{12, 3, 3, 6}));
+    EXPECT_EQ(painter.GetVertexCount(), 0u);
 }
 
 TEST_F(PainterTest, APainterDrawsBeforeItsSixteenBitIndicesWrap) {

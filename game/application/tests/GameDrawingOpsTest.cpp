@@ -8,7 +8,7 @@ namespace {
 using kesto::core::Vector2f;
 
 // The game's shape operations go to its one painter (no driver here: the
-// quads wait in the painter, and a new shape drops the last one undrawn).
+// quads wait in the painter; the shapes' one material gathers them).
 TEST(GameDrawingOpsTest, ShapesCollectInTheGamesPainter) {
     Game* game = Game::CreateInstance();
     kesto::video::Painter& painter = game->GetPainter();
@@ -23,12 +23,12 @@ TEST(GameDrawingOpsTest, ShapesCollectInTheGamesPainter) {
     }
     const uint32_t colors[4] = {1, 2, 3, 4};
     game->DrawGradientRect(Vector2f(0, 0), Vector2f(1, 1), colors);
-    EXPECT_EQ(painter.GetVertexCount(), 4u);
+    EXPECT_EQ(painter.GetVertexCount(), 8u);
     const Vector2f points[4] = {{0, 0}, {1, 0}, {1, 1}, {0, 1}};
     game->DrawSolidQuad(points, 0xFFFFFFFFu);
-    EXPECT_EQ(painter.GetVertexCount(), 4u);
+    EXPECT_EQ(painter.GetVertexCount(), 12u);
     game->DrawSolidRing(Vector2f(0, 0), 1, 1, 2, 2, 0xFFFFFFFFu, 0u);
-    EXPECT_EQ(painter.GetVertexCount(), 800u);
+    EXPECT_EQ(painter.GetVertexCount(), 812u);  // and 200 quads of the ring
     Game::DestroyInstance();
 }
 

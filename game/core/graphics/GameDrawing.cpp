@@ -5,8 +5,10 @@
 #include "game/core/framework/Easing.h"
 #include "game/core/graphics/PhysicsUtils.h"
 #include "game/core/graphics/SpriteMgr.h"
+#include "master_libs/Kesto/System.h"
 #include "master_libs/Kesto/core/Rect.h"
 #include "master_libs/Pellis/Sprite.h"
+#include "renderer/Driver.h"
 #include "renderer/Material.h"
 #include "renderer/Painter.h"
 #include "renderer/RenderState.h"
@@ -24,15 +26,24 @@ constexpr float kRingStep = 0.06283186f;  // 2 pi / 100
 constexpr float kRayStep = 0.39269909f;   // pi / 8
 constexpr float kInvPi = 0.31830987f;
 
-// Hands the painter a fresh solid-colour material (it draws what it holds first).
+// Hands the painter the solid-colour material, made again only when the
+// driver gives another technique: every solid shape sets an equal material,
+// so the painter draws neighbouring shapes in one draw.
 void UseSolidMaterial(Painter& painter) {
-    kesto::video::Material material;
-    material.SetTechnique(kesto::String("solid_colour"));
-    material.Touch();
-    if (material.GetPassCount() > 0) {
-        kesto::video::RenderState* state = material.GetRenderState(0);
-        state->NotifyChange();
-        state->SetCulling(false);
+    static const kesto::String kTechnique("solid_colour");
+    static kesto::video::Material material;
+    static bool made = false;
+    kesto::video::Driver* driver = kesto::System::GetDriver();
+    kesto::video::RenderTechnique* technique = driver != nullptr ? driver->GetTechnique(kTechnique) : nullptr;
+    if (!made || technique != material.GetTechnique()) {
+        material.SetTechnique(technique);
+        material.Touch();
+        if (material.GetPassCount() > 0) {
+            kesto::video::RenderState* state = material.GetRenderState(0);
+            state->NotifyChange();
+            state->SetCulling(false);
+        }
+        made = true;
     }
     painter.SetMaterial(material);
 }

@@ -1,7 +1,7 @@
 #pragma once
 // Drawing helpers many screens share: solid-colour shapes through a 2D
-// painter (each shape with a fresh material of the "solid_colour" technique,
-// so the painter first draws what it holds), the timed animation of shared UI
+// painter (every shape with the one material of the "solid_colour" technique,
+// so neighbouring shapes share a draw), the timed animation of shared UI
 // sprite 5 and the reward backdrops built from shared UI sprites 17 and 18.
 // Colours are ARGB. Main thread only.
 

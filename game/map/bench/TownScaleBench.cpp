@@ -15,7 +15,6 @@
 //   ./game_map_town_bench   (or scripts/bench.sh --benchmark_filter=Town)
 
 #include <benchmark/benchmark.h>
-#include <json/value.h>
 
 #include <chrono>
 #include <memory>
@@ -25,7 +24,6 @@
 #include "datarecords/entities/gen/CDecorationTemplateEntity.h"
 #include "datarecords/entities/gen/CPathTemplateEntity.h"
 #include "datarecords/entities/gen/CProductionBuildingTemplateEntity.h"
-#include "datarecords/tamsa/RecordDB.h"
 #include "game/contracts/Session.h"
 #include "game/core/graphics/SpriteCache.h"
 #include "game/map/Decoration.h"
@@ -35,13 +33,13 @@
 #include "game/map/IsoDrawBackend.h"
 #include "game/map/IsoRenderer.h"
 #include "game/map/PathElement.h"
+#include "game/map/bench/BenchTown.h"
 #include "master_libs/Kesto/System.h"
 #include "master_libs/Kesto/stream/StreamManager.h"
 #include "master_libs/Kesto/testing/TempDir.h"
 #include "master_libs/Kesto/testing/UserFolderShell.h"
 #include "tools/larktool/JsonFile.h"
 #include "tools/larktool/SpriteVerb.h"
-#include "tools/larktool/TownVerb.h"
 
 namespace {
 
@@ -49,16 +47,6 @@ constexpr int kPath = 500;
 constexpr int kDecoration = 600;
 constexpr int kHouse = 700;
 constexpr int kFrames = 30;
-
-// One module and frame, as the placeholder art has.
-const char* const kSprite = R"({
-  "modules": [{"x": 0, "y": 0, "width": 52, "height": 40}],
-  "frameModules": [{"module": 0, "x": -26, "y": -40}],
-  "frameRects": [{"x": -26, "y": -40, "width": 52, "height": 40}],
-  "frames": [{"count": 1, "first": 0, "rects": 1}],
-  "animationFrames": [{"frame": 0, "time": 1}],
-  "animations": [{"count": 1, "first": 0}]
-})";
 
 class NoDrawing : public game::IIsoDrawBackend {
 public:
@@ -82,7 +70,7 @@ public:
     Content() {
         kesto::System::SetShell(&m_shell);
         kesto::stream::StreamManager::ResetForTests();
-        larktool::WriteFileBytes(m_data.Path() + "/element.json", kSprite);
+        larktool::WriteFileBytes(m_data.Path() + "/element.json", benchtown::kElementSprite);
         larktool::RunSprite({"build", m_data.Path() + "/element.json", m_data.Path() + "/element.bsprite"});
         kesto::stream::StreamManager::GetInstance().AddFolder(kesto::stream::StreamManager::GetMainGroup(),
                                                               m_data.Path(), "");
@@ -123,39 +111,12 @@ public:
         kesto::System::SetShell(nullptr);
     }
 
-    // The own town ("gamemap1") of `count` elements.
+    // The own town of `count` elements from tile (0, 0).
     void WriteTown(int count) const {
-        int side = 1;
-        while (side * side < count) ++side;
-        Json::Value town;
-        town["town"]["TownName"] = "Scale";
-        town["town"]["MapWidth"] = game::CGameMap::kTownSize;
-        town["town"]["MapHeight"] = game::CGameMap::kTownSize;
-        town["expansions"] = Json::Value(Json::arrayValue);
-        Json::Value& elements = town["elements"];
-        elements = Json::Value(Json::arrayValue);
-        for (int i = 0; i < count; ++i) {
-            Json::Value element;
-            Json::Value& fields = element["fields"];
-            fields["ElementId"] = i + 1;
-            fields["TileX"] = i % side;
-            fields["TileY"] = i / side;
-            if (i % 3 != 2) {
-                element["tag"] = "PATH";
-                fields["TemplateId"] = kPath;
-            } else if (i % 6 == 2) {
-                element["tag"] = "DECO";
-                fields["TemplateId"] = kDecoration;
-            } else {
-                element["tag"] = "HOUS";
-                fields["TemplateId"] = kHouse;
-                fields["ConstructionStep"] = 1;
-            }
-            elements.append(element);
-        }
-        tamsa::RecordDB db(kesto::System::GetUserFolder("gamemap1"));
-        std::string error;
-        if (!larktool::TownFromJson(town, db, error) || !db.Save()) std::abort();
+        benchtown::WriteTown("Scale", count, 0, [](int i) -> benchtown::Kind {
+            if (i % 3 != 2) return {"PATH", kPath};
+            return i % 6 == 2 ? benchtown::Kind{"DECO", kDecoration} : benchtown::Kind{"HOUS", kHouse};
+        });
     }
 
 private:

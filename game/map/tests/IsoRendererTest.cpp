@@ -1,6 +1,8 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <memory>
+#include <random>
 #include <vector>
 
 #include "game/core/graphics/BatchQuad.h"
@@ -96,6 +98,33 @@ TEST_F(IsoRendererTest, DepthOrder) {
     const std::vector<const CVisualMapObject*> left{&grid, &wide, &lowX,   &row103,
                                                     &tieA, &tieB, &upperY, &top};
     EXPECT_EQ(Order(), left);
+}
+
+TEST_F(IsoRendererTest, ObjectsThatMovedAreReplacedInTheOrderAWholeSortGives) {
+    std::mt19937 random(153);
+    const auto pick = [&random](int n) { return static_cast<int>(random() % static_cast<unsigned>(n)); };
+    // Few distinct places, so that ties on every key are common.
+    const auto place = [&pick] { return static_cast<float>(10 * pick(8)); };
+    for (int i = 0; i < 60; ++i) Add(place(), place(), pick(3), pick(4) == 0 ? 1 : 0);
+    for (int round = 0; round < 40; ++round) {
+        for (int moves = pick(4); moves > 0; --moves) {
+            TestObject& object =
+                *m_objects[static_cast<std::size_t>(pick(static_cast<int>(m_objects.size())))];
+            if (pick(3) == 0) {
+                object.drawPriority = pick(3);
+                object.RequestResort(true);
+            } else {
+                object.SetPosition(place(), place());
+            }
+        }
+        if (pick(5) == 0)
+            m_renderer.RemoveObject(m_renderer.GetObjects()[static_cast<std::size_t>(pick(30))]);
+        if (pick(5) == 0) Add(place(), place(), pick(3));
+        m_renderer.Draw();
+        std::vector<const CVisualMapObject*> whole = Order();
+        std::sort(whole.begin(), whole.end(), CVisualMapObject::CompareDrawOrder);
+        ASSERT_EQ(Order(), whole) << "round " << round;
+    }
 }
 
 TEST_F(IsoRendererTest, DrawCullsThenDrawsEveryPassInListOrder) {

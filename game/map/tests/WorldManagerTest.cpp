@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <filesystem>
+#include <set>
 #include <string>
 #include <vector>
 
@@ -167,8 +168,11 @@ TEST_F(WorldManagerTest, TheSaveWritesTheWorldThatTheNextLoadReads) {
         world.GetOrCreateTileEntity(2)->SetKind(CWorldManager::kEncounterIsland);
         ASSERT_TRUE(world.Save());
     }
+    // The world and its check file; no temporary file is left.
+    std::set<std::string> files;
     for (const auto& entry : std::filesystem::directory_iterator(m_user.Path()))
-        EXPECT_EQ(entry.path().filename(), "hexmap") << "no temporary file is left";
+        files.insert(entry.path().filename().string());
+    EXPECT_EQ(files, (std::set<std::string>{"hexmap", "hexmap.check"}));
     CWorldManager world;
     world.Load();
     EXPECT_EQ(world.GetWorldState()->GetCurrentIsland(), 1) << "the visit is not saved";

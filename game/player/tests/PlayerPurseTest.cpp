@@ -34,6 +34,13 @@ TEST_F(PlayerTest, TheMapAndWindowsSpendTheProfilesBalances) {
     EXPECT_EQ(m_player->GetMoney(CPlayer::MONEY_COINS), 1000);
     EXPECT_EQ(money.GetMoney(CPlayer::MONEY_RUBIES), 5);
     EXPECT_EQ(m_host.saves, 1) << "a spend through the wallet saves";
+    money.Apply({.reason = PurseReason::kBuy,
+                 .entry = PurseEntry::kMoney,
+                 .amount = -300,
+                 .id = CPlayer::MONEY_COINS,
+                 .savedWithPlacement = true});
+    EXPECT_EQ(m_player->GetMoney(CPlayer::MONEY_COINS), 700);
+    EXPECT_EQ(m_host.saves, 1) << "a purchase is saved by its placement, with the town";
 
     game::IPurse& town = game::ProfilePurse();
     EXPECT_EQ(town.GetLevel(), 2);
@@ -67,7 +74,7 @@ TEST_F(PlayerTest, TheMapAndWindowsSpendTheProfilesBalances) {
     ASSERT_TRUE(m_player->Save());
     MakePlayer();
     m_player->Load();
-    EXPECT_EQ(m_player->GetMoney(CPlayer::MONEY_COINS), 1000);
+    EXPECT_EQ(m_player->GetMoney(CPlayer::MONEY_COINS), 700);
     EXPECT_EQ(m_player->GetInventoryItemCount(31), 5);
     EXPECT_EQ(m_player->GetPetFoodCount(7), 2);
     EXPECT_EQ(m_player->GetResource(CPlayer::RES_MANA), 2);

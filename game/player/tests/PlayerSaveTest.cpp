@@ -19,6 +19,7 @@
 #include "master_libs/Kesto/stream/ByteReader.h"
 #include "master_libs/Kesto/stream/ByteWriter.h"
 #include "master_libs/Kesto/stream/FileStream.h"
+#include "master_libs/Kesto/stream/SaveCheck.h"
 #include "master_libs/Kesto/stream/StreamManager.h"
 #include "master_libs/Kesto/stream/StreamUtil.h"
 
@@ -92,6 +93,20 @@ TEST_F(PlayerSaveTest, AFirstStartWritesEveryBlockAndLoadsBack) {
     EXPECT_EQ(m_player->GetMoney(CPlayer::MONEY_COINS), 1450);
     EXPECT_EQ(m_player->GetEnergy(), 12);
     EXPECT_EQ(m_player->GetDisplayedAmount(CPlayer::RES_COINS), 1450);
+
+    // A save from before check files loads whole; its next save adds them.
+    for (const char* file : kWrittenBlocks) {
+        ASSERT_TRUE(kesto::stream::RemoveFile(Path(std::string(file) + ".check"))) << file;
+    }
+    game::save::TakeKeptAsideSaves();
+    MakePlayer();
+    m_player->Load();
+    EXPECT_TRUE(game::save::TakeKeptAsideSaves().empty());
+    EXPECT_EQ(m_player->GetMoney(CPlayer::MONEY_COINS), 1450);
+    ASSERT_TRUE(m_player->Save());
+    for (const char* file : kWrittenBlocks) {
+        EXPECT_EQ(kesto::stream::CheckFile(Path(file)), kesto::stream::FileCheck::kMatches) << file;
+    }
 }
 
 TEST_F(PlayerSaveTest, EveryContainerRoundTrips) {
@@ -413,6 +428,14 @@ const Damage kDamages[] = {
          for (char& c : masked) c = static_cast<char>(c ^ kesto::stream::FileStream::GetSystemMask());
          const std::size_t at = g.find(masked);
          return at == std::string::npos ? std::string() : FlipBit(g, at + 1);
+     }},
+    {"a flipped bit mid-record",
+     [](const std::string& g, const std::string&, const char* record) {
+         std::string masked = record;
+         for (char& c : masked) c = static_cast<char>(c ^ kesto::stream::FileStream::GetSystemMask());
+         const std::size_t at = g.find(masked);
+         // Halfway between the record's name and the file's end: inside its value.
+         return at == std::string::npos ? std::string() : FlipBit(g, (at + masked.size() + g.size()) / 2);
      }},
     {"a folder in its place", nullptr, true},
     {"a 3 GiB sparse file", nullptr, false, true},

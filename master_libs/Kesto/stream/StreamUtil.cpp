@@ -4,6 +4,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <atomic>
 #include <cctype>
 #include <cerrno>
 #include <cstdint>
@@ -13,6 +14,7 @@
 #include "master_libs/Kesto/core/Memory.h"
 #include "master_libs/Kesto/stream/IStream.h"
 #include "master_libs/Kesto/stream/LittleEndian.h"
+#include "master_libs/Kesto/stream/SaveCheck.h"
 
 namespace kesto {
 namespace stream {
@@ -174,6 +176,23 @@ bool WriteFileAtomically(const std::string& path, const void* data, std::size_t 
     return true;
 }
 
+namespace {
+
+std::atomic<SaveStepHook>& StepHook() {
+    static std::atomic<SaveStepHook> hook{nullptr};
+    return hook;
+}
+
+}  // namespace
+
+void SetSaveStepHook(SaveStepHook hook) {
+    StepHook().store(hook);
+}
+
+void ReportSaveStep(SaveStep step, const std::string& path) {
+    if (const SaveStepHook hook = StepHook().load()) hook(step, path);
+}
+
 bool WriteFileSetAtomically(const std::vector<FileContent>& files) {
     if (files.empty()) return true;
     std::string journal;
@@ -188,17 +207,21 @@ bool WriteFileSetAtomically(const std::vector<FileContent>& files) {
             return false;
         }
     }
+    ReportSaveStep(SaveStep::kSetWritten, files.front().path);
     const std::string journalPath = FolderOf(files.front().path) + kFileSetJournal;
     if (!WriteFileAtomically(journalPath, journal.data(), journal.size())) {
         for (const FileContent& file : files) ::unlink(TemporaryPath(file.path).c_str());
         return false;
     }
+    ReportSaveStep(SaveStep::kJournalWritten, files.front().path);
     bool ok = true;
     for (const FileContent& file : files) {
         const std::string temp = TemporaryPath(file.path);
         if (std::rename(temp.c_str(), file.path.c_str()) != 0) {
             ::unlink(temp.c_str());
             ok = false;
+        } else {
+            ReportSaveStep(SaveStep::kRenamed, file.path);
         }
     }
     for (const FileContent& file : files) SyncFolderOf(file.path);
@@ -241,6 +264,10 @@ std::string KeepAside(const std::string& path) {
         const std::string aside = path + ".damaged" + (n == 1 ? std::string() : std::to_string(n));
         if (::lstat(aside.c_str(), &info) == 0) continue;
         if (std::rename(path.c_str(), aside.c_str()) != 0) return {};
+        // Its check goes with it: it names the damaged copy's content, and
+        // would hold the next file written at `path` for damage.
+        const std::string check = path + kCheckSuffix;
+        if (::lstat(check.c_str(), &info) == 0) std::rename(check.c_str(), (aside + kCheckSuffix).c_str());
         SyncFolderOf(path);
         return aside;
     }

@@ -54,6 +54,16 @@ struct FileContent {
 // from which FinishFileSet completes the set. False as well when a rename
 // failed (the files renamed before it hold their new content).
 bool WriteFileSetAtomically(const std::vector<FileContent>& files);
+// The durable steps of a save, where a process ended by the system leaves
+// what a kill test must read back: a set's temporaries all written, its
+// journal written, one of its files renamed into place; a check file put in
+// place before its file (SaveCheck.h).
+enum class SaveStep { kSetWritten, kJournalWritten, kRenamed, kCheckWritten };
+// Called after each step with the file it concerns (the set's first file
+// for the first two); null (the default) for none. For kill tests only.
+using SaveStepHook = void (*)(SaveStep step, const std::string& path);
+void SetSaveStepHook(SaveStepHook hook);
+void ReportSaveStep(SaveStep step, const std::string& path);
 // The journal's name in the folder of a set's first file.
 inline constexpr const char* kFileSetJournal = "saving.journal";
 // Completes a set whose writer was killed while renaming: when `folder`
@@ -64,6 +74,7 @@ bool FinishFileSet(const std::string& folder);
 // Renames a file (or folder) that exists but does not read out of the way,
 // to "<path>.damaged", or "<path>.damagedN" with the first free N from 2, so
 // an earlier copy is never replaced; the new name, empty when it failed.
+// Its check file (SaveCheck.h), if any, is renamed beside the copy.
 std::string KeepAside(const std::string& path);
 // The whole file; false when it cannot be opened or read.
 bool ReadWholeFile(const std::string& path, std::string& out);

@@ -21,11 +21,11 @@ TEST(InputScript, ReadsEveryKindOfEventInFrameOrder) {
                      "8 resign\n8 active\n9 background\n9 foreground\n9 memory\n"
                      "10 remote {\"type\":\"igpcode\",\"igpcode\":\"#AB\"}\n"
                      "11 alert 1\n12 rotate 4\n13 token 0aFF\n14 token-fail no service\n"
-                     "15 terminate\n16 kill\n",
+                     "15 terminate\n16 kill\n17 kill-saving 3\n",
                      &error))
         << error;
     const auto& events = script.GetEvents();
-    ASSERT_EQ(events.size(), 16u);
+    ASSERT_EQ(events.size(), 17u);
     // Sorted by frame, file order kept within a frame.
     EXPECT_EQ(events[0].frame, 3);
     EXPECT_EQ(events[0].event.type, InputEventType::Text);
@@ -50,6 +50,8 @@ TEST(InputScript, ReadsEveryKindOfEventInFrameOrder) {
     EXPECT_EQ(events[13].event.text, "no service");
     EXPECT_EQ(events[14].event.type, InputEventType::Terminate);
     EXPECT_EQ(events[15].event.type, InputEventType::Kill);
+    EXPECT_EQ(events[16].event.type, InputEventType::KillWhileSaving);
+    EXPECT_EQ(events[16].event.value, 3);
 }
 
 // "+N" counts from the previous line or from the end of a wait in game

@@ -12,7 +12,6 @@
 
 #include <benchmark/benchmark.h>
 #include <json/value.h>
-#include <time.h>
 
 #include <memory>
 #include <string>
@@ -20,8 +19,8 @@
 
 #include "game/core/graphics/BatchQuad.h"
 #include "game/core/graphics/QuadBatch.h"
-#include "game/core/graphics/SpriteCache.h"
 #include "game/core/graphics/SpritePlayer.h"
+#include "game/core/graphics/testing/ForgetDrawing.h"
 #include "master_libs/Kesto/Pellis/SpriteFile.h"
 #include "master_libs/Kesto/System.h"
 #include "master_libs/Kesto/stream/MemoryStream.h"
@@ -29,14 +28,11 @@
 #include "master_libs/Kesto/testing/MemoryFiles.h"
 #include "master_libs/Kesto/video/PvrFile.h"
 #include "master_libs/Pellis/ASprite.h"
-#include "master_libs/Pellis/SpriteBatch.h"
 #include "platform/gl/EglContext.h"
 #include "renderer/Driver.h"
 #include "renderer/GLES20DriverFactory.h"
-#include "renderer/Material.h"
-#include "renderer/TechniqueCache.h"
-#include "renderer/TextureLoader.h"
 #include "renderer/gl/GLCalls.h"
+#include "renderer/testing/FrameFigures.h"
 #include "renderer/testing/StubShell.h"
 #include "tools/larktool/JsonFile.h"
 #include "tools/larktool/SpriteVerb.h"
@@ -60,20 +56,8 @@ struct BenchShell : kesto::video::test::StubShell {
     }
 };
 
-// Draw calls since the last reset, passed on to OpenGL unless the run
-// leaves out the software rasterizer's work (range argument 0).
-int g_drawCalls = 0;
-bool g_forwardDraws = true;
-void CountingDrawElements(gl::GLenum mode, gl::GLsizei count, gl::GLenum type, const void* indices) {
-    ++g_drawCalls;
-    if (g_forwardDraws) gl::Native().DrawElements(mode, count, type, indices);
-}
-
-double ThreadCpuMicros() {
-    timespec now{};
-    clock_gettime(CLOCK_THREAD_CPUTIME_ID, &now);
-    return static_cast<double>(now.tv_sec) * 1e6 + static_cast<double>(now.tv_nsec) / 1e3;
-}
+using kesto::video::test::DrawCounter;
+using kesto::video::test::ThreadCpuMicros;
 
 // A 16 x 16 sprite whose animation runs its four frames (16 x 16 cells of a
 // 64 x 64 texture) for 1, 2, 1 and 3 game frames.
@@ -123,20 +107,9 @@ public:
             m_files->files[String(name + ".bsprite")] = spriteBytes;
             m_files->files[String(name + ".tga")] = Texture(t);
         }
-        gl::table.DrawElements = &CountingDrawElements;
         return true;
     }
-    ~Scene() {
-        gl::ResetForTests();
-        game::QuadBatch::ResetForTests();
-        game::SpriteCache::ResetForTests();
-        kesto::Pellis::SpriteBatch::ResetForTests();
-        kesto::System::ResetForTests();
-        kesto::video::TextureLoader::ResetForTests();
-        kesto::video::TechniqueCache::ResetForTests();
-        kesto::video::Material::ResetForTests();
-        StreamManager::ResetForTests();
-    }
+    ~Scene() { gametest::ForgetDrawing(); }
 
     static std::vector<std::uint8_t> Texture(int t) {
         kesto::video::PvrImage image;
@@ -161,9 +134,9 @@ private:
 
 // Sprite i uses texture i / 2500 in texture order, i % 4 interleaved.
 void SpriteFrames(benchmark::State& state, bool interleaved) {
-    g_forwardDraws = state.range(0) != 0;
     Scene scene;
     if (!scene.Start(state)) return;
+    DrawCounter draws(state.range(0) != 0);
     std::vector<std::unique_ptr<game::SpritePlayer>> players;
     players.reserve(kSprites);
     for (int i = 0; i < kSprites; ++i) {
@@ -182,7 +155,7 @@ void SpriteFrames(benchmark::State& state, bool interleaved) {
 
     double updateUs = 0;
     double submitUs = 0;
-    g_drawCalls = 0;
+    draws.Reset();
     for (auto _ : state) {
         const double t0 = ThreadCpuMicros();
         for (auto& player : players) player->Update(17);
@@ -201,7 +174,7 @@ void SpriteFrames(benchmark::State& state, bool interleaved) {
     const double frames = static_cast<double>(state.iterations());
     state.counters["update_us"] = updateUs / frames;
     state.counters["submit_us"] = submitUs / frames;
-    state.counters["draw_calls"] = static_cast<double>(g_drawCalls) / frames;
+    state.counters["draw_calls"] = static_cast<double>(draws.Draws()) / frames;
 }
 
 void BM_SpritesInTextureOrder(benchmark::State& state) {
@@ -216,9 +189,9 @@ BENCHMARK(BM_SpritesInterleaved)->Arg(1)->Arg(0)->Unit(benchmark::kMicrosecond);
 
 // The same 10,000 16 x 16 quads through the quad batch, in texture order.
 void BM_QuadBatchInTextureOrder(benchmark::State& state) {
-    g_forwardDraws = state.range(0) != 0;
     Scene scene;
     if (!scene.Start(state)) return;
+    DrawCounter draws(state.range(0) != 0);
     game::QuadBatch::Init();
     const kesto::core::Vector4f corners[4] = {{0, 0, 0, 1}, {16, 0, 0, 1}, {16, 16, 0, 1}, {0, 16, 0, 1}};
     const kesto::core::Vector2f uv[4] = {{0, 0}, {0.25f, 0}, {0.25f, 0.25f}, {0, 0.25f}};
@@ -229,7 +202,7 @@ void BM_QuadBatchInTextureOrder(benchmark::State& state) {
                                                           kesto::core::Vector4f(0, 0, 0, 0), 0xFFFFFFFFu));
     }
     double submitUs = 0;
-    g_drawCalls = 0;
+    draws.Reset();
     for (auto _ : state) {
         const double t0 = ThreadCpuMicros();
         scene.m_driver->BeginFrame();
@@ -247,7 +220,7 @@ void BM_QuadBatchInTextureOrder(benchmark::State& state) {
     }
     const double frames = static_cast<double>(state.iterations());
     state.counters["submit_us"] = submitUs / frames;
-    state.counters["draw_calls"] = static_cast<double>(g_drawCalls) / frames;
+    state.counters["draw_calls"] = static_cast<double>(draws.Draws()) / frames;
 }
 BENCHMARK(BM_QuadBatchInTextureOrder)->Arg(1)->Arg(0)->Unit(benchmark::kMicrosecond);
 

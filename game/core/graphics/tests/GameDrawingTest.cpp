@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <cstdint>
 #include <cstdlib>
 #include <string>
 #include <utility>
@@ -12,6 +13,7 @@
 #include "master_libs/Kesto/testing/TestData.h"
 #include "master_libs/Pellis/Sprite.h"
 #include "master_libs/Pellis/SpriteBatch.h"
+#include "renderer/Material.h"
 #include "renderer/Painter.h"
 #include "renderer/testing/GLRecorder.h"
 
@@ -74,7 +76,7 @@ TEST_F(GameDrawingTest, SolidAndGradientRectsAndARingInAHeadlessFrame) {
     EXPECT_EQ(At(32 + 16, 48), kBlack);
 }
 
-TEST_F(GameDrawingTest, ShapesDrawInOneCallPerMaterial) {
+TEST_F(GameDrawingTest, SolidShapesShareOneDrawTillAnotherMaterial) {
     kesto::video::Painter painter;
     kesto::video::test::GLRecorder gl;
     const Vector2f points[4] = {{0, 0}, {4, 0}, {4, 4}, {0, 4}};
@@ -82,12 +84,17 @@ TEST_F(GameDrawingTest, ShapesDrawInOneCallPerMaterial) {
     ASSERT_EQ(painter.GetVertexCount(), 4u);
     EXPECT_EQ(painter.GetColors()[0], 0xFF332211u);
     EXPECT_EQ(painter.GetPositions()[2], 0.5f);  // z
-    // Each shape hands the painter a new material: the quad before it is drawn.
+    // Every shape sets the one solid-colour material: the ring joins the quad.
     game::DrawSolidRing(painter, Vector2f(10, 10), 1, 1, 2, 2, 0xFF00FF00u, 0x0000FF00u);
+    const Vector2f corner(0, 0);
+    const std::uint32_t colours[4] = {1, 2, 3, 4};
+    game::DrawGradientRect(painter, corner, Vector2f(1, 1), colours);
+    EXPECT_EQ(gl.Count("DrawElements"), 0u);
+    EXPECT_EQ(painter.GetVertexCount(), 808u);  // 202 quads
+    // Another material draws them, in one call.
+    painter.SetMaterial(kesto::video::Material());
     EXPECT_EQ(gl.Count("DrawElements"), 1u);
-    EXPECT_EQ(painter.GetVertexCount(), 800u);  // 200 quads
-    painter.Flush();
-    EXPECT_EQ(gl.Count("DrawElements"), 2u);
+    EXPECT_EQ(painter.GetVertexCount(), 0u);
 }
 
 // Animation 0: three frames of one unit each (a 99 ms cycle).
