@@ -114,15 +114,21 @@ inline int RunInProcess(std::initializer_list<const char*> args, app::Applicatio
 // A scripted run on a 960 x 640 screen: `frames` frames drawing every
 // `drawEvery`th (and the ones read), the input script file `script`, the
 // last frame's screenshot at `shot` (named shots beside it), over the user
-// folder `user` and the data folder `data`. Returns the exit code.
+// folder `user` and the data folder `data`. With `startMs` the clock starts
+// there (the game seeds its generator from it: one start, one set of walks
+// and draws); without, at the machine's time. Returns the exit code.
 inline int RunScripted(int frames, int drawEvery, const std::string& shot, const std::string& user,
-                       const std::string& data, const std::string& script, app::ApplicationFactory factory) {
+                       const std::string& data, const std::string& script, app::ApplicationFactory factory,
+                       long long startMs = -1) {
     const std::string frameCount = std::to_string(frames);
     const std::string every = std::to_string(drawEvery);
-    return RunInProcess({"--headless", "--frames", frameCount.c_str(), "--draw-every", every.c_str(),
-                         "--size", "960x640", "--screenshot", shot.c_str(), "--user-dir", user.c_str(),
-                         "--data", data.c_str(), "--input", script.c_str()},
-                        std::move(factory));
+    const std::string start = std::to_string(startMs);
+    std::vector<const char*> args = {"--headless",  "--frames",   frameCount.c_str(), "--draw-every",
+                                     every.c_str(), "--size",     "960x640",          "--screenshot",
+                                     shot.c_str(),  "--user-dir", user.c_str(),       "--data",
+                                     data.c_str(),  "--input",    script.c_str()};
+    if (startMs >= 0) args.insert(args.end(), {"--start-time", start.c_str()});
+    return RunInProcess(args, std::move(factory));
 }
 
 // The documents of the prepared user folder `prepared` copied into the new
