@@ -36,11 +36,18 @@ void Voice::Sync() {
     if (first) m_applied = m_running && !m_stop ? m_target : 0.0f;
 }
 
+int Voice::Decode() {
+    const int got = m_decoder->ReadInPlace(&m_chunk, kChunkFrames);
+    if (got >= 0) return got;
+    m_chunk = m_buffer.data();
+    return m_decoder->Read(m_buffer.data(), kChunkFrames);
+}
+
 bool Voice::Fetch(float* frame) {
     if (m_bufferUsed == m_bufferFrames) {
         if (m_drained) return false;
-        int got = m_decoder->Read(m_buffer.data(), kChunkFrames);
-        if (got <= 0 && m_loop && m_decoder->Seek(0)) got = m_decoder->Read(m_buffer.data(), kChunkFrames);
+        int got = Decode();
+        if (got <= 0 && m_loop && m_decoder->Seek(0)) got = Decode();
         if (got <= 0) {
             m_drained = true;
             return false;
@@ -48,7 +55,7 @@ bool Voice::Fetch(float* frame) {
         m_bufferFrames = got;
         m_bufferUsed = 0;
     }
-    const float* from = m_buffer.data() + static_cast<std::size_t>(m_bufferUsed) * m_channels;
+    const float* from = m_chunk + static_cast<std::size_t>(m_bufferUsed) * m_channels;
     frame[0] = from[0];
     frame[1] = m_channels > 1 ? from[1] : from[0];
     ++m_bufferUsed;
@@ -92,7 +99,7 @@ int Voice::MixSteady(float* out, int frames, float gain) {
     out[0] += m_next[0] * gain;
     out[1] += m_next[1] * gain;
     const int n = std::min(frames - 1, m_bufferFrames - m_bufferUsed);
-    const float* from = m_buffer.data() + static_cast<std::size_t>(m_bufferUsed) * m_channels;
+    const float* from = m_chunk + static_cast<std::size_t>(m_bufferUsed) * m_channels;
     if (m_channels == 2) {
         for (int k = 0; k < 2 * n; ++k) out[2 + k] += from[k] * gain;
     } else {

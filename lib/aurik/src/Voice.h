@@ -58,9 +58,12 @@ private:
     // Adds frames at a settled gain, as many as come without a check, at
     // least one; returns how many.
     int MixSteady(float* out, int frames, float gain);
+    // Decodes the next chunk: its frames, 0 at the end.
+    int Decode();
 
     std::unique_ptr<Decoder> m_decoder;
     std::vector<float> m_buffer;
+    const float* m_chunk = nullptr;  // the decoded chunk: m_buffer, or the decoder's own memory
     int m_bufferFrames = 0;
     int m_bufferUsed = 0;
     int m_channels = 1;
