@@ -56,8 +56,12 @@ private:
     bool Next(float* frame);
     float JumpShape();  // the jump fade's gain for this frame
     // Adds frames at a settled gain, as many as come without a check, at
-    // least one; returns how many.
+    // least one; returns how many. A gain of 0 only moves on.
     int MixSteady(float* out, int frames, float gain);
+    // Adds frames while the gain moves towards `target` (a ramp, a jump's
+    // fades): the gains of a stretch first, frame by frame, then the frames
+    // with them. Returns how many; 0 when the voice is held silent.
+    int MixChanging(float* out, int frames, float target);
     // Decodes the next chunk: its frames, 0 at the end.
     int Decode();
 
