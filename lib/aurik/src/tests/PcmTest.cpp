@@ -19,26 +19,11 @@ using aurik::Pcm;
 using aurik::PcmBudget;
 using namespace aurik_test;
 
-aurik::Bytes Share(std::vector<std::uint8_t> bytes) {
-    return std::make_shared<const std::vector<std::uint8_t>>(std::move(bytes));
-}
-
 std::unique_ptr<Decoder> OpenTone(const char* extension, DecoderKind kind) {
     std::string error;
     auto decoder = Decoder::Open(kind, Share(ReadFile(TonePath(extension))), &error);
     EXPECT_TRUE(decoder) << extension << ": " << error;
     return decoder;
-}
-
-// `frames` frames from the decoder's position, read in the voice's chunks.
-std::vector<float> ReadFrames(Decoder& d, long frames) {
-    std::vector<float> all;
-    std::vector<float> chunk(1024 * 2);
-    for (int got; static_cast<long>(all.size()) < frames * d.GetChannels() &&
-                  (got = d.Read(chunk.data(), static_cast<int>(std::min<long>(
-                                                  1024, frames - static_cast<long>(all.size()) / 2)))) > 0;)
-        all.insert(all.end(), chunk.begin(), chunk.begin() + got * d.GetChannels());
-    return all;
 }
 
 TEST(PcmTest, ADecodedSoundPlaysBitForBitWhatItsDecoderStreamsFromTheStartAndAfterSeeks) {
@@ -64,8 +49,8 @@ TEST(PcmTest, ADecodedSoundPlaysBitForBitWhatItsDecoderStreamsFromTheStartAndAft
                 ASSERT_TRUE(streamed->Seek(seek));
                 ASSERT_TRUE(played.Seek(seek));
             }
-            const std::vector<float> want = ReadFrames(*streamed, 5000);
-            const std::vector<float> got = ReadFrames(played, 5000);
+            const std::vector<float> want = DecodeFrames(*streamed, 5000);
+            const std::vector<float> got = DecodeFrames(played, 5000);
             ASSERT_FALSE(want.empty());
             EXPECT_EQ(got, want) << c.extension << " from " << seek;
         }
