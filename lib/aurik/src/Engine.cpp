@@ -314,7 +314,8 @@ DataHandle Engine::LoadDataSource(int sourceKind, const void* sourceParams, int 
     auto data = std::make_shared<DataSource>();
     data->engine = m_serial;
     data->kind = decoderKind;
-    data->bytes = std::move(bytes);
+    // A decoded sound's voices never read its encoded bytes.
+    if (!pcm) data->bytes = std::move(bytes);
     data->pcm = std::move(pcm);
     data->channels = decoder->GetChannels();
     data->sampleRate = decoder->GetSampleRate();

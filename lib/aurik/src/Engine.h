@@ -49,10 +49,10 @@ struct MemorySource {
 // plays, or for a short sound decoded once as it loads and shared by its voices.
 class DataSource {
 public:
-    std::uint64_t engine = 0;  // the serial of the engine that made it
-    int kind = 0;              // DecoderKind
-    std::shared_ptr<const std::vector<std::uint8_t>> bytes;
-    std::shared_ptr<const Pcm> pcm;  // the decoded frames of a short sound, or null
+    std::uint64_t engine = 0;                                // the serial of the engine that made it
+    int kind = 0;                                            // DecoderKind
+    std::shared_ptr<const std::vector<std::uint8_t>> bytes;  // null once decoded
+    std::shared_ptr<const Pcm> pcm;                          // the decoded frames of a short sound, or null
     int channels = 0;
     int sampleRate = 0;
     std::int64_t frames = 0;

@@ -122,6 +122,7 @@ TEST_F(DecodedSoundTest, AShortSoundIsDecodedOnceForAllItsVoicesAndFreedWithItsH
         const aurik::DataHandle tone = Load(engine(), ReadFile(TonePath("ogg")), 2);
         ASSERT_TRUE(tone.IsValid());
         ASSERT_TRUE(tone.Get()->pcm) << "a second of sound is short";
+        EXPECT_FALSE(tone.Get()->bytes) << "its encoded bytes are not kept";
         kept = tone.Get()->pcm;
         const long before = kept.use_count();
         aurik::EmitterHandle a = engine().CreateEmitter(tone, 0, 0);
@@ -151,6 +152,7 @@ TEST_F(DecodedSoundTest, LongSoundsAndSoundsPastTheBudgetPlayDecodedAsTheyGo) {
     const aurik::DataHandle longSound = Load(engine(), MakeWav(1, 1, 44100, 16, Pcm16(ramp)), 1);
     ASSERT_TRUE(longSound.IsValid());
     EXPECT_FALSE(longSound.Get()->pcm);
+    EXPECT_TRUE(longSound.Get()->bytes);
     aurik::EmitterHandle e = engine().CreateEmitter(longSound, 0, 0);
     engine().SetPlayPosition(e, static_cast<float>((longFrames - 500 + 0.5) / 44100));
     ASSERT_TRUE(engine().Play(e, true, 0.0f));
