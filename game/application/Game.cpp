@@ -1352,7 +1352,10 @@ const std::vector<Game::Part>& Game::GetParts() {
          [](Game&) {
              RegisterGameEntityReaders();
              game::RegisterTownElementKinds();
-             game::LoadLevelRecord();
+             // A level file that is there but does not read is kept aside,
+             // as every save is.
+             tamsa::RecordDB level(game::GetLevelRecordPath());
+             if (game::save::LoadSaveDatabase(level, game::kLevelRecordKey)) game::ApplyLevelRecord(level);
          },
          nullptr},
 
