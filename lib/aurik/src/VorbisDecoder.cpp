@@ -226,8 +226,8 @@ std::unique_ptr<Decoder> VorbisDecoder::Open(const Bytes& bytes, std::string* er
     // happens while stb_vorbis builds its comment list.
     for (std::size_t arena = kFirstArena + 8 * commentSize; arena <= kLastArena + 8 * commentSize;
          arena *= 4) {
-        decoder->m_arena.assign(arena, 0);
-        const stb_vorbis_alloc alloc{decoder->m_arena.data(), static_cast<int>(arena)};
+        decoder->m_arena = std::make_unique_for_overwrite<char[]>(arena);
+        const stb_vorbis_alloc alloc{decoder->m_arena.get(), static_cast<int>(arena)};
         decoder->m_vorbis =
             stb_vorbis_open_memory(bytes->data(), static_cast<int>(bytes->size()), &code, &alloc);
         if (decoder->m_vorbis != nullptr || code != VORBIS_outofmem) break;
