@@ -212,13 +212,22 @@ void LoadTable(PackManager& packs, const std::string& file) {
     packs.LoadFromAllPacks<TManager>(file);
 }
 
-// The game options live in the user folder; a damaged file reads as none and
-// is written over with the first-start options.
+// The blob of a block file in the user folder; false when there is none. A
+// damaged file is kept aside (`why` says what follows), so the defaults
+// saved next do not write over it.
+bool ReadUserBlock(const char* file, const char* record, std::vector<std::uint8_t>& blob, const char* why) {
+    const std::string path = kesto::System::GetUserFolder(file);
+    const game::save::BlockRead read = game::save::ReadBlockFile(path, record, blob);
+    if (read == game::save::BlockRead::kDamaged) game::save::KeepDamagedSave(path, why);
+    return read == game::save::BlockRead::kLoaded;
+}
+
+// The game options live in the user folder; a damaged file is kept aside and
+// the first-start options apply.
 game::GameFeatureServices g_gameFeatures(game::GameOptions::Store{
     [](std::vector<std::uint8_t>& blob) {
-        return game::save::ReadBlockFile(kesto::System::GetUserFolder(game::GameOptions::kSaveName),
-                                         game::GameOptions::kRecordName,
-                                         blob) == game::save::BlockRead::kLoaded;
+        return ReadUserBlock(game::GameOptions::kSaveName, game::GameOptions::kRecordName, blob,
+                             "is damaged: the first-start options apply");
     },
     [](const std::vector<std::uint8_t>& blob) {
         if (!game::save::WriteBlockFile(kesto::System::GetUserFolder(game::GameOptions::kSaveName),
@@ -275,9 +284,8 @@ public:
         if (CLocalPNManager::HasInstance()) return;
         CLocalPNManager::CreateInstance()->SetStore(CLocalPNManager::Store{
             [](std::vector<std::uint8_t>& blob) {
-                return game::save::ReadBlockFile(kesto::System::GetUserFolder(CLocalPNManager::kSaveName),
-                                                 CLocalPNManager::kRecordName,
-                                                 blob) == game::save::BlockRead::kLoaded;
+                return ReadUserBlock(CLocalPNManager::kSaveName, CLocalPNManager::kRecordName, blob,
+                                     "is damaged: the planned notifications start afresh");
             },
             [](const std::vector<std::uint8_t>& blob) {
                 if (!game::save::WriteBlockFile(kesto::System::GetUserFolder(CLocalPNManager::kSaveName),
@@ -1352,7 +1360,10 @@ const std::vector<Game::Part>& Game::GetParts() {
          [](Game&) {
              RegisterGameEntityReaders();
              game::RegisterTownElementKinds();
-             game::LoadLevelRecord();
+             // A level file that is there but does not read is kept aside,
+             // as every save is.
+             tamsa::RecordDB level(game::GetLevelRecordPath());
+             if (game::save::LoadSaveDatabase(level, game::kLevelRecordKey)) game::ApplyLevelRecord(level);
          },
          nullptr},
 

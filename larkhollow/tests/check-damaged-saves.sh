@@ -1,69 +1,98 @@
 #!/bin/bash
 # A save file that is there but does not read is kept aside, never written
-# over: each record-database save of a finished run, damaged two ways, then
-# a run on that folder must end well, log the file it kept aside, and leave
-# it there byte for byte. The three ways: only the first 5 bytes left, all
-# bytes garbage, one bit flipped halfway (data the format still reads: the
-# file's check tells); the town every other way as well (empty, cut in
-# half, last byte cut, a huge count, a flipped bit in a record name,
-# another save's bytes, a 3 GiB sparse file, a folder in its place).
+# over: each of the 18 save files below, saved by a finished run and damaged
+# each of 11 ways, then a run on that folder must end well, log each file it
+# kept aside, and leave each there byte for byte. The ways: empty, cut in half, last byte cut,
+# only the first 5 bytes left, all bytes garbage, a huge count, a 3 GiB
+# sparse file, another save's bytes, a flipped bit in the first record's
+# name, one bit flipped halfway (data the format still reads: the file's
+# check tells), a folder in its place.
+# One run per way damages a whole group of files at once: the files of a
+# group are read whatever the others hold, so none hides another's damage
+# (the log must name each of them). The settings are a group of their own:
+# without them the intro story starts, and the town is not read.
 # The first run starts at START (ms) with the files of the folder TOLD (the
-# intro story told, the day's reward collected at START); the runs on its
-# damaged saves a minute later.
-# check-damaged-saves.sh PROGRAM DATA WORK TOLD START
+# intro story told, the day's reward collected at START) and the player's
+# stored items, gifts, collection and achievements that LARKTOOL builds from
+# USERS; the runs on its damaged saves a minute later.
+# check-damaged-saves.sh PROGRAM DATA WORK TOLD START LARKTOOL USERS
 set -u
-program=$1 data=$2 work=$3 told=$4 start=$5
+program=$1 data=$2 work=$3 told=$4 start=$5 larktool=$6 users=$7
 rm -rf "$work" && mkdir -p "$work"
 fail() { echo "FAIL: $*"; exit 1; }
-run() {  # run USERDIR NAME START
-    "$program" --headless --size 64x48 --frames 600 --start-time "$3" --user-dir "$1" --data "$data" \
-        > "$work/$2.out" 2> "$work/$2.err"
+run() {  # run USERDIR NAME START FRAMES
+    "$program" --headless --size 64x48 --frames "$4" --draw-every 8 --start-time "$3" --user-dir "$1" \
+        --data "$data" > "$work/$2.out" 2> "$work/$2.err"
 }
 
-mkdir -p "$work/good/documents" && cp "$told"/* "$work/good/documents/"
-run "$work/good" good "$start" || fail "the first run failed: $(tail -5 "$work/good.err")"
-files=(gameplayer petfooddata trackingtimestamps questdata gamemap1 hexmap avatar gamesettings sessions)
-# The town, the most a player can lose, also takes every other kind of damage.
-kinds() {
-    echo head garbage flip
-    [ "$1" = gamemap1 ] && echo empty half lastcut count name other sparse folder
+good=$work/good/documents
+mkdir -p "$good" && cp "$told"/* "$good/"
+for block in inventorydata:inventorydata-stored-items giftdata:giftdata-friend-and-care \
+    collectiondata:collectiondata-two-items achievementsdata:achievementdata-progress; do
+    "$larktool" save build "$users/${block#*:}.json" "$good/${block%%:*}" > /dev/null ||
+        fail "larktool could not build ${block%%:*}"
+done
+run "$work/good" good "$start" 600 || fail "the first run failed: $(tail -5 "$work/good.err")"
+groups=("gameplayer collectiondata inventorydata petfooddata achievementsdata trackingtimestamps giftdata
+         questdata gamemap1 hexmap avatar sessions level dailyrewardsdata externalquestdata gameoptions
+         localpns" "gamesettings")
+files=(${groups[*]})
+for file in "${files[@]}"; do
+    [ -s "$good/$file" ] || fail "the first run saved no \"$file\""
+done
+# Another save's bytes: the next file's.
+other() {
+    local i
+    for i in "${!files[@]}"; do
+        [ "${files[$i]}" = "$1" ] && echo "$good/${files[$(((i + 1) % ${#files[@]}))]}"
+    done
 }
 edit() {  # edit FILE PYTHON: the bytes b of FILE changed by PYTHON
     python3 -c "import sys; b = bytearray(open(sys.argv[1], 'rb').read()); $2; open(sys.argv[1], 'wb').write(b)" "$1"
 }
+damage() {  # damage KIND FILE
+    case $1 in
+        empty) : > "$2" ;;
+        half) edit "$2" 'b = b[:len(b) // 2]' ;;
+        lastcut) edit "$2" 'b = b[:-1]' ;;
+        head) edit "$2" 'b = b[:5]' ;;
+        garbage) edit "$2" 'b = bytearray(b"Z" * len(b))' ;;
+        count) edit "$2" 'b[0:4] = bytes(x ^ 0xFF for x in b[0:4])' ;;
+        sparse) truncate -s 3G "$2" ;;
+        other) cp "$(other "$(basename "$2")")" "$2" ;;
+        # A record database's first key name starts after the count and its length.
+        name) edit "$2" 'b[7] ^= 4' ;;
+        flip) edit "$2" 'b[len(b) // 2] ^= 4' ;;
+        folder) rm "$2" && mkdir "$2" ;;
+    esac
+}
 count=0
-for file in "${files[@]}"; do
-    [ -s "$work/good/documents/$file" ] || fail "the first run saved no \"$file\""
-    for damage in $(kinds "$file"); do
-        name=$file-$damage
+runs=0
+for kind in empty half lastcut head garbage count sparse other name flip folder; do
+    for g in "${!groups[@]}"; do
+        name=$kind-$g
         user=$work/$name
         cp -r "$work/good" "$user"
-        saved=$user/documents/$file
-        case $damage in
-            head) head -c 5 "$work/good/documents/$file" > "$saved" ;;
-            garbage) head -c "$(stat -c %s "$saved")" /dev/zero | tr '\0' 'Z' > "$saved.new" && mv "$saved.new" "$saved" ;;
-            flip) edit "$saved" 'b[len(b) // 2] ^= 4' ;;
-            empty) : > "$saved" ;;
-            half) edit "$saved" 'b = b[:len(b) // 2]' ;;
-            lastcut) edit "$saved" 'b = b[:-1]' ;;
-            count) edit "$saved" 'b[0:4] = bytes(x ^ 0xFF for x in b[0:4])' ;;
-            # The first key's name starts after the count and its length.
-            name) edit "$saved" 'b[7] ^= 4' ;;
-            other) cp "$user/documents/hexmap" "$saved" ;;
-            sparse) truncate -s 3G "$saved" ;;
-            folder) rm "$saved" && mkdir "$saved" ;;
-        esac
-        [ "$damage" = sparse ] || [ "$damage" = folder ] || cp "$saved" "$work/$name.bytes"
-        run "$user" "$name" $((start + 60000)) || fail "$name: the run failed: $(tail -5 "$work/$name.err")"
-        grep -q "\"$saved\" .*kept aside as \"$saved.damaged\"" "$work/$name.err" ||
-            fail "$name: the log does not say what was kept aside: $(grep save: "$work/$name.err")"
-        case $damage in
-            sparse) [ "$(stat -c %s "$saved.damaged")" = $((3 << 30)) ] || fail "$name: the kept file changed" ;;
-            folder) [ -d "$saved.damaged" ] || fail "$name: the folder was not kept aside" ;;
-            *) cmp -s "$saved.damaged" "$work/$name.bytes" || fail "$name: the kept file is not the damaged one" ;;
-        esac
+        for file in ${groups[$g]}; do
+            saved=$user/documents/$file
+            damage "$kind" "$saved"
+            [ "$kind" = sparse ] || [ "$kind" = folder ] || cp "$saved" "$work/$name-$file.bytes"
+        done
+        # By refresh 200 the own town shows; the orderly end then saves what the run read.
+        run "$user" "$name" $((start + 60000)) 300 || fail "$name: the run failed: $(tail -5 "$work/$name.err")"
+        runs=$((runs + 1))
+        for file in ${groups[$g]}; do
+            saved=$user/documents/$file
+            grep -q "\"$saved\" .*kept aside as \"$saved.damaged\"" "$work/$name.err" ||
+                fail "$kind $file: the log does not say it was kept aside: $(grep save: "$work/$name.err")"
+            case $kind in
+                sparse) [ "$(stat -c %s "$saved.damaged")" = $((3 << 30)) ] || fail "$kind $file: the kept file changed" ;;
+                folder) [ -d "$saved.damaged" ] || fail "$kind $file: the folder was not kept aside" ;;
+                *) cmp -s "$saved.damaged" "$work/$name-$file.bytes" || fail "$kind $file: the kept file is not the damaged one" ;;
+            esac
+            count=$((count + 1))
+        done
         rm -rf "$user"
-        count=$((count + 1))
     done
 done
-echo "$count damaged saves kept aside byte for byte"
+echo "$count damaged saves kept aside byte for byte in $runs runs"

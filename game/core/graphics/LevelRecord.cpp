@@ -8,7 +8,6 @@ namespace game {
 namespace {
 
 const char* const kLevelFile = "level";
-const char* const kLevelKey = "leveldata";
 
 std::int32_t& Value() {
     static std::int32_t value = kInitialTrackingLevelValue;
@@ -26,19 +25,21 @@ void SetTrackingLevelValue(std::int32_t value) {
     SaveLevelRecord();
 }
 
+std::string GetLevelRecordPath() {
+    return kesto::System::GetUserFolder(kLevelFile);
+}
+
 bool SaveLevelRecord() {
-    tamsa::RecordDB database(kesto::System::GetUserFolder(kLevelFile));
+    tamsa::RecordDB database(GetLevelRecordPath());
     tamsa::Record record(tamsa::Record::TYPE_INT);
     record.SetInt(Value());
-    database.Set(kesto::String(kLevelKey), record);
+    database.Set(kesto::String(kLevelRecordKey), record);
     return database.Save();
 }
 
-void LoadLevelRecord() {
-    tamsa::RecordDB database(kesto::System::GetUserFolder(kLevelFile));
-    database.Load();
-    if (!database.Has(kesto::String(kLevelKey))) return;
-    const tamsa::Record& record = database.Get(kesto::String(kLevelKey));
+void ApplyLevelRecord(const tamsa::RecordDB& database) {
+    if (!database.Has(kesto::String(kLevelRecordKey))) return;
+    const tamsa::Record& record = database.Get(kesto::String(kLevelRecordKey));
     Value() = record.GetType() == tamsa::Record::TYPE_INT ? record.GetInt() : 0;
 }
 

@@ -4,6 +4,11 @@
 // folder under the int key "leveldata". Main thread only.
 
 #include <cstdint>
+#include <string>
+
+namespace tamsa {
+class RecordDB;
+}
 
 namespace game {
 
@@ -15,9 +20,13 @@ std::int32_t GetTrackingLevelValue();
 void SetTrackingLevelValue(std::int32_t value);
 // Writes the record database; false when the file could not be written.
 bool SaveLevelRecord();
-// Reads the record: an int "leveldata" gives the value, any other kind 0; a
-// missing file or record keeps the value.
-void LoadLevelRecord();
+// The record database's path, and its one record. The game reads it through
+// the save layer, which keeps a damaged file aside.
+std::string GetLevelRecordPath();
+constexpr const char* kLevelRecordKey = "leveldata";
+// Takes the value from the read database: an int "leveldata" gives the
+// value, any other kind 0; an empty database keeps the value.
+void ApplyLevelRecord(const tamsa::RecordDB& database);
 // Back to the initial value, so each test starts clean.
 void ResetLevelRecordForTests();
 

@@ -226,8 +226,8 @@ std::unique_ptr<Decoder> VorbisDecoder::Open(const Bytes& bytes, std::string* er
     // happens while stb_vorbis builds its comment list.
     for (std::size_t arena = kFirstArena + 8 * commentSize; arena <= kLastArena + 8 * commentSize;
          arena *= 4) {
-        decoder->m_arena.assign(arena, 0);
-        const stb_vorbis_alloc alloc{decoder->m_arena.data(), static_cast<int>(arena)};
+        decoder->m_arena = std::make_unique_for_overwrite<char[]>(arena);
+        const stb_vorbis_alloc alloc{decoder->m_arena.get(), static_cast<int>(arena)};
         decoder->m_vorbis =
             stb_vorbis_open_memory(bytes->data(), static_cast<int>(bytes->size()), &code, &alloc);
         if (decoder->m_vorbis != nullptr || code != VORBIS_outofmem) break;
@@ -267,9 +267,26 @@ int VorbisDecoder::Read(float* out, int frames) {
 
 bool VorbisDecoder::Seek(std::int64_t frame) {
     frame = frame < 0 ? 0 : (frame > m_frames ? m_frames : frame);
-    const int ok = frame == 0 ? stb_vorbis_seek_start(m_vorbis)
-                              : stb_vorbis_seek(m_vorbis, static_cast<unsigned int>(frame));
-    if (ok == 0) return false;
+    if (frame == 0) {
+        if (stb_vorbis_seek_start(m_vorbis) == 0) return false;
+    } else {
+        // stb_vorbis_seek takes the frame it decodes after its search to hold
+        // the one asked for; a damaged packet decodes shorter and it moves its
+        // read point past the samples it has. So only its search is used, and
+        // the samples before `frame` are read here and dropped.
+        if (stb_vorbis_seek_frame(m_vorbis, static_cast<unsigned int>(frame)) == 0) return false;
+        const int found = stb_vorbis_get_sample_offset(m_vorbis);
+        if (found < 0 || found > frame) return false;
+        constexpr int kDropFrames = 256;
+        float dropped[kDropFrames * kMaxChannels];
+        for (std::int64_t skip = frame - found; skip > 0;) {
+            const int want = static_cast<int>(skip < kDropFrames ? skip : kDropFrames);
+            const int got =
+                stb_vorbis_get_samples_float_interleaved(m_vorbis, m_channels, dropped, want * m_channels);
+            if (got <= 0) return false;
+            skip -= got;
+        }
+    }
     m_position = frame;
     return true;
 }

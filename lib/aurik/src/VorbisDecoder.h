@@ -2,7 +2,7 @@
 // Ogg Vorbis sounds, decoded with stb_vorbis from the shared bytes as they
 // play.
 
-#include <vector>
+#include <memory>
 
 #include "lib/aurik/src/Decoder.h"
 
@@ -25,8 +25,9 @@ private:
 
     Bytes m_bytes;
     // stb_vorbis works in this block only: it never allocates, so nothing
-    // leaks on its error paths and the output thread does not allocate.
-    std::vector<char> m_arena;
+    // leaks on its error paths and the output thread does not allocate. It
+    // sets up what it uses, so the block is not cleared first.
+    std::unique_ptr<char[]> m_arena;
     stb_vorbis* m_vorbis = nullptr;
     std::int64_t m_position = 0;
 };

@@ -71,15 +71,23 @@ protected:
     std::string m_folder;
 };
 
+// The level file read as the game reads a save that is there (the save
+// layer keeps a damaged one aside before this).
+void LoadLevelRecord() {
+    tamsa::RecordDB database(game::GetLevelRecordPath());
+    ASSERT_EQ(database.Load(), 1);
+    game::ApplyLevelRecord(database);
+}
+
 TEST_F(UserFolderTest, TheLevelRecordRoundTrips) {
     EXPECT_EQ(game::GetTrackingLevelValue(), 13067);
-    game::LoadLevelRecord();  // no file: the value stays
+    LoadLevelRecord();  // no file: the value stays
     EXPECT_EQ(game::GetTrackingLevelValue(), 13067);
 
     game::SetTrackingLevelValue(-1);
     EXPECT_TRUE(fs::exists(m_folder + "/level"));
     game::ResetLevelRecordForTests();
-    game::LoadLevelRecord();
+    LoadLevelRecord();
     EXPECT_EQ(game::GetTrackingLevelValue(), -1);
 
     // Only an int record counts; another kind reads as 0, a missing one keeps the value.
@@ -88,13 +96,13 @@ TEST_F(UserFolderTest, TheLevelRecordRoundTrips) {
     number.SetFloat(5.0f);
     other.Set(kesto::String("leveldata"), number);
     ASSERT_TRUE(other.Save());
-    game::LoadLevelRecord();
+    LoadLevelRecord();
     EXPECT_EQ(game::GetTrackingLevelValue(), 0);
     tamsa::RecordDB empty(kesto::System::GetUserFolder("level"));
     ASSERT_TRUE(empty.Save());
     game::SetTrackingLevelValue(77);
     game::ResetLevelRecordForTests();
-    game::LoadLevelRecord();
+    LoadLevelRecord();
     EXPECT_EQ(game::GetTrackingLevelValue(), 77);
 }
 

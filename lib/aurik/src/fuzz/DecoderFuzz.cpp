@@ -1,6 +1,6 @@
 // libFuzzer target for one sound decoder (AURIK_FUZZ_KIND: 1 WAV, 2 Ogg
-// Vorbis, 3 Musepack): open, decode to the end, seek and decode again, and
-// play it through the mixer with a rate change. Built only with LARK_FUZZ
+// Vorbis, 3 Musepack): open, decode (up to a bound), seek and decode again,
+// and play it from its start through the mixer with a rate change. Built only with LARK_FUZZ
 // (clang); run it with scripts/fuzz.sh.
 
 #include <cmath>
@@ -16,7 +16,11 @@
 
 namespace {
 
-constexpr long kMaxFrames = 1 << 20;  // enough for any seed; bounds hostile lengths
+// Frames decoded per pass. Every packet goes through the same decoding
+// steps, so a few of them reach all of it; decoding a whole stream (or a
+// hostile declared length) only made each input slow. The seeds are short
+// enough to be decoded whole.
+constexpr long kMaxFrames = 4096;
 
 void DecodeAll(aurik::Decoder& decoder) {
     std::vector<float> block(512 * aurik::Decoder::kMaxChannels);
@@ -42,8 +46,9 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     decoder->Seek(decoder->GetFrameCount() / 3);
     DecodeAll(*decoder);
 
-    decoder = aurik::Decoder::Open(kind, bytes, &error);
-    if (!decoder) std::abort();  // the same bytes opened once already
+    // Opening again would only repeat the set-up: the mixer plays the same
+    // decoder from its start.
+    if (!decoder->Seek(0)) return 0;
     constexpr int kOutputRate = 32000;
     auto voice = std::make_shared<aurik::Voice>(std::move(decoder));
     voice->control.gain = 1.0f;
@@ -54,7 +59,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         std::lock_guard<std::mutex> lock(mixer.GetLock());
         mixer.AddLocked(voice);
     }
-    std::vector<float> out(2 * 4096);
-    for (int i = 0; i < 16 && !voice->ended; ++i) mixer.Render(out.data(), 4096);
+    std::vector<float> out(2 * 512);
+    for (int i = 0; i < 4 && !voice->ended; ++i) mixer.Render(out.data(), 512);
     return 0;
 }

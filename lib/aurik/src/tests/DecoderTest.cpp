@@ -210,6 +210,30 @@ TEST(DecoderTest, TruncatedAndCorruptedCompressedFilesAreRefusedWithoutACrash) {
     }
 }
 
+// The fuzz seed's blip with 11 bytes changed: after the page search of a
+// seek, the packet holding the frame asked for decodes shorter than its
+// place says. The seek fails or lands, and what follows stays bounded.
+TEST(DecoderTest, AVorbisSeekOntoAPacketThatDecodesShortStaysInsideTheDecodedSamples) {
+    std::vector<std::uint8_t> bytes = ReadFile(AURIK_TEST_SOUNDS_DIR "/blip.ogg");
+    ASSERT_EQ(bytes.size(), 5151u);
+    const std::pair<std::size_t, std::uint8_t> changes[] = {
+        {41, 0xec},   {68, 0x08},   {1065, 0xb5}, {1224, 0x34}, {1732, 0x8b}, {1780, 0x35},
+        {2370, 0x77}, {2823, 0xb4}, {3575, 0x36}, {3624, 0x2b}, {3840, 0xce}};
+    for (const auto& [at, value] : changes) bytes[at] = value;
+    std::string error;
+    auto d = Decoder::Open(DecoderKind::Vorbis, Share(std::move(bytes)), &error);
+    ASSERT_TRUE(d) << error;
+    const long frames = d->GetFrameCount();
+    EXPECT_LE(static_cast<long>(DecodeAll(*d, 4096).size()) / d->GetChannels(), frames);
+    if (d->Seek(frames / 3)) {
+        const std::vector<float> rest = DecodeAll(*d, frames + 1);
+        EXPECT_LE(static_cast<long>(rest.size()) / d->GetChannels(), frames - frames / 3);
+        for (float v : rest) ASSERT_TRUE(std::isfinite(v));
+    }
+    ASSERT_TRUE(d->Seek(0));
+    EXPECT_GT(DecodeAll(*d, frames + 1).size(), 0u);
+}
+
 TEST(DecoderTest, VorbisCommentHeadersWithCountsOrLengthsPastTheirPacketAreRefused) {
     const std::vector<std::uint8_t> good = ReadFile(TonePath("ogg"));
     const char marker[] = "\x03vorbis";
