@@ -198,13 +198,22 @@ void MarkersFile::Close() {
 }
 
 int MarkersFile::Save(const std::string& path, const Markers& markers) {
-    if (m_fd < 0) {
-        // Not truncated: a kill right after opening must not leave it empty.
-        if (!path.empty()) m_fd = ::open(path.c_str(), O_WRONLY | O_CREAT | O_CLOEXEC, 0644);
-        if (m_fd < 0) return -101;
-    }
     std::uint8_t record[kMarkersSize];
     EncodeMarkers(markers, record);
+    if (m_fd < 0) {
+        if (path.empty()) return -101;
+        // Not truncated: a kill right after opening must not leave it empty.
+        m_fd = ::open(path.c_str(), O_WRONLY | O_CLOEXEC);
+        if (m_fd < 0 && errno == ENOENT) {
+            // A new file is made whole beside and renamed in: a kill while
+            // it is made leaves no file, never an empty one the next start
+            // would report as damaged.
+            if (!ReplaceFile(path, record, sizeof record)) return -101;
+            m_fd = ::open(path.c_str(), O_WRONLY | O_CLOEXEC);
+            return 0;
+        }
+        if (m_fd < 0) return -101;
+    }
     ssize_t wrote = -1;
     do {
         wrote = ::pwrite(m_fd, record, sizeof record, 0);

@@ -224,14 +224,14 @@ TEST(DecoderTest, AVorbisSeekOntoAPacketThatDecodesShortStaysInsideTheDecodedSam
     auto d = Decoder::Open(DecoderKind::Vorbis, Share(std::move(bytes)), &error);
     ASSERT_TRUE(d) << error;
     const long frames = d->GetFrameCount();
-    EXPECT_LE(static_cast<long>(DecodeAll(*d, 4096).size()) / d->GetChannels(), frames);
+    EXPECT_LE(static_cast<long>(DecodeFrames(*d, 4096).size()) / d->GetChannels(), frames);
     if (d->Seek(frames / 3)) {
-        const std::vector<float> rest = DecodeAll(*d, frames + 1);
+        const std::vector<float> rest = DecodeFrames(*d, frames + 1);
         EXPECT_LE(static_cast<long>(rest.size()) / d->GetChannels(), frames - frames / 3);
         for (float v : rest) ASSERT_TRUE(std::isfinite(v));
     }
     ASSERT_TRUE(d->Seek(0));
-    EXPECT_GT(DecodeAll(*d, frames + 1).size(), 0u);
+    EXPECT_GT(DecodeFrames(*d, frames + 1).size(), 0u);
 }
 
 TEST(DecoderTest, VorbisCommentHeadersWithCountsOrLengthsPastTheirPacketAreRefused) {
