@@ -1,8 +1,8 @@
 // The game's table load against a plain read of the same files: the 73 loads
 // of the table catalogue from the generated data's base tables into their
-// managers (as the data load runs them), and each of those files opened,
-// read whole with read() and closed. The two alternate, one pass each per
-// round, so both see the same machine. It reports, per pass:
+// managers (as the data load runs them, without its log lines), and each of
+// those files opened, read whole with read() and closed. The two alternate,
+// one pass each per round, so both see the same machine. It reports, per pass:
 //   load_us          the catalogue's loads;
 //   raw_read_us      the plain reads;
 //   load_vs_read     load_us / raw_read_us (medians over the rounds);
