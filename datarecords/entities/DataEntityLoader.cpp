@@ -1,8 +1,11 @@
 #include "datarecords/entities/DataEntityLoader.h"
 
+#include <climits>
+#include <cstdint>
 #include <string>
 
 #include "datarecords/entities/record/DataStreams.h"
+#include "datarecords/entities/record/RecordBuffer.h"
 #include "master_libs/Kesto/System.h"
 #include "master_libs/Kesto/core/String.h"
 #include "master_libs/Kesto/stream/IStream.h"
@@ -34,8 +37,19 @@ int DataEntityLoader::LoadFile(const kesto::String& group, const kesto::String& 
     stream->Start();
     int result = -1;
     if (stream->IsOpen()) {
-        DataStreamReader input(*stream);
-        const Kept kept = read(input);
+        // Records are read field by field: straight from the stream's bytes
+        // when it hands them out whole, through the stream otherwise.
+        const uint32_t size = stream->Size();
+        const uint8_t* bytes = size <= INT_MAX && stream->Tell() == 0 ? stream->Map(size, false) : nullptr;
+        Kept kept{};
+        if (bytes != nullptr) {
+            CRecordBufferInput input(bytes, static_cast<int>(size));
+            kept = read(input);
+            stream->Unmap();
+        } else {
+            DataStreamReader input(*stream);
+            kept = read(input);
+        }
         const std::string line = std::string(name.c_str()) + " (" + group.c_str() +
                                  "): " + std::to_string(kept.added) + " records kept";
         g_logSink(line.c_str());

@@ -40,15 +40,13 @@ IStream* DirStreamFactory::Open(const String& name) {
     auto found = m_table.find(name);
     if (found == m_table.end()) return nullptr;
     MMapStream* stream = new MMapStream(std::string(m_path.c_str()) + name.c_str());
-    stream->Start();
-    if (!stream->IsOpen()) {
+    // Only looked at: the bytes are read or mapped at the caller's own Start.
+    if (!stream->Look()) {
         delete stream;
         return nullptr;
     }
     stream->SetName(name);
     found->second.streams.push_back(stream);
-    // The mapping is released until the caller's own Start.
-    stream->Finish();
     return stream;
 }
 

@@ -1,6 +1,6 @@
 #pragma once
-// Serves the files of one folder (not its subfolders), each as a
-// memory-mapped stream. Names are matched without regard to case, and the
+// Serves the files of one folder (not its subfolders), each as an
+// MMapStream. Names are matched without regard to case, and the
 // file is opened under its lower-case name.
 
 #include "master_libs/Kesto/stream/TableStreamFactory.h"

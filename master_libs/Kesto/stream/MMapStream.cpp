@@ -5,12 +5,43 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <cerrno>
 #include <cstring>
 
 #include "master_libs/Kesto/stream/StreamUtil.h"
 
 namespace kesto {
 namespace stream {
+
+namespace {
+
+// The size of a regular file this stream can serve (positions and sizes are
+// 32-bit, an empty file is not served); 0 for any other.
+uint32_t ServedSize(const struct stat& st) {
+    if (!S_ISREG(st.st_mode)) return 0;
+    if (st.st_size <= 0 || static_cast<uint64_t>(st.st_size) > UINT32_MAX) return 0;
+    return static_cast<uint32_t>(st.st_size);
+}
+
+uint32_t ServedSize(int fd) {
+    struct stat st;
+    return ::fstat(fd, &st) == 0 ? ServedSize(st) : 0;
+}
+
+// Reads up to `size` bytes from the start of `fd`; the count read, or -1.
+int64_t ReadAll(int fd, uint8_t* dest, uint32_t size) {
+    uint32_t done = 0;
+    while (done < size) {
+        const ssize_t n = ::read(fd, dest + done, size - done);
+        if (n < 0 && errno == EINTR) continue;
+        if (n < 0) return -1;
+        if (n == 0) break;  // the file shrank since fstat
+        done += static_cast<uint32_t>(n);
+    }
+    return done;
+}
+
+}  // namespace
 
 MMapStream::MMapStream(const std::string& path) : m_path(path) {
     LowerCaseFileName(m_path);
@@ -20,18 +51,35 @@ MMapStream::~MMapStream() {
     UnmapFile();
 }
 
+bool MMapStream::Look() {
+    struct stat st;
+    if (::stat(m_path.c_str(), &st) != 0 || ServedSize(st) == 0 || ::access(m_path.c_str(), R_OK) != 0)
+        return false;
+    if (m_address == nullptr) m_size = ServedSize(st);
+    return true;
+}
+
 void MMapStream::Start() {
     ++m_useCount;
     if (m_useCount != 1 || m_address != nullptr) return;
     const int fd = ::open(m_path.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK);
     if (fd < 0) return;
-    struct stat st;
-    if (::fstat(fd, &st) == 0 && S_ISREG(st.st_mode)) {
-        // Positions and sizes are 32-bit: a larger file is not served.
-        if (st.st_size > 0 && static_cast<uint64_t>(st.st_size) <= UINT32_MAX) {
-            m_size = static_cast<uint32_t>(st.st_size);
-            void* at = ::mmap(nullptr, m_size, PROT_READ, MAP_SHARED, fd, 0);
-            if (at != MAP_FAILED) m_address = static_cast<const uint8_t*>(at);
+    const uint32_t size = ServedSize(fd);
+    if (size > 0 && size <= kReadLimit) {
+        // A small file costs less read once than mapped, faulted in and unmapped.
+        m_buffer.reset(new uint8_t[size]);  // not zeroed: the read fills it
+        const int64_t got = ReadAll(fd, m_buffer.get(), size);
+        if (got > 0) {
+            m_size = static_cast<uint32_t>(got);
+            m_address = m_buffer.get();
+        } else {
+            m_buffer.reset();
+        }
+    } else if (size > 0) {
+        void* at = ::mmap(nullptr, size, PROT_READ, MAP_SHARED, fd, 0);
+        if (at != MAP_FAILED) {
+            m_size = size;
+            m_address = static_cast<const uint8_t*>(at);
         }
     }
     ::close(fd);
@@ -45,7 +93,11 @@ void MMapStream::Finish() {
 }
 
 void MMapStream::UnmapFile() {
-    if (m_address != nullptr) ::munmap(const_cast<uint8_t*>(m_address), m_size);
+    if (m_buffer != nullptr) {
+        m_buffer.reset();
+    } else if (m_address != nullptr) {
+        ::munmap(const_cast<uint8_t*>(m_address), m_size);
+    }
     m_address = nullptr;
     m_mapped = false;
 }

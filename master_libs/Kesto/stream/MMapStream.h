@@ -1,9 +1,11 @@
 #pragma once
-// A read-only stream over a memory-mapped file. The mapping exists from the
-// first Start to the last Finish; Map returns addresses inside it, so mapped
-// files are read in place without copying.
+// A read-only stream over a file's bytes in memory: a file of up to
+// kReadLimit bytes is read whole with one read, a larger one memory-mapped.
+// The bytes exist from the first Start to the last Finish; Map returns
+// addresses inside them, so callers read them in place without a copy of their own.
 
 #include <cstdint>
+#include <memory>
 #include <string>
 
 #include "master_libs/Kesto/stream/IStream.h"
@@ -13,6 +15,9 @@ namespace stream {
 
 class MMapStream : public IStream {
 public:
+    // The largest file read into memory rather than mapped.
+    static constexpr uint32_t kReadLimit = 64 * 1024;
+
     // Lower-cases the file-name part of `path`. Unnamed until SetName.
     explicit MMapStream(const std::string& path);
     ~MMapStream() override;
@@ -30,13 +35,18 @@ public:
     uint32_t Size() override { return m_size; }
     String GetName() const override { return m_name; }
     bool IsOpen() const override { return m_address != nullptr; }
+    // True when Start could serve the file: a readable regular file, not
+    // empty, under 4 GiB. Opens and reads nothing; Size is the file's from
+    // now on, before any Start.
+    bool Look();
     void SetName(const String& name) { m_name = name; }
 
 private:
     void UnmapFile();
 
     std::string m_path;
-    const uint8_t* m_address = nullptr;
+    const uint8_t* m_address = nullptr;  // into m_buffer, or the mapping
+    std::unique_ptr<uint8_t[]> m_buffer;
     uint32_t m_size = 0;
     uint32_t m_position = 0;
     bool m_mapped = false;

@@ -353,37 +353,83 @@ TEST(FileStream, SizeFollowsWrites) {
     EXPECT_EQ(s.Tell(), 4u);
 }
 
-TEST(MMapStream, MapsBetweenStartAndFinishAndReadsClamp) {
-    TempDir dir;
-    dir.Put("data.bin", "0123456789");
-    MMapStream s(dir / "DATA.BIN");
-    EXPECT_FALSE(s.IsOpen());
-    char buf[16] = {};
-    EXPECT_EQ(s.Read(buf, 4), 0u);
-    s.Start();
-    ASSERT_TRUE(s.IsOpen());
-    EXPECT_EQ(s.Size(), 10u);
-    s.SeekBeg(7);
-    EXPECT_EQ(s.Read(buf, 16), 3u);
-    EXPECT_EQ(std::string(buf, 3), "789");
-    EXPECT_EQ(s.Read(buf, 1), 0u);
-    s.SeekBeg(2);
-    const uint8_t* at = s.Map(8, false);
-    ASSERT_NE(at, nullptr);
-    EXPECT_EQ(*at, '2');
-    EXPECT_EQ(s.Map(9, false), nullptr);
-    s.Start();
-    s.Finish();
-    EXPECT_TRUE(s.IsOpen());
-    s.Finish();
-    EXPECT_FALSE(s.IsOpen());
-    EXPECT_EQ(s.Map(0, false), nullptr);
+// Both ways of holding the bytes: a small file read whole, a large one mapped.
+TEST(MMapStream, ServesTheFileBetweenStartAndFinishAndReadsClamp) {
+    const uint32_t sizes[] = {10, MMapStream::kReadLimit, MMapStream::kReadLimit + 7};
+    for (const uint32_t size : sizes) {
+        SCOPED_TRACE(size);
+        TempDir dir;
+        std::string bytes(size, '\0');
+        for (uint32_t i = 0; i < size; ++i) bytes[i] = static_cast<char>('0' + i % 10);
+        dir.Put("data.bin", bytes);
+        MMapStream s(dir / "DATA.BIN");
+        EXPECT_FALSE(s.IsOpen());
+        char buf[16] = {};
+        EXPECT_EQ(s.Read(buf, 4), 0u);
+        s.Start();
+        ASSERT_TRUE(s.IsOpen());
+        EXPECT_EQ(s.Size(), size);
+        EXPECT_EQ(ReadAll(s), bytes);
+        s.SeekBeg(size - 3);
+        EXPECT_EQ(s.Read(buf, 16), 3u);
+        EXPECT_EQ(std::string(buf, 3), bytes.substr(size - 3));
+        EXPECT_EQ(s.Read(buf, 1), 0u);
+        s.SeekBeg(2);
+        const uint8_t* at = s.Map(size - 2, false);
+        ASSERT_NE(at, nullptr);
+        EXPECT_EQ(*at, '2');
+        EXPECT_EQ(at[size - 3], static_cast<uint8_t>(bytes.back()));
+        EXPECT_EQ(s.Map(size - 1, false), nullptr);
+        s.Start();
+        s.Finish();
+        EXPECT_TRUE(s.IsOpen());
+        s.Finish();
+        EXPECT_FALSE(s.IsOpen());
+        EXPECT_EQ(s.Map(0, false), nullptr);
 
+        // The next Start reads the file as it is then, shorter or longer.
+        for (const std::string& now : {std::string("short"), bytes + "tail"}) {
+            dir.Put("data.bin", now);
+            s.Start();
+            ASSERT_TRUE(s.IsOpen());
+            EXPECT_EQ(s.Size(), now.size());
+            EXPECT_EQ(ReadAll(s), now);
+            s.Finish();
+        }
+    }
+
+    TempDir dir;
     MMapStream missing(dir / "nothing");
     missing.Start();
     EXPECT_FALSE(missing.IsOpen());
+    char buf[1];
     EXPECT_EQ(missing.Read(buf, 1), 0u);
     missing.Finish();
+}
+
+TEST(MMapStream, LookFindsTheFilesStartCanServeAndTheirSize) {
+    TempDir dir;
+    dir.Put("small.bin", "abc");
+    dir.Put("empty.bin", "");
+    dir.Put("folder/inside.bin", "x");
+    struct Case {
+        const char* name;
+        bool served;
+        uint32_t size;
+    } cases[] = {
+        {"small.bin", true, 3}, {"SMALL.BIN", true, 3}, {"empty.bin", false, 0},
+        {"folder", false, 0},   {"missing", false, 0},  {"folder/INSIDE.BIN", true, 1},
+    };
+    for (const Case& c : cases) {
+        MMapStream looked(dir / c.name);
+        EXPECT_EQ(looked.Look(), c.served) << c.name;
+        EXPECT_EQ(looked.Size(), c.size) << c.name;
+        EXPECT_FALSE(looked.IsOpen()) << c.name;
+        MMapStream s(dir / c.name);
+        s.Start();
+        EXPECT_EQ(s.IsOpen(), c.served) << c.name;
+        s.Finish();
+    }
 }
 
 }  // namespace

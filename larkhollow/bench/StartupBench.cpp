@@ -1,0 +1,159 @@
+// The program's start-up, each run a process of its own on the generated
+// data, headless at 960 x 640, with a fresh user folder:
+//   BM_FirstFrame       the time from starting the process to its "first
+//                       frame" line, against the same for an empty EGL +
+//                       OpenGL ES 2.0 program (larkhollow_empty_gl); the two
+//                       alternate. Reports program_ms, empty_gl_ms and
+//                       empty_vs_program (empty_gl_ms / program_ms: 1 would
+//                       be a program that starts as fast as an empty one),
+//                       and main_to_frame_ms, the part the program itself
+//                       counts from its main on (its line says it).
+//   BM_ColdStartToTown  the time from starting the process to the player's
+//                       own town shown (the intro story told beforehand, as
+//                       a returning player's folder has it): town_ms.
+// Medians over the runs.
+//
+//   EGL_PLATFORM=surfaceless ./larkhollow_startup_bench   (or scripts/bench.sh)
+
+#include <benchmark/benchmark.h>
+#include <fcntl.h>
+#include <signal.h>
+#include <spawn.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <chrono>
+#include <cstdio>
+#include <functional>
+#include <string>
+#include <vector>
+
+#include "larkhollow/tests/StoryTold.h"
+#include "master_libs/Kesto/testing/TempDir.h"
+
+extern char** environ;
+
+namespace {
+
+constexpr int kFirstFrameRuns = 15;
+constexpr int kTownRuns = 7;
+
+double Median(std::vector<double> values) {
+    std::sort(values.begin(), values.end());
+    return values[values.size() / 2];
+}
+
+// Starts `args` with its standard output on a pipe and returns the
+// milliseconds until it wrote a line `wanted` accepts (into `matched`, when
+// given), then waits for its end; -1 when it did not start, wrote no such
+// line or failed.
+double MillisToLine(const std::vector<std::string>& args,
+                    const std::function<bool(const std::string&)>& wanted, std::string* matched = nullptr) {
+    int pipeEnds[2];
+    if (::pipe2(pipeEnds, O_CLOEXEC) != 0) return -1;
+    posix_spawn_file_actions_t actions;
+    posix_spawn_file_actions_init(&actions);
+    posix_spawn_file_actions_adddup2(&actions, pipeEnds[1], 1);
+    posix_spawn_file_actions_addopen(&actions, 2, "/dev/null", O_WRONLY, 0);
+    std::vector<char*> argv;
+    for (const std::string& a : args) argv.push_back(const_cast<char*>(a.c_str()));
+    argv.push_back(nullptr);
+    pid_t pid = -1;
+    const auto start = std::chrono::steady_clock::now();
+    const int failed = posix_spawn(&pid, argv[0], &actions, nullptr, argv.data(), environ);
+    posix_spawn_file_actions_destroy(&actions);
+    ::close(pipeEnds[1]);
+    double ms = -1;
+    if (failed == 0) {
+        std::string line;
+        char buffer[4096];
+        ssize_t n = 0;
+        while (ms < 0 && (n = ::read(pipeEnds[0], buffer, sizeof buffer)) > 0) {
+            for (ssize_t i = 0; i < n && ms < 0; ++i) {
+                if (buffer[i] != '\n') {
+                    line += buffer[i];
+                    continue;
+                }
+                if (wanted(line)) {
+                    ms = std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - start)
+                             .count();
+                    if (matched != nullptr) *matched = line;
+                }
+                line.clear();
+            }
+        }
+        // The rest of its output is not looked at.
+        while (::read(pipeEnds[0], buffer, sizeof buffer) > 0) {
+        }
+        int status = 0;
+        if (waitpid(pid, &status, 0) != pid || !WIFEXITED(status) || WEXITSTATUS(status) != 0) ms = -1;
+    }
+    ::close(pipeEnds[0]);
+    return ms;
+}
+
+std::vector<std::string> ProgramArgs(const std::string& user, int frames) {
+    return {LARKHOLLOW_PROGRAM, "--headless", "--frames", std::to_string(frames), "--size", "960x640",
+            "--user-dir",       user,         "--data",   LARK_DATA_DIR};
+}
+
+bool IsFirstFrame(const std::string& line) {
+    return line.find("first frame") != std::string::npos;
+}
+
+void BM_FirstFrame(benchmark::State& state) {
+    std::vector<double> program, empty, ratios, fromMain;
+    for (auto _ : state) {
+        for (int run = 0; run < kFirstFrameRuns; ++run) {
+            const double bare = MillisToLine({LARKHOLLOW_EMPTY_GL, "960x640"}, &IsFirstFrame);
+            const kesto_test::TempDir dir;
+            std::string line;
+            const double own = MillisToLine(ProgramArgs(dir / "user", 2), &IsFirstFrame, &line);
+            long long counted = -1;
+            if (std::sscanf(line.c_str(), "larkhollow: first frame %lld ms", &counted) != 1) counted = -1;
+            if (bare < 0 || own < 0 || counted < 0) {
+                state.SkipWithError("a run showed no first frame");
+                return;
+            }
+            empty.push_back(bare);
+            program.push_back(own);
+            ratios.push_back(bare / own);
+            fromMain.push_back(static_cast<double>(counted));
+        }
+    }
+    state.counters["program_ms"] = Median(program);
+    state.counters["empty_gl_ms"] = Median(empty);
+    state.counters["empty_vs_program"] = Median(ratios);
+    state.counters["main_to_frame_ms"] = Median(fromMain);
+}
+BENCHMARK(BM_FirstFrame)->Iterations(1)->Unit(benchmark::kMillisecond);
+
+// A line of --list-seams, which the program prints once the first town is shown.
+bool IsSeamLine(const std::string& line) {
+    const bool named = line.size() > 5 && line.find(' ') == line.size() - 5;
+    return named && (line.ends_with(" real") || line.ends_with(" null"));
+}
+
+void BM_ColdStartToTown(benchmark::State& state) {
+    std::vector<double> town;
+    for (auto _ : state) {
+        for (int run = 0; run < kTownRuns; ++run) {
+            const kesto_test::TempDir dir;
+            const std::string user = dir / "user";
+            larktest::TellStory(user, 0);
+            std::vector<std::string> args = ProgramArgs(user, 3000);
+            args.insert(args.end(), {"--start-time", "0", "--list-seams"});
+            const double ms = MillisToLine(args, &IsSeamLine);
+            if (ms < 0) {
+                state.SkipWithError("the town was not shown");
+                return;
+            }
+            town.push_back(ms);
+        }
+    }
+    state.counters["town_ms"] = Median(town);
+}
+BENCHMARK(BM_ColdStartToTown)->Iterations(1)->Unit(benchmark::kMillisecond);
+
+}  // namespace

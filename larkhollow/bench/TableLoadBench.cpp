@@ -1,0 +1,123 @@
+// The game's table load against a plain read of the same files: the 73 loads
+// of the table catalogue from the generated data's base tables into their
+// managers (as the data load runs them, without its log lines), and each of
+// those files opened, read whole with read() and closed. The two alternate,
+// one pass each per round, so both see the same machine. It reports, per pass:
+//   load_us          the catalogue's loads;
+//   raw_read_us      the plain reads;
+//   load_vs_read     load_us / raw_read_us (medians over the rounds);
+//   bytes            the bytes of the files the catalogue reads.
+//
+//   ./larkhollow_tables_bench   (or scripts/bench.sh)
+
+#include <benchmark/benchmark.h>
+#include <fcntl.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <chrono>
+#include <string>
+#include <vector>
+
+#include "datarecords/entities/DataEntityLoader.h"
+#include "datarecords/entities/rw/EntityRWSelector.h"
+#include "game/application/Game.h"
+#include "game/core/input/SoundServices.h"
+#include "game/features/FeatureServices.h"
+#include "game/online/OnlineServices.h"
+#include "game/online/PackManager.h"
+#include "game/player/ShopServices.h"
+#include "master_libs/Kesto/System.h"
+#include "master_libs/Kesto/stream/StreamManager.h"
+#include "master_libs/Kesto/testing/TempDir.h"
+#include "master_libs/Kesto/testing/UserFolderShell.h"
+
+namespace {
+
+constexpr int kRounds = 200;
+const std::string kTables = std::string(LARK_DATA_DIR) + "/entities/";
+
+double MicrosSince(std::chrono::steady_clock::time_point start) {
+    return std::chrono::duration<double, std::micro>(std::chrono::steady_clock::now() - start).count();
+}
+
+double Median(std::vector<double> values) {
+    std::sort(values.begin(), values.end());
+    return values[values.size() / 2];
+}
+
+// Every catalogue file opened, read whole and closed; the bytes read, or -1.
+long long ReadCatalogueFiles(std::vector<char>& buffer) {
+    long long total = 0;
+    for (const Game::TableLoad& row : Game::GetTableCatalogue()) {
+        const int fd = ::open((kTables + row.file).c_str(), O_RDONLY | O_CLOEXEC);
+        if (fd < 0) return -1;
+        ssize_t n = 0;
+        while ((n = ::read(fd, buffer.data(), buffer.size())) > 0) total += n;
+        ::close(fd);
+        if (n < 0) return -1;
+    }
+    return total;
+}
+
+void NoLog(const char*) {}
+
+void BM_TableLoad(benchmark::State& state) {
+    const kesto_test::TempDir dir;
+    kesto_test::UserFolderShell shell(dir / "user/");
+    kesto::System::SetShell(&shell);
+    kesto::stream::StreamManager::ResetForTests();
+    RegisterGameEntityReaders();
+    DataEntityLoader::SetLogSink(&NoLog);
+    if (!kesto::stream::StreamManager::GetInstance().AddFolder(kesto::stream::StreamManager::GetMainGroup(),
+                                                               kTables, "")) {
+        state.SkipWithError("no generated tables");
+        return;
+    }
+    // The managers as the data load makes them, its neighbours in their null
+    // forms (nothing beyond the tables is set up or started).
+    game::NullFeatureServices features;
+    game::NullOnlineServices online;
+    game::NullShopServices shop;
+    game::NullSoundServices sound;
+    new game::DLC::PackManager(dir / "packs/");
+    Game* game = new Game();
+    Game::Services services;
+    services.features = &features;
+    services.online = &online;
+    services.shop = &shop;
+    services.sound = &sound;
+    game->SetServices(services);
+    game->LoadGameData();
+
+    std::vector<char> buffer(1 << 16);
+    std::vector<double> loads, reads, ratios;
+    long long bytes = 0;
+    for (auto _ : state) {
+        for (int round = 0; round < kRounds; ++round) {
+            auto start = std::chrono::steady_clock::now();
+            game::DLC::PackManager& packs = *game::DLC::PackManager::GetInstance();
+            for (const Game::TableLoad& row : Game::GetTableCatalogue()) row.load(packs, row.file);
+            loads.push_back(MicrosSince(start));
+            start = std::chrono::steady_clock::now();
+            bytes = ReadCatalogueFiles(buffer);
+            reads.push_back(MicrosSince(start));
+            ratios.push_back(loads.back() / reads.back());
+        }
+    }
+    Game::DestroyInstance();
+    DataEntityLoader::SetLogSink(nullptr);
+    kesto::stream::StreamManager::ResetForTests();
+    kesto::System::SetShell(nullptr);
+    if (bytes <= 0) {
+        state.SkipWithError("the catalogue's files could not be read");
+        return;
+    }
+    state.counters["load_us"] = Median(loads);
+    state.counters["raw_read_us"] = Median(reads);
+    state.counters["load_vs_read"] = Median(ratios);
+    state.counters["bytes"] = static_cast<double>(bytes);
+}
+BENCHMARK(BM_TableLoad)->Iterations(1)->Unit(benchmark::kMillisecond);
+
+}  // namespace
