@@ -376,7 +376,7 @@ std::int64_t CPetData::SleepLength() const {
 }
 
 void CPetData::StartSleep(std::int64_t time) {
-    m_entity.SetSleepStart(ClampToInt(time));
+    m_entity.SetSleepStart(time);
     const std::int64_t fire = std::max<std::int64_t>(time + SleepLength(), 0);
     IPetReminders& reminders = m_services.reminders;
     const std::uint64_t key = m_entity.GetReminderKey();
