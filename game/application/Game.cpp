@@ -1095,6 +1095,11 @@ public:
     void TrackEvent(int eventId, int value1, int value2) override {
         m_tracking().SendEvent(eventId, {value1, value2, game::GetTrackingLevelValue()});
     }
+    void TrackEventValues(int eventId, const std::vector<int>& values) override {
+        std::vector<std::int64_t> sent(values.begin(), values.end());
+        sent.push_back(game::GetTrackingLevelValue());
+        m_tracking().SendEvent(eventId, sent);
+    }
     bool IsTablet() const override { return m_game.IsTablet(); }
     bool IsLargeScreen() const override { return m_game.isLargeScreen; }
     bool IsHighRes() const override { return m_game.isHighRes; }

@@ -158,8 +158,7 @@ void CPetBuilding::RegisterReminder() {
     // A building being placed has no id yet: no key to file it under.
     if (pet.GetReminderKey() == 0 || GetTemplate() == nullptr) return;
     const int level = GetPetLevel();
-    const std::int64_t fire =
-        static_cast<std::int64_t>(pet.GetSleepStart()) + m_tables.GetSleepSeconds(GetUpgradeLevel(), level);
+    const std::int64_t fire = pet.GetSleepStart() + m_tables.GetSleepSeconds(GetUpgradeLevel(), level);
     const std::uint64_t fireTime = fire > 0 ? static_cast<std::uint64_t>(fire) : 0u;
     if (level < 1) {
         GetSession().petReminders.SetEntry(pet.GetReminderKey(), fireTime, Text(GetTemplate()->GetTextId()),

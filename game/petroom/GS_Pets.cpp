@@ -270,6 +270,7 @@ void GS_Pets::ResumeState() {
         SoundMgr::GetInstance()->PlayMusic(kesto::String(kMusic),
                                            kesto::stream::StreamManager::GetMainGroup(), 1, 0, 1);
     }
+    m_petData->PlayPetSound();
     if (tutorialPet && m_session.townPlayer.GetPetTutorialStep() == 39) SetTutorialStep(40);
 }
 

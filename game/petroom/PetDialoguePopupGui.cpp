@@ -36,6 +36,9 @@ CPetDialoguePopupGui::CPetDialoguePopupGui(IPetRoomScreen& screen, std::string t
     // The layout is shared: an earlier popup may have faded it.
     layout->SetAlpha(1.0f);
     for (int element : kArt) layout->SetWord(element, w::kSpriteAlpha, kOpaque);
+    for (int element : kTownAdvisor) {
+        if (layout->IsElement(element)) layout->SetElementShown(element, false);
+    }
     for (int element : {kText, kOkCaption}) layout->SetWord(element, w::kTextAlpha, kOpaque);
     layout->SetButtonVisible(kOkButton, withOk);
     layout->SetButtonVisible(kSecondButton, true);

@@ -22,6 +22,10 @@ public:
     // Layout elements: the art, the text, the OK caption, the OK and the
     // second button, and the box that places the popup.
     static constexpr int kArt[3] = {0, 1, 2};
+    // The town advisor's looks and mark, in the same layout: not the pet
+    // screen's, so hidden while this popup is built; the town's tutorial
+    // window sets them again when it shows.
+    static constexpr int kTownAdvisor[4] = {3, 4, 5, 14};
     static constexpr int kText = 6, kOkCaption = 7, kOkButton = 8, kSecondButton = 9, kPlacement = 13;
     static constexpr const char* kCloseSound = "sfx_ui_close_window.mpc";
 

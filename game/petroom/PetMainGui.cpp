@@ -12,6 +12,7 @@
 #include "game/core/framework/GameClock.h"
 #include "game/core/framework/StringMgr.h"
 #include "game/core/graphics/SpriteMgr.h"
+#include "game/core/graphics/SpritePlayer.h"
 #include "game/gui/GUILayout.h"
 #include "game/gui/GUIStack.h"
 #include "game/gui/PlayerInfoGui.h"
@@ -21,6 +22,7 @@
 #include "game/petroom/PetHudPopupGui.h"
 #include "game/petroom/PetRoomView.h"
 #include "game/petroom/PetSceneObject.h"
+#include "game/petroom/PetSprites.h"
 #include "game/petroom/PetToyGui.h"
 #include "game/pets/PetData.h"
 
@@ -294,10 +296,20 @@ void CPetMainGui::OnPetHatched() {
 void CPetMainGui::Update(int elapsedMs) {
     CGui::Update(elapsedMs);
     m_room.Update(elapsedMs);
+    if (SpritePlayer* avatar = Avatar()) avatar->Update(elapsedMs);
     RefreshTimerState();
     m_pettingBar.Update(GetLayout(), elapsedMs);
     m_playBar.Update(GetLayout(), elapsedMs);
     m_foodBar.Update(GetLayout(), elapsedMs);
+}
+
+SpritePlayer* CPetMainGui::Avatar() {
+    const int level = Pet().GetLevel();
+    if (level != m_avatarLevel) {
+        m_avatarLevel = level;
+        m_avatar = MakePetSpritePlayer(Pet().GetAvatar(), true);
+    }
+    return m_avatar.get();
 }
 
 // ---------------------------------------------------------- item windows
@@ -379,7 +391,10 @@ void CPetMainGui::RenderOverlay() {
     if (layout != nullptr) {
         CPetData& pet = Pet();
         const bool hatched = pet.GetLevel() > 0;
+        SpritePlayer* avatar = Avatar();
+        if (avatar != nullptr) avatar->FitToRect(ElementRect(kPortrait), layout->GetScale());
         if (hatched) {
+            if (avatar != nullptr) avatar->Draw();
             layout->DrawText(std::to_string(pet.GetLevel()), kLevelText, 0.0f, 0.0f, false, kWhite);
             layout->DrawText(pet.GetPetName(), kNameText, 0.0f, 0.0f, false, kWhite);
         }

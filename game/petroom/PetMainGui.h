@@ -23,6 +23,7 @@ class CPetToyGui;
 class GS_Pets;
 class GUILayout;
 class PetHudPopupGui;
+class SpritePlayer;
 
 // A need gauge's full-marker: shown while the need is full, or blinking.
 class PetProgressBar {
@@ -160,10 +161,14 @@ private:
     int TutorialStep() const;
     void PushItemWindow(CGui* window, int tutorialStep);
     void DropItemWindow(CGui* window);
+    // The avatar of the pet's level, made again when the level changes.
+    SpritePlayer* Avatar();
 
     GS_Pets& m_screen;
     CPetRoomView& m_room;
     std::unique_ptr<PetHudPopupGui> m_infoPopup;
+    std::unique_ptr<SpritePlayer> m_avatar;
+    int m_avatarLevel = -1;
     PetProgressBar m_pettingBar;
     PetProgressBar m_foodBar;
     PetProgressBar m_playBar;

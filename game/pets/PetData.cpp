@@ -20,6 +20,7 @@
 #include "game/core/framework/GameClock.h"
 #include "game/core/framework/NumberText.h"
 #include "game/core/framework/StringMgr.h"
+#include "game/core/input/SoundMgr.h"
 #include "game/market/prices/MarketPricing.h"
 #include "game/online/TrackingServices.h"
 #include "game/pets/PetKeeper.h"
@@ -33,6 +34,8 @@ constexpr int kEventTouch = 36201;
 constexpr int kEventFood = 36200;
 constexpr int kEventToy = 36199;
 constexpr float kHappyShare = 0.49f;
+// The sound file of a pet kind that has no ambient sound.
+constexpr const char* kNoSoundFile = "error.mpc";
 
 std::string Text(const std::string& key) {
     const StringMgr* strings = StringMgr::GetInstance();
@@ -376,7 +379,7 @@ std::int64_t CPetData::SleepLength() const {
 }
 
 void CPetData::StartSleep(std::int64_t time) {
-    m_entity.SetSleepStart(ClampToInt(time));
+    m_entity.SetSleepStart(time);
     const std::int64_t fire = std::max<std::int64_t>(time + SleepLength(), 0);
     IPetReminders& reminders = m_services.reminders;
     const std::uint64_t key = m_entity.GetReminderKey();
@@ -517,6 +520,14 @@ bool CPetData::GetKindIcon(PetSpriteRef& icon) const {
     icon = {ToBinarySpritePath(building->GetSprite3()), building->GetSpriteFolder3(),
             ParseDecimalDigits(anim.c_str(), static_cast<int>(anim.size()))};
     return true;
+}
+
+int CPetData::PlayPetSound() const {
+    const CPetBuildingTemplateEntity* building = m_tables.GetTemplate();
+    if (building == nullptr || building->GetSoundFile() == kNoSoundFile || !SoundMgr::HasInstance())
+        return -1;
+    return SoundMgr::GetInstance()->PlaySound(kesto::String(building->GetSoundFile()),
+                                              kesto::String(building->GetPetString1()), true, 1.0f);
 }
 
 std::string CPetData::GetRoomSpriteFile() const {

@@ -141,6 +141,9 @@ public:
     bool IsTutorialPet() const;
     void SetTutorialPet(bool tutorialPet);
     bool IsSpecialBuilding() const;
+    // Starts the pet kind's ambient sound, looping; the id the sound manager
+    // gave it, or -1 when the kind has none or it cannot play.
+    int PlayPetSound() const;
     const ModelInfo& GetCurrentModel() const { return m_models[m_level]; }
     float GetModelScale() const { return m_scales[m_level]; }
     // The avatar of the current level (the windows make its player).

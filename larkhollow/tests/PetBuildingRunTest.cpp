@@ -506,6 +506,13 @@ TEST(PetBuildingRun, APuppyHouseBoughtInTheShopIsPlacedSavedAndVisited) {
     // (data/textures/egg_shell.json) at the room's marker, below the middle.
     EXPECT_GT(petShot.Count(0, 0, 960, 640, Colour{0xc9, 0xa7, 0x7c}, 18), 250000) << "no room";
     EXPECT_GT(petShot.Count(380, 220, 580, 480, Colour{0xf0, 0xe8, 0xd0}, 40), 8000) << "no egg";
+    // The dialogue (data/gui/level90.json, data/sprites/tutorialui.json): its
+    // speech bubble, and none of the town advisor's looks left of it.
+    EXPECT_GT(petShot.Count(230, 430, 810, 580, Colour{0xf8, 0xf0, 0xdc}, 12), 20000) << "no speech bubble";
+    for (const Colour advisor :
+         {Colour{0xe0, 0x90, 0x40}, Colour{0x5a, 0xa0, 0x50}, Colour{0x80, 0x88, 0x90}})
+        EXPECT_LT(petShot.Count(0, 380, 190, 640, advisor, 12), 200)
+            << "the town advisor in the pet dialogue";
     ASSERT_TRUE(PetGame::hintShotWritten);
     const Shot hintShot(PetGame::hintShot);
     ASSERT_TRUE(hintShot.Valid());

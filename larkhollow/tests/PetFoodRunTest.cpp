@@ -250,7 +250,7 @@ private:
             map->AddElement(game::CMapElement::Create(*record, map), false));
         if (pet == nullptr) return;
         pet->GetPetEntityForEdit().SetPetXp(300);
-        pet->GetPetEntityForEdit().SetSleepStart(static_cast<int>(run.clock.GetGameTime() - 100000));
+        pet->GetPetEntityForEdit().SetSleepStart(run.clock.GetGameTime() - 100000);
         run.purse.Apply({.reason = game::PurseReason::kReward,
                          .entry = game::PurseEntry::kPetToy,
                          .amount = 1,

@@ -124,7 +124,7 @@ private:
         const std::int64_t now = town.GetSession().clock.GetGameTime();
         opened = larktest::VisitNewPuppyHouse(town, [now](CPetBuildingEntity& egg) {
                      egg.SetPetXp(CPetBuildingEntity::PET_XP_EGG_INCUBATING);
-                     egg.SetSleepStart(static_cast<int>(now - 100000));
+                     egg.SetSleepStart(now - 100000);
                      egg.SetPettingCounter(2);  // of 3 (data/tables/petlevelstats.json, level 0)
                  }) != nullptr;
     }

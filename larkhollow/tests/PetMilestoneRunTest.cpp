@@ -207,6 +207,14 @@ TEST(PetMilestoneRun, APetIsAdoptedHatchedNamedAndFedTheSameEveryTimeAndKeptOnRe
         EXPECT_GE((*house)["Experience"].asInt(), 0) << "still an egg";
         // The food counter (Int1) holds the cake's points.
         EXPECT_EQ((*house)["Int1"].asInt(), kCarrotCakePoints);
+        // The incubation began in the run, at a game time (timeRatio 12 in
+        // data/config/gameconfig.xml) past 32 bits: kept whole, and the
+        // 32-bit member at its maximum.
+        const long long gameStart = kAdoption / 1000 * 12;
+        const long long gameEnd = (kAdoption + std::stoll(kAdoptionFrames) * 1000 / 60) / 1000 * 12;
+        EXPECT_GE((*house)["SleepStartTime"].asInt64(), gameStart);
+        EXPECT_LE((*house)["SleepStartTime"].asInt64(), gameEnd);
+        EXPECT_EQ((*house)["Int4"].asInt(), 2147483647);
         EXPECT_EQ(
             larktest::PlayerWithoutEnergy(larktest::DumpSaved(dir, "save", user + "/documents/gameplayer")),
             larktest::PlayerWithoutEnergy(player));

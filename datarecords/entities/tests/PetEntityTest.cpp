@@ -1,7 +1,8 @@
 // The pet types: kind queries of the pet templates, the pet level of a pet
 // building, the level ranges of the per-kind pet tables (valid only within
 // 0-10, dropped on load otherwise), the statistic scaling and the pet
-// building's member-wise copy.
+// building's member-wise copy; the sleep start, whole past 32 bits
+// and as older 32-bit records meant it.
 
 #include <gtest/gtest.h>
 
@@ -86,6 +87,45 @@ TEST_F(PetEntityTest, APetBuildingWithAnEmptyNameReadsItEmpty) {
     EXPECT_EQ(building.GetName(), "");
     EXPECT_EQ(building.GetPetLevel(), 2);
     EXPECT_EQ(CPetBuildingEntity().GetName(), "MY PET");
+}
+
+// Game time at the shipped time ratio (12) in 2027 is past 32 bits.
+TEST_F(PetEntityTest, ASleepStartPastThirtyTwoBitsSurvivesTheRecord) {
+    for (const std::int64_t start :
+         {std::int64_t{21600000000}, std::int64_t{1700000000}, std::int64_t{0}, std::int64_t{-5}}) {
+        SCOPED_TRACE(start);
+        CPetBuildingEntity building;
+        building.SetSleepStart(start);
+        const Bytes record = WriteRecord(building, kHeadIdSave);
+        CRecordBufferInput in(record);
+        std::unique_ptr<CEntity> read = Registry().ReadEntity(in);
+        ASSERT_NE(read, nullptr);
+        const auto& back = static_cast<CPetBuildingEntity&>(*read);
+        EXPECT_EQ(back.GetSleepStart(), start);
+        // The 32-bit member keeps the time within its range for older readers.
+        EXPECT_EQ(back.GetInt4(), start > std::numeric_limits<int>::max() ? std::numeric_limits<int>::max()
+                                                                          : static_cast<int>(start));
+    }
+}
+
+TEST_F(PetEntityTest, ASleepStartSavedInThirtyTwoBitsOnlyReadsAsItWasMeant) {
+    const struct {
+        std::uint32_t saved;
+        std::int64_t start;
+    } cases[] = {
+        {1700000123u, 1700000123},  // a time that fitted is taken as it is
+        {37u, 37},
+        {0u, 0},
+        {0x7fffffffu, 0},  // the maximum stood for a later time: long past
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.saved);
+        const Bytes record = Record(4, "PETS", Concat({Key(2, 5), U32(c.saved), Key(2, 1), U32(0)}));
+        CRecordBufferInput in(record);
+        std::unique_ptr<CEntity> read = Registry().ReadEntity(in);
+        ASSERT_NE(read, nullptr);
+        EXPECT_EQ(static_cast<CPetBuildingEntity&>(*read).GetSleepStart(), c.start);
+    }
 }
 
 TEST_F(PetEntityTest, APetBuildingCopiesEveryMember) {

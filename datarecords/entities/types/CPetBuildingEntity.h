@@ -28,8 +28,13 @@ public:
     int GetPlayCounter() const { return GetInt3(); }
     void SetPlayCounter(int value) { SetInt3(value); }
     // Game time (seconds) at which the current sleep or incubation began.
-    int GetSleepStart() const { return GetInt4(); }
-    void SetSleepStart(int value) { SetInt4(value); }
+    // Game time outgrows 32 bits, so the whole time goes into its own
+    // 64-bit member; the 32-bit one still gets it, held within its range,
+    // for readers that know only that one. A record with no 64-bit time
+    // was saved before it existed: its 32-bit time counts, except its
+    // maximum, which stood for any later time and reads as 0 (long past).
+    std::int64_t GetSleepStart() const;
+    void SetSleepStart(std::int64_t time);
     // Empty until the player names the pet.
     const std::string& GetPetName() const { return GetName(); }
     void SetPetName(const std::string& name) { SetName(name); }

@@ -191,7 +191,7 @@ protected:
     // A hatched pet at `xp`, awake since long ago.
     CPetData& Hatched(int xp) {
         m_entity.SetPetXp(xp);
-        m_entity.SetSleepStart(static_cast<int>(Now() - 100000));
+        m_entity.SetSleepStart(Now() - 100000);
         CPetData& pet = Visit();
         pet.CheckLevelUp();
         pet.CacheSleepStart();

@@ -184,7 +184,7 @@ TEST_F(PetRoomTest, TheEggCracksOnlyWhenATouchFillsItsIncubatingCounter) {
         SCOPED_TRACE(testing::Message() << c.xp << " xp, " << c.counterShort << " short");
         m_room.reset();
         m_entity.SetPetXp(c.xp);
-        m_entity.SetSleepStart(static_cast<int>(c.incubating ? Now() : Now() - 100000));
+        m_entity.SetSleepStart(c.incubating ? Now() : Now() - 100000);
         CPetData& pet = Visit();
         pet.CacheSleepStart();
         pet.SetStatValue(Stat::kPetting, pet.GetStatMax(Stat::kPetting) - c.counterShort);

@@ -1,5 +1,8 @@
 #include <gtest/gtest.h>
 
+#include "datarecords/entities/record/EntityRecordHeader.h"
+#include "datarecords/entities/record/RecordBuffer.h"
+#include "datarecords/entities/rw/EntityRWRegistry.h"
 #include "datarecords/entities/types/CPetBuildingEntity.h"
 #include "game/core/framework/StringMgr.h"
 #include "game/pets/PetData.h"
@@ -67,7 +70,7 @@ protected:
     // A hatched pet at `xp`, awake.
     CPetData& PetAt(int xp) {
         m_entity.SetPetXp(xp);
-        m_entity.SetSleepStart(static_cast<int>(Now() - 1000));
+        m_entity.SetSleepStart(Now() - 1000);
         return Visit();
     }
     std::vector<int> FoodIds() const {
@@ -209,11 +212,45 @@ TEST_F(PetCareTest, ACareCycleRestartsTheCountersPutsThePetToSleepAndLeavesItsRe
     EXPECT_TRUE(pet.CanFeed(0));
 }
 
+// At the shipped time ratio game time is past 32 bits: a sleep and an
+// incubation begun then still run after the building is saved and read back.
+TEST_F(PetCareTest, SleepAndIncubationBegunPastThirtyTwoBitsSurviveASaveAndLoad) {
+    SetNow(21600000000);
+    const struct {
+        int petXp;
+        std::int64_t left;
+    } cases[] = {{CPetBuildingEntity::PET_XP_NEW_EGG, 50}, {300, 100}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.petXp);
+        m_entity.SetPetXp(c.petXp);
+        m_entity.SetSleepStart(0);
+        CPetData& pet = Visit();
+        if (c.petXp < 0) {
+            for (int tap = 0; tap < 3; ++tap) pet.OnPetTouched();
+            ASSERT_EQ(pet.GetPetXp(), CPetBuildingEntity::PET_XP_EGG_INCUBATING);
+        } else {
+            pet.StartSleep(Now());
+        }
+        SetNow(Now() + 10);
+        CRecordBufferOutput out;
+        ASSERT_TRUE(CEntityRWRegistry::GetInstance().Write(out, m_entity, kHeadIdSave));
+        m_pet.reset();
+        CRecordBufferInput in(out.Bytes());
+        std::unique_ptr<CEntity> read = CEntityRWRegistry::GetInstance().ReadEntity(in);
+        ASSERT_NE(read, nullptr);
+        m_entity = static_cast<CPetBuildingEntity&>(*read);
+        CPetData& loaded = Visit();
+        EXPECT_EQ(loaded.GetSleepLeft(), c.left - 10);
+        EXPECT_EQ(loaded.GetSleepLeftCached(), c.left - 10);
+        EXPECT_EQ(loaded.GetSleepSkipPrice(), 1);
+    }
+}
+
 TEST_F(PetCareTest, TheTutorialPetAtStep33FinishesItsCycleWithoutSleeping) {
     m_entity.SetTutorialPet(true);
     m_keeper.step = 33;
     CPetData& pet = PetAt(300);
-    const int sleepStart = m_entity.GetSleepStart();
+    const std::int64_t sleepStart = m_entity.GetSleepStart();
     pet.AddPlay(10);
     pet.AddFood(10);
     pet.OnPetTouched();
