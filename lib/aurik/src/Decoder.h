@@ -42,6 +42,14 @@ public:
     // Returns the frames written; 0 at the end of the sound or on a decode
     // error (the sound ends there).
     virtual int Read(float* out, int frames) = 0;
+    // A decoder whose frames already lie decoded in memory points `*frames`
+    // at up to `count` of them, moves past them and returns how many (0 at
+    // the end); any other answers -1 and is Read into a buffer instead.
+    virtual int ReadInPlace(const float** frames, int count) {
+        (void)frames;
+        (void)count;
+        return -1;
+    }
     // Moves to `frame` (clamped to the length); false when the decoder cannot.
     virtual bool Seek(std::int64_t frame) = 0;
 

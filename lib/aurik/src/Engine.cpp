@@ -9,6 +9,7 @@
 #include "lib/aurik/src/Mixer.h"
 #include "lib/aurik/src/OutputDevice.h"
 #include "lib/aurik/src/PacedOutput.h"
+#include "lib/aurik/src/PcmDecoder.h"
 #include "lib/aurik/src/Voice.h"
 
 namespace aurik {
@@ -76,7 +77,7 @@ void Engine::SetOutputDevice(OutputDevice* device) {
     g_device = device;
 }
 
-Engine::Engine() : m_serial(++g_serial) {}
+Engine::Engine() : m_serial(++g_serial), m_pcmBudget(std::make_shared<PcmBudget>(kDecodedBytes)) {}
 
 Engine::~Engine() {
     // The output stops pulling before the mixer goes.
@@ -297,6 +298,12 @@ DataHandle Engine::LoadDataSource(int sourceKind, const void* sourceParams, int 
         bytes = std::make_shared<const std::vector<std::uint8_t>>(begin, begin + source->size);
         decoder = Decoder::Open(static_cast<DecoderKind>(decoderKind), bytes, &error);
     }
+    std::shared_ptr<const Pcm> pcm;
+    if (decoder) {
+        const std::int64_t shortFrames = static_cast<std::int64_t>(
+            kDecodedSoundBytes / (sizeof(float) * static_cast<std::size_t>(decoder->GetChannels())));
+        pcm = Pcm::Decode(*decoder, shortFrames, m_pcmBudget);
+    }
     std::lock_guard<std::mutex> lock(m_mutex);
     if (!decoder) {
         m_lastLoadError = error;
@@ -307,7 +314,9 @@ DataHandle Engine::LoadDataSource(int sourceKind, const void* sourceParams, int 
     auto data = std::make_shared<DataSource>();
     data->engine = m_serial;
     data->kind = decoderKind;
-    data->bytes = std::move(bytes);
+    // A decoded sound's voices never read its encoded bytes.
+    if (!pcm) data->bytes = std::move(bytes);
+    data->pcm = std::move(pcm);
     data->channels = decoder->GetChannels();
     data->sampleRate = decoder->GetSampleRate();
     data->frames = decoder->GetFrameCount();
@@ -368,7 +377,8 @@ int Engine::GetGroup(const EmitterHandle& handle) const {
 bool Engine::StartVoiceLocked(Emitter& e) {
     std::string error;
     std::unique_ptr<Decoder> decoder =
-        Decoder::Open(static_cast<DecoderKind>(e.data->kind), e.data->bytes, &error);
+        e.data->pcm ? std::make_unique<PcmDecoder>(e.data->pcm)
+                    : Decoder::Open(static_cast<DecoderKind>(e.data->kind), e.data->bytes, &error);
     if (!decoder) return false;
     e.voice = std::make_shared<Voice>(std::move(decoder));
     if (e.startFrame > 0) e.voice->control.seek = e.startFrame;

@@ -18,6 +18,8 @@
 namespace aurik {
 
 class Mixer;
+class Pcm;
+class PcmBudget;
 class OutputDevice;
 class PacedOutput;
 class Voice;
@@ -43,12 +45,14 @@ struct MemorySource {
     bool owned = false;  // the block stays the caller's either way
 };
 
-// Loaded sound data: the encoded bytes, decoded again by each voice as it plays.
+// Loaded sound data: the encoded bytes, decoded again by each voice as it
+// plays, or for a short sound decoded once as it loads and shared by its voices.
 class DataSource {
 public:
-    std::uint64_t engine = 0;  // the serial of the engine that made it
-    int kind = 0;              // DecoderKind
-    std::shared_ptr<const std::vector<std::uint8_t>> bytes;
+    std::uint64_t engine = 0;                                // the serial of the engine that made it
+    int kind = 0;                                            // DecoderKind
+    std::shared_ptr<const std::vector<std::uint8_t>> bytes;  // null once decoded
+    std::shared_ptr<const Pcm> pcm;                          // the decoded frames of a short sound, or null
     int channels = 0;
     int sampleRate = 0;
     std::int64_t frames = 0;
@@ -73,6 +77,10 @@ public:
 class Engine {
 public:
     static constexpr int kGroupCount = 32;
+    // A short sound: 2 MiB of float frames (5.9 s of stereo at 44100 Hz).
+    static constexpr std::size_t kDecodedSoundBytes = std::size_t{2} << 20;
+    // What the decoded sounds of the engine hold together.
+    static constexpr std::size_t kDecodedBytes = std::size_t{32} << 20;
     // The fade of the groups silenced while the player's own music plays.
     static constexpr float kUserMusicFadeSeconds = 0.5f;
 
@@ -145,7 +153,10 @@ public:
     // internal engine, for another source or decoder kind (kind 4, the
     // interactive-music format, is not supported), and for data the decoder
     // refuses; GetLastLoadError says why. The decoder parameters and the
-    // loading mode change nothing: every sound is decoded as it plays.
+    // loading mode change nothing: a short sound (kDecodedSoundBytes of
+    // float frames at most) is decoded here once for all its voices while
+    // the decoded sounds together stay within kDecodedBytes; any other is
+    // decoded as it plays.
     DataHandle LoadDataSource(int sourceKind, const void* sourceParams, int decoderKind,
                               const void* decoderParams, int loadingMode);
     std::string GetLastLoadError() const;
@@ -217,6 +228,7 @@ private:
     OutputDevice* m_device = nullptr;
     std::unique_ptr<PacedOutput> m_nullOutput;
     std::unique_ptr<Mixer> m_mixer;
+    const std::shared_ptr<PcmBudget> m_pcmBudget;      // what the decoded short sounds hold together
     std::vector<std::shared_ptr<Emitter>> m_emitters;  // those not stopped
     Fade m_master;
     Group m_groups[kGroupCount];

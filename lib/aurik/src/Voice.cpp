@@ -9,6 +9,7 @@ namespace aurik {
 
 namespace {
 constexpr int kChunkFrames = 1024;
+constexpr int kStretchFrames = 256;  // gains worked out ahead while they change
 }  // namespace
 
 Voice::Voice(std::unique_ptr<Decoder> decoder)
@@ -36,11 +37,18 @@ void Voice::Sync() {
     if (first) m_applied = m_running && !m_stop ? m_target : 0.0f;
 }
 
+int Voice::Decode() {
+    const int got = m_decoder->ReadInPlace(&m_chunk, kChunkFrames);
+    if (got >= 0) return got;
+    m_chunk = m_buffer.data();
+    return m_decoder->Read(m_buffer.data(), kChunkFrames);
+}
+
 bool Voice::Fetch(float* frame) {
     if (m_bufferUsed == m_bufferFrames) {
         if (m_drained) return false;
-        int got = m_decoder->Read(m_buffer.data(), kChunkFrames);
-        if (got <= 0 && m_loop && m_decoder->Seek(0)) got = m_decoder->Read(m_buffer.data(), kChunkFrames);
+        int got = Decode();
+        if (got <= 0 && m_loop && m_decoder->Seek(0)) got = Decode();
         if (got <= 0) {
             m_drained = true;
             return false;
@@ -48,7 +56,7 @@ bool Voice::Fetch(float* frame) {
         m_bufferFrames = got;
         m_bufferUsed = 0;
     }
-    const float* from = m_buffer.data() + static_cast<std::size_t>(m_bufferUsed) * m_channels;
+    const float* from = m_chunk + static_cast<std::size_t>(m_bufferUsed) * m_channels;
     frame[0] = from[0];
     frame[1] = m_channels > 1 ? from[1] : from[0];
     ++m_bufferUsed;
@@ -88,22 +96,71 @@ float Voice::JumpShape() {
 
 int Voice::MixSteady(float* out, int frames, float gain) {
     m_played = true;
-    // The frame fetched ahead, then the rest of the decoded chunk.
-    out[0] += m_next[0] * gain;
-    out[1] += m_next[1] * gain;
     const int n = std::min(frames - 1, m_bufferFrames - m_bufferUsed);
-    const float* from = m_buffer.data() + static_cast<std::size_t>(m_bufferUsed) * m_channels;
-    if (m_channels == 2) {
-        for (int k = 0; k < 2 * n; ++k) out[2 + k] += from[k] * gain;
-    } else {
-        for (int k = 0; k < n; ++k) {
-            out[2 + 2 * k] += from[k] * gain;
-            out[3 + 2 * k] += from[k] * gain;
+    // Silence adds nothing (sums that start at +0 never become -0), so a
+    // voice at gain 0 only moves on.
+    if (gain != 0.0f) {
+        // The frame fetched ahead, then the rest of the decoded chunk.
+        out[0] += m_next[0] * gain;
+        out[1] += m_next[1] * gain;
+        const float* from = m_chunk + static_cast<std::size_t>(m_bufferUsed) * m_channels;
+        if (m_channels == 2) {
+            for (int k = 0; k < 2 * n; ++k) out[2 + k] += from[k] * gain;
+        } else {
+            for (int k = 0; k < n; ++k) {
+                out[2 + 2 * k] += from[k] * gain;
+                out[3 + 2 * k] += from[k] * gain;
+            }
         }
     }
     m_bufferUsed += n;
     m_done = !Fetch(m_next);
     return 1 + n;
+}
+
+int Voice::MixChanging(float* out, int frames, float target) {
+    // A stretch the decoded chunk holds (the frame fetched ahead and the rest
+    // of the chunk); a jump happens at a stretch's first frame, alone, since
+    // it decodes anew.
+    int n = std::min({frames, 1 + m_bufferFrames - m_bufferUsed, kStretchFrames});
+    if (m_jump == Jump::FadingOut) n = std::clamp(kJumpFrames - 1 - m_jumpFrame, 1, n);
+    float gains[kStretchFrames];
+    bool stopped = false;
+    int count = 0;
+    for (; count < n; ++count) {
+        if (m_applied < target)
+            m_applied = std::min(target, m_applied + m_rampStep);
+        else if (m_applied > target)
+            m_applied = std::max(target, m_applied - m_rampStep);
+        if (m_applied == 0.0f && target == 0.0f) {
+            stopped = m_stop;
+            if (!m_running || m_stop) break;  // held where it is, silent
+        }
+        gains[count] = m_applied * JumpShape();
+    }
+    if (count > 0) {
+        m_played = true;
+        out[0] += m_next[0] * gains[0];
+        out[1] += m_next[1] * gains[0];
+        const int rest = count - 1;
+        const float* from = m_chunk + static_cast<std::size_t>(m_bufferUsed) * m_channels;
+        const float* gain = gains + 1;
+        if (m_channels == 2) {
+            for (int k = 0; k < rest; ++k) {
+                out[2 + 2 * k] += from[2 * k] * gain[k];
+                out[3 + 2 * k] += from[2 * k + 1] * gain[k];
+            }
+        } else {
+            for (int k = 0; k < rest; ++k) {
+                out[2 + 2 * k] += from[k] * gain[k];
+                out[3 + 2 * k] += from[k] * gain[k];
+            }
+        }
+        m_bufferUsed += rest;
+        if (!Fetch(m_next)) m_done = true;
+    }
+    if (stopped) m_done = true;
+    return count;
 }
 
 bool Voice::Mix(float* out, int frames) {
@@ -124,7 +181,9 @@ bool Voice::Mix(float* out, int frames) {
     int i = 0;
     while (i < frames && !m_done) {
         const float target = m_running && !m_stop ? m_target : 0.0f;
-        if (m_jump == Jump::None && m_applied == target && m_rampTarget == target && target > 0.0f) {
+        // Settled: playing at its gain, or running on silent at gain 0.
+        if (m_jump == Jump::None && m_applied == target && m_rampTarget == target &&
+            (target > 0.0f || (m_running && !m_stop))) {
             i += MixSteady(out + 2 * i, frames - i, target);
             continue;
         }
@@ -132,22 +191,9 @@ bool Voice::Mix(float* out, int frames) {
             m_rampTarget = target;
             m_rampStep = std::fabs(target - m_applied) / kRampFrames;
         }
-        if (m_applied < target)
-            m_applied = std::min(target, m_applied + m_rampStep);
-        else if (m_applied > target)
-            m_applied = std::max(target, m_applied - m_rampStep);
-        if (m_applied == 0.0f && target == 0.0f) {
-            if (m_stop) m_done = true;
-            if (!m_running || m_stop) break;  // held where it is, silent
-        }
-        const float gain = m_applied * JumpShape();
-        float frame[2];
-        const bool more = Next(frame);
-        out[2 * i] += frame[0] * gain;
-        out[2 * i + 1] += frame[1] * gain;
-        ++i;
-        m_played = true;
-        if (!more) m_done = true;
+        const int mixed = MixChanging(out + 2 * i, frames - i, target);
+        if (mixed == 0) break;
+        i += mixed;
     }
     return m_done;
 }

@@ -56,11 +56,18 @@ private:
     bool Next(float* frame);
     float JumpShape();  // the jump fade's gain for this frame
     // Adds frames at a settled gain, as many as come without a check, at
-    // least one; returns how many.
+    // least one; returns how many. A gain of 0 only moves on.
     int MixSteady(float* out, int frames, float gain);
+    // Adds frames while the gain moves towards `target` (a ramp, a jump's
+    // fades): the gains of a stretch first, frame by frame, then the frames
+    // with them. Returns how many; 0 when the voice is held silent.
+    int MixChanging(float* out, int frames, float target);
+    // Decodes the next chunk: its frames, 0 at the end.
+    int Decode();
 
     std::unique_ptr<Decoder> m_decoder;
     std::vector<float> m_buffer;
+    const float* m_chunk = nullptr;  // the decoded chunk: m_buffer, or the decoder's own memory
     int m_bufferFrames = 0;
     int m_bufferUsed = 0;
     int m_channels = 1;

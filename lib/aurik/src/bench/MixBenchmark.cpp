@@ -1,9 +1,12 @@
 // Mixes 32 looping voices (WAV, Ogg Vorbis and Musepack in turn, all at
 // 44100 Hz) with their gains fading all the time, and reports the real-time
-// factor: seconds of sound mixed per second of wall time. The argument is the
-// output rate: 48000 resamples every voice (the game's case), 44100 plays
-// them as decoded, so the difference is what resampling costs. Run it on one
-// core: taskset -c 2 ./aurik_mix_benchmark
+// factor: seconds of sound mixed per second of wall time. The first argument
+// is the output rate: 48000 resamples every voice (the game's case), 44100
+// plays them as decoded, so the difference is what resampling costs. The
+// second is the sound: 0 the 1 s tone, a short sound the engine decodes once
+// as it loads (every effect's case), 1 the 7 s tone, which every voice
+// decodes as it plays (music's case). Run it on one core:
+// taskset -c 2 ./aurik_mix_benchmark
 
 #include <benchmark/benchmark.h>
 
@@ -31,8 +34,8 @@ public:
     int rate = 48000;
 };
 
-std::vector<std::uint8_t> ReadTone(const char* extension) {
-    std::ifstream in(std::string(AURIK_TEST_SOUNDS_DIR "/tone.") + extension, std::ios::binary);
+std::vector<std::uint8_t> ReadTone(const char* name, const char* extension) {
+    std::ifstream in(std::string(AURIK_TEST_SOUNDS_DIR "/") + name + "." + extension, std::ios::binary);
     return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
 }
 
@@ -49,11 +52,15 @@ void MixThirtyTwoVoices(benchmark::State& state) {
     std::vector<std::vector<std::uint8_t>> files;
     std::vector<aurik::DataHandle> data;
     for (const auto& f : formats) {
-        files.push_back(ReadTone(f.extension));
+        files.push_back(ReadTone(state.range(1) == 0 ? "tone" : "tone-long", f.extension));
         aurik::MemorySource source{files.back().data(), files.back().size(), true, false};
         data.push_back(engine.LoadDataSource(0, &source, f.kind, nullptr, 1));
         if (!data.back().IsValid()) {
             state.SkipWithError(("cannot load the tone: " + engine.GetLastLoadError()).c_str());
+            return;
+        }
+        if ((data.back().Get()->pcm != nullptr) != (state.range(1) == 0)) {
+            state.SkipWithError("the tone is not played the way the benchmark says");
             return;
         }
     }
@@ -90,8 +97,11 @@ void MixThirtyTwoVoices(benchmark::State& state) {
 }
 
 BENCHMARK(MixThirtyTwoVoices)
-    ->Arg(48000)
-    ->Arg(44100)
+    ->ArgNames({"rate", "long"})
+    ->Args({48000, 0})
+    ->Args({44100, 0})
+    ->Args({48000, 1})
+    ->Args({44100, 1})
     ->Unit(benchmark::kMillisecond)
     ->UseRealTime()
     ->MinTime(2.0);

@@ -2,13 +2,16 @@
 // Helpers of the audio tests: a device the test pulls by hand, the generated
 // tone and its expected samples, WAV files built in memory.
 
+#include <algorithm>
 #include <cmath>
 #include <cstdint>
 #include <fstream>
 #include <iterator>
+#include <memory>
 #include <string>
 #include <vector>
 
+#include "lib/aurik/src/Decoder.h"
 #include "lib/aurik/src/Engine.h"
 #include "lib/aurik/src/OutputDevice.h"
 
@@ -42,6 +45,22 @@ public:
 inline std::vector<std::uint8_t> ReadFile(const std::string& path) {
     std::ifstream in(path, std::ios::binary);
     return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
+}
+
+inline aurik::Bytes Share(std::vector<std::uint8_t> bytes) {
+    return std::make_shared<const std::vector<std::uint8_t>>(std::move(bytes));
+}
+
+// Up to `frames` frames from the decoder's position, read in a voice's chunks
+// of 1024 frames.
+inline std::vector<float> DecodeFrames(aurik::Decoder& d, long frames) {
+    std::vector<float> all;
+    std::vector<float> chunk(1024 * aurik::Decoder::kMaxChannels);
+    for (long done = 0, got = 1; done < frames && got > 0; done += got) {
+        got = d.Read(chunk.data(), static_cast<int>(std::min<long>(1024, frames - done)));
+        if (got > 0) all.insert(all.end(), chunk.begin(), chunk.begin() + got * d.GetChannels());
+    }
+    return all;
 }
 
 inline std::string TonePath(const char* extension) {

@@ -14,19 +14,6 @@ using aurik::Decoder;
 using aurik::DecoderKind;
 using namespace aurik_test;
 
-aurik::Bytes Share(std::vector<std::uint8_t> bytes) {
-    return std::make_shared<const std::vector<std::uint8_t>>(std::move(bytes));
-}
-
-std::vector<float> DecodeAll(Decoder& d, long limit) {
-    std::vector<float> all;
-    std::vector<float> block(1000 * 2);
-    for (int got;
-         static_cast<long>(all.size()) / d.GetChannels() < limit && (got = d.Read(block.data(), 1000)) > 0;)
-        all.insert(all.end(), block.begin(), block.begin() + got * d.GetChannels());
-    return all;
-}
-
 TEST(DecoderTest, TheGeneratedToneDecodesToItsSamplesInEveryFormat) {
     const struct {
         const char* extension;
@@ -44,7 +31,7 @@ TEST(DecoderTest, TheGeneratedToneDecodesToItsSamplesInEveryFormat) {
         EXPECT_EQ(decoder->GetChannels(), 2) << c.extension;
         EXPECT_EQ(decoder->GetSampleRate(), kToneRate) << c.extension;
         EXPECT_EQ(decoder->GetFrameCount(), kToneRate) << c.extension;
-        const std::vector<float> pcm = DecodeAll(*decoder, 1 << 20);
+        const std::vector<float> pcm = DecodeFrames(*decoder, 1 << 20);
         ASSERT_EQ(pcm.size(), 2u * kToneRate) << c.extension;
         float worst = 0.0f;
         for (long i = 0; i < kToneRate; ++i)
@@ -88,7 +75,7 @@ TEST(DecoderTest, EveryWaveEncodingDecodesToTheSameSamples) {
         EXPECT_EQ(d->GetChannels(), c.channels);
         EXPECT_EQ(d->GetSampleRate(), 22050);
         EXPECT_EQ(d->GetFrameCount(), static_cast<long>(want.size()) / c.channels);
-        const std::vector<float> got = DecodeAll(*d, 100);
+        const std::vector<float> got = DecodeFrames(*d, 100);
         ASSERT_EQ(got.size(), want.size());
         for (std::size_t i = 0; i < want.size(); ++i) EXPECT_NEAR(got[i], want[i], 1.0f / 128) << i;
         ASSERT_TRUE(d->Seek(1));
@@ -137,7 +124,7 @@ TEST(DecoderTest, WaveFilesWithSizesOffOrCutShortPlayTheFramesThatAreThere) {
         auto d = Decoder::Open(DecoderKind::Wav, Share(c.bytes), &error);
         ASSERT_TRUE(d) << c.what << ": " << error;
         EXPECT_EQ(d->GetFrameCount(), c.frames) << c.what;
-        const std::vector<float> got = DecodeAll(*d, 100);
+        const std::vector<float> got = DecodeFrames(*d, 100);
         ASSERT_EQ(got.size(), 2u * c.frames) << c.what;
         for (std::size_t i = 0; i < got.size(); ++i)
             EXPECT_NEAR(got[i], kTwoFrames[i], 1.0f / 32768) << c.what << " sample " << i;
@@ -155,7 +142,7 @@ TEST(DecoderTest, FloatWaveSamplesAreKeptAboveFullScale) {
     std::string error;
     auto d = Decoder::Open(DecoderKind::Wav, Share(MakeWav(3, 1, 48000, 32, bytes)), &error);
     ASSERT_TRUE(d) << error;
-    EXPECT_EQ(DecodeAll(*d, 100), want);
+    EXPECT_EQ(DecodeFrames(*d, 100), want);
 }
 
 TEST(DecoderTest, DamagedWaveFilesAreRefused) {
@@ -193,7 +180,7 @@ void ExpectRefusedOrBounded(DecoderKind kind, std::vector<std::uint8_t> bytes, c
         EXPECT_FALSE(error.empty()) << what;
         return;
     }
-    const std::vector<float> pcm = DecodeAll(*d, d->GetFrameCount() + 1);
+    const std::vector<float> pcm = DecodeFrames(*d, d->GetFrameCount() + 1);
     EXPECT_LE(static_cast<long>(pcm.size()) / d->GetChannels(), d->GetFrameCount()) << what;
     for (float v : pcm) ASSERT_TRUE(std::isfinite(v)) << what;
     d->Seek(d->GetFrameCount() / 2);

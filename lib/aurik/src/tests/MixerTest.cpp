@@ -2,7 +2,10 @@
 
 #include <algorithm>
 #include <cmath>
+#include <functional>
+#include <map>
 
+#include "lib/aurik/src/Decoder.h"
 #include "lib/aurik/src/Engine.h"
 #include "lib/aurik/src/Voice.h"
 #include "lib/aurik/src/testing/AudioTestUtil.h"
@@ -182,6 +185,94 @@ TEST_F(MixerTest, PlayStartsAtThePlayPositionAndAStoppedEmitterPlaysAgainFromThe
     engine().Play(e, false, 0.0f);
     out = device.Pull(10);
     for (long i = 0; i < 10; ++i) EXPECT_NEAR(out[2 * i], Tone(i, 0), 1e-4f);
+}
+
+TEST_F(MixerTest, AVoiceSoundsTheSameBitForBitHoweverTheOutputIsCutIntoBlocks) {
+    // Fades, ramps, jumps (one during another's fade out), a pause and resume,
+    // silence at gain 0, stops and loops, at the same output frames each run.
+    const std::vector<std::uint8_t> wav = ReadFile(TonePath("wav"));
+    const std::vector<std::uint8_t> ogg = ReadFile(TonePath("ogg"));
+    const std::vector<std::uint8_t> mono = MakeWav(1, 1, 44100, 16, Pcm16(std::vector<float>(22050, 0.3f)));
+    constexpr int kTotal = 50000;
+    auto run = [&](const std::vector<int>& pulls) {
+        aurik::Engine::DestroyInstance();
+        EXPECT_TRUE(engine().Initialize());
+        aurik::Engine& en = engine();
+        aurik::EmitterHandle a = Start(Load(en, wav, 1), 1, true, 0.05f);
+        aurik::EmitterHandle b = Start(Load(en, mono, 1), 2, false);
+        aurik::EmitterHandle c = en.CreateEmitter(Load(en, ogg, 2), 0, 0);
+        en.SetGroup(c, 3);
+        en.SetPlayPosition(c, 0.3f);
+        EXPECT_TRUE(en.Play(c, true, 0.0f));
+        std::multimap<int, std::function<void()>> events = {
+            {3000, [&] { en.SetGain(a, 0.4f, 0.1f); }},   {7000, [&] { en.SetPlayPosition(a, 0.7f); }},
+            {7100, [&] { en.SetPlayPosition(a, 0.2f); }}, {12000, [&] { en.PauseGroup(1u << 3, 0.0f); }},
+            {15000, [&] { en.SetGain(b, 0.0f, 0.0f); }},  {20000, [&] { en.ResumeGroup(1u << 3, 0.05f); }},
+            {21000, [&] { en.SetGain(b, 1.0f, 0.02f); }}, {30000, [&] { en.Stop(a, 0.1f); }},
+            {40000, [&] { en.Stop(c, 0.0f); }},           {45000, [&] { en.SetMasterGain(0.5f, 0.1f); }},
+        };
+        for (int at = 2205; at < kTotal; at += 2205) events.emplace(at, [&] { en.Update(0.05f); });
+        std::vector<float> all;
+        for (std::size_t p = 0; static_cast<int>(all.size()) < 2 * kTotal; ++p) {
+            const int frame = static_cast<int>(all.size()) / 2;
+            for (auto e = events.find(frame); e != events.end() && e->first == frame; ++e) e->second();
+            const auto next = events.upper_bound(frame);
+            const int until = next == events.end() ? kTotal : next->first;
+            const std::vector<float> out = device.Pull(std::min(pulls[p % pulls.size()], until - frame));
+            all.insert(all.end(), out.begin(), out.end());
+        }
+        return all;
+    };
+    const std::vector<float> frameByFrame = run({1});
+    EXPECT_GT(*std::max_element(frameByFrame.begin(), frameByFrame.end()), 0.3f);
+    EXPECT_GT(*std::max_element(frameByFrame.begin() + 2 * 35000, frameByFrame.begin() + 2 * 38000), 0.2f)
+        << "the looping voice plays on after the others have ended";
+    for (const std::vector<int>& pulls : {std::vector<int>{512}, {7, 300, 1, 129, 2048, 255, 64}, {kTotal}}) {
+        const std::vector<float> cut = run(pulls);
+        ASSERT_EQ(cut.size(), frameByFrame.size());
+        const auto differs = std::mismatch(cut.begin(), cut.end(), frameByFrame.begin());
+        EXPECT_EQ(differs.first - cut.begin(), static_cast<long>(cut.size()))
+            << "pulls of " << pulls[0] << "..., sample " << (differs.first - cut.begin());
+    }
+}
+
+TEST(VoiceTest, APausedVoiceIsHeldWhereItWasAndAStoppedOneEndsOnceItsRampIsDown) {
+    // A mono saw, so every frame tells where in the sound it is.
+    std::vector<float> saw(5000);
+    for (std::size_t i = 0; i < saw.size(); ++i) saw[i] = static_cast<float>(i % 1000) / 2000.0f;
+    const auto bytes =
+        std::make_shared<const std::vector<std::uint8_t>>(MakeWav(1, 1, 44100, 16, Pcm16(saw)));
+    for (const int pull : {1, 7, 1000}) {
+        aurik::Voice voice(aurik::Decoder::Open(aurik::DecoderKind::Wav, bytes, nullptr));
+        std::vector<float> out;
+        // Mixes `frames` frames in pulls; true once the voice has ended.
+        auto mix = [&](int frames) {
+            bool ended = false;
+            for (int done = 0; done < frames; done += pull) {
+                const int n = std::min(pull, frames - done);
+                std::vector<float> block(2 * static_cast<std::size_t>(n));
+                voice.Sync();
+                ended = voice.Mix(block.data(), n);
+                out.insert(out.end(), block.begin(), block.begin() + 2 * n);
+            }
+            return ended;
+        };
+        voice.control = {0.5f, true, true, false, -1};
+        EXPECT_FALSE(mix(300));
+        EXPECT_NEAR(out[2 * 299], 0.5f * saw[299], 1e-4f) << pull;
+        voice.control.running = false;
+        EXPECT_FALSE(mix(kRamp + 500)) << "held, not ended";
+        // The ramp down plays kRamp - 1 frames; its last step is silent and holds.
+        const int heldAt = 300 + kRamp - 1;
+        EXPECT_GT(out[2 * (heldAt - 1)], 0.0f) << pull;
+        EXPECT_EQ(*std::max_element(out.begin() + 2 * heldAt, out.end()), 0.0f) << pull;
+        voice.control.running = true;
+        const std::size_t resumed = out.size() / 2;
+        EXPECT_FALSE(mix(kRamp + 10));
+        EXPECT_NEAR(out[2 * (resumed + kRamp + 5)], 0.5f * saw[heldAt + kRamp + 5], 1e-4f) << pull;
+        voice.control.stop = true;
+        EXPECT_TRUE(mix(kRamp)) << "ended with the ramp's last frame, pulls of " << pull;
+    }
 }
 
 }  // namespace
