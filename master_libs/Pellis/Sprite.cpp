@@ -32,7 +32,7 @@ bool Sprite::Open(stream::IStream* stream) {
     stream->Finish();
     if (!loaded) return false;
     video::Texture* texture = video::TextureLoader::GetInstance()->GetTexture(
-        virtualFolder, String(SpriteFile::TextureNameFor(GetResourceName().c_str())), -1);
+        virtualFolder, String(SpriteFile::TextureNameFor(GetResourceName().c_str(), GetPage()).c_str()), -1);
     if (texture != nullptr) AddTexture(texture);
     m_loaded = true;
     return true;
@@ -48,7 +48,7 @@ void Sprite::PaintModule(int module, float x, float y, int flags) {
     SpriteBatch& batch = SpriteBatch::Instance();
     // Callers may paint modules outside a paint bracket: the batch must hold
     // this sprite's texture before the quad goes in.
-    if (batch.GetOwner() != this || batch.GetTexture() != texture ||
+    if (batch.GetOwner() == nullptr || batch.GetTexture() != texture ||
         batch.GetBatchBlendMode() != batch.blendMode) {
         batch.Begin(this, texture);
     }

@@ -1,8 +1,8 @@
 #pragma once
 // A sprite loaded from a ".bsprite" file: an engine resource whose texture is
-// the file's name with ".tga" for its extension (SpriteFile::TextureNameFor),
-// found through the texture loader in the sprite's virtual folder. It paints its modules into the
-// shared sprite batch.
+// the file's name with ".tga" for its extension, or the texture page the file
+// names (SpriteFile::TextureNameFor), found through the texture loader in the
+// sprite's virtual folder. It paints its modules into the shared sprite batch.
 
 #include "master_libs/Kesto/res/Resource.h"
 #include "master_libs/Pellis/ASprite.h"

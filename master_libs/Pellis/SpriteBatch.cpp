@@ -4,6 +4,7 @@
 
 #include "master_libs/Kesto/Pellis/SpriteQuad.h"
 #include "master_libs/Kesto/System.h"
+#include "master_libs/Pellis/ASprite.h"
 #include "renderer/Driver.h"
 #include "renderer/Geometry.h"
 #include "renderer/Material.h"
@@ -171,8 +172,8 @@ void SpriteBatch::Begin(ASprite* owner, video::Texture* texture) {
     if (video::Painter* painter = video::Painter::GetLastPainterUsed()) {
         // Its flush draws this batch first.
         painter->Flush();
-    } else if (m_vertexCount > 0 &&
-               (owner != m_owner || texture != m_texture || blendMode != m_batchBlendMode)) {
+    } else if (m_vertexCount > 0 && (texture != m_texture || blendMode != m_batchBlendMode)) {
+        // Sprites on one texture page share the draw.
         Flush();
     }
     m_owner = owner;
@@ -206,7 +207,13 @@ void SpriteBatch::Append(const SpriteQuad& quad, std::uint32_t abgr) {
 }
 
 void SpriteBatch::Forget(const ASprite* sprite) {
-    if (m_owner != sprite) return;
+    // The pending quads may use a texture only this sprite still holds.
+    bool holdsTexture = m_owner == sprite;
+    for (int i = 0; i < sprite->GetTextureCount() && !holdsTexture; ++i) {
+        holdsTexture = sprite->GetTexture(static_cast<unsigned>(i)) == m_texture;
+    }
+    if (m_texture != nullptr && sprite->GetPaletteTexture() == m_texture) holdsTexture = true;
+    if (!holdsTexture) return;
     Flush();
     m_owner = nullptr;
 }

@@ -1,10 +1,10 @@
 #pragma once
 // The one batch of sprite quads shared by every sprite, with the clip
-// rectangle and the blend mode. Quads of one sprite, texture and blend mode
-// collect here and are drawn as one indexed triangle list when any of the
-// three changes, when the quad painter takes over, when the technique
-// changes, when 5,000 quads are pending, and at the end of every frame.
-// Rendering thread only.
+// rectangle and the blend mode. Quads of one texture and blend mode collect
+// here, whichever sprites paint them (sprites on one texture page share a
+// draw), and are drawn as one indexed triangle list when either changes,
+// when the quad painter takes over, when the technique changes, when 5,000
+// quads are pending, and at the end of every frame. Rendering thread only.
 
 #include <cstdint>
 #include <vector>
@@ -46,12 +46,13 @@ public:
     // empties the batch (no owner, no texture). Nothing when none are pending.
     void Flush();
     // Opens the batch for a sprite: draws the quad painter's pending quads, or
-    // the batch when its owner, texture or blend mode differ from these.
+    // the batch when its texture or blend mode differ from these.
     void Begin(ASprite* owner, video::Texture* texture);
     // Appends one quad with its colour (ABGR); a full batch is drawn first and
     // keeps its owner, texture and blend mode.
     void Append(const SpriteQuad& quad, std::uint32_t abgr);
-    // Forgets a sprite that goes away, drawing its pending quads first.
+    // Forgets a sprite that goes away, drawing the pending quads first when
+    // they are its own or use a texture it holds.
     void Forget(const ASprite* sprite);
 
     // Pending data: 4 floats per vertex position (x, y, z, 0), 2 texture

@@ -50,6 +50,23 @@ bool PackAtlas(std::vector<AtlasPicture>& pictures, kesto::video::PvrImage& atla
             return false;
         }
     }
+    std::uint32_t width = 0;
+    std::uint32_t height = 0;
+    if (!PlaceAtlas(pictures, width, height, error)) return false;
+    atlas.width = width;
+    atlas.height = height;
+    atlas.rgba.assign(std::size_t(width) * height * 4, 0);
+    for (const AtlasPicture& p : pictures) {
+        for (std::uint32_t row = 0; row < p.height; ++row) {
+            std::memcpy(&atlas.rgba[(std::size_t(p.y + row) * width + p.x) * 4],
+                        &p.rgba[std::size_t(row) * p.width * 4], std::size_t(p.width) * 4);
+        }
+    }
+    return true;
+}
+
+bool PlaceAtlas(std::vector<AtlasPicture>& pictures, std::uint32_t& width, std::uint32_t& height,
+                std::string& error) {
     // Tallest first, so each shelf wastes little; equal heights keep their order.
     std::vector<std::size_t> order(pictures.size());
     std::iota(order.begin(), order.end(), 0);
@@ -57,8 +74,8 @@ bool PackAtlas(std::vector<AtlasPicture>& pictures, kesto::video::PvrImage& atla
                      [&](std::size_t a, std::size_t b) { return pictures[a].height > pictures[b].height; });
 
     // The smallest atlas that holds them all, its height at most twice its width.
-    std::uint32_t width = 0;
-    std::uint32_t height = 0;
+    width = 0;
+    height = 0;
     for (std::uint32_t side = 64; side <= kMaxAtlasSide; side <<= 1) {
         const std::uint32_t used = Place(pictures, order, side);
         if (used == 0 && !pictures.empty()) continue;
@@ -76,16 +93,6 @@ bool PackAtlas(std::vector<AtlasPicture>& pictures, kesto::video::PvrImage& atla
     }
     // Placement is redone for the chosen width (later tries moved the pictures).
     Place(pictures, order, width);
-
-    atlas.width = width;
-    atlas.height = height;
-    atlas.rgba.assign(std::size_t(width) * height * 4, 0);
-    for (const AtlasPicture& p : pictures) {
-        for (std::uint32_t row = 0; row < p.height; ++row) {
-            std::memcpy(&atlas.rgba[(std::size_t(p.y + row) * width + p.x) * 4],
-                        &p.rgba[std::size_t(row) * p.width * 4], std::size_t(p.width) * 4);
-        }
-    }
     return true;
 }
 

@@ -30,6 +30,11 @@ struct AtlasPicture {
 // pixels do not match its size.
 bool PackAtlas(std::vector<AtlasPicture>& pictures, kesto::video::PvrImage& atlas, std::string& error);
 
+// The placement alone (the pictures' pixels are not read): each picture's x
+// and y, and the atlas's sides. False with a message when they do not fit.
+bool PlaceAtlas(std::vector<AtlasPicture>& pictures, std::uint32_t& width, std::uint32_t& height,
+                std::string& error);
+
 constexpr std::uint32_t kMaxAtlasSide = 4096;
 
 }  // namespace larktool

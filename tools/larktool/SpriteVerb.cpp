@@ -2,6 +2,7 @@
 
 #include <cstdint>
 #include <cstdio>
+#include <cstring>
 #include <filesystem>
 #include <initializer_list>
 
@@ -9,6 +10,8 @@
 #include "master_libs/Kesto/Pellis/SpriteTypes.h"
 #include "master_libs/Kesto/stream/MemLinkStream.h"
 #include "master_libs/Kesto/stream/MemoryStream.h"
+#include "master_libs/Kesto/video/PvrFile.h"
+#include "tools/larktool/Atlas.h"
 #include "tools/larktool/JsonFile.h"
 #include "tools/larktool/PlayArt.h"
 #include "tools/larktool/PvrVerb.h"
@@ -24,6 +27,9 @@ const char* const kSpriteUsage =
     "    draw ART.json OUT.bsprite [--art TABLE.json]\n"
     "                                placeholder frames drawn and packed (OUT.tga beside); with\n"
     "                                --art, the frames the play set's table maps are its pictures\n"
+    "    page NAME FOLDER SPRITE.bsprite...\n"
+    "                                the sprites (each with its .tga beside) moved onto one\n"
+    "                                texture page: FOLDER/NAME.tga and each sprite in FOLDER\n"
     "    dump FILE.bsprite";
 
 namespace {
@@ -172,13 +178,140 @@ Json::Value Object(std::initializer_list<std::pair<const char*, int>> members) {
     return obj;
 }
 
+bool IsPowerOfTwo(std::uint32_t n) {
+    return n != 0 && (n & (n - 1)) == 0;
+}
+
+// One sprite of a page: its tables, its texture's header and texels.
+struct PagedSprite {
+    std::string path;
+    SpriteFile file;
+    kesto::video::PvrHeader header;
+    std::string bytes;  // the whole texture file
+};
+
+bool LoadPagedSprite(const std::string& path, PagedSprite& out, std::string& error) {
+    out.path = path;
+    std::string bytes;
+    if (!ReadFileBytes(path, bytes)) return Fail(error, path, "cannot read it");
+    kesto::stream::MemLinkStream in(static_cast<const void*>(bytes.data()),
+                                    static_cast<uint32_t>(bytes.size()), kesto::String(path));
+    if (!out.file.Read(in)) return Fail(error, path, "not a sprite file");
+    if (!out.file.page.empty()) return Fail(error, path, "already on page " + out.file.page);
+    const std::string texture = SpriteFile::TextureNameFor(path);
+    if (!ReadFileBytes(texture, out.bytes)) return Fail(error, texture, "cannot read it");
+    const auto* data = reinterpret_cast<const std::uint8_t*>(out.bytes.data());
+    const kesto::video::PvrFormat* format = nullptr;
+    std::string why;
+    if (!kesto::video::ReadPvrHeader(data, out.bytes.size(), out.header) ||
+        (format = kesto::video::FindPvrFormat(out.header.PixelType())) == nullptr ||
+        !kesto::video::ValidatePvrLayout(out.header, *format, out.bytes.size(), &why)) {
+        return Fail(error, texture, why.empty() ? "not a texture" : why);
+    }
+    if (format->compressed || out.header.mipCount != 0 || out.header.IsCubeMap() ||
+        out.header.surfaceCount != 1) {
+        return Fail(error, texture, "only a single uncompressed level without mipmaps goes on a page");
+    }
+    // A page copies what wrapping gave at the texture's edges, which only a
+    // texture with sides of powers of two has.
+    if (!IsPowerOfTwo(out.header.width) || !IsPowerOfTwo(out.header.height)) {
+        return Fail(error, texture, "its sides are not powers of two");
+    }
+    return true;
+}
+
+bool SameLayout(const kesto::video::PvrHeader& a, const kesto::video::PvrHeader& b) {
+    return a.flags == b.flags && a.bitsPerPixel == b.bitsPerPixel && a.redMask == b.redMask &&
+           a.greenMask == b.greenMask && a.blueMask == b.blueMask && a.alphaMask == b.alphaMask;
+}
+
 }  // namespace
+
+bool PackSpritePage(const std::vector<std::string>& sprites, const std::string& page,
+                    const std::string& folder, std::string& error) {
+    SpriteFile probe;
+    probe.page = page;
+    if (probe.Check() != nullptr) return Fail(error, page, probe.Check());
+    if (sprites.empty()) return Fail(error, page, "no sprites");
+    std::vector<PagedSprite> paged(sprites.size());
+    for (std::size_t i = 0; i < sprites.size(); ++i) {
+        if (!LoadPagedSprite(sprites[i], paged[i], error)) return false;
+        if (!SameLayout(paged[i].header, paged[0].header)) {
+            return Fail(error, sprites[i], "its texture's pixel format differs from " + sprites[0] + "'s");
+        }
+    }
+    const std::uint32_t pixel = paged[0].header.bitsPerPixel / 8;
+
+    // Each texture whole, with a border of one texel that holds what its
+    // repeat wrapping sampled past each edge, so filtering reads the same
+    // texels on the page as on the texture alone.
+    std::vector<AtlasPicture> blocks(paged.size());
+    for (std::size_t i = 0; i < paged.size(); ++i) {
+        blocks[i].width = paged[i].header.width + 2;
+        blocks[i].height = paged[i].header.height + 2;
+    }
+    std::uint32_t width = 0;
+    std::uint32_t height = 0;
+    if (!PlaceAtlas(blocks, width, height, error)) return Fail(error, page, error);
+
+    std::vector<std::uint8_t> texels(std::size_t(width) * height * pixel, 0);
+    for (std::size_t i = 0; i < paged.size(); ++i) {
+        const PagedSprite& s = paged[i];
+        const std::uint32_t w = s.header.width;
+        const std::uint32_t h = s.header.height;
+        const auto* source = reinterpret_cast<const std::uint8_t*>(s.bytes.data()) + s.header.headerLength;
+        for (std::uint32_t row = 0; row < h + 2; ++row) {
+            const std::uint32_t from = (row + h - 1) % h;
+            std::uint8_t* line = &texels[(std::size_t(blocks[i].y + row) * width + blocks[i].x) * pixel];
+            const std::uint8_t* in = source + std::size_t(from) * w * pixel;
+            std::memcpy(line + pixel, in, std::size_t(w) * pixel);
+            std::memcpy(line, in + std::size_t(w - 1) * pixel, pixel);
+            std::memcpy(line + std::size_t(w + 1) * pixel, in, pixel);
+        }
+    }
+    kesto::video::PvrHeader header = paged[0].header;
+    header.headerLength = kesto::video::kPvrHeaderSize;
+    header.width = width;
+    header.height = height;
+    header.mipCount = 0;
+    header.dataLength = static_cast<std::uint32_t>(texels.size());
+    std::string pageBytes(kesto::video::kPvrHeaderSize, '\0');
+    kesto::video::WritePvrHeader(header, reinterpret_cast<std::uint8_t*>(pageBytes.data()));
+    pageBytes.append(texels.begin(), texels.end());
+    const std::string pagePath = (std::filesystem::path(folder) / (page + ".tga")).string();
+    if (!WriteFileBytes(pagePath, pageBytes)) return Fail(error, pagePath, "cannot write it");
+
+    for (std::size_t i = 0; i < paged.size(); ++i) {
+        SpriteFile file = paged[i].file;
+        for (SpriteFile::Module& m : file.modules) {
+            if (m.type == kesto::Pellis::kMarkerModuleType) continue;
+            // Coordinates past the page could not address it anyway.
+            if (std::uint32_t(m.x) + blocks[i].x + 1 > 65535 ||
+                std::uint32_t(m.y) + blocks[i].y + 1 > 65535) {
+                return Fail(error, paged[i].path, "a module lies past the page");
+            }
+            m.x = static_cast<std::uint16_t>(m.x + blocks[i].x + 1);
+            m.y = static_cast<std::uint16_t>(m.y + blocks[i].y + 1);
+        }
+        file.page = page;
+        kesto::stream::MemoryStream out;
+        const std::string path =
+            (std::filesystem::path(folder) / std::filesystem::path(paged[i].path).filename()).string();
+        if (!file.Write(out) ||
+            !WriteFileBytes(path, std::string(reinterpret_cast<const char*>(out.GetData()), out.Size()))) {
+            return Fail(error, path, "cannot write it");
+        }
+    }
+    return true;
+}
+
+namespace {}  // namespace
 
 bool SpriteFromJson(const Json::Value& spec, SpriteFile& out, std::string& error) {
     out = SpriteFile();
     if (!CheckMembers(spec, "sprite",
                       {"header", "flags", "modules", "frameModules", "frameRects", "frames",
-                       "animationFrames", "animations", "texture"},
+                       "animationFrames", "animations", "texture", "page"},
                       error) ||
         !ReadInt(spec, "header", 0, 65535, out.header, "sprite", error) ||
         !ReadInt(spec, "flags", 0, 0xFFFFFFFFll, out.flags, "sprite", error)) {
@@ -200,6 +333,10 @@ bool SpriteFromJson(const Json::Value& spec, SpriteFile& out, std::string& error
         !ReadRects(*rects, out, error) || !ReadFrames(*frames, out, error) ||
         !ReadAFrames(*aframes, out, error) || !ReadAnimations(*animations, out, error)) {
         return false;
+    }
+    if (!spec["page"].isNull()) {
+        if (!spec["page"].isString()) return Fail(error, "sprite.page", "expected a name");
+        out.page = spec["page"].asString();
     }
     if (const char* problem = out.Check()) return Fail(error, "sprite", problem);
     return true;
@@ -262,6 +399,7 @@ Json::Value SpriteToJson(const SpriteFile& file) {
     for (const SpriteFile::Animation& a : file.animations) {
         animations.append(Object({{"count", a.frameCount}, {"first", a.firstFrame}}));
     }
+    if (!file.page.empty()) spec["page"] = file.page;
     return spec;
 }
 
@@ -319,6 +457,15 @@ int RunSprite(const std::vector<std::string>& args) {
             !WriteFileBytes(args[2], std::string(reinterpret_cast<const char*>(out.GetData()), out.Size())) ||
             !WriteFileBytes(textureName, std::string(texture.begin(), texture.end()))) {
             std::fprintf(stderr, "larktool sprite: cannot write %s\n", args[2].c_str());
+            return 1;
+        }
+        return 0;
+    }
+    if (args.size() >= 4 && args[0] == "page") {
+        std::string error;
+        if (!PackSpritePage(std::vector<std::string>(args.begin() + 3, args.end()), args[1], args[2],
+                            error)) {
+            std::fprintf(stderr, "larktool sprite: %s\n", OneLine(error).c_str());
             return 1;
         }
         return 0;

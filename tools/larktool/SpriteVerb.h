@@ -3,6 +3,7 @@
 //
 //   larktool sprite build SPEC.json OUT.bsprite
 //   larktool sprite draw ART.json OUT.bsprite   (placeholder art: SpriteArt.h)
+//   larktool sprite page NAME FOLDER SPRITE.bsprite...
 //   larktool sprite dump FILE.bsprite
 //
 // {
@@ -15,7 +16,8 @@
 //   "frames": [{"count": 1, "first": 0, "rects": 1}],
 //   "animationFrames": [{"frame": 0, "time": 4, "x": 0, "y": 0, "flags": 0}],
 //   "animations": [{"count": 1, "first": 0}],
-//   "texture": "hud.png"                         (optional)
+//   "texture": "hud.png",                        (optional)
+//   "page": "town"                               (optional: the texture page)
 // }
 // Every table may be left out (empty). A frame's "first" frame module and an
 // animation's "first" animation frame default to the entry right after the
@@ -33,6 +35,13 @@
 // description as "larktool pvr build" reads it ({"image": "hud.png",
 // "format": "rgba4444"}); paths are taken relative to the description file. Dump prints
 // the tables only ("larktool pvr dump" prints the texture).
+//
+// Page moves sprites onto one shared texture, so they draw together: each
+// sprite's texture goes whole onto the page with a border of one texel that
+// repeats its opposite edge (what its own texture's repeat wrapping sampled),
+// the modules' coordinates are moved to match and each sprite names the page.
+// The textures must share one uncompressed pixel format, without mipmaps, with
+// sides of powers of two; the texels are copied as stored.
 
 #include <json/value.h>
 
@@ -55,6 +64,11 @@ Json::Value SpriteToJson(const kesto::Pellis::SpriteFile& file);
 // unless the description has no texture) when there is none or it cannot be made.
 bool SpriteTextureFromJson(const Json::Value& spec, const std::string& folder, std::vector<std::uint8_t>& out,
                            std::string& error);
+
+// The sprites (each with its texture beside it) rewritten into `folder` onto
+// the page `folder`/`page`.tga; false with a message.
+bool PackSpritePage(const std::vector<std::string>& sprites, const std::string& page,
+                    const std::string& folder, std::string& error);
 
 int RunSprite(const std::vector<std::string>& args);
 extern const char* const kSpriteUsage;

@@ -1,9 +1,9 @@
 // The town frame on a headless OpenGL ES 2.0 context of 1024 x 768: towns of
 // 100, 1,000 and 5,000 elements (paths, decorations and houses of two sprites
-// each, seven textures in all, alternating in depth order as a real town's
-// do) with 50 walkers that step every frame. The GL draws are counted and
-// not passed on, so the figures are the game's and the renderer's own work
-// without the software rasterizer's. Per size it reports:
+// each, alternating in depth order as a real town's do, their seven textures
+// on one texture page as the data build puts the town's) with 50 walkers that step every frame. The GL draws
+// are counted and not passed on, so the figures are the game's and the renderer's own work without the
+// software rasterizer's. Per size it reports:
 //   frame_cpu_us     the main thread's CPU per frame: the map's update, the
 //                    walkers' steps, the map's draw and the driver's frame;
 //   draws            GL draw calls per frame;
@@ -108,15 +108,23 @@ public:
         kesto::System::Create(false, 0);
         driver = kesto::System::GetDriver();
         kesto::stream::StreamManager::ResetForTests();
-        larktool::WriteFileBytes(m_data.Path() + "/element.json", benchtown::kElementSprite);
+        // Each sprite is drawn on a texture of its own and then moved onto
+        // one texture page, as the data build does with the town's sprites.
+        const std::string drawn = m_drawn.Path() + "/";
+        larktool::WriteFileBytes(drawn + "element.json", benchtown::kElementSprite);
         const std::vector<std::string> names = {"kind0", "kind1", "kind2", "kind3",
                                                 "kind4", "kind5", "walker"};
+        std::vector<std::string> sprites;
         for (std::size_t t = 0; t < names.size(); ++t) {
-            larktool::RunSprite(
-                {"build", m_data.Path() + "/element.json", m_data.Path() + "/" + names[t] + ".bsprite"});
+            sprites.push_back(drawn + names[t] + ".bsprite");
+            larktool::RunSprite({"build", drawn + "element.json", sprites.back()});
             const std::vector<std::uint8_t> texture = Texture(static_cast<int>(t));
-            larktool::WriteFileBytes(m_data.Path() + "/" + names[t] + ".tga",
-                                     std::string(texture.begin(), texture.end()));
+            larktool::WriteFileBytes(drawn + names[t] + ".tga", std::string(texture.begin(), texture.end()));
+        }
+        std::string error;
+        if (!larktool::PackSpritePage(sprites, "bench_page", m_data.Path(), error)) {
+            state.SkipWithError(("no texture page: " + error).c_str());
+            return false;
         }
         kesto::stream::StreamManager::GetInstance().AddFolder(kesto::stream::StreamManager::GetMainGroup(),
                                                               m_data.Path(), "");
@@ -186,6 +194,7 @@ private:
         }
     };
     kesto::video::test::GLTestContext m_context;
+    kesto_test::TempDir m_drawn;
     kesto_test::TempDir m_data;
     kesto_test::TempDir m_user;
     Shell m_shell{m_user.Path() + "/"};

@@ -1,5 +1,7 @@
 #include "master_libs/Kesto/Pellis/SpriteFile.h"
 
+#include <algorithm>
+
 #include "master_libs/Kesto/Pellis/SpriteTypes.h"
 #include "master_libs/Kesto/stream/ByteReader.h"
 #include "master_libs/Kesto/stream/ByteWriter.h"
@@ -13,6 +15,18 @@ namespace {
 
 constexpr std::size_t kMaxTableSize = 0xFFFF;
 constexpr int kPerFrameBlockBytes = 8;
+constexpr char kPageTag[4] = {'P', 'A', 'G', 'E'};
+constexpr std::size_t kMaxPageName = 64;
+
+bool IsPageName(const std::string& name) {
+    if (name.empty() || name.size() > kMaxPageName) return false;
+    for (char c : name) {
+        const bool ok = (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9') ||
+                        c == '_' || c == '-';
+        if (!ok) return false;
+    }
+    return true;
+}
 
 // Bytes left after the stream's position.
 std::uint64_t Remaining(stream::IStream& stream) {
@@ -125,6 +139,7 @@ const char* SpriteFile::Check() const {
     if (!CheckNesting(*this)) {
         return "frames place themselves through nested frames, nest too deep or expand past the limit";
     }
+    if (!page.empty() && !IsPageName(page)) return "a page name is 1-64 letters, digits, '_' or '-'";
     return nullptr;
 }
 
@@ -134,6 +149,12 @@ std::string SpriteFile::TextureNameFor(const std::string& spriteName) {
     const std::size_t dot = name.rfind('.');
     if (dot != std::string::npos && (slash == std::string::npos || dot > slash)) name.erase(dot);
     return name + ".tga";
+}
+
+std::string SpriteFile::TextureNameFor(const std::string& spriteName, const std::string& page) {
+    // One name for every sprite of the page, whatever folder names them, so
+    // they share one texture.
+    return page.empty() ? TextureNameFor(spriteName) : page + ".tga";
 }
 
 bool SpriteFile::Read(stream::IStream& stream) {
@@ -230,6 +251,18 @@ bool SpriteFile::Read(stream::IStream& stream) {
             animation.firstFrame = r.U16();
         }
     }
+
+    // Bytes after the tables that do not begin with the page tag stay unread,
+    // as they always were.
+    page.clear();
+    if (Remaining(stream) >= sizeof(kPageTag) + 1) {
+        std::uint8_t tag[sizeof(kPageTag) + 1];
+        if (stream.Read(tag, sizeof(tag)) != sizeof(tag)) return false;
+        if (std::equal(tag, tag + sizeof(kPageTag), kPageTag)) {
+            if (tag[sizeof(kPageTag)] == 0 || !ReadBlock(stream, tag[sizeof(kPageTag)], block)) return false;
+            page.assign(block.begin(), block.end());
+        }
+    }
     return Check() == nullptr;
 }
 
@@ -286,6 +319,11 @@ bool SpriteFile::Write(stream::IStream& stream) const {
         w.U8(animation.frameCount);
         w.U8(0);
         w.U16(animation.firstFrame);
+    }
+    if (!page.empty()) {
+        for (char c : kPageTag) w.U8(static_cast<std::uint8_t>(c));
+        w.U8(static_cast<std::uint8_t>(page.size()));
+        for (char c : page) w.U8(static_cast<std::uint8_t>(c));
     }
     const auto size = static_cast<std::uint32_t>(bytes.size());
     return stream.Write(bytes.data(), size) == size;

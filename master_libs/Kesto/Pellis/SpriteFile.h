@@ -16,8 +16,10 @@
 //   u16 animation-frame count; per entry u8 frame, u8 time, s16 x, s16 y, u8 flags
 //   u16 animation count; per animation u8 animation-frame count, one unused
 //       byte, u16 first animation frame
-// Nothing after the animation table is read. A frame's rectangles follow the
-// rectangles of the frames before it.
+// Then, optionally, the texture page the sprite's pictures sit on: the four
+// bytes "PAGE", u8 length, the page's name (letters, digits, '_' and '-').
+// Nothing else after the animation table is read. A frame's rectangles follow
+// the rectangles of the frames before it.
 
 #include <cstdint>
 #include <string>
@@ -82,6 +84,9 @@ struct SpriteFile {
     std::vector<Frame> frames;
     std::vector<AFrame> aframes;
     std::vector<Animation> animations;
+    // Empty when the sprite has a texture of its own; else the shared texture
+    // page its modules' coordinates point into.
+    std::string page;
 
     bool HasFrameRects() const { return (flags & 0x8000u) != 0; }
 
@@ -97,7 +102,8 @@ struct SpriteFile {
     // frame rectangles beyond the rectangle table, or present without flag bit
     // 15; frames that place themselves through nested frames, nest more than
     // kMaxNestingDepth levels deep or expand to more than kMaxFrameExpansion
-    // entries. Entries whose module or frame index points outside the tables
+    // entries; a page name that is not 1-64 letters, digits, '_' or '-'.
+    // Entries whose module or frame index points outside the tables
     // are allowed: painting and the geometry queries pass over them.
     const char* Check() const;
 
@@ -105,6 +111,10 @@ struct SpriteFile {
     // its file name (a dot in a folder name does not count), or all of it,
     // followed by ".tga".
     static std::string TextureNameFor(const std::string& spriteName);
+    // The texture a sprite of that file paints with: TextureNameFor without a
+    // page; with one, the page's name with ".tga" (resources are looked up by
+    // bare file name).
+    static std::string TextureNameFor(const std::string& spriteName, const std::string& page);
 };
 
 }  // namespace Pellis

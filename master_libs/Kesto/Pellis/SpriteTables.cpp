@@ -25,6 +25,8 @@ bool SpriteTables::Load(stream::IStream* stream) {
 bool SpriteTables::SetTables(const SpriteFile& file) {
     if (file.Check() != nullptr) return false;
 
+    m_page = file.page;
+
     m_modules.assign(file.modules.size(), ModuleInfo());
     for (std::size_t i = 0; i < file.modules.size(); ++i) {
         const SpriteFile::Module& in = file.modules[i];

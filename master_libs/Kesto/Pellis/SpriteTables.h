@@ -15,6 +15,7 @@
 // built on this one above the renderer.
 
 #include <cstdint>
+#include <string>
 #include <vector>
 
 #include "master_libs/Kesto/Pellis/SpriteTypes.h"
@@ -44,6 +45,9 @@ public:
     // SpriteFile::Check refuses it.
     bool SetTables(const SpriteFile& file);
 
+    // The shared texture page the modules point into; empty for a sprite
+    // with a texture of its own.
+    const std::string& GetPage() const { return m_page; }
     int GetModuleCount() const { return static_cast<int>(m_modules.size()); }
     int GetFrameCount() const { return static_cast<int>(m_frameModuleCount.size()); }
     int GetAnimCount() const { return static_cast<int>(m_animFrameCount.size()); }
@@ -105,6 +109,7 @@ protected:
     // The frame the entry places, or -1 when it places a module or names no frame.
     int EntryFrame(const FModuleData& e) const;
 
+    std::string m_page;
     std::vector<ModuleInfo> m_modules;
     std::vector<std::uint8_t> m_frameModuleCount;
     std::vector<std::uint16_t> m_frameFirstModule;

@@ -2,6 +2,7 @@
 
 #include <cstdint>
 #include <functional>
+#include <string>
 #include <vector>
 
 #include "master_libs/Kesto/Pellis/SpriteFile.h"
@@ -330,6 +331,49 @@ TEST(SpriteFile, RefusesEveryTruncation) {
     }
     SpriteTables sprite;
     EXPECT_FALSE(sprite.Load(nullptr));
+}
+
+TEST(SpriteFile, APageNameFollowsTheTablesAndNamesTheTexture) {
+    // Stored after the animation table: "PAGE", its length, its letters.
+    Bytes stored = FileWithRects(0);
+    stored.u8('P').u8('A').u8('G').u8('E').u8(4).u8('t').u8('o').u8('w').u8('n');
+    SpriteFile file;
+    MemoryStream in(stored.data.data(), static_cast<uint32_t>(stored.data.size()), "in");
+    ASSERT_TRUE(file.Read(in));
+    EXPECT_EQ(file.page, "town");
+    EXPECT_EQ(WriteFile(file), stored.data);
+    EXPECT_EQ(SpriteFile::TextureNameFor("iso_map/cottage.bsprite", file.page), "town.tga");
+    EXPECT_EQ(SpriteFile::TextureNameFor("iso_map/cottage.bsprite", ""), "iso_map/cottage.tga");
+
+    // Other bytes after the tables stay unread, as before pages.
+    for (const std::vector<uint8_t>& tail :
+         {std::vector<uint8_t>{1, 2, 3, 4, 5, 6}, std::vector<uint8_t>{9}}) {
+        Bytes other = FileWithRects(0);
+        other.data.insert(other.data.end(), tail.begin(), tail.end());
+        MemoryStream otherIn(other.data.data(), static_cast<uint32_t>(other.data.size()), "other");
+        ASSERT_TRUE(file.Read(otherIn));
+        EXPECT_EQ(file.page, "");
+    }
+
+    // A cut page block, an empty name and names that are not plain are refused.
+    const std::vector<uint8_t> base = FileWithRects(0).data;
+    const std::vector<std::vector<uint8_t>> bad = {{'P', 'A', 'G', 'E', 4, 't', 'o'},
+                                                   {'P', 'A', 'G', 'E', 0},
+                                                   {'P', 'A', 'G', 'E', 3, '.', '.', '/'},
+                                                   {'P', 'A', 'G', 'E', 2, 'a', 0}};
+    for (const std::vector<uint8_t>& tail : bad) {
+        std::vector<uint8_t> bytes = base;
+        bytes.insert(bytes.end(), tail.begin(), tail.end());
+        MemoryStream badIn(bytes.data(), static_cast<uint32_t>(bytes.size()), "bad");
+        EXPECT_FALSE(file.Read(badIn)) << tail.size();
+    }
+    SpriteFile named = SmallFile();
+    for (const std::string& name : {std::string("a/b"), std::string("x.tga"), std::string(65, 'a')}) {
+        named.page = name;
+        EXPECT_NE(named.Check(), nullptr) << name;
+    }
+    named.page = std::string(64, 'a');
+    EXPECT_EQ(named.Check(), nullptr);
 }
 
 TEST(SpriteFile, TextureNameIsCutAtTheLastDotOfTheFileName) {

@@ -274,7 +274,7 @@ TEST_F(SpritePaint, OverrideTextureCountsItsUsesAndDrawsPendingQuads) {
     EXPECT_EQ(sprite->GetTexture(0), own);
 }
 
-TEST_F(SpritePaint, BatchDrawsAtEveryChangeOfOwnerTextureOrBlendMode) {
+TEST_F(SpritePaint, BatchDrawsAtEveryChangeOfTextureOrBlendMode) {
     SpritePtr a = Example("a");
     SpritePtr b = Example("b");
     video::test::GLRecorder gl;
@@ -288,26 +288,28 @@ TEST_F(SpritePaint, BatchDrawsAtEveryChangeOfOwnerTextureOrBlendMode) {
     a->PaintFrame(0, 0, 0, 0);
     EXPECT_EQ(gl.Count("DrawElements"), 2u);
 
-    // Two sprites over one texture still draw at every change of owner.
+    // Two sprites over one texture share the draw.
     b->SetPaletteTexture(a->GetTexture(0));
     b->PaintFrame(0, 0, 0, 0);
-    EXPECT_EQ(gl.Count("DrawElements"), 3u);
+    b->PaintModule(0, 5, 5, 0);
+    EXPECT_EQ(gl.Count("DrawElements"), 2u);
+    EXPECT_EQ(SpriteBatch::Instance().GetVertexCount(), 12);
     // The batch holds quads of b's override texture, which goes: they are drawn.
     b->SetPaletteTexture(nullptr);
-    EXPECT_EQ(gl.Count("DrawElements"), 4u);
+    EXPECT_EQ(gl.Count("DrawElements"), 3u);
 
     b->PaintFrame(0, 0, 0, 0);
     ASprite::SetGlobalOption(2);
     b->PaintFrame(0, 0, 0, 0);
-    EXPECT_EQ(gl.Count("DrawElements"), 5u);
+    EXPECT_EQ(gl.Count("DrawElements"), 4u);
     ASprite::SetGlobalOption(0);
 
     // An empty batch draws nothing and keeps its owner.
     ASprite::FlushBatch();
-    EXPECT_EQ(gl.Count("DrawElements"), 6u);
+    EXPECT_EQ(gl.Count("DrawElements"), 5u);
     b->BeginPaint();
     ASprite::FlushBatch();
-    EXPECT_EQ(gl.Count("DrawElements"), 6u);
+    EXPECT_EQ(gl.Count("DrawElements"), 5u);
     EXPECT_EQ(SpriteBatch::Instance().GetOwner(), b.get());
 
     // A sprite without a texture takes the batch over, drawing what another left.
@@ -315,15 +317,50 @@ TEST_F(SpritePaint, BatchDrawsAtEveryChangeOfOwnerTextureOrBlendMode) {
     SpritePtr bare = Open("bare.bsprite");
     a->PaintFrame(0, 0, 0, 0);
     bare->PaintFrame(0, 0, 0, 0);
-    EXPECT_EQ(gl.Count("DrawElements"), 7u);
+    EXPECT_EQ(gl.Count("DrawElements"), 6u);
     EXPECT_EQ(SpriteBatch::Instance().GetOwner(), bare.get());
     EXPECT_EQ(SpriteBatch::Instance().GetTexture(), nullptr);
 
     // A sprite that goes away draws its pending quads first.
     a->PaintFrame(0, 0, 0, 0);
     a.reset();
-    EXPECT_EQ(gl.Count("DrawElements"), 8u);
+    EXPECT_EQ(gl.Count("DrawElements"), 7u);
     EXPECT_EQ(SpriteBatch::Instance().GetOwner(), nullptr);
+}
+
+TEST_F(SpritePaint, SpritesOnOnePageShareItsTextureAndTheirDraw) {
+    PutQuadrants("town.tga");
+    SpriteFile file = OneModuleSprite(16, 0, 16, 16);
+    file.page = "town";
+    PutSprite("iso/left.bsprite", file);
+    PutSprite("ui/right.bsprite", file);
+    SpritePtr left = Open("iso/left.bsprite");
+    SpritePtr right = Open("ui/right.bsprite");
+    SpritePtr other = Example("other");
+    ASSERT_NE(left->GetTexture(0), nullptr);
+    EXPECT_STREQ(left->GetTexture(0)->GetResourceName().c_str(), "town.tga");
+    EXPECT_EQ(right->GetTexture(0), left->GetTexture(0));
+    EXPECT_EQ(left->GetTexture(0)->GetRefCount(), 2);
+
+    video::test::GLRecorder gl;
+    left->PaintFrame(0, 0, 0, 0);
+    left->PaintFrame(0, 32, 0, 0);
+    right->PaintFrame(0, 16, 0, 0);
+    EXPECT_EQ(gl.Count("DrawElements"), 0u);
+    EXPECT_EQ(SpriteBatch::Instance().GetVertexCount(), 12);
+    // A sprite on another texture going away leaves the page's quads waiting.
+    other.reset();
+    EXPECT_EQ(gl.Count("DrawElements"), 0u);
+    // One that holds the page does not, even when another sprite painted last.
+    left.reset();
+    EXPECT_EQ(gl.Count("DrawElements"), 1u);
+    EXPECT_EQ(SpriteBatch::Instance().GetVertexCount(), 0);
+    ASSERT_TRUE(m_driver->BeginFrame());
+    right->PaintFrame(0, 0, 0, 0);
+    ASSERT_TRUE(m_driver->EndFrame());
+    EXPECT_EQ(gl.Count("DrawElements"), 2u);
+    // The page's green quadrant (texels 16-31 of the top half) is what shows.
+    EXPECT_EQ(At(4, 4), kGreen);
 }
 
 TEST_F(SpritePaint, BlendModesSetTheBlendFactors) {

@@ -1,7 +1,10 @@
 #include <gtest/gtest.h>
 #include <stb_image_write.h>
 
+#include <array>
+#include <cstdint>
 #include <string>
+#include <vector>
 
 #include "master_libs/Kesto/Pellis/SpriteFile.h"
 #include "master_libs/Kesto/Pellis/SpriteTables.h"
@@ -194,3 +197,126 @@ TEST(SpriteVerb, BuildWritesTheTextureWhereTheEngineLooksForIt) {
 }
 
 }  // namespace
+
+namespace {
+
+// A w x h texture in `format` whose texel (x, y) is (x, y, t, 255).
+void WriteTexture(const std::string& path, std::uint32_t w, std::uint32_t h, int t,
+                  kesto::video::PvrPixelType format = kesto::video::PVR_RGBA8888) {
+    kesto::video::PvrImage image;
+    image.width = w;
+    image.height = h;
+    for (std::uint32_t y = 0; y < h; ++y) {
+        for (std::uint32_t x = 0; x < w; ++x) {
+            image.rgba.insert(image.rgba.end(),
+                              {static_cast<std::uint8_t>(x * 16), static_cast<std::uint8_t>(y * 16),
+                               static_cast<std::uint8_t>(t), 255});
+        }
+    }
+    std::vector<std::uint8_t> bytes;
+    ASSERT_TRUE(
+        kesto::video::BuildPvr({image}, *kesto::video::FindPvrFormat(format), false, false, bytes, nullptr));
+    ASSERT_TRUE(larktool::WriteFileBytes(path, std::string(bytes.begin(), bytes.end())));
+}
+
+void WriteSprite(const std::string& path, const SpriteFile& file) {
+    kesto::stream::MemoryStream out;
+    ASSERT_TRUE(file.Write(out));
+    ASSERT_TRUE(larktool::WriteFileBytes(
+        path, std::string(reinterpret_cast<const char*>(out.GetData()), out.Size())));
+}
+
+SpriteFile ReadSprite(const std::string& path) {
+    std::string bytes;
+    EXPECT_TRUE(larktool::ReadFileBytes(path, bytes)) << path;
+    kesto::stream::MemoryStream in(reinterpret_cast<const std::uint8_t*>(bytes.data()),
+                                   static_cast<std::uint32_t>(bytes.size()), "in");
+    SpriteFile file;
+    EXPECT_TRUE(file.Read(in)) << path;
+    return file;
+}
+
+}  // namespace
+
+TEST(SpriteVerb, PageHoldsEachTextureWithItsWrappedBorderAndMovesTheModules) {
+    const kesto_test::TempDir in;
+    const kesto_test::TempDir out;
+    // Two sprites of a module and a marker each, on textures of 8 x 4 and 4 x 8.
+    SpriteFile a;
+    a.modules = {{0, 2, 1, 4, 2}, {0xFD, 7, 9, 0, 0}};
+    SpriteFile b;
+    b.modules = {{0, 0, 3, 4, 5}};
+    WriteSprite(in.Path() + "/a.bsprite", a);
+    WriteTexture(in.Path() + "/a.tga", 8, 4, 1);
+    WriteSprite(in.Path() + "/b.bsprite", b);
+    WriteTexture(in.Path() + "/b.tga", 4, 8, 2);
+    ASSERT_EQ(larktool::RunSprite(
+                  {"page", "shared", out.Path(), in.Path() + "/a.bsprite", in.Path() + "/b.bsprite"}),
+              0);
+
+    std::string page;
+    ASSERT_TRUE(larktool::ReadFileBytes(out.Path() + "/shared.tga", page));
+    kesto::video::PvrHeader header;
+    ASSERT_TRUE(
+        kesto::video::ReadPvrHeader(reinterpret_cast<const std::uint8_t*>(page.data()), page.size(), header));
+    ASSERT_EQ(header.PixelType(), kesto::video::PVR_RGBA8888);
+    EXPECT_EQ(header.mipCount, 0u);
+    const auto texel = [&](std::uint32_t x, std::uint32_t y) {
+        EXPECT_LT(x, header.width);
+        EXPECT_LT(y, header.height);
+        const auto* p = reinterpret_cast<const std::uint8_t*>(page.data()) + header.headerLength +
+                        (std::size_t(y) * header.width + x) * 4;
+        return std::array<int, 3>{p[0] / 16, p[1] / 16, p[2]};
+    };
+
+    struct Case {
+        const char* name;
+        std::uint32_t w, h;
+        int t;
+    };
+    for (const Case& c : {Case{"a", 8, 4, 1}, Case{"b", 4, 8, 2}}) {
+        SCOPED_TRACE(c.name);
+        const SpriteFile source = std::string(c.name) == "a" ? a : b;
+        const SpriteFile moved = ReadSprite(out.Path() + "/" + c.name + ".bsprite");
+        EXPECT_EQ(moved.page, "shared");
+        ASSERT_EQ(moved.modules.size(), source.modules.size());
+        // The texture's (0, 0) on the page, from the first module's move.
+        const int dx = moved.modules[0].x - source.modules[0].x;
+        const int dy = moved.modules[0].y - source.modules[0].y;
+        ASSERT_GE(dx, 1);
+        ASSERT_GE(dy, 1);
+        EXPECT_EQ(moved.modules[0].width, source.modules[0].width);
+        EXPECT_EQ(moved.modules[0].height, source.modules[0].height);
+        // Every texel of the texture and of its border: the border repeats the opposite edge.
+        for (int y = -1; y <= static_cast<int>(c.h); ++y) {
+            for (int x = -1; x <= static_cast<int>(c.w); ++x) {
+                const int wx = (x + static_cast<int>(c.w)) % static_cast<int>(c.w);
+                const int wy = (y + static_cast<int>(c.h)) % static_cast<int>(c.h);
+                const std::array<int, 3> want = {wx, wy, c.t};
+                EXPECT_EQ(texel(static_cast<std::uint32_t>(dx + x), static_cast<std::uint32_t>(dy + y)), want)
+                    << x << ", " << y;
+            }
+        }
+    }
+    // A marker is a position, not a texel: it stays where it was.
+    const SpriteFile movedA = ReadSprite(out.Path() + "/a.bsprite");
+    EXPECT_EQ(movedA.modules[1].x, 7);
+    EXPECT_EQ(movedA.modules[1].y, 9);
+
+    // What a page cannot hold is refused.
+    WriteSprite(in.Path() + "/c.bsprite", b);
+    WriteTexture(in.Path() + "/c.tga", 4, 8, 3, kesto::video::PVR_RGBA4444);
+    WriteSprite(in.Path() + "/odd.bsprite", b);
+    WriteTexture(in.Path() + "/odd.tga", 6, 8, 3);
+    const kesto_test::TempDir refused;
+    std::string error;
+    EXPECT_FALSE(larktool::PackSpritePage({in.Path() + "/a.bsprite", in.Path() + "/c.bsprite"}, "p",
+                                          refused.Path(), error));
+    EXPECT_NE(error.find("pixel format"), std::string::npos) << error;
+    EXPECT_FALSE(larktool::PackSpritePage({in.Path() + "/odd.bsprite"}, "p", refused.Path(), error));
+    EXPECT_NE(error.find("powers of two"), std::string::npos) << error;
+    EXPECT_FALSE(larktool::PackSpritePage({out.Path() + "/a.bsprite"}, "p", refused.Path(), error));
+    EXPECT_NE(error.find("already on page"), std::string::npos) << error;
+    EXPECT_FALSE(larktool::PackSpritePage({in.Path() + "/a.bsprite"}, "../p", refused.Path(), error));
+    EXPECT_FALSE(larktool::PackSpritePage({in.Path() + "/missing.bsprite"}, "p", refused.Path(), error));
+}

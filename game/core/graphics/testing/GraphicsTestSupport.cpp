@@ -2,6 +2,7 @@
 
 #include <json/value.h>
 
+#include <filesystem>
 #include <fstream>
 #include <sstream>
 
@@ -10,6 +11,7 @@
 #include "master_libs/Kesto/Pellis/SpriteFile.h"
 #include "master_libs/Kesto/stream/MemoryStream.h"
 #include "master_libs/Kesto/stream/StreamManager.h"
+#include "master_libs/Kesto/testing/TempDir.h"
 #include "master_libs/Kesto/testing/TestData.h"
 #include "master_libs/Kesto/video/PvrFile.h"
 #include "master_libs/Pellis/SpriteBatch.h"
@@ -75,6 +77,26 @@ void PutDrawnSprite(kestotest::MemoryFiles& files, const std::string& descriptio
     files.files[String((stem + ".bsprite").c_str())] =
         std::vector<std::uint8_t>(out.GetData(), out.GetData() + out.Size());
     files.files[String((stem + ".tga").c_str())] = texture;
+}
+
+void PutPagedSprites(kestotest::MemoryFiles& files, const std::vector<std::string>& descriptionFiles,
+                     const std::string& page) {
+    const kesto_test::TempDir drawn;
+    const kesto_test::TempDir paged;
+    std::vector<std::string> sprites;
+    for (const std::string& description : descriptionFiles) {
+        const std::string stem = std::filesystem::path(description).stem().string();
+        sprites.push_back(drawn.Path() + "/" + stem + ".bsprite");
+        ASSERT_EQ(larktool::RunSprite({"draw", description, sprites.back()}), 0) << description;
+    }
+    std::string error;
+    ASSERT_TRUE(larktool::PackSpritePage(sprites, page, paged.Path(), error)) << error;
+    for (const auto& entry : std::filesystem::directory_iterator(paged.Path())) {
+        std::string bytes;
+        ASSERT_TRUE(larktool::ReadFileBytes(entry.path().string(), bytes));
+        files.files[String(entry.path().filename().string().c_str())] =
+            std::vector<std::uint8_t>(bytes.begin(), bytes.end());
+    }
 }
 
 void GraphicsTest::PutTexture(const std::string& name, std::uint32_t w, std::uint32_t h,

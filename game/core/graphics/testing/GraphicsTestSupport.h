@@ -61,6 +61,12 @@ private:
 void PutDrawnSprite(kestotest::MemoryFiles& files, const std::string& descriptionFile,
                     const std::string& stem);
 
+// The same sprites moved together onto one texture page as the data build
+// does ("larktool sprite page"): each served as "<stem>.bsprite" (the stems
+// of the description files), the page as "<page>.tga".
+void PutPagedSprites(kestotest::MemoryFiles& files, const std::vector<std::string>& descriptionFiles,
+                     const std::string& page);
+
 // The records of window layout `index` as its shipped description
 // (data/gui/level<index + 1>.json) gives them; a failure to read it fails the test.
 std::vector<game::LayoutRecord> ShippedLayout(int index);
