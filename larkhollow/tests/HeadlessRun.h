@@ -111,15 +111,21 @@ inline int RunInProcess(std::initializer_list<const char*> args, app::Applicatio
     return RunInProcess(std::vector<const char*>(args), std::move(factory), neighbours);
 }
 
+// Where the scripted runs' clock starts (2027-01-15 08:00 UTC) unless a run
+// asks for the machine's: the game seeds its generator from its clock, so
+// one start gives one set of walks, insects and prizes, whatever the load.
+inline constexpr long long kRunStartMs = 1800000000000LL;
+// A run at the machine's time, for checks of dates against the machine's.
+inline constexpr long long kMachineClock = -1;
+
 // A scripted run on a 960 x 640 screen: `frames` frames drawing every
 // `drawEvery`th (and the ones read), the input script file `script`, the
 // last frame's screenshot at `shot` (named shots beside it), over the user
-// folder `user` and the data folder `data`. With `startMs` the clock starts
-// there (the game seeds its generator from it: one start, one set of walks
-// and draws); without, at the machine's time. Returns the exit code.
+// folder `user` and the data folder `data`, the clock starting at `startMs`
+// (kMachineClock: at the machine's time). Returns the exit code.
 inline int RunScripted(int frames, int drawEvery, const std::string& shot, const std::string& user,
                        const std::string& data, const std::string& script, app::ApplicationFactory factory,
-                       long long startMs = -1) {
+                       long long startMs = kRunStartMs) {
     const std::string frameCount = std::to_string(frames);
     const std::string every = std::to_string(drawEvery);
     const std::string start = std::to_string(startMs);
@@ -159,16 +165,19 @@ inline std::string ScriptOpening(const std::string& path) {
 // of the data folder `data` at 960 x 640, every eighth frame drawn, its last
 // frame kept at `shotPath`, with a fresh user folder (or `userDir` when
 // given) and, when `script` is not empty, that input script; the game `make`
-// makes, given its services. Returns the program's exit code.
+// makes, given its services; the clock starts at kRunStartMs. Returns the
+// program's exit code.
 inline int RunShotOverTown(const std::string& shotPath, const std::string& script, const char* data,
                            std::function<std::unique_ptr<Game>()> make, int frames = 470,
                            const std::string& userDir = {}) {
     const kesto_test::TempDir dir;
     const std::string user = userDir.empty() ? dir / "user" : userDir;
     const std::string frameCount = std::to_string(frames);
+    const std::string start = std::to_string(kRunStartMs);
     std::vector<const char*> args = {
-        "--headless",   "--frames",       frameCount.c_str(), "--draw-every", "8",      "--size", "960x640",
-        "--screenshot", shotPath.c_str(), "--user-dir",       user.c_str(),   "--data", data};
+        "--headless", "--frames",     frameCount.c_str(), "--draw-every", "8",          "--size",
+        "960x640",    "--screenshot", shotPath.c_str(),   "--user-dir",   user.c_str(), "--data",
+        data,         "--start-time", start.c_str()};
     const std::string input = dir / "input.txt";
     if (!script.empty()) {
         std::ofstream(input) << script;
