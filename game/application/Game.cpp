@@ -194,6 +194,7 @@
 #include "master_libs/Kesto/anim/AnimationMap.h"
 #include "master_libs/Kesto/core/Random.h"
 #include "master_libs/Kesto/stream/IStream.h"
+#include "master_libs/Kesto/stream/SaveBatch.h"
 #include "master_libs/Kesto/stream/SaveCheck.h"
 #include "master_libs/Kesto/stream/StreamManager.h"
 #include "master_libs/Kesto/stream/StreamUtil.h"
@@ -2260,6 +2261,9 @@ bool Game::SaveSessions() {
 
 void Game::SaveGame() {
     if (discardingStates) return;
+    // The files below need no order among their renames: their folders are
+    // synced once at the end.
+    const kesto::stream::SaveBatch batch;
     CPlayer* player = CPlayer::GetInstance();
     game::CGameMap* town = game::CGameMap::GetInstance();
     // The purse and the town are one save: the town file goes in the

@@ -9,6 +9,14 @@
 //   frame_ms         a steady frame: Update and Draw, nothing moved;
 //   moved_frame_ms   the same with the draw order to sort again, as after
 //                    anything moved.
+// and for the own town of 1,000 and 5,000 elements (BM_TownSave), medians of
+// kSaves runs:
+//   load_ms          CGameMap::LoadTown, as above;
+//   serialise_ms     CGameMap::MakeSaveFile: the town file's bytes made
+//                    (the main thread's CPU: a loaded machine's waits left out);
+//   save_ms          CGameMap::SaveMap: the bytes, the check file and both
+//                    written durably (the disk's syncs included);
+//   save_cpu_ms      the main thread's CPU in that save.
 // Drawing goes to a backend that paints nothing, so the figures are the
 // main thread's own work.
 //
@@ -16,9 +24,12 @@
 
 #include <benchmark/benchmark.h>
 
+#include <algorithm>
 #include <chrono>
+#include <ctime>
 #include <memory>
 #include <string>
+#include <vector>
 
 #include "datarecords/entities/TemplateManager.h"
 #include "datarecords/entities/gen/CDecorationTemplateEntity.h"
@@ -36,6 +47,7 @@
 #include "game/map/bench/BenchTown.h"
 #include "master_libs/Kesto/System.h"
 #include "master_libs/Kesto/stream/StreamManager.h"
+#include "master_libs/Kesto/stream/StreamUtil.h"
 #include "master_libs/Kesto/testing/TempDir.h"
 #include "master_libs/Kesto/testing/UserFolderShell.h"
 #include "tools/larktool/JsonFile.h"
@@ -62,6 +74,17 @@ public:
 
 double MsSince(std::chrono::steady_clock::time_point start) {
     return std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - start).count();
+}
+
+double ThreadCpuMs() {
+    timespec now{};
+    ::clock_gettime(CLOCK_THREAD_CPUTIME_ID, &now);
+    return static_cast<double>(now.tv_sec) * 1e3 + static_cast<double>(now.tv_nsec) / 1e6;
+}
+
+double Median(std::vector<double> values) {
+    std::sort(values.begin(), values.end());
+    return values[values.size() / 2];
 }
 
 // The shipped side of the town: templates, element kinds and the sprite.
@@ -171,6 +194,51 @@ void BM_TownScale(benchmark::State& state) {
     state.counters["frame_ms"] = frame / n;
     state.counters["moved_frame_ms"] = movedFrame / n;
 }
+
+constexpr int kSaves = 15;
+
+void BM_TownSave(benchmark::State& state) {
+    Content content;
+    const int count = static_cast<int>(state.range(0));
+    content.WriteTown(count);
+    std::vector<double> load;
+    std::vector<double> serialise;
+    std::vector<double> save;
+    std::vector<double> saveCpu;
+    for (auto _ : state) {
+        for (int i = 0; i < kSaves; ++i) {
+            auto start = std::chrono::steady_clock::now();
+            game::CGameMap map(game::NullSession(), 1024.0f, 768.0f);
+            map.SetTownFile(game::CGameMap::GetGameMapName(1), false);
+            map.SetIsland(1, 3);
+            map.LoadTown();
+            load.push_back(MsSince(start));
+            if (map.GetElements().size() != static_cast<std::size_t>(count) || !map.IsSavedTown()) {
+                state.SkipWithError("the town did not load as the player's own");
+                return;
+            }
+            kesto::stream::FileContent file;
+            double cpu = ThreadCpuMs();
+            const bool made = map.MakeSaveFile(file);
+            serialise.push_back(ThreadCpuMs() - cpu);
+            cpu = ThreadCpuMs();
+            start = std::chrono::steady_clock::now();
+            const bool saved = map.SaveMap();
+            save.push_back(MsSince(start));
+            saveCpu.push_back(ThreadCpuMs() - cpu);
+            if (!made || !saved) {
+                state.SkipWithError("the town was not saved");
+                return;
+            }
+        }
+    }
+    state.counters["load_ms"] = Median(load);
+    state.counters["serialise_ms"] = Median(serialise);
+    state.counters["save_ms"] = Median(save);
+    state.counters["save_cpu_ms"] = Median(saveCpu);
+}
+
+BENCHMARK(BM_TownSave)->Arg(1000)->Arg(5000)->Iterations(1)->Unit(benchmark::kMillisecond);
 
 BENCHMARK(BM_TownScale)
     ->Arg(750)

@@ -9,6 +9,8 @@
 #include <cstdio>
 #include <optional>
 
+#include "master_libs/Kesto/stream/SaveBatch.h"
+
 namespace kesto {
 namespace stream {
 
@@ -124,6 +126,8 @@ bool WriteCheckedFile(const std::string& path, const void* data, std::size_t siz
     // The check names the old content as well, so no journal is needed: a
     // kill between the two writes leaves the old file, which still matches.
     if (!WriteFileAtomically(check.path, check.bytes.data(), check.bytes.size())) return false;
+    // In place for good before the file's rename (in a SaveBatch too).
+    SyncWaitingFolders();
     ReportSaveStep(SaveStep::kCheckWritten, path);
     return WriteFileAtomically(path, data, size);
 }

@@ -4,6 +4,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <atomic>
 #include <cctype>
 #include <cerrno>
@@ -14,6 +15,7 @@
 #include "master_libs/Kesto/core/Memory.h"
 #include "master_libs/Kesto/stream/IStream.h"
 #include "master_libs/Kesto/stream/LittleEndian.h"
+#include "master_libs/Kesto/stream/SaveBatch.h"
 #include "master_libs/Kesto/stream/SaveCheck.h"
 
 namespace kesto {
@@ -132,19 +134,55 @@ bool WriteAll(int fd, const void* data, std::size_t length) {
 
 namespace {
 
+std::atomic<SaveStepHook>& StepHook() {
+    static std::atomic<SaveStepHook> hook{nullptr};
+    return hook;
+}
+
+std::atomic<SyncHook>& SyncedHook() {
+    static std::atomic<SyncHook> hook{nullptr};
+    return hook;
+}
+
+bool Sync(int fd, const std::string& path) {
+    const bool ok = ::fsync(fd) == 0;
+    if (const SyncHook hook = SyncedHook().load()) hook(path);
+    return ok;
+}
+
 std::string TemporaryPath(const std::string& path) {
     return path + ".saving";
 }
 
-// Writes and syncs the temporary file of `path`; removes it on failure.
-bool WriteTemporary(const std::string& path, const void* data, std::size_t size) {
+// Opens and fills the temporary file of `path` and starts writing it out,
+// so the syncs of a set overlap; -1 (nothing left behind) on failure.
+int StartTemporary(const std::string& path, const void* data, std::size_t size) {
     const std::string temp = TemporaryPath(path);
     const int fd = ::open(temp.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0644);
-    if (fd < 0) return false;
-    bool ok = WriteAll(fd, data, size) && ::fsync(fd) == 0;
+    if (fd < 0) return -1;
+    if (!WriteAll(fd, data, size)) {
+        ::close(fd);
+        ::unlink(temp.c_str());
+        return -1;
+    }
+    // A hint only: the sync below is what makes the file durable.
+    ::sync_file_range(fd, 0, 0, SYNC_FILE_RANGE_WRITE);
+    return fd;
+}
+
+// Syncs and closes a temporary from StartTemporary; removes it on failure.
+bool FinishTemporary(int fd, const std::string& path) {
+    const std::string temp = TemporaryPath(path);
+    bool ok = Sync(fd, temp);
     ok = (::close(fd) == 0) && ok;
     if (!ok) ::unlink(temp.c_str());
     return ok;
+}
+
+// Writes and syncs the temporary file of `path`; removes it on failure.
+bool WriteTemporary(const std::string& path, const void* data, std::size_t size) {
+    const int fd = StartTemporary(path, data, size);
+    return fd >= 0 && FinishTemporary(fd, path);
 }
 
 // The folder part of `path` with its trailing '/', or "./".
@@ -153,17 +191,57 @@ std::string FolderOf(const std::string& path) {
     return slash == std::string::npos ? std::string("./") : path.substr(0, slash + 1);
 }
 
-// The rename itself is durable once the folder is synced.
-void SyncFolderOf(const std::string& path) {
-    const std::string folder = FolderOf(path);
+void SyncFolder(const std::string& folder) {
     const int dir = ::open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
     if (dir >= 0) {
-        ::fsync(dir);
+        Sync(dir, folder);
         ::close(dir);
     }
 }
 
+// This thread's save batch: its depth and the folders waiting for a sync.
+struct Batch {
+    int depth = 0;
+    std::vector<std::string> waiting;
+};
+thread_local Batch t_batch;
+
+void SyncFolderNow(const std::string& folder) {
+    std::erase(t_batch.waiting, folder);
+    SyncFolder(folder);
+}
+
+// The rename itself is durable once the folder is synced.
+void SyncFolderOf(const std::string& path) {
+    SyncFolderNow(FolderOf(path));
+}
+
+// As SyncFolderOf, or later, when the batch ends.
+void SyncFolderOfLater(const std::string& path) {
+    if (t_batch.depth == 0) {
+        SyncFolderOf(path);
+        return;
+    }
+    const std::string folder = FolderOf(path);
+    if (std::find(t_batch.waiting.begin(), t_batch.waiting.end(), folder) == t_batch.waiting.end())
+        t_batch.waiting.push_back(folder);
+}
+
 }  // namespace
+
+SaveBatch::SaveBatch() {
+    ++t_batch.depth;
+}
+
+SaveBatch::~SaveBatch() {
+    if (--t_batch.depth == 0) SyncWaitingFolders();
+}
+
+void SyncWaitingFolders() {
+    std::vector<std::string> waiting;
+    waiting.swap(t_batch.waiting);
+    for (const std::string& folder : waiting) SyncFolder(folder);
+}
 
 bool WriteFileAtomically(const std::string& path, const void* data, std::size_t size) {
     if (!WriteTemporary(path, data, size)) return false;
@@ -172,21 +250,16 @@ bool WriteFileAtomically(const std::string& path, const void* data, std::size_t 
         ::unlink(temp.c_str());
         return false;
     }
-    SyncFolderOf(path);
+    SyncFolderOfLater(path);
     return true;
 }
 
-namespace {
-
-std::atomic<SaveStepHook>& StepHook() {
-    static std::atomic<SaveStepHook> hook{nullptr};
-    return hook;
-}
-
-}  // namespace
-
 void SetSaveStepHook(SaveStepHook hook) {
     StepHook().store(hook);
+}
+
+void SetSyncHook(SyncHook hook) {
+    SyncedHook().store(hook);
 }
 
 void ReportSaveStep(SaveStep step, const std::string& path) {
@@ -201,20 +274,42 @@ bool WriteFileSetAtomically(const std::vector<FileContent>& files) {
         if (file.path.empty() || file.path.find('\n') != std::string::npos) return false;
         journal += file.path + '\n';
     }
-    for (std::size_t i = 0; i < files.size(); ++i) {
-        if (!WriteTemporary(files[i].path, files[i].bytes.data(), files[i].bytes.size())) {
-            for (std::size_t j = 0; j < i; ++j) ::unlink(TemporaryPath(files[j].path).c_str());
-            return false;
+    // An earlier set's journal must be gone for good before this set's
+    // temporaries appear: a restart would finish them from it.
+    SyncWaitingFolders();
+    std::vector<int> fds;
+    fds.reserve(files.size());
+    bool written = true;
+    for (const FileContent& file : files) {
+        const int fd = StartTemporary(file.path, file.bytes.data(), file.bytes.size());
+        if (fd < 0) {
+            written = false;
+            break;
         }
+        fds.push_back(fd);
+    }
+    if (!written) {
+        for (const int fd : fds) ::close(fd);
+    } else {
+        for (std::size_t i = 0; i < fds.size(); ++i)
+            written = FinishTemporary(fds[i], files[i].path) && written;
+    }
+    if (!written) {
+        for (const FileContent& file : files) ::unlink(TemporaryPath(file.path).c_str());
+        return false;
     }
     ReportSaveStep(SaveStep::kSetWritten, files.front().path);
     const std::string journalPath = FolderOf(files.front().path) + kFileSetJournal;
-    if (!WriteFileAtomically(journalPath, journal.data(), journal.size())) {
+    // The journal is durable before the first rename.
+    const bool journalled = WriteFileAtomically(journalPath, journal.data(), journal.size());
+    SyncWaitingFolders();
+    if (!journalled) {
         for (const FileContent& file : files) ::unlink(TemporaryPath(file.path).c_str());
         return false;
     }
     ReportSaveStep(SaveStep::kJournalWritten, files.front().path);
     bool ok = true;
+    std::vector<std::string> folders;
     for (const FileContent& file : files) {
         const std::string temp = TemporaryPath(file.path);
         if (std::rename(temp.c_str(), file.path.c_str()) != 0) {
@@ -223,10 +318,13 @@ bool WriteFileSetAtomically(const std::vector<FileContent>& files) {
         } else {
             ReportSaveStep(SaveStep::kRenamed, file.path);
         }
+        const std::string folder = FolderOf(file.path);
+        if (std::find(folders.begin(), folders.end(), folder) == folders.end()) folders.push_back(folder);
     }
-    for (const FileContent& file : files) SyncFolderOf(file.path);
+    // Every rename is durable before the journal goes.
+    for (const std::string& folder : folders) SyncFolderNow(folder);
     ::unlink(journalPath.c_str());
-    SyncFolderOf(journalPath);
+    SyncFolderOfLater(journalPath);
     return ok;
 }
 

@@ -38,7 +38,8 @@ void LowerCaseFileName(std::string& path);
 bool WriteAll(int fd, const void* data, std::size_t length);
 // Writes `size` bytes to a temporary file beside `path`, syncs it and renames
 // it over `path`, so an interrupted write leaves the previous file whole.
-// False (and `path` untouched) when anything failed.
+// False (and `path` untouched) when anything failed. The rename is durable
+// on return, or within a SaveBatch (SaveBatch.h) when the batch ends.
 bool WriteFileAtomically(const std::string& path, const void* data, std::size_t size);
 // One file of a set written by WriteFileSetAtomically.
 struct FileContent {
@@ -48,7 +49,7 @@ struct FileContent {
 // Writes every file to its temporary file and syncs it; only when all are
 // written is the set's journal (kFileSetJournal beside the first file)
 // written, naming them, and then they are renamed over their paths, in
-// order, and the journal removed. A failure while writing removes the
+// order, each of their folders synced once, and the journal removed. A failure while writing removes the
 // temporaries and leaves every old file as it was (false); a process killed
 // then leaves them too, and one killed while renaming leaves the journal,
 // from which FinishFileSet completes the set. False as well when a rename

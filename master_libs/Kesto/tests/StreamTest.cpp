@@ -2,6 +2,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cstdint>
 #include <cstring>
 #include <functional>
@@ -13,6 +14,7 @@
 #include "master_libs/Kesto/stream/MMapStream.h"
 #include "master_libs/Kesto/stream/MemLinkStream.h"
 #include "master_libs/Kesto/stream/MemoryStream.h"
+#include "master_libs/Kesto/stream/SaveBatch.h"
 #include "master_libs/Kesto/stream/SaveCheck.h"
 #include "master_libs/Kesto/stream/StreamUtil.h"
 #include "master_libs/Kesto/testing/TempDir.h"
@@ -585,6 +587,97 @@ TEST(SaveCheck, ASetCarriesEachFilesCheckAndKeepAsideTakesItAlong) {
     Write(dir / "b", "new");
     EXPECT_EQ(kesto::stream::CheckFile(dir / "b"), FileCheck::kMatches);
     EXPECT_EQ(Read(dir / "b.damaged"), "bB");
+}
+
+// The syncs and durable steps of saves, in order: a file's path for its
+// sync, a folder's (ending in '/') for the folder's, "step:" lines between.
+class SaveOrder : public testing::Test {
+protected:
+    void SetUp() override {
+        Trace().clear();
+        kesto::stream::SetSyncHook([](const std::string& path) { Trace().push_back(path); });
+        kesto::stream::SetSaveStepHook([](kesto::stream::SaveStep step, const std::string& path) {
+            const char* names[] = {"written", "journal", "renamed", "check"};
+            Trace().push_back(std::string("step:") + names[static_cast<int>(step)] + " " + path);
+        });
+    }
+    void TearDown() override {
+        kesto::stream::SetSyncHook(nullptr);
+        kesto::stream::SetSaveStepHook(nullptr);
+    }
+    static std::vector<std::string>& Trace() {
+        static std::vector<std::string> trace;
+        return trace;
+    }
+};
+
+TEST_F(SaveOrder, ASetSyncsEachFileBeforeItsJournalAndEachFolderOnceAfterTheRenames) {
+    const TempDir dir;
+    ASSERT_EQ(::mkdir((dir / "sub").c_str(), 0755), 0);
+    const std::string a = dir / "a";
+    const std::string b = dir / "b";
+    const std::string d = dir / "sub/d";
+    const std::string folder = dir.Path() + "/";
+    ASSERT_TRUE(kesto::stream::WriteFileSetAtomically({{a, {'a'}}, {d, {'d'}}, {b, {'b'}}}));
+    const std::vector<std::string> expected = {
+        a + ".saving",
+        d + ".saving",
+        b + ".saving",
+        "step:written " + a,
+        folder + "saving.journal.saving",
+        folder,
+        "step:journal " + a,
+        "step:renamed " + a,
+        "step:renamed " + d,
+        "step:renamed " + b,
+        folder,
+        folder + "sub/",
+        folder,  // the journal removed
+    };
+    EXPECT_EQ(Trace(), expected);
+    EXPECT_EQ(Read(d), "d");
+    EXPECT_FALSE(kesto::stream::FileExists(dir / kesto::stream::kFileSetJournal));
+}
+
+TEST_F(SaveOrder, ABatchSyncsTheFolderOfItsLastRenamesOnceAtItsEnd) {
+    const TempDir dir;
+    const std::string x = dir / "x";
+    const std::string y = dir / "y";
+    const std::string folder = dir.Path() + "/";
+    {
+        const kesto::stream::SaveBatch batch;
+        Write(x, "x");
+        Write(y, "y");
+        // Each check is in place for good before its file's rename; the
+        // last rename waits for the batch.
+        const std::vector<std::string> inside = {
+            x + ".check.saving", folder, "step:check " + x, x + ".saving",
+            y + ".check.saving", folder, "step:check " + y, y + ".saving",
+        };
+        EXPECT_EQ(Trace(), inside);
+        Trace().clear();
+        // A set starts from a durable folder: a journal waiting to be
+        // removed for good would finish the set's temporaries after a crash.
+        ASSERT_TRUE(kesto::stream::WriteFileSetAtomically({{dir / "z", {'z'}}}));
+        const std::string z = dir / "z";
+        const std::vector<std::string> set = {
+            folder,  // y's rename, waiting until now
+            z + ".saving", "step:written " + z, folder + "saving.journal.saving",
+            folder,        "step:journal " + z, "step:renamed " + z,
+            folder,
+            // the journal's removal waits for the batch
+        };
+        EXPECT_EQ(Trace(), set);
+        Trace().clear();
+    }
+    EXPECT_EQ(Trace(), std::vector<std::string>{folder});
+    EXPECT_EQ(kesto::stream::CheckFile(y), FileCheck::kMatches);
+
+    // Without a batch each rename is durable on return.
+    Trace().clear();
+    Write(x, "x2");
+    EXPECT_EQ(Trace().back(), folder);
+    EXPECT_EQ(std::count(Trace().begin(), Trace().end(), folder), 2);
 }
 
 }  // namespace
