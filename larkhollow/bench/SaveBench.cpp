@@ -23,18 +23,11 @@
 #include <string>
 #include <vector>
 
-#include "app/ShellServices.h"
 #include "game/application/Game.h"
 #include "game/map/GameMap.h"
 #include "game/states/GS_Shire.h"
-#include "game/states/TownServices.h"
-#include "larkhollow/tests/StoryTold.h"
-#include "master_libs/Kesto/System.h"
+#include "larkhollow/bench/DemoTownRun.h"
 #include "master_libs/Kesto/stream/StreamUtil.h"
-#include "master_libs/Kesto/testing/TempDir.h"
-#include "platform/host/ShellHost.h"
-#include "renderer/GLES20DriverFactory.h"
-#include "renderer/gl/GLCalls.h"
 #include "renderer/testing/FrameFigures.h"
 
 namespace {
@@ -118,32 +111,8 @@ void BM_FullSave(benchmark::State& state) {
     kesto::video::test::DrawCounter draws(false);
     kesto::stream::SetSaveStepHook(CountStep);
     for (auto _ : state) {
-        const kesto_test::TempDir dir;
-        const std::string user = dir / "user";
-        larktest::TellStory(user, 0);
-        const std::string frames = std::to_string(900);
-        const std::vector<const char*> argv = {"larkhollow", "--headless", "--frames",     frames.c_str(),
-                                               "--size",     "960x640",    "--start-time", "0",
-                                               "--user-dir", user.c_str(), "--data",       LARK_DATA_DIR};
-        std::unique_ptr<game::TownMapServices> map;
-        std::unique_ptr<game::TownGuiServices> gui;
-        kesto::System::SetDriverFactory(&kesto::video::GLES20DriverFactory::Instance());
-        const int result = app::RunLarkhollow(
-            static_cast<int>(argv.size()), argv.data(),
-            [&figures, &map, &gui] {
-                auto game = std::make_unique<SavingGame>(figures);
-                map = std::make_unique<game::TownMapServices>(*game);
-                gui = std::make_unique<game::TownGuiServices>(*game);
-                Game::Services services;
-                services.map = map.get();
-                services.gui = gui.get();
-                services.preferredLanguage = [] { return std::string("en"); };
-                game->SetServices(services);
-                return std::unique_ptr<kesto::Application>(std::move(game));
-            },
-            app::ShellServices());
-        kesto::System::SetDriverFactory(nullptr);
-        gl::ResetForTests();
+        const int result =
+            larkbench::RunDemoTown(900, [&figures] { return std::make_unique<SavingGame>(figures); });
         if (result != 0 || figures.ms.size() < static_cast<std::size_t>(kSaves) ||
             Median(figures.steps) == 0) {
             state.SkipWithError("the own town did not show for long enough, or nothing was saved");
