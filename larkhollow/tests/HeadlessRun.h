@@ -5,6 +5,8 @@
 // 2.0 driver, whose tracking records are checked when it ends, and the shop
 // state such a run looks for.
 
+#include <algorithm>
+#include <chrono>
 #include <cstdint>
 #include <filesystem>
 #include <fstream>
@@ -78,6 +80,13 @@ inline std::unique_ptr<kesto::Application> WithTownServices(std::unique_ptr<Game
     return WithServices(std::move(game), services);
 }
 
+// Where a run's clock starts (2027-01-15 08:00 UTC) unless its arguments
+// give a `--start-time`: the game seeds its generator from its clock, so one
+// start gives one set of walks, insects and prizes, whatever the load.
+inline constexpr long long kRunStartMs = 1800000000000LL;
+// A run at the machine's time, for checks of dates against the machine's.
+inline constexpr long long kMachineClock = -1;
+
 // A run on a user folder without the game's settings starts with the intro
 // story told and the day's reward collected (StoryTold.h); a run through the
 // story passes `storyTold` false.
@@ -96,9 +105,14 @@ inline void TellStory(const std::vector<const char*>& args) {
 // is registered for the run only. Returns the program's exit code.
 inline int RunInProcess(const std::vector<const char*>& args, app::ApplicationFactory factory,
                         const app::ShellServices& neighbours = app::ShellServices(), bool storyTold = true) {
-    if (storyTold) TellStory(args);
     std::vector<const char*> argv{"larkhollow"};
     argv.insert(argv.end(), args.begin(), args.end());
+    const std::string start = std::to_string(kRunStartMs);
+    if (std::find_if(args.begin(), args.end(),
+                     [](const char* a) { return std::string(a) == "--start-time"; }) == args.end()) {
+        argv.insert(argv.end(), {"--start-time", start.c_str()});
+    }
+    if (storyTold) TellStory(std::vector<const char*>(argv.begin() + 1, argv.end()));
     kesto::System::SetDriverFactory(&kesto::video::GLES20DriverFactory::Instance());
     const int result =
         app::RunLarkhollow(static_cast<int>(argv.size()), argv.data(), std::move(factory), neighbours);
@@ -114,20 +128,23 @@ inline int RunInProcess(std::initializer_list<const char*> args, app::Applicatio
 // A scripted run on a 960 x 640 screen: `frames` frames drawing every
 // `drawEvery`th (and the ones read), the input script file `script`, the
 // last frame's screenshot at `shot` (named shots beside it), over the user
-// folder `user` and the data folder `data`. With `startMs` the clock starts
-// there (the game seeds its generator from it: one start, one set of walks
-// and draws); without, at the machine's time. Returns the exit code.
+// folder `user` and the data folder `data`, the clock starting at `startMs`
+// (kMachineClock: at the machine's time). Returns the exit code.
 inline int RunScripted(int frames, int drawEvery, const std::string& shot, const std::string& user,
                        const std::string& data, const std::string& script, app::ApplicationFactory factory,
-                       long long startMs = -1) {
+                       long long startMs = kRunStartMs) {
     const std::string frameCount = std::to_string(frames);
     const std::string every = std::to_string(drawEvery);
-    const std::string start = std::to_string(startMs);
-    std::vector<const char*> args = {"--headless",  "--frames",   frameCount.c_str(), "--draw-every",
-                                     every.c_str(), "--size",     "960x640",          "--screenshot",
-                                     shot.c_str(),  "--user-dir", user.c_str(),       "--data",
-                                     data.c_str(),  "--input",    script.c_str()};
-    if (startMs >= 0) args.insert(args.end(), {"--start-time", start.c_str()});
+    const long long startAt = startMs != kMachineClock
+                                  ? startMs
+                                  : std::chrono::duration_cast<std::chrono::milliseconds>(
+                                        std::chrono::system_clock::now().time_since_epoch())
+                                        .count();
+    const std::string start = std::to_string(startAt);
+    std::vector<const char*> args = {
+        "--headless", "--frames",     frameCount.c_str(), "--draw-every", every.c_str(), "--size",
+        "960x640",    "--screenshot", shot.c_str(),       "--user-dir",   user.c_str(),  "--data",
+        data.c_str(), "--input",      script.c_str(),     "--start-time", start.c_str()};
     return RunInProcess(args, std::move(factory));
 }
 

@@ -42,9 +42,6 @@ using larktest::Colour;
 using larktest::Shot;
 
 constexpr int kPondGiver = 50315;
-// One clock for every run, so the town's walkers (and the giver among them)
-// take the same steps each time.
-constexpr long long kStart = 1800000000000LL;
 constexpr int kShotFrame = 1400;
 constexpr int kFrames = 1420;
 constexpr int kShopShotFrame = 1440;
@@ -162,9 +159,9 @@ int RunGiverGame(int frames, int shotFrame, const std::string& stem) {
     const std::string script = dir / "input.txt";
     std::ofstream(script) << "700 down 1 524 482\n702 up 1 524 482\n"
                           << shotFrame << " shot " << stem << "\n";
-    return larktest::RunScripted(
-        frames, 16, std::string(LARK_SHOT_DIR) + "/" + stem + "-run.png", user, LARK_DATA_DIR, script,
-        [] { return larktest::WithServices(std::make_unique<GiverGame>()); }, kStart);
+    return larktest::RunScripted(frames, 16, std::string(LARK_SHOT_DIR) + "/" + stem + "-run.png", user,
+                                 LARK_DATA_DIR, script,
+                                 [] { return larktest::WithServices(std::make_unique<GiverGame>()); });
 }
 
 TEST(MinigameGiverRun, ThePondGiverWalksInTheDemoTownOnceItsQuestIsDone) {

@@ -55,9 +55,10 @@ TEST(NotificationsRun, ThePauseLeavesTheComeBackSeriesInThePlannedList) {
     Game::Services services;
     services.notifications = &scheduler;
     const std::int64_t started = std::time(nullptr);
-    ASSERT_EQ(0, larktest::RunScripted(320, 16, dir / "last.png", user, LARK_DATA_DIR, script, [&] {
-                  return larktest::WithServices(std::make_unique<Game>(), services);
-              }));
+    ASSERT_EQ(0, larktest::RunScripted(
+                     320, 16, dir / "last.png", user, LARK_DATA_DIR, script,
+                     [&] { return larktest::WithServices(std::make_unique<Game>(), services); },
+                     larktest::kMachineClock));
     const std::int64_t ended = std::time(nullptr);
 
     const std::vector<std::string> lines = platform::FileNotificationScheduler::ReadLines(planned);
@@ -182,9 +183,10 @@ TEST_P(HarvestRun, ThePauseRemindsOfTheSoonestHarvest) {
     PlanRecorder scheduler(planned);
     Game::Services services;
     services.notifications = &scheduler;
-    ASSERT_EQ(0, larktest::RunScripted(320, 16, dir / "last.png", user, LARK_DATA_DIR, script, [&] {
-                  return larktest::WithServices(std::make_unique<Game>(), services);
-              }));
+    ASSERT_EQ(0, larktest::RunScripted(
+                     320, 16, dir / "last.png", user, LARK_DATA_DIR, script,
+                     [&] { return larktest::WithServices(std::make_unique<Game>(), services); },
+                     larktest::kMachineClock));
     // The game clock ran the run's seconds (with a margin) twelve times as fast.
     const std::int64_t ran = std::time(nullptr) - started + 5;
 
@@ -238,9 +240,10 @@ TEST_P(OpenedRun, TheNotificationIsTrackedWithItsFamilysValue) {
     std::ofstream(script) << c.script;
     Game::Services services;
     app::AddNotificationHooks(services);
-    ASSERT_EQ(0, larktest::RunScripted(240, 16, dir / "last.png", user, LARK_DATA_DIR, script, [&] {
-                  return larktest::WithServices(std::make_unique<Game>(), services);
-              }));
+    ASSERT_EQ(0, larktest::RunScripted(
+                     240, 16, dir / "last.png", user, LARK_DATA_DIR, script,
+                     [&] { return larktest::WithServices(std::make_unique<Game>(), services); },
+                     larktest::kMachineClock));
     std::vector<int> values;
     for (const Json::Value& event : larktest::LastRunRecords().events) {
         if (event["type"].asInt() == c.event) values.push_back(event["data"]["notification"].asInt());

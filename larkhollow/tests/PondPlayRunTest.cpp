@@ -334,7 +334,7 @@ TEST(PondPlayRun, ASilverPlayPaysItsExactPriceAndAnAppPauseAsksToResume) {
     EXPECT_EQ(PondGame::silverPrice, PondGame::rubiesBefore);
     ASSERT_TRUE(PondGame::chosen);
     EXPECT_TRUE(PondGame::credited);
-    // The wall clock seeds the draw: the prize may be rubies.
+    // The run's clock seeds the draw: the prize may be rubies.
     EXPECT_EQ(PondGame::prizeType == game::Lottery::kRubies ? PondGame::prizeAmount : 0,
               PondGame::rubiesAfter);
     EXPECT_EQ(0, PondGame::cooldownAfter) << "a paid pond keeps the free pond's time";
