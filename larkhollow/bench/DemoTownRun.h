@@ -49,7 +49,7 @@ inline int RunDemoTown(int frames, const std::function<std::unique_ptr<Game>()>&
         },
         app::ShellServices());
     kesto::System::SetDriverFactory(nullptr);
-    gl::ResetForTests();
+    kesto::video::gl::ResetForTests();
     return result;
 }
 
