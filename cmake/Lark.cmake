@@ -299,6 +299,23 @@ elseif(LARK_BUILD_TESTS)
   add_custom_target(unit_tests)
 endif()
 
+# lark_test_sources(target)
+# A target of test sources compiles them unoptimized (LARK_TEST_OPTIMIZE,
+# -O0 unless given) over the precompiled GoogleTest header made with the
+# same flags. Most of a sanitizer build's time is the optimizer on test code
+# (the assertions' expansions); -O0 takes about a fifth off it there and a
+# third off in the Release pass, while the libraries under test keep the
+# build's own optimization, and the sanitizers check unoptimized code as
+# fully as optimized.
+set(LARK_TEST_OPTIMIZE -O0 CACHE STRING "Optimization of the test sources (the libraries keep the build type's)")
+function(lark_test_sources target)
+  target_compile_options(${target} PRIVATE ${LARK_TEST_OPTIMIZE})
+  # Made in the root CMakeLists.txt when tests are built.
+  if(TARGET lark_gtest_pch)
+    target_precompile_headers(${target} REUSE_FROM lark_gtest_pch)
+  endif()
+endfunction()
+
 # lark_gtest(name [TSAN] [EACH_CASE] [PROGRAM] [COST c] [TIMEOUT s] SOURCES ... LIBS ...)
 # One GoogleTest binary per library, run as one ctest entry: one process for
 # all its cases, so its set-up (GL context, fonts, tables, fixtures) is paid
@@ -318,10 +335,7 @@ function(lark_gtest name)
     return()
   endif()
   lark_executable(${name} SOURCES ${ARG_SOURCES} LIBS ${ARG_LIBS} GTest::gtest GTest::gtest_main GTest::gmock)
-  # Made in the root CMakeLists.txt when tests are built.
-  if(TARGET lark_gtest_pch)
-    target_precompile_headers(${name} REUSE_FROM lark_gtest_pch)
-  endif()
+  lark_test_sources(${name})
   if(NOT ARG_TIMEOUT)
     set(ARG_TIMEOUT 300)
   endif()

@@ -49,10 +49,13 @@ constexpr int kCollectionCoins = 40;
 const std::vector<int> kBuiltRewards = {25, 25, 25, 200};
 
 // With a script, its shots go beside the user folder (a shot needs a place).
+// Only the saves are read: one frame in 120 is rasterized (besides those the
+// end's shot needs), since on the software renderer that is most of a drawn
+// frame's cost, and the runs are many.
 std::vector<std::string> Program(const std::string& user, long long startMs, const std::string& frames,
                                  const std::string& script) {
     return larktest::HeadlessProgram(
-        {script, user, script.empty() ? std::string() : user + "-last.png", startMs, frames});
+        {script, user, script.empty() ? std::string() : user + "-last.png", startMs, frames, "120"});
 }
 
 int Cottages(const Json::Value& town) {

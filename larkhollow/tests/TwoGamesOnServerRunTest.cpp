@@ -52,7 +52,8 @@ protected:
 
     std::vector<std::string> Program(const std::string& user, long long startMs, const std::string& frames,
                                      const std::string& script) {
-        std::vector<std::string> args = larktest::HeadlessProgram({script, user, "", startMs, frames});
+        // Only what reaches the server is read: one frame in 120 is rasterized.
+        std::vector<std::string> args = larktest::HeadlessProgram({script, user, "", startMs, frames, "120"});
         args.insert(args.end(), {"--server", server.servicesUrl(), "--ca-file", server.caFile()});
         return args;
     }
