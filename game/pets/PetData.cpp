@@ -50,22 +50,23 @@ int Threshold(int level) {
     return PetLevelXpThreshold(level);
 }
 
-// Rewrites one kind's four parallel lists: id, the kind's own value, use
-// count and use stamp of each item in order.
+// Rewrites one kind's parallel lists: id, the kind's own value and use
+// count of each item in order; returns the items' use stamps in that order.
 template <class TItem, class TValue>
-void WriteItemLists(const std::vector<std::unique_ptr<TItem>>& items, std::vector<int32_t>& ids,
-                    std::vector<int32_t>& values, std::vector<int32_t>& counts, std::vector<int32_t>& stamps,
-                    TValue value) {
+std::vector<std::int64_t> WriteItemLists(const std::vector<std::unique_ptr<TItem>>& items,
+                                         std::vector<int32_t>& ids, std::vector<int32_t>& values,
+                                         std::vector<int32_t>& counts, TValue value) {
     ids.clear();
     values.clear();
     counts.clear();
-    stamps.clear();
+    std::vector<std::int64_t> stamps;
     for (const auto& item : items) {
         ids.push_back(item->GetId());
         values.push_back(value(*item));
         counts.push_back(item->GetUseCount());
-        stamps.push_back(ClampToInt(item->GetUseStamp()));
+        stamps.push_back(item->GetUseStamp());
     }
+    return stamps;
 }
 
 }  // namespace
@@ -106,25 +107,27 @@ CPetData::~CPetData() {
 }
 
 void CPetData::ApplySavedItemStates() {
+    const std::vector<std::int64_t> toyStamps = m_entity.GetToyUseTimes();
     const size_t toys = std::min({m_entity.ToyIds().size(), m_entity.ToyOwnedFlags().size(),
-                                  m_entity.ToyUseCounts().size(), m_entity.ToyUseStamps().size()});
+                                  m_entity.ToyUseCounts().size(), toyStamps.size()});
     for (size_t i = 0; i < toys; ++i) {
         for (auto& toy : m_toys) {
             if (toy->GetId() != m_entity.ToyIds()[i]) continue;
             toy->SetOwnedFlag(m_entity.ToyOwnedFlags()[i] != 0);
             toy->SetUseCount(m_entity.ToyUseCounts()[i]);
-            toy->SetUseStamp(m_entity.ToyUseStamps()[i]);
+            toy->SetUseStamp(toyStamps[i]);
         }
     }
+    const std::vector<std::int64_t> foodStamps = m_entity.GetFoodUseTimes();
     const size_t foods = std::min({m_entity.FoodIds().size(), m_entity.FoodSavedValues().size(),
-                                   m_entity.FoodUseCounts().size(), m_entity.FoodUseStamps().size()});
+                                   m_entity.FoodUseCounts().size(), foodStamps.size()});
     for (size_t i = 0; i < foods; ++i) {
         for (auto& food : m_foods) {
             if (food->GetId() != m_entity.FoodIds()[i]) continue;
             food->SetKnown(true);
             food->SetSavedValue(m_entity.FoodSavedValues()[i]);
             food->SetUseCount(m_entity.FoodUseCounts()[i]);
-            food->SetUseStamp(m_entity.FoodUseStamps()[i]);
+            food->SetUseStamp(foodStamps[i]);
         }
     }
 }
@@ -443,13 +446,15 @@ void CPetData::SortToys() {
 }
 
 void CPetData::SaveToyStates() {
-    WriteItemLists(m_toys, m_entity.ToyIds(), m_entity.ToyOwnedFlags(), m_entity.ToyUseCounts(),
-                   m_entity.ToyUseStamps(), [](const CPetToy& toy) { return toy.GetOwnedFlag() ? 1 : 0; });
+    m_entity.SetToyUseTimes(WriteItemLists(m_toys, m_entity.ToyIds(), m_entity.ToyOwnedFlags(),
+                                           m_entity.ToyUseCounts(),
+                                           [](const CPetToy& toy) { return toy.GetOwnedFlag() ? 1 : 0; }));
 }
 
 void CPetData::SaveFoodStates() {
-    WriteItemLists(m_foods, m_entity.FoodIds(), m_entity.FoodSavedValues(), m_entity.FoodUseCounts(),
-                   m_entity.FoodUseStamps(), [](const CPetFood& food) { return food.GetSavedValue(); });
+    m_entity.SetFoodUseTimes(WriteItemLists(m_foods, m_entity.FoodIds(), m_entity.FoodSavedValues(),
+                                            m_entity.FoodUseCounts(),
+                                            [](const CPetFood& food) { return food.GetSavedValue(); }));
 }
 
 // Identity and looks.

@@ -18,6 +18,7 @@
 #include <json/json.h>
 #include <sys/stat.h>
 
+#include <cstdint>
 #include <cstdio>
 #include <string>
 #include <vector>
@@ -215,6 +216,23 @@ TEST(PetMilestoneRun, APetIsAdoptedHatchedNamedAndFedTheSameEveryTimeAndKeptOnRe
         EXPECT_GE((*house)["SleepStartTime"].asInt64(), gameStart);
         EXPECT_LE((*house)["SleepStartTime"].asInt64(), gameEnd);
         EXPECT_EQ((*house)["Int4"].asInt(), 2147483647);
+        // So was the cake's use stamp: whole in the word list (low word
+        // first), at its maximum in the 32-bit food stamps (IntList5).
+        const Json::Value& foodIds = (*house)["IntList2"];
+        const Json::Value& words = (*house)["FoodUseTimeWords"];
+        ASSERT_EQ(words.size(), 2 * foodIds.size());
+        bool fed = false;
+        for (Json::ArrayIndex i = 0; i < foodIds.size(); ++i) {
+            if (foodIds[i].asInt() != kCarrotCake) continue;
+            fed = true;
+            const auto low = static_cast<std::uint32_t>(words[2 * i].asInt());
+            const auto high = static_cast<std::uint32_t>(words[2 * i + 1].asInt());
+            const auto stamp = static_cast<long long>(std::uint64_t{high} << 32 | low);
+            EXPECT_GE(stamp, gameStart);
+            EXPECT_LE(stamp, gameEnd);
+            EXPECT_EQ((*house)["IntList5"][i].asInt(), 2147483647);
+        }
+        EXPECT_TRUE(fed) << house->toStyledString();
         EXPECT_EQ(
             larktest::PlayerWithoutEnergy(larktest::DumpSaved(dir, "save", user + "/documents/gameplayer")),
             larktest::PlayerWithoutEnergy(player));

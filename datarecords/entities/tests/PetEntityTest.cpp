@@ -1,14 +1,15 @@
 // The pet types: kind queries of the pet templates, the pet level of a pet
 // building, the level ranges of the per-kind pet tables (valid only within
 // 0-10, dropped on load otherwise), the statistic scaling and the pet
-// building's member-wise copy; the sleep start, whole past 32 bits
-// and as older 32-bit records meant it.
+// building's member-wise copy; the sleep start and the item use times,
+// whole past 32 bits and as older 32-bit records meant them.
 
 #include <gtest/gtest.h>
 
 #include <cmath>
 #include <limits>
 #include <memory>
+#include <vector>
 
 #include "datarecords/entities/ContentManager.h"
 #include "datarecords/entities/EntityFactory.h"
@@ -126,6 +127,40 @@ TEST_F(PetEntityTest, ASleepStartSavedInThirtyTwoBitsOnlyReadsAsItWasMeant) {
         ASSERT_NE(read, nullptr);
         EXPECT_EQ(static_cast<CPetBuildingEntity&>(*read).GetSleepStart(), c.start);
     }
+}
+
+TEST_F(PetEntityTest, ItemUseTimesPastThirtyTwoBitsSurviveTheRecord) {
+    constexpr std::int64_t kMax = std::numeric_limits<int32_t>::max();
+    const std::vector<std::int64_t> toys = {21600000123, 1700000000, 0, -5, kMax + 1};
+    const std::vector<std::int64_t> foods = {4294967296 * 3 + 7};
+    CPetBuildingEntity building;
+    building.SetToyUseTimes(toys);
+    building.SetFoodUseTimes(foods);
+    const Bytes record = WriteRecord(building, kHeadIdSave);
+    CRecordBufferInput in(record);
+    std::unique_ptr<CEntity> read = Registry().ReadEntity(in);
+    ASSERT_NE(read, nullptr);
+    auto& back = static_cast<CPetBuildingEntity&>(*read);
+    EXPECT_EQ(back.GetToyUseTimes(), toys);
+    EXPECT_EQ(back.GetFoodUseTimes(), foods);
+    // The 32-bit lists keep the times within their range for older readers.
+    EXPECT_EQ(back.ToyUseStamps(), (std::vector<int32_t>{INT32_MAX, 1700000000, 0, -5, INT32_MAX}));
+    EXPECT_EQ(back.FoodUseStamps(), (std::vector<int32_t>{INT32_MAX}));
+}
+
+TEST_F(PetEntityTest, ItemUseStampsSavedInThirtyTwoBitsOnlyReadAsTheyWere) {
+    // Toy stamps (6/7) of 2 entries; food stamps (6/5) of 1 beside a word
+    // list (6/10) of the wrong length, which is passed over.
+    const Bytes record = Record(4, "PETS",
+                                Concat({Key(6, 7), Hex("02 08 00 00 00 02 00"), U32(0x7fffffffu), U32(37),
+                                        Key(6, 5), Hex("02 04 00 00 00 01 00"), U32(1700000123u), Key(6, 10),
+                                        Hex("02 04 00 00 00 01 00"), U32(9)}));
+    CRecordBufferInput in(record);
+    std::unique_ptr<CEntity> read = Registry().ReadEntity(in);
+    ASSERT_NE(read, nullptr);
+    const auto& back = static_cast<CPetBuildingEntity&>(*read);
+    EXPECT_EQ(back.GetToyUseTimes(), (std::vector<std::int64_t>{0x7fffffff, 37}));
+    EXPECT_EQ(back.GetFoodUseTimes(), (std::vector<std::int64_t>{1700000123}));
 }
 
 TEST_F(PetEntityTest, APetBuildingCopiesEveryMember) {

@@ -56,6 +56,17 @@ public:
     std::vector<int32_t>& FoodUseCounts() { return m_intList4; }
     std::vector<int32_t>& FoodUseStamps() { return m_intList5; }
 
+    // Game time (seconds) each toy or food was last used, one per entry of
+    // its kind's lists. The 32-bit stamp lists get the times held within
+    // their range, for readers that know only those; the whole times go
+    // beside them as two 32-bit words each, low word first. A record whose
+    // word list does not match its stamp list (one saved before the words
+    // existed) reads the 32-bit stamps as they are.
+    std::vector<std::int64_t> GetToyUseTimes() const;
+    void SetToyUseTimes(const std::vector<std::int64_t>& times);
+    std::vector<std::int64_t> GetFoodUseTimes() const;
+    void SetFoodUseTimes(const std::vector<std::int64_t>& times);
+
     // The building's reminder key: its unique id (the record's 8-byte
     // member) as an unsigned number; 0 for a value that is no such number.
     std::uint64_t GetReminderKey() const;

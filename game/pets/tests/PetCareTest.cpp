@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
 
+#include <limits>
+
 #include "datarecords/entities/record/EntityRecordHeader.h"
 #include "datarecords/entities/record/RecordBuffer.h"
 #include "datarecords/entities/rw/EntityRWRegistry.h"
@@ -66,6 +68,17 @@ protected:
             m_entity, m_tables,
             CPetData::Services{m_keeper, Clock(), m_screen, m_quests, m_reminders, &m_tracking});
         return *m_pet;
+    }
+    // The building saved as a record and a new visit made from it read back.
+    CPetData& SaveAndReload() {
+        CRecordBufferOutput out;
+        EXPECT_TRUE(CEntityRWRegistry::GetInstance().Write(out, m_entity, kHeadIdSave));
+        m_pet.reset();
+        CRecordBufferInput in(out.Bytes());
+        std::unique_ptr<CEntity> read = CEntityRWRegistry::GetInstance().ReadEntity(in);
+        EXPECT_NE(read, nullptr);
+        if (read != nullptr) m_entity = static_cast<CPetBuildingEntity&>(*read);
+        return Visit();
     }
     // A hatched pet at `xp`, awake.
     CPetData& PetAt(int xp) {
@@ -232,18 +245,51 @@ TEST_F(PetCareTest, SleepAndIncubationBegunPastThirtyTwoBitsSurviveASaveAndLoad)
             pet.StartSleep(Now());
         }
         SetNow(Now() + 10);
-        CRecordBufferOutput out;
-        ASSERT_TRUE(CEntityRWRegistry::GetInstance().Write(out, m_entity, kHeadIdSave));
-        m_pet.reset();
-        CRecordBufferInput in(out.Bytes());
-        std::unique_ptr<CEntity> read = CEntityRWRegistry::GetInstance().ReadEntity(in);
-        ASSERT_NE(read, nullptr);
-        m_entity = static_cast<CPetBuildingEntity&>(*read);
-        CPetData& loaded = Visit();
+        CPetData& loaded = SaveAndReload();
         EXPECT_EQ(loaded.GetSleepLeft(), c.left - 10);
         EXPECT_EQ(loaded.GetSleepLeftCached(), c.left - 10);
         EXPECT_EQ(loaded.GetSleepSkipPrice(), 1);
     }
+}
+
+// Toys and foods used up past 32 bits of game time keep cooling down after
+// the building is saved and read back, and are ready once the cooldown ends.
+TEST_F(PetCareTest, ItemsUsedUpPastThirtyTwoBitsStillCoolDownAfterASaveAndLoad) {
+    SetNow(21600000000);
+    CPetData& pet = PetAt(300);
+    const int toyId = pet.GetToy(0)->GetId();
+    const int foodId = pet.GetFood(0)->GetId();
+    for (int use = 0; use < 3; ++use) pet.UseToy(0);
+    SetNow(Now() + 5);
+    for (int use = 0; use < 2; ++use) pet.UseFood(0);
+    const std::int64_t toyStamp = Now() - 5;
+    ASSERT_EQ(pet.GetToy(0)->GetUseStamp(), toyStamp);
+    ASSERT_TRUE(pet.GetToy(0)->IsCoolingDown());
+    ASSERT_TRUE(pet.GetFood(0)->IsCoolingDown());
+    // Older readers find the stamps held within 32 bits.
+    EXPECT_EQ(m_entity.ToyUseStamps()[0], std::numeric_limits<int32_t>::max());
+    EXPECT_EQ(m_entity.FoodUseStamps()[0], std::numeric_limits<int32_t>::max());
+    SetNow(Now() + 100);
+
+    CPetData& loaded = SaveAndReload();
+    ASSERT_EQ(loaded.GetToy(0)->GetId(), toyId);
+    ASSERT_EQ(loaded.GetFood(0)->GetId(), foodId);
+    auto* toy = loaded.GetToy(0);
+    auto* food = loaded.GetFood(0);
+    EXPECT_EQ(toy->GetUseStamp(), toyStamp);
+    EXPECT_EQ(food->GetUseStamp(), toyStamp + 5);
+    EXPECT_TRUE(toy->IsCoolingDown());
+    EXPECT_TRUE(food->IsCoolingDown());
+    EXPECT_EQ(toy->GetUseCount(), 3);
+    EXPECT_EQ(food->GetUseCount(), 2);
+    // Both cool down for 10 minutes from their last use.
+    SetNow(toyStamp + 599);
+    EXPECT_TRUE(toy->IsCoolingDown());
+    SetNow(toyStamp + 600);
+    EXPECT_FALSE(toy->IsCoolingDown());
+    EXPECT_TRUE(food->IsCoolingDown());
+    SetNow(toyStamp + 605);
+    EXPECT_FALSE(food->IsCoolingDown());
 }
 
 TEST_F(PetCareTest, TheTutorialPetAtStep33FinishesItsCycleWithoutSleeping) {
