@@ -849,8 +849,9 @@ public:
     void Visit(game::CPetBuilding& building) override {
         game::GS_Shire* town = CurrentTown(m_game);
         if (town == nullptr) return;
-        town->PushSubState(new game::GS_Pets(town->GetSession(), building, town->GetHudWindow()), true, 0,
-                           false);
+        town->PushSubState(new game::GS_Pets(town->GetSession(), building,
+                                             {town->GetPlayerStatusWindow(), town->GetHudWindow()}),
+                           true, 0, false);
     }
 
 private:
