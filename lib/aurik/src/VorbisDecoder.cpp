@@ -177,14 +177,16 @@ bool SkipTimesAndFloors(PacketBits& bits) {
 // the middle of a packet, where it writes through a null pointer: such a
 // stream is refused. (Encoders' partitions are many values long: their lists
 // fit with room to spare.)
-bool CheckResidueRoom(PacketBits& bits, const std::vector<std::uint8_t>& ident, std::string* error) {
+bool CheckResidueRoom(PacketBits& bits, const std::vector<std::uint8_t>& ident, bool* read,
+                      std::string* error) {
     if (ident.size() < 29) return true;
     const std::uint64_t channels = ident[11];
     const std::uint64_t longBlock = std::uint64_t{1} << (ident[28] >> 4);
     // What stb_vorbis reserves, worked out as it does, and what a residue needs.
     auto listRoom = [&](std::uint64_t size, std::uint32_t begin, std::uint32_t end, std::uint64_t part) {
-        const std::uint64_t read = std::min<std::uint64_t>(end, size) - std::min<std::uint64_t>(begin, size);
-        return channels * (sizeof(void*) + read / part * sizeof(void*));
+        const std::uint64_t values =
+            std::min<std::uint64_t>(end, size) - std::min<std::uint64_t>(begin, size);
+        return channels * (sizeof(void*) + values / part * sizeof(void*));
     };
     std::uint64_t reserved = longBlock * sizeof(float) / 2;
     std::uint64_t needed = 0;
@@ -210,6 +212,31 @@ bool CheckResidueRoom(PacketBits& bits, const std::vector<std::uint8_t>& ident, 
         *error = "Vorbis residue partitions need more decoding room than the decoder reserves";
         return false;
     }
+    *read = true;
+    return true;
+}
+
+// stb_vorbis keeps 15 submaps per mapping while the header may give 16: the
+// 16th submap's floor lands on the first one's residue, which is then used
+// unchecked. No encoder splits a stream of at most two channels that finely.
+bool CheckMappings(PacketBits& bits, std::uint32_t channels, std::string* error) {
+    const int channelBits = channels > 1 ? BitsFor(channels - 1) : 0;
+    std::uint32_t count = 0;
+    if (!bits.Read(6, &count)) return true;
+    for (std::uint32_t mapping = 0; mapping <= count; ++mapping) {
+        std::uint32_t type = 0, split = 0, submaps = 0, coupled = 0, steps = 0;
+        if (!bits.Read(16, &type) || type != 0 || !bits.Read(1, &split)) return true;
+        if (split != 0 && !bits.Read(4, &submaps)) return true;
+        ++submaps;
+        if (submaps > 15) {
+            *error = "Vorbis mapping " + std::to_string(mapping) + " has more submaps than the decoder holds";
+            return false;
+        }
+        if (!bits.Read(1, &coupled)) return true;
+        if (coupled != 0 && (!bits.Read(8, &steps) || !bits.Skip((steps + 1u) * 2u * channelBits)))
+            return true;
+        if (!bits.Skip(2 + (submaps > 1 ? 4u * channels : 0u) + 24u * submaps)) return true;
+    }
     return true;
 }
 
@@ -221,7 +248,9 @@ bool CheckSetup(const std::vector<std::uint8_t>& ident, const std::vector<std::u
     bool read = false;
     if (!CheckCodeBooks(bits, &read, error)) return false;
     if (!read || !SkipTimesAndFloors(bits)) return true;
-    return CheckResidueRoom(bits, ident, error);
+    read = false;
+    if (!CheckResidueRoom(bits, ident, &read, error)) return false;
+    return !read || ident.size() < 12 || CheckMappings(bits, ident[11], error);
 }
 
 // stb_vorbis trusts the comment header's counts and lengths: a count it

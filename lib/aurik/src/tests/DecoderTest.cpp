@@ -252,6 +252,89 @@ TEST(DecoderTest, AVorbisStreamNeedingMoreDecodingRoomThanReservedIsRefused) {
     EXPECT_NE(error.find("decoding room"), std::string::npos) << error;
 }
 
+// Writes bits least significant first, as Vorbis packs them.
+struct PacketWriter {
+    std::vector<std::uint8_t> bytes;
+    int bit = 0;
+    PacketWriter& Put(std::uint32_t value, int count) {
+        for (int i = 0; i < count; ++i, ++bit) {
+            if (bit % 8 == 0) bytes.push_back(0);
+            bytes.back() |= static_cast<std::uint8_t>((value >> i & 1u) << (bit % 8));
+        }
+        return *this;
+    }
+    PacketWriter& Text(const char* text) {
+        for (; *text != 0; ++text) Put(static_cast<std::uint8_t>(*text), 8);
+        return *this;
+    }
+};
+
+// One Ogg page of whole packets, its checksum included.
+void PutOggPage(std::vector<std::uint8_t>& out, int flags, std::uint32_t sequence,
+                const std::vector<std::vector<std::uint8_t>>& packets) {
+    std::vector<std::uint8_t> page = {'O', 'g', 'g', 'S', 0, static_cast<std::uint8_t>(flags)};
+    page.insert(page.end(), 8, 0);             // granule position
+    page.insert(page.end(), {0x2a, 0, 0, 0});  // serial number
+    for (int i = 0; i < 4; ++i) page.push_back(static_cast<std::uint8_t>(sequence >> (8 * i)));
+    page.insert(page.end(), 4, 0);  // checksum, below
+    std::vector<std::uint8_t> lacing;
+    for (const auto& packet : packets) {
+        lacing.insert(lacing.end(), packet.size() / 255, 255);
+        lacing.push_back(static_cast<std::uint8_t>(packet.size() % 255));
+    }
+    page.push_back(static_cast<std::uint8_t>(lacing.size()));
+    page.insert(page.end(), lacing.begin(), lacing.end());
+    for (const auto& packet : packets) page.insert(page.end(), packet.begin(), packet.end());
+    std::uint32_t crc = 0;
+    for (std::uint8_t byte : page) {
+        crc ^= static_cast<std::uint32_t>(byte) << 24;
+        for (int k = 0; k < 8; ++k) crc = (crc & 0x80000000u) != 0 ? crc << 1 ^ 0x04c11db7u : crc << 1;
+    }
+    for (int i = 0; i < 4; ++i) page[22 + i] = static_cast<std::uint8_t>(crc >> (8 * i));
+    out.insert(out.end(), page.begin(), page.end());
+}
+
+// A mono stream's headers whose one mapping has `submaps` submaps (1-16).
+// stb_vorbis holds 15: the 16th submap's floor is written over the first
+// one's residue.
+std::vector<std::uint8_t> VorbisHeadersWithSubmaps(std::uint32_t submaps) {
+    PacketWriter ident;
+    ident.Put(1, 8).Text("vorbis").Put(0, 32).Put(1, 8).Put(8000, 32).Put(0, 32).Put(0, 32).Put(0, 32);
+    ident.Put(8, 4).Put(8, 4).Put(1, 1);  // blocks of 256 and 256 samples
+    PacketWriter comment;
+    comment.Put(3, 8).Text("vorbis").Put(0, 32).Put(0, 32).Put(1, 1);
+    PacketWriter setup;
+    setup.Put(5, 8).Text("vorbis").Put(0, 8);                  // one code book:
+    setup.Put(0x564342, 24).Put(1, 16).Put(2, 24).Put(0, 1);   // 1 dimension, 2 entries
+    setup.Put(0, 1).Put(0, 5).Put(0, 5).Put(0, 4);             // codes of 1 bit, no values
+    setup.Put(0, 6).Put(0, 16);                                // one time transform
+    setup.Put(0, 6).Put(1, 16).Put(0, 5).Put(0, 2).Put(0, 4);  // one floor of type 1, no partitions
+    setup.Put(0, 6).Put(0, 16).Put(0, 24).Put(0, 24).Put(0, 24).Put(0, 6).Put(0, 8).Put(0, 3).Put(0, 1);
+    setup.Put(0, 6).Put(0, 16);  // one mapping
+    if (submaps > 1)
+        setup.Put(1, 1).Put(submaps - 1, 4);
+    else
+        setup.Put(0, 1);
+    setup.Put(0, 1).Put(0, 2);         // no coupling
+    if (submaps > 1) setup.Put(0, 4);  // the channel's submap
+    for (std::uint32_t i = 0; i < submaps; ++i) setup.Put(0, 8).Put(0, 8).Put(0, 8);
+    setup.Put(0, 6).Put(0, 1).Put(0, 16).Put(0, 16).Put(0, 8).Put(1, 1);  // one mode
+    std::vector<std::uint8_t> stream;
+    PutOggPage(stream, 2, 0, {ident.bytes});
+    PutOggPage(stream, 0, 1, {comment.bytes, setup.bytes});
+    return stream;
+}
+
+TEST(DecoderTest, AVorbisMappingOfMoreSubmapsThanTheDecoderHoldsIsRefused) {
+    std::string error;
+    EXPECT_FALSE(Decoder::Open(DecoderKind::Vorbis, Share(VorbisHeadersWithSubmaps(16)), &error));
+    EXPECT_NE(error.find("more submaps than the decoder holds"), std::string::npos) << error;
+    // 15 submaps pass the check (the stream, without audio, is refused for that).
+    error.clear();
+    EXPECT_FALSE(Decoder::Open(DecoderKind::Vorbis, Share(VorbisHeadersWithSubmaps(15)), &error));
+    EXPECT_EQ(error.find("submaps"), std::string::npos) << error;
+}
+
 TEST(DecoderTest, VorbisCommentHeadersWithCountsOrLengthsPastTheirPacketAreRefused) {
     const std::vector<std::uint8_t> good = ReadFile(TonePath("ogg"));
     const char marker[] = "\x03vorbis";
