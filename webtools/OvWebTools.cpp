@@ -347,7 +347,6 @@ void OvWebTools::Drop() {
 
 std::uint32_t OvWebTools::Initialize(const CreationSettings& settings) {
     if (m_core) return kErrorWrongState;
-    InitialiseCurl();
     auto core = std::make_shared<InstanceCore>();
     core->settings = settings;
     core->settings.updatePeriodMs = std::max(1, core->settings.updatePeriodMs);

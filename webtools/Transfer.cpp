@@ -3,12 +3,11 @@
 // requests; a cancel wakes its wait at once. Redirects are followed here, not
 // by libcurl, so that none leads from https to http.
 
-#include <curl/curl.h>
-
 #include <cstdlib>
 #include <mutex>
 #include <string>
 
+#include "webtools/CurlLibrary.h"
 #include "webtools/ErrorCodes.h"
 #include "webtools/Log.h"
 #include "webtools/ResponseHead.h"
@@ -19,6 +18,12 @@ namespace ovwebtools {
 namespace {
 
 constexpr int kMaxRedirects = 5;
+
+// libcurl as opened by InitialiseCurl; a connection has handles, and runs
+// transfers, only once it is open.
+const CurlLibrary& Curl() {
+    return *LoadCurl();
+}
 
 CURL* Easy(ConnectionCore& connection) {
     return static_cast<CURL*>(connection.easy);
@@ -125,7 +130,7 @@ std::uint32_t MapError(CURLcode code, const Calls& calls) {
             break;
     }
     // libcurl's own text for the code, never the URL.
-    Log(kLogMinor, "Transfer failed: %s (%d)", curl_easy_strerror(code), static_cast<int>(code));
+    Log(kLogMinor, "Transfer failed: %s (%d)", Curl().easy_strerror(code), static_cast<int>(code));
     return kErrorTransferFailed;
 }
 
@@ -133,17 +138,17 @@ std::uint32_t MapError(CURLcode code, const Calls& calls) {
 CURLcode Perform(ConnectionCore& connection) {
     CURLM* multi = Multi(connection);
     CURL* easy = Easy(connection);
-    if (curl_multi_add_handle(multi, easy) != CURLM_OK) return CURLE_FAILED_INIT;
+    if (Curl().multi_add_handle(multi, easy) != CURLM_OK) return CURLE_FAILED_INIT;
     CURLcode code = CURLE_OK;
     for (;;) {
         int running = 0;
-        if (curl_multi_perform(multi, &running) != CURLM_OK) {
+        if (Curl().multi_perform(multi, &running) != CURLM_OK) {
             code = CURLE_FAILED_INIT;
             break;
         }
         bool done = false;
         int left = 0;
-        while (CURLMsg* message = curl_multi_info_read(multi, &left)) {
+        while (CURLMsg* message = Curl().multi_info_read(multi, &left)) {
             if (message->msg == CURLMSG_DONE && message->easy_handle == easy) {
                 code = message->data.result;
                 done = true;
@@ -154,17 +159,17 @@ CURLcode Perform(ConnectionCore& connection) {
             code = CURLE_ABORTED_BY_CALLBACK;
             break;
         }
-        curl_multi_poll(multi, nullptr, 0, 1000, nullptr);
+        Curl().multi_poll(multi, nullptr, 0, 1000, nullptr);
     }
-    curl_multi_remove_handle(multi, easy);
+    Curl().multi_remove_handle(multi, easy);
     return code;
 }
 
 struct HeaderList {
     curl_slist* list = nullptr;
-    ~HeaderList() { curl_slist_free_all(list); }
+    ~HeaderList() { Curl().slist_free_all(list); }
     void Add(const std::string& line) {
-        curl_slist* longer = curl_slist_append(list, line.c_str());
+        curl_slist* longer = Curl().slist_append(list, line.c_str());
         if (longer != nullptr) list = longer;
     }
 };
@@ -174,7 +179,12 @@ struct HeaderList {
 void InitialiseCurl() {
     static std::once_flag once;
     std::call_once(once, [] {
-        if (curl_global_init(CURL_GLOBAL_DEFAULT) != CURLE_OK) Log(kLogFatal, "libcurl could not start");
+        std::string why;
+        if (LoadCurl(&why) == nullptr) {
+            Log(kLogFatal, "%s", why.c_str());
+        } else if (Curl().global_init(CURL_GLOBAL_DEFAULT) != CURLE_OK) {
+            Log(kLogFatal, "libcurl could not start");
+        }
     });
 }
 
@@ -182,18 +192,20 @@ ConnectionCore::ConnectionCore(std::weak_ptr<InstanceCore> owner, const UrlConne
     : instance(std::move(owner)), settings(made) {}
 
 bool MakeCurlHandles(ConnectionCore& connection) {
-    if (connection.easy == nullptr) connection.easy = curl_easy_init();
-    if (connection.multi == nullptr) connection.multi = curl_multi_init();
+    InitialiseCurl();
+    if (LoadCurl() == nullptr) return false;
+    if (connection.easy == nullptr) connection.easy = Curl().easy_init();
+    if (connection.multi == nullptr) connection.multi = Curl().multi_init();
     return connection.easy != nullptr && connection.multi != nullptr;
 }
 
 ConnectionCore::~ConnectionCore() {
-    if (easy != nullptr) curl_easy_cleanup(static_cast<CURL*>(easy));
-    if (multi != nullptr) curl_multi_cleanup(static_cast<CURLM*>(multi));
+    if (easy != nullptr) Curl().easy_cleanup(static_cast<CURL*>(easy));
+    if (multi != nullptr) Curl().multi_cleanup(static_cast<CURLM*>(multi));
 }
 
 void WakeTransfer(ConnectionCore& connection) {
-    if (connection.multi != nullptr) curl_multi_wakeup(Multi(connection));
+    if (connection.multi != nullptr) Curl().multi_wakeup(Multi(connection));
 }
 
 TransferResult RunTransfer(ConnectionCore& connection, const RequestCore& request,
@@ -218,60 +230,60 @@ TransferResult RunTransfer(ConnectionCore& connection, const RequestCore& reques
 
     for (int redirects = 0;; ++redirects) {
         Log(kLogVerbose, "Request %d %s", method, LoggedUrl(url).c_str());
-        curl_easy_reset(easy);
+        Curl().easy_reset(easy);
         result = TransferResult();
         Calls calls{&connection, &result};
-        curl_easy_setopt(easy, CURLOPT_URL, url.c_str());
-        if (request.port > 0) curl_easy_setopt(easy, CURLOPT_PORT, static_cast<long>(request.port));
-        curl_easy_setopt(easy, CURLOPT_PROTOCOLS_STR, "http,https");
-        curl_easy_setopt(easy, CURLOPT_NOSIGNAL, 1L);
+        Curl().easy_setopt(easy, CURLOPT_URL, url.c_str());
+        if (request.port > 0) Curl().easy_setopt(easy, CURLOPT_PORT, static_cast<long>(request.port));
+        Curl().easy_setopt(easy, CURLOPT_PROTOCOLS_STR, "http,https");
+        Curl().easy_setopt(easy, CURLOPT_NOSIGNAL, 1L);
         // A cancelled transfer leaves a name still resolving to its resolver
         // thread, which cleans up after itself: leaving never waits on the network.
-        curl_easy_setopt(easy, CURLOPT_QUICK_EXIT, 1L);
-        curl_easy_setopt(easy, CURLOPT_USERAGENT, userAgent.c_str());
-        curl_easy_setopt(easy, CURLOPT_HTTPHEADER, headers.list);
+        Curl().easy_setopt(easy, CURLOPT_QUICK_EXIT, 1L);
+        Curl().easy_setopt(easy, CURLOPT_USERAGENT, userAgent.c_str());
+        Curl().easy_setopt(easy, CURLOPT_HTTPHEADER, headers.list);
         if (!settings.acceptEncoding.empty())
-            curl_easy_setopt(easy, CURLOPT_ACCEPT_ENCODING, settings.acceptEncoding.c_str());
-        curl_easy_setopt(easy, CURLOPT_CONNECTTIMEOUT_MS, static_cast<long>(settings.connectTimeoutMs));
+            Curl().easy_setopt(easy, CURLOPT_ACCEPT_ENCODING, settings.acceptEncoding.c_str());
+        Curl().easy_setopt(easy, CURLOPT_CONNECTTIMEOUT_MS, static_cast<long>(settings.connectTimeoutMs));
         if (settings.noProgressTimeoutMs > 0) {
-            curl_easy_setopt(easy, CURLOPT_LOW_SPEED_LIMIT, 1L);
-            curl_easy_setopt(easy, CURLOPT_LOW_SPEED_TIME,
-                             static_cast<long>((settings.noProgressTimeoutMs + 999) / 1000));
+            Curl().easy_setopt(easy, CURLOPT_LOW_SPEED_LIMIT, 1L);
+            Curl().easy_setopt(easy, CURLOPT_LOW_SPEED_TIME,
+                               static_cast<long>((settings.noProgressTimeoutMs + 999) / 1000));
         }
         if (settings.transferTimeoutMs > 0)
-            curl_easy_setopt(easy, CURLOPT_TIMEOUT_MS, static_cast<long>(settings.transferTimeoutMs));
+            Curl().easy_setopt(easy, CURLOPT_TIMEOUT_MS, static_cast<long>(settings.transferTimeoutMs));
         // Verification stays on whatever the settings say.
-        curl_easy_setopt(easy, CURLOPT_SSL_VERIFYPEER, 1L);
-        curl_easy_setopt(easy, CURLOPT_SSL_VERIFYHOST, 2L);
+        Curl().easy_setopt(easy, CURLOPT_SSL_VERIFYPEER, 1L);
+        Curl().easy_setopt(easy, CURLOPT_SSL_VERIFYHOST, 2L);
         if (!caFile.empty()) {
-            curl_easy_setopt(easy, CURLOPT_CAINFO, caFile.c_str());
-            curl_easy_setopt(easy, CURLOPT_CAPATH, nullptr);
+            Curl().easy_setopt(easy, CURLOPT_CAINFO, caFile.c_str());
+            Curl().easy_setopt(easy, CURLOPT_CAPATH, nullptr);
         }
-        curl_easy_setopt(easy, CURLOPT_NOPROXY, noProxy.c_str());
-        curl_easy_setopt(easy, CURLOPT_FOLLOWLOCATION, 0L);
+        Curl().easy_setopt(easy, CURLOPT_NOPROXY, noProxy.c_str());
+        Curl().easy_setopt(easy, CURLOPT_FOLLOWLOCATION, 0L);
         switch (method) {
             case UrlRequest::kPost:
-                curl_easy_setopt(easy, CURLOPT_POST, 1L);
-                curl_easy_setopt(easy, CURLOPT_POSTFIELDSIZE_LARGE, static_cast<curl_off_t>(body.size()));
-                curl_easy_setopt(easy, CURLOPT_POSTFIELDS, body.data());
+                Curl().easy_setopt(easy, CURLOPT_POST, 1L);
+                Curl().easy_setopt(easy, CURLOPT_POSTFIELDSIZE_LARGE, static_cast<curl_off_t>(body.size()));
+                Curl().easy_setopt(easy, CURLOPT_POSTFIELDS, body.data());
                 break;
             case UrlRequest::kHead:
-                curl_easy_setopt(easy, CURLOPT_NOBODY, 1L);
+                Curl().easy_setopt(easy, CURLOPT_NOBODY, 1L);
                 break;
             case UrlRequest::kDelete:
-                curl_easy_setopt(easy, CURLOPT_CUSTOMREQUEST, "DELETE");
+                Curl().easy_setopt(easy, CURLOPT_CUSTOMREQUEST, "DELETE");
                 break;
             default:
-                curl_easy_setopt(easy, CURLOPT_HTTPGET, 1L);
+                Curl().easy_setopt(easy, CURLOPT_HTTPGET, 1L);
                 break;
         }
-        curl_easy_setopt(easy, CURLOPT_HEADERFUNCTION, &OnHeader);
-        curl_easy_setopt(easy, CURLOPT_HEADERDATA, &calls);
-        curl_easy_setopt(easy, CURLOPT_WRITEFUNCTION, &OnBody);
-        curl_easy_setopt(easy, CURLOPT_WRITEDATA, &calls);
-        curl_easy_setopt(easy, CURLOPT_NOPROGRESS, 0L);
-        curl_easy_setopt(easy, CURLOPT_XFERINFOFUNCTION, &OnProgress);
-        curl_easy_setopt(easy, CURLOPT_XFERINFODATA, &calls);
+        Curl().easy_setopt(easy, CURLOPT_HEADERFUNCTION, &OnHeader);
+        Curl().easy_setopt(easy, CURLOPT_HEADERDATA, &calls);
+        Curl().easy_setopt(easy, CURLOPT_WRITEFUNCTION, &OnBody);
+        Curl().easy_setopt(easy, CURLOPT_WRITEDATA, &calls);
+        Curl().easy_setopt(easy, CURLOPT_NOPROGRESS, 0L);
+        Curl().easy_setopt(easy, CURLOPT_XFERINFOFUNCTION, &OnProgress);
+        Curl().easy_setopt(easy, CURLOPT_XFERINFODATA, &calls);
 
         const CURLcode code = Perform(connection);
         result.error = MapError(code, calls);
@@ -281,7 +293,7 @@ TransferResult RunTransfer(ConnectionCore& connection, const RequestCore& reques
             status == 301 || status == 302 || status == 303 || status == 307 || status == 308;
         if (!settings.followRedirects || !redirect) break;
         char* location = nullptr;
-        if (curl_easy_getinfo(easy, CURLINFO_REDIRECT_URL, &location) != CURLE_OK || location == nullptr)
+        if (Curl().easy_getinfo(easy, CURLINFO_REDIRECT_URL, &location) != CURLE_OK || location == nullptr)
             break;
         const std::string next = location;
         const bool nextHttps = StartsWithNoCase(next, "https://");

@@ -135,12 +135,14 @@ struct InstanceCore : std::enable_shared_from_this<InstanceCore> {
 // One transfer of `request` on the connection, on a worker thread.
 TransferResult RunTransfer(ConnectionCore& connection, const RequestCore& request,
                            const std::string& userAgent);
-// Makes the connection's libcurl handles if it has none yet; false when out of memory.
+// Makes the connection's libcurl handles if it has none yet (setting libcurl up
+// first); false when out of memory or when libcurl cannot be loaded.
 // Under the instance mutex.
 bool MakeCurlHandles(ConnectionCore& connection);
 // Wakes a transfer waiting on the connection's sockets (cancelling).
 void WakeTransfer(ConnectionCore& connection);
-// libcurl's process set-up, once.
+// libcurl opened and set up for the process, once: by the first transfer's
+// handles, so a session that never goes online never loads it.
 void InitialiseCurl();
 
 }  // namespace ovwebtools

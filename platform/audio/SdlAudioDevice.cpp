@@ -1,8 +1,9 @@
 #include "platform/audio/SdlAudioDevice.h"
 
-#include <SDL2/SDL.h>
-
 #include <cstdio>
+#include <string>
+
+#include "platform/sdl/SdlLibrary.h"
 
 namespace platform {
 
@@ -12,8 +13,14 @@ SdlAudioDevice::~SdlAudioDevice() {
 
 bool SdlAudioDevice::Open(int rate, Render render) {
     if (m_device != 0 || !render) return false;
-    if (SDL_InitSubSystem(SDL_INIT_AUDIO) != 0) {
-        std::fprintf(stderr, "audio: SDL audio unavailable: %s\n", SDL_GetError());
+    std::string why;
+    const SdlLibrary* sdl = LoadSdl(&why);
+    if (sdl == nullptr) {
+        std::fprintf(stderr, "audio: %s\n", why.c_str());
+        return false;
+    }
+    if (sdl->InitSubSystem(SDL_INIT_AUDIO) != 0) {
+        std::fprintf(stderr, "audio: SDL audio unavailable: %s\n", sdl->GetError());
         return false;
     }
     SDL_AudioSpec want{};
@@ -25,10 +32,10 @@ bool SdlAudioDevice::Open(int rate, Render render) {
     want.userdata = this;
     SDL_AudioSpec have{};
     // Format and channels are converted by SDL when the card differs; the rate is the card's.
-    m_device = SDL_OpenAudioDevice(nullptr, 0, &want, &have, SDL_AUDIO_ALLOW_FREQUENCY_CHANGE);
+    m_device = sdl->OpenAudioDevice(nullptr, 0, &want, &have, SDL_AUDIO_ALLOW_FREQUENCY_CHANGE);
     if (m_device == 0) {
-        std::fprintf(stderr, "audio: no SDL audio output: %s\n", SDL_GetError());
-        SDL_QuitSubSystem(SDL_INIT_AUDIO);
+        std::fprintf(stderr, "audio: no SDL audio output: %s\n", sdl->GetError());
+        sdl->QuitSubSystem(SDL_INIT_AUDIO);
         return false;
     }
     m_rate = have.freq;
@@ -36,24 +43,27 @@ bool SdlAudioDevice::Open(int rate, Render render) {
     return true;
 }
 
+// An open device means the library was loaded.
 void SdlAudioDevice::Start() {
-    if (m_device != 0) SDL_PauseAudioDevice(m_device, 0);
+    if (m_device != 0) LoadSdl()->PauseAudioDevice(m_device, 0);
 }
 
 void SdlAudioDevice::Stop() {
     if (m_device == 0) return;
-    SDL_PauseAudioDevice(m_device, 1);
+    const SdlLibrary* sdl = LoadSdl();
+    sdl->PauseAudioDevice(m_device, 1);
     // Taking the device's lock waits for a callback that is running.
-    SDL_LockAudioDevice(m_device);
-    SDL_UnlockAudioDevice(m_device);
+    sdl->LockAudioDevice(m_device);
+    sdl->UnlockAudioDevice(m_device);
 }
 
 void SdlAudioDevice::Close() {
     if (m_device == 0) return;
-    SDL_CloseAudioDevice(m_device);
+    const SdlLibrary* sdl = LoadSdl();
+    sdl->CloseAudioDevice(m_device);
     m_device = 0;
     m_render = nullptr;
-    SDL_QuitSubSystem(SDL_INIT_AUDIO);
+    sdl->QuitSubSystem(SDL_INIT_AUDIO);
 }
 
 void SdlAudioDevice::Callback(void* self, std::uint8_t* stream, int bytes) {

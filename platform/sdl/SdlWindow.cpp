@@ -1,9 +1,8 @@
 #include "platform/sdl/SdlWindow.h"
 
-#include <SDL2/SDL.h>
-#include <SDL2/SDL_syswm.h>
-
 #include <cstdlib>
+
+#include "platform/sdl/SdlLibrary.h"
 
 namespace platform {
 
@@ -60,52 +59,59 @@ std::unique_ptr<SdlWindow> SdlWindow::Create(const std::string& title, int width
         if (error != nullptr) *error = why;
         return nullptr;
     };
+    std::string why;
+    const SdlLibrary* sdl = LoadSdl(&why);
+    if (sdl == nullptr) return fail(why);
     // EGL draws into the window through its X11 handles.
-    SDL_SetHint(SDL_HINT_VIDEODRIVER, "x11");
+    sdl->SetHint(SDL_HINT_VIDEODRIVER, "x11");
     // The screen may sleep as the user set it (the game keeps its idle timer).
-    SDL_SetHint(SDL_HINT_VIDEO_ALLOW_SCREENSAVER, "1");
-    if (SDL_InitSubSystem(SDL_INIT_VIDEO) != 0) return fail(std::string("SDL video: ") + SDL_GetError());
-    SDL_Window* window = SDL_CreateWindow(title.c_str(), SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED,
-                                          width, height, SDL_WINDOW_SHOWN);
+    sdl->SetHint(SDL_HINT_VIDEO_ALLOW_SCREENSAVER, "1");
+    if (sdl->InitSubSystem(SDL_INIT_VIDEO) != 0) return fail(std::string("SDL video: ") + sdl->GetError());
+    SDL_Window* window = sdl->CreateWindow(title.c_str(), SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED,
+                                           width, height, SDL_WINDOW_SHOWN);
     if (window == nullptr) {
-        const std::string why = std::string("SDL window: ") + SDL_GetError();
-        SDL_QuitSubSystem(SDL_INIT_VIDEO);
+        why = std::string("SDL window: ") + sdl->GetError();
+        sdl->QuitSubSystem(SDL_INIT_VIDEO);
         return fail(why);
     }
     SDL_SysWMinfo info;
     SDL_VERSION(&info.version);
-    if (!SDL_GetWindowWMInfo(window, &info) || info.subsystem != SDL_SYSWM_X11) {
-        SDL_DestroyWindow(window);
-        SDL_QuitSubSystem(SDL_INIT_VIDEO);
+    if (!sdl->GetWindowWMInfo(window, &info) || info.subsystem != SDL_SYSWM_X11) {
+        sdl->DestroyWindow(window);
+        sdl->QuitSubSystem(SDL_INIT_VIDEO);
         return fail("the window host needs an X11 window");
     }
     std::unique_ptr<SdlWindow> result(new SdlWindow());
     result->m_window = window;
     result->m_nativeDisplay = info.info.x11.display;
     result->m_nativeWindow = info.info.x11.window;
-    SDL_GetWindowSize(window, &result->m_width, &result->m_height);
-    SDL_StartTextInput();
+    sdl->GetWindowSize(window, &result->m_width, &result->m_height);
+    sdl->StartTextInput();
     return result;
 }
 
+// A window exists only once the library was loaded.
 SdlWindow::~SdlWindow() {
-    SDL_StopTextInput();
-    SDL_DestroyWindow(static_cast<SDL_Window*>(m_window));
+    const SdlLibrary* sdl = LoadSdl();
+    sdl->StopTextInput();
+    sdl->DestroyWindow(static_cast<SDL_Window*>(m_window));
     // The whole library goes with the one window, its desktop-bus connection too.
-    SDL_Quit();
+    sdl->Quit();
 }
 
 void SdlWindow::SetScreenSaverEnabled(bool enabled) {
+    const SdlLibrary* sdl = LoadSdl();
     if (enabled) {
-        SDL_EnableScreenSaver();
+        sdl->AllowScreenSaver();
     } else {
-        SDL_DisableScreenSaver();
+        sdl->BlockScreenSaver();
     }
 }
 
 void SdlWindow::PollEvents(std::vector<InputEvent>& out) {
+    const SdlLibrary* sdl = LoadSdl();
     SDL_Event e;
-    while (SDL_PollEvent(&e) != 0) {
+    while (sdl->PollEvent(&e) != 0) {
         switch (e.type) {
             case SDL_MOUSEBUTTONDOWN:
                 if (e.button.button == SDL_BUTTON_LEFT && e.button.which != SDL_TOUCH_MOUSEID) {
