@@ -71,7 +71,11 @@ void OpenTownDatabase(const std::string& name, bool shipped, tamsa::RecordDB& db
         return;
     }
     db.SetName(kesto::System::GetUserFolder(name.c_str()));
-    game::save::LoadSaveDatabase(db, "gamemap");
+    if (!game::save::LoadSaveDatabase(db, "gamemap")) return;
+    // A town holds these two records only: any other is one whose name was
+    // damaged (the town goes on with what it read).
+    const std::size_t known = (db.Has("gamemap") ? 1 : 0) + (db.Has("groundmap") ? 1 : 0);
+    if (db.GetCount() > known) game::save::KeepDamagedSave(db.GetName(), "holds a record no town has");
 }
 
 bool IsWonderRecord(const CMapElementEntity& record) {
