@@ -279,6 +279,56 @@ TEST_F(TownLoadTest, ATownWithARecordNoTownHasIsKeptAsideAndItsElementsStay) {
     EXPECT_TRUE(game::save::TakeKeptAsideSaves().empty());
 }
 
+// A town record whose last element is cut, or with bytes after its last
+// element, without a check file: kept aside as it was, and the elements
+// before the damage stay.
+TEST_F(TownLoadTest, ATownRecordThatDoesNotReadWholeIsKeptAsideAndWhatReadStays) {
+    const std::string path = kesto::System::GetUserFolder("gamemap1");
+    WriteTown(path, kHomeTown);
+    tamsa::RecordDB town(path);
+    ASSERT_EQ(town.Load(), 1);
+    const tamsa::Record::Blob good = town.Get("gamemap").GetBlob();
+    const struct {
+        const char* name;
+        std::vector<std::uint8_t> blob;
+        std::size_t elements;
+    } cases[] = {
+        {"last element cut", {good.begin(), good.end() - 3}, 5},
+        {"bytes after the last element",
+         [&] {
+             std::vector<std::uint8_t> b(good.begin(), good.end());
+             b.insert(b.end(), {0xFF, 0xFF, 0xFF, 0x7F, 0x01});
+             return b;
+         }(),
+         6},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        tamsa::RecordDB damaged;
+        tamsa::Record record;
+        record.SetBlob(c.blob.data(), c.blob.size());
+        damaged.Set("gamemap", record);
+        if (town.Has("groundmap")) damaged.Set("groundmap", town.Get("groundmap"));
+        std::vector<std::uint8_t> bytes;
+        ASSERT_TRUE(damaged.ToFileBytes(bytes));
+        kesto::stream::RemoveFile(path + kesto::stream::kCheckSuffix);
+        kesto::stream::RemoveFile(path + ".damaged");
+        ASSERT_TRUE(kesto::stream::WriteFileAtomically(path, bytes.data(), bytes.size()));
+        game::save::TakeKeptAsideSaves();
+
+        Load("gamemap1", 1);
+        EXPECT_EQ(ElementIds().size(), c.elements) << "the elements read stay";
+        EXPECT_EQ(game::save::TakeKeptAsideSaves(), (std::vector<std::string>{path + ".damaged"}));
+        std::string kept;
+        ASSERT_TRUE(kesto::stream::ReadWholeFile(path + ".damaged", kept));
+        EXPECT_EQ(kept, std::string(bytes.begin(), bytes.end()));
+        ASSERT_TRUE(m_map->SaveMap());
+        Load("gamemap1", 1);
+        EXPECT_EQ(ElementIds().size(), c.elements);
+        EXPECT_TRUE(game::save::TakeKeptAsideSaves().empty());
+    }
+}
+
 TEST_F(TownLoadTest, OnlyThePlayersOwnTownsSetUpTowersAndOnlyTheHomeTownGivesBack) {
     WriteTown(kesto::System::GetUserFolder("gamemap5"), kHomeTown);
     struct Case {
