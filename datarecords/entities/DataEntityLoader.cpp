@@ -2,6 +2,7 @@
 
 #include <climits>
 #include <cstdint>
+#include <cstdio>
 #include <string>
 
 #include "datarecords/entities/record/DataStreams.h"
@@ -50,9 +51,20 @@ int DataEntityLoader::LoadFile(const kesto::String& group, const kesto::String& 
             DataStreamReader input(*stream);
             kept = read(input);
         }
-        const std::string line = std::string(name.c_str()) + " (" + group.c_str() +
-                                 "): " + std::to_string(kept.added) + " records kept";
-        g_logSink(line.c_str());
+        // Formatted on the stack: a line per file, which most sinks drop.
+        const auto format = [&](char* to, size_t room) {
+            return std::snprintf(to, room, "%s (%s): %d records kept", name.c_str(), group.c_str(),
+                                 kept.added);
+        };
+        char line[256];
+        const int length = format(line, sizeof line);
+        if (length >= static_cast<int>(sizeof line)) {
+            std::string longer(static_cast<size_t>(length), '\0');
+            format(longer.data(), longer.size() + 1);
+            g_logSink(longer.c_str());
+        } else if (length >= 0) {
+            g_logSink(line);
+        }
         result = kept.size;
     }
     stream->Finish();

@@ -42,9 +42,13 @@ public:
         while (std::unique_ptr<CEntity> entity = registry.ReadEntity(input)) {
             auto* typed = dynamic_cast<TEntity*>(entity.get());
             if (typed == nullptr || !typed->IsValid()) continue;
+            // A taken id costs no table entry and no shared owner: the entity
+            // is freed with `entity`.
+            const auto id = key(*typed);
+            if (table.find(id) != table.end()) continue;
             entity.release();
-            std::shared_ptr<TEntity> shared(typed);
-            if (table.emplace(key(*shared), shared).second) ++added;
+            table.emplace(id, std::shared_ptr<TEntity>(typed));
+            ++added;
         }
         return added;
     }

@@ -52,12 +52,21 @@ bool IsListKind(EFieldKind kind) {
 }
 
 const CEntityTypeInfo* FindEntityTypeInfo(uint32_t tag) {
-    int count = 0;
-    const CEntityTypeInfo* const* types = GetAllEntityTypes(count);
-    const CEntityTypeInfo* const* end = types + count;
-    const CEntityTypeInfo* const* it =
-        std::lower_bound(types, end, tag, [](const CEntityTypeInfo* t, uint32_t v) { return t->Tag < v; });
-    return it != end && (*it)->Tag == tag ? *it : nullptr;
+    // Every record read looks its tag up: the tags are searched side by side
+    // rather than through each type's description.
+    struct Index {
+        const CEntityTypeInfo* const* types = nullptr;
+        std::vector<uint32_t> tags;
+    };
+    static const Index index = [] {
+        Index made;
+        int count = 0;
+        made.types = GetAllEntityTypes(count);
+        for (int i = 0; i < count; ++i) made.tags.push_back(made.types[i]->Tag);
+        return made;
+    }();
+    const auto it = std::lower_bound(index.tags.begin(), index.tags.end(), tag);
+    return it != index.tags.end() && *it == tag ? index.types[it - index.tags.begin()] : nullptr;
 }
 
 namespace {

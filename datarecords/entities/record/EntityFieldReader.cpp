@@ -1,9 +1,11 @@
 #include "datarecords/entities/record/EntityFieldReader.h"
 
-#include <vector>
+#include <cstring>
+#include <utility>
 
 #include "datarecords/entities/Entity.h"
 #include "datarecords/entities/record/EntityRecordHeader.h"
+#include "datarecords/entities/record/EntityRecordWindow.h"
 #include "datarecords/entities/record/RecordStreams.h"
 #include "datarecords/entities/rw/EntityRWRegistry.h"
 #include "master_libs/Kesto/stream/LittleEndian.h"
@@ -15,11 +17,19 @@ using kesto::stream::LoadU64;
 
 CEntityFieldReader::CEntityFieldReader(IRecordInput& input, int depth) : m_input(input), m_depth(depth) {}
 
-bool CEntityFieldReader::ReadExact(void* buffer, int count) {
-    return m_input.Read(buffer, count) == count;
+CEntityFieldReader::CEntityFieldReader(CEntityRecordWindow& window, int depth)
+    : m_input(window), m_window(&window), m_depth(depth) {}
+
+inline int CEntityFieldReader::ReadSome(void* buffer, int count) {
+    return m_window != nullptr ? m_window->Read(buffer, count) : m_input.Read(buffer, count);
+}
+
+inline bool CEntityFieldReader::ReadExact(void* buffer, int count) {
+    return ReadSome(buffer, count) == count;
 }
 
 bool CEntityFieldReader::AtEnd() const {
+    if (m_window != nullptr) return m_window->Tell() >= m_window->Size();
     return m_input.Tell() >= m_input.Size();
 }
 
@@ -114,12 +124,37 @@ bool CEntityFieldReader::ReadString(int capacity, char* buffer) {
     return ReadExact(buffer, length);
 }
 
+namespace {
+
+// The bytes of a string value up to its first zero byte.
+size_t KeptLength(const void* bytes, size_t length) {
+    const void* zero = std::memchr(bytes, 0, length);
+    return zero != nullptr
+               ? static_cast<size_t>(static_cast<const char*>(zero) - static_cast<const char*>(bytes))
+               : length;
+}
+
+}  // namespace
+
 bool CEntityFieldReader::ReadString(std::string& value) {
-    int length = 0;
-    if (!PeekStringLength(length)) return false;
-    std::vector<char> buffer(static_cast<size_t>(length) + 1, 0);
-    if (!ReadString(length, buffer.data())) return false;
-    value.assign(buffer.data());  // up to the first zero byte
+    // The length is read as PeekStringLength would: a cut length is given back.
+    uint8_t b[2];
+    const int got = ReadSome(b, 2);
+    if (got != 2) {
+        if (got > 0) m_input.Seek(-got);
+        return false;
+    }
+    const size_t length = LoadU16(b);
+    // Bytes the window holds in memory are kept from there without a copy in
+    // between; any other input reads them into the string.
+    if (const uint8_t* bytes = m_window != nullptr ? m_window->Take(static_cast<int>(length)) : nullptr) {
+        value.assign(reinterpret_cast<const char*>(bytes), KeptLength(bytes, length));
+        return true;
+    }
+    std::string text(length, '\0');
+    if (length > 0 && !ReadExact(text.data(), static_cast<int>(length))) return false;
+    text.resize(KeptLength(text.data(), length));
+    value = std::move(text);
     return true;
 }
 

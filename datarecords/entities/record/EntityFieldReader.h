@@ -8,6 +8,7 @@
 #include <string>
 
 class CEntity;
+class CEntityRecordWindow;
 class IRecordInput;
 
 class CEntityFieldReader {
@@ -15,6 +16,9 @@ public:
     // `depth` is the nesting level of the record being read (0 for a
     // top-level record); nested records are read one level deeper.
     explicit CEntityFieldReader(IRecordInput& input, int depth = 0);
+    // The same over a record's body window, whose reads need no call through
+    // the input interface.
+    explicit CEntityFieldReader(CEntityRecordWindow& window, int depth = 0);
 
     bool AtEnd() const;
     // Wire type from the key byte's upper four bits, index from its low three
@@ -53,9 +57,11 @@ public:
     IRecordInput& Input() { return m_input; }
 
 private:
+    int ReadSome(void* buffer, int count);
     bool ReadExact(void* buffer, int count);
 
     IRecordInput& m_input;
+    CEntityRecordWindow* m_window = nullptr;  // m_input, when it is a body window
     int m_depth = 0;
     uint8_t m_listElementWire = 255;
 };

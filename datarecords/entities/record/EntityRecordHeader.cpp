@@ -59,10 +59,16 @@ int EncodeHeaderVarint(int32_t value, uint8_t* bytes) {
 
 bool ReadRecordHeader(IRecordInput& input, CEntityRecordHeader& header) {
     uint8_t fixed[kEntityRecordFixedHeaderSize];
-    if (input.Read(fixed, 1) != 1) return false;
-    if (input.Read(fixed + 1, 4) != 4) return false;
-    if (input.Read(fixed + 5, 4) != 4) return false;
-    if (input.Read(fixed + 9, 2) != 2) return false;
+    // One read when the bytes are all there; a cut header is given back and
+    // read part by part, so it stops where it always did.
+    const int got = input.Read(fixed, kEntityRecordFixedHeaderSize);
+    if (got != kEntityRecordFixedHeaderSize) {
+        if (got > 0) input.Seek(-got);
+        if (input.Read(fixed, 1) != 1) return false;
+        if (input.Read(fixed + 1, 4) != 4) return false;
+        if (input.Read(fixed + 5, 4) != 4) return false;
+        if (input.Read(fixed + 9, 2) != 2) return false;
+    }
     header.HeadId = fixed[0];
     header.Tag = LoadU32(fixed + 1);
     header.BodyLength = static_cast<int32_t>(LoadU32(fixed + 5));

@@ -27,7 +27,7 @@ int CRecordBufferInput::Seek(int delta) {
 
 int CRecordBufferInput::Read(void* buffer, int count) {
     if (count <= 0 || count > m_size - m_pos) return 0;
-    std::memcpy(buffer, m_data + m_pos, static_cast<size_t>(count));
+    CopyRecordBytes(buffer, m_data + m_pos, count);
     m_pos += count;
     return count;
 }

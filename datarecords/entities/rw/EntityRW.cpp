@@ -1,5 +1,6 @@
 #include "datarecords/entities/rw/EntityRW.h"
 
+#include <bitset>
 #include <memory>
 #include <string>
 #include <vector>
@@ -25,14 +26,47 @@ bool CEntityRW::Write(CEntityFieldWriter&, CEntity&) const {
 
 void CEntityRW::ClearLists(CEntity&) const {}
 
-bool CEntityRW::ReadFields(CEntityFieldReader& reader, CEntity& entity) const {
+namespace {
+
+// Reads fields until the body ends; a pair that `read` does not take is
+// skipped; false when a field can be neither read nor skipped.
+template <class TRead>
+bool ReadFieldLoop(CEntityFieldReader& reader, TRead&& read) {
     if (reader.AtEnd()) return true;
     for (;;) {
         uint8_t wire = 0;
         int index = 0;
         if (!reader.ReadFieldKey(wire, index)) return false;
-        if (!Read(wire, index, reader, entity) && !reader.SkipField(wire, index)) return false;
+        if (!read(wire, index) && !reader.SkipField(wire, index)) return false;
         if (reader.AtEnd()) return true;
+    }
+}
+
+}  // namespace
+
+bool CEntityRW::ReadFields(CEntityFieldReader& reader, CEntity& entity) const {
+    return ReadFieldLoop(reader, [&](uint8_t wire, int index) { return Read(wire, index, reader, entity); });
+}
+
+namespace {
+
+// A field key holds a wire type of 4 bits and an index of at most 10.
+constexpr int kKeyIndexBits = 10;
+constexpr int kKeyPairs = 16 << kKeyIndexBits;
+
+}  // namespace
+
+CSchemaEntityRW::CSchemaEntityRW(const CEntityTypeInfo& info) : m_info(info) {
+    m_firstOfPair.resize(static_cast<size_t>(info.FieldCount > 0 ? info.FieldCount : 0));
+    std::bitset<kKeyPairs> seen;
+    for (int i = 0; i < info.FieldCount; ++i) {
+        const SEntityField& field = info.Fields[i];
+        if (IsListKind(field.Kind)) m_lists.push_back(&field);
+        // A pair no key can name is never found; it is left to the full search.
+        if (field.Wire >= 16 || field.Index >= (1 << kKeyIndexBits)) continue;
+        const size_t pair = static_cast<size_t>(field.Wire) << kKeyIndexBits | field.Index;
+        m_firstOfPair[static_cast<size_t>(i)] = !seen[pair];
+        seen[pair] = true;
     }
 }
 
@@ -40,12 +74,36 @@ uint32_t CSchemaEntityRW::GetTag() const {
     return m_info.Tag;
 }
 
-bool CSchemaEntityRW::Read(uint8_t wire, int index, CEntityFieldReader& reader, CEntity& entity) const {
+const SEntityField* CSchemaEntityRW::FindField(uint8_t wire, int index, int& next) const {
+    if (next < m_info.FieldCount) {
+        const SEntityField& field = m_info.Fields[next];
+        if (field.Wire == wire && field.Index == index && m_firstOfPair[static_cast<size_t>(next)]) {
+            ++next;
+            return &field;
+        }
+    }
     for (int i = 0; i < m_info.FieldCount; ++i) {
         const SEntityField& field = m_info.Fields[i];
-        if (field.Wire == wire && field.Index == index) return ReadField(field, reader, entity);
+        if (field.Wire == wire && field.Index == index) {
+            next = i + 1;
+            return &field;
+        }
     }
-    return false;
+    return nullptr;
+}
+
+bool CSchemaEntityRW::Read(uint8_t wire, int index, CEntityFieldReader& reader, CEntity& entity) const {
+    int next = 0;
+    const SEntityField* field = FindField(wire, index, next);
+    return field != nullptr && ReadField(*field, reader, entity);
+}
+
+bool CSchemaEntityRW::ReadFields(CEntityFieldReader& reader, CEntity& entity) const {
+    int next = 0;
+    return ReadFieldLoop(reader, [&](uint8_t wire, int index) {
+        const SEntityField* field = FindField(wire, index, next);
+        return field != nullptr && ReadField(*field, reader, entity);
+    });
 }
 
 namespace {
@@ -98,6 +156,16 @@ bool ReadListElements(const SEntityField& field, CEntityFieldReader& reader, CEn
     uint32_t byteLength = 0;
     int count = 0;
     if (!reader.ReadListHeader(elementWire, byteLength, count)) return false;
+    // Room for the elements up front, as far as the bytes left can hold them
+    // (a damaged count reserves nothing).
+    const int64_t left = reader.Input().Size() - reader.Input().Tell();
+    if (field.Kind == EFieldKind::IntList && int64_t{4} * count <= left) {
+        auto& values = FieldMember<std::vector<int32_t>>(entity, field);
+        values.reserve(values.size() + static_cast<size_t>(count));
+    } else if (field.Kind == EFieldKind::StringList && int64_t{2} * count <= left) {
+        auto& texts = FieldMember<std::vector<std::string>>(entity, field);
+        texts.reserve(texts.size() + static_cast<size_t>(count));
+    }
     for (int i = 0; i < count; ++i) {
         if (field.Kind == EFieldKind::IntList) {
             int32_t value = 0;
@@ -232,8 +300,8 @@ bool CSchemaEntityRW::Write(CEntityFieldWriter& writer, CEntity& entity) const {
 }
 
 void CSchemaEntityRW::ClearLists(CEntity& entity) const {
-    for (int i = 0; i < m_info.FieldCount; ++i) {
-        const SEntityField& field = m_info.Fields[i];
+    for (const SEntityField* list : m_lists) {
+        const SEntityField& field = *list;
         switch (field.Kind) {
             case EFieldKind::IntList:
                 FieldMember<std::vector<int32_t>>(entity, field).clear();

@@ -5,6 +5,7 @@
 // its generated field table.
 
 #include <cstdint>
+#include <vector>
 
 class CEntity;
 class CEntityFieldReader;
@@ -29,23 +30,32 @@ public:
 
     // The field loop: reads fields until the body ends; a pair that Read does
     // not take is skipped; false when a field can be neither read nor skipped.
-    bool ReadFields(CEntityFieldReader& reader, CEntity& entity) const;
+    virtual bool ReadFields(CEntityFieldReader& reader, CEntity& entity) const;
 };
 
 // The reader/writer of one schema type, driven by its field table.
 class CSchemaEntityRW : public CEntityRW {
 public:
-    explicit CSchemaEntityRW(const CEntityTypeInfo& info) : m_info(info) {}
+    explicit CSchemaEntityRW(const CEntityTypeInfo& info);
 
     bool Read(uint8_t wire, int index, CEntityFieldReader& reader, CEntity& entity) const override;
+    // The same loop as the base's, with the field table looked up here.
+    bool ReadFields(CEntityFieldReader& reader, CEntity& entity) const override;
     uint32_t GetTag() const override;
     int GetVersion() const override { return 1; }
     bool Write(CEntityFieldWriter& writer, CEntity& entity) const override;
     void ClearLists(CEntity& entity) const override;
 
 private:
+    // The first field of the pair, or null. Records hold their fields in table
+    // order, so the field after the one last found (`next`) is tried first.
+    const SEntityField* FindField(uint8_t wire, int index, int& next) const;
     bool ReadField(const SEntityField& field, CEntityFieldReader& reader, CEntity& entity) const;
     bool WriteField(const SEntityField& field, CEntityFieldWriter& writer, CEntity& entity) const;
 
     const CEntityTypeInfo& m_info;
+    // Per field: whether no earlier field of the table has its pair.
+    std::vector<bool> m_firstOfPair;
+    // The list fields, which every read empties first.
+    std::vector<const SEntityField*> m_lists;
 };

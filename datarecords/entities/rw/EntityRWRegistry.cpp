@@ -89,15 +89,24 @@ bool CEntityRWRegistry::WriteAt(IRecordOutput& output, CEntity& entity, uint8_t 
 
 bool CEntityRWRegistry::ReadAt(IRecordInput& input, CEntity& entity, uint8_t headId, int depth) const {
     const int recordStart = input.Tell();
-    const uint32_t type = entity.GetType();
     CEntityRecordHeader header;
-    bool ok = depth <= kMaxEntityNesting && ReadRecordHeader(input, header);
-    ok = ok && (headId == kHeadIdAny || headId == header.HeadId) && (type == 0 || type == header.Tag);
-    const CEntityRW* rw = ok ? FindReader(header.HeadId, type) : nullptr;
+    const bool ok = depth <= kMaxEntityNesting && ReadRecordHeader(input, header) &&
+                    (headId == kHeadIdAny || headId == header.HeadId);
+    if (!ok) {
+        MoveTo(input, recordStart);
+        return false;
+    }
+    return ReadBody(input, entity, header, recordStart, depth);
+}
+
+bool CEntityRWRegistry::ReadBody(IRecordInput& input, CEntity& entity, const CEntityRecordHeader& header,
+                                 int recordStart, int depth) const {
+    const uint32_t type = entity.GetType();
+    const CEntityRW* rw = type == 0 || type == header.Tag ? FindReader(header.HeadId, type) : nullptr;
     // Extra tail bytes (written by no writer) are passed over as SkipEntity
     // does; a body that runs past the input is damaged.
-    ok = rw != nullptr && header.BodyLength >= 0 && header.TailExtra >= 0 &&
-         header.TailExtra <= input.Size() - input.Tell();
+    bool ok = rw != nullptr && header.BodyLength >= 0 && header.TailExtra >= 0 &&
+              header.TailExtra <= input.Size() - input.Tell();
     if (ok) {
         input.Seek(header.TailExtra);
         ok = header.BodyLength <= input.Size() - input.Tell();
@@ -105,9 +114,11 @@ bool CEntityRWRegistry::ReadAt(IRecordInput& input, CEntity& entity, uint8_t hea
     if (ok) {
         const int bodyEnd = input.Tell() + header.BodyLength;
         rw->ClearLists(entity);
-        CEntityRecordWindow window(input, header.BodyLength);
-        CEntityFieldReader reader(window, depth);
-        ok = rw->ReadFields(reader, entity);
+        {
+            CEntityRecordWindow window(input, header.BodyLength);
+            CEntityFieldReader reader(window, depth);
+            ok = rw->ReadFields(reader, entity);
+        }  // the window's end leaves `input` where the fields stopped
         if (ok) MoveTo(input, bodyEnd);
     }
     if (!ok) {
@@ -119,12 +130,16 @@ bool CEntityRWRegistry::ReadAt(IRecordInput& input, CEntity& entity, uint8_t hea
 }
 
 std::unique_ptr<CEntity> CEntityRWRegistry::ReadEntityAt(IRecordInput& input, int depth) const {
+    // The header is read once: it names the class to make and then the
+    // reader/writer of the body.
     const int start = input.Tell();
     CEntityRecordHeader header;
-    const bool headerRead = ReadRecordHeader(input, header);
-    MoveTo(input, start);
-    if (!headerRead) return nullptr;
-    std::unique_ptr<CEntity> entity = CreateEntityByTag(header.Tag);
-    if (!entity || !ReadAt(input, *entity, kHeadIdAny, depth)) return nullptr;
+    std::unique_ptr<CEntity> entity;
+    if (depth <= kMaxEntityNesting && ReadRecordHeader(input, header)) entity = CreateEntityByTag(header.Tag);
+    if (!entity) {
+        MoveTo(input, start);
+        return nullptr;
+    }
+    if (!ReadBody(input, *entity, header, start, depth)) return nullptr;
     return entity;
 }

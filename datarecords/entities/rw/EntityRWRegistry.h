@@ -10,6 +10,7 @@
 class CEntity;
 class CEntityRW;
 class CEntityRWSelector;
+struct CEntityRecordHeader;
 class IRecordInput;
 class IRecordOutput;
 
@@ -52,6 +53,10 @@ public:
 
 private:
     CEntityRWRegistry();
+    // ReadAt's part after the header: `header` was just read from `input`,
+    // which stands right after it.
+    bool ReadBody(IRecordInput& input, CEntity& entity, const CEntityRecordHeader& header, int recordStart,
+                  int depth) const;
     ~CEntityRWRegistry();
 
     std::map<uint8_t, std::unique_ptr<CEntityRWSelector>> m_selectors;

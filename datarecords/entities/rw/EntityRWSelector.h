@@ -4,6 +4,7 @@
 
 #include <cstdint>
 #include <memory>
+#include <utility>
 #include <vector>
 
 #include "datarecords/entities/rw/EntityRW.h"
@@ -21,6 +22,9 @@ public:
 
 private:
     std::vector<std::unique_ptr<CEntityRW>> m_readers;
+    // (tag, reader/writer) sorted by tag, the first added of a tag only: every
+    // record read looks its tag up here.
+    std::vector<std::pair<uint32_t, CEntityRW*>> m_byTag;
 };
 
 // One reader/writer for every type of the schema.

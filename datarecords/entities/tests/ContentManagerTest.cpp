@@ -195,6 +195,14 @@ TEST_F(ContentManagerTest, TheLoaderKeepsWhatPrecedesADamagedRecordAndLogsEachFi
     EXPECT_EQ(levels[1], first);
     EXPECT_EQ(g_loaderLog.back(), "wormlevel.data (loadertest): 0 records kept");
 
+    // A line longer than the loader formats on its stack is logged whole.
+    const std::string longGroup(300, 'g');
+    ASSERT_TRUE(kesto::stream::StreamManager::GetInstance().AddFolder(kesto::String(longGroup), dir.Path(),
+                                                                      kesto::ci_string()));
+    std::map<int, std::shared_ptr<CWormLevelEntity>> fresh;
+    EXPECT_EQ(loader.Load<CWormLevelEntity>(kesto::String(longGroup), "wormlevel.data", fresh), 4);
+    EXPECT_EQ(g_loaderLog.back(), "wormlevel.data (" + longGroup + "): 4 records kept");
+
     DataEntityLoader::SetLogSink(nullptr);
     kesto::stream::StreamManager::ResetForTests();
 }

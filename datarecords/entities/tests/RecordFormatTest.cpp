@@ -110,6 +110,15 @@ TEST_F(RecordFormatTest, WindowKeepsReadsAndSeeksInsideTheBody) {
     EXPECT_EQ(outer.Tell(), 1);
     EXPECT_EQ(window.Seek(10), 3);
     EXPECT_EQ(outer.Tell(), 4);  // never past the body
+
+    // A window that ends leaves the outer where it read up to.
+    outer.Seek(-4);
+    {
+        CEntityRecordWindow first(outer, 4);
+        EXPECT_EQ(first.Read(buf, 2), 2);
+        EXPECT_EQ(ToHex(Bytes(buf, buf + 2)), "AA 01");
+    }
+    EXPECT_EQ(outer.Tell(), 2);
 }
 
 TEST_F(RecordFormatTest, ReaderSkipsEveryWireType) {

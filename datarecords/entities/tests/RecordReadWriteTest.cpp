@@ -3,7 +3,12 @@
 
 #include <gtest/gtest.h>
 
+#include <string>
+#include <utility>
+#include <vector>
+
 #include "datarecords/entities/EntityFactory.h"
+#include "datarecords/entities/EntityTypeInfo.h"
 #include "datarecords/entities/gen/CLandExpansionEntity.h"
 #include "datarecords/entities/gen/CMapElementEntity.h"
 #include "datarecords/entities/gen/CMapInfoEntity.h"
@@ -11,7 +16,9 @@
 #include "datarecords/entities/gen/CPlantEntity.h"
 #include "datarecords/entities/gen/CTemplateTypeEntity.h"
 #include "datarecords/entities/gen/CWormLevelEntity.h"
+#include "datarecords/entities/record/EntityFieldReader.h"
 #include "datarecords/entities/record/EntityRecordHeader.h"
+#include "datarecords/entities/rw/EntityRW.h"
 #include "datarecords/entities/tests/EntityTestSupport.h"
 #include "datarecords/entities/types/CTemplateEntity.h"
 
@@ -22,6 +29,8 @@ using RecordReadWriteTest = EntityRecordTest;
 // A worm level that counts its hook calls.
 class CountingLevel : public CWormLevelEntity {
 public:
+    using CWormLevelEntity::m_id;
+    using CWormLevelEntity::m_threshold;
     void OnAfterRead() override { Calls += "R"; }
     void OnBeforeWrite() override { Calls += "B"; }
     void OnAfterWrite() override { Calls += "A"; }
@@ -409,6 +418,109 @@ TEST_F(RecordReadWriteTest, NestedRecordThatDoesNotReadLeavesTheMember) {
     ASSERT_TRUE(Registry().Read(in, save, kHeadIdSave));
     EXPECT_EQ(save.m_entity1.get(), keptPtr);
     EXPECT_EQ(save.GetInt1(), 4);
+}
+
+// A record input that holds its bytes in memory but does not hand them out:
+// the readers take the path they take for an engine stream.
+class ForwardingInput : public IRecordInput {
+public:
+    explicit ForwardingInput(const Bytes& bytes) : m_in(bytes) {}
+    int Size() const override { return m_in.Size(); }
+    int Tell() const override { return m_in.Tell(); }
+    int Seek(int delta) override { return m_in.Seek(delta); }
+    int Read(void* buffer, int count) override { return m_in.Read(buffer, count); }
+
+private:
+    CRecordBufferInput m_in;
+};
+
+// Every record ReadEntity reads from `in` until the first it cannot, each
+// written again, and where the input stood afterwards.
+std::pair<std::vector<Bytes>, int> ReadAll(IRecordInput& in) {
+    std::vector<Bytes> read;
+    while (std::unique_ptr<CEntity> entity = CEntityRWRegistry::GetInstance().ReadEntity(in)) {
+        read.push_back(WriteRecord(*entity, kHeadIdSave));
+    }
+    return {read, in.Tell()};
+}
+
+TEST_F(RecordReadWriteTest, BytesInMemoryReadAsThroughAStreamAtEveryCut) {
+    COSPSaveGameEntity save;
+    auto plant = std::make_unique<CPlantEntity>();
+    plant->SetState(2);
+    save.m_mapElements.Append(std::move(plant));
+    auto expansion = std::make_unique<CLandExpansionEntity>();
+    expansion->SetSizeX(4);
+    save.m_landExpansions.Append(std::move(expansion));
+    save.m_entity1 = std::make_unique<CMapInfoEntity>();
+    CTemplateTypeEntity type;
+    std::string text(300, 'q');
+    text[280] = '\0';  // longer than a short string, cut at its zero byte
+    type.SetString1(text);
+    CWormLevelEntity level;
+    level.SetId(5);
+    level.m_waveIds = {4, 5, 6};
+    const Bytes bytes = Concat({WriteRecord(save, kHeadIdSave), WriteRecord(type, kHeadIdSave),
+                                WriteRecord(level, kHeadIdSave), Record(4, "ZZZZ", LevelBody(1, 2))});
+
+    CRecordBufferInput whole(bytes);
+    const auto [records, stop] = ReadAll(whole);
+    ASSERT_EQ(records.size(), 3u);  // the unknown tag ends the run
+    EXPECT_EQ(stop, static_cast<int>(bytes.size()) - 13 - 10);
+    CRecordBufferInput typeIn(records[1]);
+    std::unique_ptr<CEntity> readType = Registry().ReadEntity(typeIn);
+    ASSERT_NE(readType, nullptr);
+    EXPECT_EQ(static_cast<CTemplateTypeEntity&>(*readType).GetString1(), std::string(280, 'q'));
+
+    for (size_t cut = 0; cut <= bytes.size(); ++cut) {
+        SCOPED_TRACE(cut);
+        const Bytes part(bytes.begin(), bytes.begin() + static_cast<std::ptrdiff_t>(cut));
+        CRecordBufferInput inMemory(part);
+        ForwardingInput streamed(part);
+        EXPECT_EQ(ReadAll(inMemory), ReadAll(streamed));
+    }
+}
+
+// A type whose table names one pair twice, the second time for another member.
+const CEntityTypeInfo& TwicePairedLevel() {
+    static const SEntityField kFields[] = {
+        {"Id", 2, 0, EFieldKind::Int,
+         [](CEntity& e) -> void* { return &static_cast<CountingLevel&>(e).m_id; }, nullptr, nullptr},
+        {"Threshold", 2, 2, EFieldKind::Int,
+         [](CEntity& e) -> void* { return &static_cast<CountingLevel&>(e).m_threshold; }, nullptr, nullptr},
+        {"Again", 2, 0, EFieldKind::Int,
+         [](CEntity& e) -> void* { return &static_cast<CountingLevel&>(e).m_threshold; }, nullptr, nullptr},
+    };
+    static const CEntityTypeInfo kInfo{CWormLevelEntity::kTag, "CWormLevelEntity", kFields, 3, nullptr};
+    return kInfo;
+}
+
+TEST_F(RecordReadWriteTest, FieldsReadInAnyOrderAndAPairGoesToItsFirstField) {
+    const Bytes list = Concat({Key(6, 0), Hex("02 08 00 00 00 02 00"), U32(3), U32(1)});
+    const Bytes id = Concat({Key(2, 0), U32(7)});
+    const Bytes threshold = Concat({Key(2, 2), U32(9)});
+    for (const Bytes& body : {Concat({id, threshold, list}), Concat({list, threshold, id}),
+                              Concat({threshold, id, list}), Concat({list, id, threshold})}) {
+        SCOPED_TRACE(ToHex(body));
+        const Bytes record = Record(4, "WLEV", body);
+        CRecordBufferInput in(record);
+        CWormLevelEntity level;
+        ASSERT_TRUE(Registry().Read(in, level, kHeadIdAny));
+        EXPECT_EQ(level.GetId(), 7);
+        EXPECT_EQ(level.GetThreshold(), 9);
+        EXPECT_EQ(level.m_waveIds, (std::vector<int32_t>{3, 1}));
+    }
+
+    // After the threshold the next field of the table is "Again", of the same
+    // pair as "Id": the pair still reads into "Id".
+    const CSchemaEntityRW rw(TwicePairedLevel());
+    const Bytes body = Concat({threshold, id});
+    CRecordBufferInput in(body);
+    CEntityFieldReader reader(in);
+    CountingLevel level;
+    ASSERT_TRUE(rw.ReadFields(reader, level));
+    EXPECT_EQ(level.GetId(), 7);
+    EXPECT_EQ(level.GetThreshold(), 9);
 }
 
 }  // namespace

@@ -2,6 +2,9 @@
 
 #include <gtest/gtest.h>
 
+#include <memory>
+#include <vector>
+
 #include "datarecords/entities/EntityTypeInfo.h"
 #include "datarecords/entities/gen/CMapInfoEntity.h"
 #include "datarecords/entities/gen/CWormLevelEntity.h"
@@ -60,6 +63,34 @@ TEST_F(RegistryTest, ASelectorServesOnlyItsTypesUnderItsHeadId) {
     std::unique_ptr<CEntity> read = registry.ReadEntity(in);
     ASSERT_NE(read, nullptr);
     EXPECT_EQ(static_cast<CMapInfoEntity&>(*read).GetInt2(), 6);
+}
+
+TEST_F(RegistryTest, ASelectorFindsEveryTagInAnyAddingOrderAndKeepsTheFirstOfATag) {
+    int count = 0;
+    const CEntityTypeInfo* const* types = GetAllEntityTypes(count);
+    ASSERT_GT(count, 2);
+    CEntityRWSelector selector;
+    std::vector<const CEntityRW*> first(static_cast<size_t>(count));
+    // Every other type from the end, then the rest from the start, then all again.
+    std::vector<int> order;
+    for (int i = count - 1; i >= 0; i -= 2) order.push_back(i);
+    for (int i = count - 2; i >= 0; i -= 2) order.insert(order.begin(), i);
+    for (int i = 0; i < count; ++i) order.push_back(i);
+    for (int i : order) {
+        auto rw = std::make_unique<CSchemaEntityRW>(*types[i]);
+        if (first[static_cast<size_t>(i)] == nullptr) first[static_cast<size_t>(i)] = rw.get();
+        selector.Add(std::move(rw));
+    }
+    for (int i = 0; i < count; ++i) {
+        SCOPED_TRACE(EntityTagText(types[i]->Tag));
+        EXPECT_EQ(selector.FindByTag(types[i]->Tag), first[static_cast<size_t>(i)]);
+        // A tag one past this one is no type's unless the next type has it.
+        if (i + 1 == count || types[i + 1]->Tag != types[i]->Tag + 1) {
+            EXPECT_EQ(selector.FindByTag(types[i]->Tag + 1), nullptr);
+        }
+    }
+    EXPECT_EQ(selector.FindByTag(0), nullptr);
+    EXPECT_EQ(CEntityRWSelector().FindByTag(types[0]->Tag), nullptr);
 }
 
 TEST_F(RegistryTest, TheBaseReaderWriterKnowsNoPair) {

@@ -40,7 +40,8 @@ IStream* DirStreamFactory::Open(const String& name) {
     auto found = m_table.find(name);
     if (found == m_table.end()) return nullptr;
     MMapStream* stream = new MMapStream(std::string(m_path.c_str()) + name.c_str());
-    // Only looked at: the bytes are read or mapped at the caller's own Start.
+    // Only looked at: the bytes are read or mapped at the caller's own Start
+    // (through the descriptor Look keeps when the file is still the same).
     if (!stream->Look()) {
         delete stream;
         return nullptr;

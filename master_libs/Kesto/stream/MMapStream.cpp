@@ -5,6 +5,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <atomic>
 #include <cerrno>
 #include <cstring>
 
@@ -28,6 +29,19 @@ uint32_t ServedSize(int fd) {
     return ::fstat(fd, &st) == 0 ? ServedSize(st) : 0;
 }
 
+int OpenForReading(const std::string& path) {
+    return ::open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK | O_NOCTTY);
+}
+
+// Descriptors kept by Look across all streams.
+std::atomic<int> g_held{0};
+
+bool TakeHeldSlot() {
+    if (g_held.fetch_add(1, std::memory_order_relaxed) < MMapStream::kHeldLimit) return true;
+    g_held.fetch_sub(1, std::memory_order_relaxed);
+    return false;
+}
+
 // Reads up to `size` bytes from the start of `fd`; the count read, or -1.
 int64_t ReadAll(int fd, uint8_t* dest, uint32_t size) {
     uint32_t done = 0;
@@ -48,23 +62,76 @@ MMapStream::MMapStream(const std::string& path) : m_path(path) {
 }
 
 MMapStream::~MMapStream() {
+    ReleaseHeld();
     UnmapFile();
 }
 
+MMapStream::FileId MMapStream::IdOf(const struct stat& st) {
+    FileId id;
+    id.device = st.st_dev;
+    id.inode = st.st_ino;
+    id.changedSec = st.st_ctim.tv_sec;
+    id.changedNsec = st.st_ctim.tv_nsec;
+    id.mode = st.st_mode;
+    id.owner = st.st_uid;
+    id.group = st.st_gid;
+    return id;
+}
+
 bool MMapStream::Look() {
+    ReleaseHeld();
+    // Opening is the one sound test that the file can be read.
+    const int fd = OpenForReading(m_path);
+    if (fd < 0) return false;
     struct stat st;
-    if (::stat(m_path.c_str(), &st) != 0 || ServedSize(st) == 0 || ::access(m_path.c_str(), R_OK) != 0)
+    if (::fstat(fd, &st) != 0 || ServedSize(st) == 0) {
+        ::close(fd);
         return false;
+    }
     if (m_address == nullptr) m_size = ServedSize(st);
+    if (m_useCount == 0 && TakeHeldSlot()) {
+        m_heldFd = fd;
+        m_heldId = IdOf(st);
+    } else {
+        ::close(fd);
+    }
     return true;
+}
+
+void MMapStream::ReleaseHeld() {
+    if (m_heldFd < 0) return;
+    ::close(m_heldFd);
+    m_heldFd = -1;
+    g_held.fetch_sub(1, std::memory_order_relaxed);
+}
+
+int MMapStream::TakeHeld(uint32_t& size) {
+    if (m_heldFd < 0) return -1;
+    const int fd = m_heldFd;
+    m_heldFd = -1;
+    g_held.fetch_sub(1, std::memory_order_relaxed);
+    // Anything done to the path or the file since Look (replaced, removed,
+    // written, its access changed) makes Start open the path afresh, so it
+    // serves exactly what a fresh open would.
+    struct stat st;
+    if (::stat(m_path.c_str(), &st) == 0 && IdOf(st) == m_heldId) {
+        size = ServedSize(st);
+        return fd;
+    }
+    ::close(fd);
+    return -1;
 }
 
 void MMapStream::Start() {
     ++m_useCount;
     if (m_useCount != 1 || m_address != nullptr) return;
-    const int fd = ::open(m_path.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK);
-    if (fd < 0) return;
-    const uint32_t size = ServedSize(fd);
+    uint32_t size = 0;
+    int fd = TakeHeld(size);
+    if (fd < 0) {
+        fd = OpenForReading(m_path);
+        if (fd < 0) return;
+        size = ServedSize(fd);
+    }
     if (size > 0 && size <= kReadLimit) {
         // A small file costs less read once than mapped, faulted in and unmapped.
         m_buffer.reset(new uint8_t[size]);  // not zeroed: the read fills it
@@ -87,6 +154,7 @@ void MMapStream::Start() {
 }
 
 void MMapStream::Finish() {
+    ReleaseHeld();
     if (m_useCount <= 0) return;
     --m_useCount;
     if (m_useCount == 0) UnmapFile();

@@ -10,6 +10,8 @@
 
 #include "master_libs/Kesto/stream/IStream.h"
 
+struct stat;
+
 namespace kesto {
 namespace stream {
 
@@ -36,13 +38,38 @@ public:
     String GetName() const override { return m_name; }
     bool IsOpen() const override { return m_address != nullptr; }
     // True when Start could serve the file: a readable regular file, not
-    // empty, under 4 GiB. Opens and reads nothing; Size is the file's from
-    // now on, before any Start.
+    // empty, under 4 GiB. Reads nothing; Size is the file's from now on,
+    // before any Start. The descriptor it opened is kept for the first Start
+    // (so that one walks the path once, with a stat, instead of twice), while
+    // fewer than kHeldLimit are kept across all streams; it is closed by that
+    // Start, a Finish, another Look or the destructor.
     bool Look();
     void SetName(const String& name) { m_name = name; }
 
+    // The most descriptors Look keeps at once: streams looked at but not yet
+    // started (a resource may hold one for long) never use up the process's.
+    static constexpr int kHeldLimit = 16;
+
 private:
+    // What tells Start that the path still names, unchanged, the file Look opened.
+    struct FileId {
+        uint64_t device = 0;
+        uint64_t inode = 0;
+        int64_t changedSec = 0;
+        int64_t changedNsec = 0;
+        uint32_t mode = 0;
+        uint32_t owner = 0;
+        uint32_t group = 0;
+        bool operator==(const FileId&) const = default;
+    };
+
+    static FileId IdOf(const struct stat& st);
     void UnmapFile();
+    // Closes the descriptor Look kept, if any.
+    void ReleaseHeld();
+    // The descriptor Look kept and the file's size, when the path still names
+    // that file unchanged; otherwise -1, the descriptor closed.
+    int TakeHeld(uint32_t& size);
 
     std::string m_path;
     const uint8_t* m_address = nullptr;  // into m_buffer, or the mapping
@@ -51,6 +78,8 @@ private:
     uint32_t m_position = 0;
     bool m_mapped = false;
     int m_useCount = 0;
+    int m_heldFd = -1;  // opened by Look for the first Start
+    FileId m_heldId;
     String m_name;
 };
 

@@ -2,12 +2,14 @@
 
 #include <algorithm>
 #include <atomic>
+#include <filesystem>
 #include <string>
 #include <thread>
 #include <vector>
 
 #include "master_libs/Kesto/stream/DirStreamFactory.h"
 #include "master_libs/Kesto/stream/IStream.h"
+#include "master_libs/Kesto/stream/MMapStream.h"
 #include "master_libs/Kesto/stream/StreamManager.h"
 #include "master_libs/Kesto/testing/TempDir.h"
 
@@ -16,6 +18,7 @@ namespace {
 using kesto::ci_string;
 using kesto::String;
 using kesto::stream::IStream;
+using kesto::stream::MMapStream;
 using kesto::stream::StreamManager;
 using kesto_test::TempDir;
 
@@ -130,6 +133,56 @@ TEST(DirStreamFactory, ListsFilesOnlyAndFiltersByExtension) {
     EXPECT_FALSE(factory.HasFile("late.txt"));
     factory.Refresh();
     EXPECT_TRUE(factory.HasFile("LATE.TXT"));
+}
+
+int OpenDescriptors() {
+    int count = 0;
+    for (const auto& entry : std::filesystem::directory_iterator("/proc/self/fd")) {
+        (void)entry;
+        ++count;
+    }
+    return count;
+}
+
+// Streams opened and never started (a resource may keep one for long) hold
+// at most kHeldLimit descriptors between them, and every one is closed again.
+TEST(DirStreamFactory, StreamsNeverStartedHoldFewDescriptorsAndCloseThemAll) {
+    constexpr int kFiles = 3 * MMapStream::kHeldLimit;
+    TempDir dir;
+    for (int i = 0; i < kFiles; ++i) dir.Put("f" + std::to_string(i), std::string(10 + i, 'a' + i % 26));
+    kesto::stream::DirStreamFactory factory(ci_string(dir.Path().c_str()), "");
+    const int before = OpenDescriptors();
+
+    for (int round = 0; round < 3; ++round) {
+        std::vector<IStream*> streams;
+        for (int i = 0; i < kFiles; ++i) {
+            streams.push_back(factory.Open(String("F" + std::to_string(i))));
+            ASSERT_NE(streams.back(), nullptr);
+        }
+        EXPECT_EQ(OpenDescriptors(), before + MMapStream::kHeldLimit);
+        if (round == 0) {
+            // Handed back unstarted.
+            for (IStream* s : streams) EXPECT_TRUE(factory.Close(s));
+        } else {
+            // Started and finished: each reads its own file, with or without a kept descriptor.
+            for (int i = 0; i < kFiles; ++i) {
+                if (round == 1) {
+                    EXPECT_EQ(ReadWhole(streams[i]), std::string(10 + i, 'a' + i % 26)) << i;
+                } else {
+                    streams[i]->Finish();  // a Finish with no Start lets go of it too
+                }
+            }
+            EXPECT_EQ(OpenDescriptors(), before);
+            for (IStream* s : streams) EXPECT_TRUE(factory.Close(s));
+        }
+        EXPECT_EQ(OpenDescriptors(), before) << round;
+    }
+
+    // Looking again keeps one descriptor, not two.
+    MMapStream looked(dir / "f1");
+    ASSERT_TRUE(looked.Look());
+    ASSERT_TRUE(looked.Look());
+    EXPECT_EQ(OpenDescriptors(), before + 1);
 }
 
 TEST_F(StreamManagerTest, OpenAndCloseFromSeveralThreads) {

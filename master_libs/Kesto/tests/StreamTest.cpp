@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <cstdint>
+#include <cstdio>
 #include <cstring>
 #include <functional>
 #include <set>
@@ -431,6 +432,71 @@ TEST(MMapStream, LookFindsTheFilesStartCanServeAndTheirSize) {
         s.Start();
         EXPECT_EQ(s.IsOpen(), c.served) << c.name;
         s.Finish();
+    }
+}
+
+// Look keeps its descriptor for the first Start; whatever happens to the path
+// in between, that Start serves what a stream opened afresh then serves.
+TEST(MMapStream, AStartAfterLookServesTheFileAsItIsAtStart) {
+    const std::string large(MMapStream::kReadLimit + 5, 'L');
+    struct Case {
+        const char* what;
+        std::function<void(const TempDir&)> change;
+        bool served;
+        std::string bytes;
+    } cases[] = {
+        {"unchanged", [](const TempDir&) {}, true, "first"},
+        {"written longer in place", [](const TempDir& d) { d.Put("t.bin", "first and more"); }, true,
+         "first and more"},
+        {"written shorter in place", [](const TempDir& d) { d.Put("t.bin", "fi"); }, true, "fi"},
+        {"emptied in place", [](const TempDir& d) { d.Put("t.bin", ""); }, false, ""},
+        {"replaced by a rename",
+         [](const TempDir& d) {
+             const std::string next = d.Put("next", "other");
+             ASSERT_EQ(::rename(next.c_str(), (d / "t.bin").c_str()), 0);
+         },
+         true, "other"},
+        {"replaced by a large file",
+         [&large](const TempDir& d) {
+             const std::string next = d.Put("next", large);
+             ASSERT_EQ(::rename(next.c_str(), (d / "t.bin").c_str()), 0);
+         },
+         true, large},
+        {"removed", [](const TempDir& d) { ASSERT_TRUE(d.Remove("t.bin")); }, false, ""},
+        {"replaced by a folder",
+         [](const TempDir& d) {
+             ASSERT_TRUE(d.Remove("t.bin"));
+             ASSERT_EQ(::mkdir((d / "t.bin").c_str(), 0700), 0);
+         },
+         false, ""},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        TempDir dir;
+        dir.Put("t.bin", "first");
+        MMapStream looked(dir / "t.bin");
+        ASSERT_TRUE(looked.Look());
+        EXPECT_EQ(looked.Size(), 5u);
+        c.change(dir);
+        looked.Start();
+        MMapStream fresh(dir / "t.bin");
+        fresh.Start();
+        EXPECT_EQ(looked.IsOpen(), c.served);
+        EXPECT_EQ(fresh.IsOpen(), c.served);
+        if (c.served) {
+            EXPECT_EQ(looked.Size(), c.bytes.size());
+            EXPECT_EQ(ReadAll(looked), c.bytes);
+            EXPECT_EQ(ReadAll(fresh), c.bytes);
+        }
+        looked.Finish();
+        fresh.Finish();
+        // Once finished, the next Start opens the path as it is then.
+        dir.Remove("t.bin");
+        ASSERT_FALSE(dir.Put("t.bin", "again").empty());
+        looked.Start();
+        ASSERT_TRUE(looked.IsOpen());
+        EXPECT_EQ(ReadAll(looked), "again");
+        looked.Finish();
     }
 }
 
