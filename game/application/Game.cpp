@@ -193,6 +193,8 @@
 #include "master_libs/Kesto/System.h"
 #include "master_libs/Kesto/anim/AnimationMap.h"
 #include "master_libs/Kesto/core/Random.h"
+#include "master_libs/Kesto/stream/ByteReader.h"
+#include "master_libs/Kesto/stream/FileStream.h"
 #include "master_libs/Kesto/stream/IStream.h"
 #include "master_libs/Kesto/stream/SaveBatch.h"
 #include "master_libs/Kesto/stream/SaveCheck.h"
@@ -849,8 +851,9 @@ public:
     void Visit(game::CPetBuilding& building) override {
         game::GS_Shire* town = CurrentTown(m_game);
         if (town == nullptr) return;
-        town->PushSubState(new game::GS_Pets(town->GetSession(), building, town->GetHudWindow()), true, 0,
-                           false);
+        town->PushSubState(new game::GS_Pets(town->GetSession(), building,
+                                             {town->GetPlayerStatusWindow(), town->GetHudWindow()}),
+                           true, 0, false);
     }
 
 private:
@@ -2122,15 +2125,31 @@ void Game::UnloadCommonParticles() {
     ps::ParticleMgr::DestroyInstance();
 }
 
+namespace {
+
+// Read through the file, not into memory first: a damaged one may be of any
+// size. False for one that is not a file or does not decode.
+bool LoadSessionFile(game::common::SessionTrackingMgr& tracker, const std::string& path, std::uint32_t now) {
+    kesto::stream::FileStream file;
+    if (kesto::stream::IsDirectory(path) != 0 || !file.Open(path, kesto::stream::FileStream::kRead))
+        return false;
+    kesto::stream::ByteReader reader(file);
+    const bool loaded = tracker.Load(reader, now);
+    file.Close();
+    return loaded;
+}
+
+}  // namespace
+
 void Game::LoadSessions() {
     game::common::SessionTrackingMgr* tracker = game::common::SessionTrackingMgr::GetInstance();
     if (tracker == nullptr) tracker = new game::common::SessionTrackingMgr(GameSeconds());
     const std::string path = kesto::System::GetUserFolder("sessions");
-    std::string bytes;
-    if (kesto::stream::CheckFile(path) == kesto::stream::FileCheck::kDiffers) {
+    if (!kesto::stream::FileExists(path)) {
+        // A first start: no sessions yet.
+    } else if (kesto::stream::CheckFile(path) == kesto::stream::FileCheck::kDiffers) {
         game::save::KeepDamagedSave(path, "does not match its check file: the sessions start over");
-    } else if (kesto::stream::ReadWholeFile(path, bytes) &&
-               !tracker->Load(bytes.data(), bytes.size(), GameSeconds())) {
+    } else if (!LoadSessionFile(*tracker, path, GameSeconds())) {
         game::save::KeepDamagedSave(path, "does not decode: the sessions start over");
     }
     StartGameplaySession();
@@ -2150,6 +2169,18 @@ void Game::StartGameplaySession() {
     lastGameTime = GameSeconds();
 }
 
+namespace {
+
+bool HoldsASetting(const tamsa::RecordDB& settings) {
+    for (const char* key : {"LaunchedFirstTime", "MusicVolume", "SoundVolume", "Language",
+                            "WasIntroStoryFinished", "LoadableMaxUpdates", "LoadableMaxMillis"}) {
+        if (settings.Has(key)) return true;
+    }
+    return false;
+}
+
+}  // namespace
+
 void Game::LoadSettings() {
     // A save set whose writer was killed while renaming is completed before
     // any save is read.
@@ -2157,7 +2188,14 @@ void Game::LoadSettings() {
         Log("Game: an interrupted save could not be completed");
     chineseDevice = false;
     settings.Clear();
-    if (!game::save::LoadSaveDatabase(settings, nullptr)) Log("Game: the default settings apply");
+    if (!game::save::LoadSaveDatabase(settings, nullptr)) {
+        Log("Game: the default settings apply");
+    } else if (settings.GetCount() != 0 && !HoldsASetting(settings)) {
+        // Another save's records in its place: every start writes "LaunchedFirstTime".
+        settings.Clear();
+        game::save::KeepDamagedSave(settings.GetName(), "holds no setting");
+        Log("Game: the default settings apply");
+    }
 
     const tamsa::Record& launched = settings.Get("LaunchedFirstTime");
     const bool firstStart = launched.GetType() == tamsa::Record::TYPE_INT ? launched.GetInt() != 0 : true;

@@ -71,7 +71,11 @@ void OpenTownDatabase(const std::string& name, bool shipped, tamsa::RecordDB& db
         return;
     }
     db.SetName(kesto::System::GetUserFolder(name.c_str()));
-    game::save::LoadSaveDatabase(db, "gamemap");
+    if (!game::save::LoadSaveDatabase(db, "gamemap")) return;
+    // A town holds these two records only: any other is one whose name was
+    // damaged (the town goes on with what it read).
+    const std::size_t known = (db.Has("gamemap") ? 1 : 0) + (db.Has("groundmap") ? 1 : 0);
+    if (db.GetCount() > known) game::save::KeepDamagedSave(db.GetName(), "holds a record no town has");
 }
 
 bool IsWonderRecord(const CMapElementEntity& record) {
@@ -297,15 +301,21 @@ void CGameMap::LoadTownFile() {
         const tamsa::Record::Blob& blob = gamemap.GetBlob();
         CRecordBufferInput in(blob.data(), static_cast<int>(blob.size()));
         const CEntityRWRegistry& registry = CEntityRWRegistry::GetInstance();
-        if (registry.Read(in, town, kTownHead)) {
-            while (in.Tell() < in.Size()) {
-                std::unique_ptr<CEntity> entity = registry.ReadEntity(in);
-                auto* record = dynamic_cast<CMapElementEntity*>(entity.get());
-                if (record == nullptr) break;
-                entity.release();
-                records.emplace_back(record);
+        bool whole = registry.Read(in, town, kTownHead);
+        while (whole && in.Tell() < in.Size()) {
+            std::unique_ptr<CEntity> entity = registry.ReadEntity(in);
+            auto* record = dynamic_cast<CMapElementEntity*>(entity.get());
+            // A record that does not read cannot be skipped: the elements before it stay.
+            if (record == nullptr) {
+                whole = false;
+                break;
             }
+            entity.release();
+            records.emplace_back(record);
         }
+        // The town saved next would lose what did not read.
+        if (!whole && !m_shipped && !defaultTown && kesto::stream::FileExists(db.GetName()))
+            game::save::KeepDamagedSave(db.GetName(), "holds a town that does not read whole");
         if (defaultTown && StringMgr::HasInstance()) {
             town.SetTownName(StringMgr::GetInstance()->GetString(kesto::String("STR_POPUP_DEFAULT_NAME")));
         }

@@ -13,6 +13,7 @@
 #include "game/map/ShippedDatabase.h"
 #include "game/player/SaveBlocks.h"
 #include "master_libs/Kesto/System.h"
+#include "master_libs/Kesto/stream/StreamUtil.h"
 
 namespace game {
 
@@ -33,7 +34,11 @@ CWorldManager::~CWorldManager() = default;
 void CWorldManager::Load() {
     tamsa::RecordDB db(kesto::System::GetUserFolder(kSaveName));
     game::save::LoadSaveDatabase(db, kRecordName);
-    bool loaded = LoadFrom(db);
+    bool whole = true;
+    bool loaded = LoadFrom(db, &whole);
+    // The world saved next would lose what did not read.
+    if (!whole && kesto::stream::FileExists(db.GetName()))
+        game::save::KeepDamagedSave(db.GetName(), "holds a world that does not read whole");
     if (!loaded) {
         LoadShippedDatabase(kDefaultName, db);
         loaded = LoadFrom(db);
@@ -42,13 +47,14 @@ void CWorldManager::Load() {
     m_loaded = true;
 }
 
-bool CWorldManager::LoadFrom(const tamsa::RecordDB& db) {
+bool CWorldManager::LoadFrom(const tamsa::RecordDB& db, bool* whole) {
     const tamsa::Record& record = db.Get(kRecordName);
     if (record.GetType() != tamsa::Record::TYPE_BLOB) return false;
     const tamsa::Record::Blob& blob = record.GetBlob();
     if (blob.empty()) return false;
     if (blob.size() > kMaxWorldBytes) {
         std::fprintf(stderr, "world: the \"world\" record is too large (%zu bytes)\n", blob.size());
+        if (whole != nullptr) *whole = false;
         return false;
     }
     CRecordBufferInput in(blob.data(), static_cast<int>(blob.size()));
@@ -66,7 +72,10 @@ bool CWorldManager::LoadFrom(const tamsa::RecordDB& db) {
         std::unique_ptr<CEntity> entity = registry.ReadEntity(in);
         auto* tile = dynamic_cast<CHexaTileEntity*>(entity.get());
         // A record that does not read cannot be skipped: the tiles read so far stay.
-        if (tile == nullptr) break;
+        if (tile == nullptr) {
+            if (whole != nullptr) *whole = false;
+            break;
+        }
         entity.release();
         AddTileEntity(std::unique_ptr<CHexaTileEntity>(tile));
     }

@@ -49,7 +49,8 @@ public:
 
     // Reads the world from a database (its "world" record); false, changing
     // nothing, when the database has no usable "world" record.
-    bool LoadFrom(const tamsa::RecordDB& db);
+    // `*whole` goes false when the record is there but does not read to its end.
+    bool LoadFrom(const tamsa::RecordDB& db, bool* whole = nullptr);
     // The world state, the loaded tiles and then the on-demand tiles into
     // the "world" record of the database; false when a record cannot be
     // written or nothing is loaded.

@@ -58,6 +58,10 @@ void SessionTrackingMgr::Save(std::vector<std::uint8_t>& out) const {
 
 bool SessionTrackingMgr::Load(const void* data, std::size_t size, std::uint32_t gameTime) {
     kesto::stream::ByteReader reader(data, size);
+    return Load(reader, gameTime);
+}
+
+bool SessionTrackingMgr::Load(kesto::stream::ByteReader& reader, std::uint32_t gameTime) {
     std::int32_t count = 0;
     if (!reader.I32(count)) return false;
     // Each session takes at least 14 bytes: a count beyond the bytes is damage.
@@ -73,14 +77,23 @@ bool SessionTrackingMgr::Load(const void* data, std::size_t size, std::uint32_t 
     }
     std::uint32_t launchCount = 0;
     if (!reader.U32(launchCount)) return false;
+    // Older files end after the launch count or a later counter, never inside
+    // one, and nothing follows the resume count: other lengths are damage
+    // (a cut, or a count whose sessions were then read as counters).
+    std::uint32_t counters[3] = {gameTime, gameTime, s_resumeCount};
+    for (std::uint32_t& counter : counters) {
+        if (reader.Remaining() == 0) break;
+        if (!reader.U32(counter)) return false;
+    }
+    if (reader.Remaining() != 0) return false;
     for (auto& session : loaded) {
         std::unique_ptr<TrackingSession>& slot = m_sessions[session->m_name];
         if (slot == nullptr) slot = std::move(session);
     }
     s_launchCount = launchCount;
-    s_sessionStartTime = reader.Remaining() >= 4 ? reader.U32() : gameTime;
-    s_lastPlaytimeMark = reader.Remaining() >= 4 ? reader.U32() : gameTime;
-    if (reader.Remaining() >= 4) s_resumeCount = reader.U32();
+    s_sessionStartTime = counters[0];
+    s_lastPlaytimeMark = counters[1];
+    s_resumeCount = counters[2];
     return true;
 }
 

@@ -14,6 +14,12 @@
 
 #include "master_libs/Kesto/core/Singleton.h"
 
+namespace kesto {
+namespace stream {
+class ByteReader;
+}
+}  // namespace kesto
+
 namespace game {
 namespace common {
 
@@ -58,8 +64,12 @@ public:
     // Adds the sessions of a saved file (a name already held keeps its
     // session) and takes its counters; a file that ends after the launch count
     // or a later counter takes `gameTime` for the missing times and keeps the
-    // resume count. False, with nothing added, for damaged bytes.
+    // resume count. False, with nothing added, for damaged bytes: a cut inside
+    // a value, or bytes after the resume count.
     bool Load(const void* data, std::size_t size, std::uint32_t gameTime);
+    // The same from a reader (over a file, so a damaged one of any size is
+    // never read whole into memory).
+    bool Load(kesto::stream::ByteReader& reader, std::uint32_t gameTime);
 
     // The game sessions counted since the last level-up: one more at each
     // launch report, saved with the sessions; the level-up popup reports it

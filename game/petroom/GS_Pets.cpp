@@ -1,6 +1,7 @@
 #include "game/petroom/GS_Pets.h"
 
 #include <cwctype>
+#include <utility>
 #include <vector>
 
 #include "datarecords/tamsa/TamsaFile.h"
@@ -193,8 +194,11 @@ private:
     GS_Pets& m_screen;
 };
 
-GS_Pets::GS_Pets(Session& session, CPetBuilding& building, CGui* townHud)
-    : m_session(session), m_building(building), m_townHud(townHud), m_stage(std::make_unique<Stage>(*this)) {
+GS_Pets::GS_Pets(Session& session, CPetBuilding& building, std::vector<CGui*> townWindows)
+    : m_session(session),
+      m_building(building),
+      m_townWindows(std::move(townWindows)),
+      m_stage(std::make_unique<Stage>(*this)) {
     m_petData = std::make_unique<CPetData>(building.GetPetEntityForEdit(), building.GetTables(),
                                            CPetData::Services{ProfilePetKeeper(), session.clock, *this,
                                                               session.questEvents, session.petReminders});
@@ -248,9 +252,10 @@ void GS_Pets::ResumeState() {
         GUIStack* stack = GUIStack::GetInstance();
         if (m_mainWindow != nullptr && !stack->Contains(m_mainWindow.get()))
             stack->AddGui(m_mainWindow.get());
-        if (m_townHud != nullptr && stack->Contains(m_townHud)) {
-            stack->RemoveGui(m_townHud);
-            m_hudTaken = true;
+        for (CGui* window : m_townWindows) {
+            if (window == nullptr || !stack->Contains(window)) continue;
+            stack->RemoveGui(window);
+            m_windowsTaken.push_back(window);
         }
     }
     m_active = true;
@@ -280,11 +285,12 @@ void GS_Pets::SuspendState() {
         GUIStack* stack = GUIStack::GetInstance();
         if (m_mainWindow != nullptr && stack->Contains(m_mainWindow.get()))
             stack->RemoveGui(m_mainWindow.get());
-        // Only the HUD taken is given back: a second suspend, or one while the
-        // town takes its windows down, leaves it alone.
-        if (m_hudTaken && !stack->Contains(m_townHud)) stack->AddGui(m_townHud);
-        m_hudTaken = false;
+        // Only the windows taken are given back: a second suspend, or one while
+        // the town takes its windows down, leaves them alone.
+        for (CGui* window : m_windowsTaken)
+            if (!stack->Contains(window)) stack->AddGui(window);
     }
+    m_windowsTaken.clear();
     CloseTutorialDialog();
     StopAllSound();
     // The town starts its ambience again when it takes input back.
@@ -336,6 +342,10 @@ void GS_Pets::ReloadModel() {
     m_roomView->GetSceneObject().LoadModel();
     // The load gives back the namespace it found, gone when the model changed.
     if (m_active) UseNameSpace(kesto::String(m_petData->GetCurrentModel().file));
+}
+
+void GS_Pets::RefreshTownSprite() {
+    m_building.RefreshTownSprite();
 }
 
 void GS_Pets::SetTutorialStep(int step) {

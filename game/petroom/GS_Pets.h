@@ -2,13 +2,14 @@
 // GS_Pets: the pet screen, a sub-state of the town state for one pet
 // building's pet. It owns the pet's care model for the visit, the room view
 // that draws the pet and the pet main window; while it is on top the town's
-// HUD is off the window stack and the pet music plays. The pet building
+// HUD windows are off the window stack and the pet music plays. The pet building
 // window's visit button pushes it (CPetScreen); Close pops it.
 
 #include <cstddef>
 #include <functional>
 #include <memory>
 #include <string>
+#include <vector>
 
 #include "game/gui/PopupManager.h"
 #include "game/petroom/PetRoomScreen.h"
@@ -42,8 +43,10 @@ public:
     // filter lists; null for a good name.
     static const char* CheckName(std::string& name, std::size_t maxBytes, const INameFilter& filter);
 
-    // townHud: the town state's HUD window, hidden while the screen is on top.
-    GS_Pets(Session& session, CPetBuilding& building, CGui* townHud);
+    // townWindows: the town state's HUD windows (its player status bar, which
+    // the pet screen's own counters replace, and its menu HUD), hidden while
+    // the screen is on top.
+    GS_Pets(Session& session, CPetBuilding& building, std::vector<CGui*> townWindows);
     ~GS_Pets() override;
 
     void ResumeState() override;
@@ -67,6 +70,8 @@ public:
     void CloseTutorialDialog() override;
     // A new level's actor.
     void ReloadModel() override;
+    // The building's picture in town follows the pet's new level.
+    void RefreshTownSprite() override;
 
     // The tutorial: a step's dialogues, arrows and moves (see PetTutorial.h).
     void ShowTutorialStep(int step);
@@ -127,7 +132,7 @@ private:
     CPopupManager<CPopupGui> m_popups;
     Session& m_session;
     CPetBuilding& m_building;
-    CGui* m_townHud;
+    std::vector<CGui*> m_townWindows;
     std::unique_ptr<CPetData> m_petData;
     std::unique_ptr<CPetRoomView> m_roomView;
     std::unique_ptr<CPetMainGui> m_mainWindow;
@@ -135,8 +140,8 @@ private:
     // On the window stack, which deletes it when it leaves.
     CPetDialoguePopupGui* m_hintDialog = nullptr;
     bool m_startTutorial = true;
-    // The town HUD left the window stack at the resume.
-    bool m_hudTaken = false;
+    // The town windows that left the window stack at the resume.
+    std::vector<CGui*> m_windowsTaken;
     bool m_active = false;
     bool m_namingPending = false;
     bool m_namingOpen = false;

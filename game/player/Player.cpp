@@ -106,9 +106,11 @@ private:
 
 }  // namespace game
 
-CPlayer::CPlayer()
+CPlayer::CPlayer() : CPlayer(Services{}) {}
+
+CPlayer::CPlayer(const Services& services)
     : m_townView(std::make_unique<TownView>(*this)), m_purse(std::make_unique<game::PlayerPurse>(*this)) {
-    SetServices(Services{});
+    SetServices(services);
     if (!game::CProfanityFilter::HasInstance()) {
         game::CProfanityFilter::CreateInstance();
         m_madeNameFilter = true;

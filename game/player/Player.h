@@ -111,6 +111,9 @@ public:
     // Makes the name filter (CProfanityFilter) unless one exists, and
     // deletes the one it made.
     CPlayer();
+    // With its services from the start: the daily rewards it loads at once
+    // read the session's clock.
+    explicit CPlayer(const Services& services);
     ~CPlayer() override;
     CPlayer(const CPlayer&) = delete;
     CPlayer& operator=(const CPlayer&) = delete;

@@ -108,7 +108,7 @@ bool WriteWithChecks(std::vector<kesto::stream::FileContent>& files) {
 }  // namespace
 
 CPlayer* CPlayer::LoadForGame(const Services& services) {
-    CPlayer* player = CreateInstance();
+    CPlayer* player = HasInstance() ? GetInstance() : new CPlayer(services);
     player->SetServices(services);
     if (!player->IsLoaded()) player->Load();
     game::RateGameRule rule;

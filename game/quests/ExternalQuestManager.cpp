@@ -51,8 +51,9 @@ std::string SessionName(const std::string& id) {
 
 }  // namespace
 
+// The update clock starts with the session's clock (SetServices): before it
+// there is only the null clock, which has no game configuration.
 CExternalQuestManager::CExternalQuestManager() {
-    m_lastUpdateTime = static_cast<uint32_t>(Clock().GetGameTime());
     Clear();
 }
 

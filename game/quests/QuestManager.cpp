@@ -70,8 +70,9 @@ int64_t TownPopulation() {
 
 }  // namespace
 
+// The quest clock starts with the session's clock (SetServices): before it
+// there is only the null session's, which has no game configuration.
 CQuestManager::CQuestManager() : m_progressSeam(std::make_unique<ProgressSeam>(*this)) {
-    m_questClock = GetSession().clock.GetGameTime();
     Reset();
 }
 

@@ -145,6 +145,8 @@ TEST(ColdLoad, AColdStartPlaysTheIntroStoryThenShowsTheOwnTownUnderItsHud) {
         [] { return larktest::WithServices(std::make_unique<StoryGame>()); }, app::ShellServices(), false);
     const std::string out = testing::internal::GetCapturedStderr();
     ASSERT_EQ(0, result);
+    // Every clock read the game configuration's time ratio.
+    EXPECT_EQ(out.find("no \"timeRatio\""), std::string::npos) << out;
     // Each window faded in, read and closed in turn (the taps come after the fade-ins).
     EXPECT_EQ(StoryGame::shown, (std::vector<int>{313, 489, 656}));
     std::vector<std::size_t> loaded;

@@ -11,10 +11,12 @@
 // dialogues are dismissed with their OK buttons up to the hint that points at
 // the egg. The menu's exit button leaves the screen and the HUD comes back; a
 // second visit shows the hint again; there the egg, taken out of the
-// tutorial, hatches into the puppy with its level, name and gauges, and the
-// screen stays as the game ends. Screenshots of the town with the building,
-// of the window and of the pet screen (its first dialogue, the hint, the
-// hatched pet) are kept.
+// tutorial, hatches into the puppy with its level, name and gauges, with the
+// town's status bar off the screen. The exit leaves it again: the building in
+// town shows the puppy where it showed the egg, and the status bar is back.
+// Screenshots of the town with the building (the egg, then the puppy), of the
+// window and of the pet screen (its first dialogue, the hint, the hatched
+// pet) are kept.
 
 #include <gtest/gtest.h>
 #include <json/value.h>
@@ -89,11 +91,16 @@ constexpr int kHatchFrame = 1150;
 constexpr int kContinueFrame = 1190;
 constexpr int kNameOkFrame = 1215;
 constexpr int kHatchedShotFrame = 1249;
-constexpr int kFrames = 1280;
+// The hatched pet's screen is left through its menu: the town again.
+constexpr int kHatchedMenuFrame = 1260;
+constexpr int kHatchedExitFrame = 1270;
+constexpr int kHatchedTownFrame = 1313;
+constexpr int kFrames = 1320;
 constexpr int kDrawEvery = 16;
 static_assert((kTownShotFrame - 1) % kDrawEvery == 0);
 static_assert((kWindowFrame - 1) % kDrawEvery == 0 && (kPetScreenFrame - 1) % kDrawEvery == 0);
 static_assert((kHintFrame - 1) % kDrawEvery == 0 && (kHatchedShotFrame - 1) % kDrawEvery == 0);
+static_assert((kHatchedTownFrame - 1) % kDrawEvery == 0);
 constexpr int kConfirmFrame = 600;
 constexpr int kTapFrame = 660;
 constexpr int kPuppyHouse = 4251;
@@ -124,6 +131,7 @@ struct Looked {
     int mainLayout = -1;
     bool mainWindowShown = false;
     bool hudShown = false;
+    bool statusShown = false;  // the town's player status bar
     bool petMusic = false;
     std::string music;  // the tracks playing
     int tutorialStep = -1;
@@ -152,7 +160,10 @@ public:
         if (frames == kTapFrame) Touch(true, tapPoint = BuildingPoint());
         if (frames == kTapFrame + 2) Touch(false, tapPoint);
         if (frames == kConfirmFrame + 20) Note(placedXp, placedLevel);
-        if (frames == kTownShotFrame) townShotWritten = app::WritePng(townShot, ReadFrame(), kWidth, kHeight);
+        if (frames == kTownShotFrame) {
+            townShotWritten = app::WritePng(townShot, ReadFrame(), kWidth, kHeight);
+            eggPoint = BuildingPoint();
+        }
         if (frames == kWindowFrame) {
             if (CPlayer* player = CPlayer::GetInstance())
                 rubiesAfter = player->GetMoney(CPlayer::MONEY_RUBIES);
@@ -215,6 +226,15 @@ public:
             hatchedShotWritten = app::WritePng(hatchedShot, ReadFrame(), kWidth, kHeight);
         }
         if (frames == kHatchFrame - 1) again = Look();
+        if (frames == kHatchedMenuFrame) Touch(true, menuPoint);
+        if (frames == kHatchedMenuFrame + 2) Touch(false, menuPoint);
+        if (frames == kHatchedExitFrame) Touch(true, exitPoint);
+        if (frames == kHatchedExitFrame + 2) Touch(false, exitPoint);
+        if (frames == kHatchedTownFrame) {
+            hatchedTown = Look();
+            hatchedTownShotWritten = app::WritePng(hatchedTownShot, ReadFrame(), kWidth, kHeight);
+            puppyPoint = BuildingPoint();
+        }
     }
 
     // The egg on the screen leaves the tutorial and hatches.
@@ -256,6 +276,8 @@ public:
         auto* pets = dynamic_cast<game::GS_Pets*>(town->GetCurrentSubState());
         game::GUIStack& stack = *game::GUIStack::GetInstance();
         seen.hudShown = town->GetHudWindow() != nullptr && stack.Contains(town->GetHudWindow());
+        seen.statusShown =
+            town->GetPlayerStatusWindow() != nullptr && stack.Contains(town->GetPlayerStatusWindow());
         if (pets != nullptr) {
             seen.petScreen = true;
             seen.buildingId = pets->GetBuilding().GetEntity().GetElementId();
@@ -314,6 +336,11 @@ public:
     static inline Looked again;
     static inline std::string hintShot;
     static inline bool hintShotWritten = false;
+    static inline Looked hatchedTown;
+    static inline std::string hatchedTownShot;
+    static inline bool hatchedTownShotWritten = false;
+    static inline std::pair<int, int> eggPoint{-1, -1};
+    static inline std::pair<int, int> puppyPoint{-1, -1};
     static inline std::vector<std::string> dismissed;
 
 private:
@@ -400,6 +427,7 @@ TEST(PetBuildingRun, APuppyHouseBoughtInTheShopIsPlacedSavedAndVisited) {
     PetGame::petShot = std::string(LARK_SHOT_DIR) + "/pet-screen-egg.png";
     PetGame::hintShot = std::string(LARK_SHOT_DIR) + "/pet-screen-hint.png";
     PetGame::hatchedShot = std::string(LARK_SHOT_DIR) + "/pet-screen-hatched.png";
+    PetGame::hatchedTownShot = std::string(LARK_SHOT_DIR) + "/pet-building-hatched.png";
     const std::string lastShot = std::string(LARK_SHOT_DIR) + "/pet-screen-left.png";
     const std::string frames = std::to_string(kFrames);
     ASSERT_EQ(
@@ -446,6 +474,13 @@ TEST(PetBuildingRun, APuppyHouseBoughtInTheShopIsPlacedSavedAndVisited) {
     ASSERT_TRUE(townShot.Valid());
     const Colour house{0xc0, 0x50, 0x4d};  // data/sprites/pet_house_puppy.json, the first level
     EXPECT_GT(townShot.Count(520, 300, 660, 440, house, 16), 500) << "no Puppy House at (18, 14)";
+    // The new egg's picture over the house (data/sprites/puppy_town.json: the
+    // egg, then the puppy).
+    const Colour egg{0xf4, 0xe7, 0xc5};
+    const Colour puppy{0x8c, 0x5a, 0x2b};
+    const auto [eggX, eggY] = PetGame::eggPoint;
+    EXPECT_GT(townShot.Count(eggX - 45, eggY - 45, eggX + 45, eggY + 45, egg, 12), 200)
+        << "no egg over the house";
     ASSERT_TRUE(PetGame::windowShotWritten);
     const Shot shot(PetGame::windowShot);
     ASSERT_TRUE(shot.Valid());
@@ -463,6 +498,7 @@ TEST(PetBuildingRun, APuppyHouseBoughtInTheShopIsPlacedSavedAndVisited) {
     EXPECT_EQ(on.petLevel, 0) << "the new egg";
     EXPECT_TRUE(on.mainWindowShown);
     EXPECT_FALSE(on.hudShown) << "the town HUD stays over the pet screen";
+    EXPECT_FALSE(on.statusShown) << "the town's status bar stays over the pet screen";
     EXPECT_TRUE(on.petMusic) << on.music;
     // Names resolve in the shown model's namespace, and in the default one
     // again once the screen went; the hatched pet's model takes over.
@@ -487,6 +523,7 @@ TEST(PetBuildingRun, APuppyHouseBoughtInTheShopIsPlacedSavedAndVisited) {
     const Looked& after = PetGame::afterExit;
     EXPECT_FALSE(after.petScreen) << "the exit button did not leave the pet screen";
     EXPECT_TRUE(after.hudShown);
+    EXPECT_TRUE(after.statusShown);
     EXPECT_FALSE(after.petMusic) << after.music;
     EXPECT_EQ(after.dialogues, "") << "the hint left with the screen";
     EXPECT_EQ(after.tutorialStep, 2);
@@ -497,6 +534,7 @@ TEST(PetBuildingRun, APuppyHouseBoughtInTheShopIsPlacedSavedAndVisited) {
     const Looked& again = PetGame::again;
     EXPECT_TRUE(again.petScreen);
     EXPECT_FALSE(again.hudShown);
+    EXPECT_FALSE(again.statusShown);
     EXPECT_EQ(again.dialogues, "STR_TUTORIAL_DIALOGUE03 ");
 
     ASSERT_TRUE(PetGame::petShotWritten);
@@ -539,6 +577,24 @@ TEST(PetBuildingRun, APuppyHouseBoughtInTheShopIsPlacedSavedAndVisited) {
     EXPECT_GT(hatchedShot.Count(380, 200, 580, 420, Colour{0xe0, 0x98, 0x40}, 40), 8000) << "no puppy";
     EXPECT_LT(hatchedShot.Count(380, 220, 580, 410, Colour{0xf0, 0xe8, 0xd0}, 20), 500)
         << "the egg still shows";
+    // The pet screen's own counters at the top, with no status bar over them
+    // (data/gui/level19.json: its panel over the top 70 rows).
+    EXPECT_FALSE(PetGame::hatched.statusShown);
+    EXPECT_GT(hatchedShot.Count(0, 0, 724, 70, Colour{0xc9, 0xa7, 0x7c}, 18), 724 * 70 * 9 / 10)
+        << "the town's status bar over the pet screen";
+
+    // Back in town the building shows the puppy in place of the egg.
+    const Looked& left = PetGame::hatchedTown;
+    EXPECT_FALSE(left.petScreen);
+    EXPECT_TRUE(left.hudShown && left.statusShown);
+    ASSERT_TRUE(PetGame::hatchedTownShotWritten);
+    const Shot hatchedTown(PetGame::hatchedTownShot);
+    ASSERT_TRUE(hatchedTown.Valid());
+    const auto [puppyX, puppyY] = PetGame::puppyPoint;
+    EXPECT_GT(hatchedTown.Count(puppyX - 45, puppyY - 45, puppyX + 45, puppyY + 45, puppy, 12), 300)
+        << "no puppy over the house";
+    EXPECT_LT(hatchedTown.Count(puppyX - 45, puppyY - 45, puppyX + 45, puppyY + 45, egg, 12), 50)
+        << "the egg still shows over the house";
 }
 
 }  // namespace

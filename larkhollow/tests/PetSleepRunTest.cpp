@@ -24,6 +24,9 @@
 #include <utility>
 #include <vector>
 
+#include "datarecords/entities/TemplateManager.h"
+#include "datarecords/entities/gen/CPetAnimationTemplateEntity.h"
+#include "datarecords/entities/gen/CPetBuildingTemplateEntity.h"
 #include "game/application/Game.h"
 #include "game/contracts/Session.h"
 #include "game/gui/GUILayout.h"
@@ -127,6 +130,40 @@ struct KeepingEngine : larktest::PlayingEngine {
     std::vector<Emitter> emitters;
 };
 
+// The built sound `name` (data/sounds), empty when the build made none.
+std::string BuiltSound(const std::string& name) {
+    std::ifstream file(std::string(LARK_DATA_DIR) + "/sounds/" + name, std::ios::binary);
+    return std::string(std::istreambuf_iterator<char>(file), {});
+}
+
+// The emitters from `first` on that played the sound whose bytes are
+// `bytes` once, not looping.
+int PlayedOnce(const KeepingEngine& engine, const std::string& bytes, std::size_t first) {
+    int count = 0;
+    for (std::size_t i = first; i < engine.emitters.size(); ++i) {
+        const KeepingEngine::Emitter& e = engine.emitters[i];
+        if (e.data >= 0 && engine.loads[static_cast<std::size_t>(e.data)] == bytes && !e.loop) ++count;
+    }
+    return count;
+}
+
+// The sound files the loaded pet tables name: the pet kinds' ambiences and
+// the pet animations' sounds ("error.mpc" names none).
+std::vector<std::string> PetTableSounds() {
+    std::vector<std::string> names;
+    const CTemplateManager* templates = CTemplateManager::GetInstance();
+    if (templates == nullptr) return names;
+    for (const auto& [id, entry] : templates->GetItems()) {
+        std::string name;
+        if (const auto* animation = dynamic_cast<const CPetAnimationTemplateEntity*>(entry.get()))
+            name = animation->GetSoundFile();
+        if (const auto* building = dynamic_cast<const CPetBuildingTemplateEntity*>(entry.get()))
+            name = building->GetSoundFile();
+        if (!name.empty() && name != "error.mpc") names.push_back(name);
+    }
+    return names;
+}
+
 // The emitters playing the sound whose bytes are `bytes`, looping, and
 // not stopped.
 int PlayingLooped(const KeepingEngine& engine, const std::string& bytes) {
@@ -160,7 +197,10 @@ public:
         ++frames;
         game::GS_Shire* town = larktest::ShownTown(GetCurrentState());
         if (town == nullptr) return;
-        if (frames == kOpenFrame) Open(*town);
+        if (frames == kOpenFrame) {
+            Open(*town);
+            tableSounds = PetTableSounds();
+        }
         if (frames == kOpenFrame + 2) pets = dynamic_cast<game::GS_Pets*>(town->GetCurrentSubState());
         if (pets == nullptr) return;
         game::CPetMainGui& main = *pets->GetMainWindow();
@@ -203,6 +243,7 @@ public:
         // Enough rubies now: the skip pays the market's price.
         Tap(kSkipAgainFrame, [&] { return Centre(main.GetSkipButtonRect()); });
         if (frames == kConfirmFrame) {
+            emittersAtConfirm = engine.emitters.size();
             rubiesBefore = player.GetMoney(CPlayer::MONEY_RUBIES);
             leftAtConfirm = pet.GetSleepLeft();
         }
@@ -239,6 +280,8 @@ public:
     static inline KeepingEngine engine;
     static inline std::string ambienceBytes;
     static inline int ambience = -1;
+    static inline std::vector<std::string> tableSounds;
+    static inline std::size_t emittersAtConfirm = 0;
     static inline int frames = 0;
     static inline bool opened = false;
     static inline game::GS_Pets* pets = nullptr;
@@ -334,6 +377,24 @@ TEST(PetSleepRun, ASleepingPetsTimerCountsDownAndARubySkipWakesItAtTheMarketPric
     ASSERT_NE(SleepGame::pets, nullptr) << "the pet screen did not open";
     EXPECT_GT(SleepGame::openedAt, std::int64_t{1} << 32) << "game time at the shipped ratio";
     EXPECT_EQ(SleepGame::ambience, 1) << "the pet kind's ambience loops while the screen shows";
+    {
+        SCOPED_TRACE("the pet's sounds");
+        // Every sound the pet tables name is built (data/sounds).
+        EXPECT_GE(SleepGame::tableSounds.size(), 2u) << "the Puppy House's ambience and the wag's bark";
+        for (const std::string& name : SleepGame::tableSounds) EXPECT_FALSE(BuiltSound(name).empty()) << name;
+        // The pet's animations play the sounds their scene file names
+        // (data/levels/pet.json): the yawn as it falls asleep at the visit,
+        // the yip as the paid skip wakes it.
+        const std::string yawn = BuiltSound("sfx_pet_yawn.mpc");
+        const std::string yip = BuiltSound("sfx_pet_yip.mpc");
+        ASSERT_FALSE(yawn.empty() || yip.empty());
+        EXPECT_EQ(PlayedOnce(SleepGame::engine, yawn, 0), 1) << "no yawn as the pet fell asleep";
+        EXPECT_EQ(PlayedOnce(SleepGame::engine, yip, 0),
+                  PlayedOnce(SleepGame::engine, yip, SleepGame::emittersAtConfirm))
+            << "a yip before the pet woke";
+        EXPECT_GE(PlayedOnce(SleepGame::engine, yip, SleepGame::emittersAtConfirm), 1)
+            << "no yip as the pet woke";
+    }
     {
         SCOPED_TRACE("the timer");
         ASSERT_GE(SleepGame::timerElapsed, 0);

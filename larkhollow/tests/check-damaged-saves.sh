@@ -15,9 +15,13 @@
 # intro story told, the day's reward collected at START) and the player's
 # stored items, gifts, collection and achievements that LARKTOOL builds from
 # USERS; the runs on its damaged saves a minute later.
-# check-damaged-saves.sh PROGRAM DATA WORK TOLD START LARKTOOL USERS
+# With CHECKS "removed" the check files of the first run are deleted before
+# the damage, as older builds left their saves: each file is then judged by
+# its format alone, and a damage the format cannot tell from data must read as
+# data (see reads_as_data) rather than as no file.
+# check-damaged-saves.sh PROGRAM DATA WORK TOLD START LARKTOOL USERS [CHECKS]
 set -u
-program=$1 data=$2 work=$3 told=$4 start=$5 larktool=$6 users=$7
+program=$1 data=$2 work=$3 told=$4 start=$5 larktool=$6 users=$7 checks=${8:-kept}
 rm -rf "$work" && mkdir -p "$work"
 fail() { echo "FAIL: $*"; exit 1; }
 run() {  # run USERDIR NAME START FRAMES
@@ -40,6 +44,18 @@ files=(${groups[*]})
 for file in "${files[@]}"; do
     [ -s "$good/$file" ] || fail "the first run saved no \"$file\""
 done
+[ "$checks" = kept ] || rm -f "$good"/*.check
+# Without a check, these read as data: a bit flipped inside a value (a time
+# or a count of the player's, a field id the record still reads), or inside a
+# name the format leaves free (a session's, a setting's beside another).
+reads_as_data() {  # reads_as_data KIND FILE
+    [ "$checks" = removed ] || return 1
+    case "$1 $2" in
+        "flip gameplayer" | "flip collectiondata" | "flip inventorydata" | "flip gamemap1" | "flip hexmap" | \
+            "name sessions" | "name gamesettings") return 0 ;;
+    esac
+    return 1
+}
 # Another save's bytes: the next file's.
 other() {
     local i
@@ -67,6 +83,7 @@ damage() {  # damage KIND FILE
     esac
 }
 count=0
+data_cells=0
 runs=0
 for kind in empty half lastcut head garbage count sparse other name flip folder; do
     for g in "${!groups[@]}"; do
@@ -83,6 +100,19 @@ for kind in empty half lastcut head garbage count sparse other name flip folder;
         runs=$((runs + 1))
         for file in ${groups[$g]}; do
             saved=$user/documents/$file
+            # What the game saves when it starts without the file: every file
+            # is kept aside in the first kind's runs.
+            if [ "$kind" = empty ] && [ -f "$saved" ]; then cp "$saved" "$work/fresh-$file"; fi
+            if reads_as_data "$kind" "$file"; then
+                ! grep -q "save: \"$saved\"" "$work/$name.err" || fail "$kind $file: read as damaged"
+                [ -f "$saved" ] && [ ! -e "$saved.damaged" ] || fail "$kind $file: the file was moved"
+                [ -f "$work/fresh-$file" ] || fail "$kind $file: a start without it saved none to compare"
+                ! cmp -s "$saved" "$work/fresh-$file" ||
+                    fail "$kind $file: taken for no file: the game saved what it saves without one"
+                count=$((count + 1))
+                data_cells=$((data_cells + 1))
+                continue
+            fi
             grep -q "\"$saved\" .*kept aside as \"$saved.damaged\"" "$work/$name.err" ||
                 fail "$kind $file: the log does not say it was kept aside: $(grep save: "$work/$name.err")"
             case $kind in
@@ -95,4 +125,4 @@ for kind in empty half lastcut head garbage count sparse other name flip folder;
         rm -rf "$user"
     done
 done
-echo "$count damaged saves kept aside byte for byte in $runs runs"
+echo "$count damaged saves in $runs runs: $((count - data_cells)) kept aside byte for byte, $data_cells read as data"

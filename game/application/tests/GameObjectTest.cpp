@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 #include <signal.h>
 #include <sys/resource.h>
+#include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -45,6 +46,7 @@
 #include "master_libs/Kesto/System.h"
 #include "master_libs/Kesto/anim/Animation.h"
 #include "master_libs/Kesto/anim/AnimationMap.h"
+#include "master_libs/Kesto/stream/SaveCheck.h"
 #include "master_libs/Kesto/stream/StreamUtil.h"
 #include "master_libs/Kesto/testing/TempDir.h"
 #include "master_libs/Kesto/testing/UserFolderShell.h"
@@ -835,6 +837,99 @@ TEST_F(GameObjectTest, TheSessionTrackerCountsMinutesUpAndAcceptsShortTails) {
         EXPECT_EQ(cut == bytes.size() ? 1u : 0u, SessionTrackingMgr::GetResumeCount()) << cut;
     }
     EXPECT_FALSE(tracker->Load(bytes.data(), bytes.size() - 13, 0));
+
+    // No writer ends a file inside a counter or writes after the resume
+    // count: such a file is damaged. A count turned negative reads no session
+    // and leaves the sessions' bytes over.
+    std::vector<std::uint8_t> negative = bytes;
+    negative[3] ^= 0x80;
+    std::vector<std::uint8_t> longer = bytes;
+    longer.push_back(0);
+    for (const auto& [label, damaged] : std::vector<std::pair<const char*, std::vector<std::uint8_t>>>{
+             {"cut in the resume count", {bytes.begin(), bytes.end() - 1}},
+             {"cut in the play-time mark", {bytes.begin(), bytes.end() - 7}},
+             {"a byte after the resume count", longer},
+             {"a negative count", negative}}) {
+        SessionTrackingMgr::ResetForTests();
+        SessionTrackingMgr::DestroyInstance();
+        tracker = new SessionTrackingMgr(0);
+        EXPECT_FALSE(tracker->Load(damaged.data(), damaged.size(), 999)) << label;
+        EXPECT_EQ(0u, tracker->GetSessionCount()) << label;
+        EXPECT_EQ(0u, SessionTrackingMgr::GetResumeCount()) << label;
+    }
+}
+
+// A "sessions" file that is there but does not read, with no check file
+// beside it (one written before checks existed), is kept aside as it is,
+// and the game starts a new gameplay session.
+TEST_F(GameObjectTest, ASessionsFileThatDoesNotReadIsKeptAsideWithoutACheckFile) {
+    m_game->LoadSessions();
+    m_game->gameplaySession->AddTime(30.0f);
+    ASSERT_TRUE(m_game->SaveSessions());
+    std::string saved;
+    ASSERT_TRUE(kesto::stream::ReadWholeFile(Path("sessions"), saved));
+    kesto::stream::RemoveFile(Path("sessions") + kesto::stream::kCheckSuffix);
+
+    // An old file without a check still loads.
+    SessionTrackingMgr::DestroyInstance();
+    MakeGame();
+    m_game->LoadSessions();
+    EXPECT_EQ(30, m_game->sessionSeconds);
+
+    const std::string cut = saved.substr(0, saved.size() - 1);
+    for (const std::string& damaged : {cut, saved + std::string(4096, '\0')}) {
+        ASSERT_TRUE(kesto::stream::WriteFileAtomically(Path("sessions"), damaged.data(), damaged.size()));
+        game::save::TakeKeptAsideSaves();
+        SessionTrackingMgr::DestroyInstance();
+        SessionTrackingMgr::ResetForTests();
+        MakeGame();
+        m_game->LoadSessions();
+        EXPECT_EQ(0, m_game->sessionSeconds) << damaged.size();
+        EXPECT_EQ(game::save::TakeKeptAsideSaves(), (std::vector<std::string>{Path("sessions.damaged")}));
+        std::string kept;
+        ASSERT_TRUE(kesto::stream::ReadWholeFile(Path("sessions.damaged"), kept));
+        EXPECT_EQ(kept, damaged);
+        EXPECT_FALSE(kesto::stream::FileExists(Path("sessions")));
+        kesto::stream::RemoveFile(Path("sessions.damaged"));
+    }
+
+    // A folder in its place is kept aside too, not read as no file.
+    ASSERT_EQ(0, ::mkdir(Path("sessions").c_str(), 0755));
+    SessionTrackingMgr::DestroyInstance();
+    MakeGame();
+    m_game->LoadSessions();
+    EXPECT_EQ(game::save::TakeKeptAsideSaves(), (std::vector<std::string>{Path("sessions.damaged")}));
+    EXPECT_EQ(1, kesto::stream::IsDirectory(Path("sessions.damaged")));
+    ASSERT_TRUE(m_game->SaveSessions()) << "the next save has the name to itself";
+}
+
+// Without its check file a settings file that holds records but no setting
+// (another save's bytes in its place) is kept aside and the defaults apply;
+// one with an unknown record beside a setting reads as before.
+TEST_F(GameObjectTest, ASettingsFileWithoutAnySettingIsKeptAside) {
+    WriteSettings(Path("gamesettings"), {{"gameplayer", Int(7)}});
+    kesto::stream::RemoveFile(Path("gamesettings") + kesto::stream::kCheckSuffix);
+    std::string stored;
+    ASSERT_TRUE(kesto::stream::ReadWholeFile(Path("gamesettings"), stored));
+    game::save::TakeKeptAsideSaves();
+    m_game->LoadSettings();
+    EXPECT_EQ(game::save::TakeKeptAsideSaves(), (std::vector<std::string>{Path("gamesettings.damaged")}));
+    std::string kept;
+    ASSERT_TRUE(kesto::stream::ReadWholeFile(Path("gamesettings.damaged"), kept));
+    EXPECT_EQ(kept, stored);
+    tamsa::RecordDB saved(Path("gamesettings"));
+    ASSERT_EQ(1, saved.Load());
+    EXPECT_EQ(0, saved.Get("LaunchedFirstTime").GetInt(-1)) << "a first start, saved anew";
+    EXPECT_FALSE(saved.Has("gameplayer"));
+
+    WriteSettings(Path("gamesettings"), {{"LeunchedFirstTime", Int(0)}, {"Language", Int(4)}});
+    kesto::stream::RemoveFile(Path("gamesettings") + kesto::stream::kCheckSuffix);
+    m_fonts.loads.clear();
+    MakeGame();
+    m_game->LoadSettings();
+    EXPECT_TRUE(game::save::TakeKeptAsideSaves().empty());
+    ASSERT_EQ(1u, m_fonts.loads.size());
+    EXPECT_EQ(4, m_fonts.loads[0].first);
 }
 
 // A popup its state left open, or closed but not yet deleted by the stack's

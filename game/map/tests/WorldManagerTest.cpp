@@ -14,8 +14,10 @@
 #include "datarecords/entities/types/CWorldStateEntity.h"
 #include "datarecords/tamsa/RecordDB.h"
 #include "game/map/WorldManager.h"
+#include "game/player/SaveBlocks.h"
 #include "master_libs/Kesto/System.h"
 #include "master_libs/Kesto/stream/StreamManager.h"
+#include "master_libs/Kesto/stream/StreamUtil.h"
 #include "master_libs/Kesto/testing/TempDir.h"
 #include "master_libs/Kesto/testing/UserFolderShell.h"
 #include "tools/larktool/JsonFile.h"
@@ -198,6 +200,7 @@ TEST_F(WorldManagerTest, ADamagedOrOversizedWorldRecordIsBounded) {
         std::vector<std::uint8_t> blob;
         bool read;
         std::size_t tiles;
+        bool whole;  // what the next save would not lose
     };
     std::vector<std::uint8_t> cut(good.begin(), good.end() - 3);
     std::vector<std::uint8_t> trailing(good.begin(), good.end());
@@ -211,12 +214,12 @@ TEST_F(WorldManagerTest, ADamagedOrOversizedWorldRecordIsBounded) {
         many.insert(many.end(), good.begin() + static_cast<std::ptrdiff_t>(headSize), good.end());
     std::vector<std::uint8_t> huge(CWorldManager::kMaxWorldBytes + 1, 0);
     const Case cases[] = {
-        {"whole", {good.begin(), good.end()}, true, 2},
-        {"cut in the last tile", cut, true, 1},
-        {"garbage after the tiles", trailing, true, 2},
-        {"tile records past the cap", many, true, CWorldManager::kMaxTiles},
-        {"larger than a world may be", huge, false, 0},
-        {"empty", {}, false, 0},
+        {"whole", {good.begin(), good.end()}, true, 2, true},
+        {"cut in the last tile", cut, true, 1, false},
+        {"garbage after the tiles", trailing, true, 2, false},
+        {"tile records past the cap", many, true, CWorldManager::kMaxTiles, true},
+        {"larger than a world may be", huge, false, 0, false},
+        {"empty", {}, false, 0, true},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
@@ -225,9 +228,35 @@ TEST_F(WorldManagerTest, ADamagedOrOversizedWorldRecordIsBounded) {
         record.SetBlob(c.blob.data(), c.blob.size());
         db.Set("world", record);
         CWorldManager world;
-        EXPECT_EQ(world.LoadFrom(db), c.read);
+        bool whole = true;
+        EXPECT_EQ(world.LoadFrom(db, &whole), c.read);
         EXPECT_EQ(world.GetLoadedTiles().size(), c.tiles);
+        EXPECT_EQ(whole, c.whole);
     }
+
+    // The player's own world cut in its last tile, without a check file: kept
+    // aside as it was, the tile before stays, and the next save is a new file.
+    tamsa::RecordDB damaged;
+    tamsa::Record record;
+    record.SetBlob(cut.data(), cut.size());
+    damaged.Set("world", record);
+    std::vector<std::uint8_t> bytes;
+    ASSERT_TRUE(damaged.ToFileBytes(bytes));
+    const std::string path = m_user / "hexmap";
+    ASSERT_TRUE(kesto::stream::WriteFileAtomically(path, bytes.data(), bytes.size()));
+    game::save::TakeKeptAsideSaves();
+    CWorldManager world;
+    world.Load();
+    EXPECT_EQ(world.GetLoadedTiles().size(), 1u);
+    EXPECT_EQ(game::save::TakeKeptAsideSaves(), (std::vector<std::string>{path + ".damaged"}));
+    std::string kept;
+    ASSERT_TRUE(kesto::stream::ReadWholeFile(path + ".damaged", kept));
+    EXPECT_EQ(kept, std::string(bytes.begin(), bytes.end()));
+    ASSERT_TRUE(world.Save());
+    CWorldManager again;
+    again.Load();
+    EXPECT_EQ(again.GetLoadedTiles().size(), 1u);
+    EXPECT_TRUE(game::save::TakeKeptAsideSaves().empty());
 }
 
 }  // namespace

@@ -1,6 +1,7 @@
 #include "lib/aurik/src/VorbisDecoder.h"
 
 #include <algorithm>
+#include <bit>
 #include <climits>
 #include <cmath>
 #include <cstring>
@@ -68,10 +69,9 @@ int BitsFor(std::uint32_t n) {
 // stb_vorbis sizes a code book's value table with int and float arithmetic
 // that a crafted book overflows (a huge dimension count, or entries times
 // dimensions past int). Such books are refused here; a setup header that
-// ends early or breaks a rule stb_vorbis checks itself is left to it.
-bool CheckCodeBooks(const std::vector<std::uint8_t>& setup, std::string* error) {
-    if (setup.size() < 7 || setup[0] != 5 || std::memcmp(setup.data() + 1, "vorbis", 6) != 0) return true;
-    PacketBits bits(setup, 7);
+// ends early or breaks a rule stb_vorbis checks itself is left to it
+// (`*read` stays false: the header's later parts are not looked at).
+bool CheckCodeBooks(PacketBits& bits, bool* read, std::string* error) {
     std::uint32_t count = 0;
     if (!bits.Read(8, &count)) return true;
     for (std::uint32_t book = 0; book <= count; ++book) {
@@ -134,7 +134,94 @@ bool CheckCodeBooks(const std::vector<std::uint8_t>& setup, std::string* error) 
         }
         if (!bits.Skip(values * (valueBits + 1))) return true;
     }
+    *read = true;
     return true;
+}
+
+// Skips the time domain transforms and the floors. False when the header ends
+// early or has a floor stb_vorbis refuses itself.
+bool SkipTimesAndFloors(PacketBits& bits) {
+    std::uint32_t count = 0, value = 0;
+    if (!bits.Read(6, &count)) return false;
+    for (std::uint32_t i = 0; i <= count; ++i)
+        if (!bits.Read(16, &value)) return false;
+    if (!bits.Read(6, &count)) return false;
+    for (std::uint32_t floor = 0; floor <= count; ++floor) {
+        std::uint32_t type = 0, partitions = 0;
+        if (!bits.Read(16, &type) || type != 1 || !bits.Read(5, &partitions)) return false;
+        std::uint32_t classOf[32] = {};
+        std::uint32_t classes = 0;
+        for (std::uint32_t i = 0; i < partitions; ++i) {
+            if (!bits.Read(4, &classOf[i])) return false;
+            classes = std::max(classes, classOf[i] + 1);
+        }
+        std::uint32_t dimensions[16] = {};
+        for (std::uint32_t c = 0; c < classes; ++c) {
+            std::uint32_t subclasses = 0;
+            if (!bits.Read(3, &dimensions[c]) || !bits.Read(2, &subclasses)) return false;
+            ++dimensions[c];
+            if (!bits.Skip((subclasses != 0 ? 8u : 0u) + (8u << subclasses))) return false;
+        }
+        std::uint32_t rangeBits = 0;
+        if (!bits.Skip(2) || !bits.Read(4, &rangeBits)) return false;
+        for (std::uint32_t i = 0; i < partitions; ++i)
+            if (!bits.Skip(static_cast<std::uint64_t>(dimensions[classOf[i]]) * rangeBits)) return false;
+    }
+    return true;
+}
+
+// stb_vorbis reserves the room a packet's decoding takes from its block when
+// the stream opens, working each residue's partition list out from half the
+// long block; but it reads a type 2 residue over the whole block. A residue
+// whose list does not fit what was reserved runs the decoder out of room in
+// the middle of a packet, where it writes through a null pointer: such a
+// stream is refused. (Encoders' partitions are many values long: their lists
+// fit with room to spare.)
+bool CheckResidueRoom(PacketBits& bits, const std::vector<std::uint8_t>& ident, std::string* error) {
+    if (ident.size() < 29) return true;
+    const std::uint64_t channels = ident[11];
+    const std::uint64_t longBlock = std::uint64_t{1} << (ident[28] >> 4);
+    // What stb_vorbis reserves, worked out as it does, and what a residue needs.
+    auto listRoom = [&](std::uint64_t size, std::uint32_t begin, std::uint32_t end, std::uint64_t part) {
+        const std::uint64_t read = std::min<std::uint64_t>(end, size) - std::min<std::uint64_t>(begin, size);
+        return channels * (sizeof(void*) + read / part * sizeof(void*));
+    };
+    std::uint64_t reserved = longBlock * sizeof(float) / 2;
+    std::uint64_t needed = 0;
+    std::uint32_t count = 0;
+    if (!bits.Read(6, &count)) return true;
+    for (std::uint32_t residue = 0; residue <= count; ++residue) {
+        std::uint32_t type = 0, begin = 0, end = 0, part = 0, classifications = 0;
+        if (!bits.Read(16, &type) || type > 2 || !bits.Read(24, &begin) || !bits.Read(24, &end) ||
+            end < begin || !bits.Read(24, &part) || !bits.Read(6, &classifications) || !bits.Skip(8))
+            return true;
+        reserved = std::max(reserved, listRoom(longBlock / 2, begin, end, part + 1u));
+        needed = std::max(needed, listRoom(type == 2 ? longBlock : longBlock / 2, begin, end, part + 1u));
+        std::uint64_t books = 0;
+        for (std::uint32_t c = 0; c <= classifications; ++c) {
+            std::uint32_t low = 0, more = 0, high = 0;
+            if (!bits.Read(3, &low) || !bits.Read(1, &more) || (more != 0 && !bits.Read(5, &high)))
+                return true;
+            books += static_cast<std::uint64_t>(std::popcount(high * 8 + low));
+        }
+        if (!bits.Skip(books * 8)) return true;
+    }
+    if (needed > reserved) {
+        *error = "Vorbis residue partitions need more decoding room than the decoder reserves";
+        return false;
+    }
+    return true;
+}
+
+// The setup header's checks, in the order of its parts.
+bool CheckSetup(const std::vector<std::uint8_t>& ident, const std::vector<std::uint8_t>& setup,
+                std::string* error) {
+    if (setup.size() < 7 || setup[0] != 5 || std::memcmp(setup.data() + 1, "vorbis", 6) != 0) return true;
+    PacketBits bits(setup, 7);
+    bool read = false;
+    if (!CheckCodeBooks(bits, &read, error)) return false;
+    if (!read || !SkipTimesAndFloors(bits)) return true;
+    return CheckResidueRoom(bits, ident, error);
 }
 
 // stb_vorbis trusts the comment header's counts and lengths: a count it
@@ -206,7 +293,7 @@ std::size_t CheckHeaders(const std::vector<std::uint8_t>& file, std::string* err
         }
         pos += length;
     }
-    if (!CheckCodeBooks(packets[2], error)) return 0;
+    if (!CheckSetup(packets[0], packets[2], error)) return 0;
     return comment.size();
 }
 

@@ -234,6 +234,24 @@ TEST(DecoderTest, AVorbisSeekOntoAPacketThatDecodesShortStaysInsideTheDecodedSam
     EXPECT_GT(DecodeFrames(*d, frames + 1).size(), 0u);
 }
 
+// The fuzz seed's blip with 4 bytes of its setup header changed: a type 2
+// residue read in partitions of one value over the whole block, which needs
+// more decoding room than stb_vorbis reserves for it (it works the room out
+// from half a block). Decoding such a packet ran out of room and wrote
+// through a null pointer.
+TEST(DecoderTest, AVorbisStreamNeedingMoreDecodingRoomThanReservedIsRefused) {
+    std::vector<std::uint8_t> bytes = ReadFile(AURIK_TEST_SOUNDS_DIR "/blip.ogg");
+    ASSERT_EQ(bytes.size(), 5151u);
+    const std::pair<std::size_t, std::uint8_t> changes[] = {
+        {3590, 0x10}, {3766, 0x78}, {3768, 0x00}, {3840, 0x04}};
+    for (const auto& [at, value] : changes) bytes[at] = value;
+    std::string error;
+    auto d = Decoder::Open(DecoderKind::Vorbis, Share(std::move(bytes)), &error);
+    if (d) DecodeFrames(*d, 8192);
+    EXPECT_FALSE(d);
+    EXPECT_NE(error.find("decoding room"), std::string::npos) << error;
+}
+
 TEST(DecoderTest, VorbisCommentHeadersWithCountsOrLengthsPastTheirPacketAreRefused) {
     const std::vector<std::uint8_t> good = ReadFile(TonePath("ogg"));
     const char marker[] = "\x03vorbis";
