@@ -49,6 +49,8 @@ public:
 
     bool CanBeClicked() const override;
     bool IsOnScreen(const kesto::core::Vector2f& origin, float zoom) const override;
+    // Asked every frame: being seen on screen is what spots the giver.
+    bool GetScreenInputs(ScreenInputs&) const override { return false; }
     bool HitTest(kesto::core::Vector2f point, const kesto::core::Vector2f& origin, float zoom) const override;
     void Draw(float originX, float originY, float zoom, TDrawLayer layer) override;
     using CWorker::AmIAssignedToQuest;

@@ -301,7 +301,8 @@ void CGameMap::LoadTownFile() {
         const tamsa::Record::Blob& blob = gamemap.GetBlob();
         CRecordBufferInput in(blob.data(), static_cast<int>(blob.size()));
         const CEntityRWRegistry& registry = CEntityRWRegistry::GetInstance();
-        bool whole = registry.Read(in, town, kTownHead);
+        // An empty record holds nothing to lose.
+        bool whole = blob.empty() || registry.Read(in, town, kTownHead);
         while (whole && in.Tell() < in.Size()) {
             std::unique_ptr<CEntity> entity = registry.ReadEntity(in);
             auto* record = dynamic_cast<CMapElementEntity*>(entity.get());

@@ -1,6 +1,7 @@
 #include "game/map/IsoRenderer.h"
 
 #include <algorithm>
+#include <bit>
 #include <cmath>
 #include <iterator>
 #include <limits>
@@ -62,7 +63,9 @@ void CIsoRenderer::SetDrawBackend(IIsoDrawBackend* backend) {
 void CIsoRenderer::AddObject(CVisualMapObject* object) {
     if (object == nullptr) return;
     object->m_drawSequence = m_nextSequence++;
+    object->m_shownBy = nullptr;
     m_objects.push_back(object);
+    m_passListsValid = false;
     object->RequestResort(true);
     // An object of another renderer still changes this list's order.
     m_sorted = false;
@@ -78,6 +81,7 @@ void CIsoRenderer::RemoveObject(CVisualMapObject* object) {
     for (std::vector<CVisualMapObject*>& objects : m_layerObjects) {
         std::replace(objects.begin(), objects.end(), object, static_cast<CVisualMapObject*>(nullptr));
     }
+    m_passListsValid = false;
 }
 
 kesto::core::Vector2f CIsoRenderer::TileToIso(int column, int row) const {
@@ -178,7 +182,7 @@ bool SameKey(const CIsoRenderer::SortKey& a, const CIsoRenderer::SortKey& b) {
 
 }  // namespace
 
-void CIsoRenderer::SortObjects() {
+bool CIsoRenderer::SortObjects() {
     // CVisualMapObject::CompareDrawOrder's order with each object's keys read
     // once. The draw sequence makes it total, so the sorted list is the one
     // order of the keys: the objects whose keys are those of the last sort
@@ -205,7 +209,36 @@ void CIsoRenderer::SortObjects() {
     m_sortKeys.clear();
     std::merge(m_keptKeys.begin(), m_keptKeys.end(), m_movedKeys.begin(), m_movedKeys.end(),
                std::back_inserter(m_sortKeys), DrawnBefore);
-    for (std::size_t i = 0; i < m_sortKeys.size(); ++i) m_objects[i] = m_sortKeys[i].object;
+    bool changed = false;
+    for (std::size_t i = 0; i < m_sortKeys.size(); ++i) {
+        changed = changed || m_objects[i] != m_sortKeys[i].object;
+        m_objects[i] = m_sortKeys[i].object;
+    }
+    return changed;
+}
+
+bool CIsoRenderer::Cull(const kesto::core::Vector2f& origin, float zoom, bool all) {
+    bool changed = false;
+    int asked = 0;
+    CVisualMapObject::ScreenInputs inputs;
+    for (CVisualMapObject* object : m_objects) {
+        inputs = CVisualMapObject::ScreenInputs();
+        const bool keep = object->GetScreenInputs(inputs);
+        if (!all && keep && object->m_shownKept && object->m_shownBy == this &&
+            inputs == object->m_shownInputs) {
+            continue;
+        }
+        ++asked;
+        const std::uint32_t layers = object->IsOnScreen(origin, zoom) ? object->GetDrawLayers() : 0u;
+        // An object of another renderer may have been culled there since.
+        changed = changed || layers != object->m_shownLayers || object->m_shownBy != this;
+        object->m_shownLayers = layers;
+        object->m_shownInputs = inputs;
+        object->m_shownKept = keep;
+        object->m_shownBy = this;
+    }
+    m_lastCullCount = asked;
+    return changed;
 }
 
 void CIsoRenderer::Draw() {
@@ -213,20 +246,31 @@ void CIsoRenderer::Draw() {
     const float oy = GetOriginY();
     const float zoom = GetZoom();
     if (!m_objects.empty() && !m_sorted) {
-        SortObjects();
+        if (SortObjects()) m_passListsValid = false;
         m_sorted = true;
         ++m_sortCount;
     }
     static_assert(kPasses == CVisualMapObject::kDrawLayerCount);
-    // The objects on screen, in each pass they draw in, in the list's order.
-    for (std::vector<CVisualMapObject*>& objects : m_layerObjects) objects.clear();
-    const kesto::core::Vector2f origin(ox, oy);
-    for (CVisualMapObject* object : m_objects) {
-        if (!object->IsOnScreen(origin, zoom)) continue;
-        const std::uint32_t layers = object->GetDrawLayers();
-        for (int layer = 0; layer < CVisualMapObject::kDrawLayerCount; ++layer) {
-            if ((layers & (1u << layer)) != 0) m_layerObjects[layer].push_back(object);
+    // A camera or screen change may move every object's answer.
+    const auto same = [](float a, float b) {
+        return std::bit_cast<std::uint32_t>(a) == std::bit_cast<std::uint32_t>(b);
+    };
+    const bool cameraKept = same(ox, m_cullView[0]) && same(oy, m_cullView[1]) && same(zoom, m_cullView[2]) &&
+                            same(m_screenWidth, m_cullView[3]) && same(m_screenHeight, m_cullView[4]);
+    if (Cull(kesto::core::Vector2f(ox, oy), zoom, !cameraKept)) m_passListsValid = false;
+    const float view[5] = {ox, oy, zoom, m_screenWidth, m_screenHeight};
+    std::copy(std::begin(view), std::end(view), std::begin(m_cullView));
+    if (!m_passListsValid) {
+        // The objects on screen, in each pass they draw in, in the list's order.
+        for (std::vector<CVisualMapObject*>& objects : m_layerObjects) objects.clear();
+        for (CVisualMapObject* object : m_objects) {
+            const std::uint32_t layers = object->m_shownLayers;
+            for (int layer = 0; layers != 0 && layer < CVisualMapObject::kDrawLayerCount; ++layer) {
+                if ((layers & (1u << layer)) != 0) m_layerObjects[layer].push_back(object);
+            }
         }
+        m_passListsValid = true;
+        ++m_passListBuilds;
     }
     for (int layer = 0; layer < CVisualMapObject::kDrawLayerCount; ++layer) {
         // Indexed: an object removed while drawing leaves a null here.

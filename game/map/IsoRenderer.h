@@ -4,7 +4,9 @@
 // sorts the list when it changed (re-placing the objects that moved), culls
 // it against the screen into a list per pass of the objects drawing in it
 // and draws the seven passes, then the placement shade and the quest
-// highlight. It also
+// highlight. The pass lists are kept between frames: only an object whose
+// screen inputs changed is culled again, and the lists are rebuilt only when
+// an answer, the order, the camera or the screen changed. It also
 // converts between tiles and iso pixels and picks the object under a finger.
 // Its camera (it is a Drawable2D) gives it the origin and zoom.
 
@@ -64,6 +66,10 @@ public:
     const std::vector<CVisualMapObject*>& GetObjects() const { return m_objects; }
     // How many times the list was sorted.
     int GetSortCount() const { return m_sortCount; }
+    // How many times the pass lists were rebuilt, and how many objects the
+    // last draw asked whether they are on screen.
+    int GetPassListBuilds() const { return m_passListBuilds; }
+    int GetLastCullCount() const { return m_lastCullCount; }
 
     kesto::core::Vector2f TileToIso(int column, int row) const;
     kesto::core::Vector2f TileToIso(float column, float row) const;
@@ -100,7 +106,11 @@ public:
     };
 
 private:
-    void SortObjects();
+    // True when the order changed.
+    bool SortObjects();
+    // Asks the objects whose screen inputs changed (all when `all`) whether
+    // they are on screen; true when an answer changed.
+    bool Cull(const kesto::core::Vector2f& origin, float zoom, bool all);
 
     int m_tileWidth;
     int m_tileHeight;
@@ -129,6 +139,12 @@ private:
     // The objects on screen by draw pass, kept between frames.
     static constexpr int kPasses = 7;  // CVisualMapObject::kDrawLayerCount
     std::vector<CVisualMapObject*> m_layerObjects[kPasses];
+    // False when an answer, the order or the list changed since they were built.
+    bool m_passListsValid = false;
+    // The origin, zoom and screen size of the last cull.
+    float m_cullView[5] = {0.0f, 0.0f, 0.0f, 0.0f, 0.0f};
+    int m_passListBuilds = 0;
+    int m_lastCullCount = 0;
     std::vector<SortKey> m_sortKeys;  // the last sort's, kept between sorts
     std::vector<SortKey> m_keptKeys;
     std::vector<SortKey> m_movedKeys;

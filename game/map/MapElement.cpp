@@ -151,6 +151,14 @@ bool CMapElement::IsOnScreen(const kesto::core::Vector2f& origin, float zoom) co
            left < GetRenderer()->GetScreenWidth();
 }
 
+bool CMapElement::GetScreenInputs(ScreenInputs& out) const {
+    // The base sprite changes only with the main one (LoadSprite, UnloadSprite).
+    CVisualMapObject::GetScreenInputs(out);
+    out.SetPlayer(1, m_baseSprite.get());
+    out.extra = m_baseSpriteShown ? 1u : 0u;
+    return true;
+}
+
 bool CMapElement::HitTest(kesto::core::Vector2f point, const kesto::core::Vector2f& origin,
                           float zoom) const {
     if (CVisualMapObject::HitTest(point, origin, zoom)) return true;

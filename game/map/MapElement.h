@@ -74,6 +74,7 @@ public:
     void SetIsPressed(bool pressed) override;
     bool CanBeHandled() const override { return true; }
     bool IsOnScreen(const kesto::core::Vector2f& origin, float zoom) const override;
+    bool GetScreenInputs(ScreenInputs& out) const override;
     bool HitTest(kesto::core::Vector2f point, const kesto::core::Vector2f& origin, float zoom) const override;
     void Draw(float originX, float originY, float zoom, TDrawLayer layer) override;
     std::uint32_t GetOccupancyFlags() const override { return 0x46; }

@@ -1,5 +1,6 @@
 #include "game/map/VisualMapObject.h"
 
+#include <bit>
 #include <cmath>
 
 #include "game/contracts/MapParticles.h"
@@ -75,6 +76,45 @@ bool CVisualMapObject::IsOnScreen(const kesto::core::Vector2f& origin, float zoo
     GetScreenRect(r, origin, zoom);
     return r.max.y > 0.0f && r.min.y < m_renderer->GetScreenHeight() && r.max.x > 0.0f &&
            r.min.x < m_renderer->GetScreenWidth();
+}
+
+bool CVisualMapObject::ScreenInputs::operator==(const ScreenInputs& other) const {
+    for (int i = 0; i < 6; ++i) {
+        if (std::bit_cast<std::uint32_t>(values[i]) != std::bit_cast<std::uint32_t>(other.values[i]))
+            return false;
+    }
+    for (int i = 0; i < 2; ++i) {
+        const Player& a = players[i];
+        const Player& b = other.players[i];
+        if (a.player != b.player || a.sprite != b.sprite || a.animation != b.animation ||
+            a.frame != b.frame || a.flags != b.flags || a.spriteChanges != b.spriteChanges) {
+            return false;
+        }
+    }
+    return layers == other.layers && spriteChanges == other.spriteChanges && extra == other.extra;
+}
+
+void CVisualMapObject::ScreenInputs::SetPlayer(int slot, const SpritePlayer* player) {
+    Player& p = players[slot];
+    p.player = player;
+    p.sprite = player != nullptr ? player->GetSprite() : nullptr;
+    p.animation = player != nullptr ? player->GetAnim() : 0;
+    p.frame = player != nullptr ? player->GetFrame() : 0;
+    p.flags = player != nullptr ? player->flags : 0;
+    p.spriteChanges = player != nullptr ? player->GetSpriteChanges() : 0;
+}
+
+bool CVisualMapObject::GetScreenInputs(ScreenInputs& out) const {
+    out.values[0] = m_position.x;
+    out.values[1] = m_position.y;
+    out.values[2] = anchor.x;
+    out.values[3] = anchor.y;
+    out.values[4] = scale.x;
+    out.values[5] = scale.y;
+    out.SetPlayer(0, m_sprite.get());
+    out.spriteChanges = m_spriteChanges;
+    out.layers = GetDrawLayers();
+    return true;
 }
 
 bool CVisualMapObject::HitTest(kesto::core::Vector2f point, const kesto::core::Vector2f& origin,
@@ -289,10 +329,12 @@ bool CVisualMapObject::HasSprite() const {
 void CVisualMapObject::SetSprite(std::unique_ptr<SpritePlayer> sprite) {
     m_sprite = std::move(sprite);
     m_hitAreaDirty = true;
+    ++m_spriteChanges;
 }
 
 std::unique_ptr<SpritePlayer> CVisualMapObject::TakeSprite() {
     m_hitAreaDirty = true;
+    ++m_spriteChanges;
     return std::move(m_sprite);
 }
 

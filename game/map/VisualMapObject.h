@@ -79,6 +79,29 @@ public:
     virtual bool CanBeHandled() const { return true; }
     // False without a (loaded) sprite or a renderer (which holds the screen size).
     virtual bool IsOnScreen(const kesto::core::Vector2f& origin, float zoom) const;
+    // What IsOnScreen and GetDrawLayers answer from besides the camera and
+    // the screen. The renderer keeps an object's answer while these stay the
+    // same, so a class whose IsOnScreen reads more adds it here, or answers
+    // false to be asked every frame.
+    struct ScreenInputs {
+        struct Player {
+            const SpritePlayer* player = nullptr;
+            const void* sprite = nullptr;
+            int animation = 0;
+            int frame = 0;
+            int flags = 0;
+            std::uint32_t spriteChanges = 0;
+        };
+        float values[6] = {};  // position, anchor, scale
+        Player players[2];
+        std::uint32_t layers = 0;
+        std::uint32_t spriteChanges = 0;  // the object's
+        std::uint32_t extra = 0;          // a class's own
+        // Floats compare by their bits: a NaN equals itself, -0 differs from 0.
+        bool operator==(const ScreenInputs& other) const;
+        void SetPlayer(int slot, const SpritePlayer* player);
+    };
+    virtual bool GetScreenInputs(ScreenInputs& out) const;
     virtual bool HitTest(kesto::core::Vector2f point, const kesto::core::Vector2f& origin, float zoom) const;
     // Draws in pass 2 (layer kind 0) or in every pass (layer kind 1); keeps
     // the hit area up to date with the shown frame, even when invisible.
@@ -178,6 +201,14 @@ private:
     bool m_hitAreaDirty = false;
     // Set by the renderer when the object joins it; breaks depth ties.
     std::uint64_t m_drawSequence = 0;
+    // The renderer's last on-screen answer (the passes it draws in, 0 when
+    // off screen), what it was worked out from and by which renderer.
+    ScreenInputs m_shownInputs;
+    std::uint32_t m_shownLayers = 0;
+    const CIsoRenderer* m_shownBy = nullptr;
+    bool m_shownKept = false;
+    // Counts SetSprite and TakeSprite (see ScreenInputs).
+    std::uint32_t m_spriteChanges = 0;
 };
 
 // The placement grid under an element being placed: a sprite at a tile,

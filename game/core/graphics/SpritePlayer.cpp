@@ -43,6 +43,7 @@ void SpritePlayer::SetSprite(kesto::Pellis::ASprite* sprite) {
     if (sprite != nullptr) sprite->Grab();
     if (m_sprite != nullptr) m_sprite->Drop();
     m_sprite = sprite;
+    ++m_spriteChanges;
 }
 
 void SpritePlayer::SetFrame(int frame) {

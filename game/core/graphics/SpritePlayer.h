@@ -41,6 +41,9 @@ public:
     // the frame and the time are kept.
     void SetSprite(kesto::Pellis::ASprite* sprite);
     kesto::Pellis::ASprite* GetSprite() const { return m_sprite; }
+    // Counts SetSprite calls, so a holder can tell a new sprite from one
+    // that took the freed one's address.
+    std::uint32_t GetSpriteChanges() const { return m_spriteChanges; }
     void SetScale(float scale) { scaleX = scaleY = scale; }
     void SetScale2D(float sx, float sy) {
         scaleX = sx;
@@ -110,6 +113,7 @@ private:
     int m_frame = 0;
     int m_elapsed = 0;
     kesto::Pellis::ASprite* m_sprite = nullptr;
+    std::uint32_t m_spriteChanges = 0;
 };
 
 }  // namespace game

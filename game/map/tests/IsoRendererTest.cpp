@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <functional>
 #include <memory>
 #include <random>
 #include <vector>
@@ -268,6 +269,140 @@ TEST_F(IsoRendererTest, ShadeGeometryColoursAndPulse) {
         EXPECT_EQ(invalid->colors[3] & 0xFFFFFFu, CIsoRenderer::kInvalidShadeColor & 0xFFFFFFu);
     }
     kesto::SystemImpl::SetTimeSource(nullptr);
+}
+
+// Frame 0: 20 x 20 around the anchor; frame 1: 400 wide from 10 left of it;
+// frame 2: 30 wide right of it. Animation 0 shows frames 0 then 1.
+const char* const kThreeFrames = R"({
+  "modules": [{"x": 0, "y": 0, "width": 20, "height": 20}, {"x": 0, "y": 0, "width": 400, "height": 20},
+              {"x": 0, "y": 0, "width": 30, "height": 20}],
+  "frameModules": [{"module": 0, "x": -10, "y": -10}, {"module": 1, "x": -10, "y": -10},
+                   {"module": 2, "x": 0, "y": -10}],
+  "frames": [{"count": 1, "first": 0}, {"count": 1, "first": 1}, {"count": 1, "first": 2}],
+  "animationFrames": [{"frame": 0, "time": 1}, {"frame": 1, "time": 1}],
+  "animations": [{"count": 2, "first": 0}]
+})";
+
+// One frame, 400 wide from 10 left of the anchor.
+const char* const kWideFrame = R"({
+  "modules": [{"x": 0, "y": 0, "width": 400, "height": 20}],
+  "frameModules": [{"module": 0, "x": -10, "y": -10}],
+  "frames": [{"count": 1}]
+})";
+
+// What a cull of the whole list from scratch draws, pass by pass.
+std::vector<const game::SpritePlayer*> DrawnFromScratch(const CIsoRenderer& renderer) {
+    std::vector<const game::SpritePlayer*> drawn;
+    for (int layer = 0; layer < CVisualMapObject::kDrawLayerCount; ++layer) {
+        for (const CVisualMapObject* object : renderer.GetObjects()) {
+            if (!object->IsOnScreen(renderer.GetOrigin(), renderer.GetZoom())) continue;
+            if ((object->GetDrawLayers() & (1u << layer)) == 0) continue;
+            if (object->layerKind == 1 || layer == 2)
+                drawn.push_back(static_cast<const TestObject*>(object)->Sprite());
+        }
+    }
+    return drawn;
+}
+
+TEST_F(IsoRendererTest, KeptPassListsFollowEveryChangeOfWhatIsOnScreen) {
+    const std::unique_ptr<maptest::TableSprite> shapes = maptest::MakeSprite(kThreeFrames);
+    const std::unique_ptr<maptest::TableSprite> wide = maptest::MakeSprite(kWideFrame);
+    ASSERT_NE(shapes, nullptr);
+    ASSERT_NE(wide, nullptr);
+    // The camera at (0, 0), zoom 1: iso x is screen x - 480, so x -500 is
+    // just off the left edge and 0 the screen's middle.
+    struct Case {
+        const char* what;
+        float x;
+        int frame;
+        std::function<void(TestObject&, game::CMapCamera&)> change;
+        int asked;  // objects asked on the draw after the change; -1: all
+    };
+    const Case cases[] = {
+        {"moved onto the screen", -500, 0, [](TestObject& o, game::CMapCamera&) { o.SetPosition(0, 50); }, 1},
+        {"moved off the screen", 0, 0, [](TestObject& o, game::CMapCamera&) { o.SetPosition(-500, 50); }, 1},
+        {"moved below its neighbour", 0, 0, [](TestObject& o, game::CMapCamera&) { o.SetPosition(0, 80); },
+         1},
+        {"anchor moved off", 0, 0, [](TestObject& o, game::CMapCamera&) { o.anchor.x = -600; }, 1},
+        {"scaled onto the screen", -500, 0,
+         [](TestObject& o, game::CMapCamera&) { o.scale = Vector2f(4, 4); }, 1},
+        {"a wider frame shown", -500, 0, [](TestObject& o, game::CMapCamera&) { o.Sprite()->SetFrame(1); },
+         1},
+        {"the animation stepped to a wider frame", -500, 0,
+         [](TestObject& o, game::CMapCamera&) {
+             o.Sprite()->SetAnim(0, true);
+             o.Sprite()->Update(40);
+             o.Sprite()->Update(0);
+         },
+         1},
+        {"flipped off the screen", -495, 2,
+         [](TestObject& o, game::CMapCamera&) { o.Sprite()->flags = kesto::Pellis::FLIP_X; }, 1},
+        {"its sprite replaced", -500, 0,
+         [&wide](TestObject& o, game::CMapCamera&) { o.ShowSprite(wide.get()); }, 1},
+        {"its sprite gone", 0, 0, [](TestObject& o, game::CMapCamera&) { o.ShowSprite(nullptr); }, 1},
+        {"its player given another sprite", -500, 0,
+         [&wide](TestObject& o, game::CMapCamera&) { o.Sprite()->SetSprite(wide.get()); }, 1},
+        {"added", 0, 0, [this](TestObject&, game::CMapCamera&) { Add(0, 70); }, 1},
+        {"removed", 0, 0, [this](TestObject& o, game::CMapCamera&) { m_renderer.RemoveObject(&o); }, 0},
+        {"the camera moved", 0, 0,
+         [](TestObject&, game::CMapCamera& camera) { camera.SetPosition(Vector2f(600, 0)); }, -1},
+        {"zoomed out", 700, 0, [](TestObject&, game::CMapCamera& camera) { camera.SetZoom(0.5f); }, -1},
+        {"the screen narrowed", 0, 0,
+         [this](TestObject&, game::CMapCamera&) { m_renderer.SetScreenSize(400, 640); }, -1},
+    };
+    for (const Case& c : cases) {
+        for (const std::unique_ptr<TestObject>& object : m_objects) m_renderer.RemoveObject(object.get());
+        m_objects.clear();
+        m_renderer.SetScreenSize(960, 640);
+        game::CMapCamera camera(960, 640);
+        camera.AddDrawable(&m_renderer);
+        Add(-100, 60);
+        TestObject& subject = Add(c.x, 50);
+        subject.ShowSprite(shapes.get());
+        subject.Sprite()->SetFrame(c.frame);
+        Add(100, 40, 2, 1);  // drawn in every pass
+        const auto draw = [this] {
+            m_backend.sprites.clear();
+            m_renderer.Draw();
+            std::vector<const game::SpritePlayer*> drawn;
+            for (const maptest::DrawnSprite& s : m_backend.sprites) drawn.push_back(s.sprite);
+            return drawn;
+        };
+        draw();
+        const std::vector<const game::SpritePlayer*> before = draw();
+        EXPECT_EQ(m_renderer.GetLastCullCount(), 0) << c.what << ": a still frame asks nobody";
+        const int builds = m_renderer.GetPassListBuilds();
+        c.change(subject, camera);
+        const std::vector<const game::SpritePlayer*> after = draw();
+        EXPECT_NE(after, before) << c.what << ": the change shows";
+        EXPECT_EQ(after, DrawnFromScratch(m_renderer)) << c.what;
+        const int all = static_cast<int>(m_renderer.GetObjects().size());
+        EXPECT_EQ(m_renderer.GetLastCullCount(), c.asked < 0 ? all : c.asked) << c.what;
+        EXPECT_EQ(m_renderer.GetPassListBuilds(), builds + 1) << c.what;
+        EXPECT_EQ(draw(), after) << c.what << ": and stays";
+        EXPECT_EQ(m_renderer.GetPassListBuilds(), builds + 1) << c.what << ": without a rebuild";
+    }
+    // Before the sprites they use.
+    for (const std::unique_ptr<TestObject>& object : m_objects) m_renderer.RemoveObject(object.get());
+    m_objects.clear();
+}
+
+TEST_F(IsoRendererTest, AnObjectThatMovesOnScreenWithoutChangingWhatIsDrawnKeepsTheLists) {
+    game::CMapCamera camera(960, 640);
+    camera.AddDrawable(&m_renderer);
+    Add(0, 0);
+    TestObject& walker = Add(100, 100);
+    m_renderer.Draw();
+    const int builds = m_renderer.GetPassListBuilds();
+    const int sorts = m_renderer.GetSortCount();
+    walker.SetPosition(110, 100);  // still after the other, still on screen
+    m_renderer.Draw();
+    EXPECT_EQ(m_renderer.GetSortCount(), sorts + 1);
+    EXPECT_EQ(m_renderer.GetLastCullCount(), 1);
+    EXPECT_EQ(m_renderer.GetPassListBuilds(), builds);
+    ASSERT_EQ(m_backend.sprites.size(), 4u);
+    EXPECT_EQ(m_backend.sprites[3].sprite, walker.Sprite());
+    EXPECT_FLOAT_EQ(m_backend.sprites[3].x, 590.0f);
 }
 
 }  // namespace
