@@ -15,6 +15,14 @@ endif()
 if(CMAKE_CXX_COMPILER_ID STREQUAL "GNU")
   # A g++ option; clang (used for the fuzz build) has none.
   add_compile_options(-fno-lifetime-dse)
+  # g++ collects its own garbage from 128 MB of heap on; the large
+  # sanitizer compiles here spent up to a tenth of their time in it
+  # (-ftime-report). From 512 MB on, about a third of that is left, for a
+  # quarter more memory at the largest compile's peak (1.6 GB).
+  option(LARK_GCC_HEAP "Let g++ grow its heap to 512 MB before collecting garbage" ON)
+  if(LARK_GCC_HEAP)
+    add_compile_options(--param=ggc-min-heapsize=524288)
+  endif()
 endif()
 
 # lld links the large sanitizer test binaries in under half the time of the

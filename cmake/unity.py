@@ -29,6 +29,12 @@ import sys
 # many cores keeps its parallelism.
 MAX_SOURCES = 12
 MAX_LINES = 4000
+# Test sources are short and compile unoptimized, and most of their time is
+# the inline code of the headers they share (the assertions' templates, the
+# fixtures' types), generated once per group: a test target's groups are
+# larger. Doubling them took a tenth off the compile of a large test target.
+MAX_TEST_SOURCES = 24
+MAX_TEST_LINES = 6000
 
 TOKEN = re.compile(r"[A-Za-z_]\w*|::|\d[\w.']*|\S")
 KEYWORDS = {
@@ -328,14 +334,22 @@ def clash(a, b):
     return False
 
 
+def is_test_source(path):
+    return "/tests/" in path.replace(os.sep, "/")
+
+
 def group(sources, info):
     groups = []
     for source in sources:
         s = info[source]
         if s["alone"]:
             continue
+        if is_test_source(source):
+            max_sources, max_lines = MAX_TEST_SOURCES, MAX_TEST_LINES
+        else:
+            max_sources, max_lines = MAX_SOURCES, MAX_LINES
         for g in groups:
-            if len(g["sources"]) >= MAX_SOURCES or g["lines"] + s["lines"] > MAX_LINES:
+            if len(g["sources"]) >= max_sources or g["lines"] + s["lines"] > max_lines:
                 continue
             # Using-directives reach the sources after theirs: only sources
             # with the same ones follow each other.
