@@ -245,62 +245,26 @@ TEST_F(TownLoadTest, TheHomeTownGetsEveryTowerAndGivesBackOnlyWhatStandsOnTheirS
     EXPECT_EQ(ElementIds().size(), 6u) << "no second south tower";
 }
 
-// A town file with a record no town has (a bit flipped in "groundmap"'s
-// name) is damaged, also without a check file: it is kept aside as it was and
-// the town goes on with the elements it read.
-TEST_F(TownLoadTest, ATownWithARecordNoTownHasIsKeptAsideAndItsElementsStay) {
-    const std::string path = kesto::System::GetUserFolder("gamemap1");
-    WriteTown(path, kHomeTown);
-    tamsa::RecordDB town(path);
-    ASSERT_EQ(town.Load(), 1);
-    tamsa::RecordDB damaged;
-    damaged.Set("gamemap", town.Get("gamemap"));
-    tamsa::Record ground(tamsa::Record::TYPE_BLOB);
-    const std::uint8_t expansions[] = {0, 0, 0, 0};
-    ground.SetBlob(expansions, sizeof expansions);
-    damaged.Set("groundmaq", ground);
-    std::vector<std::uint8_t> bytes;
-    ASSERT_TRUE(damaged.ToFileBytes(bytes));
-    kesto::stream::RemoveFile(path + kesto::stream::kCheckSuffix);
-    ASSERT_TRUE(kesto::stream::WriteFileAtomically(path, bytes.data(), bytes.size()));
-    game::save::TakeKeptAsideSaves();
-
-    Load("gamemap1", 1);
-    EXPECT_EQ(ElementIds().size(), 6u) << "the elements read stay";
-    EXPECT_EQ(game::save::TakeKeptAsideSaves(), (std::vector<std::string>{path + ".damaged"}));
-    std::string kept;
-    ASSERT_TRUE(kesto::stream::ReadWholeFile(path + ".damaged", kept));
-    EXPECT_EQ(kept, std::string(bytes.begin(), bytes.end()));
-
-    // The town saved next is a new file, and reads as a town.
-    ASSERT_TRUE(m_map->SaveMap());
-    Load("gamemap1", 1);
-    EXPECT_EQ(ElementIds().size(), 6u);
-    EXPECT_TRUE(game::save::TakeKeptAsideSaves().empty());
-}
-
-// A town record whose last element is cut, or with bytes after its last
-// element, without a check file: kept aside as it was, and the elements
-// before the damage stay.
-TEST_F(TownLoadTest, ATownRecordThatDoesNotReadWholeIsKeptAsideAndWhatReadStays) {
+// A damaged town file without a check file: kept aside as it was, the town
+// goes on with the elements it read, and the town saved next is a new file
+// that reads as a town.
+TEST_F(TownLoadTest, ADamagedTownIsKeptAsideAndTheElementsReadStay) {
     const std::string path = kesto::System::GetUserFolder("gamemap1");
     WriteTown(path, kHomeTown);
     tamsa::RecordDB town(path);
     ASSERT_EQ(town.Load(), 1);
     const tamsa::Record::Blob good = town.Get("gamemap").GetBlob();
+    std::vector<std::uint8_t> trailing(good.begin(), good.end());
+    trailing.insert(trailing.end(), {0xFF, 0xFF, 0xFF, 0x7F, 0x01});
     const struct {
         const char* name;
         std::vector<std::uint8_t> blob;
+        const char* groundName;  // a bit flipped in "groundmap" names a record no town has
         std::size_t elements;
     } cases[] = {
-        {"last element cut", {good.begin(), good.end() - 3}, 5},
-        {"bytes after the last element",
-         [&] {
-             std::vector<std::uint8_t> b(good.begin(), good.end());
-             b.insert(b.end(), {0xFF, 0xFF, 0xFF, 0x7F, 0x01});
-             return b;
-         }(),
-         6},
+        {"a record no town has", {good.begin(), good.end()}, "groundmaq", 6},
+        {"last element cut", {good.begin(), good.end() - 3}, "groundmap", 5},
+        {"bytes after the last element", trailing, "groundmap", 6},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
@@ -308,7 +272,10 @@ TEST_F(TownLoadTest, ATownRecordThatDoesNotReadWholeIsKeptAsideAndWhatReadStays)
         tamsa::Record record;
         record.SetBlob(c.blob.data(), c.blob.size());
         damaged.Set("gamemap", record);
-        if (town.Has("groundmap")) damaged.Set("groundmap", town.Get("groundmap"));
+        tamsa::Record ground(tamsa::Record::TYPE_BLOB);
+        const std::uint8_t expansions[] = {0, 0, 0, 0};
+        ground.SetBlob(expansions, sizeof expansions);
+        damaged.Set(c.groundName, ground);
         std::vector<std::uint8_t> bytes;
         ASSERT_TRUE(damaged.ToFileBytes(bytes));
         kesto::stream::RemoveFile(path + kesto::stream::kCheckSuffix);
