@@ -296,7 +296,17 @@ void StartTracking(ovot::OnlineServices* online, bool loopbackServer) {
     std::fflush(stdout);
 }
 
-void NoReply(int, const std::string&, int, void*) {}
+// The online client's start has ended. Once it succeeded, the tracking
+// client connects to its server on the main loop's next pass: it may have
+// found the client still starting and would otherwise wait for its next try
+// (5 s on), longer than a short session lasts.
+void OnlineClientStarted(int, const std::string&, int result, void*) {
+    if (result != 0) return;
+    app::MainQueue().Post([] {
+        if (ovot::TrackingManager* tracking = ovot::TrackingManager::GetExisting())
+            tracking->UpdateConnectivity();
+    });
+}
 
 // The online-services client of --server (trusted through --ca-file): the
 // device login kept in the user folder's stores, the configurations cached
@@ -313,7 +323,7 @@ zephra::Zephra* MakeOnlineClient(const app::HostOptions& options, ovot::GameTrac
     zephra::Zephra* client = zephra::Zephra::GetInstance();
     tracking.onClientId = [client](const std::string& clientId) {
         if (client->IsInitializedOrInitializing()) return;
-        const int queued = client->Initialize(clientId, 1, &NoReply, nullptr);
+        const int queued = client->Initialize(clientId, 1, &OnlineClientStarted, nullptr);
         if (queued != 0) std::fprintf(stderr, "larkhollow: the online client did not start (%d)\n", queued);
     };
     return client;
