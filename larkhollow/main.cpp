@@ -438,7 +438,6 @@ int main(int argc, char** argv) {
             trackingOnline = std::make_unique<ovot::ZephraTrackingServices>(*client);
             onlineClient = std::make_unique<zephra::ZephraOnlineClient>(*client);
         }
-        StartTracking(trackingOnline.get(), serverNamed && loopbackServer);
         auto game = std::make_unique<Game>();
         townMap = std::make_unique<game::TownMapServices>(*game);
         townGui = std::make_unique<game::TownGuiServices>(*game);
@@ -521,13 +520,23 @@ int main(int argc, char** argv) {
         app::AddCameraHooks(services);
         petPhotos.SetGame(game.get(), &social->Client());
         services.postToMainLoop = [](std::function<void()> work) { app::MainQueue().Post(std::move(work)); };
-        services.onFirstFrame = [launched] {
+        // The first frame shown is the launch frame, or the first render when
+        // there was no launch frame; the line is printed once.
+        const auto firstShown = [launched, printed = std::make_shared<bool>(false)] {
+            if (std::exchange(*printed, true)) return;
             const auto ms = std::chrono::duration_cast<std::chrono::milliseconds>(
                 std::chrono::steady_clock::now() - launched);
             std::printf("larkhollow: first frame %lld ms after launch\n", static_cast<long long>(ms.count()));
             // At once, also into a file or pipe: a watcher waits for this line.
             std::fflush(stdout);
         };
+        // The tracking client's start writes and syncs its files: it waits
+        // for the launch frame, and comes before any part of the game tracks.
+        services.onLaunchFrame = [firstShown, &trackingOnline, serverNamed, loopbackServer](bool shown) {
+            if (shown) firstShown();
+            StartTracking(trackingOnline.get(), serverNamed && loopbackServer);
+        };
+        services.onFirstFrame = firstShown;
         AddShellHooks(services, keyboard);
         services.keyboard = &shellKeyboard;
         services.fileDownloads = &fileDownloads;

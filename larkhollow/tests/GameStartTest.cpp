@@ -1,4 +1,5 @@
-// The program's game object on the headless host: a cold start runs the whole
+// The program's game object on the headless host: a cold start shows the
+// splash picture before the rest of the start-up loads, runs the whole
 // start-up, shows the splash, writes the first-start marker, and tears down
 // with nothing left behind (the sanitizer checks the leaks at exit).
 
@@ -128,6 +129,80 @@ TEST(GameStart, AHeadlessColdStartShowsTheSplashAndMarksTheFirstStart) {
     ASSERT_EQ(1, settings.Load());
     EXPECT_EQ(tamsa::Record::TYPE_INT, settings.Get("LaunchedFirstTime").GetType());
     EXPECT_EQ(0, settings.Get("LaunchedFirstTime").GetInt(-1));
+}
+
+// The pixels of a PNG screenshot (RGB or RGBA as written), empty when it does not read.
+std::vector<unsigned char> ShotPixels(const std::string& path, int& width, int& height, int& channels) {
+    std::ifstream file(path, std::ios::binary);
+    const std::vector<unsigned char> png((std::istreambuf_iterator<char>(file)),
+                                         std::istreambuf_iterator<char>());
+    unsigned char* pixels =
+        LarkImageDecode(png.data(), static_cast<int>(png.size()), &width, &height, &channels);
+    if (pixels == nullptr) return {};
+    std::vector<unsigned char> kept(pixels, pixels + static_cast<std::size_t>(width) * height * channels);
+    LarkImageFree(pixels);
+    return kept;
+}
+
+TEST(GameStart, TheLaunchFrameShowsTheSplashPictureBeforeTheRestLoads) {
+    const kesto_test::TempDir dir;
+    const std::string user = dir / "user";
+    // The frame shown when the first refresh starts (the launch frame), and
+    // at the end the splash screen's own first frame.
+    const std::string script = dir / "shots.txt";
+    std::ofstream(script) << "0 shot launch\n";
+    const std::string shot = dir / "splash.png";
+    struct AtLaunch {
+        int calls = 0;
+        bool shown = false;
+        bool stateShown = true;
+        bool tables = true;
+        bool fonts = true;
+        bool firstFrameBefore = true;
+    } launch;
+    bool firstFrame = false;
+    const app::ApplicationFactory factory = [&launch, &firstFrame] {
+        Game::Services services;
+        services.onLaunchFrame = [&launch, &firstFrame](bool shown) {
+            ++launch.calls;
+            launch.shown = shown;
+            launch.stateShown = Game::GetInstance()->GetCurrentState() != nullptr;
+            launch.tables = CTemplateManager::GetInstance() != nullptr &&
+                            !CTemplateManager::GetInstance()->GetItems().empty();
+            launch.fonts = game::FontMgr::HasInstance();
+            launch.firstFrameBefore = firstFrame;
+        };
+        services.onFirstFrame = [&firstFrame] { firstFrame = true; };
+        return larktest::WithServices(std::make_unique<Game>(), services);
+    };
+    ASSERT_EQ(0, larktest::RunInProcess(
+                     {"--headless", "--frames", "2", "--size", "960x640", "--screenshot", shot.c_str(),
+                      "--input", script.c_str(), "--user-dir", user.c_str(), "--data", LARK_DATA_DIR},
+                     factory));
+    EXPECT_EQ(1, launch.calls);
+    EXPECT_TRUE(launch.shown);
+    EXPECT_FALSE(launch.stateShown) << "no state exists yet";
+    EXPECT_FALSE(launch.tables) << "the tables load behind the launch frame";
+    EXPECT_FALSE(launch.fonts) << "the fonts load behind the launch frame";
+    EXPECT_FALSE(launch.firstFrameBefore);
+    EXPECT_TRUE(firstFrame) << "the splash screen still renders its own first frame";
+
+    int width1 = 0, height1 = 0, channels1 = 0, width2 = 0, height2 = 0, channels2 = 0;
+    const std::vector<unsigned char> shown = ShotPixels(dir / "launch.png", width1, height1, channels1);
+    const std::vector<unsigned char> splash = ShotPixels(shot, width2, height2, channels2);
+    ASSERT_FALSE(shown.empty());
+    ASSERT_EQ(960, width1);
+    ASSERT_EQ(640, height1);
+    ASSERT_GE(channels1, 3);
+    // The 3:2 screen shows the phone frame of the splash picture, not the
+    // black of a frame drawn before it.
+    const int expected[3] = {0x9c, 0x4f, 0x2c};  // data/sprites/splash.json, frame 2
+    const unsigned char* p = shown.data() + (static_cast<std::size_t>(320) * width1 + 480) * channels1;
+    for (int k = 0; k < 3; ++k) EXPECT_NEAR(expected[k], p[k], 12) << "channel " << k;
+    EXPECT_EQ(width1, width2);
+    EXPECT_EQ(height1, height2);
+    EXPECT_EQ(channels1, channels2);
+    EXPECT_TRUE(shown == splash) << "the launch frame is the splash screen's first frame, pixel for pixel";
 }
 
 }  // namespace
