@@ -25,6 +25,7 @@
 #include "game/player/GameConfig.h"
 #include "game/states/GS_Splash.h"
 #include "larkhollow/tests/HeadlessRun.h"
+#include "larkhollow/tests/Screenshot.h"
 #include "master_libs/Kesto/testing/TempDir.h"
 
 namespace {
@@ -131,17 +132,10 @@ TEST(GameStart, AHeadlessColdStartShowsTheSplashAndMarksTheFirstStart) {
     EXPECT_EQ(0, settings.Get("LaunchedFirstTime").GetInt(-1));
 }
 
-// The pixels of a PNG screenshot (RGB or RGBA as written), empty when it does not read.
-std::vector<unsigned char> ShotPixels(const std::string& path, int& width, int& height, int& channels) {
+// A file's bytes, empty when it does not read.
+std::string FileBytes(const std::string& path) {
     std::ifstream file(path, std::ios::binary);
-    const std::vector<unsigned char> png((std::istreambuf_iterator<char>(file)),
-                                         std::istreambuf_iterator<char>());
-    unsigned char* pixels =
-        LarkImageDecode(png.data(), static_cast<int>(png.size()), &width, &height, &channels);
-    if (pixels == nullptr) return {};
-    std::vector<unsigned char> kept(pixels, pixels + static_cast<std::size_t>(width) * height * channels);
-    LarkImageFree(pixels);
-    return kept;
+    return {std::istreambuf_iterator<char>(file), std::istreambuf_iterator<char>()};
 }
 
 TEST(GameStart, TheLaunchFrameShowsTheSplashPictureBeforeTheRestLoads) {
@@ -187,22 +181,17 @@ TEST(GameStart, TheLaunchFrameShowsTheSplashPictureBeforeTheRestLoads) {
     EXPECT_FALSE(launch.firstFrameBefore);
     EXPECT_TRUE(firstFrame) << "the splash screen still renders its own first frame";
 
-    int width1 = 0, height1 = 0, channels1 = 0, width2 = 0, height2 = 0, channels2 = 0;
-    const std::vector<unsigned char> shown = ShotPixels(dir / "launch.png", width1, height1, channels1);
-    const std::vector<unsigned char> splash = ShotPixels(shot, width2, height2, channels2);
-    ASSERT_FALSE(shown.empty());
-    ASSERT_EQ(960, width1);
-    ASSERT_EQ(640, height1);
-    ASSERT_GE(channels1, 3);
     // The 3:2 screen shows the phone frame of the splash picture, not the
     // black of a frame drawn before it.
-    const int expected[3] = {0x9c, 0x4f, 0x2c};  // data/sprites/splash.json, frame 2
-    const unsigned char* p = shown.data() + (static_cast<std::size_t>(320) * width1 + 480) * channels1;
-    for (int k = 0; k < 3; ++k) EXPECT_NEAR(expected[k], p[k], 12) << "channel " << k;
-    EXPECT_EQ(width1, width2);
-    EXPECT_EQ(height1, height2);
-    EXPECT_EQ(channels1, channels2);
-    EXPECT_TRUE(shown == splash) << "the launch frame is the splash screen's first frame, pixel for pixel";
+    const larktest::Shot launched(dir / "launch.png");
+    ASSERT_TRUE(launched.Valid());
+    ASSERT_EQ(960, launched.width);
+    ASSERT_EQ(640, launched.height);
+    EXPECT_TRUE(launched.Near(480, 320, {0x9c, 0x4f, 0x2c}));  // data/sprites/splash.json, frame 2
+    const std::string launchBytes = FileBytes(dir / "launch.png");
+    EXPECT_FALSE(launchBytes.empty());
+    EXPECT_TRUE(launchBytes == FileBytes(shot))
+        << "the launch frame is the splash screen's first frame, byte for byte";
 }
 
 }  // namespace
