@@ -252,13 +252,12 @@ bool FrameDriver::SetupGraphicsContext() {
     gl::Finish();
     m_platform.PresentRenderbuffer(s.framebuffer, s.width, s.height);
 
+    // The black frame shown stays in the framebuffer (only frames the engine
+    // presents are discarded): it need not be cleared again for the first one.
     gl::BindFramebuffer(gl::FRAMEBUFFER, s.framebuffer);
     if (gl::CheckFramebufferStatus(gl::FRAMEBUFFER) != gl::FRAMEBUFFER_COMPLETE) {
         kesto::LogLine(kesto::LogLevel::kWarning, "Bad Buffer 1");
     }
-    gl::Clear(gl::COLOR_BUFFER_BIT);
-    gl::Flush();
-    gl::Finish();
 
     ResolveResourceFolder();
     CreateFrameworkCore();

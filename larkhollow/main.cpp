@@ -296,7 +296,17 @@ void StartTracking(ovot::OnlineServices* online, bool loopbackServer) {
     std::fflush(stdout);
 }
 
-void NoReply(int, const std::string&, int, void*) {}
+// The online client's start has ended. Once it succeeded, the tracking
+// client connects to its server on the main loop's next pass: it may have
+// found the client still starting and would otherwise wait for its next try
+// (5 s on), longer than a short session lasts.
+void OnlineClientStarted(int, const std::string&, int result, void*) {
+    if (result != 0) return;
+    app::MainQueue().Post([] {
+        if (ovot::TrackingManager* tracking = ovot::TrackingManager::GetExisting())
+            tracking->UpdateConnectivity();
+    });
+}
 
 // The online-services client of --server (trusted through --ca-file): the
 // device login kept in the user folder's stores, the configurations cached
@@ -313,7 +323,7 @@ zephra::Zephra* MakeOnlineClient(const app::HostOptions& options, ovot::GameTrac
     zephra::Zephra* client = zephra::Zephra::GetInstance();
     tracking.onClientId = [client](const std::string& clientId) {
         if (client->IsInitializedOrInitializing()) return;
-        const int queued = client->Initialize(clientId, 1, &NoReply, nullptr);
+        const int queued = client->Initialize(clientId, 1, &OnlineClientStarted, nullptr);
         if (queued != 0) std::fprintf(stderr, "larkhollow: the online client did not start (%d)\n", queued);
     };
     return client;
@@ -428,7 +438,6 @@ int main(int argc, char** argv) {
             trackingOnline = std::make_unique<ovot::ZephraTrackingServices>(*client);
             onlineClient = std::make_unique<zephra::ZephraOnlineClient>(*client);
         }
-        StartTracking(trackingOnline.get(), serverNamed && loopbackServer);
         auto game = std::make_unique<Game>();
         townMap = std::make_unique<game::TownMapServices>(*game);
         townGui = std::make_unique<game::TownGuiServices>(*game);
@@ -511,13 +520,23 @@ int main(int argc, char** argv) {
         app::AddCameraHooks(services);
         petPhotos.SetGame(game.get(), &social->Client());
         services.postToMainLoop = [](std::function<void()> work) { app::MainQueue().Post(std::move(work)); };
-        services.onFirstFrame = [launched] {
+        // The first frame shown is the launch frame, or the first render when
+        // there was no launch frame; the line is printed once.
+        const auto firstShown = [launched, printed = std::make_shared<bool>(false)] {
+            if (std::exchange(*printed, true)) return;
             const auto ms = std::chrono::duration_cast<std::chrono::milliseconds>(
                 std::chrono::steady_clock::now() - launched);
             std::printf("larkhollow: first frame %lld ms after launch\n", static_cast<long long>(ms.count()));
             // At once, also into a file or pipe: a watcher waits for this line.
             std::fflush(stdout);
         };
+        // The tracking client's start writes and syncs its files: it waits
+        // for the launch frame, and comes before any part of the game tracks.
+        services.onLaunchFrame = [firstShown, &trackingOnline, serverNamed, loopbackServer](bool shown) {
+            if (shown) firstShown();
+            StartTracking(trackingOnline.get(), serverNamed && loopbackServer);
+        };
+        services.onFirstFrame = firstShown;
         AddShellHooks(services, keyboard);
         services.keyboard = &shellKeyboard;
         services.fileDownloads = &fileDownloads;

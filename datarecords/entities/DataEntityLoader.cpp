@@ -10,6 +10,7 @@
 #include "master_libs/Kesto/System.h"
 #include "master_libs/Kesto/core/String.h"
 #include "master_libs/Kesto/stream/IStream.h"
+#include "master_libs/Kesto/stream/IStreamFactory.h"
 #include "master_libs/Kesto/stream/StreamManager.h"
 
 namespace {
@@ -30,9 +31,41 @@ const kesto::String& DataEntityLoader::MainGroup() {
     return kesto::stream::StreamManager::GetMainGroup();
 }
 
+namespace {
+
+// A line per file, which most sinks drop: formatted on the stack, and not at
+// all when the default sink would not show it.
+void LogKept(const kesto::String& group, const kesto::String& name, int added) {
+    if (g_logSink == &DebugSink && !kesto::LogShows(kesto::LogLevel::kInfo)) return;
+    const auto format = [&](char* to, size_t room) {
+        return std::snprintf(to, room, "%s (%s): %d records kept", name.c_str(), group.c_str(), added);
+    };
+    char line[256];
+    const int length = format(line, sizeof line);
+    if (length >= static_cast<int>(sizeof line)) {
+        std::string longer(static_cast<size_t>(length), '\0');
+        format(longer.data(), longer.size() + 1);
+        g_logSink(longer.c_str());
+    } else if (length >= 0) {
+        g_logSink(line);
+    }
+}
+
+}  // namespace
+
 int DataEntityLoader::LoadFile(const kesto::String& group, const kesto::String& name,
                                const std::function<Kept(IRecordInput&)>& read) {
     kesto::stream::StreamManager& streams = kesto::stream::StreamManager::GetInstance();
+    // A small file arrives whole in one read; others through their stream.
+    kesto::stream::WholeFile whole;
+    const kesto::stream::WholeRead got = streams.ReadWhole(group, name, whole);
+    if (got == kesto::stream::WholeRead::kNotHere || got == kesto::stream::WholeRead::kFailed) return -1;
+    if (got == kesto::stream::WholeRead::kRead) {
+        CRecordBufferInput input(whole.bytes.get(), static_cast<int>(whole.size));
+        const Kept kept = read(input);
+        LogKept(group, name, kept.added);
+        return kept.size;
+    }
     kesto::stream::IStream* stream = streams.Open(group, name);
     if (stream == nullptr) return -1;
     stream->Start();
@@ -51,20 +84,7 @@ int DataEntityLoader::LoadFile(const kesto::String& group, const kesto::String& 
             DataStreamReader input(*stream);
             kept = read(input);
         }
-        // Formatted on the stack: a line per file, which most sinks drop.
-        const auto format = [&](char* to, size_t room) {
-            return std::snprintf(to, room, "%s (%s): %d records kept", name.c_str(), group.c_str(),
-                                 kept.added);
-        };
-        char line[256];
-        const int length = format(line, sizeof line);
-        if (length >= static_cast<int>(sizeof line)) {
-            std::string longer(static_cast<size_t>(length), '\0');
-            format(longer.data(), longer.size() + 1);
-            g_logSink(longer.c_str());
-        } else if (length >= 0) {
-            g_logSink(line);
-        }
+        LogKept(group, name, kept.added);
         result = kept.size;
     }
     stream->Finish();

@@ -11,6 +11,7 @@
 #include <cstdlib>
 #include <cstring>
 #include <thread>
+#include <utility>
 
 #include "datarecords/entities/AchievementManager.h"
 #include "datarecords/entities/DLCTemplateManager.h"
@@ -69,6 +70,7 @@
 #include "game/core/graphics/LevelRecord.h"
 #include "game/core/graphics/PictureSprite.h"
 #include "game/core/graphics/QuadBatch.h"
+#include "game/core/graphics/SpriteCache.h"
 #include "game/core/graphics/SpriteMgr.h"
 #include "game/core/input/SoundMgr.h"
 #include "game/core/input/SoundServices.h"
@@ -160,6 +162,7 @@
 #include "game/quests/QuestTownProgress.h"
 #include "game/rewards/FlyingIconManager.h"
 #include "game/states/CompositeGameState.h"
+#include "game/states/CoverPicture.h"
 #include "game/states/DialogueStates.h"
 #include "game/states/GS_BuyElementState.h"
 #include "game/states/GS_LangSelection.h"
@@ -209,6 +212,26 @@
 using game::DLC::PackManager;
 
 namespace {
+
+// A screen's class from its aspect: under 1.4 a tablet's, from 1.6 a wide
+// phone's, the 3:2 phone's between.
+struct ScreenShape {
+    bool tablet = false;
+    bool phone32 = false;
+    bool wide = false;
+};
+
+ScreenShape ShapeOf(float w, float h) {
+    const float aspect = h > 0.0f ? w / h : 0.0f;
+    const bool tablet = aspect < 1.4f;
+    return {tablet, !tablet && aspect < 1.6f, aspect >= 1.6f};
+}
+
+// The frame of the full-screen pictures for a screen class.
+std::int32_t ScreenTypeOf(const ScreenShape& shape) {
+    if (shape.tablet) return game::kScreenTablet;
+    return shape.wide ? game::kScreenWidePhone : game::kScreenPhone;
+}
 
 template <class TManager>
 void LoadTable(PackManager& packs, const std::string& file) {
@@ -1240,6 +1263,8 @@ const std::vector<Game::Part>& Game::GetParts() {
     static const std::vector<Part> parts = {
         // The start-up.
         {"resource folders", P::kStartUp, P::kRun, [](Game& g) { g.RegisterResourceFolders(); }, nullptr},
+        // As soon as the title picture can be drawn: the rest loads behind it.
+        {"launch frame", P::kStartUp, P::kRun, [](Game& g) { g.ShowLaunchFrame(); }, nullptr},
         // Before anything reads game time: the game's clock takes its ratio from it.
         {"game config", P::kStartUp, P::kRun, [](Game& g) { g.m_clock.UseConfig(CGameConfig::CreateInstance()); },
          [](Game& g) {
@@ -1645,10 +1670,10 @@ void Game::ClassifyScreen() {
 void Game::ClassifyScreen(float w, float h) {
     const float scale = w * 0.0020833334f;
     isHighRes = scale > 1.3f;
-    const float aspect = h > 0.0f ? w / h : 0.0f;
-    isTablet = aspect < 1.4f;
-    isPhone32 = !isTablet && aspect < 1.6f;
-    isWide = aspect >= 1.6f;
+    const ScreenShape shape = ShapeOf(w, h);
+    isTablet = shape.tablet;
+    isPhone32 = shape.phone32;
+    isWide = shape.wide;
     UpdateScreenLayoutTables();
     screenWidth = w;
     screenHeight = h;
@@ -1676,8 +1701,40 @@ void Game::UpdateScreenLayoutTables() {
 }
 
 std::int32_t Game::GetScreenType() const {
-    if (isTablet) return game::kScreenTablet;
-    return isWide ? game::kScreenWidePhone : game::kScreenPhone;
+    return ScreenTypeOf(ScreenShape{isTablet, isPhone32, isWide});
+}
+
+void Game::ShowLaunchFrame() {
+    const auto shown = [this](bool picture) {
+        if (m_services.onLaunchFrame) m_services.onLaunchFrame(picture);
+    };
+    kesto::video::Driver* driver = kesto::System::GetDriver();
+    SystemImpl* system = kesto::System::GetImpl();
+    if (driver == nullptr || system == nullptr) return shown(false);
+    const kesto::core::Recti& viewport = driver->GetViewport();
+    const auto w = static_cast<float>(viewport.max.x - viewport.min.x);
+    const auto h = static_cast<float>(viewport.max.y - viewport.min.y);
+    kesto::Pellis::Sprite* picture =
+        game::SpriteCache::GetInstance()->GetSpriteDefault(kesto::String(game::GS_Splash::kPictureFile));
+    if (picture == nullptr) return shown(false);
+    // Placed and painted as the splash screen does it: the splash's own
+    // first frame shows the same picture again.
+    const ScreenShape shape = ShapeOf(w, h);
+    const std::int32_t frame = ScreenTypeOf(shape);
+    const game::CoverPlacement place = game::PlaceToCover(*picture, frame, w, h, shape.wide);
+    kesto::Pellis::Sprite::InitBatch();
+    const auto paint = [driver, picture, frame, place] {
+        driver->BeginFrame();
+        game::GS_Splash::PaintPicture(*picture, frame, place);
+        kesto::Pellis::Sprite::FlushBatch();
+        driver->EndFrame();
+    };
+    paint();
+    system->Present();
+    shown(true);
+    // A shown frame's contents are discarded; the first frame presents what
+    // is drawn before it, so the picture is drawn again for it.
+    paint();
 }
 
 bool Game::HasFreeSpace(std::uint64_t bytes) {

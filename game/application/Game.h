@@ -163,6 +163,11 @@ public:
         std::function<game::GameState*()> makeLanguageSelection;
         // Called once, when the first frame has rendered (the program times its start).
         std::function<void()> onFirstFrame;
+        // Called once at the start-up, when the launch frame (the title
+        // picture shown before the rest of the start-up loads) has been shown,
+        // or with `shown` false when there was no driver or picture for it;
+        // the program starts there what its first frame need not wait for.
+        std::function<void(bool shown)> onLaunchFrame;
         // Called each time the player's own or a visited town is shown (not
         // the intro story's town).
         std::function<void()> onTownShown;
@@ -380,6 +385,10 @@ public:
     // `h` when given).
     void ClassifyScreen();
     void ClassifyScreen(float w, float h);
+    // The title picture over the whole screen, drawn and shown before the
+    // rest of the start-up loads behind it (the program's first frame), then
+    // the launch hook; nothing is drawn when there is no driver or picture.
+    void ShowLaunchFrame();
     // The windows that have a tablet and a phone layout pick theirs.
     void UpdateScreenLayoutTables();
     // `isLowMemory` from the device's physical memory (unknown: low).

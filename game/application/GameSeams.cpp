@@ -42,6 +42,7 @@ std::vector<Game::Seam> Game::ListSeams() const {
         // Unset, the game's own language selection state is made.
         {"hooks.makeLanguageSelection", true},
         {"hooks.onFirstFrame", static_cast<bool>(s.onFirstFrame)},
+        {"hooks.onLaunchFrame", static_cast<bool>(s.onLaunchFrame)},
         {"hooks.postToMainLoop", static_cast<bool>(s.postToMainLoop)},
         {"hooks.createKeyboard", static_cast<bool>(s.createKeyboard)},
         {"hooks.hideKeyboardForPause", static_cast<bool>(s.hideKeyboardForPause)},

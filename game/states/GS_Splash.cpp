@@ -1,6 +1,5 @@
 #include "game/states/GS_Splash.h"
 
-#include <algorithm>
 #include <string>
 
 #include "game/contracts/GameHost.h"
@@ -14,7 +13,6 @@
 #include "game/gui/GUIStack.h"
 #include "game/gui/NativePopupMgr.h"
 #include "game/states/GameStateMachine.h"
-#include "master_libs/Kesto/core/Rect.h"
 #include "master_libs/Pellis/Sprite.h"
 
 namespace game {
@@ -28,24 +26,20 @@ std::string Text(const char* key) {
 
 }  // namespace
 
+void GS_Splash::PaintPicture(kesto::Pellis::Sprite& picture, std::int32_t frame,
+                             const CoverPlacement& place) {
+    picture.SetScale(place.scale);
+    picture.PaintFrame(frame, place.x, place.y, 0);
+}
+
 GS_Splash::GS_Splash(IGameHost& host, std::int32_t mode)
     : TouchReceiver(false), m_mode(mode), m_touchDispatcher(this) {
     m_picture = SpriteCache::GetInstance()->GetSpriteDefault(kesto::String(kPictureFile));
     m_pictureFrame = host.GetScreenType();
     if (m_picture == nullptr) return;
     m_picture->Grab();
-
-    // Cover the screen; wide screens keep the bottom edge in view.
-    kesto::core::Rectf frame;
-    m_picture->GetFrameRect(frame, m_pictureFrame, 0.0f, 0.0f, 0, 0.0f, 0.0f);
-    const float width = frame.GetWidth();
-    const float height = frame.max.y - frame.min.y;
-    if (width <= 0.0f || height <= 0.0f) return;
-    const float screenWidth = host.GetScreenWidth();
-    const float screenHeight = host.GetScreenHeight();
-    m_scale = std::max(screenWidth / width, screenHeight / height);
-    m_x = (screenWidth - width * m_scale) / 2.0f;
-    m_y = host.IsWideScreen() ? screenHeight - height * m_scale : (screenHeight - height * m_scale) / 2.0f;
+    m_place = PlaceToCover(*m_picture, m_pictureFrame, host.GetScreenWidth(), host.GetScreenHeight(),
+                           host.IsWideScreen());
 }
 
 GS_Splash::~GS_Splash() {
@@ -72,9 +66,7 @@ void GS_Splash::UpdateState() {
 }
 
 void GS_Splash::RenderState() {
-    if (m_picture == nullptr) return;
-    m_picture->SetScale(m_scale);
-    m_picture->PaintFrame(m_pictureFrame, m_x, m_y, 0);
+    if (m_picture != nullptr) PaintPicture(*m_picture, m_pictureFrame, m_place);
 }
 
 TouchReceiver* GS_Splash::OnTouchPress(int, kesto::core::TVector2D<float>) {

@@ -10,6 +10,7 @@
 
 #include "game/core/input/TouchDispatcher.h"
 #include "game/core/input/TouchReceiver.h"
+#include "game/states/CoverPicture.h"
 #include "game/states/GameState.h"
 
 namespace kesto {
@@ -31,6 +32,9 @@ public:
 
     // The mode a language change starts the splash in (0: the first start).
     static constexpr std::int32_t kLanguageChangeMode = 2;
+
+    // Paints `frame` of the picture where `place` puts it, as the splash does.
+    static void PaintPicture(kesto::Pellis::Sprite& picture, std::int32_t frame, const CoverPlacement& place);
 
     // Takes the picture from the sprite cache (none when it cannot be loaded)
     // and fits the frame of `host`'s screen class to cover its screen.
@@ -58,18 +62,16 @@ public:
 
     kesto::Pellis::Sprite* GetPicture() const { return m_picture; }
     std::int32_t GetPictureFrame() const { return m_pictureFrame; }
-    float GetPictureX() const { return m_x; }
-    float GetPictureY() const { return m_y; }
-    float GetPictureScale() const { return m_scale; }
+    float GetPictureX() const { return m_place.x; }
+    float GetPictureY() const { return m_place.y; }
+    float GetPictureScale() const { return m_place.scale; }
     std::int32_t GetMode() const { return m_mode; }
 
 private:
     std::int32_t m_mode = 0;
     kesto::Pellis::Sprite* m_picture = nullptr;
     std::int32_t m_pictureFrame = 0;
-    float m_x = 0.0f;
-    float m_y = 0.0f;
-    float m_scale = 1.0f;
+    CoverPlacement m_place;
     TouchDispatcher m_touchDispatcher;
     bool m_proceeded = false;
 };

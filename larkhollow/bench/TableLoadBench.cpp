@@ -1,6 +1,7 @@
 // The game's table load against a plain read of the same files: the 73 loads
 // of the table catalogue from the generated data's base tables into their
-// managers (as the data load runs them, without its log lines), and each of
+// managers (as the data load runs them, logging to the default log at its
+// default level, which shows none of their lines), and each of
 // those files opened, read whole with read() and closed. The two alternate,
 // one pass each per round, so both see the same machine. It reports, per pass:
 //   load_us          the catalogue's loads;
@@ -60,15 +61,15 @@ long long ReadCatalogueFiles(std::vector<char>& buffer) {
     return total;
 }
 
-void NoLog(const char*) {}
-
 void BM_TableLoad(benchmark::State& state) {
     const kesto_test::TempDir dir;
     kesto_test::UserFolderShell shell(dir / "user/");
     kesto::System::SetShell(&shell);
     kesto::stream::StreamManager::ResetForTests();
     RegisterGameEntityReaders();
-    DataEntityLoader::SetLogSink(&NoLog);
+    DataEntityLoader::SetLogSink(nullptr);
+    const kesto::LogLevel threshold = kesto::GetLogThreshold();
+    kesto::SetLogThreshold(kesto::LogLevel::kWarning);
     if (!kesto::stream::StreamManager::GetInstance().AddFolder(kesto::stream::StreamManager::GetMainGroup(),
                                                                kTables, "")) {
         state.SkipWithError("no generated tables");
@@ -106,7 +107,7 @@ void BM_TableLoad(benchmark::State& state) {
         }
     }
     Game::DestroyInstance();
-    DataEntityLoader::SetLogSink(nullptr);
+    kesto::SetLogThreshold(threshold);
     kesto::stream::StreamManager::ResetForTests();
     kesto::System::SetShell(nullptr);
     if (bytes <= 0) {

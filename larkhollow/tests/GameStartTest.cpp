@@ -1,4 +1,5 @@
-// The program's game object on the headless host: a cold start runs the whole
+// The program's game object on the headless host: a cold start shows the
+// splash picture before the rest of the start-up loads, runs the whole
 // start-up, shows the splash, writes the first-start marker, and tears down
 // with nothing left behind (the sanitizer checks the leaks at exit).
 
@@ -24,6 +25,7 @@
 #include "game/player/GameConfig.h"
 #include "game/states/GS_Splash.h"
 #include "larkhollow/tests/HeadlessRun.h"
+#include "larkhollow/tests/Screenshot.h"
 #include "master_libs/Kesto/testing/TempDir.h"
 
 namespace {
@@ -128,6 +130,68 @@ TEST(GameStart, AHeadlessColdStartShowsTheSplashAndMarksTheFirstStart) {
     ASSERT_EQ(1, settings.Load());
     EXPECT_EQ(tamsa::Record::TYPE_INT, settings.Get("LaunchedFirstTime").GetType());
     EXPECT_EQ(0, settings.Get("LaunchedFirstTime").GetInt(-1));
+}
+
+// A file's bytes, empty when it does not read.
+std::string FileBytes(const std::string& path) {
+    std::ifstream file(path, std::ios::binary);
+    return {std::istreambuf_iterator<char>(file), std::istreambuf_iterator<char>()};
+}
+
+TEST(GameStart, TheLaunchFrameShowsTheSplashPictureBeforeTheRestLoads) {
+    const kesto_test::TempDir dir;
+    const std::string user = dir / "user";
+    // The frame shown when the first refresh starts (the launch frame), and
+    // at the end the splash screen's own first frame.
+    const std::string script = dir / "shots.txt";
+    std::ofstream(script) << "0 shot launch\n";
+    const std::string shot = dir / "splash.png";
+    struct AtLaunch {
+        int calls = 0;
+        bool shown = false;
+        bool stateShown = true;
+        bool tables = true;
+        bool fonts = true;
+        bool firstFrameBefore = true;
+    } launch;
+    bool firstFrame = false;
+    const app::ApplicationFactory factory = [&launch, &firstFrame] {
+        Game::Services services;
+        services.onLaunchFrame = [&launch, &firstFrame](bool shown) {
+            ++launch.calls;
+            launch.shown = shown;
+            launch.stateShown = Game::GetInstance()->GetCurrentState() != nullptr;
+            launch.tables = CTemplateManager::GetInstance() != nullptr &&
+                            !CTemplateManager::GetInstance()->GetItems().empty();
+            launch.fonts = game::FontMgr::HasInstance();
+            launch.firstFrameBefore = firstFrame;
+        };
+        services.onFirstFrame = [&firstFrame] { firstFrame = true; };
+        return larktest::WithServices(std::make_unique<Game>(), services);
+    };
+    ASSERT_EQ(0, larktest::RunInProcess(
+                     {"--headless", "--frames", "2", "--size", "960x640", "--screenshot", shot.c_str(),
+                      "--input", script.c_str(), "--user-dir", user.c_str(), "--data", LARK_DATA_DIR},
+                     factory));
+    EXPECT_EQ(1, launch.calls);
+    EXPECT_TRUE(launch.shown);
+    EXPECT_FALSE(launch.stateShown) << "no state exists yet";
+    EXPECT_FALSE(launch.tables) << "the tables load behind the launch frame";
+    EXPECT_FALSE(launch.fonts) << "the fonts load behind the launch frame";
+    EXPECT_FALSE(launch.firstFrameBefore);
+    EXPECT_TRUE(firstFrame) << "the splash screen still renders its own first frame";
+
+    // The 3:2 screen shows the phone frame of the splash picture, not the
+    // black of a frame drawn before it.
+    const larktest::Shot launched(dir / "launch.png");
+    ASSERT_TRUE(launched.Valid());
+    ASSERT_EQ(960, launched.width);
+    ASSERT_EQ(640, launched.height);
+    EXPECT_TRUE(launched.Near(480, 320, {0x9c, 0x4f, 0x2c}));  // data/sprites/splash.json, frame 2
+    const std::string launchBytes = FileBytes(dir / "launch.png");
+    EXPECT_FALSE(launchBytes.empty());
+    EXPECT_TRUE(launchBytes == FileBytes(shot))
+        << "the launch frame is the splash screen's first frame, byte for byte";
 }
 
 }  // namespace

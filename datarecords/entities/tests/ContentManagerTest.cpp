@@ -3,6 +3,10 @@
 #include <gtest/gtest.h>
 
 #include <cstdio>
+#include <map>
+#include <memory>
+#include <string>
+#include <vector>
 
 #include "datarecords/entities/DataEntityLoader.h"
 #include "datarecords/entities/EntityFactory.h"
@@ -11,9 +15,12 @@
 #include "datarecords/entities/record/DataStreams.h"
 #include "datarecords/entities/record/EntityRecordHeader.h"
 #include "datarecords/entities/tests/EntityTestSupport.h"
+#include "master_libs/Kesto/System.h"
+#include "master_libs/Kesto/stream/MMapStream.h"
 #include "master_libs/Kesto/stream/MemLinkStream.h"
 #include "master_libs/Kesto/stream/MemoryStream.h"
 #include "master_libs/Kesto/stream/StreamManager.h"
+#include "master_libs/Kesto/testing/MemoryFiles.h"
 #include "master_libs/Kesto/testing/TempDir.h"
 
 namespace {
@@ -204,6 +211,77 @@ TEST_F(ContentManagerTest, TheLoaderKeepsWhatPrecedesADamagedRecordAndLogsEachFi
     EXPECT_EQ(g_loaderLog.back(), "wormlevel.data (" + longGroup + "): 4 records kept");
 
     DataEntityLoader::SetLogSink(nullptr);
+    kesto::stream::StreamManager::ResetForTests();
+}
+
+// A table loads the same whether it arrives whole in one read (a small file),
+// through a mapped stream (a file over the read limit) or through a stream
+// of another source (memory here, a packed library in the game).
+TEST_F(ContentManagerTest, ATableLoadsTheSameWholeMappedOrThroughAStream) {
+    Bytes small, large;
+    for (int id = 1; id <= 3000; ++id) {
+        CWormLevelEntity level;
+        level.SetId(id);
+        level.m_waveIds = {id, id + 1};
+        const Bytes record = WriteRecord(level, kHeadIdSave);
+        if (id <= 40) small.insert(small.end(), record.begin(), record.end());
+        large.insert(large.end(), record.begin(), record.end());
+    }
+    ASSERT_GT(large.size(), kesto::stream::MMapStream::kReadLimit);
+    const kesto_test::TempDir dir;
+    ASSERT_FALSE(dir.Put("small.data", small).empty());
+    ASSERT_FALSE(dir.Put("large.data", large).empty());
+    auto memory = std::make_shared<kestotest::MemoryFiles>();
+    memory->files[kesto::String("memory.data")] = large;
+
+    kesto::stream::StreamManager::ResetForTests();
+    const kesto::String group("loadertest");
+    kesto::stream::StreamManager& streams = kesto::stream::StreamManager::GetInstance();
+    ASSERT_TRUE(streams.AddFolder(group, dir.Path(), kesto::ci_string()));
+    streams.AddFactory(group, memory);
+    g_loaderLog.clear();
+    DataEntityLoader::SetLogSink(&RecordLoaderLine);
+    DataEntityLoader loader;
+    for (const char* name : {"small.data", "large.data", "memory.data"}) {
+        SCOPED_TRACE(name);
+        std::map<int, std::shared_ptr<CWormLevelEntity>> levels;
+        const int count = std::string(name) == "small.data" ? 40 : 3000;
+        EXPECT_EQ(loader.Load<CWormLevelEntity>(group, name, levels), count);
+        ASSERT_EQ(levels.size(), static_cast<size_t>(count));
+        EXPECT_EQ(levels.rbegin()->first, count);
+        EXPECT_EQ(levels.rbegin()->second->m_waveIds, (std::vector<int32_t>{count, count + 1}));
+        EXPECT_EQ(g_loaderLog.back(),
+                  std::string(name) + " (loadertest): " + std::to_string(count) + " records kept");
+    }
+    EXPECT_EQ(g_loaderLog.size(), 3u);
+    EXPECT_TRUE(memory->open.empty());  // every stream handed back
+    DataEntityLoader::SetLogSink(nullptr);
+    kesto::stream::StreamManager::ResetForTests();
+}
+
+// The default sink prints a file's line at the info level only: left out
+// when the log shows warnings and up, shown when it shows info.
+TEST_F(ContentManagerTest, TheDefaultLogShowsAFilesLineOnlyAtTheInfoLevel) {
+    const kesto_test::TempDir dir;
+    CWormLevelEntity level;
+    level.SetId(5);
+    ASSERT_FALSE(dir.Put("wormlevel.data", WriteRecord(level, kHeadIdSave)).empty());
+    kesto::stream::StreamManager::ResetForTests();
+    const kesto::String group("loadertest");
+    ASSERT_TRUE(kesto::stream::StreamManager::GetInstance().AddFolder(group, dir.Path(), kesto::ci_string()));
+    DataEntityLoader::SetLogSink(nullptr);
+    const kesto::LogLevel threshold = kesto::GetLogThreshold();
+    DataEntityLoader loader;
+    for (const kesto::LogLevel shown : {kesto::LogLevel::kWarning, kesto::LogLevel::kInfo}) {
+        kesto::SetLogThreshold(shown);
+        std::map<int, std::shared_ptr<CWormLevelEntity>> levels;
+        testing::internal::CaptureStderr();
+        EXPECT_EQ(loader.Load<CWormLevelEntity>(group, "wormlevel.data", levels), 1);
+        const std::string printed = testing::internal::GetCapturedStderr();
+        EXPECT_EQ(printed,
+                  shown == kesto::LogLevel::kInfo ? "wormlevel.data (loadertest): 1 records kept\n" : "");
+    }
+    kesto::SetLogThreshold(threshold);
     kesto::stream::StreamManager::ResetForTests();
 }
 

@@ -51,5 +51,17 @@ IStream* DirStreamFactory::Open(const String& name) {
     return stream;
 }
 
+WholeRead DirStreamFactory::ReadWhole(const String& name, WholeFile& out) {
+    std::string path;
+    {
+        std::lock_guard<std::mutex> lock(m_mutex);
+        // The table only ever grows, so the name stays listed once found.
+        if (m_table.find(name) == m_table.end()) return WholeRead::kNotHere;
+        path.reserve(m_path.size() + name.length());
+        path.append(m_path.c_str()).append(name.c_str());
+    }
+    return MMapStream::ReadSmallFile(std::move(path), out);
+}
+
 }  // namespace stream
 }  // namespace kesto

@@ -14,6 +14,9 @@ public:
     DirStreamFactory(const ci_string& path, const ci_string& extension);
 
     IStream* Open(const String& name) override;
+    // A listed file of up to MMapStream::kReadLimit bytes in one read; a
+    // larger one is kAsStream.
+    WholeRead ReadWhole(const String& name, WholeFile& out) override;
     // Adds names of files that appeared since the last listing.
     void Refresh() override;
     ci_string GetPath() const override { return m_path; }

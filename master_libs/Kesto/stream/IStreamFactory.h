@@ -16,6 +16,20 @@ namespace stream {
 
 class IStream;
 
+// A file's bytes read whole, in one go.
+struct WholeFile {
+    std::unique_ptr<uint8_t[]> bytes;
+    uint32_t size = 0;
+};
+
+// What ReadWhole did with a name.
+enum class WholeRead {
+    kNotHere,   // this source does not serve the name
+    kFailed,    // it does, but Open would give null or a stream that does not start
+    kRead,      // the bytes are in the WholeFile
+    kAsStream,  // it does: read it through Open (a large file, a packed entry)
+};
+
 class IStreamFactory {
 public:
     virtual ~IStreamFactory() = default;
@@ -34,6 +48,10 @@ public:
     virtual ci_string GetPath() const = 0;
     virtual ci_string GetExtension() const = 0;
     virtual bool HasFile(const String& name) = 0;
+    // The whole of `name` when this source can hand it over at once, so a
+    // caller that wants all of a small file pays no stream; by default it
+    // never can (kAsStream or kNotHere).
+    virtual WholeRead ReadWhole(const String& name, WholeFile& out);
 
 protected:
     IStreamFactory() = default;

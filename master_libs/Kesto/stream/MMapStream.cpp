@@ -9,6 +9,7 @@
 #include <cerrno>
 #include <cstring>
 
+#include "master_libs/Kesto/stream/IStreamFactory.h"
 #include "master_libs/Kesto/stream/StreamUtil.h"
 
 namespace kesto {
@@ -120,6 +121,27 @@ int MMapStream::TakeHeld(uint32_t& size) {
     }
     ::close(fd);
     return -1;
+}
+
+WholeRead MMapStream::ReadSmallFile(std::string path, WholeFile& out) {
+    LowerCaseFileName(path);
+    const int fd = OpenForReading(path);
+    if (fd < 0) return WholeRead::kFailed;
+    const uint32_t size = ServedSize(fd);
+    WholeRead result = WholeRead::kFailed;
+    if (size > kReadLimit) {
+        result = WholeRead::kAsStream;
+    } else if (size > 0) {
+        std::unique_ptr<uint8_t[]> bytes(new uint8_t[size]);  // not zeroed: the read fills it
+        const int64_t got = ReadAll(fd, bytes.get(), size);
+        if (got > 0) {
+            out.bytes = std::move(bytes);
+            out.size = static_cast<uint32_t>(got);
+            result = WholeRead::kRead;
+        }
+    }
+    ::close(fd);
+    return result;
 }
 
 void MMapStream::Start() {

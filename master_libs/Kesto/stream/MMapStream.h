@@ -15,6 +15,9 @@ struct stat;
 namespace kesto {
 namespace stream {
 
+struct WholeFile;
+enum class WholeRead;
+
 class MMapStream : public IStream {
 public:
     // The largest file read into memory rather than mapped.
@@ -45,6 +48,12 @@ public:
     // Start, a Finish, another Look or the destructor.
     bool Look();
     void SetName(const String& name) { m_name = name; }
+    // The file at `path` (its file-name part lower-cased, as a stream opens
+    // it) read whole with one open, fstat, read and close, when it is one
+    // Look accepts of at most kReadLimit bytes: kRead. kFailed when Look would
+    // refuse it or Start would serve nothing; kAsStream for a larger file,
+    // which a stream maps.
+    static WholeRead ReadSmallFile(std::string path, WholeFile& out);
 
     // The most descriptors Look keeps at once: streams looked at but not yet
     // started (a resource may hold one for long) never use up the process's.

@@ -30,6 +30,10 @@ std::shared_ptr<IStreamFactory> CreateStreamFactory(const std::string& path, con
     return std::make_shared<LibStreamFactory>(path, extension);
 }
 
+WholeRead IStreamFactory::ReadWhole(const String& name, WholeFile& /*out*/) {
+    return HasFile(name) ? WholeRead::kAsStream : WholeRead::kNotHere;
+}
+
 StreamManager& StreamManager::GetInstance() {
     // Never destroyed: streams and factories may be released during exit.
     static StreamManager* instance = new StreamManager();
@@ -84,6 +88,17 @@ IStream* StreamManager::Open(const String& group, const String& name) {
         if (factory->HasFile(name)) return factory->Open(name);
     }
     return nullptr;
+}
+
+WholeRead StreamManager::ReadWhole(const String& group, const String& name, WholeFile& out) {
+    std::lock_guard<std::mutex> lock(m_mutex);
+    auto found = m_groups.find(group);
+    if (found == m_groups.end()) return WholeRead::kNotHere;
+    for (const std::shared_ptr<IStreamFactory>& factory : found->second) {
+        const WholeRead read = factory->ReadWhole(name, out);
+        if (read != WholeRead::kNotHere) return read;
+    }
+    return WholeRead::kNotHere;
 }
 
 void StreamManager::Close(const String& group, IStream* stream) {

@@ -18,6 +18,8 @@ namespace stream {
 
 class IStream;
 class IStreamFactory;
+struct WholeFile;
+enum class WholeRead;
 
 class StreamManager {
 public:
@@ -38,6 +40,10 @@ public:
     bool AddFolder(const String& group, const std::string& path, const ci_string& extension);
     // A stream on `name` from the first factory of the group that has it, or null.
     IStream* Open(const String& group, const String& name);
+    // The whole of `name` from the first factory of the group that has it, as
+    // Open would choose it, read at once where that factory can
+    // (IStreamFactory::ReadWhole): kAsStream means Open it instead.
+    WholeRead ReadWhole(const String& group, const String& name, WholeFile& out);
     // Hands a stream back to the factory of the group that made it.
     void Close(const String& group, IStream* stream);
     // Registers a factory made elsewhere, after the group's existing ones.

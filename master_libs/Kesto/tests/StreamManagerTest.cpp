@@ -1,16 +1,21 @@
 #include <gtest/gtest.h>
+#include <sys/stat.h>
 
 #include <algorithm>
 #include <atomic>
 #include <filesystem>
+#include <functional>
+#include <memory>
 #include <string>
 #include <thread>
 #include <vector>
 
 #include "master_libs/Kesto/stream/DirStreamFactory.h"
 #include "master_libs/Kesto/stream/IStream.h"
+#include "master_libs/Kesto/stream/IStreamFactory.h"
 #include "master_libs/Kesto/stream/MMapStream.h"
 #include "master_libs/Kesto/stream/StreamManager.h"
+#include "master_libs/Kesto/testing/MemoryFiles.h"
 #include "master_libs/Kesto/testing/TempDir.h"
 
 namespace {
@@ -205,6 +210,115 @@ TEST_F(StreamManagerTest, OpenAndCloseFromSeveralThreads) {
     }
     for (std::thread& th : threads) th.join();
     EXPECT_EQ(good.load(), 200);
+}
+
+std::string WholeText(const kesto::stream::WholeFile& whole) {
+    return std::string(reinterpret_cast<const char*>(whole.bytes.get()), whole.size);
+}
+
+// A listed file read whole gives what a stream of the factory started on it
+// gives, and where a stream would give nothing, so does the whole read.
+TEST(DirStreamFactory, AWholeReadGivesWhatAStartedStreamWould) {
+    using kesto::stream::WholeRead;
+    const std::string limit(MMapStream::kReadLimit, 'l');
+    const std::string large(MMapStream::kReadLimit + 1, 'L');
+    struct Case {
+        const char* what;
+        std::function<void(const TempDir&)> change;  // after the folder is listed
+        WholeRead read;
+        std::string bytes;
+    } cases[] = {
+        {"small", [](const TempDir&) {}, WholeRead::kRead, "first"},
+        {"at the read limit", [&](const TempDir& d) { d.Put("t.bin", limit); }, WholeRead::kRead, limit},
+        {"over the read limit", [&](const TempDir& d) { d.Put("t.bin", large); }, WholeRead::kAsStream,
+         large},
+        {"emptied", [](const TempDir& d) { d.Put("t.bin", ""); }, WholeRead::kFailed, ""},
+        {"removed", [](const TempDir& d) { ASSERT_TRUE(d.Remove("t.bin")); }, WholeRead::kFailed, ""},
+        {"a folder in its place",
+         [](const TempDir& d) {
+             ASSERT_TRUE(d.Remove("t.bin"));
+             ASSERT_EQ(::mkdir((d / "t.bin").c_str(), 0700), 0);
+         },
+         WholeRead::kFailed, ""},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        TempDir dir;
+        dir.Put("t.bin", "first");
+        kesto::stream::DirStreamFactory factory(ci_string(dir.Path().c_str()), "");
+        c.change(dir);
+        kesto::stream::WholeFile whole;
+        EXPECT_EQ(factory.ReadWhole("T.BIN", whole), c.read);
+        EXPECT_EQ(WholeText(whole), c.read == WholeRead::kRead ? c.bytes : "");
+        IStream* s = factory.Open("t.bin");
+        if (c.read == WholeRead::kFailed) {
+            if (s != nullptr) {
+                s->Start();
+                EXPECT_FALSE(s->IsOpen());
+                s->Finish();
+            }
+        } else {
+            ASSERT_NE(s, nullptr);
+            EXPECT_EQ(ReadWhole(s), c.bytes);
+        }
+        if (s != nullptr) {
+            EXPECT_TRUE(factory.Close(s));
+        }
+    }
+
+    // Not listed, or listed under capitals (opened lower-cased, as a stream is).
+    TempDir dir;
+    dir.Put("Upper.txt", "u");
+    kesto::stream::DirStreamFactory factory(ci_string(dir.Path().c_str()), "");
+    kesto::stream::WholeFile whole;
+    EXPECT_EQ(factory.ReadWhole("other.txt", whole), WholeRead::kNotHere);
+    EXPECT_EQ(factory.ReadWhole("Upper.txt", whole), WholeRead::kFailed);
+    EXPECT_EQ(factory.Open("Upper.txt"), nullptr);
+}
+
+// The whole read asks the group's sources as Open does: the first that has
+// the name answers, even when it then cannot read it.
+TEST_F(StreamManagerTest, AWholeReadComesFromTheSourceOpenWouldUse) {
+    using kesto::stream::WholeRead;
+    TempDir first, second;
+    first.Put("shared.txt", "from first");
+    first.Put("gone.txt", "first, then removed");
+    second.Put("shared.txt", "from second");
+    second.Put("gone.txt", "from second");
+    second.Put("only.txt", "second only");
+    auto memory = std::make_shared<kestotest::MemoryFiles>();
+    const std::string packed = "in memory";
+    memory->files[String("packed.txt")] = std::vector<uint8_t>(packed.begin(), packed.end());
+    ASSERT_TRUE(manager.AddFolder("main", first.Path(), "*"));
+    manager.AddFactory("main", memory);
+    ASSERT_TRUE(manager.AddFolder("main", second.Path(), "*"));
+    ASSERT_TRUE(first.Remove("gone.txt"));
+
+    struct Case {
+        const char* group;
+        const char* name;
+        WholeRead read;
+        std::string bytes;
+    } cases[] = {
+        {"main", "SHARED.TXT", WholeRead::kRead, "from first"},
+        {"Main", "only.txt", WholeRead::kRead, "second only"},
+        {"main", "gone.txt", WholeRead::kFailed, ""},
+        {"main", "packed.txt", WholeRead::kAsStream, ""},
+        {"main", "none.txt", WholeRead::kNotHere, ""},
+        {"nogroup", "shared.txt", WholeRead::kNotHere, ""},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        kesto::stream::WholeFile whole;
+        EXPECT_EQ(manager.ReadWhole(c.group, c.name, whole), c.read);
+        EXPECT_EQ(WholeText(whole), c.bytes);
+        IStream* s = manager.Open(c.group, c.name);
+        EXPECT_EQ(s != nullptr, c.read == WholeRead::kRead || c.read == WholeRead::kAsStream);
+        if (s == nullptr) continue;
+        EXPECT_EQ(ReadWhole(s), c.read == WholeRead::kRead ? c.bytes : packed);
+        manager.Close(c.group, s);
+    }
+    EXPECT_TRUE(memory->open.empty());
 }
 
 }  // namespace
