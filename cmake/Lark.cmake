@@ -316,8 +316,23 @@ endif()
 # build's own optimization, and the sanitizers check unoptimized code as
 # fully as optimized.
 set(LARK_TEST_OPTIMIZE -O0 CACHE STRING "Optimization of the test sources (the libraries keep the build type's)")
+# The flags of test sources beyond the build's: LARK_TEST_OPTIMIZE, and in the
+# sanitizer build four UndefinedBehaviorSanitizer checks left out of the test
+# sources' own code: those on pointers and references (null, alignment, the
+# dynamic type of casts and member calls, pointer arithmetic's overflow).
+# Together they cost two fifths of a large test object's compile, a quarter of
+# its peak memory and half its size (the other checks, all kept, cost
+# nothing measurable), and in a test source they mostly watch the test bodies'
+# own use of fixtures. Every library and program source keeps every check
+# (though an inline function of a header the linker takes from a test object
+# runs that object's checks), AddressSanitizer stays on everywhere, and every
+# test binary links the runtime and stops on a report.
+set(LARK_TEST_COMPILE_OPTIONS ${LARK_TEST_OPTIMIZE})
+if(LARK_SANITIZE)
+  list(APPEND LARK_TEST_COMPILE_OPTIONS -fno-sanitize=null,alignment,vptr,pointer-overflow)
+endif()
 function(lark_test_sources target)
-  target_compile_options(${target} PRIVATE ${LARK_TEST_OPTIMIZE})
+  target_compile_options(${target} PRIVATE ${LARK_TEST_COMPILE_OPTIONS})
   # Made in the root CMakeLists.txt when tests are built.
   if(TARGET lark_gtest_pch)
     target_precompile_headers(${target} REUSE_FROM lark_gtest_pch)

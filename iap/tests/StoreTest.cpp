@@ -25,7 +25,7 @@ using iap_test::Front;
 using iap_test::Record;
 using platform::PaymentOutcome;
 
-std::string Canon(const std::string& json) {
+std::string StoreCanon(const std::string& json) {
     return ovwebtools::JsonReader(json).ToString();
 }
 
@@ -45,10 +45,10 @@ TEST(Store, TheRefreshGivesTheConfirmedCatalogue) {
      {"entry_id":"castle","item":"castle","quantity":1,"locale":"en_US","billing_methods":[{"type":"ios",
       "name":"ios","currency":"USD","currency_symbol":"$","price":9.95,"display_price":"US$ 9.95",
       "content_id":"castle"}]}]})";
-    EXPECT_EQ(Canon(f.Catalogue()), Canon(expected));
+    EXPECT_EQ(StoreCanon(f.Catalogue()), StoreCanon(expected));
     // The limits check got the catalogue and its answer was kept.
     ASSERT_EQ(f.script.Count("OVEcommCRMService.check_limitations"), 1u);
-    EXPECT_EQ(Canon(f.script.calls.back().second), Canon(expected));
+    EXPECT_EQ(StoreCanon(f.script.calls.back().second), StoreCanon(expected));
     EXPECT_FALSE(f.store.IsLimitationEnabled());
     f.script.limitationsEnabled = true;
     EXPECT_EQ(f.Refresh(), (std::vector<bool>{true}));
@@ -384,12 +384,13 @@ TEST(Store, EachCaseOfTheStore) {
                  iap::kOk);
              ASSERT_EQ(f.script.calls.size(), 2u);
              EXPECT_EQ(
-                 Canon(f.script.calls[0].second),
-                 Canon(
+                 StoreCanon(f.script.calls[0].second),
+                 StoreCanon(
                      R"({"item":{"id":1,"user_data":{"location":"iap_menu"}},"billing":{"type":"ios","name":"ios"}})"));
              EXPECT_EQ(
-                 Canon(f.script.calls[1].second),
-                 Canon(R"({"item":{"id":2,"user_data":{"k":"v"},"billing_methods":[{"type":"ios","name":"ios",
+                 StoreCanon(f.script.calls[1].second),
+                 StoreCanon(
+                     R"({"item":{"id":2,"user_data":{"k":"v"},"billing_methods":[{"type":"ios","name":"ios",
                                 "x":[1]},{}]},"billing":{"type":"ios","name":"ios","x":[1]}})"));
          }},
         {"transactions are popped in the order their results came",

@@ -36,7 +36,7 @@ using larktest::Shot;
 constexpr int kShotFrame = 401;
 constexpr int kFadedFrame = 500;
 constexpr int kBackFrame = 520;
-constexpr int kFrames = 530;
+constexpr int kAdvisorRunFrames = 530;
 // The page and the advisor of the tutorial layout (data/gui/level90.json)
 // at the bottom of a 960 x 640 screen.
 constexpr const char* kScript =
@@ -101,7 +101,7 @@ TEST(AdvisorRun, AStepThreePlayerSeesTheAdvisorsPageOverTheTownWhichWaitsAfterIt
     const std::string pageShot = std::string(LARK_SHOT_DIR) + "/advisor.png";
     const std::string script = dir / "input.txt";
     std::ofstream(script) << kScript;
-    ASSERT_EQ(0, larktest::RunScripted(kFrames, 16, shot, user, LARK_DATA_DIR, script, [] {
+    ASSERT_EQ(0, larktest::RunScripted(kAdvisorRunFrames, 16, shot, user, LARK_DATA_DIR, script, [] {
                   return larktest::WithServices(std::make_unique<AdvisorGame>());
               }));
     ASSERT_TRUE(AdvisorGame::inTown) << "the own town did not show by frame " << kShotFrame;

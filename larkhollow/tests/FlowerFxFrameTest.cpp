@@ -30,8 +30,8 @@ namespace {
 
 using kesto::core::Vector2f;
 
-constexpr int kWidth = larktest::kTownFrameWidth;
-constexpr int kHeight = larktest::kTownFrameHeight;
+constexpr int kFlowerFxFrameWidth = larktest::kTownFrameWidth;
+constexpr int kFlowerFxFrameHeight = larktest::kTownFrameHeight;
 
 // data/sprites/flower_fx.json: light blues, red well below green and blue.
 bool FxBlue(const unsigned char* p) {
@@ -49,10 +49,10 @@ struct FlowerRun {
 int CountAround(const std::vector<unsigned char>& rgba, const Vector2f& at, int half) {
     int n = 0;
     for (int y = std::max(0, static_cast<int>(at.y) - half);
-         y < std::min(kHeight, static_cast<int>(at.y) + half); ++y)
+         y < std::min(kFlowerFxFrameHeight, static_cast<int>(at.y) + half); ++y)
         for (int x = std::max(0, static_cast<int>(at.x) - half);
-             x < std::min(kWidth, static_cast<int>(at.x) + half); ++x)
-            n += FxBlue(&rgba[(static_cast<std::size_t>(y) * kWidth + x) * 4]) ? 1 : 0;
+             x < std::min(kFlowerFxFrameWidth, static_cast<int>(at.x) + half); ++x)
+            n += FxBlue(&rgba[(static_cast<std::size_t>(y) * kFlowerFxFrameWidth + x) * 4]) ? 1 : 0;
     return n;
 }
 
@@ -74,8 +74,8 @@ private:
 
         game::CIsoRenderer& iso = *map.GetIsoRenderer();
         const float zoom = iso.GetZoom();
-        const kesto::core::Vector2i cell = iso.PixelToTile(
-            Vector2f((kWidth / 2.0f - iso.GetOriginX()) / zoom, (330.0f - iso.GetOriginY()) / zoom));
+        const kesto::core::Vector2i cell = iso.PixelToTile(Vector2f(
+            (kFlowerFxFrameWidth / 2.0f - iso.GetOriginX()) / zoom, (330.0f - iso.GetOriginY()) / zoom));
         std::unique_ptr<CEntity> entity = CreateEntityByTag(MakeEntityTag("DECO"));
         auto* record = dynamic_cast<CMapElementEntity*>(entity.get());
         if (record == nullptr) return;
@@ -105,7 +105,8 @@ TEST(FlowerFxFrame, ATappedFlowerOnAClearedIslandShowsItsEffects) {
     EXPECT_TRUE(run.flowerSpriteLoaded) << "island_flower.bsprite is not shipped";
     EXPECT_TRUE(run.effectsCreated);
     EXPECT_TRUE(run.fxSpriteLoaded) << "flower_fx.bsprite is not shipped";
-    ASSERT_EQ(static_cast<std::size_t>(kWidth) * kHeight * 4, run.frames.after.size());
+    ASSERT_EQ(static_cast<std::size_t>(kFlowerFxFrameWidth) * kFlowerFxFrameHeight * 4,
+              run.frames.after.size());
     EXPECT_TRUE(std::ifstream(shot).good());
     EXPECT_GT(CountAround(run.frames.after, run.at, 40) - CountAround(run.frames.before, run.at, 40), 60)
         << "no flower effects around (" << run.at.x << ", " << run.at.y << ")";

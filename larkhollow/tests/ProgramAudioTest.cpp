@@ -13,7 +13,7 @@
 
 namespace {
 
-constexpr int kRate = 48000;
+constexpr int kProgramAudioRate = 48000;
 
 // 16-bit stereo WAVE bytes of a 1 kHz tone on the left and silence on the right.
 std::vector<std::uint8_t> ToneWav(int frames) {
@@ -27,14 +27,16 @@ std::vector<std::uint8_t> ToneWav(int frames) {
     put(16, 4);
     put(1, 2);
     put(2, 2);
-    put(kRate, 4);
-    put(kRate * 4, 4);
+    put(kProgramAudioRate, 4);
+    put(kProgramAudioRate * 4, 4);
     put(4, 2);
     put(16, 2);
     b.insert(b.end(), {'d', 'a', 't', 'a'});
     put(4u * frames, 4);
     for (int i = 0; i < frames; ++i) {
-        put(static_cast<std::uint16_t>(std::lround(0.5 * 32767 * std::sin(2 * M_PI * 1000 * i / kRate))), 2);
+        put(static_cast<std::uint16_t>(
+                std::lround(0.5 * 32767 * std::sin(2 * M_PI * 1000 * i / kProgramAudioRate))),
+            2);
         put(0, 2);
     }
     return b;
@@ -67,7 +69,7 @@ TEST(ProgramAudioTest, TheWaveFileHoldsWhatWasPlayedForAsLongAsTheClockRan) {
     const kesto_test::TempDir dir;
     const std::string path = dir / "out.wav";
     double now = 0.0;
-    const std::vector<std::uint8_t> tone = ToneWav(kRate / 4);
+    const std::vector<std::uint8_t> tone = ToneWav(kProgramAudioRate / 4);
     {
         app::ProgramAudio audio([&] { return now; }, false);
         std::string error;
@@ -87,10 +89,10 @@ TEST(ProgramAudioTest, TheWaveFileHoldsWhatWasPlayedForAsLongAsTheClockRan) {
                                          std::istreambuf_iterator<char>()};
     int rate = 0;
     const std::vector<float> mix = Decode(file, &rate);
-    EXPECT_EQ(rate, kRate);
-    ASSERT_EQ(mix.size(), 2u * kRate / 2) << "0.5 s of sound";
+    EXPECT_EQ(rate, kProgramAudioRate);
+    ASSERT_EQ(mix.size(), 2u * kProgramAudioRate / 2) << "0.5 s of sound";
     const std::vector<float> played = Decode(tone, &rate);
-    const std::size_t start = 2 * kRate / 10;
+    const std::size_t start = 2 * kProgramAudioRate / 10;
     for (std::size_t i = 0; i < mix.size(); ++i) {
         const float want = i >= start && i - start < played.size() ? played[i - start] : 0.0f;
         ASSERT_EQ(mix[i], want) << "sample " << i << ": 16-bit sound at gain 1 comes out unchanged";
@@ -101,7 +103,7 @@ TEST(ProgramAudioTest, TheWaveFileHoldsWhatWasPlayedForAsLongAsTheClockRan) {
 // says, not when the machine's does.
 TEST(ProgramAudioTest, WithoutAFileWhatPlaysEndsByTheGivenClock) {
     double now = 0.0;
-    const std::vector<std::uint8_t> tone = ToneWav(kRate / 4);
+    const std::vector<std::uint8_t> tone = ToneWav(kProgramAudioRate / 4);
     app::ProgramAudio audio([&] { return now; }, false);
     std::string error;
     ASSERT_TRUE(audio.Start(false, "", &error)) << error;

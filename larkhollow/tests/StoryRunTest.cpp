@@ -45,7 +45,7 @@ const W* OpenWindow() {
 // The story window's OK (data/gui/level26.json) in the middle of a 960 x
 // 640 screen, once for each of the five pages.
 constexpr int kPageFrame = 405;
-constexpr int kFrames = 760;
+constexpr int kStoryRunFrames = 760;
 constexpr const char* kPageTaps =
     "405 shot story-page\n"
     "410 down 1 480 446\n"
@@ -94,7 +94,7 @@ TEST(StoryRun, AStoryPagePlayerReadsThePagesOverTheTownAndTheAdvisorTakesOver) {
     const std::string script = dir / "input.txt";
     std::ofstream(script) << kPageTaps;
     const std::string shot = std::string(LARK_SHOT_DIR) + "/story-run.png";
-    ASSERT_EQ(0, larktest::RunScripted(kFrames, 16, shot, user, LARK_DATA_DIR, script,
+    ASSERT_EQ(0, larktest::RunScripted(kStoryRunFrames, 16, shot, user, LARK_DATA_DIR, script,
                                        [] { return larktest::WithServices(std::make_unique<PagesGame>()); }));
     EXPECT_EQ(PagesGame::pages, (std::vector<int>{-5, -4, -3, -2, -1}));
     EXPECT_EQ(PagesGame::pageStep, -5);

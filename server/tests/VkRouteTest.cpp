@@ -18,7 +18,7 @@ namespace {
 
 using larkserver_test::ServerFixture;
 
-Json::Value Parse(const std::string& text) {
+Json::Value VkRouteParse(const std::string& text) {
     Json::Value value;
     std::string error;
     EXPECT_TRUE(larkserver::ReadJson(text, value, error)) << text;
@@ -46,7 +46,7 @@ protected:
         client = std::make_unique<httplib::Client>(server.servicesUrl());
         client->set_ca_cert_path(server.caFile());
         client->enable_server_certificate_verification(true);
-        ASSERT_TRUE(server.control("POST", "/simnet/vk/seed", Parse(R"({
+        ASSERT_TRUE(server.control("POST", "/simnet/vk/seed", VkRouteParse(R"({
             "accounts": [{"id": "11", "handle": "ann", "name": "Ann Lee", "gender": "female",
                           "birthday": "2.1.1990", "country": 1},
                          {"id": "12", "handle": "ben", "name": "Terror Ann", "gender": "male"},
@@ -73,7 +73,7 @@ protected:
     Json::Value Profiles(const std::string& query) {
         const auto answer = client->Get("/vk/method/getProfiles?" + query);
         EXPECT_TRUE(answer && answer->status == 200) << query;
-        return answer ? Parse(answer->body) : Json::Value();
+        return answer ? VkRouteParse(answer->body) : Json::Value();
     }
 
     ServerFixture server;
@@ -167,8 +167,8 @@ TEST_F(VkRoutes, AuthorizeRedirectsASignedInBrowserWithALiveToken) {
     EXPECT_LE(store["sessions"][0]["expires_ms"].asInt64(), after + 86400 * 1000LL);
     EXPECT_TRUE(store["accounts"][0]["uses_app"].asBool()) << "the account now uses the application";
     EXPECT_EQ(store["accounts"][0]["country"].asInt(), 1);
-    EXPECT_EQ(store["permissions"][0]["permissions"], Parse(R"(["friends", "wall"])"));
-    EXPECT_EQ(store["sign_ins"], Parse(R"([{"app": "77", "account": "11"}])"));
+    EXPECT_EQ(store["permissions"][0]["permissions"], VkRouteParse(R"(["friends", "wall"])"));
+    EXPECT_EQ(store["sign_ins"], VkRouteParse(R"([{"app": "77", "account": "11"}])"));
 
     // Nobody signed in for another application: the sign-in page, which names no token key.
     const auto page = Authorize("78", Blank());
@@ -188,7 +188,7 @@ TEST_F(VkRoutes, AuthorizeRedirectsASignedInBrowserWithALiveToken) {
         const auto refused = Authorize(app, redirect, type);
         ASSERT_TRUE(refused);
         EXPECT_EQ(refused->status, 400) << app << " " << redirect << " " << type;
-        EXPECT_TRUE(Parse(refused->body)["error"].isString());
+        EXPECT_TRUE(VkRouteParse(refused->body)["error"].isString());
     }
     EXPECT_EQ(client->Get("/vk/blank.html")->status, 200);
 }

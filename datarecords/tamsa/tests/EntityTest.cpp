@@ -46,7 +46,7 @@ const Entity* ParentOfForTest(const Entity& entity) {
     return entity.GetAttachedData() != nullptr ? entity.GetAttachedData()->parent : nullptr;
 }
 
-ProbeEntity* Get(const TamsaFile& file, const char* name) {
+ProbeEntity* EntityGet(const TamsaFile& file, const char* name) {
     return static_cast<ProbeEntity*>(file.GetNameSpace()->entities.FindByName(name));
 }
 
@@ -131,43 +131,43 @@ TEST(EntityTest, LongAttachmentChainsInitialiseOnceEach) {
 TEST(EntityTest, InitResolvesClipsAndParentsAndPostInitPlacesThem) {
     ProbeFile file;
     ASSERT_TRUE(LoadBytes(file, Build(kAttachScene)));
-    ProbeEntity* base = Get(file, "base");
+    ProbeEntity* base = EntityGet(file, "base");
     ASSERT_TRUE(file.InitAllEntities());
 
     // Parents resolved in the current namespace; the parent lists its children in order.
     ASSERT_NE(nullptr, base->GetChildren());
     std::vector<Entity*> expected;
     for (const char* name : {"plain", "offset", "axes", "flat", "copy"}) {
-        Entity* child = Get(file, name);
+        Entity* child = EntityGet(file, name);
         ASSERT_NE(nullptr, child->GetAttachedData()) << name;
         EXPECT_EQ(base, child->GetAttachedData()->parent) << name;
         EXPECT_EQ(1u, child->GetAttachedData()->parentId) << name;
         expected.push_back(child);
     }
     EXPECT_EQ(expected, *base->GetChildren());
-    EXPECT_EQ(15u, Get(file, "axes")->GetAttachedData()->flags);  // the record's flags are kept
+    EXPECT_EQ(15u, EntityGet(file, "axes")->GetAttachedData()->flags);  // the record's flags are kept
 
     // References to nothing leave neither clip nor attachment.
-    EXPECT_EQ(nullptr, Get(file, "lost")->GetClipData());
-    EXPECT_EQ(nullptr, Get(file, "lost")->GetAttachedData());
+    EXPECT_EQ(nullptr, EntityGet(file, "lost")->GetClipData());
+    EXPECT_EQ(nullptr, EntityGet(file, "lost")->GetAttachedData());
     // A loop is refused where it would close; an entity is never its own parent.
-    EXPECT_EQ(Get(file, "loopB"), Get(file, "loopA")->GetAttachedData()->parent);
-    EXPECT_EQ(nullptr, Get(file, "loopB")->GetAttachedData());
-    EXPECT_EQ(nullptr, Get(file, "self")->GetAttachedData());
-    EXPECT_EQ(nullptr, Get(file, "self")->GetChildren());
+    EXPECT_EQ(EntityGet(file, "loopB"), EntityGet(file, "loopA")->GetAttachedData()->parent);
+    EXPECT_EQ(nullptr, EntityGet(file, "loopB")->GetAttachedData());
+    EXPECT_EQ(nullptr, EntityGet(file, "self")->GetAttachedData());
+    EXPECT_EQ(nullptr, EntityGet(file, "self")->GetChildren());
 
-    const Entity::ClipData* clip = Get(file, "walker")->GetClipData();
+    const Entity::ClipData* clip = EntityGet(file, "walker")->GetClipData();
     ASSERT_NE(nullptr, clip);
     EXPECT_EQ(file.GetNameSpace()->clips.FindById(50), clip->clip);
     EXPECT_EQ(100u, clip->start);  // frames 3 and 9 at 30 per second
     EXPECT_EQ(300u, clip->end);
     EXPECT_EQ(0u, clip->time);
-    EXPECT_NE(0u, Get(file, "walker")->GetFlags() & Entity::FLAG_INITIALISED);
+    EXPECT_NE(0u, EntityGet(file, "walker")->GetFlags() & Entity::FLAG_INITIALISED);
 
     ASSERT_TRUE(file.PostInitAllEntities());
     // The clip moved to the start of its range and was applied there.
     EXPECT_EQ(100u, clip->time);
-    ExpectNear(Vector(3, 0, 0), Get(file, "walker")->GetLocalPosition(), "walker");
+    ExpectNear(Vector(3, 0, 0), EntityGet(file, "walker")->GetLocalPosition(), "walker");
 
     // World transforms by attachment mode (parent at (10, 0, 0) when attached).
     const struct {
@@ -181,30 +181,30 @@ TEST(EntityTest, InitResolvesClipsAndParentsAndPostInitPlacesThem) {
         {"copy", Vector(11, 2, 3)},
     };
     for (const auto& c : cases) {
-        const Entity* entity = Get(file, c.name);
+        const Entity* entity = EntityGet(file, c.name);
         ExpectNear(c.world, entity->GetWorldPosition(), c.name);
         // Offset mode consumes the pending movement; the plain mode never looks at it.
         const Vector pending = std::string(c.name) == "plain" ? Vector(10, 0, 0) : Vector();
         EXPECT_EQ(pending, entity->GetAttachedData()->pendingMovement) << c.name;
     }
     // The pending movement is used once: further updates keep the offset.
-    Entity* axes = Get(file, "axes");
+    Entity* axes = EntityGet(file, "axes");
     axes->UpdateTransform(true);
     ExpectNear(Vector(11, 12, 3), axes->GetWorldPosition(), "axes again");
 
     // In offset mode the world rotation follows the local one only with 0x20.
     const Quaternion turned(0, 0, kHalf, kHalf);
     for (const char* name : {"offset", "copy"})
-        Get(file, name)->SetTransform(Vector(1, 2, 3), turned, Vector(1, 1, 1));
-    EXPECT_EQ(Quaternion(0, 0, 0, 1), Get(file, "offset")->GetWorldRotation());
-    EXPECT_EQ(turned, Get(file, "copy")->GetWorldRotation());
-    Get(file, "plain")->SetTransform(Vector(1, 2, 3), turned, Vector(1, 1, 1));
-    EXPECT_EQ(turned, Get(file, "plain")->GetWorldRotation());
+        EntityGet(file, name)->SetTransform(Vector(1, 2, 3), turned, Vector(1, 1, 1));
+    EXPECT_EQ(Quaternion(0, 0, 0, 1), EntityGet(file, "offset")->GetWorldRotation());
+    EXPECT_EQ(turned, EntityGet(file, "copy")->GetWorldRotation());
+    EntityGet(file, "plain")->SetTransform(Vector(1, 2, 3), turned, Vector(1, 1, 1));
+    EXPECT_EQ(turned, EntityGet(file, "plain")->GetWorldRotation());
 
     // A parent's transform change updates its children (their hook runs).
-    const int before = Get(file, "plain")->transformTouches;
+    const int before = EntityGet(file, "plain")->transformTouches;
     base->SetTransform(Vector(20, 0, 0), Quaternion(0, 0, 0, 1), Vector(1, 1, 1));
-    EXPECT_EQ(before + 1, Get(file, "plain")->transformTouches);
+    EXPECT_EQ(before + 1, EntityGet(file, "plain")->transformTouches);
     EXPECT_EQ(2, base->transformTouches);  // once in PostInit, once now
 }
 
@@ -326,8 +326,8 @@ TEST(EntityTest, FlagsAttachPointsNamesAndPrefixes) {
 
     ProbeFile file;
     ASSERT_TRUE(LoadBytes(file, Build(kAttachScene)));
-    EXPECT_EQ(kesto::String("Actor"), Get(file, "base")->GetTemplateName());
-    EXPECT_EQ(kesto::String("Actor"), Get(file, "base")->GetBaseTemplateName());
+    EXPECT_EQ(kesto::String("Actor"), EntityGet(file, "base")->GetTemplateName());
+    EXPECT_EQ(kesto::String("Actor"), EntityGet(file, "base")->GetBaseTemplateName());
 }
 
 // A rider attached to a base and playing a clip; a second scene without the base.
@@ -349,7 +349,7 @@ const char* const kBareScene = R"({
     {"clip": {"id": 51, "name": "idle", "frame_rate": 30, "frame_count": 45}}]}]
 })";
 
-std::string Save(const Entity& entity) {
+std::string EntitySave(const Entity& entity) {
     kesto::stream::MemoryStream stream;
     EXPECT_TRUE(entity.SaveState(stream));
     return std::string(reinterpret_cast<const char*>(stream.GetData()), stream.Size());
@@ -375,26 +375,26 @@ TEST(EntityTest, SavedStateRoundTrips) {
     Vector offset;
     {
         auto first = LoadScene(kStateScene);
-        Entity* rider = Get(*first, "rider");
+        Entity* rider = EntityGet(*first, "rider");
         rider->SetPlay(true);
         rider->SetLooped(true);
         rider->SetVisible(false);
         rider->SetFrameRange(6, 12);
         rider->SetTime(250);
         rider->SetTransform(Vector(4, 4, 4), Quaternion(0, 0.6f, 0, 0.8f), Vector(3, 3, 3));
-        saved = Save(*rider);
+        saved = EntitySave(*rider);
         worldPosition = rider->GetWorldPosition();
         offset = rider->GetAttachedData()->offset;
         // An untouched entity writes its flags and an empty mask only.
-        EXPECT_EQ(5u, Save(*Get(*first, "still")).size());
+        EXPECT_EQ(5u, EntitySave(*EntityGet(*first, "still")).size());
     }
 
     // Into the same scene loaded afresh: every saved field comes back.
     auto second = LoadScene(kStateScene);
-    Entity* rider = Get(*second, "rider");
-    ASSERT_NE(saved, Save(*rider));
+    Entity* rider = EntityGet(*second, "rider");
+    ASSERT_NE(saved, EntitySave(*rider));
     ASSERT_TRUE(Restore(*rider, saved));
-    EXPECT_EQ(saved, Save(*rider));
+    EXPECT_EQ(saved, EntitySave(*rider));
     EXPECT_EQ(0x1Fu, rider->GetFlags());  // initialised, playing, looped, enabled, not visible
     const Entity::ClipData* clip = rider->GetClipData();
     EXPECT_EQ(second->GetNameSpace()->clips.FindByName("walk"), clip->clip);
@@ -406,17 +406,17 @@ TEST(EntityTest, SavedStateRoundTrips) {
     EXPECT_EQ(Vector(4, 4, 4), rider->GetLocalPosition());
     EXPECT_EQ(Quaternion(0, 0.6f, 0, 0.8f), rider->GetLocalRotation());
     EXPECT_EQ(Vector(3, 3, 3), rider->GetLocalScale());
-    EXPECT_EQ(Get(*second, "base"), rider->GetAttachedData()->parent);
+    EXPECT_EQ(EntityGet(*second, "base"), rider->GetAttachedData()->parent);
     EXPECT_EQ(3u, rider->GetAttachedData()->flags);
     EXPECT_EQ(offset, rider->GetAttachedData()->offset);
     EXPECT_EQ(worldPosition, rider->GetWorldPosition());
 
     // Every shorter state is refused and changes nothing.
-    Entity* still = Get(*second, "still");
-    const std::string before = Save(*still);
+    Entity* still = EntityGet(*second, "still");
+    const std::string before = EntitySave(*still);
     for (std::size_t length = 0; length < saved.size(); ++length) {
         ASSERT_FALSE(Restore(*still, saved.substr(0, length))) << length;
-        ASSERT_EQ(before, Save(*still)) << length;
+        ASSERT_EQ(before, EntitySave(*still)) << length;
         ASSERT_EQ(nullptr, still->GetAttachedData()) << length;
     }
 }
@@ -425,14 +425,14 @@ TEST(EntityTest, SavedStateWithMissingParentOrClip) {
     std::string saved;
     {
         auto first = LoadScene(kStateScene);
-        Entity* rider = Get(*first, "rider");
+        Entity* rider = EntityGet(*first, "rider");
         rider->SetPlay(true);
-        saved = Save(*rider);
+        saved = EntitySave(*rider);
     }
     auto bare = LoadScene(kBareScene);
 
     // No base here: the attachment values are read and dropped, and the rest applies.
-    Entity* rider = Get(*bare, "rider");
+    Entity* rider = EntityGet(*bare, "rider");
     ASSERT_EQ(nullptr, rider->GetClipData());
     ASSERT_TRUE(Restore(*rider, saved));
     EXPECT_EQ(nullptr, rider->GetAttachedData());
@@ -448,7 +448,7 @@ TEST(EntityTest, SavedStateWithMissingParentOrClip) {
     EXPECT_NE(0u, rider->GetFlags() & Entity::FLAG_PLAYING);
 
     // A clip name this namespace does not have removes the clip data.
-    Entity* stray = Get(*bare, "stray");
+    Entity* stray = EntityGet(*bare, "stray");
     ASSERT_NE(nullptr, stray->GetClipData());
     std::string renamed = saved;
     renamed.replace(renamed.find("walk"), 4, "jump");

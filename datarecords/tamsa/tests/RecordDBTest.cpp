@@ -47,7 +47,7 @@ void U16(Bytes& b, uint16_t v) {
 void U32(Bytes& b, uint32_t v) {
     for (int i = 0; i < 4; ++i) b.push_back(static_cast<uint8_t>(v >> (8 * i)));
 }
-void Key(Bytes& b, const std::string& k) {
+void RecordDBKey(Bytes& b, const std::string& k) {
     U16(b, static_cast<uint16_t>(k.size()));
     b.insert(b.end(), k.begin(), k.end());
 }
@@ -152,7 +152,7 @@ TEST(RecordDB, LayoutEdgeCases) {
         db.Set("t", emptyText);
         Bytes expected;
         U32(expected, 1);
-        Key(expected, "t");
+        RecordDBKey(expected, "t");
         U8(expected, 3);
         U32(expected, 2);
         U16(expected, 0);
@@ -189,15 +189,15 @@ TEST(RecordDB, LayoutEdgeCases) {
 TEST(RecordDB, NoneAndUnknownTypesAreSkippedByTheirSize) {
     Bytes b;
     U32(b, 3);
-    Key(b, "none");
+    RecordDBKey(b, "none");
     U8(b, 0);
     U32(b, 3);
     b.insert(b.end(), {9, 9, 9});
-    Key(b, "future");
+    RecordDBKey(b, "future");
     U8(b, 9);
     U32(b, 2);
     b.insert(b.end(), {7, 7});
-    Key(b, "after");
+    RecordDBKey(b, "after");
     U8(b, 1);
     U32(b, 4);
     U32(b, 1234);
@@ -282,7 +282,7 @@ TEST(RecordDB, DamagedDataIsRejectedWithoutCrashOrHang) {
     {
         Bytes b;
         U32(b, 1);
-        Key(b, "x");
+        RecordDBKey(b, "x");
         U8(b, 4);
         U32(b, 0x7FFFFFFF);
         cases.push_back({"blob larger than the file", b});
@@ -290,7 +290,7 @@ TEST(RecordDB, DamagedDataIsRejectedWithoutCrashOrHang) {
     {
         Bytes b;
         U32(b, 1);
-        Key(b, "x");
+        RecordDBKey(b, "x");
         U8(b, 3);
         U32(b, 0xFFFF + 2);
         U16(b, 0xFFFF);
@@ -299,7 +299,7 @@ TEST(RecordDB, DamagedDataIsRejectedWithoutCrashOrHang) {
     {
         Bytes b;
         U32(b, 1);
-        Key(b, "x");
+        RecordDBKey(b, "x");
         U8(b, 0);
         U32(b, 1000);
         cases.push_back({"skip past the end", b});
@@ -315,7 +315,7 @@ TEST(RecordDB, DamagedDataIsRejectedWithoutCrashOrHang) {
         Bytes b;
         for (int d = 0; d <= RecordDB::kMaxDepth + 2; ++d) {
             U32(b, 1);
-            Key(b, "n");
+            RecordDBKey(b, "n");
             U8(b, 5);
             U32(b, 4);
         }

@@ -13,7 +13,7 @@ namespace {
 std::vector<std::string> g_records;
 std::vector<std::string> g_log;
 
-int Record(lua_State* state) {
+int ScriptHostRecord(lua_State* state) {
     if (lua_islightuserdata(state, 1)) {
         g_records.push_back("p" + std::to_string(reinterpret_cast<std::uintptr_t>(lua_touserdata(state, 1))));
     } else if (lua_isnil(state, 1)) {
@@ -35,7 +35,7 @@ protected:
         g_log.clear();
         host.SetLogSink(CaptureLog);
         ASSERT_TRUE(host.IsValid());
-        host.RegisterFunction("Record", Record);
+        host.RegisterFunction("Record", ScriptHostRecord);
         // The owner's prelude: a wait yields its time in milliseconds.
         ASSERT_EQ(0, host.Execute("function Wait(t) coroutine.yield(t) end"));
     }
@@ -193,7 +193,7 @@ TEST(ScriptHostMemory, AllocationsBeyondTheLimitFailAsLuaErrors) {
     g_log.clear();
     g_records.clear();
     host.SetLogSink(CaptureLog);
-    host.RegisterFunction("Record", Record);
+    host.RegisterFunction("Record", ScriptHostRecord);
     EXPECT_EQ(1, host.Execute("local t = {} for i = 1, 1e7 do t[i] = i end"));
     EXPECT_NE(std::string::npos, g_log.back().find("not enough memory")) << g_log.back();
     EXPECT_LE(host.GetBytesInUse(), settings.memoryLimit);

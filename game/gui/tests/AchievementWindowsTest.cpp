@@ -38,7 +38,7 @@ using game::GUIStack;
 using Point = kesto::core::TVector2D<float>;
 
 constexpr int kAchievement = 61;
-constexpr int kItem = 4511;
+constexpr int kAchievementWindowsItem = 4511;
 
 struct Purse : game::IPurse {
     std::int32_t GetMoney(std::int32_t) const override { return 0; }
@@ -86,7 +86,7 @@ protected:
         a->SetTextId("STR_ACH");
         a->SetString6("STR_ACH_DESC");
         a->m_tierThresholds = {10, 50, 100};
-        a->m_rewardItems = {kItem};
+        a->m_rewardItems = {kAchievementWindowsItem};
         a->SetTier1RewardKind(0);
         a->SetTier1RewardAmount(100);
         a->SetTier2RewardKind(1);
@@ -96,9 +96,9 @@ protected:
         m_achievement = a;
         CAchievementEntityManager::CreateInstance()->Insert(kAchievement, a);
         auto item = std::make_shared<CTemplateEntity>();
-        item->SetId(kItem);
+        item->SetId(kAchievementWindowsItem);
         item->SetTextId("STR_ITEM");
-        CTemplateManager::CreateInstance()->Insert(kItem, item);
+        CTemplateManager::CreateInstance()->Insert(kAchievementWindowsItem, item);
         m_entry.SetAchievementId(kAchievement);
         UseHost(game::NullGameHost());
     }
@@ -153,7 +153,7 @@ TEST_F(AchievementWindowsTest, TheUnlockedPopupCreditsTheLevelReached) {
             credited.emplace_back(change.id, change.amount);
         }
         std::vector<std::pair<int, int>> expected;
-        if (c.item) expected.emplace_back(kItem, 1);
+        if (c.item) expected.emplace_back(kAchievementWindowsItem, 1);
         if (c.amount != 0) expected.emplace_back(c.kind, c.amount);
         EXPECT_EQ(credited, expected);
         GUIStack::GetInstance()->RemoveGui(popup);

@@ -38,10 +38,10 @@ using Cell = game::MineralSourceUpgradeElement;
 using Point = kesto::core::TVector2D<float>;
 
 constexpr int kMine = game::harness::kCrystalMine;
-constexpr int kTrackingId = 77;
-constexpr int kTrackingType = 5;
+constexpr int kBuildingUpgradeGuiTrackingId = 77;
+constexpr int kBuildingUpgradeGuiTrackingType = 5;
 
-const char* const kTexts =
+const char* const kBuildingUpgradeGuiTexts =
     "STR_POP_NO_COINS_TITLE#$#No coins\n#$#STR_POP_NO_CASH_TITLE#$#No rubies\n#$#"
     "STR_UI_INSUFFICIENT_COINS#$#%d coins for %d rubies\n#$#STR_BUT_YES#$#Yes\n#$#STR_BUT_NO#$#No\n#$#"
     "STR_UI_MINE_UPGRADE0#$#Basic\n#$#STR_UI_MINE_UPGRADE1#$#One\n#$#STR_UI_MINE_UPGRADE2#$#Two\n#$#"
@@ -49,7 +49,7 @@ const char* const kTexts =
     "STR_UI_MINE_REQUIRES#$#Needs\n#$#STR_UI_MINE_UPGRADE_FOR#$#For\n#$#STR_UI_MINE_UPGRADE_BAR#$#"
     "Upgrading\n";
 
-struct Wallet : game::IPurse, game::IPopupServices {
+struct BuildingUpgradeGuiWallet : game::IPurse, game::IPopupServices {
     std::int32_t GetMoney(std::int32_t type) const override { return type == 0 ? coins : rubies; }
     bool Apply(const game::PurseChange& change) override {
         if (change.entry != game::PurseEntry::kMoney) return false;
@@ -72,15 +72,15 @@ struct Wallet : game::IPurse, game::IPopupServices {
 
 class BuildingUpgradeGuiTest : public guitest::WindowTest {
 protected:
-    BuildingUpgradeGuiTest() { m_texts = kTexts; }
+    BuildingUpgradeGuiTest() { m_texts = kBuildingUpgradeGuiTexts; }
     void SetUp() override {
         WindowTest::SetUp();
         AddLayoutsUpTo(BuildingUpgradeGui::kLayout,
                        {BuildingUpgradeGui::kLayout, game::CPortraitPopupGui::kLayout});
         auto mine = std::make_shared<CMineralSourceTemplateEntity>();
         mine->SetId(kMine);
-        mine->SetTrackingItemId(kTrackingId);
-        mine->SetTrackingItemType(kTrackingType);
+        mine->SetTrackingItemId(kBuildingUpgradeGuiTrackingId);
+        mine->SetTrackingItemType(kBuildingUpgradeGuiTrackingType);
         CTemplateManager::CreateInstance()->Insert(kMine, mine);
         game::harness::MakeCrystalMineUpgradeTable();
         m_game->UseSession(m_session);
@@ -135,7 +135,7 @@ protected:
         return GUIStack::GetInstance()->FindGuiByLayout(game::CPortraitPopupGui::kLayout);
     }
 
-    Wallet wallet;
+    BuildingUpgradeGuiWallet wallet;
     game::Session m_session{
         .mineUpgradeRows = game::MineUpgradeStageCells(), .popupServices = wallet, .purse = wallet};
     std::unique_ptr<BuildingUpgradeGui> m_window;
@@ -163,7 +163,8 @@ TEST_F(BuildingUpgradeGuiTest, TheWorkedRowPaysCoinsWhenFinishedAndRubiesWhileRu
          500,
          20,
          13062,
-         {1000, kTrackingId, kTrackingType, 13484, game::GetTrackingLevelValue()}},
+         {1000, kBuildingUpgradeGuiTrackingId, kBuildingUpgradeGuiTrackingType, 13484,
+          game::GetTrackingLevelValue()}},
         {"the last level in coins",
          2,
          true,
@@ -173,7 +174,8 @@ TEST_F(BuildingUpgradeGuiTest, TheWorkedRowPaysCoinsWhenFinishedAndRubiesWhileRu
          0,
          0,
          13062,
-         {4000, kTrackingId, kTrackingType, 13485, game::GetTrackingLevelValue()}},
+         {4000, kBuildingUpgradeGuiTrackingId, kBuildingUpgradeGuiTrackingType, 13485,
+          game::GetTrackingLevelValue()}},
         {"the first level, free",
          0,
          true,
@@ -183,7 +185,8 @@ TEST_F(BuildingUpgradeGuiTest, TheWorkedRowPaysCoinsWhenFinishedAndRubiesWhileRu
          10,
          0,
          13062,
-         {0, kTrackingId, kTrackingType, 13483, game::GetTrackingLevelValue()}},
+         {0, kBuildingUpgradeGuiTrackingId, kBuildingUpgradeGuiTrackingType, 13483,
+          game::GetTrackingLevelValue()}},
         {"short of coins, the rest in rubies",
          1,
          true,
@@ -193,7 +196,8 @@ TEST_F(BuildingUpgradeGuiTest, TheWorkedRowPaysCoinsWhenFinishedAndRubiesWhileRu
          0,
          16,
          13062,
-         {1000, kTrackingId, kTrackingType, 13484, game::GetTrackingLevelValue()}},
+         {1000, kBuildingUpgradeGuiTrackingId, kBuildingUpgradeGuiTrackingType, 13484,
+          game::GetTrackingLevelValue()}},
         {"short of coins, declined", 1, true, 600, 20, false, 600, 20, 0, {}},
         {"finished early with rubies",
          1,
@@ -204,12 +208,13 @@ TEST_F(BuildingUpgradeGuiTest, TheWorkedRowPaysCoinsWhenFinishedAndRubiesWhileRu
          5000,
          15,
          13063,
-         {15, kTrackingId, kTrackingType, 5, 13484, game::GetTrackingLevelValue()}},
+         {15, kBuildingUpgradeGuiTrackingId, kBuildingUpgradeGuiTrackingType, 5, 13484,
+          game::GetTrackingLevelValue()}},
         {"short of rubies", 2, false, 5000, 11, false, 5000, 11, 0, {}},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
-        wallet = Wallet{};
+        wallet = BuildingUpgradeGuiWallet{};
         wallet.coins = c.coins;
         wallet.rubies = c.rubies;
         upgraded.clear();

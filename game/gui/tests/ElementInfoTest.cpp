@@ -34,9 +34,9 @@ using game::GUIStack;
 using Point = kesto::core::TVector2D<float>;
 
 constexpr int kTemplate = 2003;
-constexpr int kTrackingId = 71, kTrackingType = 5;
+constexpr int kElementInfoTrackingId = 71, kTrackingType = 5;
 
-const char* const kTexts =
+const char* const kElementInfoTexts =
     "STR_PROD_COTTAGE#$#Cottage\n#$#STR_UI_READY_IN#$#Ready in\n#$#STR_UI_COMPLETE#$#Complete\n#$#"
     "STR_UI_READY_VISITORS#$#%d missing, %d here\n#$#STR_POPUP_CONFIRM_RUBY#$#For 1 ruby?\n#$#"
     "STR_POPUP_CONFIRM_RUBIES#$#For %d rubies?\n#$#STR_BUT_YES#$#Yes\n#$#STR_BUT_NO#$#No\n#$#"
@@ -63,7 +63,7 @@ public:
     int boosts = 0;
 };
 
-struct Tracking : game::IPopupServices {
+struct ElementInfoTracking : game::IPopupServices {
     bool OpenShop(int, int, int, int) override { return true; }
     void SendTrackingEvent(int id, const std::vector<std::int64_t>& values) override {
         events.push_back(id);
@@ -75,7 +75,7 @@ struct Tracking : game::IPopupServices {
 
 class ElementInfoTest : public guitest::TownWindowTest {
 protected:
-    ElementInfoTest() { m_texts = kTexts; }
+    ElementInfoTest() { m_texts = kElementInfoTexts; }
     void SetUp() override {
         TownWindowTest::SetUp();
         AddLayoutsUpTo(game::CPopupGui::kLayout, {CElementInfoGUI::kLayout, game::CPortraitPopupGui::kLayout,
@@ -83,7 +83,7 @@ protected:
         auto cottage = std::make_shared<CTemplateEntity>();
         cottage->SetId(kTemplate);
         cottage->SetTextId("STR_PROD_COTTAGE");
-        cottage->SetTrackingItemId(kTrackingId);
+        cottage->SetTrackingItemId(kElementInfoTrackingId);
         cottage->SetTrackingItemType(kTrackingType);
         CTemplateManager::CreateInstance()->Insert(kTemplate, cottage);
         m_map = MakeTownMap(m_session);
@@ -134,7 +134,7 @@ protected:
         return n;
     }
 
-    Tracking m_tracking;
+    ElementInfoTracking m_tracking;
     game::Session m_session{.fontText = m_fonts, .popupServices = m_tracking};
 };
 
@@ -283,8 +283,9 @@ TEST_F(ElementInfoTest, CompletesForRubiesOnceAfterTheConfirmation) {
         EXPECT_EQ(element.boosts, 1);
         EXPECT_FALSE(IsOpen(window));
         ASSERT_EQ(m_tracking.events, (std::vector<int>{CElementInfoGUI::kCompleteEvent}));
-        EXPECT_EQ(m_tracking.last, (std::vector<std::int64_t>{c.rubies - price, kTrackingId, kTrackingType,
-                                                              price, game::GetTrackingLevelValue()}));
+        EXPECT_EQ(m_tracking.last,
+                  (std::vector<std::int64_t>{c.rubies - price, kElementInfoTrackingId, kTrackingType, price,
+                                             game::GetTrackingLevelValue()}));
     }
     // A yes that arrives after the dismissal acts on nothing.
     m_player->GetRecord().SetRubies(5);

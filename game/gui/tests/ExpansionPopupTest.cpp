@@ -23,7 +23,7 @@ using game::CExpansionPopupGui;
 using game::GUIStack;
 using Log = std::vector<std::string>;
 
-const char* const kTexts =
+const char* const kExpansionPopupTexts =
     "STR_UI_EXPANSION_TITLE#$#More land\n#$#STR_UI_EXPANSION_NORMAL#$#Coins\n#$#"
     "STR_UI_EXPANSION_NOW#$#Now\n#$#STR_BUT_YES#$#Yes\n#$#STR_BUT_NO#$#No\n#$#"
     "STR_POP_NO_CASH_TITLE#$#No rubies\n#$#STR_POP_NO_CASH#$#Buy rubies?\n#$#"
@@ -49,7 +49,7 @@ struct Recorder : game::IPopupServices, game::IQuestEvents {
 
 class ExpansionPopupTest : public guitest::WindowTest {
 protected:
-    ExpansionPopupTest() { m_texts = kTexts; }
+    ExpansionPopupTest() { m_texts = kExpansionPopupTexts; }
     void SetUp() override {
         WindowTest::SetUp();
         AddLayoutsUpTo(game::CPortraitPopupGui::kLayout,

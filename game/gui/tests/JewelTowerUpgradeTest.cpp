@@ -35,9 +35,9 @@ using Gui = CJewelTowerUpgradeGui;
 using Texts = std::vector<std::string>;
 
 constexpr int kTower = 700;
-constexpr int kElementId = 42;
+constexpr int kJewelTowerUpgradeElementId = 42;
 
-const char* const kTexts =
+const char* const kJewelTowerUpgradeTexts =
     "STR_TOWER#$#Tower\n#$#L0#$#Base\n#$#L1#$#Spire\n#$#L2#$#Crown\n#$#"
     "STR_UI_MINE_COMPLETED#$#Done\n#$#STR_UI_MINE_UPGRADE_FOR#$#Upgrade for\n#$#"
     "STR_UI_MINE_LOCKED#$#Locked\n#$#STR_UI_MINE_REQUIRES#$#Needs\n#$#STRING_TOWER_UPGRADE_0#$#Nothing\n#$#"
@@ -46,7 +46,7 @@ const char* const kTexts =
 
 class JewelTowerUpgradeTest : public guitest::WindowTest {
 protected:
-    JewelTowerUpgradeTest() { m_texts = kTexts; }
+    JewelTowerUpgradeTest() { m_texts = kJewelTowerUpgradeTexts; }
     void SetUp() override {
         WindowTest::SetUp();
         AddLayoutsUpTo(Gui::kLayout, {Gui::kLayout, game::CPortraitPopupGui::kLayout});
@@ -67,7 +67,7 @@ protected:
             templates.Insert(701 + i, level);
         }
         CJewelTowerEntity record;
-        record.SetElementId(kElementId);
+        record.SetElementId(kJewelTowerUpgradeElementId);
         record.SetTemplateId(kTower);
         m_game->UseSession(m_session);
         // The tower answers through its map's session: the windows' screens,

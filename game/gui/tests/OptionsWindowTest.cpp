@@ -23,7 +23,7 @@ using game::GUIStack;
 using Log = std::vector<std::string>;
 using Point = CInGameMenuGui::Point;
 
-const char* const kTexts =
+const char* const kOptionsWindowTexts =
     "STR_ABOUT_START#$#Larkhollow\n#$#STR_ABOUT_001#$#one\\ntwo\\n\n#$#STR_ABOUT_002#$#a\\nb\n#$#"
     "STR_HELP_A_BODY#$#Buy rubies#F32 in the shop\n#$#STR_HELP_011_BODY#$#Shop help\n#$#"
     "STR_COPPA_REPLACE_HELP_011_BODY#$#Ask a parent\n#$#STR_POP_DOWNLOADING#$#Downloading\n#$#"
@@ -110,7 +110,7 @@ struct RecordingTracking : game::IPopupServices {
 
 class OptionsWindowTest : public guitest::WindowTest {
 protected:
-    OptionsWindowTest() { m_texts = kTexts; }
+    OptionsWindowTest() { m_texts = kOptionsWindowTexts; }
     void SetUp() override {
         WindowTest::SetUp();
         AddLayoutsUpTo(CInGameMenuGui::kLayout, {17, CInGameMenuGui::kLayout});

@@ -40,11 +40,11 @@ using Texts = std::vector<std::string>;
 using Point = kesto::core::TVector2D<float>;
 
 constexpr int kKennel = 4251;
-constexpr int kElementId = 42;
+constexpr int kPetUpgradeElementId = 42;
 const int kSecondNeeds = PetLevelXpThreshold(1);
 const int kThirdNeeds = PetLevelXpThreshold(2);
 
-const char* const kTexts =
+const char* const kPetUpgradeTexts =
     "STR_KENNEL#$#Kennel\n#$#LONG#$#A kennel with a name far too long for its "
     "box\n#$#L0#$#Hut\n#$#L1#$#Garden\n#$#L2#$#Palace\n#$#STR_DOG#$#Buddy\n#$#"
     "STR_UI_MINE_COMPLETED#$#Done\n#$#STR_UI_MINE_UPGRADE_FOR#$#Upgrade for\n#$#"
@@ -60,7 +60,7 @@ struct PetScreen : game::IPetScreen {
 
 class PetUpgradeTest : public guitest::TownWindowTest {
 protected:
-    PetUpgradeTest() { m_texts = kTexts; }
+    PetUpgradeTest() { m_texts = kPetUpgradeTexts; }
     void SetUp() override {
         TownWindowTest::SetUp();
         AddLayoutsUpTo(Gui::kLayout, {Gui::kLayout, game::CPortraitPopupGui::kLayout});
@@ -83,7 +83,7 @@ protected:
         }
         m_map = MakeTownMap(m_session);
         CPetBuildingEntity record;
-        record.SetElementId(kElementId);
+        record.SetElementId(kPetUpgradeElementId);
         record.SetTemplateId(kKennel);
         record.SetPetXp(0);
         record.SetPetName("Rex");
@@ -272,7 +272,7 @@ TEST_F(PetUpgradeTest, ItClosesOutsideItsFrameOrByItsButtonsAndTheVisitOpensTheP
     TapElement(Gui::kLayout, Gui::kVisitButton);
     Step();
     EXPECT_FALSE(IsOpen(window));
-    EXPECT_EQ(m_petScreen.visits, std::vector<int>{kElementId});
+    EXPECT_EQ(m_petScreen.visits, std::vector<int>{kPetUpgradeElementId});
 
     // A window whose building left the town closes by itself.
     window = Open();

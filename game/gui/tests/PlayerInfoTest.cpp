@@ -38,7 +38,7 @@ using game::EnergyHudPopupGui;
 using game::GUIStack;
 using Log = std::vector<std::string>;
 
-const char* const kTexts =
+const char* const kPlayerInfoTexts =
     "STR_UI_FILLS_IN#$#+1 in \n#$#STR_UI_HUD_ENERGY_FULL#$#Energy full\n#$#"
     "STR_POPUP_DEFAULT_NAME#$#My Town\n";
 
@@ -70,7 +70,7 @@ struct TownQueries : game::IMapQueries {
 
 class PlayerInfoTest : public guitest::WindowTest {
 protected:
-    PlayerInfoTest() { m_texts = kTexts; }
+    PlayerInfoTest() { m_texts = kPlayerInfoTexts; }
     void SetUp() override {
         WindowTest::SetUp();
         AddLayoutsUpTo(CPlayerInfoGui::kPopupLayoutTablet,

@@ -24,13 +24,13 @@ int Counter(TimerTown& town) {
     return town.Map().GetTownRecord().GetTownCounter();
 }
 
-CCommunityBuilding* Place(TimerTown& town, int templateId) {
+CCommunityBuilding* CommunityBuildingPlace(TimerTown& town, int templateId) {
     return dynamic_cast<CCommunityBuilding*>(town.Build(kComm, templateId));
 }
 
 // Taps up to the waiting step.
 CCommunityBuilding* PlaceWaiting(TimerTown& town, int templateId) {
-    CCommunityBuilding* b = Place(town, templateId);
+    CCommunityBuilding* b = CommunityBuildingPlace(town, templateId);
     for (int i = 0; b != nullptr && i < 4 && !b->IsAtWaitingStep(); ++i) timertest::Tap(*b, 3000);
     return b;
 }
@@ -46,7 +46,7 @@ CCommunityBuilding* PlaceInaugurated(TimerTown& town, int templateId) {
 
 TEST(CommunityBuildingTest, TapsLeadToTheWaitingStepWhichOpensTheInauguration) {
     TimerTown town;
-    CCommunityBuilding* b = Place(town, timertest::kCommunity);
+    CCommunityBuilding* b = CommunityBuildingPlace(town, timertest::kCommunity);
     ASSERT_NE(b, nullptr);
     timertest::Tap(*b, 3000);
     EXPECT_EQ(b->GetConstructionStep(), 1);
@@ -72,7 +72,7 @@ TEST(CommunityBuildingTest, TapsLeadToTheWaitingStepWhichOpensTheInauguration) {
 
 TEST(CommunityBuildingTest, ASingleClickTemplateStartsAtTheWaitingStep) {
     TimerTown town;
-    CCommunityBuilding* b = Place(town, timertest::kCommunityQuick);
+    CCommunityBuilding* b = CommunityBuildingPlace(town, timertest::kCommunityQuick);
     ASSERT_NE(b, nullptr);
     EXPECT_TRUE(b->IsAtWaitingStep());
     b->OnClick();
@@ -264,7 +264,8 @@ TEST(CommunityBuildingTest, ASpellRaisesToTheWaitingStepAndAMinigameHostStartsRe
     for (bool minigame : {false, true}) {
         SCOPED_TRACE(minigame);
         TimerTown town;
-        CCommunityBuilding* b = Place(town, minigame ? timertest::kCommunityGame : timertest::kCommunity);
+        CCommunityBuilding* b =
+            CommunityBuildingPlace(town, minigame ? timertest::kCommunityGame : timertest::kCommunity);
         ASSERT_NE(b, nullptr);
         ASSERT_TRUE(b->CanReceiveSpell(timertest::kSpellFinish));
         b->ReceiveSpell(timertest::kSpellFinish);

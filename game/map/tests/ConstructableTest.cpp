@@ -23,7 +23,7 @@ CConstructable* PlaceHouse(TownFixture& town, int templateId) {
 
 // One construction tap played out: the press, the action point at 1000 ms
 // and the end at 3000 ms.
-void Tap(CConstructable& house) {
+void ConstructableTap(CConstructable& house) {
     ASSERT_TRUE(house.CanBeClicked());
     house.OnClick();
     EXPECT_EQ(house.GetBuildEffectTimeLeft(), CConstructable::kBuildEffectMs);
@@ -45,7 +45,7 @@ TEST(ConstructableTest, EachTapBuildsOneStepAndTheLastPaysAndSaves) {
         const int templateId = house->GetTemplateId();
         for (int step = 1; step <= clicks; ++step) {
             const std::size_t iconsBefore = town.icons.icons.size();
-            Tap(*house);
+            ConstructableTap(*house);
             EXPECT_EQ(house->GetConstructionStep(), step);
             ASSERT_GT(town.icons.icons.size(), iconsBefore);
             const Icon& click = town.icons.icons[iconsBefore];

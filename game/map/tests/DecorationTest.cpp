@@ -21,8 +21,8 @@ namespace {
 using game::CDecoration;
 using game::CMapElement;
 
-constexpr std::uint32_t kHous = MakeEntityTag("HOUS");
-constexpr std::uint32_t kDeco = MakeEntityTag("DECO");
+constexpr std::uint32_t kDecorationHous = MakeEntityTag("HOUS");
+constexpr std::uint32_t kDecorationDeco = MakeEntityTag("DECO");
 
 // Template ids of the decorations made here.
 constexpr int kSmallRange = 210;  // 1 x 1, +10 % within 1 tile
@@ -48,10 +48,11 @@ protected:
         plain = AddDecorationTemplate(kPlain, 0, 0);
     }
     CMapElement* House(int column, int row, int templateId = towntest::kHouse) {
-        return town->Place(kHous, templateId, column, row, 0, true);
+        return town->Place(kDecorationHous, templateId, column, row, 0, true);
     }
     CDecoration* Decoration(int templateId, int column, int row, bool firstPlacement = true) {
-        return dynamic_cast<CDecoration*>(town->Place(kDeco, templateId, column, row, 0, firstPlacement));
+        return dynamic_cast<CDecoration*>(
+            town->Place(kDecorationDeco, templateId, column, row, 0, firstPlacement));
     }
 
     std::unique_ptr<towntest::TownFixture> town;

@@ -64,13 +64,13 @@ constexpr int kFlower = 459;
 constexpr int kBat = 448;   // 1 hit point
 constexpr int kFrog = 449;  // 3 hit points
 constexpr int kChest = 700;
-constexpr int kRock = 610;   // group 484, 2 hits, draw priority 2
-constexpr int kBush = 611;   // group 485, 1 hit, draw priority 1
-constexpr int kStump = 612;  // group 487 (group 486 stays empty)
+constexpr int kRock = 610;             // group 484, 2 hits, draw priority 2
+constexpr int kExplorationBush = 611;  // group 485, 1 hit, draw priority 1
+constexpr int kStump = 612;            // group 487 (group 486 stays empty)
 constexpr int kMarker = 620;
-constexpr int kIsland = 5;
+constexpr int kExplorationIsland = 5;
 
-std::int64_t Now() {
+std::int64_t ExplorationNow() {
     return 1'700'000'000'000;
 }
 
@@ -83,7 +83,7 @@ public:
     std::int64_t startTime = 0;
 };
 
-class Host : public game::IExplorationHost {
+class ExplorationHost : public game::IExplorationHost {
 public:
     void OnIslandChanged(const CHexaTileEntity& tile) override { kindsShown.push_back(tile.GetKind()); }
     void RefreshExploration(const CHexaTileEntity&) override { ++refreshes; }
@@ -102,7 +102,7 @@ public:
 };
 
 template <class T>
-std::shared_ptr<T> Template(int id, int category = 0, int size = 1) {
+std::shared_ptr<T> ExplorationTemplate(int id, int category = 0, int size = 1) {
     auto t = std::make_shared<T>();
     t->SetId(id);
     t->SetCategory(category);
@@ -141,30 +141,31 @@ protected:
         kesto::System::SetShell(&m_shell);
         CEntityRWRegistry::ResetForTests();
         RegisterGameEntityReaders();
-        kesto::SystemImpl::SetTimeSource(&Now);
+        kesto::SystemImpl::SetTimeSource(&ExplorationNow);
         kesto::core::RandomSeedWith(7);
         ResetGameClock();
         CTemplateManager& templates = *CTemplateManager::CreateInstance();
-        templates.Insert(kFlower, Template<CDecorationTemplateEntity>(kFlower));
+        templates.Insert(kFlower, ExplorationTemplate<CDecorationTemplateEntity>(kFlower));
         for (auto [id, hp] : {std::pair{kBat, 1}, std::pair{kFrog, 3}}) {
-            auto creature = Template<CCreatureTemplateEntity>(id);
+            auto creature = ExplorationTemplate<CCreatureTemplateEntity>(id);
             creature->SetHitPoints(static_cast<int8_t>(hp));
             templates.Insert(id, creature);
         }
-        auto chest = Template<CTreasureTemplateEntity>(kChest);
+        auto chest = ExplorationTemplate<CTreasureTemplateEntity>(kChest);
         chest->SetCoinReward(10);
         chest->SetEnergyReward(2);
         chest->SetManaReward(1);
         chest->SetCollectXp(5);
         templates.Insert(kChest, chest);
         for (auto [id, group, hits, priority] :
-             {std::tuple{kRock, 484, 2, 2}, std::tuple{kBush, 485, 1, 1}, std::tuple{kStump, 487, 1, 1}}) {
-            auto wild = Template<CWildThingTemplateEntity>(id, group);
+             {std::tuple{kRock, 484, 2, 2}, std::tuple{kExplorationBush, 485, 1, 1},
+              std::tuple{kStump, 487, 1, 1}}) {
+            auto wild = ExplorationTemplate<CWildThingTemplateEntity>(id, group);
             wild->SetRemovalSteps(static_cast<int8_t>(hits));
             wild->SetByte2(static_cast<int8_t>(priority));
             templates.Insert(id, wild);
         }
-        templates.Insert(kMarker, Template<CSpecialElementTemplateEntity>(kMarker, 0, 2));
+        templates.Insert(kMarker, ExplorationTemplate<CSpecialElementTemplateEntity>(kMarker, 0, 2));
         auto encounter = std::make_shared<CEntounterTemplateEntity>();
         encounter->SetId(1);
         encounter->m_intList1 = {kFrog, kBat};
@@ -197,7 +198,7 @@ protected:
         m_map->SetTownState(&m_visit);
         return *m_map;
     }
-    CHexaTileEntity& Tile(int island = kIsland) { return *m_world.GetOrCreateTileEntity(island); }
+    CHexaTileEntity& Tile(int island = kExplorationIsland) { return *m_world.GetOrCreateTileEntity(island); }
     void Run(int ms, int step = 100) {
         for (int t = 0; t < ms; t += step) m_map->Update(step);
     }
@@ -211,7 +212,7 @@ protected:
     CWorldManager m_world;
     Player m_player;
     towntest::RecordingIcons m_icons;
-    Host m_host;
+    ExplorationHost m_host;
     maptest::VisitMode m_visit{0};
     game::Session m_session{
         .explorationHost = m_host, .flyingIcons = m_icons, .mapQueries = m_visit, .townPlayer = m_player};
@@ -222,7 +223,7 @@ TEST_F(ExplorationTest, AFirstVisitPlacesTheFlowerAndTwentyElementsTheSameForASe
     std::vector<std::tuple<int, int, int>> first;
     for (int run = 0; run < 2; ++run) {
         kesto::core::RandomSeedWith(11);
-        CGameMap& map = Enter(kIsland, CWorldManager::kPlainIsland);
+        CGameMap& map = Enter(kExplorationIsland, CWorldManager::kPlainIsland);
         EXPECT_EQ(Tile().GetKind(), CWorldManager::kEncounterIsland);
         EXPECT_EQ(Tile().GetKindTime(), static_cast<double>(map.GetSession().clock.GetGameTime()));
         ASSERT_EQ(map.GetElements().size(), 21u);
@@ -239,13 +240,13 @@ TEST_F(ExplorationTest, AFirstVisitPlacesTheFlowerAndTwentyElementsTheSameForASe
         Tile().SetKind(CWorldManager::kPlainIsland);
     }
     // A second entry of the now encounter island places nothing more.
-    CGameMap& again = Enter(kIsland, CWorldManager::kEncounterIsland);
+    CGameMap& again = Enter(kExplorationIsland, CWorldManager::kEncounterIsland);
     EXPECT_EQ(again.GetElements().size(), 0u) << "nothing was saved; nothing new is spawned";
     EXPECT_TRUE(again.IsReadOnly());
 }
 
 TEST_F(ExplorationTest, AnEncounterIsRolledIntoTheTileAndSpawnedAroundTheMiddle) {
-    CGameMap& map = Enter(kIsland, CWorldManager::kPlainIsland);
+    CGameMap& map = Enter(kExplorationIsland, CWorldManager::kPlainIsland);
     Tile().m_clearedElements = {kBat};
     game::RollIslandEncounter(Tile(), 3);
     EXPECT_EQ(Tile().GetEncounterId(), 1);
@@ -265,7 +266,7 @@ TEST_F(ExplorationTest, AnEncounterIsRolledIntoTheTileAndSpawnedAroundTheMiddle)
 }
 
 TEST_F(ExplorationTest, RandomPlacementStaysOnTheRingAndRefusesWhatItCannotPlace) {
-    CGameMap& map = Enter(kIsland, CWorldManager::kTownIsland);
+    CGameMap& map = Enter(kExplorationIsland, CWorldManager::kTownIsland);
     EXPECT_TRUE(game::SpawnElementsOnMap(map, 0, kRock, game::kPlaceOnRing));
     EXPECT_TRUE(game::SpawnElementsOnMap(map, -3, kRock, game::kPlaceOnRing));
     EXPECT_TRUE(map.GetElements().empty());
@@ -283,12 +284,12 @@ TEST_F(ExplorationTest, RandomPlacementStaysOnTheRingAndRefusesWhatItCannotPlace
     // Every tile taken: the copies give up after ten attempts each.
     game::COccupancyGrid& grid = *map.GetOccupancyGrid();
     grid.MarkArea(0, 0, 40, 40, 0x46);
-    EXPECT_FALSE(game::SpawnElementsOnMap(map, 3, kBush, game::kPlaceAnywhere));
+    EXPECT_FALSE(game::SpawnElementsOnMap(map, 3, kExplorationBush, game::kPlaceAnywhere));
     EXPECT_EQ(map.GetElements().size(), 30u);
 }
 
 TEST_F(ExplorationTest, CreaturesCloseInOnTheRingAndCountEveryTap) {
-    CGameMap& map = Enter(kIsland, CWorldManager::kPlainIsland);
+    CGameMap& map = Enter(kExplorationIsland, CWorldManager::kPlainIsland);
     game::RollIslandEncounter(Tile(), 1);
     game::SpawnIslandEncounter(map);
     std::vector<int> before;
@@ -339,7 +340,7 @@ TEST_F(ExplorationTest, TheHitSoundFollowsTheHitPoints) {
 
 TEST_F(ExplorationTest, ClearingRewardsEachKillMakesTheIslandKindTwoThenATown) {
     m_player.startTime = m_session.clock.GetGameTime() - 30;
-    CGameMap& map = Enter(kIsland, CWorldManager::kPlainIsland);
+    CGameMap& map = Enter(kExplorationIsland, CWorldManager::kPlainIsland);
     game::RollIslandEncounter(Tile(), 1);
     const std::size_t wild = map.GetElements().size();
     game::SpawnIslandEncounter(map);
@@ -379,9 +380,9 @@ TEST_F(ExplorationTest, ClearingRewardsEachKillMakesTheIslandKindTwoThenATown) {
 
 TEST_F(ExplorationTest, CreaturesReachingTheMiddleLoseTheIslandOnceAndForgetItsTown) {
     std::ofstream(m_user / "gamemap5") << "town";
-    CGameMap& map = Enter(kIsland, CWorldManager::kPlainIsland);
+    CGameMap& map = Enter(kExplorationIsland, CWorldManager::kPlainIsland);
     map.RemoveElementsByTemplateId(kRock);
-    map.RemoveElementsByTemplateId(kBush);
+    map.RemoveElementsByTemplateId(kExplorationBush);
     map.RemoveElementsByTemplateId(kStump);
     CMapElement* a = Place(MakeEntityTag("CREA"), kFrog, 23, 20);
     CMapElement* b = Place(MakeEntityTag("CREA"), kBat, 17, 20);
@@ -408,7 +409,7 @@ TEST_F(ExplorationTest, CreaturesReachingTheMiddleLoseTheIslandOnceAndForgetItsT
 }
 
 TEST_F(ExplorationTest, APausedMapHoldsItsDangerArea) {
-    CGameMap& map = Enter(kIsland, CWorldManager::kPlainIsland);
+    CGameMap& map = Enter(kExplorationIsland, CWorldManager::kPlainIsland);
     ASSERT_NE(Place(MakeEntityTag("CREA"), kFrog, 26, 20), nullptr);
     Run(2000);
     ASSERT_NE(map.GetDangerArea(), nullptr);
@@ -420,7 +421,7 @@ TEST_F(ExplorationTest, APausedMapHoldsItsDangerArea) {
 }
 
 TEST_F(ExplorationTest, TheDangerAreaFollowsTheFirstFlowerOnTheMap) {
-    CGameMap& map = Enter(kIsland, CWorldManager::kPlainIsland);
+    CGameMap& map = Enter(kExplorationIsland, CWorldManager::kPlainIsland);
     maptest::RecordingBackend backend;
     map.GetIsoRenderer()->SetDrawBackend(&backend);
     game::CDangerAreaFx& danger = *map.GetDangerArea();
@@ -452,7 +453,7 @@ TEST_F(ExplorationTest, OnlyIslandsUnderTheCurtainHaveADangerArea) {
                  {CWorldManager::kTownIsland, false}};
     for (const auto& c : cases) {
         SCOPED_TRACE(c.kind);
-        CGameMap& map = Enter(kIsland, c.kind);
+        CGameMap& map = Enter(kExplorationIsland, c.kind);
         EXPECT_EQ(map.GetCloudCurtain() != nullptr, c.curtain);
         EXPECT_EQ(map.GetDangerArea() != nullptr, c.curtain);
     }
@@ -474,7 +475,7 @@ TEST_F(ExplorationTest, AbandoningNeverDeletesTheHomeTownOrATownOutsideTheWorld)
 }
 
 TEST_F(ExplorationTest, AChestLandsOpensOnATapGivesItsRewardsAndFades) {
-    Enter(kIsland, CWorldManager::kTownIsland);
+    Enter(kExplorationIsland, CWorldManager::kTownIsland);
     auto record = towntest::TownFixture::Record(MakeEntityTag("TREA"), kChest, 4, 4);
     auto* chest = static_cast<CTreasure*>(m_map->AddElement(CMapElement::Create(*record, m_map.get()), true));
     EXPECT_EQ(chest->GetState(), CTreasure::kLanding);
@@ -512,9 +513,9 @@ TEST_F(ExplorationTest, AChestLandsOpensOnATapGivesItsRewardsAndFades) {
 }
 
 TEST_F(ExplorationTest, AWildElementFallsToItsHitsAndKeepsThemInItsRecord) {
-    Enter(kIsland, CWorldManager::kTownIsland);
+    Enter(kExplorationIsland, CWorldManager::kTownIsland);
     auto* rock = static_cast<CWildElement*>(Place(MakeEntityTag("WILD"), kRock, 4, 4));
-    auto* bush = static_cast<CWildElement*>(Place(MakeEntityTag("WILD"), kBush, 8, 8));
+    auto* bush = static_cast<CWildElement*>(Place(MakeEntityTag("WILD"), kExplorationBush, 8, 8));
     EXPECT_EQ(rock->GetOccupancyFlags(), 70u) << "draw priority 2";
     EXPECT_EQ(bush->GetOccupancyFlags(), 6u);
     rock->OnDefaultClick(CMapElement::kClickStart);

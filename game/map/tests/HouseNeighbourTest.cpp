@@ -100,8 +100,8 @@ public:
     int cooldown = 0;
 };
 
-std::unique_ptr<CMapElement> MakePlain(const CMapElementEntity& record, game::CGameMap* map,
-                                       const game::SElementMakeContext&) {
+std::unique_ptr<CMapElement> HouseNeighbourMakePlain(const CMapElementEntity& record, game::CGameMap* map,
+                                                     const game::SElementMakeContext&) {
     return std::make_unique<towntest::PlainElement>(record, map);
 }
 
@@ -143,7 +143,7 @@ protected:
     void SetUp() override {
         game::CElementFactory::ResetForTests();
         ASSERT_TRUE(CHouse::Register());
-        game::CElementFactory::Register(MakeEntityTag("DECO"), &MakePlain);
+        game::CElementFactory::Register(MakeEntityTag("DECO"), &HouseNeighbourMakePlain);
         CTemplateManager& templates = *CTemplateManager::GetInstance();
         for (const auto& [id, minigame] :
              {std::pair{kPondHouse, CHouse::kPondMinigame}, std::pair{kGameHouse, kGame}}) {

@@ -55,11 +55,11 @@ using gametest::Pixel;
 using kesto::core::Rectf;
 using kesto::core::Vector2f;
 
-constexpr int kHouseTemplate = 2001;
-constexpr int kFlowerTemplate = 459;
+constexpr int kTownDrawHouseTemplate = 2001;
+constexpr int kTownDrawFlowerTemplate = 459;
 const Pixel kGrass = {0, 200, 0, 255};
 const Pixel kSea = {0, 0, 120, 255};
-const Pixel kHouse = {255, 0, 255, 255};
+const Pixel kTownDrawHouse = {255, 0, 255, 255};
 const Pixel kDanger = {255, 0, 0, 255};  // the danger area's colour at its first level
 const Pixel kBlue = {0, 0, 255, 255};
 const Pixel kWhite = {255, 255, 255, 255};
@@ -91,8 +91,8 @@ public:
     int draws = 0;
 };
 
-std::unique_ptr<CMapElement> MakePlain(const CMapElementEntity& record, CGameMap* map,
-                                       const game::SElementMakeContext&) {
+std::unique_ptr<CMapElement> TownDrawMakePlain(const CMapElementEntity& record, CGameMap* map,
+                                               const game::SElementMakeContext&) {
     return std::make_unique<towntest::PlainElement>(record, map);
 }
 
@@ -113,7 +113,7 @@ protected:
         PutSolidTexture("map_tiles_sea.tga", 8, kSea);
         PutDemoTown();
         PutSprite("house.bsprite", Square(12));
-        PutSolidTexture("house.tga", 8, kHouse);
+        PutSolidTexture("house.tga", 8, kTownDrawHouse);
         PutSprite("ui/exploration_danger_area.bsprite", Square(8));
         PutSolidTexture("ui/exploration_danger_area.tga", 8, kWhite);
         PutSprite("icon.bsprite", Square(4));
@@ -123,19 +123,19 @@ protected:
 
         auto* templates = CTemplateManager::CreateInstance();
         auto house = std::make_shared<CProductionBuildingTemplateEntity>();
-        house->SetId(kHouseTemplate);
+        house->SetId(kTownDrawHouseTemplate);
         house->SetSizeX(2);
         house->SetSizeY(2);
         house->SetMapSprite("sprites/house.sprite");
-        templates->Insert(kHouseTemplate, house);
+        templates->Insert(kTownDrawHouseTemplate, house);
         // The demo decorations have no sprite here: only the house paints.
-        for (int id : {1001, 1002, kFlowerTemplate}) {
+        for (int id : {1001, 1002, kTownDrawFlowerTemplate}) {
             auto decoration = std::make_shared<CDecorationTemplateEntity>();
             decoration->SetId(id);
             templates->Insert(id, decoration);
         }
-        game::CElementFactory::Register(MakeEntityTag("HOUS"), &MakePlain);
-        game::CElementFactory::Register(MakeEntityTag("DECO"), &MakePlain);
+        game::CElementFactory::Register(MakeEntityTag("HOUS"), &TownDrawMakePlain);
+        game::CElementFactory::Register(MakeEntityTag("DECO"), &TownDrawMakePlain);
     }
 
     void TearDown() override {
@@ -182,7 +182,7 @@ protected:
         return *m_map;
     }
 
-    CMapElement* House() const { return m_map->FindElementByTemplateId(kHouseTemplate); }
+    CMapElement* House() const { return m_map->FindElementByTemplateId(kTownDrawHouseTemplate); }
 
     // The house's sprite rectangle on screen.
     Rectf HouseRect() const {
@@ -221,7 +221,7 @@ TEST_F(TownDrawTest, TheDemoTownPaintsItsTerrainUnderItsObjectsAndTheIconsOverTh
     m_icons.at = Vector2f(middle.x, middle.y + 2.0f);  // over the house's middle
     DrawFrame();
     EXPECT_EQ(m_icons.draws, 1);
-    EXPECT_EQ(PixelAt(Vector2f(middle.x, house.min.y + 1.0f)), kHouse) << "the house over the ground";
+    EXPECT_EQ(PixelAt(Vector2f(middle.x, house.min.y + 1.0f)), kTownDrawHouse) << "the house over the ground";
     EXPECT_EQ(PixelAt(middle), kBlue) << "the flying icon over the house";
     const Pixel ground = PixelAt(Vector2f(house.min.x - 4.0f, house.max.y + 4.0f));
     EXPECT_TRUE(ground[1] > ground[0] && ground[1] > ground[2] && ground[3] == 255)
@@ -242,7 +242,7 @@ TEST_F(TownDrawTest, ALoadedTownOpensOverTheMiddleOfItsLand) {
     const Rectf house = HouseRect();
     const Vector2f centre((house.min.x + house.max.x) / 2, (house.min.y + house.max.y) / 2);
     ASSERT_TRUE(centre.x >= 0.0f && centre.x < kSize && centre.y >= 0.0f && centre.y < kSize);
-    EXPECT_EQ(PixelAt(centre), kHouse) << "the house is drawn where the camera opens";
+    EXPECT_EQ(PixelAt(centre), kTownDrawHouse) << "the house is drawn where the camera opens";
 }
 
 TEST_F(TownDrawTest, TheDangerAreaLiesUnderTheObjectsAndTheCurtainOverEverything) {
@@ -250,11 +250,11 @@ TEST_F(TownDrawTest, TheDangerAreaLiesUnderTheObjectsAndTheCurtainOverEverything
     ASSERT_NE(House(), nullptr);
     // A flower at the house's tile: the danger area is drawn around it.
     const std::unique_ptr<CMapElementEntity> flower =
-        towntest::TownFixture::Record(MakeEntityTag("DECO"), kFlowerTemplate, House()->GetEntity().GetTileX(),
-                                      House()->GetEntity().GetTileY(), 0);
+        towntest::TownFixture::Record(MakeEntityTag("DECO"), kTownDrawFlowerTemplate,
+                                      House()->GetEntity().GetTileX(), House()->GetEntity().GetTileY(), 0);
     ASSERT_NE(flower, nullptr);
     map.AddElement(CMapElement::Create(*flower, &map), true);
-    ASSERT_NE(map.FindElementByTemplateId(kFlowerTemplate), nullptr);
+    ASSERT_NE(map.FindElementByTemplateId(kTownDrawFlowerTemplate), nullptr);
     game::CMapCamera& camera = *map.GetCamera();
     camera.SetPosition(House()->GetPosition());
     camera.UpdateDrawables();
@@ -270,7 +270,7 @@ TEST_F(TownDrawTest, TheDangerAreaLiesUnderTheObjectsAndTheCurtainOverEverything
     }
     ASSERT_FALSE(map.GetCloudCurtain()->IsHeld());
     DrawFrame();
-    EXPECT_EQ(PixelAt(middle), kHouse) << "the house over the danger area";
+    EXPECT_EQ(PixelAt(middle), kTownDrawHouse) << "the house over the danger area";
     EXPECT_EQ(PixelAt(Vector2f(house.min.x - 2.0f, house.min.y - 4.0f)), kDanger)
         << "the danger area over the ground";
 

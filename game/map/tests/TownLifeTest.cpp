@@ -51,10 +51,10 @@ using game::CHouse;
 using game::CMapElement;
 
 constexpr int kHouseTemplate = 2001;
-constexpr int kMinutes = 30;
+constexpr int kTownLifeMinutes = 30;
 constexpr int kAmount = 15;
 constexpr int kXp = 3;
-constexpr std::uint32_t kHous = MakeEntityTag("HOUS");
+constexpr std::uint32_t kTownLifeHous = MakeEntityTag("HOUS");
 
 // One module, one frame whose hit rectangle covers it, one animation.
 const char* const kHouseSprite = R"({
@@ -76,14 +76,14 @@ const char* const kDefaultTown = R"({
     {"tag": "DECO", "fields": {"ElementId": 3, "TemplateId": 591, "TileX": 5, "TileY": 5}}],
   "expansions": [{"StartX": 0, "StartY": 0, "SizeX": 20, "SizeY": 20}]})";
 
-std::int64_t g_nowMs = 0;
-std::int64_t Now() {
-    return g_nowMs;
+std::int64_t g_townLifeNowMs = 0;
+std::int64_t TownLifeNow() {
+    return g_townLifeNowMs;
 }
 
 using UserFolder = kesto_test::UserFolderShell;
 
-class Wallet : public game::IPurse {
+class TownLifeWallet : public game::IPurse {
 public:
     std::int32_t GetMoney(std::int32_t) const override { return 0; }
     bool HasEnoughEnergy(int amount) override { return energy >= amount; }
@@ -115,8 +115,8 @@ public:
     int cancels = 0;
 };
 
-std::unique_ptr<CMapElement> MakePlain(const CMapElementEntity& record, CGameMap* map,
-                                       const game::SElementMakeContext&) {
+std::unique_ptr<CMapElement> TownLifeMakePlain(const CMapElementEntity& record, CGameMap* map,
+                                               const game::SElementMakeContext&) {
     if (record.GetTemplateId() == 7777) return nullptr;
     return std::make_unique<towntest::PlainElement>(record, map);
 }
@@ -124,8 +124,8 @@ std::unique_ptr<CMapElement> MakePlain(const CMapElementEntity& record, CGameMap
 class TownLifeTest : public ::testing::Test {
 protected:
     void SetUp() override {
-        g_nowMs = 1'700'000'000'000;
-        kesto::SystemImpl::SetTimeSource(&Now);
+        g_townLifeNowMs = 1'700'000'000'000;
+        kesto::SystemImpl::SetTimeSource(&TownLifeNow);
         ResetGameClock();
         kesto::core::RandomSeedWith(42);
         kesto::System::SetShell(&m_shell);
@@ -139,7 +139,7 @@ protected:
         house->SetSizeX(2);
         house->SetSizeY(2);
         house->SetBuildSteps(2);
-        house->SetProductionMinutes(kMinutes);
+        house->SetProductionMinutes(kTownLifeMinutes);
         house->SetProductAmount(kAmount);
         house->SetProductMoneyKind(0);
         house->SetCollectXp(kXp);
@@ -153,8 +153,8 @@ protected:
             templates->Insert(id, decoration);
         }
         ASSERT_TRUE(CHouse::Register());
-        game::CElementFactory::Register(MakeEntityTag("DECO"), &MakePlain);
-        game::CElementFactory::Register(MakeEntityTag("TBBU"), &MakePlain);
+        game::CElementFactory::Register(MakeEntityTag("DECO"), &TownLifeMakePlain);
+        game::CElementFactory::Register(MakeEntityTag("TBBU"), &TownLifeMakePlain);
     }
     void TearDown() override {
         m_map.reset();
@@ -198,7 +198,7 @@ protected:
     void Advance(int ms) {
         for (int left = ms; left > 0; left -= 100) {
             const int step = std::min(left, 100);
-            g_nowMs += step;
+            g_townLifeNowMs += step;
             m_map->Update(step);
         }
     }
@@ -240,7 +240,7 @@ protected:
     towntest::RecordingHost host;
     maptest::VisitMode visit{0};
     maptest::RecordingBackend backend;
-    Wallet wallet;
+    TownLifeWallet wallet;
     TownState state;
     game::Session m_session{.flyingIcons = icons,
                             .mapHost = host,
@@ -291,12 +291,12 @@ TEST_F(TownLifeTest, AHouseIsBuiltAndCollectedByTapsOnTheGameClock) {
     EXPECT_EQ(house->GetState(), 0);
 
     // Exactly the production time is not enough; one second more is.
-    const int seconds = kMinutes * 60;
-    g_nowMs += static_cast<std::int64_t>(seconds) * 1000 - 1000 * house->GetElapsedSeconds();
+    const int seconds = kTownLifeMinutes * 60;
+    g_townLifeNowMs += static_cast<std::int64_t>(seconds) * 1000 - 1000 * house->GetElapsedSeconds();
     map.Update(0);
     ASSERT_EQ(house->GetElapsedSeconds(), seconds);
     EXPECT_EQ(house->GetState(), 0);
-    g_nowMs += 1000;
+    g_townLifeNowMs += 1000;
     map.Update(0);
     ASSERT_EQ(house->GetState(), 1);
     EXPECT_TRUE(house->IsStatusIconShown());
@@ -494,12 +494,12 @@ TEST_F(TownLifeTest, AHouseIsNeverReadyWhereItCannotCollectAndNoSkipIsChargedThe
 
     // A stamp from the future counts as nothing elapsed.
     house->ResetTimeStampsToNow();
-    g_nowMs -= 5000;
+    g_townLifeNowMs -= 5000;
     EXPECT_EQ(house->GetElapsedSeconds(), 0);
-    g_nowMs += 5000 + 600'000;
+    g_townLifeNowMs += 5000 + 600'000;
     const CMapElement::_ProgressInfo info = house->GetProgressInfo();
-    EXPECT_EQ(info.total, kMinutes * 60000);
-    EXPECT_EQ(info.remaining, (kMinutes - 10) * 60000);
+    EXPECT_EQ(info.total, kTownLifeMinutes * 60000);
+    EXPECT_EQ(info.remaining, (kTownLifeMinutes - 10) * 60000);
     EXPECT_EQ(info.skipCost, 2) << "ceil(1200 s / 600)";
     EXPECT_TRUE(house->CanCashBoost());
 
@@ -516,7 +516,7 @@ TEST_F(TownLifeTest, AHouseIsNeverReadyWhereItCannotCollectAndNoSkipIsChargedThe
         EXPECT_EQ(house->GetProgressInfo().skipCost, 0) << "no rubies for a skip without effect";
         house->CashBoost();
         EXPECT_EQ(house->GetState(), 0);
-        g_nowMs += 3'600'000;
+        g_townLifeNowMs += 3'600'000;
         map.Update(17);
         EXPECT_EQ(house->GetState(), 0);
     }

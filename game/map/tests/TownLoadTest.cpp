@@ -105,8 +105,8 @@ public:
     std::string townName;
 };
 
-std::unique_ptr<CMapElement> MakePlain(const CMapElementEntity& record, CGameMap* map,
-                                       const game::SElementMakeContext&) {
+std::unique_ptr<CMapElement> TownLoadMakePlain(const CMapElementEntity& record, CGameMap* map,
+                                               const game::SElementMakeContext&) {
     return std::make_unique<towntest::PlainElement>(record, map);
 }
 
@@ -137,7 +137,7 @@ protected:
         templates->Insert(kWonder, wonder);
         for (std::uint32_t tag :
              {MakeEntityTag("DECO"), MakeEntityTag("HOUS"), kTowerTag, MakeEntityTag("PETS")}) {
-            game::CElementFactory::Register(tag, &MakePlain);
+            game::CElementFactory::Register(tag, &TownLoadMakePlain);
         }
         CTowerManager::CreateInstance();
     }
@@ -388,7 +388,7 @@ TEST_F(TownLoadTest, TownAndPetNamesPassTheNameFilter) {
 TEST_F(TownLoadTest, LoadedTowersAreJewelTowersOnTheirTemplateSites) {
     game::CElementFactory::ResetForTests();
     for (std::uint32_t tag : {MakeEntityTag("DECO"), MakeEntityTag("HOUS"), MakeEntityTag("PETS")})
-        game::CElementFactory::Register(tag, &MakePlain);
+        game::CElementFactory::Register(tag, &TownLoadMakePlain);
     ASSERT_TRUE(game::CJewelTower::Register());
     WriteTown(kesto::System::GetUserFolder("gamemap2"), R"({
       "town": {"TownName": "Nook", "MapWidth": 40, "MapHeight": 40},

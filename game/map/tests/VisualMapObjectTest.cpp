@@ -20,7 +20,7 @@ using maptest::TestObject;
 // (-10, -10) and (0, -20) to (20, 0); an emitter marker (width 123, template
 // 7). Frame 1: the module from (0, 0), no rectangles. Animation 0 shows
 // frame 1.
-const char* const kHouse = R"({
+const char* const kVisualMapObjectHouse = R"({
   "modules": [{"x": 0, "y": 0, "width": 40, "height": 20}],
   "frameModules": [{"module": 0, "x": -20, "y": -20}, {"module": 0, "x": 0, "y": 0}],
   "frameRects": [{"x": -20, "y": -20, "width": 10, "height": 10}, {"x": 0, "y": -20, "width": 20, "height": 20},
@@ -33,7 +33,7 @@ const char* const kHouse = R"({
 class VisualMapObjectTest : public ::testing::Test {
 protected:
     void SetUp() override {
-        m_sprite = maptest::MakeSprite(kHouse);
+        m_sprite = maptest::MakeSprite(kVisualMapObjectHouse);
         ASSERT_NE(m_sprite, nullptr);
         m_renderer.SetScreenSize(960, 640);
         m_renderer.SetDrawBackend(&m_backend);

@@ -57,7 +57,7 @@ std::unique_ptr<game::CMapElement> MakeBuilding(const CMapElementEntity& record,
     return std::make_unique<TestBuilding>(record, map);
 }
 
-class Wallet : public game::IPurse {
+class WonderWindowsWallet : public game::IPurse {
 public:
     bool Apply(const game::PurseChange&) override { return false; }
     std::int32_t GetMoney(std::int32_t type) const override {
@@ -67,7 +67,7 @@ public:
     int rubies = 0;
 };
 
-class Shop : public game::IWonderShop {
+class WonderWindowsShop : public game::IWonderShop {
 public:
     void BuyEntry(CMarketElement& entry, CMarketPriceEntity& price) override {
         calls.push_back("buy " + std::to_string(entry.GetTemplateId()) + " " +
@@ -143,8 +143,8 @@ protected:
 
     std::shared_ptr<CWonderTemplateEntity> m_wonder;
     std::unique_ptr<game::CGameMap> m_map;
-    Shop m_shop;
-    Wallet m_wallet;
+    WonderWindowsShop m_shop;
+    WonderWindowsWallet m_wallet;
     game::Session m_session{.purse = m_wallet};
     int m_column = 0;
 };

@@ -49,16 +49,16 @@ using game::GS_SendGift;
 using game::GUIStack;
 using game::IOnlineScreens;
 
-constexpr int kGift = 4501;
+constexpr int kOnlineStatesGift = 4501;
 constexpr int kGiftTracking = 77;
 constexpr int kGenerous = 1005;
 
-struct Host : game::NoTownHost {
+struct OnlineStatesHost : game::NoTownHost {
     bool IsNetworkReachable() const override { return network; }
     bool network = true;
 };
 
-struct Networks : game::ISocialNetworks {
+struct OnlineStatesNetworks : game::ISocialNetworks {
     bool IsSupported(int) const override { return true; }
     bool IsLoggedIn(int network) const override { return loggedIn.count(network) != 0; }
     bool Login(int) override { return false; }
@@ -75,14 +75,14 @@ struct Services : game::IPopupServices {
     std::vector<std::pair<int, std::vector<std::int64_t>>> events;
 };
 
-struct Quests : game::IQuestEvents {
+struct OnlineStatesQuests : game::IQuestEvents {
     void NotifyEvent(int kind, int objectId, int value) override {
         notified.push_back({kind, objectId, value});
     }
     std::vector<std::vector<int>> notified;
 };
 
-struct Player : game::harness::TownPlayerStandIn {
+struct OnlineStatesPlayer : game::harness::TownPlayerStandIn {
     void AddAchievementProgress(int id, int amount) override { progress[id] += amount; }
     std::map<int, int> progress;
 };
@@ -93,7 +93,7 @@ struct Window : CGui, game::ITownWindow {
     CGui* GetWindow() override { return this; }
 };
 
-struct Screens : IOnlineScreens {
+struct OnlineStatesScreens : IOnlineScreens {
     std::unique_ptr<game::ITownWindow> MakeInviteWindow(game::Session&, InviteFinished f, Closed n) override {
         finished = std::move(f);
         noFriends = std::move(n);
@@ -123,7 +123,7 @@ struct Screens : IOnlineScreens {
 };
 
 // Counts what the online base lets through to a derived state.
-struct Probe : game::GS_Online {
+struct OnlineStatesProbe : game::GS_Online {
     void RenderState() override {}
     void OnConnectedResume() override { ++resumes; }
     void SuspendConnected() override { ++suspends; }
@@ -132,7 +132,7 @@ struct Probe : game::GS_Online {
 };
 
 // A state pushed over another, to suspend and resume it.
-struct Cover : game::InputGameState {
+struct OnlineStatesCover : game::InputGameState {
     void ResumeState() override {}
     void UpdateState() override {}
     void RenderState() override {}
@@ -146,9 +146,9 @@ protected:
         GUIStack::GetInstance()->UseSession(m_session);
         m_player = std::make_unique<CPlayer>();
         auto gift = std::make_shared<CTemplateEntity>();
-        gift->SetId(kGift);
+        gift->SetId(kOnlineStatesGift);
         gift->SetTrackingItemId(kGiftTracking);
-        CTemplateManager::CreateInstance()->Insert(kGift, gift);
+        CTemplateManager::CreateInstance()->Insert(kOnlineStatesGift, gift);
         auto generous = std::make_shared<CAchievementEntity>();
         generous->SetId(kGenerous);
         generous->SetKind(GS_SendGift::kAchievementKind);
@@ -177,12 +177,12 @@ protected:
     }
     GS_SendGift* OpenGifts(const std::string& friendId) { return Push(new GS_SendGift(friendId)); }
 
-    Host m_host;
-    Networks m_networks;
+    OnlineStatesHost m_host;
+    OnlineStatesNetworks m_networks;
     Services m_services;
-    Quests m_quests;
-    Player m_townPlayer;
-    Screens m_screens;
+    OnlineStatesQuests m_quests;
+    OnlineStatesPlayer m_townPlayer;
+    OnlineStatesScreens m_screens;
     statefakes::FakeOnlineManager m_online;
     game::Session m_session{.onlineManager = m_online,
                             .onlineScreens = m_screens,
@@ -196,7 +196,7 @@ protected:
 
 TEST_F(OnlineStatesTest, OfflineTheNoInternetPopupLeadsBack) {
     m_host.network = false;
-    auto* probe = Push(new Probe());
+    auto* probe = Push(new OnlineStatesProbe());
     CPortraitPopupGui* popup = probe->GetPopup();
     ASSERT_TRUE(Shown(popup));
     EXPECT_EQ(CPortraitPopupGui::kOkOnly, popup->GetType());
@@ -213,7 +213,7 @@ TEST_F(OnlineStatesTest, OnlineWithoutALoginTheConnectQuestion) {
     m_networks.loggedIn.clear();
     // Later leads back; connect starts the work at once.
     for (const bool connect : {false, true}) {
-        auto* probe = Push(new Probe());
+        auto* probe = Push(new OnlineStatesProbe());
         CPortraitPopupGui* popup = probe->GetPopup();
         ASSERT_TRUE(Shown(popup)) << connect;
         EXPECT_EQ(CPortraitPopupGui::kShareCancel, popup->GetType());
@@ -234,9 +234,9 @@ TEST_F(OnlineStatesTest, OnlineWithoutALoginTheConnectQuestion) {
 
 TEST_F(OnlineStatesTest, OnlyALoginLetsTheConnectedWorkThrough) {
     m_networks.loggedIn.clear();
-    auto* probe = Push(new Probe());
+    auto* probe = Push(new OnlineStatesProbe());
     probe->OnConnectAnswer(true);
-    auto* cover = new Cover();
+    auto* cover = new OnlineStatesCover();
     m_map->GetSubStates().PushState(cover);
     cover->PopState(false);
     for (int i = 0; i < 3; ++i) m_game->Update();
@@ -245,7 +245,7 @@ TEST_F(OnlineStatesTest, OnlyALoginLetsTheConnectedWorkThrough) {
     EXPECT_EQ(0, probe->suspends);
 
     m_networks.loggedIn = {game::kSocialSinaWeibo};
-    cover = new Cover();
+    cover = new OnlineStatesCover();
     m_map->GetSubStates().PushState(cover);
     cover->PopState(false);
     m_game->Update();
@@ -315,7 +315,7 @@ TEST_F(InviteTest, NoFriendsPutsAPopupStateOverItThenBothGo) {
 TEST_F(InviteTest, TheOpenedCallbackRunsOnEveryOnlineResume) {
     GS_InviteFriends* invite = Open();
     for (int i = 0; i < 2; ++i) {
-        auto* cover = new Cover();
+        auto* cover = new OnlineStatesCover();
         m_map->GetSubStates().PushState(cover);
         EXPECT_FALSE(Shown(invite->GetInviteWindow()));
         cover->PopState(false);
@@ -346,7 +346,7 @@ protected:
     // Chooses the gift and then `friends` in a state opened for any friends.
     GS_SendGift* SendTo(const std::vector<std::string>& friends) {
         GS_SendGift* gifts = OpenGifts("");
-        m_screens.giftChosen(kGift, 9);
+        m_screens.giftChosen(kOnlineStatesGift, 9);
         m_screens.friendsChosen(friends);
         return gifts;
     }
@@ -367,7 +367,7 @@ TEST_F(SendGiftTest, ThreeFriendsOneFailureTheErrorPopupAndTheCounts) {
     EXPECT_EQ("facebook:a", m_online.gifts[0].recipient);
     EXPECT_EQ("gamecenter:c", m_online.gifts[2].recipient);
     EXPECT_EQ("Larkton", m_online.gifts[0].sender);
-    EXPECT_EQ(kGift, m_online.gifts[1].giftId);
+    EXPECT_EQ(kOnlineStatesGift, m_online.gifts[1].giftId);
     EXPECT_EQ(1, m_online.gifts[1].value);
     EXPECT_NE(nullptr, dynamic_cast<game::GS_BusyOverlay*>(Top()));
     EXPECT_FALSE(m_player->HasDayPassedSince("b"));
@@ -404,7 +404,7 @@ TEST_F(SendGiftTest, OneFriendEndsWithTheSeeYouTomorrowPopup) {
     GS_SendGift* gifts = OpenGifts("friend7");
     EXPECT_TRUE(m_screens.oneFriend);
     ASSERT_TRUE(Shown(gifts->GetGiftWindow()));
-    m_screens.giftChosen(kGift, 0);
+    m_screens.giftChosen(kOnlineStatesGift, 0);
     EXPECT_FALSE(Shown(gifts->GetGiftWindow()));
     ASSERT_EQ(1u, m_online.gifts.size());
     EXPECT_EQ("facebook:friend7", m_online.gifts[0].recipient);
@@ -438,7 +438,7 @@ TEST_F(SendGiftTest, AllSentToChosenFriendsAsksForMore) {
 
 TEST_F(SendGiftTest, ClosingTheFriendWindowReturnsToTheGifts) {
     GS_SendGift* gifts = OpenGifts("");
-    m_screens.giftChosen(kGift, 0);
+    m_screens.giftChosen(kOnlineStatesGift, 0);
     ASSERT_TRUE(Shown(gifts->GetFriendWindow()));
     m_screens.friendClosed();
     EXPECT_FALSE(Shown(gifts->GetFriendWindow()));

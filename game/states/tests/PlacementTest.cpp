@@ -33,7 +33,7 @@ using game::GUIStack;
 using placetest::TownFixture;
 
 // The last popup on the window stack; null when none is shown.
-game::CPopupGui* TopPopup() {
+game::CPopupGui* PlacementTopPopup() {
     game::CPopupGui* found = nullptr;
     for (game::CGui* window : GUIStack::GetInstance()->GetWindows()) {
         if (auto* popup = dynamic_cast<game::CPopupGui*>(window)) found = popup;
@@ -210,7 +210,7 @@ TEST_F(PlacementTest, ConfirmingAnInvalidSpotExplainsAndKeepsTheTool) {
             tool->OnMapClick(town.At(5, 5, 1), {0, 0});
         }
         tool->OnPanelButton(5, false);
-        game::CPopupGui* popup = TopPopup();
+        game::CPopupGui* popup = PlacementTopPopup();
         ASSERT_NE(popup, nullptr) << c.what;
         EXPECT_EQ(popup->GetText(), c.text) << c.what;
         EXPECT_EQ(placed, 0) << c.what;

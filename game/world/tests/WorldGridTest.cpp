@@ -98,9 +98,9 @@ public:
     std::int16_t step = 12;
 };
 
-struct Placed {
+struct WorldGridPlaced {
     int islandId, column, row, bobClock;
-    bool operator==(const Placed&) const = default;
+    bool operator==(const WorldGridPlaced&) const = default;
 };
 
 class WorldGridTest : public ::testing::Test {
@@ -122,14 +122,14 @@ protected:
         return *m_grid;
     }
 
-    std::vector<Placed> Fixed() {
-        std::vector<Placed> out;
+    std::vector<WorldGridPlaced> Fixed() {
+        std::vector<WorldGridPlaced> out;
         for (const auto& t : Grid().GetHexGrid().GetFixedTiles())
             out.push_back({t->GetIslandId(), t->GetColumn(), t->GetRow(), t->GetBobClock()});
         return out;
     }
-    std::vector<std::pair<std::string, Placed>> FriendIslands() {
-        std::vector<std::pair<std::string, Placed>> out;
+    std::vector<std::pair<std::string, WorldGridPlaced>> FriendIslands() {
+        std::vector<std::pair<std::string, WorldGridPlaced>> out;
         for (const auto& t : Grid().GetHexGrid().GetFriendTiles()) {
             if (t->GetFriend() == nullptr) continue;
             out.push_back(
@@ -174,16 +174,16 @@ TEST_F(WorldGridTest, TheFixedLayoutSitsAtItsCells) {
     player.GetRecord().SetTutorialStep(12);
     // Sorted by row for drawing; the bob clocks start at 250 ms a column
     // unless a delay is given.
-    const std::vector<Placed> expected = {
+    const std::vector<WorldGridPlaced> expected = {
         {4, 5, 14, 1250}, {-1, 4, 15, 1000}, {-2, 3, 16, 750}, {-1, 4, 17, 1000},
         {-1, 2, 17, 500}, {2, 5, 18, 1250},  {3, 1, 18, 250},
     };
-    std::vector<Placed> got = Fixed();
-    std::sort(got.begin(), got.end(), [](const Placed& a, const Placed& b) {
+    std::vector<WorldGridPlaced> got = Fixed();
+    std::sort(got.begin(), got.end(), [](const WorldGridPlaced& a, const WorldGridPlaced& b) {
         return a.row != b.row ? a.row < b.row : a.column > b.column;
     });
-    std::vector<Placed> want = expected;
-    std::sort(want.begin(), want.end(), [](const Placed& a, const Placed& b) {
+    std::vector<WorldGridPlaced> want = expected;
+    std::sort(want.begin(), want.end(), [](const WorldGridPlaced& a, const WorldGridPlaced& b) {
         return a.row != b.row ? a.row < b.row : a.column > b.column;
     });
     EXPECT_EQ(got, want);
@@ -201,23 +201,23 @@ TEST_F(WorldGridTest, AChildProtectedPlayerSeesFiveFakeNeighboursAndNoFriends) {
     m_coppa.limited = true;
     m_friends.Add("sns:1", 10);
     Grid().Update(16);
-    const std::vector<Placed> islands = {{-2, 3, 16, 750}, {2, 5, 18, 1250}, {5, 1, 18, 250},
-                                         {6, 5, 14, 1250}, {7, 1, 14, 250},  {8, 7, 16, 1750},
-                                         {9, 3, 20, 750}};
-    const std::vector<Placed> bridges = {{-1, 4, 17, 1000}, {-1, 4, 15, 1000}, {-1, 2, 17, 500},
-                                         {-1, 2, 15, 500},  {-1, 6, 17, 1500}, {-1, 6, 15, 1500},
-                                         {-1, 4, 19, 1000}, {-1, 2, 19, 500}};
-    const std::vector<Placed> fixed = Fixed();
+    const std::vector<WorldGridPlaced> islands = {{-2, 3, 16, 750}, {2, 5, 18, 1250}, {5, 1, 18, 250},
+                                                  {6, 5, 14, 1250}, {7, 1, 14, 250},  {8, 7, 16, 1750},
+                                                  {9, 3, 20, 750}};
+    const std::vector<WorldGridPlaced> bridges = {{-1, 4, 17, 1000}, {-1, 4, 15, 1000}, {-1, 2, 17, 500},
+                                                  {-1, 2, 15, 500},  {-1, 6, 17, 1500}, {-1, 6, 15, 1500},
+                                                  {-1, 4, 19, 1000}, {-1, 2, 19, 500}};
+    const std::vector<WorldGridPlaced> fixed = Fixed();
     EXPECT_EQ(fixed.size(), islands.size() + bridges.size());
     for (const auto* list : {&islands, &bridges}) {
-        for (Placed p : *list) {
+        for (WorldGridPlaced p : *list) {
             p.bobClock += 16;  // the update's
             EXPECT_NE(std::find(fixed.begin(), fixed.end(), p), fixed.end())
                 << "no " << p.islandId << " at (" << p.column << ", " << p.row << ")";
         }
     }
     // Neither the add-friends nor the random-friend island, and no friend.
-    for (const Placed& p : fixed) EXPECT_TRUE(p.islandId != 3 && p.islandId != 4) << p.islandId;
+    for (const WorldGridPlaced& p : fixed) EXPECT_TRUE(p.islandId != 3 && p.islandId != 4) << p.islandId;
     EXPECT_TRUE(Grid().GetHexGrid().GetFriendTiles().empty());
     EXPECT_EQ(Grid().GetFriendCount(), 1);
 }
@@ -227,7 +227,7 @@ TEST_F(WorldGridTest, FriendsIslandsFollowTheFriendCache) {
     for (int i = 0; i < 4; ++i) m_friends.Add("sns:" + std::to_string(i), levels[i]);
     Grid().Update(16);
     EXPECT_EQ(Grid().GetFriendCount(), 4);
-    using Seen = std::vector<std::pair<std::string, Placed>>;
+    using Seen = std::vector<std::pair<std::string, WorldGridPlaced>>;
     // Highest levels nearest the fixed islands; the list in rows for drawing.
     EXPECT_EQ(FriendIslands(), (Seen{{"sns:1", {1, 7, 12, 0}},
                                      {"sns:2", {1, 9, 14, 0}},

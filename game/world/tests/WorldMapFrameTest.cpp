@@ -53,7 +53,7 @@ using Rgb = std::array<int, 3>;
 const Rgb kIslandColours[] = {{0, 160, 0}, {255, 128, 0}, {0, 128, 255}, {160, 0, 255}, {255, 0, 128}};
 const Rgb kSea = {0, 0, 120};
 const Rgb kFarCloud = {200, 200, 200};
-const Rgb kBridge = {139, 69, 19};
+const Rgb kWorldMapFrameBridge = {139, 69, 19};
 const Rgb kNearCloud = {230, 230, 230};
 const Rgb kPlate = {255, 220, 0};
 const Rgb kAddFriendsPlate = {0, 220, 220};
@@ -116,7 +116,7 @@ Json::Value Module(int x, int y, int w, int h) {
     return m;
 }
 
-Json::Value Placed(int module, int x, int y) {
+Json::Value WorldMapFramePlaced(int module, int x, int y) {
     Json::Value f;
     f["module"] = module;
     f["x"] = x;
@@ -192,7 +192,7 @@ protected:
         Json::Value spec;
         for (int i = 0; i < 5; ++i) {
             spec["modules"].append(Module(128 * i, 0, 120, 120));
-            spec["frameModules"].append(Placed(i, 20, 20));
+            spec["frameModules"].append(WorldMapFramePlaced(i, 20, 20));
             spec["frames"].append(Frame(1));
             Json::Value frame;
             frame["frame"] = i;
@@ -222,10 +222,11 @@ protected:
                 continue;
             }
             spec["frames"].append(Frame(1));
-            spec["frameModules"].append(module == 2 ? Placed(module, 70, 60) : Placed(module, 0, 0));
+            spec["frameModules"].append(module == 2 ? WorldMapFramePlaced(module, 70, 60)
+                                                    : WorldMapFramePlaced(module, 0, 0));
         }
         PutSprite("world/clouds_rocks_bridge.bsprite", spec);
-        PutBands("world/clouds_rocks_bridge.tga", {kSea, kFarCloud, kBridge, kNearCloud}, 64);
+        PutBands("world/clouds_rocks_bridge.tga", {kSea, kFarCloud, kWorldMapFrameBridge, kNearCloud}, 64);
     }
 
     // Frame 74 the plate (a name and a level zone), 155 the add-friends plate.
@@ -236,10 +237,10 @@ protected:
         for (int frame = 0; frame <= 155; ++frame) {
             if (frame == 74) {
                 spec["frames"].append(Frame(1, 2));
-                spec["frameModules"].append(Placed(0, -50, -30));
+                spec["frameModules"].append(WorldMapFramePlaced(0, -50, -30));
             } else if (frame == 155) {
                 spec["frames"].append(Frame(1));
-                spec["frameModules"].append(Placed(1, -50, -30));
+                spec["frameModules"].append(WorldMapFramePlaced(1, -50, -30));
             } else {
                 spec["frames"].append(Frame(0));
             }
@@ -370,7 +371,7 @@ TEST_F(WorldMapFrameTest, FiveFriendsIslandsAreDrawnInLevelOrderWithTheirPlates)
         const float x = grid.GetOriginX() + z * (static_cast<float>(column) * 194.0f + 100.0f);
         const float y =
             grid.GetOriginY() + z * (static_cast<float>(row) * 160.0f + bridge->GetBobOffset() + 80.0f);
-        EXPECT_EQ(At(x, y), kBridge) << "bridge at (" << column << ", " << row << ")";
+        EXPECT_EQ(At(x, y), kWorldMapFrameBridge) << "bridge at (" << column << ", " << row << ")";
     }
 
     // The fixed islands with their own pictures; the add-friends island has its own plate.

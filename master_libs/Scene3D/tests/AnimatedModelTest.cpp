@@ -81,13 +81,13 @@ AnimationFile Moving() {
     return f;
 }
 
-void ExpectNear(const Vector3f& actual, const Vector3f& expected, float eps = 1e-4f) {
+void AnimatedModelExpectNear(const Vector3f& actual, const Vector3f& expected, float eps = 1e-4f) {
     EXPECT_NEAR(actual.x, expected.x, eps);
     EXPECT_NEAR(actual.y, expected.y, eps);
     EXPECT_NEAR(actual.z, expected.z, eps);
 }
 
-void ExpectNear(const Quaternion& actual, const Quaternion& expected, float eps = 2e-4f) {
+void AnimatedModelExpectNear(const Quaternion& actual, const Quaternion& expected, float eps = 2e-4f) {
     // q and -q are the same rotation.
     const float sign =
         actual.x * expected.x + actual.y * expected.y + actual.z * expected.z + actual.w * expected.w < 0
@@ -174,27 +174,27 @@ TEST(AnimatedModelTest, SamplesWhereTheUpdateModeSays) {
     // Mode 1 (the default): Update (dt) only advances; the scene's Update samples.
     model.Update(500);
     EXPECT_EQ(model.GetNodeController()->time, 500);
-    ExpectNear(model.GetNode(kBip)->GetPosition(), Vector3f(0, 1, 0));
+    AnimatedModelExpectNear(model.GetNode(kBip)->GetPosition(), Vector3f(0, 1, 0));
     EXPECT_TRUE(model.Update());
-    ExpectNear(model.GetNode(kBip)->GetPosition(), Vector3f(5, 1, 0), 0.05f);
-    ExpectNear(model.GetNode(kArm)->GetRotation(), kEighthY, 0.01f);
-    ExpectNear(model.GetNode(kArm)->GetPosition(), Vector3f(2, 0, 0));
+    AnimatedModelExpectNear(model.GetNode(kBip)->GetPosition(), Vector3f(5, 1, 0), 0.05f);
+    AnimatedModelExpectNear(model.GetNode(kArm)->GetRotation(), kEighthY, 0.01f);
+    AnimatedModelExpectNear(model.GetNode(kArm)->GetPosition(), Vector3f(2, 0, 0));
     // The node pass ran in the renderable update: the spine follows its parent.
-    ExpectNear(model.GetNode(kSpine)->GetAbsolutePosition(), Vector3f(5, 2, 0), 0.05f);
+    AnimatedModelExpectNear(model.GetNode(kSpine)->GetAbsolutePosition(), Vector3f(5, 2, 0), 0.05f);
 
     // Mode 0: Update (dt) samples and runs the node pass; positions are scaled.
     model.updateMode = AnimatedModel::kSampleInDtUpdate;
     model.positionScale = Vector3f(2, 1, 1);
     model.Update(250);
-    ExpectNear(model.GetNode(kBip)->GetPosition(), Vector3f(15, 1, 0), 0.05f);
-    ExpectNear(model.GetNode(kSpine)->GetAbsolutePosition(), Vector3f(15, 2, 0), 0.05f);
+    AnimatedModelExpectNear(model.GetNode(kBip)->GetPosition(), Vector3f(15, 1, 0), 0.05f);
+    AnimatedModelExpectNear(model.GetNode(kSpine)->GetAbsolutePosition(), Vector3f(15, 2, 0), 0.05f);
 
     // Any other mode never samples by itself.
     model.updateMode = 2;
     model.positionScale = Vector3f(1, 1, 1);
     model.Update(100);
     EXPECT_TRUE(model.Update());
-    ExpectNear(model.GetNode(kBip)->GetPosition(), Vector3f(15, 1, 0), 0.05f);
+    AnimatedModelExpectNear(model.GetNode(kBip)->GetPosition(), Vector3f(15, 1, 0), 0.05f);
 
     // A stopped controller does not move.
     model.updateMode = AnimatedModel::kSampleInDtUpdate;
@@ -213,19 +213,19 @@ TEST(AnimatedModelTest, UnanimatedNodesReturnToTheirPoseAndDummiesToTheirStart) 
     ASSERT_TRUE(model.SetAnimation(&walk.animation, 0, true));
     model.GetNode(kHand)->SetPosition(Vector3f(7, 7, 7));
     ASSERT_TRUE(model.SetAnimation(&still.animation, 0, true));
-    ExpectNear(model.GetNode(kHand)->GetPosition(), Vector3f(1, 0, 0));
+    AnimatedModelExpectNear(model.GetNode(kHand)->GetPosition(), Vector3f(1, 0, 0));
 
     model.GetNode(kTail)->SetPosition(Vector3f(3, 3, 3));
     model.AnimateNodes(true);
-    ExpectNear(model.GetNode(kTail)->GetPosition(), Vector3f(0, 0, -1));
+    AnimatedModelExpectNear(model.GetNode(kTail)->GetPosition(), Vector3f(0, 0, -1));
 
     // The dummy's offset is its world position less the root's position.
     model.GetRoot()->SetPosition(Vector3f(0, 0, 10));
     model.UpdateNodes();
     model.AnimateNodes(false);
     const kesto::scene::Dummy& hand = *(*model.dummies)[0];
-    ExpectNear(model.GetNode(kHand)->GetAbsolutePosition(), Vector3f(3, 0, 10));
-    ExpectNear(hand.offset, Vector3f(3, 0, 0));
+    AnimatedModelExpectNear(model.GetNode(kHand)->GetAbsolutePosition(), Vector3f(3, 0, 10));
+    AnimatedModelExpectNear(hand.offset, Vector3f(3, 0, 0));
 }
 
 TEST(AnimatedModelTest, ASwitchBlendsOnlyAfterASampling) {
@@ -241,8 +241,8 @@ TEST(AnimatedModelTest, ASwitchBlendsOnlyAfterASampling) {
         ASSERT_TRUE(model.SetAnimation(&still.animation, 200, true));
         ASSERT_TRUE(model.SetAnimation(&turned.animation, 200, true));
         model.Update(100);
-        ExpectNear(model.GetNode(kArm)->GetRotation(), kQuarterY);
-        ExpectNear(model.GetNode(kBip)->GetPosition(), Vector3f(10, 1, 0));
+        AnimatedModelExpectNear(model.GetNode(kArm)->GetRotation(), kQuarterY);
+        AnimatedModelExpectNear(model.GetNode(kBip)->GetPosition(), Vector3f(10, 1, 0));
     }
 
     LoadedModel m;
@@ -250,28 +250,28 @@ TEST(AnimatedModelTest, ASwitchBlendsOnlyAfterASampling) {
     model.updateMode = AnimatedModel::kSampleInDtUpdate;
     ASSERT_TRUE(model.SetAnimation(&still.animation, 200, true));
     model.Update(100);
-    ExpectNear(model.GetNode(kArm)->GetRotation(), Quaternion::Identity);
+    AnimatedModelExpectNear(model.GetNode(kArm)->GetRotation(), Quaternion::Identity);
     ASSERT_TRUE(model.SetAnimation(&turned.animation, 200, true));
     // The root moves after the switch: the biped root's start stays where it was in the world.
     model.GetRoot()->SetPosition(Vector3f(0, 0, 50));
     model.UpdateNodes();
 
     model.Update(100);  // halfway through the blend
-    ExpectNear(model.GetNode(kArm)->GetRotation(), kEighthY);
+    AnimatedModelExpectNear(model.GetNode(kArm)->GetRotation(), kEighthY);
     // Positions of other nodes are not blended.
-    ExpectNear(model.GetNode(kArm)->GetPosition(), Vector3f(4, 0, 0));
+    AnimatedModelExpectNear(model.GetNode(kArm)->GetPosition(), Vector3f(4, 0, 0));
     // Start (0, 1, -50) in the moved root's space, halfway to (10, 1, 0).
-    ExpectNear(model.GetNode(kBip)->GetPosition(), Vector3f(5, 1, -25));
+    AnimatedModelExpectNear(model.GetNode(kBip)->GetPosition(), Vector3f(5, 1, -25));
 
     model.Update(150);  // past the blend
-    ExpectNear(model.GetNode(kArm)->GetRotation(), kQuarterY);
-    ExpectNear(model.GetNode(kBip)->GetPosition(), Vector3f(10, 1, 0));
+    AnimatedModelExpectNear(model.GetNode(kArm)->GetRotation(), kQuarterY);
+    AnimatedModelExpectNear(model.GetNode(kBip)->GetPosition(), Vector3f(10, 1, 0));
 
     // With blending off a switch lands at once.
     model.blendEnabled = false;
     ASSERT_TRUE(model.SetAnimation(&still.animation, 200, true));
     model.Update(100);
-    ExpectNear(model.GetNode(kArm)->GetRotation(), Quaternion::Identity);
+    AnimatedModelExpectNear(model.GetNode(kArm)->GetRotation(), Quaternion::Identity);
 }
 
 TEST(AnimatedModelTest, ChannelsPastTheFirst256SampleTheirOwnTracks) {
@@ -292,8 +292,8 @@ TEST(AnimatedModelTest, ChannelsPastTheFirst256SampleTheirOwnTracks) {
     ASSERT_TRUE(wide.ok);
     ASSERT_TRUE(model.SetAnimation(&wide.animation, 0, true));
     model.Update(10);
-    ExpectNear(model.GetNode(kArm)->GetPosition(), Vector3f(259, 0, 0));
-    ExpectNear(model.GetNode(kArm)->GetRotation(), kQuarterY);
+    AnimatedModelExpectNear(model.GetNode(kArm)->GetPosition(), Vector3f(259, 0, 0));
+    AnimatedModelExpectNear(model.GetNode(kArm)->GetRotation(), kQuarterY);
 }
 
 TEST(AnimatedModelTest, ACloneOfAPlayingModelPlaysTheSameAtTheSameTime) {
@@ -320,10 +320,11 @@ TEST(AnimatedModelTest, ACloneOfAPlayingModelPlaysTheSameAtTheSameTime) {
         model->Update();
     }
     for (uint32_t i = 0; i < source.GetNodeCount(); ++i) {
-        ExpectNear(clone->GetNode(i)->GetAbsolutePosition(), source.GetNode(i)->GetAbsolutePosition());
-        ExpectNear(clone->GetNode(i)->GetRotation(), source.GetNode(i)->GetRotation());
+        AnimatedModelExpectNear(clone->GetNode(i)->GetAbsolutePosition(),
+                                source.GetNode(i)->GetAbsolutePosition());
+        AnimatedModelExpectNear(clone->GetNode(i)->GetRotation(), source.GetNode(i)->GetRotation());
     }
-    ExpectNear(clone->GetNode(kBip)->GetPosition(), Vector3f(7, 1, 0), 0.05f);
+    AnimatedModelExpectNear(clone->GetNode(kBip)->GetPosition(), Vector3f(7, 1, 0), 0.05f);
     // The clone's nodes are its own.
     EXPECT_NE(clone->GetNode(kArm)->animationState, source.GetNode(kArm)->animationState);
 }

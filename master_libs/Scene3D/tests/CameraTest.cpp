@@ -26,13 +26,13 @@ const float kSin45 = std::sqrt(0.5f);
 // A quarter turn about y in the engine's convention: it turns +z to -x.
 const Quaternion kQuarterY(0.0f, kSin45, 0.0f, kSin45);
 
-void ExpectNear(const Vector3f& actual, const Vector3f& expected, float tolerance = 1e-4f) {
+void CameraExpectNear(const Vector3f& actual, const Vector3f& expected, float tolerance = 1e-4f) {
     EXPECT_NEAR(actual.x, expected.x, tolerance);
     EXPECT_NEAR(actual.y, expected.y, tolerance);
     EXPECT_NEAR(actual.z, expected.z, tolerance);
 }
 
-void ExpectNear(const Matrix4& actual, const Matrix4& expected, float tolerance = 1e-5f) {
+void CameraExpectNear(const Matrix4& actual, const Matrix4& expected, float tolerance = 1e-5f) {
     for (int i = 0; i < 16; ++i) EXPECT_NEAR(actual[i], expected[i], tolerance) << "element " << i;
 }
 
@@ -103,7 +103,7 @@ TEST_F(CameraTest, ProjectsWorldPointsToTheViewport) {
         driver->SetViewport(c.viewport);
         Vector3f out;
         EXPECT_EQ(camera->ProjectToScreen(out, c.world), c.inFront);
-        ExpectNear(out, c.screen);
+        CameraExpectNear(out, c.screen);
     }
 
     // A point in the camera plane leaves the output alone.
@@ -189,9 +189,9 @@ TEST_F(CameraTest, ViewIsTheInverseOfTheCameraPlacement) {
     camera->Apply();
     Vector3f ahead;
     camera->GetAbsoluteTransform().TransformVect(ahead, Vector3f(0, 0, -5));
-    ExpectNear(ahead, Vector3f(6, 2, 3));
+    CameraExpectNear(ahead, Vector3f(6, 2, 3));
     const Vector4f inView = Transform(camera->GetView(), ahead);
-    ExpectNear(Vector3f(inView.x, inView.y, inView.z), Vector3f(0, 0, -5));
+    CameraExpectNear(Vector3f(inView.x, inView.y, inView.z), Vector3f(0, 0, -5));
     EXPECT_FLOAT_EQ(inView.w, 1.0f);
 
     // The rotation offset comes in front of the node's rotation.
@@ -206,7 +206,7 @@ TEST_F(CameraTest, ViewIsTheInverseOfTheCameraPlacement) {
     auto reversed = MakeCamera(kHalfPi, 1.0f, 1.0f, 10.0f, Vector3f(1, 2, 3));
     reversed->SetRotation(kQuarterY * tilt);
     reversed->Apply();
-    ExpectNear(offset->GetView(), combined->GetView());
+    CameraExpectNear(offset->GetView(), combined->GetView());
     EXPECT_GT(std::fabs(offset->GetView()[1] - reversed->GetView()[1]) +
                   std::fabs(offset->GetView()[6] - reversed->GetView()[6]),
               0.5f);
@@ -281,7 +281,7 @@ TEST_F(CameraTest, RayFromScreenRunsThroughTheFrustumCorners) {
     for (int plane : {Frustum::kFar, Frustum::kLeft, Frustum::kTop}) {
         EXPECT_NEAR(PlaneValue(f.planes[plane], farPoint), 0.0f, 1e-4f) << "far corner, plane " << plane;
     }
-    ExpectNear(farPoint, Vector3f(-3, 3, -3));
+    CameraExpectNear(farPoint, Vector3f(-3, 3, -3));
     EXPECT_LT(nearPoint.x, 0.0f);
     EXPECT_GT(nearPoint.y, 0.0f);
 
@@ -293,8 +293,8 @@ TEST_F(CameraTest, RayFromScreenRunsThroughTheFrustumCorners) {
     for (const Case& c :
          {Case{200, 100, {3, -3, -3}}, Case{100, 50, {0, 0, -3}}, Case{50, 75, {-1.5f, -1.5f, -3}}}) {
         ASSERT_TRUE(camera->GetRayFromScreen(nearPoint, farPoint, c.x, c.y, false));
-        ExpectNear(farPoint, c.farPoint);
-        ExpectNear(nearPoint * (farPoint.z / nearPoint.z), farPoint);
+        CameraExpectNear(farPoint, c.farPoint);
+        CameraExpectNear(nearPoint * (farPoint.z / nearPoint.z), farPoint);
     }
 
     // The device flag picks the device frustum: twice as narrow here.
@@ -302,9 +302,9 @@ TEST_F(CameraTest, RayFromScreenRunsThroughTheFrustumCorners) {
     camera->projectionDirty = true;
     camera->Apply();
     ASSERT_TRUE(camera->GetRayFromScreen(nearPoint, farPoint, 0.0f, 0.0f, true));
-    ExpectNear(farPoint, Vector3f(-1.5f, 3, -3));
+    CameraExpectNear(farPoint, Vector3f(-1.5f, 3, -3));
     ASSERT_TRUE(camera->GetRayFromScreen(nearPoint, farPoint, 0.0f, 0.0f, false));
-    ExpectNear(farPoint, Vector3f(-3, 3, -3));
+    CameraExpectNear(farPoint, Vector3f(-3, 3, -3));
 }
 
 TEST_F(CameraTest, DirectionsFollowTheWorldRotationAndTheSceneAxes) {
@@ -317,17 +317,17 @@ TEST_F(CameraTest, DirectionsFollowTheWorldRotationAndTheSceneAxes) {
 
     Scene scene;
     // Unit length despite the parent's scale.
-    ExpectNear(camera.GetForward(), Vector3f(0, 0, 1));
-    ExpectNear(camera.GetRight(), Vector3f(1, 0, 0));
-    ExpectNear(camera.GetWorldUp(), Vector3f(0, 1, 0));
+    CameraExpectNear(camera.GetForward(), Vector3f(0, 0, 1));
+    CameraExpectNear(camera.GetRight(), Vector3f(1, 0, 0));
+    CameraExpectNear(camera.GetWorldUp(), Vector3f(0, 1, 0));
 
     camera.SetRotation(kQuarterY);
-    ExpectNear(camera.GetForward(), Vector3f(-1, 0, 0));
-    ExpectNear(camera.GetRight(), Vector3f(0, 0, 1));
+    CameraExpectNear(camera.GetForward(), Vector3f(-1, 0, 0));
+    CameraExpectNear(camera.GetRight(), Vector3f(0, 0, 1));
 
     // A turn of the parent reaches the camera too.
     parent.SetRotation(kQuarterY);
-    ExpectNear(camera.GetForward(), Vector3f(0, 0, -1));
+    CameraExpectNear(camera.GetForward(), Vector3f(0, 0, -1));
 
     // A zero axis stays zero instead of becoming NaN.
     Scene flat;
@@ -336,7 +336,7 @@ TEST_F(CameraTest, DirectionsFollowTheWorldRotationAndTheSceneAxes) {
     camera.UpdateDirections();
     EXPECT_EQ(camera.GetWorldUp(), Vector3f(0, 0, 0));
     EXPECT_EQ(camera.GetRight(), Vector3f(0, 0, 0));
-    ExpectNear(camera.GetForward(), Vector3f(-1, 0, 0));
+    CameraExpectNear(camera.GetForward(), Vector3f(-1, 0, 0));
 }
 
 TEST(CameraWithoutDriver, BuildsItsMatricesAndPicksNothing) {

@@ -193,7 +193,7 @@ mf::SubMeshRecord Triangle(uint32_t format, const std::string& material = "stone
     return s;
 }
 
-mf::MeshRecord PlainMesh(uint32_t format, std::vector<mf::SubMeshRecord> subs) {
+mf::MeshRecord MeshPlainMesh(uint32_t format, std::vector<mf::SubMeshRecord> subs) {
     mf::MeshRecord m;
     m.format = format;
     m.subMeshes = std::move(subs);
@@ -344,7 +344,7 @@ TEST_F(MeshTest, VertexFormatGivesGeometryArrayBits) {
     // Tangents and colours share bit 4; set 0 is bit 8, set 1 bit 16.
     const Case cases[] = {{0x01, 1}, {0x03, 3}, {0x1F, 15}, {0x08, 4}, {0x11, 9}, {0x31, 25}, {0x3F, 31}};
     for (const Case& c : cases) {
-        Model* model = Load(ModelWith({Entry(0, PlainMesh(c.format, {Triangle(c.format)}))}));
+        Model* model = Load(ModelWith({Entry(0, MeshPlainMesh(c.format, {Triangle(c.format)}))}));
         ASSERT_NE(model, nullptr) << std::hex << c.format;
         const Mesh* mesh = model->meshGroups[0]->slots[0]->GetMesh();
         ASSERT_EQ(mesh->subMeshCount, 1u);
@@ -358,7 +358,7 @@ TEST_F(MeshTest, VertexFormatGivesGeometryArrayBits) {
 
 TEST_F(MeshTest, PlainSubMeshKeepsItsArraysUnlessReleased) {
     const uint32_t format = mf::kPositions | mf::kNormals | mf::kTangents;
-    Model* model = Load(ModelWith({Entry(0, PlainMesh(format, {Triangle(format)}))}));
+    Model* model = Load(ModelWith({Entry(0, MeshPlainMesh(format, {Triangle(format)}))}));
     ASSERT_NE(model, nullptr);
     MeshInstance* instance = model->meshGroups[0]->slots[0].get();
     EXPECT_EQ(instance->GetVertexCount(0), 3u);
@@ -372,7 +372,7 @@ TEST_F(MeshTest, PlainSubMeshKeepsItsArraysUnlessReleased) {
 
     MeshReleaseSwitches::positions = MeshReleaseSwitches::normals = MeshReleaseSwitches::tangents = true;
     MeshReleaseSwitches::colours = MeshReleaseSwitches::texCoords = MeshReleaseSwitches::indices = true;
-    Model* released = Load(ModelWith({Entry(0, PlainMesh(format, {Triangle(format)}))}));
+    Model* released = Load(ModelWith({Entry(0, MeshPlainMesh(format, {Triangle(format)}))}));
     ASSERT_NE(released, nullptr);
     MeshInstance* bare = released->meshGroups[0]->slots[0].get();
     EXPECT_EQ(bare->GetPositions(0), nullptr);
@@ -411,7 +411,7 @@ TEST_F(MeshTest, SkinningFollowsTheBonesByWeight) {
         mf::ModelRecord record = ModelWith({Entry(0, SkinnedMesh(c.format))});
         mf::MeshGroupRecord after;
         after.anchor = 1;
-        after.entries = {Entry(0, PlainMesh(1, {Triangle(1, "after")}))};
+        after.entries = {Entry(0, MeshPlainMesh(1, {Triangle(1, "after")}))};
         record.groups.push_back(after);
         Model* model = Load(record);
         ASSERT_NE(model, nullptr);
@@ -496,7 +496,7 @@ TEST_F(MeshTest, SkinnedInstanceSharesTheSubMeshBuffersAndBoundsFollowTheBones) 
 }
 
 TEST_F(MeshTest, PlainInstanceBoundsAndJobsFollowTheAnchor) {
-    mf::MeshRecord mesh = PlainMesh(1, {Triangle(1), Triangle(1)});
+    mf::MeshRecord mesh = MeshPlainMesh(1, {Triangle(1), Triangle(1)});
     mesh.boxMin[0] = -1, mesh.boxMin[1] = -2, mesh.boxMin[2] = -3;
     mesh.boxMax[0] = 1, mesh.boxMax[1] = 2, mesh.boxMax[2] = 3;
     mesh.subMeshes[1].centre[0] = -1;
@@ -540,8 +540,8 @@ TEST_F(MeshTest, PlainInstanceBoundsAndJobsFollowTheAnchor) {
 }
 
 TEST_F(MeshTest, AModelReleasedBeforeTheFlushLeavesNothingQueued) {
-    Model* kept = Load(ModelWith({Entry(0, PlainMesh(1, {Triangle(1)}))}));
-    Model* released = Load(ModelWith({Entry(0, PlainMesh(1, {Triangle(1), Triangle(1)}))}));
+    Model* kept = Load(ModelWith({Entry(0, MeshPlainMesh(1, {Triangle(1)}))}));
+    Model* released = Load(ModelWith({Entry(0, MeshPlainMesh(1, {Triangle(1), Triangle(1)}))}));
     ASSERT_NE(kept, nullptr);
     ASSERT_NE(released, nullptr);
     kept->cullState = released->cullState = kCullInside;
@@ -558,7 +558,7 @@ TEST_F(MeshTest, AModelReleasedBeforeTheFlushLeavesNothingQueued) {
 }
 
 TEST_F(MeshTest, CullStatesWithoutASceneDrawEveryInstance) {
-    Model* model = Load(ModelWith({Entry(0, PlainMesh(1, {Triangle(1)}))}));
+    Model* model = Load(ModelWith({Entry(0, MeshPlainMesh(1, {Triangle(1)}))}));
     ASSERT_NE(model, nullptr);
     for (int cull : {kCullInside, kCullIntersecting}) {
         model->cullState = cull;
@@ -571,7 +571,7 @@ TEST_F(MeshTest, CullStatesWithoutASceneDrawEveryInstance) {
 }
 
 TEST_F(MeshTest, InstancesOutsideTheCameraAreSkippedOnlyWhenTheModelIntersects) {
-    mf::ModelRecord record = ModelWith({Entry(0, PlainMesh(1, {Triangle(1)}))}, 1, 1);
+    mf::ModelRecord record = ModelWith({Entry(0, MeshPlainMesh(1, {Triangle(1)}))}, 1, 1);
     mf::MeshGroupRecord skinned;
     skinned.entries = {Entry(0, SkinnedMesh(1))};
     record.groups.push_back(skinned);
@@ -682,7 +682,7 @@ TEST_F(MeshTest, ResolveLODsFillsTheLevelTable) {
 TEST_F(MeshTest, SlotByteChoosesTheSlot) {
     const std::pair<uint8_t, int> cases[] = {{0, 0}, {6, 0}, {255, 0}, {3, 3}, {1, 1}, {5, 5}};
     for (const auto& [byte, slot] : cases) {
-        Model* model = Load(ModelWith({Entry(byte, PlainMesh(1, {Triangle(1)}))}, 5));
+        Model* model = Load(ModelWith({Entry(byte, MeshPlainMesh(1, {Triangle(1)}))}, 5));
         ASSERT_NE(model, nullptr);
         for (int k = 0; k < MeshLODGroup::kSlotCount; ++k) {
             EXPECT_EQ(model->meshGroups[0]->slots[k] != nullptr, k == slot) << int(byte) << " slot " << k;
@@ -691,8 +691,8 @@ TEST_F(MeshTest, SlotByteChoosesTheSlot) {
 }
 
 TEST_F(MeshTest, LaterEntryForASlotReplacesAndFreesTheEarlier) {
-    Model* model = Load(ModelWith(
-        {Entry(2, PlainMesh(1, {Triangle(1, "first")})), Entry(2, PlainMesh(1, {Triangle(1, "second")}))}));
+    Model* model = Load(ModelWith({Entry(2, MeshPlainMesh(1, {Triangle(1, "first")})),
+                                   Entry(2, MeshPlainMesh(1, {Triangle(1, "second")}))}));
     ASSERT_NE(model, nullptr);
     EXPECT_EQ(Mesh::GetAll().size(), m_meshesBefore + 1);
     EXPECT_EQ(model->meshGroups[0]->slots[2]->GetMaterial(0), model->GetMaterial(1));
@@ -701,10 +701,11 @@ TEST_F(MeshTest, LaterEntryForASlotReplacesAndFreesTheEarlier) {
 TEST_F(MeshTest, SubMeshesNamingOneNewMaterialShareIt) {
     PutTexture("a.pvr", {255, 0, 0, 255});
     PutTexture("b.pvr", {0, 255, 0, 255});
-    mf::MeshRecord mesh = PlainMesh(mf::kPositions | mf::kTexCoords0,
-                                    {Triangle(mf::kPositions | mf::kTexCoords0, "wood", {"a.pvr"}),
-                                     Triangle(mf::kPositions | mf::kTexCoords0, "wood", {"b.pvr"}),
-                                     Triangle(mf::kPositions | mf::kTexCoords0, "bare", {"missing.pvr"})});
+    mf::MeshRecord mesh =
+        MeshPlainMesh(mf::kPositions | mf::kTexCoords0,
+                      {Triangle(mf::kPositions | mf::kTexCoords0, "wood", {"a.pvr"}),
+                       Triangle(mf::kPositions | mf::kTexCoords0, "wood", {"b.pvr"}),
+                       Triangle(mf::kPositions | mf::kTexCoords0, "bare", {"missing.pvr"})});
     Model* model = Load(ModelWith({Entry(0, mesh)}));
     ASSERT_NE(model, nullptr);
     ASSERT_EQ(model->GetMaterialCount(), 2u);
@@ -735,14 +736,14 @@ TEST_F(MeshTest, UnreadSubMeshNeverReachesTheInstances) {
     mf::SubMeshRecord unknown = Triangle(1, "never");
     unknown.version = 99;
     // The file stops the record after its version, as the reader does.
-    Model* model = Load(ModelBytes(ModelWith({Entry(0, PlainMesh(1, {Triangle(1, "kept"), unknown}))})));
+    Model* model = Load(ModelBytes(ModelWith({Entry(0, MeshPlainMesh(1, {Triangle(1, "kept"), unknown}))})));
     ASSERT_NE(model, nullptr);
     MeshInstance* instance = model->meshGroups[0]->slots[0].get();
     EXPECT_EQ(instance->GetMesh()->subMeshCount, 1u);
     EXPECT_EQ(model->GetMaterialCount(), 1u);
     EXPECT_EQ(model->GetMaterialName(0), String("kept"));
     // A mesh of an unknown version keeps no submeshes and draws nothing.
-    mf::MeshRecord old = PlainMesh(1, {});
+    mf::MeshRecord old = MeshPlainMesh(1, {});
     old.version = 7;
     Model* empty = Load(ModelBytes(ModelWith({Entry(0, old)})));
     ASSERT_NE(empty, nullptr);
@@ -767,7 +768,7 @@ TEST_F(MeshTest, DamagedRecordsAreRefused) {
         {"root node past the nodes", [&](mf::ModelRecord& r) { sub(r).rootNode = 4; }},
         {"anchor past the nodes", [](mf::ModelRecord& r) { r.groups[0].anchor = 4; }},
         {"second coordinate set alone",
-         [](mf::ModelRecord& r) { r.groups[0].entries[0].mesh = PlainMesh(0x21, {Triangle(0x21)}); }},
+         [](mf::ModelRecord& r) { r.groups[0].entries[0].mesh = MeshPlainMesh(0x21, {Triangle(0x21)}); }},
         {"skinned without positions",
          [](mf::ModelRecord& r) { r.groups[0].entries[0].mesh.format = mf::kNormals; }},
     };
@@ -780,7 +781,7 @@ TEST_F(MeshTest, DamagedRecordsAreRefused) {
 
     // Every cut of a sound file short of its end is refused, and nothing is left behind.
     mf::ModelRecord record =
-        ModelWith({Entry(1, PlainMesh(0x3F, {Triangle(0x3F, "m", {"t.pvr"})})), Entry(0, skinned())});
+        ModelWith({Entry(1, MeshPlainMesh(0x3F, {Triangle(0x3F, "m", {"t.pvr"})})), Entry(0, skinned())});
     const Bytes whole = FileBytes(record);
     // The unchecked writer used for the damaged files writes sound ones byte for byte alike.
     EXPECT_EQ(ModelBytes(record), whole);
@@ -799,8 +800,8 @@ TEST_F(MeshTest, DamagedRecordsAreRefused) {
 // either is refused or loads, skins and draws inside its arrays (the
 // sanitizers watch), and its meshes go with it.
 TEST_F(MeshTest, FlippedBytesNeverLeadOutsideTheArrays) {
-    mf::ModelRecord record = ModelWith(
-        {Entry(1, PlainMesh(0x1F, {Triangle(0x1F)})), Entry(0, SkinnedMesh(0x07)), Entry(2, SkinnedMesh(1))});
+    mf::ModelRecord record = ModelWith({Entry(1, MeshPlainMesh(0x1F, {Triangle(0x1F)})),
+                                        Entry(0, SkinnedMesh(0x07)), Entry(2, SkinnedMesh(1))});
     const Bytes whole = FileBytes(record);
     const size_t groupStart = FileBytes(ModelWith({})).size() - 4 - 2 - 4;
     int loaded = 0;
@@ -828,7 +829,7 @@ TEST_F(MeshTest, FlippedBytesNeverLeadOutsideTheArrays) {
 }
 
 TEST_F(MeshTest, MeshIsFreedWhenItsLastInstanceGoes) {
-    Model* model = Load(ModelWith({Entry(0, PlainMesh(1, {Triangle(1)})), Entry(2, SkinnedMesh(1))}));
+    Model* model = Load(ModelWith({Entry(0, MeshPlainMesh(1, {Triangle(1)})), Entry(2, SkinnedMesh(1))}));
     ASSERT_NE(model, nullptr);
     ASSERT_EQ(Mesh::GetAll().size(), m_meshesBefore + 2);
     Mesh* plain = model->meshGroups[0]->slots[0]->GetMesh();
@@ -847,7 +848,7 @@ TEST_F(MeshTest, MeshIsFreedWhenItsLastInstanceGoes) {
 }
 
 TEST_F(MeshTest, CloneGroupFindsTheAnchorByName) {
-    Model* model = Load(ModelWith({Entry(0, PlainMesh(1, {Triangle(1)}))}, 1, 2));
+    Model* model = Load(ModelWith({Entry(0, MeshPlainMesh(1, {Triangle(1)}))}, 1, 2));
     ASSERT_NE(model, nullptr);
     std::unique_ptr<Model> clone(model->Clone());
     const MeshLODGroup& group = *clone->meshGroups[0];
@@ -863,7 +864,7 @@ TEST(MeshWithoutDriver, ReadsEverythingAndDrawsNothing) {
     ASSERT_EQ(kesto::System::GetDriver(), nullptr);
     const size_t before = Mesh::GetAll().size();
     const Bytes bytes =
-        FileBytes(ModelWith({Entry(0, PlainMesh(1, {Triangle(1)})), Entry(2, SkinnedMesh(3))}));
+        FileBytes(ModelWith({Entry(0, MeshPlainMesh(1, {Triangle(1)})), Entry(2, SkinnedMesh(3))}));
     kesto::stream::MemoryStream stream(bytes.data(), static_cast<uint32_t>(bytes.size()), String("model"));
     {
         Model model;

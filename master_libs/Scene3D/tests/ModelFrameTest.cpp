@@ -45,9 +45,9 @@ namespace video = kesto::video;
 namespace mf = kesto::scene::modelfile;
 using Pixel = std::array<int, 4>;
 
-constexpr int kSize = 64;
+constexpr int kModelFrameSize = 64;
 
-void ExpectNear(const Vector3f& actual, const Vector3f& expected, float eps = 1e-4f) {
+void ModelFrameExpectNear(const Vector3f& actual, const Vector3f& expected, float eps = 1e-4f) {
     EXPECT_NEAR(actual.x, expected.x, eps);
     EXPECT_NEAR(actual.y, expected.y, eps);
     EXPECT_NEAR(actual.z, expected.z, eps);
@@ -56,7 +56,7 @@ void ExpectNear(const Vector3f& actual, const Vector3f& expected, float eps = 1e
 class ModelFrameTest : public video::test::GLES20DriverFixture {
 protected:
     void SetUp() override {
-        StartDriver(kSize, kSize);
+        StartDriver(kModelFrameSize, kModelFrameSize);
         StreamManager::ResetForTests();
     }
     void TearDown() override {
@@ -122,7 +122,7 @@ TEST_F(ModelFrameTest, AMaterialAnimationMovesTextureOffsetsOnly) {
     EXPECT_EQ(water.GetId(), 3);
 }
 
-mf::NodeRecord NodeRec(const char* name, int16_t parent, Vector3f position = Vector3f(0, 0, 0)) {
+mf::NodeRecord ModelFrameNodeRec(const char* name, int16_t parent, Vector3f position = Vector3f(0, 0, 0)) {
     mf::NodeRecord n;
     n.name = name;
     n.parent = parent;
@@ -159,7 +159,7 @@ mf::MeshGroupRecord Group(uint32_t anchor, std::vector<std::pair<uint8_t, mf::Me
     return g;
 }
 
-std::vector<uint8_t> Write(const mf::ModelRecord& record) {
+std::vector<uint8_t> ModelFrameWrite(const mf::ModelRecord& record) {
     std::vector<uint8_t> bytes;
     std::string error;
     EXPECT_TRUE(mf::Write(record, bytes, &error)) << error;
@@ -167,9 +167,10 @@ std::vector<uint8_t> Write(const mf::ModelRecord& record) {
 }
 
 // A model read from a file the model file writer made.
-struct LoadedModel {
-    explicit LoadedModel(const mf::ModelRecord& record)
-        : bytes(Write(record)), stream(bytes.data(), static_cast<uint32_t>(bytes.size()), "meshes") {
+struct ModelFrameLoadedModel {
+    explicit ModelFrameLoadedModel(const mf::ModelRecord& record)
+        : bytes(ModelFrameWrite(record)),
+          stream(bytes.data(), static_cast<uint32_t>(bytes.size()), "meshes") {
         EXPECT_TRUE(model.Open(&stream));
         result = model.Load();
     }
@@ -181,21 +182,21 @@ struct LoadedModel {
 
 TEST_F(ModelFrameTest, TheBoxSpansEveryGroupsFirstLevelAndTheFirstBoxStays) {
     mf::ModelRecord record;
-    record.nodes = {NodeRec("root", -1), NodeRec("far", 0, Vector3f(10, 0, 0))};
+    record.nodes = {ModelFrameNodeRec("root", -1), ModelFrameNodeRec("far", 0, Vector3f(10, 0, 0))};
     record.lodCount = 3;
     record.groups = {Group(1, {{0, PlainMesh(Vector3f(-1, -1, -1), Vector3f(1, 1, 1))}}),
                      Group(0, {{1, PlainMesh(Vector3f(0, 0, 0), Vector3f(2, 2, 2))}}),
                      // Only level 3: no level-1 instance, so no part of the box.
                      Group(0, {{3, PlainMesh(Vector3f(-50, -50, -50), Vector3f(-40, -40, -40))}})};
-    LoadedModel m(record);
+    ModelFrameLoadedModel m(record);
     Model& model = m.model;
     ASSERT_EQ(m.result, 0);
     ASSERT_EQ(model.meshGroupCount, 3u);
     EXPECT_EQ(model.meshGroups[2]->GetLOD(1), nullptr);
 
-    ExpectNear(model.boxMin, Vector3f(0, -1, -1));
-    ExpectNear(model.boxMax, Vector3f(11, 2, 2));
-    ExpectNear(model.centre, Vector3f(5.5f, 0.5f, 0.5f));
+    ModelFrameExpectNear(model.boxMin, Vector3f(0, -1, -1));
+    ModelFrameExpectNear(model.boxMax, Vector3f(11, 2, 2));
+    ModelFrameExpectNear(model.centre, Vector3f(5.5f, 0.5f, 0.5f));
     EXPECT_EQ(model.radius, kesto::core::ApproxSqrt((121.0f + 9.0f + 9.0f) * 0.25f));
     ASSERT_TRUE(model.firstBoxSet);
     EXPECT_EQ(model.firstBox[3], 11.0f);
@@ -203,8 +204,8 @@ TEST_F(ModelFrameTest, TheBoxSpansEveryGroupsFirstLevelAndTheFirstBoxStays) {
     // Moving a node moves the box on the next node pass; the first box stays.
     model.GetNode(1)->SetPosition(Vector3f(-10, 0, 0));
     EXPECT_TRUE(model.Update());
-    ExpectNear(model.boxMin, Vector3f(-11, -1, -1));
-    ExpectNear(model.boxMax, Vector3f(2, 2, 2));
+    ModelFrameExpectNear(model.boxMin, Vector3f(-11, -1, -1));
+    ModelFrameExpectNear(model.boxMax, Vector3f(2, 2, 2));
     EXPECT_EQ(model.firstBox[0], 0.0f);
     EXPECT_EQ(model.firstBox[3], 11.0f);
 
@@ -217,8 +218,8 @@ TEST_F(ModelFrameTest, TheBoxSpansEveryGroupsFirstLevelAndTheFirstBoxStays) {
     EXPECT_NE(clone->GetMaterial(0), model.GetMaterial(0));
     clone->GetNode(1)->SetPosition(Vector3f(0, 0, 0));
     clone->UpdateNodes();
-    ExpectNear(clone->boxMin, Vector3f(-1, -1, -1));
-    ExpectNear(model.boxMin, Vector3f(-11, -1, -1));
+    ModelFrameExpectNear(clone->boxMin, Vector3f(-1, -1, -1));
+    ModelFrameExpectNear(model.boxMin, Vector3f(-11, -1, -1));
 }
 
 // ------------------------------------------------------------------------
@@ -260,7 +261,7 @@ protected:
         Vector3f screen;
         EXPECT_TRUE(camera->ProjectToScreen(screen, world));
         const int x = static_cast<int>(screen.x);
-        const int y = kSize - 1 - static_cast<int>(screen.y);  // rows count from the bottom
+        const int y = kModelFrameSize - 1 - static_cast<int>(screen.y);  // rows count from the bottom
         uint8_t rgba[4] = {};
         video::gl::ReadPixels(x, y, 1, 1, video::gl::RGBA, video::gl::UNSIGNED_BYTE, rgba);
         return {rgba[0], rgba[1], rgba[2], rgba[3]};
@@ -276,7 +277,8 @@ protected:
 // second and turns nothing.
 mf::ModelRecord SkinnedSquare() {
     mf::ModelRecord record;
-    record.nodes = {NodeRec("Root", -1), NodeRec("Hip", 0), NodeRec("Bone", 1, Vector3f(0, 0, 0))};
+    record.nodes = {ModelFrameNodeRec("Root", -1), ModelFrameNodeRec("Hip", 0),
+                    ModelFrameNodeRec("Bone", 1, Vector3f(0, 0, 0))};
     mf::MeshRecord mesh;
     mesh.skinned = true;
     mesh.format = mf::kPositions;
@@ -312,7 +314,7 @@ AnimationFile HipWalk() {
 }
 
 TEST_F(ModelSceneTest, AHeadlessFrameDrawsTheSkinnedModelWhereTheAnimationPutsIt) {
-    files->files["walker.model"] = Write(SkinnedSquare());
+    files->files["walker.model"] = ModelFrameWrite(SkinnedSquare());
     AnimatedModel* model = ModelLoader::GetInstance()->Load("walker.model", StreamManager::GetMainGroup());
     ASSERT_NE(model, nullptr);
     ASSERT_EQ(model->GetMaterialCount(), 1u);
@@ -331,7 +333,7 @@ TEST_F(ModelSceneTest, AHeadlessFrameDrawsTheSkinnedModelWhereTheAnimationPutsIt
     EXPECT_EQ(At(Vector3f(0, 0, 0)), kBlack);
     EXPECT_EQ(At(Vector3f(1, 0, 0)), kBlack);
     // A skinned box spans the submesh centre (the origin) and the bone.
-    ExpectNear(model->centre, Vector3f(-0.5f, 0, 0), 1e-3f);
+    ModelFrameExpectNear(model->centre, Vector3f(-0.5f, 0, 0), 1e-3f);
 
     // A second on: the scene's update samples the end of the walk.
     model->Update(1000);
@@ -352,7 +354,7 @@ TEST_F(ModelSceneTest, AHeadlessFrameDrawsTheSkinnedModelWhereTheAnimationPutsIt
 }
 
 TEST_F(ModelSceneTest, AToolMadeModelIsReadOnceAndItsClonesShareTheMeshes) {
-    files->files["walker.model"] = Write(SkinnedSquare());
+    files->files["walker.model"] = ModelFrameWrite(SkinnedSquare());
     ModelLoader* loader = ModelLoader::GetInstance();
     AnimatedModel* first = loader->Load("walker.model", StreamManager::GetMainGroup());
     AnimatedModel* second = loader->Load("WALKER.model", StreamManager::GetMainGroup());

@@ -54,7 +54,7 @@ struct LoadedModel {
     int result = 0;
 };
 
-void ExpectNear(const Vector3f& actual, const Vector3f& expected) {
+void ModelExpectNear(const Vector3f& actual, const Vector3f& expected) {
     EXPECT_NEAR(actual.x, expected.x, 1e-5f);
     EXPECT_NEAR(actual.y, expected.y, 1e-5f);
     EXPECT_NEAR(actual.z, expected.z, 1e-5f);
@@ -72,8 +72,8 @@ TEST(ModelTest, ReadsNodesDummiesAndLodCountAndKeepsTheDefaultBoxWithoutMeshes) 
     EXPECT_EQ(model.GetNode(0)->GetOwner(), &model);
     // The node pass ran: the body's quarter turn takes the arm's +z to -x, and
     // the arm's scale doubles the hand's offset before the turn takes it to +z.
-    ExpectNear(model.GetNode(2)->GetAbsolutePosition(), Vector3f(-3, 2, 3));
-    ExpectNear(model.GetNode(3)->GetAbsolutePosition(), Vector3f(-3, 2, 5));
+    ModelExpectNear(model.GetNode(2)->GetAbsolutePosition(), Vector3f(-3, 2, 3));
+    ModelExpectNear(model.GetNode(3)->GetAbsolutePosition(), Vector3f(-3, 2, 5));
 
     ASSERT_NE(model.dummies, nullptr);
     ASSERT_EQ(model.dummies->size(), 1u);
@@ -81,11 +81,11 @@ TEST(ModelTest, ReadsNodesDummiesAndLodCountAndKeepsTheDefaultBoxWithoutMeshes) 
     EXPECT_EQ(hand.node, model.GetNode(3));
     EXPECT_STREQ(hand.baseName.c_str(), "hand");
     EXPECT_EQ(hand.suffix, 12);
-    ExpectNear(hand.initialPosition, Vector3f(1, 0, 0));
+    ModelExpectNear(hand.initialPosition, Vector3f(1, 0, 0));
 
-    ExpectNear(model.boxMin, Vector3f(-1, -1, -1));
-    ExpectNear(model.boxMax, Vector3f(1, 1, 1));
-    ExpectNear(model.centre, Vector3f(0, 0, 0));
+    ModelExpectNear(model.boxMin, Vector3f(-1, -1, -1));
+    ModelExpectNear(model.boxMax, Vector3f(1, 1, 1));
+    ModelExpectNear(model.centre, Vector3f(0, 0, 0));
     EXPECT_EQ(model.radius, ApproxSqrt(3.0f));
     EXPECT_NE(model.radius, std::sqrt(3.0f));
     EXPECT_TRUE(model.firstBoxSet);
@@ -278,7 +278,7 @@ TEST(ModelTest, CloneCopiesHierarchyDummiesAndLevelSettings) {
         EXPECT_NE(node, source.GetNode(i));
         EXPECT_EQ(node->GetOwner(), clone.get());
         EXPECT_EQ(node->name, source.GetNode(i)->name);
-        ExpectNear(node->GetAbsolutePosition(), source.GetNode(i)->GetAbsolutePosition());
+        ModelExpectNear(node->GetAbsolutePosition(), source.GetNode(i)->GetAbsolutePosition());
     }
     EXPECT_EQ(clone->GetNode(3)->GetParent(), clone->GetNode(2));
     ASSERT_EQ(clone->GetNode(1)->GetChildren().size(), 1u);
@@ -297,8 +297,8 @@ TEST(ModelTest, CloneCopiesHierarchyDummiesAndLevelSettings) {
     // The clone moves on its own.
     clone->GetRoot()->SetPosition(Vector3f(0, 9, 0));
     clone->UpdateNodes();
-    ExpectNear(clone->GetNode(2)->GetAbsolutePosition(), Vector3f(-4, 9, 0));
-    ExpectNear(source.GetNode(2)->GetAbsolutePosition(), Vector3f(-8, 0, 0));
+    ModelExpectNear(clone->GetNode(2)->GetAbsolutePosition(), Vector3f(-4, 9, 0));
+    ModelExpectNear(source.GetNode(2)->GetAbsolutePosition(), Vector3f(-8, 0, 0));
 }
 
 TEST(ModelTest, NodesAttachedToADestroyedModelAreLetGo) {
@@ -310,7 +310,7 @@ TEST(ModelTest, NodesAttachedToADestroyedModelAreLetGo) {
         EXPECT_EQ(pet.model.GetRoot()->GetAttachTarget(), other.model.GetNode(0));
         // The attached root follows its target on the next node pass.
         pet.model.UpdateNodes();
-        ExpectNear(pet.model.GetRoot()->GetAbsolutePosition(), Vector3f(2, 4, 6));
+        ModelExpectNear(pet.model.GetRoot()->GetAbsolutePosition(), Vector3f(2, 4, 6));
     }
     EXPECT_EQ(pet.model.GetRoot()->GetAttachTarget(), nullptr);
 }

@@ -20,7 +20,7 @@ using namespace kesto::scene;
 using test::LoggingRenderable;
 using Log = std::vector<std::string>;
 
-constexpr float kHalfPi = 1.5707964f;
+constexpr float kSceneHalfPi = 1.5707964f;
 
 void ExpectPlane(const kesto::core::TPlane3D<float>& plane, Vector3f normal, float d, const char* what) {
     SCOPED_TRACE(what);
@@ -136,7 +136,7 @@ protected:
     void SetUp() override {
         test::SceneFixture::SetUp();
         camera = std::make_unique<Camera>(nullptr, Vector3f(0, 0, 0), Quaternion::Identity);
-        camera->fov = kHalfPi;
+        camera->fov = kSceneHalfPi;
         camera->SetAspectRatio(1.0f);
         camera->nearPlane = 1.0f;
         camera->farPlane = 100.0f;

@@ -19,7 +19,7 @@ using namespace kesto::scene::modelfile;
 // A root with a dummy and an arm bone; group 0 holds a plain mesh at two
 // levels of detail and a default, group 1 a skinned mesh with normals and
 // tangents.
-const char* kSpec = R"({
+const char* kModelVerbSpec = R"({
   "lodCount": 2,
   "nodes": [
     {"name": "Bip01"},
@@ -54,7 +54,7 @@ const char* kSpec = R"({
   ]
 })";
 
-ModelRecord FromText(const std::string& text) {
+ModelRecord ModelVerbFromText(const std::string& text) {
     Json::Value spec;
     std::string error;
     EXPECT_TRUE(larktool::ParseJson(text, spec, error)) << error;
@@ -63,7 +63,7 @@ ModelRecord FromText(const std::string& text) {
     return model;
 }
 
-std::string Bytes(const ModelRecord& model) {
+std::string ModelVerbBytes(const ModelRecord& model) {
     std::vector<uint8_t> out;
     std::string error;
     EXPECT_TRUE(Write(model, out, &error)) << error;
@@ -73,7 +73,7 @@ std::string Bytes(const ModelRecord& model) {
 TEST(ModelVerb, BuildDumpBuildGivesTheSameBytes) {
     kesto_test::TempDir dir;
     const std::string built = dir / "tree.model";
-    ASSERT_EQ(larktool::RunModel({"build", dir.Put("tree.json", kSpec), built}), 0);
+    ASSERT_EQ(larktool::RunModel({"build", dir.Put("tree.json", kModelVerbSpec), built}), 0);
     const std::string bytes = kesto_test::TempDir::Slurp(built);
 
     ModelRecord model;
@@ -118,9 +118,9 @@ TEST(ModelVerb, DumpedFloatsReadBackExactly) {
         node.scale[2] = std::nextafter(f, FLT_MAX);
         model.nodes.push_back(node);
     }
-    const std::string bytes = Bytes(model);
+    const std::string bytes = ModelVerbBytes(model);
     const std::string text = larktool::ModelJsonText(larktool::ModelToJson(model));
-    EXPECT_EQ(Bytes(FromText(text)), bytes) << text;
+    EXPECT_EQ(ModelVerbBytes(ModelVerbFromText(text)), bytes) << text;
 }
 
 TEST(ModelVerb, BadDescriptionsAreRefusedWithThePlace) {
@@ -181,7 +181,7 @@ TEST(ModelVerb, BadDescriptionsAreRefusedWithThePlace) {
 TEST(ModelVerb, FailuresAreOneLine) {
     kesto_test::TempDir dir;
     const std::string good = dir / "good.model";
-    ASSERT_EQ(larktool::RunModel({"build", dir.Put("good.json", kSpec), good}), 0);
+    ASSERT_EQ(larktool::RunModel({"build", dir.Put("good.json", kModelVerbSpec), good}), 0);
     const std::string cut = dir.Put("cut.model", kesto_test::TempDir::Slurp(good).substr(0, 200));
     struct Case {
         std::vector<std::string> args;

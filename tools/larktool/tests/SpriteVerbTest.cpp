@@ -22,7 +22,7 @@ using kesto::Pellis::SpriteTables;
 
 // Every table, markers, signed and unsigned extremes; frame 1's and
 // animation 1's "first" are left to follow the entries before them.
-const char* kSpec = R"({
+const char* kSpriteVerbSpec = R"({
   "header": 513, "flags": 6,
   "modules": [
     {"x": 40, "y": 8, "width": 20, "height": 10},
@@ -44,7 +44,7 @@ const char* kSpec = R"({
   "animations": [{"count": 1}, {"count": 1}]
 })";
 
-SpriteFile FromText(const char* text) {
+SpriteFile SpriteVerbFromText(const char* text) {
     Json::Value spec;
     std::string error;
     EXPECT_TRUE(larktool::ParseJson(text, spec, error)) << error;
@@ -53,14 +53,14 @@ SpriteFile FromText(const char* text) {
     return file;
 }
 
-std::string Bytes(const SpriteFile& file) {
+std::string SpriteVerbBytes(const SpriteFile& file) {
     kesto::stream::MemoryStream out;
     EXPECT_TRUE(file.Write(out));
     return std::string(reinterpret_cast<const char*>(out.GetData()), out.Size());
 }
 
 TEST(SpriteVerb, SpecLoadsIntoTheSpriteTables) {
-    const std::string bytes = Bytes(FromText(kSpec));
+    const std::string bytes = SpriteVerbBytes(SpriteVerbFromText(kSpriteVerbSpec));
     kesto::stream::MemoryStream in(bytes.data(), static_cast<uint32_t>(bytes.size()), "s.bsprite");
     SpriteTables sprite;
     ASSERT_TRUE(sprite.Load(&in));
@@ -95,14 +95,15 @@ TEST(SpriteVerb, SpecLoadsIntoTheSpriteTables) {
 }
 
 TEST(SpriteVerb, DumpBuildsBackByteForByte) {
-    for (const char* text : {kSpec, R"({"modules": [{"x": 1, "y": 2, "width": 3, "height": 4}],
+    for (const char* text : {kSpriteVerbSpec, R"({"modules": [{"x": 1, "y": 2, "width": 3, "height": 4}],
                                         "frameModules": [{"module": 0}], "frames": [{"count": 1}]})"}) {
-        const SpriteFile built = FromText(text);
+        const SpriteFile built = SpriteVerbFromText(text);
         const Json::Value dumped = larktool::SpriteToJson(built);
-        EXPECT_EQ(Bytes(FromText(larktool::WriteJson(dumped).c_str())), Bytes(built));
+        EXPECT_EQ(SpriteVerbBytes(SpriteVerbFromText(larktool::WriteJson(dumped).c_str())),
+                  SpriteVerbBytes(built));
         EXPECT_EQ(dumped["frames"][0].isMember("rects"), built.HasFrameRects());
     }
-    const Json::Value dumped = larktool::SpriteToJson(FromText(kSpec));
+    const Json::Value dumped = larktool::SpriteToJson(SpriteVerbFromText(kSpriteVerbSpec));
     EXPECT_EQ(dumped["header"].asInt(), 513);
     EXPECT_EQ(dumped["flags"].asInt(), 6);
     EXPECT_TRUE(dumped["modules"][1]["marker"].asBool());
@@ -149,10 +150,10 @@ TEST(SpriteVerb, RefusesMalformedDescriptions) {
 
 TEST(SpriteVerb, CommandLineBuildsAndDumpsFiles) {
     kesto_test::TempDir dir;
-    const std::string spec = dir.Put("hud.json", kSpec);
+    const std::string spec = dir.Put("hud.json", kSpriteVerbSpec);
     const std::string out = dir / "hud.bsprite";
     EXPECT_EQ(larktool::RunSprite({"build", spec, out}), 0);
-    EXPECT_EQ(kesto_test::TempDir::Slurp(out), Bytes(FromText(kSpec)));
+    EXPECT_EQ(kesto_test::TempDir::Slurp(out), SpriteVerbBytes(SpriteVerbFromText(kSpriteVerbSpec)));
 
     testing::internal::CaptureStdout();
     EXPECT_EQ(larktool::RunSprite({"dump", out}), 0);

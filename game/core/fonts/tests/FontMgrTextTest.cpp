@@ -28,9 +28,9 @@ using fonttest::FakeFont;
 using game::FontMgr;
 using gametest::Pixel;
 
-const Pixel kNone = {0, 0, 0, 0};
-const Pixel kWhite = {255, 255, 255, 255};
-const Pixel kGreen = {0, 255, 0, 255};
+const Pixel kFontMgrTextNone = {0, 0, 0, 0};
+const Pixel kFontMgrTextWhite = {255, 255, 255, 255};
+const Pixel kFontMgrTextGreen = {0, 255, 0, 255};
 
 class FontMgrTextTest : public gametest::GraphicsTest {
 protected:
@@ -47,7 +47,7 @@ protected:
         for (int slot = 0; slot < 6; ++slot) {
             const std::string name = "f" + std::to_string(slot);
             fonttest::PutFont(*m_files, name, font);
-            PutTexture(name + ".tga", 512, 8, [](std::uint32_t, std::uint32_t) { return kWhite; });
+            PutTexture(name + ".tga", 512, 8, [](std::uint32_t, std::uint32_t) { return kFontMgrTextWhite; });
         }
         fonttest::LoadTemplates(*m_files, {fonttest::NamedTemplate(1, 0, "f")});
         StringMgr::CreateInstance();
@@ -129,26 +129,26 @@ TEST_F(FontMgrTextTest, ALayoutDrawsItsTextBoxesInAHeadlessFrame) {
     ASSERT_TRUE(m_driver->EndFrame());
 
     // "AB" in the box's colour from its top left corner.
-    EXPECT_EQ(At(2, 3), kGreen);
-    EXPECT_EQ(At(9, 7), kGreen);
-    EXPECT_EQ(At(10, 3), kNone);
-    EXPECT_EQ(At(2, 8), kNone);
+    EXPECT_EQ(At(2, 3), kFontMgrTextGreen);
+    EXPECT_EQ(At(9, 7), kFontMgrTextGreen);
+    EXPECT_EQ(At(10, 3), kFontMgrTextNone);
+    EXPECT_EQ(At(2, 8), kFontMgrTextNone);
     // Three lines of 6 centred in the 40-high box (top at 20 + 20 - 9), each
     // line centred on the box's middle (x 38).
     const struct { int y, left, right; } rows[] = {{31, 32, 44}, {37, 34, 42}, {43, 36, 40}};
     for (const auto& r : rows) {
-        EXPECT_EQ(At(r.left, r.y + 1), kWhite) << r.y;
-        EXPECT_EQ(At(r.right - 1, r.y + 4), kWhite) << r.y;
-        EXPECT_EQ(At(r.left - 1, r.y + 1), kNone) << r.y;
-        EXPECT_EQ(At(r.right, r.y + 1), kNone) << r.y;
+        EXPECT_EQ(At(r.left, r.y + 1), kFontMgrTextWhite) << r.y;
+        EXPECT_EQ(At(r.right - 1, r.y + 4), kFontMgrTextWhite) << r.y;
+        EXPECT_EQ(At(r.left - 1, r.y + 1), kFontMgrTextNone) << r.y;
+        EXPECT_EQ(At(r.right, r.y + 1), kFontMgrTextNone) << r.y;
     }
-    EXPECT_EQ(At(38, 30), kNone);
-    EXPECT_EQ(At(38, 49), kNone);
+    EXPECT_EQ(At(38, 30), kFontMgrTextNone);
+    EXPECT_EQ(At(38, 49), kFontMgrTextNone);
     // Ten glyphs 40 wide shrunk to fit 20: blocks of 2 x 3.
-    EXPECT_EQ(At(3, 55), kWhite);
-    EXPECT_EQ(At(21, 55), kWhite);
-    EXPECT_EQ(At(23, 55), kNone);
-    EXPECT_EQ(At(3, 58), kNone);
+    EXPECT_EQ(At(3, 55), kFontMgrTextWhite);
+    EXPECT_EQ(At(21, 55), kFontMgrTextWhite);
+    EXPECT_EQ(At(23, 55), kFontMgrTextNone);
+    EXPECT_EQ(At(3, 58), kFontMgrTextNone);
 }
 
 }  // namespace

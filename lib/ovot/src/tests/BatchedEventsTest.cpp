@@ -20,29 +20,29 @@ namespace {
 
 using ovot::EventValue;
 
-constexpr const char* kConfiguration = R"({"events": {
+constexpr const char* kBatchedEventsConfiguration = R"({"events": {
   "14": {"name": "metric", "batch_size": 3, "params": [{"p": "kind"}, {"p": "sum", "batching": 1}]},
   "15": {"name": "count only", "batch_size": 2, "params": [{"p": "kind"}]},
   "16": {"name": "sums", "batch_size": 2, "params": [{"p": "kind"}, {"p": "sum", "batching": 1}]}}})";
 
-std::string Word(std::uint32_t value) {
+std::string BatchedEventsWord(std::uint32_t value) {
     std::string word(4, '\0');
     for (int i = 0; i < 4; ++i) word[i] = static_cast<char>(value >> (8 * i));
     return word;
 }
 // One entry of the file: its two lengths and texts.
 std::string Entry(const std::string& key, const std::string& value) {
-    return Word(static_cast<std::uint32_t>(key.size())) + key +
-           Word(static_cast<std::uint32_t>(value.size())) + value;
+    return BatchedEventsWord(static_cast<std::uint32_t>(key.size())) + key +
+           BatchedEventsWord(static_cast<std::uint32_t>(value.size())) + value;
 }
-std::string ReadFile(const std::string& path) {
+std::string BatchedEventsReadFile(const std::string& path) {
     std::ifstream in(path, std::ios::binary);
     return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
 }
 
 class BatchedEventsTest : public ovot_test::ClientTest {
 protected:
-    ovot::TrackingManager* StartConfigured() { return Start(kConfiguration); }
+    ovot::TrackingManager* StartConfigured() { return Start(kBatchedEventsConfiguration); }
     // The stored events of batched types.
     std::vector<Json::Value> Stored() {
         std::vector<Json::Value> stored;
@@ -167,7 +167,7 @@ TEST_F(BatchedEventsTest, TheAutomaticValuesAreRefreshedAtEveryOccurrenceAndStor
     value["auto_ovot_params"]["gt"] = 77;
     value["auto_ovot_params"]["connectivity"] = true;
     std::ofstream(PathOf(ovot::kBatchStoreFile), std::ios::binary)
-        << Word(1) + Entry(ovot::CompactJson(key), ovot::CompactJson(value));
+        << BatchedEventsWord(1) + Entry(ovot::CompactJson(key), ovot::CompactJson(value));
     ASSERT_EQ(tracking->LoadCollectedBatchableEvents(), 0);
     EXPECT_EQ(tracking->FlushBatchedEvents(), 2);
     const std::vector<Json::Value> stored = Stored();
@@ -190,18 +190,18 @@ TEST_F(BatchedEventsTest, APauseSavesTheAggregatesAndTheResumeFlushesThemInMapOr
     tracking->AddEvent(14, {"a", 1});
     tracking->OnPause();
     EXPECT_EQ(tracking->GetBatchedCount(), 0u);
-    const std::string saved = ReadFile(PathOf(ovot::kBatchStoreFile));
+    const std::string saved = BatchedEventsReadFile(PathOf(ovot::kBatchStoreFile));
     ovot::BatchEntries entries;
     ASSERT_EQ(
         ovot::DecodeBatchStore(reinterpret_cast<const std::uint8_t*>(saved.data()), saved.size(), entries)
             .result,
         0);
     ASSERT_EQ(entries.size(), 3u);
-    EXPECT_EQ(saved.substr(0, 4), Word(3));
+    EXPECT_EQ(saved.substr(0, 4), BatchedEventsWord(3));
     // A second pause without a resume writes nothing, though an aggregate waits.
     tracking->AddEvent(14, {"c", 3});
     tracking->OnPause();
-    EXPECT_EQ(ReadFile(PathOf(ovot::kBatchStoreFile)), saved);
+    EXPECT_EQ(BatchedEventsReadFile(PathOf(ovot::kBatchStoreFile)), saved);
     EXPECT_EQ(tracking->GetBatchedCount(), 1u);
 
     tracking->OnResume();
@@ -237,22 +237,31 @@ TEST_F(BatchedEventsTest, ADamagedStoreIsReportedRemovedAndKeepsWhatCameBeforeTh
         std::size_t loaded;
     };
     const Case cases[] = {
-        {"one whole entry", Word(1) + good, 0, "", 1},
-        {"a count of 0", Word(0) + good, -102, "EC", 0},
-        {"a count of 251", Word(251) + good, -102, "EC", 0},
+        {"one whole entry", BatchedEventsWord(1) + good, 0, "", 1},
+        {"a count of 0", BatchedEventsWord(0) + good, -102, "EC", 0},
+        {"a count of 251", BatchedEventsWord(251) + good, -102, "EC", 0},
         {"no count", "\x01\x00", -102, "EC", 0},
-        {"a key length of 0", Word(1) + Word(0), -103, "KL", 0},
-        {"a key length of 5001", Word(1) + Word(5001) + std::string(5001, ' '), -103, "KL", 0},
-        {"a short key", Word(1) + Word(40) + key.substr(0, 10), -104, "K", 0},
-        {"a value length of 0", Word(1) + Word(static_cast<std::uint32_t>(key.size())) + key + Word(0), -105,
-         "VL", 0},
-        {"a value length of 5001", Word(1) + Word(static_cast<std::uint32_t>(key.size())) + key + Word(5001),
+        {"a key length of 0", BatchedEventsWord(1) + BatchedEventsWord(0), -103, "KL", 0},
+        {"a key length of 5001", BatchedEventsWord(1) + BatchedEventsWord(5001) + std::string(5001, ' '),
+         -103, "KL", 0},
+        {"a short key", BatchedEventsWord(1) + BatchedEventsWord(40) + key.substr(0, 10), -104, "K", 0},
+        {"a value length of 0",
+         BatchedEventsWord(1) + BatchedEventsWord(static_cast<std::uint32_t>(key.size())) + key +
+             BatchedEventsWord(0),
          -105, "VL", 0},
-        {"a short value", Word(1) + Word(static_cast<std::uint32_t>(key.size())) + key + Word(30) + "{}",
+        {"a value length of 5001",
+         BatchedEventsWord(1) + BatchedEventsWord(static_cast<std::uint32_t>(key.size())) + key +
+             BatchedEventsWord(5001),
+         -105, "VL", 0},
+        {"a short value",
+         BatchedEventsWord(1) + BatchedEventsWord(static_cast<std::uint32_t>(key.size())) + key +
+             BatchedEventsWord(30) + "{}",
          -106, "V", 0},
-        {"a key that is not JSON", Word(1) + Entry("{\"data\":", value), -107, "", 0},
-        {"a value that is not JSON", Word(2) + good + Entry(R"({"type":15,"data":{}})", "[1,"), -108, "", 1},
-        {"a second entry's key length of 5001", Word(2) + good + Word(5001), -103, "KL", 1},
+        {"a key that is not JSON", BatchedEventsWord(1) + Entry("{\"data\":", value), -107, "", 0},
+        {"a value that is not JSON", BatchedEventsWord(2) + good + Entry(R"({"type":15,"data":{}})", "[1,"),
+         -108, "", 1},
+        {"a second entry's key length of 5001", BatchedEventsWord(2) + good + BatchedEventsWord(5001), -103,
+         "KL", 1},
     };
     for (const Case& c : cases) {
         ovot::TrackingManager::ResetForTests();
@@ -279,8 +288,8 @@ TEST_F(BatchedEventsTest, WhatTheStoreCouldNotTakeBackIsStoredAsEventsAtThePause
     for (int kind = 0; kind < 251; ++kind) tracking->AddEvent(15, {std::to_string(1000 + kind)});
     ASSERT_EQ(tracking->GetBatchedCount(), 251u);
     tracking->OnPause();
-    const std::string saved = ReadFile(PathOf(ovot::kBatchStoreFile));
-    EXPECT_EQ(saved.substr(0, 4), Word(250));
+    const std::string saved = BatchedEventsReadFile(PathOf(ovot::kBatchStoreFile));
+    EXPECT_EQ(saved.substr(0, 4), BatchedEventsWord(250));
     const std::vector<Json::Value> stored = Stored();
     ASSERT_EQ(stored.size(), 1u);
     // The last in map order.

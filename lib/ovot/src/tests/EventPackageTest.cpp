@@ -13,7 +13,7 @@
 namespace {
 
 // A stored event with `size` characters of text in its data, ending at `end`.
-ovot::TrackingEvent Stored(int end, std::size_t size = 1, bool typed = true) {
+ovot::TrackingEvent EventPackageStored(int end, std::size_t size = 1, bool typed = true) {
     Json::Value data;
     if (typed) data["type"] = 700;
     data["data"]["text"] = std::string(size, 'x');
@@ -50,7 +50,7 @@ TEST_F(EventPackageTest, EventsAreTakenUpToTheirLimitsAndTheUntypedAreSkipped) {
     Start();
     ovot::EventPackage package(7, "u", "", "", "", "3", 1500);
     // Without "type": skipped, its place taken.
-    ovot::TrackingEvent untyped = Stored(40, 1, false);
+    ovot::TrackingEvent untyped = EventPackageStored(40, 1, false);
     EXPECT_TRUE(package.AddEvent(&untyped));
     EXPECT_EQ(package.GetEventCount(), 0);
     EXPECT_EQ(package.GetJson()["pkg_id"].asString(), "40 | 1500");
@@ -58,11 +58,11 @@ TEST_F(EventPackageTest, EventsAreTakenUpToTheirLimitsAndTheUntypedAreSkipped) {
     EXPECT_EQ(ErrorCodes().back(), 57221);
 
     // Filled to exactly 4999 characters, the next character is refused.
-    ovot::TrackingEvent probe = Stored(0);
+    ovot::TrackingEvent probe = EventPackageStored(0);
     const std::size_t eventText = Json::OVOTWriter().write(probe.GetData(), 3).size();
     const std::size_t room = ovot::kLongestPackageText - package.ToText().size() - eventText;
-    ovot::TrackingEvent fits = Stored(90, 1 + room);
-    ovot::TrackingEvent over = Stored(91, 2 + room);
+    ovot::TrackingEvent fits = EventPackageStored(90, 1 + room);
+    ovot::TrackingEvent over = EventPackageStored(91, 2 + room);
     EXPECT_FALSE(package.AddEvent(&over));
     EXPECT_TRUE(package.AddEvent(&fits));
     EXPECT_EQ(package.GetEventCount(), 1);
@@ -71,10 +71,10 @@ TEST_F(EventPackageTest, EventsAreTakenUpToTheirLimitsAndTheUntypedAreSkipped) {
     // The hundredth event is refused however small.
     ovot::EventPackage many(7, "u", "", "", "", "3", 1500);
     for (int i = 1; i <= ovot::kMostPackageEvents; ++i) {
-        ovot::TrackingEvent event = Stored(i);
+        ovot::TrackingEvent event = EventPackageStored(i);
         ASSERT_TRUE(many.AddEvent(&event)) << i;
     }
-    ovot::TrackingEvent hundredth = Stored(100);
+    ovot::TrackingEvent hundredth = EventPackageStored(100);
     EXPECT_FALSE(many.AddEvent(&hundredth));
     EXPECT_EQ(many.GetEventCount(), 99);
     EXPECT_EQ(many.GetJson()["pkg_id"].asString(), "99 | 1500");

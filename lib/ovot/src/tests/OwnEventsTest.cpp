@@ -15,11 +15,11 @@
 
 namespace {
 
-constexpr const char* kConfiguration = R"({"events": {
+constexpr const char* kOwnEventsConfiguration = R"({"events": {
   "1": {"name": "game", "params": [{"p": "a"}]},
   "51856": {"name": "redefined", "params": [{"p": "x"}]}}})";
 
-std::string ReadFile(const std::string& path) {
+std::string OwnEventsReadFile(const std::string& path) {
     std::ifstream in(path, std::ios::binary);
     return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
 }
@@ -40,7 +40,7 @@ protected:
     }
     void Restart() {
         ovot::TrackingManager::ResetForTests();
-        Start(kConfiguration);
+        Start(kOwnEventsConfiguration);
     }
     std::string mLanguage = "de";
 };
@@ -51,7 +51,7 @@ TEST_F(OwnEventsTest, EachStartAndResumeWritesItsLaunchEvent) {
         int type;
     };
     // First launch ever, with its durations 0.
-    ovot::TrackingManager* tracking = Start(kConfiguration);
+    ovot::TrackingManager* tracking = Start(kOwnEventsConfiguration);
     std::vector<Json::Value> launches = Own(ovot::kLaunchEvent);
     ASSERT_EQ(launches.size(), 1u);
     EXPECT_EQ(launches[0]["crash_detection"].asInt(), 100006);
@@ -79,7 +79,7 @@ TEST_F(OwnEventsTest, TheDurationsGoInWholeMinutesAndSeconds) {
     // The last session of this boot ran from 20 s to 50 s of up time; now is 111 s.
     ASSERT_TRUE(ovot::SaveTimeData(mDir.Path(), ovot::TimeValues{50000, 0, 50, 20000}));
     mUpTime = 111000;
-    Start(kConfiguration);
+    Start(kOwnEventsConfiguration);
     const std::vector<Json::Value> launches = Own(ovot::kLaunchEvent);
     ASSERT_EQ(launches.size(), 1u);
     // 61 s are 2 minutes, rounded up.
@@ -88,7 +88,7 @@ TEST_F(OwnEventsTest, TheDurationsGoInWholeMinutesAndSeconds) {
 }
 
 TEST_F(OwnEventsTest, TheDeviceEventGoesWhenTheDescriptionChanged) {
-    Start(kConfiguration);
+    Start(kOwnEventsConfiguration);
     std::vector<Json::Value> devices = Own(ovot::kDeviceEvent);
     ASSERT_EQ(devices.size(), 1u);
     Json::Value expected;
@@ -100,7 +100,7 @@ TEST_F(OwnEventsTest, TheDeviceEventGoesWhenTheDescriptionChanged) {
     expected["ovot_rev"] = "792";
     for (const std::string& name : expected.getMemberNames())
         EXPECT_EQ(devices[0][name], expected[name]) << name;
-    EXPECT_EQ(ReadFile(PathOf(ovot::kUserDataFile)), "0\nx86_64\n6.1.0\n792\nde\nAT\n");
+    EXPECT_EQ(OwnEventsReadFile(PathOf(ovot::kUserDataFile)), "0\nx86_64\n6.1.0\n792\nde\nAT\n");
 
     // Unchanged: nothing at the next start or resume.
     Restart();
@@ -117,7 +117,7 @@ TEST_F(OwnEventsTest, TheDeviceEventGoesWhenTheDescriptionChanged) {
     ASSERT_EQ(devices.size(), 3u);
     EXPECT_EQ(devices[1]["d_lang"].asString(), "fr");
     EXPECT_EQ(devices[2]["d_lang"].asString(), "pt");
-    EXPECT_EQ(ReadFile(PathOf(ovot::kUserDataFile)), "0\nx86_64\n6.1.0\n792\npt\nAT\n");
+    EXPECT_EQ(OwnEventsReadFile(PathOf(ovot::kUserDataFile)), "0\nx86_64\n6.1.0\n792\npt\nAT\n");
     // Asked without the comparison it goes anyway.
     EXPECT_EQ(ovot::TrackingManager::GetInstance()->SendDeviceInfoEvent(0), 1);
     EXPECT_EQ(ovot::TrackingManager::GetInstance()->SendDeviceInfoEvent(1), 0);
@@ -127,7 +127,9 @@ TEST_F(OwnEventsTest, TheDeviceEventGoesWhenTheDescriptionChanged) {
 TEST_F(OwnEventsTest, TheLibrarysDefinitionsOverrideAConfigurationsAndStandFromTheStart) {
     ovot::TrackingManager* tracking = Start();
     EXPECT_EQ(tracking->GetEventConfiguration("51885")["batch_size"].asInt(), 1000);
-    ASSERT_EQ(tracking->Init(ovot_test::kClientId, kConfiguration, std::string(kConfiguration).size()), 0);
+    ASSERT_EQ(tracking->Init(ovot_test::kClientId, kOwnEventsConfiguration,
+                             std::string(kOwnEventsConfiguration).size()),
+              0);
     const Json::Value launch = tracking->GetEventConfiguration("51856");
     EXPECT_EQ(launch["name"].asString(), "OVOT Launch/Resume");
     ASSERT_EQ(launch["params"].size(), 4u);

@@ -22,16 +22,17 @@
 namespace {
 
 constexpr int kNumbered = 800;
-constexpr const char* kConfiguration = R"({"events": {"800": {"name": "numbered", "params": [{"p": "n"}]}}})";
-constexpr const char* kClientId = "2000:7:1.2.3:ios:appstore";
+constexpr const char* kRecordKillConfiguration =
+    R"({"events": {"800": {"name": "numbered", "params": [{"p": "n"}]}}})";
+constexpr const char* kRecordKillClientId = "2000:7:1.2.3:ios:appstore";
 
 ovot::TrackingManager* StartClient(const std::string& folder) {
     ovot::TrackingHost host;
     host.userFolder = folder;
     ovot::SetTrackingHost(host);
     ovot::TrackingManager* tracking = ovot::TrackingManager::GetInstance();
-    const std::string text = kConfiguration;
-    return tracking->Init(kClientId, text.data(), text.size()) == 0 ? tracking : nullptr;
+    const std::string text = kRecordKillConfiguration;
+    return tracking->Init(kRecordKillClientId, text.data(), text.size()) == 0 ? tracking : nullptr;
 }
 
 // Records numbers from `first` on, telling `report` each one recorded.

@@ -44,7 +44,7 @@ std::string Framed(const std::string& message) {
     return Framed(message, ovot::Crc32(message.data(), message.size()));
 }
 
-OvotEvents::Event Stored(int type, int token) {
+OvotEvents::Event RecordReaderStored(int type, int token) {
     OvotEvents::Event event;
     event.set_type(type);
     event.set_token(token);
@@ -57,7 +57,7 @@ OvotEvents::Event Stored(int type, int token) {
     return event;
 }
 std::string IntsRecord(int type, int token, std::vector<int> values) {
-    OvotEvents::Event event = Stored(type, token);
+    OvotEvents::Event event = RecordReaderStored(type, token);
     for (int value : values) event.add_params()->set_int_value(value);
     return Framed(event.SerializeAsString());
 }
@@ -178,12 +178,12 @@ TEST_F(RecordReaderTest, TheServersCorrectionMovesTheStampsOfTheSessionsStart) {
 }
 
 TEST_F(RecordReaderTest, ARecordThatCannotBeReadBecomesAnErrorEvent) {
-    OvotEvents::Event batched = Stored(14, 2);
+    OvotEvents::Event batched = RecordReaderStored(14, 2);
     for (int value : {5, 1, 11}) batched.add_params()->set_int_value(value);
-    OvotEvents::Event plain = Stored(15, 2);
+    OvotEvents::Event plain = RecordReaderStored(15, 2);
     for (int value : {5, 2}) plain.add_params()->set_int_value(value);
     // A message of exactly 4999 bytes.
-    OvotEvents::Event largest = Stored(700, 2);
+    OvotEvents::Event largest = RecordReaderStored(700, 2);
     largest.add_params()->set_int_value(1);
     largest.add_params()->set_str_value(std::string(4960, 'x'));
     largest.add_params()->set_int_value(3);

@@ -28,13 +28,13 @@
 namespace {
 
 constexpr int kBatched = 900;
-constexpr const char* kConfiguration =
+constexpr const char* kSavedFilesKillConfiguration =
     R"({"events": {"900": {"name": "batched", "batch_size": 1000, "params": [{"p": "kind"}, {"p": "sum", "batching": 1}]}}})";
-constexpr const char* kClientId = "2000:7:1.2.3:ios:appstore";
+constexpr const char* kSavedFilesKillClientId = "2000:7:1.2.3:ios:appstore";
 
 std::atomic<std::uint32_t> g_round{0};
 
-std::vector<std::uint8_t> ReadBytes(const std::string& path) {
+std::vector<std::uint8_t> SavedFilesKillReadBytes(const std::string& path) {
     std::ifstream in(path, std::ios::binary);
     return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
 }
@@ -50,8 +50,8 @@ std::vector<std::uint8_t> ReadBytes(const std::string& path) {
     };
     ovot::SetTrackingHost(host);
     ovot::TrackingManager* tracking = ovot::TrackingManager::GetInstance();
-    const std::string text = kConfiguration;
-    if (tracking->Init(kClientId, text.data(), text.size()) != 0) ::_exit(2);
+    const std::string text = kSavedFilesKillConfiguration;
+    if (tracking->Init(kSavedFilesKillClientId, text.data(), text.size()) != 0) ::_exit(2);
     ovot::ErrorEventsManager* errors = ovot::ErrorEventsManager::GetInstance();
     const char started = 1;
     if (::write(report, &started, 1) != 1) ::_exit(3);
@@ -84,7 +84,7 @@ std::string CheckFiles(const std::string& folder) {
         if (lines.size() != 6 || lines[0] != "0" || lines[5] != "AT" || lines[4].rfind('l', 0) != 0)
             return "user_data.dat is cut";
     }
-    bytes = ReadBytes(folder + "/" + ovot::kPendingErrorsFile);
+    bytes = SavedFilesKillReadBytes(folder + "/" + ovot::kPendingErrorsFile);
     if (std::filesystem::exists(folder + "/" + ovot::kPendingErrorsFile)) {
         if (bytes.size() < 4) return "the pending file has no count";
         const auto count = ovot::GetLittleEndian<std::uint32_t>(bytes.data());

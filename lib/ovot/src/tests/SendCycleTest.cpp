@@ -20,7 +20,7 @@
 namespace {
 
 constexpr std::int32_t kFileTime = 1400000000;
-constexpr const char* kConfiguration = R"({"events": {
+constexpr const char* kSendCycleConfiguration = R"({"events": {
   "14": {"name": "metric", "batch_size": 3, "params": [{"p": "kind"}, {"p": "sum", "batching": 1}]},
   "20": {"name": "plain", "params": [{"p": "kind"}]}}})";
 
@@ -41,7 +41,7 @@ protected:
             const utimbuf times{fileTime, fileTime};
             EXPECT_EQ(::utime(PathOf(ovot::kReadEventsFile).c_str(), &times), 0);
         }
-        ovot::TrackingManager* tracking = Start(kConfiguration);
+        ovot::TrackingManager* tracking = Start(kSendCycleConfiguration);
         EXPECT_EQ(tracking->GetReadFileTime(), fileTime);
         return tracking;
     }
@@ -156,7 +156,7 @@ void Touch(const std::string& path, std::int64_t second) {
 
 TEST_F(SendCycleTest, TheWriteFileBecomesTheReadFileOnceTheServerHasItAll) {
     // A first launch: nothing to resynchronise.
-    ovot::TrackingManager* tracking = Start(kConfiguration);
+    ovot::TrackingManager* tracking = Start(kSendCycleConfiguration);
     for (const char* kind : {"a", "b", "c"}) ASSERT_EQ(tracking->AddEvent(20, {kind}), 0);
     const std::size_t stored = WrittenEvents().size() + mStartRecords;
     Touch(PathOf(ovot::kWriteEventsFile), 1500000000);
@@ -204,7 +204,7 @@ TEST_F(SendCycleTest, TheWriteFileBecomesTheReadFileOnceTheServerHasItAll) {
 TEST_F(SendCycleTest, AWriteFileOfTheSecondTheServerLastKeptWaitsWithoutAReadFile) {
     // A kill after the read file was deleted left none: only the server's
     // acknowledgement tells the second its packages carried.
-    ovot::TrackingManager* tracking = Start(kConfiguration);
+    ovot::TrackingManager* tracking = Start(kSendCycleConfiguration);
     ASSERT_EQ(tracking->AddEvent(20, {"a"}), 0);
     EXPECT_EQ(tracking->ApplyLastSentPackageId("637 | 1500000000"), 3);
     Touch(PathOf(ovot::kWriteEventsFile), 1500000000);
@@ -216,7 +216,7 @@ TEST_F(SendCycleTest, AWriteFileOfTheSecondTheServerLastKeptWaitsWithoutAReadFil
 }
 
 TEST_F(SendCycleTest, AnEventNoPackageCanTakeIsSkippedAndReported) {
-    ovot::TrackingManager* tracking = Start(kConfiguration);
+    ovot::TrackingManager* tracking = Start(kSendCycleConfiguration);
     ASSERT_EQ(tracking->AddEvent(20, {"small"}), 0);
     // A thousand control characters: a small record, six thousand characters of JSON.
     ASSERT_EQ(tracking->AddEvent(20, {std::string(1000, '\x01')}), 0);

@@ -21,7 +21,8 @@
 
 namespace {
 
-constexpr const char* kConfiguration = R"({"events": {"20": {"name": "numbered", "params": [{"p": "n"}]}}})";
+constexpr const char* kUploadCycleConfiguration =
+    R"({"events": {"20": {"name": "numbered", "params": [{"p": "n"}]}}})";
 
 class UploadCycleTest : public ovot_test::ServerClientTest {
 protected:
@@ -32,9 +33,9 @@ protected:
     // A second start over the folder (the first one's events stay), online
     // with the server's clock known.
     ovot::TrackingManager* StartAgainOnline() {
-        Start(kConfiguration);
+        Start(kUploadCycleConfiguration);
         ovot::TrackingManager::ResetForTests();
-        ovot::TrackingManager* tracking = Start(kConfiguration);
+        ovot::TrackingManager* tracking = Start(kUploadCycleConfiguration);
         mOnline.initialized = true;
         EXPECT_EQ(tracking->UpdateConnectivity(), 0);
         EXPECT_TRUE(mOnline.Reply(0, 1700000000));

@@ -23,7 +23,7 @@ namespace {
 
 using namespace sociallib;
 
-std::string Or(const char* text) {
+std::string CommunityServiceOr(const char* text) {
     return text == nullptr ? "null" : text;
 }
 
@@ -90,7 +90,8 @@ TEST_F(CommunityService, APlayersSessionFromRegistrationToLogout) {
     EXPECT_EQ(friends.getFriendState(0), 2);
     EXPECT_STREQ(friends.getCurrentGame(0), "7");
     EXPECT_STREQ(friends.getFriendLanguage(0), "fr");
-    EXPECT_EQ(Or(friends.getFriendPicture(0)), server.configBase() + "/community_avatars/av-bob");
+    EXPECT_EQ(CommunityServiceOr(friends.getFriendPicture(0)),
+              server.configBase() + "/community_avatars/av-bob");
     EXPECT_STREQ(friends.getFriendImageChangeTime(0), "1800");
     EXPECT_EQ(friends.isFlagSet(0), 1) << "bob plays this game";
     EXPECT_STREQ(friends.getFriendName(1), "cat");
@@ -116,9 +117,10 @@ TEST_F(CommunityService, APlayersSessionFromRegistrationToLogout) {
     Step("bob's avatar", [&] { return user.sendGetUserAvatar("bob", 0); });
     EXPECT_STREQ(user.getNamedAvatarId(), "av-bob");
     EXPECT_STREQ(user.getNamedImageChangeTime(), "1800");
-    EXPECT_EQ(Or(user.getNamedPictureUrl()), server.configBase() + "/community_avatars/av-bob");
+    EXPECT_EQ(CommunityServiceOr(user.getNamedPictureUrl()),
+              server.configBase() + "/community_avatars/av-bob");
     Step("avatar data", [&] { return user.sendGetUserAvatar(user.getNamedAvatarId()); });
-    const std::string data = Or(user.getAvatarData());
+    const std::string data = CommunityServiceOr(user.getAvatarData());
     ASSERT_GT(data.size(), 1u);
     // What the community client does with it: the text after the first character is Base64.
     EXPECT_EQ(ovwebtools::Base64DecodeBytes(data.substr(1), 0),

@@ -40,7 +40,7 @@ std::string Friends(const SNSRequestState& r) {
     return out;
 }
 
-std::string UserData(const SNSRequestState& r) {
+std::string FacebookParsersUserData(const SNSRequestState& r) {
     std::string out;
     for (const auto& [key, user] : r.m_userData) {
         out += key + "{";
@@ -114,7 +114,7 @@ TEST(FacebookParsers, OneTableOfReplies) {
              {"uid": 12345678901234567, "name": "Later"},
              {"uid": 2, "name": "Bob", "sex": "male", "profile_update_time": 1700000000, "pic": "https://p/2"},
              {"uid": "3", "name": "text uid"}, {"name": "no uid"}])",
-         true, UserData,
+         true, FacebookParsersUserData,
          "12345678901234567{gender=,name=Ann,picture=https://p/1,}"
          "2{gender=male,imageChangeTimeStr=1700000000,name=Bob,picture=https://p/2,}"},
         {"friends data: not a list", ParseFriendsDataResponse, R"({"data": []})", false, nullptr,
@@ -123,7 +123,8 @@ TEST(FacebookParsers, OneTableOfReplies) {
          R"({"1": {"id": "1", "name": "Ann", "gender": "female", "picture": {"data": {"url": "https://p/1"}},
                    "updated_time": "t"},
              "2": {"id": 2, "name": "Bob"}, "3": {"id": "3", "name": "Cy"}})",
-         true, UserData, "1{gender=female,id=1,name=Ann,picture=https://p/1,}3{gender=,id=3,name=Cy,}"},
+         true, FacebookParsersUserData,
+         "1{gender=female,id=1,name=Ann,picture=https://p/1,}3{gender=,id=3,name=Cy,}"},
         {"user data: not an object", ParseUserData, "[1]", false, nullptr, kErrorOnParsing},
         {"user data: no reply", ParseUserData, "", false, nullptr, kErrorOnParsing},
         {"user names: entries with both texts", ParseUserNamesResponse,

@@ -18,14 +18,14 @@ namespace {
 using namespace sociallib;
 
 constexpr const char* kToken = "<session token>";
-const std::string kGraph = "/simnet/facebook/graph/";
+const std::string kFacebookRequestsGraph = "/simnet/facebook/graph/";
 const std::string kFql = "/simnet/facebook/method/fql.query";
 const std::string kFriendsOf =
     "SELECT uid FROM user WHERE uid IN (SELECT uid2 FROM friend WHERE uid1 = me())";
 const std::string kDataOf =
     "SELECT uid,name,sex,profile_update_time,pic FROM user WHERE uid IN (SELECT uid2 FROM friend WHERE uid1 "
     "= me())";
-const Sent kPermissionCheck{"GET", kGraph + "me/permissions", {}};
+const Sent kFacebookRequestsPermissionCheck{"GET", kFacebookRequestsGraph + "me/permissions", {}};
 
 std::string Keys(const SNSRequestState& r) {
     std::string keys;
@@ -101,13 +101,13 @@ TEST_F(FacebookRequests, UsersFriendsAndPermissions) {
          SNS_REQUEST_TYPE_UID,
          &SNSWrapperBase::getUid,
          {},
-         {{"GET", kGraph + "me", {}}},
+         {{"GET", kFacebookRequestsGraph + "me", {}}},
          [](const SNSRequestState& r) { EXPECT_EQ(r.m_resultString, kAlice); }},
         {"current user: its name",
          SNS_REQUEST_TYPE_NAME,
          &SNSWrapperBase::getName,
          {},
-         {{"GET", kGraph + "me", {}}},
+         {{"GET", kFacebookRequestsGraph + "me", {}}},
          [](const SNSRequestState& r) { EXPECT_EQ(r.m_resultString, "Alice"); }},
         {"friends who play",
          SNS_REQUEST_TYPE_FRIENDS,
@@ -137,7 +137,7 @@ TEST_F(FacebookRequests, UsersFriendsAndPermissions) {
              r.writeIntParam(2);
              r.writeStringArrayParam({});
          },
-         {{"GET", kGraph + "me/friends", {}}},
+         {{"GET", kFacebookRequestsGraph + "me/friends", {}}},
          [](const SNSRequestState& r) {
              EXPECT_EQ(List(r.m_resultList), std::string(kBob) + "," + kCarol + "," + kDave);
          }},
@@ -220,7 +220,7 @@ TEST_F(FacebookRequests, UsersFriendsAndPermissions) {
              r.writeParamCount(1);
              r.writeStringParam("email");
          },
-         {kPermissionCheck},
+         {kFacebookRequestsPermissionCheck},
          [](const SNSRequestState& r) {
              EXPECT_TRUE(r.m_flag);
              EXPECT_EQ(r.m_resultString, "");
@@ -232,7 +232,7 @@ TEST_F(FacebookRequests, UsersFriendsAndPermissions) {
              r.writeParamCount(1);
              r.writeStringParam("user_likes");
          },
-         {kPermissionCheck},
+         {kFacebookRequestsPermissionCheck},
          [](const SNSRequestState& r) {
              EXPECT_FALSE(r.m_flag);
              EXPECT_EQ(r.m_resultString, "user does not have user_likes permission");
@@ -267,7 +267,7 @@ TEST_F(FacebookRequests, UsersFriendsAndPermissions) {
              r.writeStringArrayParam({kBob, kCarol});
          },
          {{"GET",
-           kGraph,
+           kFacebookRequestsGraph,
            {{"ids", std::string(kBob) + "," + kCarol}, {"fields", "id,name,picture,updated_time,gender"}}}},
          [this](const SNSRequestState& r) {
              EXPECT_EQ(Keys(r), std::string(kBob) + "(Bob)" + kCarol + "(Carol)");
@@ -281,7 +281,9 @@ TEST_F(FacebookRequests, UsersFriendsAndPermissions) {
              r.writeParamCount(1);
              r.writeStringArrayParam({kDave, kErin});
          },
-         {{"GET", kGraph, {{"ids", std::string(kDave) + "," + kErin}, {"fields", "id,name"}}}},
+         {{"GET",
+           kFacebookRequestsGraph,
+           {{"ids", std::string(kDave) + "," + kErin}, {"fields", "id,name"}}}},
          [](const SNSRequestState& r) {
              EXPECT_EQ(Names(r), std::string(kDave) + "=Dave;" + kErin + "=Erin;");
          }},
@@ -296,7 +298,7 @@ TEST_F(FacebookRequests, PicturesApplicationAndPosts) {
          SNS_REQUEST_TYPE_AVATAR,
          &SNSWrapperBase::getAvatar,
          {},
-         {{"GET", kGraph + "me", {{"fields", "picture"}}},
+         {{"GET", kFacebookRequestsGraph + "me", {{"fields", "picture"}}},
           {"GET", "/simnet/facebook/picture/" + std::string(kAlice), {}}},
          [](const SNSRequestState& r) {
              EXPECT_EQ(std::string(reinterpret_cast<const char*>(r.m_resultData.getBuffer()),
@@ -307,7 +309,7 @@ TEST_F(FacebookRequests, PicturesApplicationAndPosts) {
          SNS_REQUEST_TYPE_APP,
          &SNSWrapperBase::getApp,
          {},
-         {{"GET", kGraph + kApp, {}}},
+         {{"GET", kFacebookRequestsGraph + kApp, {}}},
          [](const SNSRequestState& r) {
              EXPECT_EQ(Names(r), "daily_active_users=10;id=" + std::string(kApp) +
                                      ";name=Larkhollow;namespace=larkhollow;");
@@ -319,7 +321,7 @@ TEST_F(FacebookRequests, PicturesApplicationAndPosts) {
              r.writeParamCount(1);
              r.writeStringParam("420000000001");
          },
-         {{"POST", kGraph + "420000000001/likes", {{"access_token", kToken}}}},
+         {{"POST", kFacebookRequestsGraph + "420000000001/likes", {{"access_token", kToken}}}},
          {}},
         {"feed dialog with an action",
          SNS_REQUEST_TYPE_POST_TO_WALL,
@@ -342,9 +344,9 @@ TEST_F(FacebookRequests, PicturesApplicationAndPosts) {
          [](SNSRequestState& r) {
              Post(r, {"Hi", "https://l/", "N", "https://l/p", "D", "", "Cap"});
          },
-         {kPermissionCheck,
+         {kFacebookRequestsPermissionCheck,
           {"POST",
-           kGraph + "feed",
+           kFacebookRequestsGraph + "feed",
            {{"app_id", kApp},
             {"link", "https://l/"},
             {"name", "N"},
@@ -361,7 +363,9 @@ TEST_F(FacebookRequests, PicturesApplicationAndPosts) {
              r.writeStringParam("Look");
              r.m_resultString = std::string("JPEG\0bytes", 10);
          },
-         {{"POST", kGraph + "me/photos", {{"picture", std::string("JPEG\0bytes", 10)}, {"message", "Look"}}}},
+         {{"POST",
+           kFacebookRequestsGraph + "me/photos",
+           {{"picture", std::string("JPEG\0bytes", 10)}, {"message", "Look"}}}},
          {}},
         {"open-graph action",
          SNS_REQUEST_TYPE_POST_OPEN_GRAPH_ACTION,
@@ -371,8 +375,8 @@ TEST_F(FacebookRequests, PicturesApplicationAndPosts) {
              for (const char* text : {"larkhollow", "plant", "https://lark.example/tree", "tree"})
                  r.writeStringParam(text);
          },
-         {kPermissionCheck,
-          {"POST", kGraph + "me/larkhollow:plant", {{"tree", "https://lark.example/tree"}}}},
+         {kFacebookRequestsPermissionCheck,
+          {"POST", kFacebookRequestsGraph + "me/larkhollow:plant", {{"tree", "https://lark.example/tree"}}}},
          {}},
         {"requests dialog",
          SNS_REQUEST_TYPE_GAME_REQUEST,
@@ -417,13 +421,13 @@ TEST_F(FacebookRequests, ScoresAndAchievements) {
          SNS_REQUEST_TYPE_USER_SCORE,
          &SNSWrapperBase::getUserScore,
          text(""),
-         {{"GET", kGraph + "me/scores", {{"access_token", kToken}}}},
+         {{"GET", kFacebookRequestsGraph + "me/scores", {{"access_token", kToken}}}},
          [](const SNSRequestState& r) { EXPECT_EQ(Scores(r), ""); }},
         {"user scores of a friend",
          SNS_REQUEST_TYPE_USER_SCORE,
          &SNSWrapperBase::getUserScore,
          text(kBob),
-         {{"GET", kGraph + kBob + "/scores", {{"access_token", kToken}}}},
+         {{"GET", kFacebookRequestsGraph + kBob + "/scores", {{"access_token", kToken}}}},
          [](const SNSRequestState& r) { EXPECT_EQ(Scores(r), std::string(kBob) + ":Bob:900:Larkhollow;"); }},
         {"score update: the gate, then the score",
          SNS_REQUEST_TYPE_UPDATE_USER_SCORE,
@@ -432,13 +436,14 @@ TEST_F(FacebookRequests, ScoresAndAchievements) {
              r.writeParamCount(1);
              r.writeIntParam(4200);
          },
-         {kPermissionCheck, {"POST", kGraph + "me/scores", {{"access_token", kToken}, {"score", "4200"}}}},
+         {kFacebookRequestsPermissionCheck,
+          {"POST", kFacebookRequestsGraph + "me/scores", {{"access_token", kToken}, {"score", "4200"}}}},
          {}},
         {"application scores: this application's for an empty id",
          SNS_REQUEST_TYPE_APP_SCORES,
          &SNSWrapperBase::getAppScores,
          text(""),
-         {{"GET", kGraph + kApp + "/scores", {{"access_token", kToken}}}},
+         {{"GET", kFacebookRequestsGraph + kApp + "/scores", {{"access_token", kToken}}}},
          [](const SNSRequestState& r) {
              EXPECT_EQ(Scores(r),
                        std::string(kAlice) + ":Alice:4200:Larkhollow;" + kBob + ":Bob:900:Larkhollow;")
@@ -448,20 +453,23 @@ TEST_F(FacebookRequests, ScoresAndAchievements) {
          SNS_REQUEST_TYPE_DELETE_USER_SCORE,
          &SNSWrapperBase::deleteUserScore,
          {},
-         {kPermissionCheck, {"DELETE", kGraph + "me/scores", {{"access_token", kToken}}}},
+         {kFacebookRequestsPermissionCheck,
+          {"DELETE", kFacebookRequestsGraph + "me/scores", {{"access_token", kToken}}}},
          {}},
         {"achievement grant",
          SNS_REQUEST_TYPE_GOT_ACHIEVEMENT,
          &SNSWrapperBase::gotAchievement,
          text(first.c_str()),
-         {kPermissionCheck,
-          {"POST", kGraph + "me/achievements", {{"access_token", kToken}, {"achievement", first}}}},
+         {kFacebookRequestsPermissionCheck,
+          {"POST",
+           kFacebookRequestsGraph + "me/achievements",
+           {{"access_token", kToken}, {"achievement", first}}}},
          {}},
         {"user achievements: me for an empty id",
          SNS_REQUEST_TYPE_GET_USER_ACHIEVEMENTS,
          &SNSWrapperBase::getUserAchievements,
          text(""),
-         {{"GET", kGraph + "me/achievements", {{"access_token", kToken}}}},
+         {{"GET", kFacebookRequestsGraph + "me/achievements", {{"access_token", kToken}}}},
          [&](const SNSRequestState& r) {
              ASSERT_EQ(r.m_achievements.size(), 1u);
              EXPECT_EQ(r.m_achievements[0].m_texts[0], "First harvest");
@@ -473,8 +481,10 @@ TEST_F(FacebookRequests, ScoresAndAchievements) {
          SNS_REQUEST_TYPE_RESET_ACHIEVEMENT,
          &SNSWrapperBase::resetAchievement,
          text(first.c_str()),
-         {kPermissionCheck,
-          {"DELETE", kGraph + "me/achievements", {{"access_token", kToken}, {"achievement", first}}}},
+         {kFacebookRequestsPermissionCheck,
+          {"DELETE",
+           kFacebookRequestsGraph + "me/achievements",
+           {{"access_token", kToken}, {"achievement", first}}}},
          {}},
     });
     const Json::Value store = network.Store();

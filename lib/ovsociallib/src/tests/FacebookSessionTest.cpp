@@ -23,9 +23,10 @@ using platform::FacebookDialogDecision;
 using platform::FacebookLoginDecision;
 using platform::FacebookPermissionDecision;
 
-const std::string kGraph = "/simnet/facebook/graph/";
-const Sent kPermissionCheck{"GET", kGraph + "me/permissions", {}};
-const Sent kInstallReport{"POST", kGraph + kApp + "/activities", {{"event", "MOBILE_APP_INSTALL"}}};
+const std::string kFacebookSessionGraph = "/simnet/facebook/graph/";
+const Sent kFacebookSessionPermissionCheck{"GET", kFacebookSessionGraph + "me/permissions", {}};
+const Sent kInstallReport{
+    "POST", kFacebookSessionGraph + kApp + "/activities", {{"event", "MOBILE_APP_INSTALL"}}};
 
 std::vector<Sent> Head(std::vector<Sent> all, std::size_t n) {
     if (all.size() > n) all.resize(n);
@@ -92,12 +93,12 @@ TEST_F(FacebookSession, WithTheShareDialogReadPermissionsThenTheirCheckThenPubli
                            {"POST",
                             "/simnet/facebook/session",
                             {{"account", "alice"}, {"app_id", kApp}, {"permissions", "email,user_birthday"}}},
-                           kPermissionCheck,
+                           kFacebookSessionPermissionCheck,
                            {"POST",
                             "/simnet/facebook/session/permissions",
                             {{"permissions", "publish_actions"}, {"audience", "friends"}}}}));
     for (std::size_t i = 4; i < sent.size(); ++i)
-        EXPECT_EQ(sent[i], kPermissionCheck) << "the extended token's check";
+        EXPECT_EQ(sent[i], kFacebookSessionPermissionCheck) << "the extended token's check";
     EXPECT_EQ(device.shown,
               (std::vector<std::string>{"login email,user_birthday", "publish publish_actions"}));
 
@@ -216,7 +217,8 @@ TEST_F(FacebookSession, ThePublishGate) {
     const SNSRequestState twice = UpdateScore(device, 10);
     EXPECT_EQ(twice.m_state, SNS_REQUEST_STATE_ERROR);
     EXPECT_EQ(twice.m_resultString, "User didn't approve publish_actions");
-    EXPECT_EQ(network.Since(since), (std::vector<Sent>{kPermissionCheck, kPermissionCheck}))
+    EXPECT_EQ(network.Since(since),
+              (std::vector<Sent>{kFacebookSessionPermissionCheck, kFacebookSessionPermissionCheck}))
         << "no score sent";
 
     platform::FacebookError error;
@@ -233,12 +235,13 @@ TEST_F(FacebookSession, ThePublishGate) {
     const std::string token = device.adapter->getAccessToken();
     EXPECT_EQ(
         network.Since(since),
-        (std::vector<Sent>{kPermissionCheck,
-                           {"POST",
-                            "/simnet/facebook/session/permissions",
-                            {{"permissions", "publish_actions"}, {"audience", "friends"}}},
-                           kPermissionCheck,
-                           {"POST", kGraph + "me/scores", {{"access_token", token}, {"score", "77"}}}}));
+        (std::vector<Sent>{
+            kFacebookSessionPermissionCheck,
+            {"POST",
+             "/simnet/facebook/session/permissions",
+             {{"permissions", "publish_actions"}, {"audience", "friends"}}},
+            kFacebookSessionPermissionCheck,
+            {"POST", kFacebookSessionGraph + "me/scores", {{"access_token", token}, {"score", "77"}}}}));
 
     ASSERT_GE(network.server.addScript(
                   R"({"method": "POST", "path": "/simnet/facebook/graph/me/scores", "status": 200,
@@ -331,7 +334,7 @@ TEST_F(FacebookSession, AStalledAvatarEndsAtTheDownloadTimeOut) {
     EXPECT_EQ(avatar.m_resultString, facebook::kErrorPictureNotDownloaded);
     EXPECT_EQ(avatar.m_resultData.getSize(), 0u);
     EXPECT_EQ(Head(network.Since(since), 2),
-              (std::vector<Sent>{{"GET", kGraph + "me", {{"fields", "picture"}}},
+              (std::vector<Sent>{{"GET", kFacebookSessionGraph + "me", {{"fields", "picture"}}},
                                  {"GET", "/simnet/facebook/picture/" + std::string(kAlice), {}}}))
         << "the picture was asked for (and held until the client gave up)";
 }

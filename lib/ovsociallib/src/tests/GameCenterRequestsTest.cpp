@@ -178,7 +178,8 @@ TEST_F(GameCenterRequests, AScoreReportSetsTheDefaultLeaderboardOnlyWithTheFlag)
 }
 
 // A script answering the players or friends route with `body`.
-void Answer(larkserver_test::ServerFixture& server, const char* path, const std::string& body) {
+void GameCenterRequestsAnswer(larkserver_test::ServerFixture& server, const char* path,
+                              const std::string& body) {
     Json::Value script(Json::objectValue);
     script["path"] = path;
     script["status"] = 200;
@@ -204,16 +205,17 @@ TEST_F(GameCenterRequests, FriendsAndPlayers) {
         EXPECT_TRUE(got.m_resultList.empty());
     }
 
-    Answer(network.server, "/simnet/gamecenter/friends",
-           R"({"ids": ["100000000000002"], "error": {"code": 3, "description": "cut short"}})");
+    GameCenterRequestsAnswer(
+        network.server, "/simnet/gamecenter/friends",
+        R"({"ids": ["100000000000002"], "error": {"code": 3, "description": "cut short"}})");
     got = device->Run(SNS_REQUEST_TYPE_FRIENDS, &SNSWrapperBase::getFriends, friends(2));
     EXPECT_EQ(got.m_state, SNS_REQUEST_STATE_SUCCESS);
     EXPECT_EQ(got.m_resultList, std::vector<std::string>{kBen});
     EXPECT_EQ(got.m_resultString, "cut short");
     EXPECT_EQ(got.m_responseType, 1);
 
-    Answer(network.server, "/simnet/gamecenter/players",
-           R"({"players": [{"id": "100000000000002", "alias": "Ben", "is_friend": true},
+    GameCenterRequestsAnswer(network.server, "/simnet/gamecenter/players",
+                             R"({"players": [{"id": "100000000000002", "alias": "Ben", "is_friend": true},
                            {"id": "100000000000002", "alias": "Second", "is_friend": false}]})");
     got = device->Run(SNS_REQUEST_TYPE_USER_DATA, &SNSWrapperBase::getUserData, [](SNSRequestState& request) {
         request.writeParamCount(1);
@@ -223,8 +225,8 @@ TEST_F(GameCenterRequests, FriendsAndPlayers) {
     EXPECT_EQ(got.m_userData.at(kBen).getValue("name"), "Ben") << "the first record wins";
     EXPECT_EQ(got.m_userData.at(kBen).getValue("isFriend"), "true");
 
-    Answer(network.server, "/simnet/gamecenter/players",
-           R"({"players": [{"id": "100000000000002", "alias": ""}]})");
+    GameCenterRequestsAnswer(network.server, "/simnet/gamecenter/players",
+                             R"({"players": [{"id": "100000000000002", "alias": ""}]})");
     got =
         device->Run(SNS_REQUEST_TYPE_USER_NAMES, &SNSWrapperBase::getUserNames, [](SNSRequestState& request) {
             request.writeParamCount(1);

@@ -13,7 +13,7 @@ using namespace sociallib;
 using larkserver_test::Fields;
 using RenrenDevice = NetDevice<RenrenSNSWrapper, RenrenSettings>;
 
-constexpr const char* kSecret = "s3cret-of-renren";
+constexpr const char* kRenrenSecret = "s3cret-of-renren";
 constexpr const char* kLong = "12345678901234567";
 const std::string kMethod = "/simnet/renren/restserver.do";
 
@@ -29,7 +29,7 @@ protected:
         device = Make(true);
     }
     void TearDown() override {
-        std::vector<std::string> secrets = {kSecret};
+        std::vector<std::string> secrets = {kRenrenSecret};
         if (device != nullptr && device->adapter != nullptr)
             secrets.push_back(device->adapter->getAccessToken());
         ExpectLogHoldsNone(secrets);

@@ -15,7 +15,7 @@ using namespace sociallib;
 using larkserver_test::Fields;
 using WeiboDevice = NetDevice<SinaWeiboSNSWrapper, SinaWeiboSettings>;
 
-constexpr const char* kSecret = "s3cret-of-weibo";
+constexpr const char* kSinaWeiboSecret = "s3cret-of-weibo";
 constexpr const char* kConfig =
     R"({"snsConfig":{"iPhone":{"SinaWeibo":{"appID":"2001","appSecret":"s3cret-of-weibo"}}}})";
 const char* const kItems[] = {kSinaWeiboKeyToken, kSinaWeiboKeyExpiry, kSinaWeiboKeyUserId};
@@ -28,7 +28,7 @@ protected:
         device = Make();
     }
     void TearDown() override {
-        std::vector<std::string> secrets = {kSecret};
+        std::vector<std::string> secrets = {kSinaWeiboSecret};
         for (const std::string& token : tokens) secrets.push_back(token);
         if (device != nullptr && device->adapter != nullptr)
             secrets.push_back(device->adapter->getAccessToken());
@@ -312,7 +312,7 @@ TEST_F(SinaWeibo, AppIdAndSecretComeFromTheConfiguration) {
     ASSERT_TRUE(device->Init());
     const SNSRequestState id = device->Run(SNS_REQUEST_TYPE_APP_ID, &SNSWrapperBase::getAppId);
     EXPECT_EQ(id.m_resultString, "2001");
-    EXPECT_EQ(device->adapter->getAppSecret(), kSecret);
+    EXPECT_EQ(device->adapter->getAppSecret(), kSinaWeiboSecret);
     EXPECT_EQ(device->adapter->getAccessToken(), "");
     const SNSRequestState uid = device->Run(SNS_REQUEST_TYPE_UID, &SNSWrapperBase::getUid);
     EXPECT_EQ(uid.m_resultString.rfind("ERROR: User is not logged into CLIENT_SNS_SINA_WEIBO", 0), 0u)

@@ -40,7 +40,7 @@ using zephra::Zephra_Kelvane;
 constexpr std::uint32_t k2030 = 1893456000;  // 2030-01-01 00:00:00Z
 constexpr std::uint32_t k2031 = 1924992000;  // 2031-01-01 00:00:00Z
 
-Json::Value Parsed(const std::string& text) {
+Json::Value ConfigCacheParsed(const std::string& text) {
     Json::Value value;
     std::istringstream in(text);
     Json::parseFromStream(Json::CharReaderBuilder(), in, &value, nullptr);
@@ -75,7 +75,7 @@ protected:
     }
     void SeedChain(const std::string& configs) {
         Json::Value body(Json::objectValue);
-        body["configs"] = Parsed(configs);
+        body["configs"] = ConfigCacheParsed(configs);
         ASSERT_TRUE(server.control("PUT", "/configs", body)) << server.lastError();
     }
     Zephra_Kelvane& Facade() { return client->GetZephraKelvane(); }
@@ -96,7 +96,7 @@ protected:
             const int opened =
                 iap::OpenEnvelope(sealed.data(), sealed.size(), client->GetConfigKey(), payload);
             text += std::to_string(expiry) + ":" + entry[0] + ":" +
-                    (opened == 0 ? std::to_string(Parsed(payload)["n"].asInt())
+                    (opened == 0 ? std::to_string(ConfigCacheParsed(payload)["n"].asInt())
                                  : "sealed " + std::to_string(opened)) +
                     (entry[1].empty() ? ":no tag" : "") + " ";
         }
@@ -144,7 +144,7 @@ TEST_F(ConfigCacheTest, DownloadsFollowTheChainIntoSealedFiles) {
     EXPECT_EQ(FileBytes(Path("filesConfig.dat")).find("config"), std::string::npos) << "stored in the clear";
     std::string current;
     ASSERT_EQ(Facade().GetCurrentConfig(current), 0);
-    EXPECT_EQ(Parsed(current)["n"].asInt(), 1);
+    EXPECT_EQ(ConfigCacheParsed(current)["n"].asInt(), 1);
 
     // Again with the tags: every pass 304, nothing written.
     const auto written = std::filesystem::last_write_time(Path("config1893456000"));
@@ -184,7 +184,7 @@ TEST_F(ConfigCacheTest, AnEmptyExpiryIsTheFarFutureAndEndsTheChain) {
     const auto written = std::filesystem::last_write_time(Path("config2145938400"));
     const auto sealedTable = FileBytes(Path("filesConfig.dat"));
     std::vector<zephra::BaseJSONServiceResponse> items{
-        zephra::BaseJSONServiceResponse(Parsed(R"({"expiry": "", "n": 8})"))};
+        zephra::BaseJSONServiceResponse(ConfigCacheParsed(R"({"expiry": "", "n": 8})"))};
     EXPECT_EQ(Facade().StoreDownloadedConfig(items, "other"), 0);
     EXPECT_EQ(Table(), "2145938400:config2145938400:7 ");
     EXPECT_EQ(std::filesystem::last_write_time(Path("config2145938400")), written);
@@ -205,7 +205,8 @@ TEST_F(ConfigCacheTest, WhatADownloadRefusesToStore) {
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
-        std::vector<zephra::BaseJSONServiceResponse> items{zephra::BaseJSONServiceResponse(Parsed(c.config))};
+        std::vector<zephra::BaseJSONServiceResponse> items{
+            zephra::BaseJSONServiceResponse(ConfigCacheParsed(c.config))};
         EXPECT_EQ(Facade().StoreDownloadedConfig(items, ""), c.code);
     }
     EXPECT_EQ(Facade().StoreDownloadedConfig({}, ""), Zephra_Kelvane::kNothing);

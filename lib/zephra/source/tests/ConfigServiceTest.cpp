@@ -21,7 +21,7 @@ namespace {
 
 using zephra_test::Body;
 
-Json::Value Parsed(const std::string& text) {
+Json::Value ConfigServiceParsed(const std::string& text) {
     Json::Value value;
     std::istringstream in(text);
     Json::parseFromStream(Json::CharReaderBuilder(), in, &value, nullptr);
@@ -33,7 +33,7 @@ protected:
     void SetUp() override {
         InitializedFacadeTest::SetUp();
         if (HasFatalFailure()) return;
-        ASSERT_TRUE(server.control("PUT", "/configs", Parsed(R"({"configs": [
+        ASSERT_TRUE(server.control("PUT", "/configs", ConfigServiceParsed(R"({"configs": [
             {"expiry": "2020-01-01 00:00:00Z", "n": 1},
             {"expiry": "", "n": 2, "tags": {"en": {"items": []}}}]})")))
             << server.lastError();
@@ -70,7 +70,7 @@ protected:
 TEST_F(ConfigServiceTest, TheRequestAndTheKeptTag) {
     const Outcome first = Get("", token, "", "");
     ASSERT_EQ(first.status, 0) << first.body;
-    EXPECT_EQ(Parsed(first.body)["n"].asInt(), 2);
+    EXPECT_EQ(ConfigServiceParsed(first.body)["n"].asInt(), 2);
     ASSERT_FALSE(first.etag.empty());
     ASSERT_EQ(first.sent.size(), 1U);
     EXPECT_EQ(first.sent[0].target,
@@ -88,7 +88,7 @@ TEST_F(ConfigServiceTest, TheRequestAndTheKeptTag) {
     // An older configuration by "now", without the profile fields.
     const Outcome older = Get("", token, "", "2019-06-01 12:00:00Z", "");
     ASSERT_EQ(older.status, 0);
-    EXPECT_EQ(Parsed(older.body)["n"].asInt(), 1);
+    EXPECT_EQ(ConfigServiceParsed(older.body)["n"].asInt(), 1);
     EXPECT_NE(older.etag, first.etag);
     ASSERT_EQ(older.sent.size(), 1U);
     EXPECT_EQ(older.sent[0].target,
@@ -97,7 +97,7 @@ TEST_F(ConfigServiceTest, TheRequestAndTheKeptTag) {
     // A selector's member, then failures that leave the tag.
     const Outcome member = Get("", token, "tags", "");
     EXPECT_EQ(member.status, 0);
-    EXPECT_EQ(Parsed(member.body)["en"]["items"].size(), 0U);
+    EXPECT_EQ(ConfigServiceParsed(member.body)["en"]["items"].size(), 0U);
     ASSERT_EQ(member.sent.size(), 1U);
     EXPECT_EQ(member.sent[0].path, "/configs/users/me/tags");
     const std::string kept = member.etag;

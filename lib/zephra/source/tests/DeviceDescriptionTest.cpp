@@ -15,7 +15,7 @@
 
 namespace {
 
-const char kBundle[] = "org.larkhollow.test";
+const char kDeviceDescriptionBundle[] = "org.larkhollow.test";
 const char kInstallId[] = "00112233445566778899aabbccddeeff";
 
 // The machine's locale and languages under a fixed model.
@@ -62,7 +62,7 @@ class DeviceDescriptionTest : public ::testing::Test {
 protected:
     void SetUp() override {
         ASSERT_FALSE(folder.Path().empty());
-        zephra::SetDeviceStoreFolder(folder.Path(), kBundle);
+        zephra::SetDeviceStoreFolder(folder.Path(), kDeviceDescriptionBundle);
     }
     void TearDown() override {
         zephra::SetDeviceProvider({});
@@ -134,7 +134,8 @@ TEST_F(DeviceDescriptionTest, WithoutInstallIdAKeptUuidIsTheDeviceId) {
     EXPECT_EQ(texts[zephra::kDeviceDescription], "md5mac=" + id + " ") << "no vendor or advertising id";
     EXPECT_EQ(zephra::GetVendorIdentifier(), "");
     platform::SecureItem item;
-    ASSERT_EQ(platform::SecureItemStore(folder / "secure-items").Find({kBundle, "", "ORVELLE_OVDID"}, item),
+    ASSERT_EQ(platform::SecureItemStore(folder / "secure-items")
+                  .Find({kDeviceDescriptionBundle, "", "ORVELLE_OVDID"}, item),
               0);
     EXPECT_EQ(item.account, id);
 

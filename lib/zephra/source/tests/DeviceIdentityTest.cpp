@@ -18,7 +18,7 @@
 
 namespace {
 
-const char kBundle[] = "org.larkhollow.test";
+const char kDeviceIdentityBundle[] = "org.larkhollow.test";
 // 5A3C91E72B8D46F397E21C584F6BA0D2 as the cipher reads it: four little-endian words.
 const std::uint32_t kDefaultKey[4] = {0xE7913C5Au, 0xF3468D2Bu, 0x581CE297u, 0xD2A06B4Fu};
 const std::uint32_t kOtherKey[4] = {1, 2, 3, 4};
@@ -78,7 +78,7 @@ class DeviceIdentityTest : public ::testing::Test {
 protected:
     void SetUp() override {
         ASSERT_FALSE(folder.Path().empty());
-        zephra::SetDeviceStoreFolder(folder.Path(), kBundle);
+        zephra::SetDeviceStoreFolder(folder.Path(), kDeviceIdentityBundle);
         OrvelleID::ResetDeviceOVUIDCache();
     }
     void TearDown() override {
@@ -97,15 +97,15 @@ protected:
     void PutKeychain(const std::string& identifier, const std::string& account,
                      const std::string& data) const {
         if (account.empty() && data.empty()) return;
-        ASSERT_EQ(Keychain().Add({kBundle, "", identifier}, {account, "", "", data}), 0);
+        ASSERT_EQ(Keychain().Add({kDeviceIdentityBundle, "", identifier}, {account, "", "", data}), 0);
     }
     std::string KeychainAccount(const std::string& identifier) const {
         platform::SecureItem item;
-        return Keychain().Find({kBundle, "", identifier}, item) == 0 ? item.account : "";
+        return Keychain().Find({kDeviceIdentityBundle, "", identifier}, item) == 0 ? item.account : "";
     }
     std::string KeychainData(const std::string& identifier) const {
         platform::SecureItem item;
-        return Keychain().Find({kBundle, "", identifier}, item) == 0 ? item.data : "";
+        return Keychain().Find({kDeviceIdentityBundle, "", identifier}, item) == 0 ? item.data : "";
     }
 
     kesto_test::TempDir folder;
@@ -179,7 +179,7 @@ TEST_F(DeviceIdentityTest, RetrievalFindsMovesOrMakesTheIdentity) {
         for (const char* file : {"preferences", "secure-items"}) folder.Remove(file);
         const StoreContents& s = test.stores;
         PutDefaults("ORVELLE_OVUID", s.oldDefaults);
-        PutKeychain(kBundle, "", s.oldKeychain);
+        PutKeychain(kDeviceIdentityBundle, "", s.oldKeychain);
         PutKeychain("OV_OVUN", s.keychainName, "");
         PutKeychain("OV_PS", s.keychainPassword, "");
         PutDefaults("OV_OVUN", s.defaultsName);
@@ -215,11 +215,11 @@ TEST_F(DeviceIdentityTest, RetrievalFindsMovesOrMakesTheIdentity) {
 
         if (test.oldLocationsKept) {
             EXPECT_EQ(Defaults().GetText("ORVELLE_OVUID"), s.oldDefaults);
-            EXPECT_EQ(KeychainData(kBundle), s.oldKeychain);
+            EXPECT_EQ(KeychainData(kDeviceIdentityBundle), s.oldKeychain);
         } else {
             EXPECT_EQ(Defaults().GetText("ORVELLE_OVUID"), "");
             platform::SecureItem item;
-            EXPECT_EQ(Keychain().Find({kBundle, "", kBundle}, item),
+            EXPECT_EQ(Keychain().Find({kDeviceIdentityBundle, "", kDeviceIdentityBundle}, item),
                       platform::SecureItemStore::kItemNotFound);
         }
     }
