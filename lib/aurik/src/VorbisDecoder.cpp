@@ -342,20 +342,31 @@ std::size_t CheckHeaders(const std::vector<std::uint8_t>& file, std::string* err
 }  // namespace
 
 std::uint32_t OggPageChecksum(const std::uint8_t* page, std::size_t size) {
-    static const auto kTable = [] {
-        std::array<std::uint32_t, 256> table{};
-        for (std::uint32_t i = 0; i < 256; ++i) {
-            std::uint32_t crc = i << 24;
+    // t[k][b]: the step of byte b followed by k zero bytes, so that the pages
+    // of a long stream, all checked when it opens, are taken eight bytes a step.
+    static const auto kTables = [] {
+        std::array<std::array<std::uint32_t, 256>, 8> t{};
+        for (std::uint32_t b = 0; b < 256; ++b) {
+            std::uint32_t crc = b << 24;
             for (int k = 0; k < 8; ++k) crc = (crc & 0x80000000u) != 0 ? crc << 1 ^ 0x04c11db7u : crc << 1;
-            table[i] = crc;
+            t[0][b] = crc;
         }
-        return table;
+        for (std::size_t k = 1; k < 8; ++k)
+            for (std::size_t b = 0; b < 256; ++b) t[k][b] = t[k - 1][b] << 8 ^ t[0][t[k - 1][b] >> 24];
+        return t;
     }();
+    const auto& t = kTables;
     std::uint32_t crc = 0;
-    for (std::size_t i = 0; i < size; ++i) {
-        const std::uint8_t byte = i >= 22 && i < 26 ? 0 : page[i];
-        crc = crc << 8 ^ kTable[(crc >> 24 ^ byte) & 0xff];
+    std::size_t i = 0;
+    for (; i < size && i < 26; ++i) crc = crc << 8 ^ t[0][(crc >> 24 ^ (i >= 22 ? 0 : page[i])) & 0xff];
+    for (; size - i >= 8; i += 8) {
+        const std::uint32_t c =
+            crc ^ (static_cast<std::uint32_t>(page[i]) << 24 | static_cast<std::uint32_t>(page[i + 1]) << 16 |
+                   static_cast<std::uint32_t>(page[i + 2]) << 8 | page[i + 3]);
+        crc = t[7][c >> 24] ^ t[6][c >> 16 & 0xff] ^ t[5][c >> 8 & 0xff] ^ t[4][c & 0xff] ^
+              t[3][page[i + 4]] ^ t[2][page[i + 5]] ^ t[1][page[i + 6]] ^ t[0][page[i + 7]];
     }
+    for (; i < size; ++i) crc = crc << 8 ^ t[0][(crc >> 24 ^ page[i]) & 0xff];
     return crc;
 }
 
