@@ -1,6 +1,7 @@
 #include "lib/aurik/src/VorbisDecoder.h"
 
 #include <algorithm>
+#include <array>
 #include <bit>
 #include <climits>
 #include <cmath>
@@ -259,6 +260,18 @@ bool CheckSetup(const std::vector<std::uint8_t>& ident, const std::vector<std::u
 // from the Ogg pages here, and the comment header and the setup header's
 // code books are checked before stb_vorbis sees the stream. Returns the
 // comment packet's size, or 0 when refused.
+// The length of the whole page at `at` with a valid checksum, as
+// stb_vorbis's page search takes it, or 0.
+std::size_t CheckedPageAt(const std::vector<std::uint8_t>& file, std::size_t at) {
+    if (file.size() - at < 27 || std::memcmp(file.data() + at, "OggS", 4) != 0 || file[at + 4] != 0) return 0;
+    const std::size_t segments = file[at + 26];
+    if (file.size() - at - 27 < segments) return 0;
+    std::size_t size = 27 + segments;
+    for (std::size_t i = 0; i < segments; ++i) size += file[at + 27 + i];
+    if (file.size() - at < size) return 0;
+    return OggPageChecksum(file.data() + at, size) == U32(file.data() + at + 22) ? size : 0;
+}
+
 std::size_t CheckHeaders(const std::vector<std::uint8_t>& file, std::string* error) {
     std::vector<std::uint8_t> packets[3];
     int complete = 0;
@@ -328,6 +341,53 @@ std::size_t CheckHeaders(const std::vector<std::uint8_t>& file, std::string* err
 
 }  // namespace
 
+std::uint32_t OggPageChecksum(const std::uint8_t* page, std::size_t size) {
+    // t[k][b]: the step of byte b followed by k zero bytes, so that the pages
+    // of a long stream, all checked when it opens, are taken eight bytes a step.
+    static const auto kTables = [] {
+        std::array<std::array<std::uint32_t, 256>, 8> t{};
+        for (std::uint32_t b = 0; b < 256; ++b) {
+            std::uint32_t crc = b << 24;
+            for (int k = 0; k < 8; ++k) crc = (crc & 0x80000000u) != 0 ? crc << 1 ^ 0x04c11db7u : crc << 1;
+            t[0][b] = crc;
+        }
+        for (std::size_t k = 1; k < 8; ++k)
+            for (std::size_t b = 0; b < 256; ++b) t[k][b] = t[k - 1][b] << 8 ^ t[0][t[k - 1][b] >> 24];
+        return t;
+    }();
+    const auto& t = kTables;
+    std::uint32_t crc = 0;
+    std::size_t i = 0;
+    for (; i < size && i < 26; ++i) crc = crc << 8 ^ t[0][(crc >> 24 ^ (i >= 22 ? 0 : page[i])) & 0xff];
+    for (; size - i >= 8; i += 8) {
+        const std::uint32_t c =
+            crc ^ (static_cast<std::uint32_t>(page[i]) << 24 | static_cast<std::uint32_t>(page[i + 1]) << 16 |
+                   static_cast<std::uint32_t>(page[i + 2]) << 8 | page[i + 3]);
+        crc = t[7][c >> 24] ^ t[6][c >> 16 & 0xff] ^ t[5][c >> 8 & 0xff] ^ t[4][c & 0xff] ^
+              t[3][page[i + 4]] ^ t[2][page[i + 5]] ^ t[1][page[i + 6]] ^ t[0][page[i + 7]];
+    }
+    for (; i < size; ++i) crc = crc << 8 ^ t[0][(crc >> 24 ^ page[i]) & 0xff];
+    return crc;
+}
+
+bool OggPagesLineUp(const std::vector<std::uint8_t>& file) {
+    std::vector<std::size_t> chain;
+    for (std::size_t at = 0; file.size() - at >= 4 && std::memcmp(file.data() + at, "OggS", 4) == 0;) {
+        const std::size_t size = CheckedPageAt(file, at);
+        if (size == 0) return false;
+        chain.push_back(at);
+        at += size;
+    }
+    for (std::size_t pos = 0; pos < file.size(); ++pos) {
+        const void* found = memmem(file.data() + pos, file.size() - pos, "OggS", 4);
+        if (found == nullptr) break;
+        pos = static_cast<std::size_t>(static_cast<const std::uint8_t*>(found) - file.data());
+        if (!std::binary_search(chain.begin(), chain.end(), pos) && CheckedPageAt(file, pos) != 0)
+            return false;
+    }
+    return true;
+}
+
 std::unique_ptr<Decoder> VorbisDecoder::Open(const Bytes& bytes, std::string* error) {
     if (bytes->size() > static_cast<std::size_t>(INT_MAX)) {
         *error = "Ogg Vorbis file too large";
@@ -336,6 +396,7 @@ std::unique_ptr<Decoder> VorbisDecoder::Open(const Bytes& bytes, std::string* er
     const std::size_t commentSize = CheckHeaders(*bytes, error);
     if (commentSize == 0) return nullptr;
     std::unique_ptr<VorbisDecoder> decoder(new VorbisDecoder(bytes));
+    decoder->m_pagesLineUp = OggPagesLineUp(*bytes);
     int code = 0;
     // Streams with larger code books need more room; the block grows up to a cap.
     // The comments always fit the first block, so running out of room never
@@ -390,8 +451,13 @@ bool VorbisDecoder::Seek(std::int64_t frame) {
         // the one asked for; a damaged packet decodes shorter and it moves its
         // read point past the samples it has. So only its search is used, and
         // the samples before `frame` are read here and dropped.
-        if (stb_vorbis_seek_frame(m_vorbis, static_cast<unsigned int>(frame)) == 0) return false;
-        const int found = stb_vorbis_get_sample_offset(m_vorbis);
+        int found = 0;
+        if (m_pagesLineUp) {
+            if (stb_vorbis_seek_frame(m_vorbis, static_cast<unsigned int>(frame)) == 0) return false;
+            found = stb_vorbis_get_sample_offset(m_vorbis);
+        } else if (stb_vorbis_seek_start(m_vorbis) == 0) {
+            return false;
+        }
         if (found < 0 || found > frame) return false;
         constexpr int kDropFrames = 256;
         float dropped[kDropFrames * kMaxChannels];

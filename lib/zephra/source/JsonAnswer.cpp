@@ -23,6 +23,10 @@ bool ReadJsonAnswer(const char* text, std::size_t length, JsonStrictness strictn
     Json::CharReaderBuilder builder;
     const bool strict = strictness == JsonStrictness::kStrict;
     builder["allowComments"] = !strict;
+    // A comment is skipped, not kept with the value: a value carries only
+    // data, so the text written from it reads back as itself (a comment's raw
+    // bytes, a zero byte among them, would not).
+    builder["collectComments"] = false;
     builder["strictRoot"] = strict;
     builder["failIfExtra"] = strict;
     builder["allowDroppedNullPlaceholders"] = false;

@@ -6,6 +6,7 @@
 #include <limits>
 
 #include "lib/aurik/src/Decoder.h"
+#include "lib/aurik/src/VorbisDecoder.h"
 #include "lib/aurik/src/testing/AudioTestUtil.h"
 
 namespace {
@@ -234,6 +235,68 @@ TEST(DecoderTest, AVorbisSeekOntoAPacketThatDecodesShortStaysInsideTheDecodedSam
     EXPECT_GT(DecodeFrames(*d, frames + 1).size(), 0u);
 }
 
+// The whole length of the Ogg page at `at`, as its header states it.
+std::size_t OggPageSize(const std::vector<std::uint8_t>& bytes, std::size_t at) {
+    std::size_t size = 27 + bytes[at + 26];
+    for (int i = 0; i < bytes[at + 26]; ++i) size += bytes[at + 27 + i];
+    return size;
+}
+
+// The tone with its first audio page stating one byte more than it holds, so
+// that it reaches over the last page, and no frame counted before it.
+std::vector<std::uint8_t> ToneWithOverlappingPages() {
+    std::vector<std::uint8_t> bytes = ReadFile(TonePath("ogg"));
+    const std::size_t audio = OggPageSize(bytes, 0) + OggPageSize(bytes, OggPageSize(bytes, 0));
+    EXPECT_LT(audio + OggPageSize(bytes, audio), bytes.size());       // a page follows
+    std::fill_n(bytes.begin() + static_cast<long>(audio) + 6, 8, 0);  // granule position
+    std::uint8_t& lastSegment = bytes[audio + 27 + bytes[audio + 26] - 1];
+    EXPECT_LT(lastSegment, 254);  // the page ends with a packet: one byte longer keeps every packet's start
+    ++lastSegment;
+    return bytes;
+}
+
+TEST(DecoderTest, OggPagesLineUpOnlyWhenEveryPageFollowsTheLastWithItsChecksum) {
+    const std::vector<std::uint8_t> tone = ReadFile(TonePath("ogg"));
+    std::vector<std::uint8_t> badChecksum = tone;
+    badChecksum[OggPageSize(tone, 0) + 22] ^= 1;  // the second page's
+    std::vector<std::uint8_t> pageInsideAPage = tone;
+    // A whole copy of the first page inside the audio of the third.
+    const std::size_t third = OggPageSize(tone, 0) + OggPageSize(tone, OggPageSize(tone, 0));
+    std::copy_n(tone.begin(), OggPageSize(tone, 0), pageInsideAPage.begin() + static_cast<long>(third) + 200);
+    std::vector<std::uint8_t> trailing = tone;
+    trailing.insert(trailing.end(), {'j', 'u', 'n', 'k', 'O', 'g', 'g', 'S', 0});
+    const struct {
+        const char* what;
+        std::vector<std::uint8_t> bytes;
+        bool lineUp;
+    } cases[] = {
+        {"the tone", tone, true},
+        {"the blip", ReadFile(AURIK_TEST_SOUNDS_DIR "/blip.ogg"), true},
+        {"bytes after the last page, with a capture pattern", trailing, true},
+        {"a page stating more than it holds", ToneWithOverlappingPages(), false},
+        {"a page with a wrong checksum", badChecksum, false},
+        {"a checksummed page inside another", pageInsideAPage, false},
+    };
+    for (const auto& c : cases) EXPECT_EQ(aurik::OggPagesLineUp(c.bytes), c.lineUp) << c.what;
+}
+
+// stb_vorbis's page search on the stream of overlapping pages started with
+// its bounds crossed and stopped on an assertion. A seek on such a stream
+// decodes forward to the frame asked for.
+TEST(DecoderTest, AVorbisSeekOnAStreamWhosePagesOverlapLandsOnTheFrameAskedFor) {
+    std::string error;
+    auto d = Decoder::Open(DecoderKind::Vorbis, Share(ToneWithOverlappingPages()), &error);
+    ASSERT_TRUE(d) << error;
+    const long frames = d->GetFrameCount();
+    const std::vector<float> whole = DecodeFrames(*d, frames + 1);
+    const std::size_t skipped = static_cast<std::size_t>(frames / 3) * d->GetChannels();
+    ASSERT_GT(whole.size(), skipped);
+    ASSERT_TRUE(d->Seek(frames / 3));
+    const std::vector<float> rest = DecodeFrames(*d, frames + 1);
+    EXPECT_TRUE(
+        std::equal(rest.begin(), rest.end(), whole.begin() + static_cast<long>(skipped), whole.end()));
+}
+
 // The fuzz seed's blip with 4 bytes of its setup header changed: a type 2
 // residue read in partitions of one value over the whole block, which needs
 // more decoding room than stb_vorbis reserves for it (it works the room out
@@ -285,11 +348,7 @@ void PutOggPage(std::vector<std::uint8_t>& out, int flags, std::uint32_t sequenc
     page.push_back(static_cast<std::uint8_t>(lacing.size()));
     page.insert(page.end(), lacing.begin(), lacing.end());
     for (const auto& packet : packets) page.insert(page.end(), packet.begin(), packet.end());
-    std::uint32_t crc = 0;
-    for (std::uint8_t byte : page) {
-        crc ^= static_cast<std::uint32_t>(byte) << 24;
-        for (int k = 0; k < 8; ++k) crc = (crc & 0x80000000u) != 0 ? crc << 1 ^ 0x04c11db7u : crc << 1;
-    }
+    const std::uint32_t crc = aurik::OggPageChecksum(page.data(), page.size());
     for (int i = 0; i < 4; ++i) page[22 + i] = static_cast<std::uint8_t>(crc >> (8 * i));
     out.insert(out.end(), page.begin(), page.end());
 }

@@ -67,6 +67,25 @@ TEST(ProfileCodec, EncodedTextsReadBackUnderTheirKeyOnly) {
     EXPECT_EQ(text, "");
 }
 
+// A profile read from a lenient text with comments, one holding a zero byte:
+// the comments are not part of the profile, so its encoded text reads back as
+// the same profile, styled text and all.
+TEST(ProfileCodec, AProfileReadFromATextWithCommentsReadsBackAsItself) {
+    const CipherKey key = zephra::DefaultProfileKey();
+    using namespace std::string_literals;
+    const std::string text = "/* head */ {\"le_\": [1, 2.5] // ends\n} //tail\0\0F\0&//"s;
+    Json::Value profile;
+    ASSERT_TRUE(zephra::ReadJsonAnswer(text.data(), text.size(), zephra::JsonStrictness::kLenient, profile));
+    EXPECT_EQ(profile["le_"][1].asDouble(), 2.5);
+    const std::string styled = zephra::StyledJsonText(profile);
+    EXPECT_EQ(styled.find("//"), std::string::npos) << styled;
+    std::string encoded;
+    ASSERT_EQ(zephra::EncodeProfileText(profile, key, encoded), 0);
+    Json::Value back;
+    ASSERT_EQ(zephra::DecodeProfileText(encoded, key, back), 0);
+    EXPECT_EQ(zephra::StyledJsonText(back), styled);
+}
+
 TEST(ProfileCodec, TheFilterPassesUnderscoresAndConvertibleDefaultMembers) {
     const Json::Value defaults = zephra::MakeDefaultProfile();
     struct Case {
