@@ -7,6 +7,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdint>
 #include <memory>
 #include <optional>
 #include <string>
@@ -128,6 +129,36 @@ TEST_F(VkLoginScreen, EachRedirectAddressEndsTheLoginAsItsRowSays) {
         Drop(*device);
     }
     tokens = {"tok1", "tok2"};
+}
+
+// The lifetime in the address is read as any number: one past what a date
+// in milliseconds holds is held at 4e18 ms either way, one that is not a
+// number ends at once.
+TEST_F(VkLoginScreen, ATokenLifetimePastWhatADateHoldsIsHeldAtTheLongest) {
+    ASSERT_TRUE(device->Init());
+    const std::string blank = device->Glue().ApiUrl() + "/blank.html";
+    const std::int64_t now = device->wallMs.load();
+    const struct {
+        const char* expiresIn;
+        std::int64_t date;
+    } cases[] = {
+        {"60", now + 60000},
+        {"1e300", now + 4000000000000000000},
+        {"inf", now + 4000000000000000000},
+        {"-1e300", now - 4000000000000000000},
+        {"nan", now},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.expiresIn);
+        clearVKLogin(device->Glue());
+        device->Glue().SetLoggedIn(false);
+        ASSERT_NE(Active(*device, SNS_REQUEST_TYPE_LOGIN), nullptr);
+        EXPECT_FALSE(Screen(*device).ShouldStartLoad(blank + "#access_token=tok5&expires_in=" + c.expiresIn +
+                                                     "&user_id=11"));
+        EXPECT_EQ(Stored(*device, kVKKeyTokenDate), std::to_string(c.date));
+        Drop(*device);
+    }
+    tokens = {"tok5"};
 }
 
 TEST_F(VkLoginScreen, AStoredTokenIsRestoredUntilItExpires) {

@@ -1,5 +1,7 @@
 #include "lib/ovsociallib/src/adapters/vk/VkScreen.h"
 
+#include <algorithm>
+#include <cmath>
 #include <cstdlib>
 #include <utility>
 
@@ -106,8 +108,12 @@ bool VkScreen::ShouldStartLoad(const std::string& address) {
     m_glue.SetAccessToken(*token);
     if (const std::optional<std::string> expires = FragmentValue(address, "expires_in")) {
         const double seconds = std::strtod(expires->c_str(), nullptr);
-        VKStoreValue(m_glue, kVKKeyTokenDate,
-                     std::to_string(m_glue.NowMs() + static_cast<std::int64_t>(seconds * 1000.0)));
+        // The lifetime in the address is any number: past 4e18 ms either way
+        // (some 127 million years) it is held there, so the date stays an
+        // int64, and one that is not a number ends at once.
+        constexpr double kLongestMs = 4e18;
+        const double ms = std::isnan(seconds) ? 0.0 : std::clamp(seconds * 1000.0, -kLongestMs, kLongestMs);
+        VKStoreValue(m_glue, kVKKeyTokenDate, std::to_string(m_glue.NowMs() + static_cast<std::int64_t>(ms)));
     }
     vonder_log("vkWebView response: %s\n", WithoutTokenValues(address).c_str());
     authorizeComplete(*token);
