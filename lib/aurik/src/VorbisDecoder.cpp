@@ -254,12 +254,6 @@ bool CheckSetup(const std::vector<std::uint8_t>& ident, const std::vector<std::u
     return !read || ident.size() < 12 || CheckMappings(bits, ident[11], error);
 }
 
-// stb_vorbis trusts the comment header's counts and lengths: a count it
-// cannot allocate makes its clean-up read a null list, and a length of -1
-// writes before its buffer. So the three header packets are put together
-// from the Ogg pages here, and the comment header and the setup header's
-// code books are checked before stb_vorbis sees the stream. Returns the
-// comment packet's size, or 0 when refused.
 // The length of the whole page at `at` with a valid checksum, as
 // stb_vorbis's page search takes it, or 0.
 std::size_t CheckedPageAt(const std::vector<std::uint8_t>& file, std::size_t at) {
@@ -272,6 +266,12 @@ std::size_t CheckedPageAt(const std::vector<std::uint8_t>& file, std::size_t at)
     return OggPageChecksum(file.data() + at, size) == U32(file.data() + at + 22) ? size : 0;
 }
 
+// stb_vorbis trusts the comment header's counts and lengths: a count it
+// cannot allocate makes its clean-up read a null list, and a length of -1
+// writes before its buffer. So the three header packets are put together
+// from the Ogg pages here, and the comment header and the setup header's
+// code books are checked before stb_vorbis sees the stream. Returns the
+// comment packet's size, or 0 when refused.
 std::size_t CheckHeaders(const std::vector<std::uint8_t>& file, std::string* error) {
     std::vector<std::uint8_t> packets[3];
     int complete = 0;
