@@ -8,6 +8,12 @@
 //                       be a program that starts as fast as an empty one),
 //                       and main_to_frame_ms, the part the program itself
 //                       counts from its main on (its line says it).
+//                       A third process, the empty program showing a picture
+//                       of the splash page's size in one draw
+//                       (larkhollow_empty_gl picture), gives the least a
+//                       picture costs on this renderer: picture_gl_ms,
+//                       empty_vs_picture (the best figure any program that
+//                       shows the splash could reach) and picture_vs_program.
 //   BM_ColdStartToTown  the time from starting the process to the player's
 //                       own town shown (the intro story told beforehand, as
 //                       a returning player's folder has it): town_ms.
@@ -25,6 +31,7 @@
 #include <algorithm>
 #include <chrono>
 #include <cstdio>
+#include <filesystem>
 #include <functional>
 #include <string>
 #include <vector>
@@ -102,29 +109,50 @@ bool IsFirstFrame(const std::string& line) {
     return line.find("first frame") != std::string::npos;
 }
 
+// The generated splash page: 2048 x 512 texels of 2 bytes after a short header.
+constexpr const char* kSplashPage = "2048x512";
+bool SplashPageIsThatSize() {
+    std::error_code error;
+    const auto bytes = std::filesystem::file_size(std::string(LARK_DATA_DIR) + "/sprites/splash.tga", error);
+    const std::uintmax_t texels = 2048u * 512u * 2u;
+    return !error && bytes >= texels && bytes - texels < 256;
+}
+
 void BM_FirstFrame(benchmark::State& state) {
-    std::vector<double> program, empty, ratios, fromMain;
+    if (!SplashPageIsThatSize()) {
+        state.SkipWithError("the splash page is no longer the size the picture run draws");
+        return;
+    }
+    std::vector<double> program, empty, picture, ratios, pictureRatios, ofPicture, fromMain;
     for (auto _ : state) {
         for (int run = 0; run < kFirstFrameRuns; ++run) {
             const double bare = MillisToLine({LARKHOLLOW_EMPTY_GL, "960x640"}, &IsFirstFrame);
+            const double drawn =
+                MillisToLine({LARKHOLLOW_EMPTY_GL, "960x640", "picture", kSplashPage}, &IsFirstFrame);
             const kesto_test::TempDir dir;
             std::string line;
             const double own = MillisToLine(ProgramArgs(dir / "user", 2), &IsFirstFrame, &line);
             long long counted = -1;
             if (std::sscanf(line.c_str(), "larkhollow: first frame %lld ms", &counted) != 1) counted = -1;
-            if (bare < 0 || own < 0 || counted < 0) {
+            if (bare < 0 || drawn < 0 || own < 0 || counted < 0) {
                 state.SkipWithError("a run showed no first frame");
                 return;
             }
             empty.push_back(bare);
+            picture.push_back(drawn);
             program.push_back(own);
             ratios.push_back(bare / own);
+            pictureRatios.push_back(bare / drawn);
+            ofPicture.push_back(drawn / own);
             fromMain.push_back(static_cast<double>(counted));
         }
     }
     state.counters["program_ms"] = Median(program);
     state.counters["empty_gl_ms"] = Median(empty);
     state.counters["empty_vs_program"] = Median(ratios);
+    state.counters["picture_gl_ms"] = Median(picture);
+    state.counters["empty_vs_picture"] = Median(pictureRatios);
+    state.counters["picture_vs_program"] = Median(ofPicture);
     state.counters["main_to_frame_ms"] = Median(fromMain);
 }
 BENCHMARK(BM_FirstFrame)->Iterations(1)->Unit(benchmark::kMillisecond);
