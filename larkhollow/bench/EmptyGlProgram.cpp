@@ -16,6 +16,8 @@
 #include <cstring>
 #include <vector>
 
+#include "platform/gl/ShaderProgram.h"
+
 namespace {
 
 // The game's 2D texture program (data/techniques/2dtexture.xml), positions
@@ -33,15 +35,6 @@ const char* const kFragmentShader =
     "varying lowp vec4 vColor;\n"
     "void main() { gl_FragColor = vColor * texture2D(texture0, vUV0); }\n";
 
-GLuint Compile(GLenum kind, const char* source) {
-    GLuint shader = glCreateShader(kind);
-    glShaderSource(shader, 1, &source, nullptr);
-    glCompileShader(shader);
-    GLint ok = GL_FALSE;
-    glGetShaderiv(shader, GL_COMPILE_STATUS, &ok);
-    return ok == GL_TRUE ? shader : 0;
-}
-
 // Uploads a width x height picture and draws its 480 x 320 corner over the
 // whole frame; false when the program does not build.
 bool DrawPicture(int width, int height) {
@@ -57,19 +50,9 @@ bool DrawPicture(int width, int height) {
     glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_T, GL_CLAMP_TO_EDGE);
     glTexImage2D(GL_TEXTURE_2D, 0, GL_RGBA, width, height, 0, GL_RGBA, GL_UNSIGNED_SHORT_4_4_4_4,
                  texels.data());
-    const GLuint vertex = Compile(GL_VERTEX_SHADER, kVertexShader);
-    const GLuint fragment = Compile(GL_FRAGMENT_SHADER, kFragmentShader);
-    if (vertex == 0 || fragment == 0) return false;
-    const GLuint program = glCreateProgram();
-    glAttachShader(program, vertex);
-    glAttachShader(program, fragment);
-    glBindAttribLocation(program, 0, "inPos");
-    glBindAttribLocation(program, 1, "inUV0");
-    glBindAttribLocation(program, 2, "inVtxColor");
-    glLinkProgram(program);
-    GLint linked = GL_FALSE;
-    glGetProgramiv(program, GL_LINK_STATUS, &linked);
-    if (linked != GL_TRUE) return false;
+    const GLuint program =
+        platform::gl::BuildProgram(kVertexShader, kFragmentShader, {"inPos", "inUV0", "inVtxColor"});
+    if (program == 0) return false;
     glUseProgram(program);
     glUniform1i(glGetUniformLocation(program, "texture0"), 0);
     const float u = 480.0f / static_cast<float>(width), v = 320.0f / static_cast<float>(height);

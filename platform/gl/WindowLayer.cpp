@@ -3,6 +3,7 @@
 #include <GLES2/gl2.h>
 
 #include "platform/gl/EglContext.h"
+#include "platform/gl/ShaderProgram.h"
 
 namespace platform {
 namespace gl {
@@ -22,19 +23,6 @@ const char* const kFragmentShader =
     "uniform sampler2D u_frame;\n"
     "varying vec2 v_uv;\n"
     "void main() { gl_FragColor = texture2D(u_frame, v_uv); }\n";
-
-GLuint Compile(GLenum kind, const char* source) {
-    GLuint shader = glCreateShader(kind);
-    glShaderSource(shader, 1, &source, nullptr);
-    glCompileShader(shader);
-    GLint ok = GL_FALSE;
-    glGetShaderiv(shader, GL_COMPILE_STATUS, &ok);
-    if (ok != GL_TRUE) {
-        glDeleteShader(shader);
-        return 0;
-    }
-    return shader;
-}
 
 }  // namespace
 
@@ -63,23 +51,8 @@ WindowLayer::~WindowLayer() {
 }
 
 bool WindowLayer::PrepareWindowProgram() {
-    GLuint vertex = Compile(GL_VERTEX_SHADER, kVertexShader);
-    GLuint fragment = Compile(GL_FRAGMENT_SHADER, kFragmentShader);
-    if (vertex == 0 || fragment == 0) {
-        glDeleteShader(vertex);
-        glDeleteShader(fragment);
-        return false;
-    }
-    m_program = glCreateProgram();
-    glAttachShader(m_program, vertex);
-    glAttachShader(m_program, fragment);
-    glBindAttribLocation(m_program, 0, "a_position");
-    glLinkProgram(m_program);
-    glDeleteShader(vertex);
-    glDeleteShader(fragment);
-    GLint linked = GL_FALSE;
-    glGetProgramiv(m_program, GL_LINK_STATUS, &linked);
-    if (linked != GL_TRUE) return false;
+    m_program = BuildProgram(kVertexShader, kFragmentShader, {"a_position"});
+    if (m_program == 0) return false;
     m_positionAttribute = 0;
     glUseProgram(m_program);
     glUniform1i(glGetUniformLocation(m_program, "u_frame"), 0);
