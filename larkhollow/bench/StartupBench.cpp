@@ -30,6 +30,7 @@
 
 #include <algorithm>
 #include <chrono>
+#include <cstdint>
 #include <cstdio>
 #include <filesystem>
 #include <functional>
@@ -110,11 +111,11 @@ bool IsFirstFrame(const std::string& line) {
 }
 
 // The generated splash page: 2048 x 512 texels of 2 bytes after a short header.
-constexpr const char* kSplashPage = "2048x512";
+constexpr std::uintmax_t kSplashWidth = 2048, kSplashHeight = 512;
 bool SplashPageIsThatSize() {
     std::error_code error;
     const auto bytes = std::filesystem::file_size(std::string(LARK_DATA_DIR) + "/sprites/splash.tga", error);
-    const std::uintmax_t texels = 2048u * 512u * 2u;
+    const std::uintmax_t texels = kSplashWidth * kSplashHeight * 2u;
     return !error && bytes >= texels && bytes - texels < 256;
 }
 
@@ -123,12 +124,13 @@ void BM_FirstFrame(benchmark::State& state) {
         state.SkipWithError("the splash page is no longer the size the picture run draws");
         return;
     }
+    const std::string splashPage = std::to_string(kSplashWidth) + "x" + std::to_string(kSplashHeight);
     std::vector<double> program, empty, picture, ratios, pictureRatios, ofPicture, fromMain;
     for (auto _ : state) {
         for (int run = 0; run < kFirstFrameRuns; ++run) {
             const double bare = MillisToLine({LARKHOLLOW_EMPTY_GL, "960x640"}, &IsFirstFrame);
             const double drawn =
-                MillisToLine({LARKHOLLOW_EMPTY_GL, "960x640", "picture", kSplashPage}, &IsFirstFrame);
+                MillisToLine({LARKHOLLOW_EMPTY_GL, "960x640", "picture", splashPage}, &IsFirstFrame);
             const kesto_test::TempDir dir;
             std::string line;
             const double own = MillisToLine(ProgramArgs(dir / "user", 2), &IsFirstFrame, &line);
