@@ -5,13 +5,18 @@
 #include <json/writer.h>
 
 #include <algorithm>
+#include <array>
 #include <chrono>
 #include <cmath>
 #include <cstdint>
+#include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <memory>
+#include <string>
 #include <thread>
 #include <utility>
+#include <vector>
 
 #include "datarecords/entities/AchievementManager.h"
 #include "datarecords/entities/DLCTemplateManager.h"
@@ -19,44 +24,69 @@
 #include "datarecords/entities/IconSprites.h"
 #include "datarecords/entities/LevelUpEntityManager.h"
 #include "datarecords/entities/MineralSourceUpgradeManager.h"
+#include "datarecords/entities/QuestTables.h"
 #include "datarecords/entities/SeasonManager.h"
+#include "datarecords/entities/SoundTables.h"
 #include "datarecords/entities/TemplateManager.h"
 #include "datarecords/entities/WormLevelManager.h"
 #include "datarecords/entities/rw/EntityRWSelector.h"
 #include "datarecords/entities/types/CDailyRewardsAddingStatsTemplateEntity.h"
 #include "datarecords/entities/types/CWorldStateEntity.h"
-#include "datarecords/tamsa/NameSpace.h"
 #include "datarecords/tamsa/RecordDB.h"
-#include "datarecords/tamsa/TamsaFile.h"
 #include "game/actors/ActorServices.h"
-#include "game/actors/MinigameGiver.h"
 #include "game/actors/ParticleManager2D.h"
 #include "game/actors/ParticleSystem2D.h"
 #include "game/actors/PetSceneView.h"
-#include "game/actors/QuestGiver.h"
 #include "game/ads/AdServices.h"
 #include "game/application/BuildingServices.h"
 #include "game/application/ContentPopupsGui.h"
 #include "game/application/ExternalQuestScreens.h"
 #include "game/application/GameNotifications.h"
 #include "game/application/GameOptionsServices.h"
+#include "game/application/GameShared.h"
 #include "game/application/OnlineWindows.h"
-#include "game/application/QuestCompletePopupGui.h"
 #include "game/application/QuestNotices.h"
-#include "game/application/QuestPopupGui.h"
+#include "game/application/QuestScreenServices.h"
 #include "game/application/QuestSideGui.h"
 #include "game/application/RateGameGui.h"
 #include "game/application/SNSSelectionBubbleGui.h"
 #include "game/application/TableManagers.h"
-#include "game/contracts/FlyingIcons.h"
+#include "game/application/answers/CrmPointcuts.h"
+#include "game/application/answers/ExplorationHost.h"
+#include "game/application/answers/GuiServices.h"
+#include "game/application/answers/MapHost.h"
+#include "game/application/answers/MapQueries.h"
+#include "game/application/answers/OnlineServices.h"
+#include "game/application/answers/PendingPopups.h"
+#include "game/application/answers/PetCamera.h"
+#include "game/application/answers/PetScreen.h"
+#include "game/application/answers/PlayerHost.h"
+#include "game/application/answers/PlayerServices.h"
+#include "game/application/answers/PopupServices.h"
+#include "game/application/answers/PurchaseServices.h"
+#include "game/application/answers/QuestGiverVoices.h"
+#include "game/application/answers/QuestHost.h"
+#include "game/application/answers/ShopHost.h"
+#include "game/application/answers/ShopOpeners.h"
+#include "game/application/answers/TownAudio.h"
+#include "game/application/answers/TownFeatures.h"
+#include "game/application/answers/TownHudServices.h"
+#include "game/contracts/BuildingActions.h"
+#include "game/contracts/ElementScreens.h"
+#include "game/contracts/ExplorationHost.h"
+#include "game/contracts/GameHost.h"
+#include "game/contracts/ItemExplanation.h"
+#include "game/contracts/LoadingHost.h"
 #include "game/contracts/LoadingStateFactory.h"
 #include "game/contracts/MapHost.h"
 #include "game/contracts/MapQueries.h"
+#include "game/contracts/PendingTownPopups.h"
 #include "game/contracts/PlayerInfoServices.h"
-#include "game/contracts/PlayerQueries.h"
 #include "game/contracts/PopupServices.h"
-#include "game/contracts/PurchaseServices.h"
 #include "game/contracts/Session.h"
+#include "game/contracts/TownFeatures.h"
+#include "game/contracts/TownHost.h"
+#include "game/contracts/TownHudServices.h"
 #include "game/core/fonts/FontMgr.h"
 #include "game/core/fonts/FontMgrServices.h"
 #include "game/core/fonts/FontMgrText.h"
@@ -66,7 +96,6 @@
 #include "game/core/framework/StringMgr.h"
 #include "game/core/graphics/FontServices.h"
 #include "game/core/graphics/GameDrawing.h"
-#include "game/core/graphics/GameFiles.h"
 #include "game/core/graphics/LevelRecord.h"
 #include "game/core/graphics/PictureSprite.h"
 #include "game/core/graphics/QuadBatch.h"
@@ -76,7 +105,6 @@
 #include "game/core/input/SoundServices.h"
 #include "game/core/input/TouchManager.h"
 #include "game/core/particles/ParticleMgr.h"
-#include "game/core/particles/ParticleSystem.h"
 #include "game/core/particles/ParticleTemplate.h"
 #include "game/features/FeatureServices.h"
 #include "game/features/GameOptions.h"
@@ -85,7 +113,6 @@
 #include "game/features/PendingPopupServices.h"
 #include "game/features/PendingPopupsManager.h"
 #include "game/features/PushNotificationsMgr.h"
-#include "game/features/SoundGroups.h"
 #include "game/gui/AchievementGui.h"
 #include "game/gui/CollectionElement.h"
 #include "game/gui/DailyRewardsWindow.h"
@@ -94,37 +121,20 @@
 #include "game/gui/GUIStack.h"
 #include "game/gui/GuiServices.h"
 #include "game/gui/InGameAlert.h"
-#include "game/gui/InGameMenuGui.h"
 #include "game/gui/JewelTowerScreens.h"
 #include "game/gui/LayoutScreen.h"
 #include "game/gui/MineralSourceUpgradeElement.h"
 #include "game/gui/NativePopupMgr.h"
 #include "game/gui/PetBuildingScreens.h"
 #include "game/gui/PlacementWindows.h"
-#include "game/gui/PopupGui.h"
-#include "game/gui/StoryWindows.h"
 #include "game/gui/TradePopupGui.h"
-#include "game/gui/WorldGui.h"
-#include "game/map/Bakery.h"
-#include "game/map/CommunityBuilding.h"
-#include "game/map/Creature.h"
-#include "game/map/Decoration.h"
-#include "game/map/FashionHouse.h"
 #include "game/map/GameMap.h"
-#include "game/map/House.h"
-#include "game/map/JewelTower.h"
 #include "game/map/MapServices.h"
-#include "game/map/PathElement.h"
-#include "game/map/SpecialElement.h"
 #include "game/map/TerrainGrid.h"
 #include "game/map/TowerManager.h"
 #include "game/map/TownElementKinds.h"
 #include "game/map/TownGroundMap.h"
-#include "game/map/Treasure.h"
-#include "game/map/WildElement.h"
-#include "game/map/Wonder.h"
 #include "game/map/WonderManager.h"
-#include "game/map/WorkerBuildingKinds.h"
 #include "game/map/WorkerFairyManager.h"
 #include "game/map/WorldManager.h"
 #include "game/market/Market.h"
@@ -137,15 +147,13 @@
 #include "game/online/DLCPopupManager.h"
 #include "game/online/DLCThreadManager.h"
 #include "game/online/InstallManager.h"
-#include "game/online/LocalPNManager.h"
 #include "game/online/OfflineCatalogue.h"
 #include "game/online/OnlineServices.h"
+#include "game/online/PackManager.h"
 #include "game/online/SessionTrackingMgr.h"
 #include "game/online/SocialNetworks.h"
 #include "game/online/TrackingServices.h"
-#include "game/petroom/GS_Pets.h"
 #include "game/pets/PetServices.h"
-#include "game/pets/PetTables.h"
 #include "game/player/GameConfig.h"
 #include "game/player/MarketCategories.h"
 #include "game/player/Player.h"
@@ -158,19 +166,13 @@
 #include "game/quests/QuestAnswers.h"
 #include "game/quests/QuestHost.h"
 #include "game/quests/QuestManager.h"
-#include "game/quests/QuestText.h"
 #include "game/quests/QuestTownProgress.h"
 #include "game/rewards/FlyingIconManager.h"
-#include "game/states/CompositeGameState.h"
 #include "game/states/CoverPicture.h"
-#include "game/states/DialogueStates.h"
 #include "game/states/GS_BuyElementState.h"
 #include "game/states/GS_LangSelection.h"
 #include "game/states/GS_LevelUpState.h"
 #include "game/states/GS_Loading.h"
-#include "game/states/GS_MoveTool.h"
-#include "game/states/GS_PlantMarketState.h"
-#include "game/states/GS_PopupState.h"
 #include "game/states/GS_Shire.h"
 #include "game/states/GS_Splash.h"
 #include "game/states/GS_World.h"
@@ -183,7 +185,6 @@
 #include "game/states/PlayerInfoActions.h"
 #include "game/states/StateServices.h"
 #include "game/states/TownNeighbours.h"
-#include "game/states/TownServices.h"
 #include "game/states/TownSessions.h"
 #include "game/states/TownTutorial.h"
 #include "game/world/WorldGrid.h"
@@ -196,9 +197,9 @@
 #include "master_libs/Kesto/System.h"
 #include "master_libs/Kesto/anim/AnimationMap.h"
 #include "master_libs/Kesto/core/Random.h"
+#include "master_libs/Kesto/core/Vector.h"
 #include "master_libs/Kesto/stream/ByteReader.h"
 #include "master_libs/Kesto/stream/FileStream.h"
-#include "master_libs/Kesto/stream/IStream.h"
 #include "master_libs/Kesto/stream/SaveBatch.h"
 #include "master_libs/Kesto/stream/SaveCheck.h"
 #include "master_libs/Kesto/stream/StreamManager.h"
@@ -210,6 +211,7 @@
 #include "renderer/TextureLoader.h"
 
 using game::DLC::PackManager;
+using kesto::SystemImpl;
 
 namespace {
 
@@ -238,16 +240,6 @@ void LoadTable(PackManager& packs, const std::string& file) {
     packs.LoadFromAllPacks<TManager>(file);
 }
 
-// The blob of a block file in the user folder; false when there is none. A
-// damaged file is kept aside (`why` says what follows), so the defaults
-// saved next do not write over it.
-bool ReadUserBlock(const char* file, const char* record, std::vector<std::uint8_t>& blob, const char* why) {
-    const std::string path = kesto::System::GetUserFolder(file);
-    const game::save::BlockRead read = game::save::ReadBlockFile(path, record, blob);
-    if (read == game::save::BlockRead::kDamaged) game::save::KeepDamagedSave(path, why);
-    return read == game::save::BlockRead::kLoaded;
-}
-
 // The game options live in the user folder; a damaged file is kept aside and
 // the first-start options apply.
 game::GameFeatureServices g_gameFeatures(game::GameOptions::Store{
@@ -260,229 +252,126 @@ game::GameFeatureServices g_gameFeatures(game::GameOptions::Store{
                                         game::GameOptions::kRecordName, blob))
             std::fprintf(stderr, "game options: \"%s\" could not be written\n", game::GameOptions::kSaveName);
     }});
+
 game::NullMapServices g_nullMap;
 CMarketShopServices g_marketShop;
 game::CQuestTownProgress g_questProgress;
 game::NullGuiServices g_nullGui;
-
-// The windows' services the shell gave (or the null form), with the
-// downloaded quests' calls answered by their manager and the quest-complete
-// popup's layout chosen here.
-class DownloadedQuestGui final : public game::IGuiServices {
-public:
-    DownloadedQuestGui(std::function<game::IGuiServices&()> inner, std::function<bool()> inTownOrWorld)
-        : m_inner(std::move(inner)), m_inTownOrWorld(std::move(inTownOrWorld)) {}
-    void DestroyFlyingIconManager() override { m_inner().DestroyFlyingIconManager(); }
-    void ClearFlyingIcons() override { m_inner().ClearFlyingIcons(); }
-    void CreateNativePopupManager() override { m_inner().CreateNativePopupManager(); }
-    void SetScreenLayouts(bool tablet) override {
-        game::CQuestCompletePopupGui::SetScreenLayout(tablet);
-        m_inner().SetScreenLayouts(tablet);
-    }
-    void StartExternalQuestDownloads(int quest) override {
-        if (CExternalQuestManager* quests = CExternalQuestManager::GetInstance())
-            quests->RequestPendingDownloads();
-        m_inner().StartExternalQuestDownloads(quest);
-    }
-    // The time away does not count as quest time; the active quests are
-    // checked again, the player may have got their games meanwhile.
-    void CatchUpExternalQuests(int quest) override {
-        if (CExternalQuestManager* quests = CExternalQuestManager::GetInstance()) {
-            quests->ResetUpdateClock();
-            if (m_inTownOrWorld()) quests->CheckActiveQuests();
-        }
-        m_inner().CatchUpExternalQuests(quest);
-    }
-    int GetGuidedItemId() const override { return m_inner().GetGuidedItemId(); }
-
-private:
-    std::function<game::IGuiServices&()> m_inner;
-    std::function<bool()> m_inTownOrWorld;
-};
 game::NullSoundServices g_nullSound;
-// Without the shell's online layer the game keeps the log of the local
-// notifications it scheduled itself (in the user folder); the rest of the
-// online layer stays null.
-class OwnLocalNotifications final : public game::NullOnlineServices {
-public:
-    explicit OwnLocalNotifications(const game::GameClock& clock) : m_clock(clock) {}
-    void CreateLocalNotificationManager() override {
-        if (CLocalPNManager::HasInstance()) return;
-        CLocalPNManager::CreateInstance()->SetStore(CLocalPNManager::Store{
-            [](std::vector<std::uint8_t>& blob) {
-                return ReadUserBlock(CLocalPNManager::kSaveName, CLocalPNManager::kRecordName, blob,
-                                     "is damaged: the planned notifications start afresh");
-            },
-            [](const std::vector<std::uint8_t>& blob) {
-                if (!game::save::WriteBlockFile(kesto::System::GetUserFolder(CLocalPNManager::kSaveName),
-                                                CLocalPNManager::kRecordName, blob))
-                    std::fprintf(stderr, "notifications: \"%s\" could not be written\n",
-                                 CLocalPNManager::kSaveName);
-            }});
-    }
-    void StartLocalNotifications() override {
-        if (CLocalPNManager* log = CLocalPNManager::GetInstance()) log->Init(m_clock.GetGameTime());
-    }
-    void SaveLocalNotifications() override {
-        if (const CLocalPNManager* log = CLocalPNManager::GetInstance()) log->Save();
-    }
-    void RefreshLocalNotifications() override { StartLocalNotifications(); }
-
-private:
-    const game::GameClock& m_clock;
-};
 game::NullTrackingServices g_nullTracking;
-// The profile's money once it exists; the quests stay null until they do.
-class ProfilePlayerServices final : public game::NullPlayerServices {
-public:
-    std::int64_t GetCoins() const override {
-        const CPlayer* player = CPlayer::GetInstance();
-        return player != nullptr ? player->GetMoney(CPlayer::MONEY_COINS) : 0;
-    }
-    std::int64_t GetRubies() const override {
-        const CPlayer* player = CPlayer::GetInstance();
-        return player != nullptr ? player->GetMoney(CPlayer::MONEY_RUBIES) : 0;
-    }
-    bool IsNetworkAvailable() const override {
-        const CPlayer* player = CPlayer::GetInstance();
-        return player != nullptr && player->IsNetworkAvailable();
-    }
-};
 ProfilePlayerServices g_profilePlayer;
 game::NullAdServices g_nullAds;
 game::OwnPetServices g_ownPets;
 sociallib::NullSocialLibrary g_nullSocial;
 zephra::NullOnlineClient g_nullOnlineClient;
-game::FontMgrServices g_fonts;
+
 // Layout text boxes draw through it.
 game::FontMgrText g_fontText;
-
-// What the popups ask of the game: the buy state on the current state, and
-// its tracking client.
-class GamePopupServices : public game::IPopupServices {
-public:
-    explicit GamePopupServices(game::IGameHost& host) : m_host(host) {}
-    bool OpenShop(int category, int visitFlag, int origin, int requiredAmount) override {
-        return game::OpenBuyState(m_host, 0, category, visitFlag, origin, requiredAmount, false);
-    }
-    void SendTrackingEvent(int eventId, const std::vector<std::int64_t>& values) override {
-        if (tracking != nullptr) tracking->SendEvent(eventId, values);
-    }
-    game::ITrackingServices* tracking = nullptr;
-
-private:
-    game::IGameHost& m_host;
-};
-
-// A purchase's pointcut, through the online client.
-class GamePurchaseServices : public game::IPurchaseServices {
-public:
-    void TriggerPointcut(const std::string& name, const std::string& json) override {
-        if (client != nullptr) client->TriggerPointcut(name, json);
-    }
-    zephra::IOnlineClient* client = nullptr;
-};
-GamePurchaseServices g_purchaseServices;
-// The shop window's network and save: the running game's.
-class GameShopHost final : public game::IShopHost {
-public:
-    bool IsNetworkReachable() const override {
-        const Game* game = Game::GetInstance();
-        return game != nullptr && game->IsNetworkReachable();
-    }
-    void SaveGame() override {
-        if (Game* game = Game::GetInstance()) game->SaveGame();
-    }
-};
 GameShopHost g_shopHost;
-// The shop's lottery: the pond giver of the town shown now. The program has
-// no ad layer, so no free-rubies offer.
-class GameShopOpeners final : public game::IShopOpeners {
-public:
-    bool IsFreeCashButtonVisible() const override { return false; }
-    bool ShowFreeCash() override { return false; }
-    bool IsLotteryGiverOnMap() const override { return Giver() != nullptr; }
-    bool IsLotteryCoolingDown() const override {
-        const game::CWorkerMinigameGiver* giver = Giver();
-        return giver != nullptr && giver->GetRemainingCooldown() != 0;
-    }
-    bool OpenPond(int /*category*/, int location) override {
-        game::CWorkerMinigameGiver* giver = Giver();
-        if (giver == nullptr || !giver->GetSession().minigameScreens.CanOpenPond()) return false;
-        giver->OpenPond(location);
-        return true;
-    }
-
-private:
-    static game::CWorkerMinigameGiver* Giver() {
-        const game::CGameMap* map = game::CGameMap::GetInstance();
-        return map != nullptr ? dynamic_cast<game::CWorkerMinigameGiver*>(
-                                    map->FindMinigameWorker(game::CHouse::kPondGiver))
-                              : nullptr;
-    }
-};
 GameShopOpeners g_shopOpeners;
+
 // The shop windows, guided by the profile's tutorial step and quest 440.
 game::MarketWindowFactory g_marketWindows(game::ProfileQueries(), game::QuestManagerEvents());
+
 // The windows a jewel tower and a pet building open, and the wonder progress
 // banner.
 game::CJewelTowerScreens g_towerScreens;
 game::CPetBuildingScreens g_petBuildingScreens;
-game::PetSceneView g_petScene;
 game::CWonderBanner g_wonderBanner;
-
-// The town's music and ambience: the sound groups, played through the sound
-// manager; music plays while the manager keeps a track.
-class SoundGroupTownAudio final : public game::ITownAudio {
-public:
-    void PlaySoundGroup(int type, int loop, int asSoundEffect) override {
-        game::PlaySoundGroup(type, loop != 0, asSoundEffect);
-    }
-    bool IsMusicPlaying() const override {
-        const game::SoundMgr* sound = game::SoundMgr::GetInstance();
-        return sound != nullptr && !sound->GetMusicList().empty();
-    }
-};
 SoundGroupTownAudio g_townAudio;
-
-// What windows and map objects ask of the maps, answered by the maps the
-// loadings made: without it every town would count as a sample town and
-// its elements would ignore taps.
-class GameMapQueries final : public game::IMapQueries {
-public:
-    bool HasTownMap() const override { return game::CGameMap::HasInstance(); }
-    bool HasWorldGrid() const override { return game::CWorldGrid::HasInstance(); }
-    int GetVisitMode() const override {
-        const game::CGameMap* map = game::CGameMap::GetInstance();
-        return map != nullptr ? map->GetVisitMode() : 2;
-    }
-};
-const GameMapQueries g_mapQueries;
-
-// The character popup's voice lines from the quest-giver table.
-class TableQuestGiverVoices final : public game::IQuestGiverVoices {
-public:
-    bool FindVoiceByPortrait(int portrait, std::string& voice) const override {
-        const TQuestGiverManager* givers = TQuestGiverManager::GetInstance();
-        if (givers == nullptr) return false;
-        for (const auto& [id, giver] : givers->GetItems()) {
-            if (game::StringToInt(giver->GetPortraitAnimation().c_str()) != portrait) continue;
-            voice = giver->GetProposalSound();
-            return true;
-        }
-        return false;
-    }
-};
-
 const TableQuestGiverVoices g_questGiverVoices;
-
 game::SpriteIconServices g_iconServices;
 
 // The days manager builds its group list right after this row.
 const char* const kDailyRewardDays = "dailyrewardsdaystemplate.data";
-
 constexpr int kWorkerPolls = 1000;
 constexpr std::chrono::milliseconds kWorkerPollStep{10};
+
+// The resource folders of the data, in the order the stream manager asks them.
+const struct {
+    const char* folder;
+    const char* pattern;
+} kResourceFolders[] = {
+    {"shaders", "*.*"}, {"entities", "*.*"},    {"sprites", "*"},     {"fonts", "*"},
+    {"config", "xml"},  {"tilemaps", "*.*"},    {"terrain", "*.*"},   {"models", "kesto"},
+    {"anims", "anim"},  {"collisions", "coll"}, {"text", "*.*"},      {"music", "*"},
+    {"sounds", "*"},    {"pet_photos", "*.*"},  {"levels", "btamsa"}, {"textures_ios", "*.*"},
+};
+
+// Device language codes, in the order they are compared, and their indices.
+const struct {
+    const char* code;
+    int language;
+} kDeviceLanguages[] = {{"en", 0}, {"fr", 1}, {"de", 4}, {"es", 2},      {"it", 3},
+                        {"pt", 5}, {"ja", 6}, {"ko", 7}, {"zh-Hans", 8}, {"ru", 9}};
+
+tamsa::Record IntRecord(std::int32_t value) {
+    tamsa::Record record(tamsa::Record::TYPE_INT);
+    record.SetInt(value);
+    return record;
+}
+
+tamsa::Record FloatRecord(float value) {
+    tamsa::Record record(tamsa::Record::TYPE_FLOAT);
+    record.SetFloat(value);
+    return record;
+}
+
+constexpr const char* kSparks = "PS010 SparksBkg";
+constexpr const char* kGameplaySession = "gameplay_session";
+
+// The sound manager's music group.
+constexpr std::uint32_t kMusicGroupMask = 1;
+
+// The social network the update step retries while it is not supported.
+constexpr int kRetriedNetwork = 6;
+
+// A sample town visited after the intro story.
+constexpr int kTrackingEventSampleTownVisit = 13051;
+constexpr std::int64_t kSampleTownVisitValue = 55635;
+
+// The launch value of a notification kind; 0 for a kind tracking does not
+// report (1, 3 and every kind outside 0-7).
+std::int64_t NotificationTrackingValue(int kind) {
+    return kind >= 0 && kind <= 7 ? game::GetLaunchTrackingValue(kind) : 0;
+}
+
+// A singleton the data load makes and a reload throws away.
+template <class T>
+constexpr Game::Part DataSingleton(const char* name) {
+    return {name, Game::Part::kDataLoad, Game::Part::kData, [](Game&) { T::CreateInstance(); },
+            [](Game&) { T::DestroyInstance(); }};
+}
+
+// A singleton a state makes; the game deletes it with the rest.
+template <class T>
+constexpr Game::Part StateSingleton(const char* name, Game::Part::Life life) {
+    return {name, Game::Part::kStates, life, nullptr, [](Game&) { T::DestroyInstance(); }};
+}
+
+std::string PendingPopupsPath() {
+    return kesto::System::GetUserFolder(game::save::kPendingPopupsFile).c_str();
+}
+
+// Read through the file, not into memory first: a damaged one may be of any
+// size. False for one that is not a file or does not decode.
+bool LoadSessionFile(game::common::SessionTrackingMgr& tracker, const std::string& path, std::uint32_t now) {
+    kesto::stream::FileStream file;
+    if (kesto::stream::IsDirectory(path) != 0 || !file.Open(path, kesto::stream::FileStream::kRead))
+        return false;
+    kesto::stream::ByteReader reader(file);
+    const bool loaded = tracker.Load(reader, now);
+    file.Close();
+    return loaded;
+}
+
+bool HoldsASetting(const tamsa::RecordDB& settings) {
+    for (const char* key : {"LaunchedFirstTime", "MusicVolume", "SoundVolume", "Language",
+                            "WasIntroStoryFinished", "LoadableMaxUpdates", "LoadableMaxMillis"}) {
+        if (settings.Has(key)) return true;
+    }
+    return false;
+}
 
 }  // namespace
 
@@ -749,482 +638,6 @@ void Game::OnPackMounted(const game::DLC::Pack& pack, bool refresh) {
     }
 }
 
-namespace {
-
-using kesto::SystemImpl;
-
-std::uint64_t NowMs() {
-    const std::int64_t now = SystemImpl::CurrentTimeMillis();
-    return now > 0 ? static_cast<std::uint64_t>(now) : 0;
-}
-
-// The game's own lines are about something gone wrong: warnings.
-void Log(const char* text) {
-    kesto::LogLine(kesto::LogLevel::kWarning, text);
-}
-
-// The quests' view of the game: the current state, the screen class, the
-// town's pet levels and the congratulation state; the quest window, HUD and
-// world map answer as the null form until they exist.
-class GameQuestHost final : public game::NullQuestHost {
-public:
-    explicit GameQuestHost(Game& game) : m_game(game) {}
-    // A completed quest is congratulated over it (its follow-ons open when
-    // the congratulation closes).
-    bool HasCurrentState() const override {
-        const game::GameStateMachine* machine = m_game.GetStateMachine();
-        return machine != nullptr && machine->GetCurrentState() != nullptr;
-    }
-    bool IsTabletScreen() const override { return m_game.IsTablet(); }
-    bool IsWideScreen() const override { return m_game.IsWideScreen(); }
-    // The one camera answer: the pet camera's.
-    bool HasVideoCamera() const override { return m_game.GetSession().petCamera.HasCamera(); }
-    // The strip, made with the first refresh once the layouts are loaded.
-    void RefreshQuestSideBar() override {
-        game::CQuestSideGui* strip = m_game.GetQuestStrip();
-        if (strip == nullptr) return;
-        strip->RefreshQuests();
-        // With no quest left the strip leaves the screen.
-        if (strip->GetQuestCount() == 0) m_game.CloseQuestStrip();
-    }
-    void ShowQuestWindow(int questId, int suppress) override {
-        game::CQuestPopupGui::Show(m_game.QuestScreens(), questId, nullptr, suppress != 0);
-    }
-    // The world map's sparkles: the HUD's menu button and the world menu's gifts.
-    void RaiseWorldGuidance() override {
-        game::CWorldGui::SetMenuHighlight();
-        game::CWorldMenuGui::SetGiftsHighlight();
-    }
-    // The guidance marks of the town HUD and its menu bar, and the windows' sparkle.
-    void ClearMenuHighlights() override {
-        if (game::ITownHudWindow* hud = Hud()) hud->ClearMenuHighlights();
-    }
-    void HighlightMenuItem(int index) override {
-        if (game::ITownHudWindow* hud = Hud()) hud->HighlightMenuItem(index);
-    }
-    void ClearTutorialHighlights() override {
-        if (game::GUIStack::HasInstance()) game::GUIStack::GetInstance()->ClearTutorialHighlights();
-    }
-    // The plant shops from now on, and the one open, point at no plant.
-    void ClearPlantShopPreselection() override {
-        game::PlainItemWindows().SetGuidedPlant(-1);
-        game::GS_Shire* town = game::FindTownState(m_game.GetStateMachine());
-        auto* shop =
-            town != nullptr ? dynamic_cast<game::GS_PlantMarketState*>(town->GetCurrentSubState()) : nullptr;
-        if (shop != nullptr && shop->GetWindow() != nullptr) shop->GetWindow()->ClearGuidedPlant();
-    }
-    // The town state's options window.
-    void SetOptionsTutorialHighlight(bool on) override {
-        game::GS_Shire* town = game::FindTownState(m_game.GetStateMachine());
-        auto* options =
-            town != nullptr ? dynamic_cast<game::CInGameMenuGui*>(town->GetOptionsWindow()) : nullptr;
-        if (options != nullptr) options->SetTutorialHighlight(on);
-    }
-    void PushCongratulations(int questId, const std::string& text, std::function<void()> onClose) override {
-        game::GS_QuestCongratsState::Push(m_game.session != nullptr ? *m_game.session : game::NullSession(),
-                                          questId, text, false, std::move(onClose));
-    }
-    // The giver in the look of the quest's giver template (a random one without).
-    void SpawnQuestGiver(int questId) override {
-        game::CGameMap* map = game::CGameMap::GetInstance();
-        if (map == nullptr) return;
-        const TQuestGiverManager* givers = TQuestGiverManager::GetInstance();
-        const auto quest = TQuestTemplateManager::GetInstance() != nullptr
-                               ? TQuestTemplateManager::GetInstance()->GetItemById(questId)
-                               : nullptr;
-        const auto giver = quest != nullptr && quest->GetQuestGiverId() != 0 && givers != nullptr
-                               ? givers->GetItemById(quest->GetQuestGiverId())
-                               : nullptr;
-        game::CWorkerQuestGiver::Spawn(
-            *map, questId, giver != nullptr ? game::ToBinarySpritePath(giver->GetFigureSprite()) : "");
-    }
-    void PushQuestPretext(int questId, const std::string& text) override {
-        game::GS_QuestPretextState::Push(m_game.session != nullptr ? *m_game.session : game::NullSession(),
-                                         questId, text, false, nullptr);
-    }
-    void PushQuestPopup(const std::string& textKey, std::function<void()> onOk) override {
-        game::GS_PopupState::Push(m_game, game::quests::LocalizedText(textKey), false, std::move(onOk), 0);
-    }
-    // From the saved state of the town's pet buildings.
-    bool HasPetAtLevelTen(int templateId) const override {
-        const game::CGameMap* map = game::CGameMap::GetInstance();
-        if (map == nullptr) return false;
-        for (const auto& element : map->GetElements())
-            if (game::IsPetAtMaxLevel(element->GetEntity(), templateId)) return true;
-        return false;
-    }
-
-private:
-    game::ITownHudWindow* Hud() const {
-        game::GS_Shire* town = game::FindTownState(m_game.GetStateMachine());
-        return town != nullptr ? town->GetHud() : nullptr;
-    }
-    Game& m_game;
-};
-
-// The town's current state, when it is a town state.
-game::GS_Shire* CurrentTown(Game& game) {
-    return game::FindTownState(game.GetStateMachine());
-}
-
-// The pet screen of a pet building's visit, over the current town sub-state.
-class GamePetScreen final : public game::IPetScreen {
-public:
-    explicit GamePetScreen(Game& game) : m_game(game) {}
-    void Visit(game::CPetBuilding& building) override {
-        game::GS_Shire* town = CurrentTown(m_game);
-        if (town == nullptr) return;
-        town->PushSubState(new game::GS_Pets(town->GetSession(), building,
-                                             {town->GetPlayerStatusWindow(), town->GetHudWindow()}),
-                           true, 0, false);
-    }
-
-private:
-    Game& m_game;
-};
-
-// The pet photo camera over the shell's hooks. Whether there is a camera is
-// asked once: the answer stays for the game's life.
-class GamePetCamera final : public game::IPetCamera {
-public:
-    explicit GamePetCamera(const Game::Services& services) : m_services(services) {}
-    bool HasCamera() const override {
-        if (m_hasCamera < 0) m_hasCamera = m_services.hasCamera && m_services.hasCamera() ? 1 : 0;
-        return m_hasCamera == 1;
-    }
-    void Open(const std::vector<std::uint8_t>& overlay) override {
-        if (HasCamera() && !IsOpen() && m_services.openCameraView) m_services.openCameraView(overlay);
-    }
-    bool IsOpen() const override { return m_services.isCameraViewOpen && m_services.isCameraViewOpen(); }
-
-private:
-    const Game::Services& m_services;
-    mutable int m_hasCamera = -1;
-};
-
-// What the town HUD, its menu bar and the cross-promotion button ask of the
-// game: the states over the town, the game's flags, the quests, the shell's
-// screen. The community screens, the edit tool, the quest list and the block
-// warning do not exist yet: their calls say so and do nothing.
-class GameTownHud final : public game::ITownHudServices {
-public:
-    static constexpr int kShopLocation = 25084;
-
-    explicit GameTownHud(Game& game) : m_game(game) {}
-    void OpenShop() override {
-        game::GS_Shire* town = CurrentTown(m_game);
-        if (town == nullptr) return;
-        game::Session& session = town->GetSession();
-        game::GameState* shop = session.buyStateMaker.MakeBuyState(0, 0, 0, kShopLocation, nullptr, 0);
-        if (shop == nullptr) return;
-        session.townOnline.SetPurchaseLocation(kShopLocation);
-        town->PushSubState(shop, true, 0, false);
-    }
-    void TravelToWorldMap() override {
-        game::GS_Shire* town = CurrentTown(m_game);
-        if (town == nullptr) return;
-        if (game::CGameMap* map = game::CGameMap::GetInstance()) map->ProcessPendingClicks();
-        if (game::ITownHudWindow* hud = town->GetHud()) hud->SetMenuOpen(false);
-        // The town leaves at its next update, once nothing holds it.
-        town->GetSession().townHost.RequestReturnToWorld();
-    }
-    void OpenInventory(int tab) override {
-        game::GS_Shire* town = CurrentTown(m_game);
-        if (town == nullptr) return;
-        game::GameState* inventory = town->GetSession().townStateMakers.MakeInventory(tab < 0 ? 0 : tab);
-        if (inventory == nullptr) {
-            std::fprintf(stderr, "hud: no inventory to open\n");
-            return;
-        }
-        town->PushSubState(inventory, true, 0, false);
-    }
-    // The move tool over the town, in place of its current tool.
-    void OpenEditTool() override {
-        game::GS_Shire* town = CurrentTown(m_game);
-        if (town == nullptr) return;
-        if (game::ITownHudWindow* hud = town->GetHud()) hud->SetMenuOpen(false);
-        town->PushSubState(new game::GS_MoveToolState(), true, 1, false);
-    }
-    void OpenCommunity() override {
-        if (!m_game.IsNetworkReachable()) {
-            const std::string ok = Text("STR_BUT_OK");
-            game::AddNativePopup(Text("STR_ERROR_NO_INTERNET"), &ok, std::string(), true, nullptr, nullptr);
-            return;
-        }
-        std::fprintf(stderr, "hud: no community screens to open\n");
-    }
-    void ShowOptionsWindow() override {
-        game::GS_Shire* town = CurrentTown(m_game);
-        game::CGui* options = town != nullptr ? town->GetOptionsWindow() : nullptr;
-        if (options != nullptr) game::GUIStack::GetInstance()->AddGui(options);
-    }
-    void EnterSection(const char* section) override { m_game.TriggerSectionPointcut(section); }
-    bool IsAccountBlocked() const override { return false; }
-    void ShowBlockWarning() override {}
-    bool HasNewContent() const override { return m_game.restartPending; }
-    bool HasNewInventoryItem() const override { return m_game.newInventoryItem; }
-    void ClearNewInventoryItem() override { m_game.newInventoryItem = false; }
-    void MarkNewInventoryItem() override { m_game.newInventoryItem = true; }
-    // The pond giver offers its free play again.
-    bool IsPondGameReady() const override {
-        return game::CWorkerMinigameGiver::GetRemainingCooldown(
-                   game::CGameMap::GetInstance(), m_game.GetSession().clock, game::CHouse::kPondGiver) == 0;
-    }
-    // The quest strip is the quest list.
-    int CountQuests() const override {
-        if (const game::CQuestSideGui* strip = m_game.GetQuestStrip()) return strip->GetQuestCount();
-        const CQuestManager* quests = CQuestManager::GetInstance();
-        return quests != nullptr ? static_cast<int>(quests->GetActiveQuests().size()) : 0;
-    }
-    bool IsQuestListShown() const override { return m_game.IsQuestStripOpen(); }
-    void ShowQuestList(bool shown) override {
-        if (shown) {
-            m_game.OpenQuestStrip();
-        } else {
-            m_game.CloseQuestStrip();
-        }
-    }
-    // The button keeps its caption: a quest icon there draws from the
-    // shared generator, which the town's scripted runs depend on.
-    int GetQuestIconCount() const override { return 0; }
-    void DrawQuestIcon(int, const float[4], float, std::uint32_t) override {}
-    void StartQueuedQuests() override {}
-    // A pet screen on the town's sub-states, shown or covered by its shops.
-    bool IsPetScreenOpen() const override {
-        const game::GS_Shire* town = CurrentTown(m_game);
-        if (town == nullptr) return false;
-        for (const auto& state : town->GetSubStates().GetStates())
-            if (dynamic_cast<const game::GS_Pets*>(state.get()) != nullptr) return true;
-        return false;
-    }
-    void ShowCrossPromotion() override { m_game.ShowCrossPromotion(); }
-
-private:
-    static std::string Text(const char* key) {
-        const StringMgr* texts = StringMgr::GetInstance();
-        return texts != nullptr ? texts->GetString(kesto::String(key)) : std::string(key);
-    }
-    Game& m_game;
-};
-
-// The profile's pending popups: each level reached waits in the queue until
-// the town shows it; other kinds are not queued.
-class LevelUpPopups final : public game::IPendingPopups {
-public:
-    void AddPopup(std::int32_t kind, std::int32_t value) override {
-        if (kind != game::kLevelUpPopup) return;
-        if (CPendingPopupsManager* popups = CPendingPopupsManager::GetInstance())
-            popups->AddLevelUpPopup(value);
-    }
-};
-
-// The town screen's features: the story scripts play on the town map's
-// camera and the window stack, the story pages open in the story window;
-// the pending popups are the queue's.
-class GameTownFeatures final : public game::PlainTownFeatures {
-public:
-    explicit GameTownFeatures(Game& game) : m_game(game) {}
-    std::shared_ptr<game::IStoryScript> LoadStoryScript(const std::string& file) override {
-        auto stage = std::make_shared<game::TownStoryStage>(Session());
-        const game::CScriptFile script(file, *stage);
-        auto played = std::make_shared<game::CScript>(script, stage);
-        kesto::DebugPrint("story script %s: %zu frames\n", file.c_str(), played->GetFrameCount());
-        return played;
-    }
-    void ShowStoryWindow(int step) override {
-        game::ShowStoryPopup(*game::GUIStack::GetInstance(), Session(), step);
-    }
-    void SetPendingPopupsEnabled(bool enabled) override {
-        if (CPendingPopupsManager* popups = CPendingPopupsManager::GetInstance())
-            popups->SetShowEnabled(enabled);
-    }
-    bool ArePendingPopupsEnabled() const override {
-        const CPendingPopupsManager* popups = CPendingPopupsManager::GetInstance();
-        return popups != nullptr && popups->IsShowEnabled();
-    }
-    void ShowNextPendingPopup() override {
-        if (CPendingPopupsManager* popups = CPendingPopupsManager::GetInstance()) popups->ShowNextPopup();
-    }
-
-private:
-    game::Session& Session() { return m_game.session != nullptr ? *m_game.session : game::NullSession(); }
-    Game& m_game;
-};
-
-// What the player profile asks of the game object: its save, flags and
-// times, the town map, the windows (through the shop's and the online
-// layer's services where those are not here yet) and the device's network.
-class GamePlayerHost final : public game::NullPlayerHost {
-public:
-    explicit GamePlayerHost(Game& game) : m_game(game) {}
-    void SaveGame() override { m_game.SaveGame(); }
-    bool HasTownMap() const override { return game::CGameMap::HasInstance(); }
-    // The loading screen is up, or a connecting state locks the touches.
-    bool IsLoadingTown() const override { return m_game.loadingScreenActive || m_game.IsTouchLocked(); }
-    int GetVisitMode() const override {
-        const game::CGameMap* map = game::CGameMap::GetInstance();
-        return map != nullptr ? map->GetVisitMode() : 2;
-    }
-    std::string GetTownMapName() const override {
-        const game::CGameMap* map = game::CGameMap::GetInstance();
-        return map != nullptr ? map->GetTownFile() : std::string();
-    }
-    bool IsNetworkReachable() const override { return m_game.IsNetworkReachable(); }
-    void OpenEnergyPopup(std::int32_t energy) override {
-        game::CPopupGui::ShowEnergyPopup(m_game.session != nullptr ? *m_game.session : game::NullSession(),
-                                         energy);
-    }
-    void ShowGiftedValuePopup(const std::string& key, std::int32_t amount, bool rubies,
-                              std::function<void()> onConfirm) override {
-        game::GS_PopupState::PushReward(m_game, key, amount, rubies, true, std::move(onConfirm), 0);
-    }
-    void ShowBlockWarning() override { m_game.ShowBlockWarning(); }
-    void SetTutorialFinished() override { m_game.tutorialFinished = true; }
-    void ClearSessionStartFlag() override { m_game.profileLoading = false; }
-    void SetNewPlayerFlag() override { m_game.newPlayer = true; }
-    bool GetPlaySeconds(std::int64_t& seconds) const override {
-        const std::uint64_t now = NowMs();
-        std::uint64_t paused = m_game.pausedMs;
-        std::uint64_t resumed = m_game.resumedMs;
-        if (paused != 0 && resumed == 0) return false;  // a pause that has not ended
-        if (resumed > now || paused < m_game.createdMs || resumed < paused) paused = resumed = 0;
-        const std::int64_t played = static_cast<std::int64_t>(now) -
-                                    static_cast<std::int64_t>(m_game.createdMs) -
-                                    static_cast<std::int64_t>(resumed - paused);
-        seconds = std::max<std::int64_t>(played, 0) / 1000;
-        return true;
-    }
-    int GetGuidedItemId() const override { return m_game.GetGuidedItemId(); }
-    // The shell's store needs no screen class.
-    void ReportTrophy(int trophy, bool /*tablet*/) override { m_game.ReportTrophy(trophy); }
-    void SpawnMinigameGivers() override {
-        if (game::CGameMap::HasInstance()) m_game.SpawnMinigameGivers();
-    }
-
-private:
-    Game& m_game;
-};
-
-// What the town map and its elements ask of the game object: its save, the
-// tutorial message of the current step, their tracking events with the
-// player's level value, the device class, and whether a tool or popup was
-// pushed over the current map state (its push flag).
-class GameMapHost final : public game::IMapHost {
-public:
-    GameMapHost(Game& game, std::function<game::ITrackingServices&()> tracking)
-        : m_game(game), m_tracking(std::move(tracking)) {}
-    void SaveGame() override { m_game.SaveGame(); }
-    // In the windows of the session the states answer to.
-    void ShowTutorialForCurrentLevel() override {
-        if (m_game.stateMachine != nullptr)
-            game::ShowTutorialForCurrentLevel(m_game.stateMachine->GetSession());
-    }
-    void TrackEvent(int eventId, int value1, int value2) override {
-        m_tracking().SendEvent(eventId, {value1, value2, game::GetTrackingLevelValue()});
-    }
-    void TrackEventValues(int eventId, const std::vector<int>& values) override {
-        std::vector<std::int64_t> sent(values.begin(), values.end());
-        sent.push_back(game::GetTrackingLevelValue());
-        m_tracking().SendEvent(eventId, sent);
-    }
-    bool IsTablet() const override { return m_game.IsTablet(); }
-    bool IsLargeScreen() const override { return m_game.isLargeScreen; }
-    bool IsHighRes() const override { return m_game.isHighRes; }
-    bool IsPopupStateCurrent() const override {
-        const game::GameStateMachine* machine = m_game.stateMachine.get();
-        const auto* state = machine != nullptr
-                                ? dynamic_cast<const game::CompositeGameState*>(machine->GetCurrentState())
-                                : nullptr;
-        return state != nullptr && state->GetPushFlag() != 0;
-    }
-    // Into the menu of the town state's HUD.
-    bool AddTownMenuEntry(const game::TownMenuEntry& entry) override {
-        game::GS_Shire* town = game::FindTownState(m_game.GetStateMachine());
-        game::ITownHudWindow* hud = town != nullptr ? town->GetHud() : nullptr;
-        return hud != nullptr && hud->AddMenuEntry(entry);
-    }
-
-private:
-    Game& m_game;
-    std::function<game::ITrackingServices&()> m_tracking;
-};
-
-// The town state's exploration host, whose outcome events go to the game's
-// tracking with every value and the player's level value.
-class GameExplorationHost final : public game::TownExplorationHost {
-public:
-    GameExplorationHost(Game& game, std::function<game::ITrackingServices&()> tracking)
-        : TownExplorationHost(game), m_tracking(std::move(tracking)) {}
-    void TrackEvent(int eventId, const std::vector<int>& values) override {
-        std::vector<std::int64_t> sent(values.begin(), values.end());
-        sent.push_back(game::GetTrackingLevelValue());
-        m_tracking().SendEvent(eventId, sent);
-    }
-
-private:
-    std::function<game::ITrackingServices&()> m_tracking;
-};
-
-// The profile's pointcuts go where the game's own go.
-class ClientPointcuts final : public zephra::ICrmPointcuts {
-public:
-    explicit ClientPointcuts(zephra::IOnlineClient& client) : m_client(client) {}
-    void TriggerPointcut(const std::string& name, const std::string& data) override {
-        m_client.TriggerPointcut(name, data);
-    }
-
-private:
-    zephra::IOnlineClient& m_client;
-};
-
-// The resource folders of the data, in the order the stream manager asks them.
-const struct {
-    const char* folder;
-    const char* pattern;
-} kResourceFolders[] = {
-    {"shaders", "*.*"}, {"entities", "*.*"},    {"sprites", "*"},     {"fonts", "*"},
-    {"config", "xml"},  {"tilemaps", "*.*"},    {"terrain", "*.*"},   {"models", "kesto"},
-    {"anims", "anim"},  {"collisions", "coll"}, {"text", "*.*"},      {"music", "*"},
-    {"sounds", "*"},    {"pet_photos", "*.*"},  {"levels", "btamsa"}, {"textures_ios", "*.*"},
-};
-
-// Device language codes, in the order they are compared, and their indices.
-const struct {
-    const char* code;
-    int language;
-} kDeviceLanguages[] = {{"en", 0}, {"fr", 1}, {"de", 4}, {"es", 2},      {"it", 3},
-                        {"pt", 5}, {"ja", 6}, {"ko", 7}, {"zh-Hans", 8}, {"ru", 9}};
-
-tamsa::Record IntRecord(std::int32_t value) {
-    tamsa::Record record(tamsa::Record::TYPE_INT);
-    record.SetInt(value);
-    return record;
-}
-
-tamsa::Record FloatRecord(float value) {
-    tamsa::Record record(tamsa::Record::TYPE_FLOAT);
-    record.SetFloat(value);
-    return record;
-}
-
-constexpr const char* kSparks = "PS010 SparksBkg";
-constexpr const char* kGameplaySession = "gameplay_session";
-// The sound manager's music group.
-constexpr std::uint32_t kMusicGroupMask = 1;
-// The social network the update step retries while it is not supported.
-constexpr int kRetriedNetwork = 6;
-// A sample town visited after the intro story.
-constexpr int kTrackingEventSampleTownVisit = 13051;
-constexpr std::int64_t kSampleTownVisitValue = 55635;
-
-// The launch value of a notification kind; 0 for a kind tracking does not
-// report (1, 3 and every kind outside 0-7).
-std::int64_t NotificationTrackingValue(int kind) {
-    return kind >= 0 && kind <= 7 ? game::GetLaunchTrackingValue(kind) : 0;
-}
-
-}  // namespace
-
 Game::Game()
     : settings(kesto::System::GetUserFolder("gamesettings")),
       m_ownOnline(std::make_unique<OwnLocalNotifications>(m_clock)),
@@ -1239,23 +652,6 @@ Game::Game()
     lastFrameMs = now - kStepMs;
     createdMs = now;
 }
-
-namespace {
-
-// A singleton the data load makes and a reload throws away.
-template <class T>
-constexpr Game::Part DataSingleton(const char* name) {
-    return {name, Game::Part::kDataLoad, Game::Part::kData, [](Game&) { T::CreateInstance(); },
-            [](Game&) { T::DestroyInstance(); }};
-}
-
-// A singleton a state makes; the game deletes it with the rest.
-template <class T>
-constexpr Game::Part StateSingleton(const char* name, Game::Part::Life life) {
-    return {name, Game::Part::kStates, life, nullptr, [](Game&) { T::DestroyInstance(); }};
-}
-
-}  // namespace
 
 const std::vector<Game::Part>& Game::GetParts() {
     using P = Part;
@@ -1775,14 +1171,6 @@ void Game::MakeOwnAnswers() {
     m_own.petCamera = std::make_unique<GamePetCamera>(m_services);
 }
 
-namespace {
-
-std::string PendingPopupsPath() {
-    return kesto::System::GetUserFolder(game::save::kPendingPopupsFile).c_str();
-}
-
-}  // namespace
-
 void Game::ConnectPendingPopups() {
     CPendingPopupsManager* popups = CPendingPopupsManager::GetInstance();
     if (popups == nullptr) return;
@@ -2182,22 +1570,6 @@ void Game::UnloadCommonParticles() {
     ps::ParticleMgr::DestroyInstance();
 }
 
-namespace {
-
-// Read through the file, not into memory first: a damaged one may be of any
-// size. False for one that is not a file or does not decode.
-bool LoadSessionFile(game::common::SessionTrackingMgr& tracker, const std::string& path, std::uint32_t now) {
-    kesto::stream::FileStream file;
-    if (kesto::stream::IsDirectory(path) != 0 || !file.Open(path, kesto::stream::FileStream::kRead))
-        return false;
-    kesto::stream::ByteReader reader(file);
-    const bool loaded = tracker.Load(reader, now);
-    file.Close();
-    return loaded;
-}
-
-}  // namespace
-
 void Game::LoadSessions() {
     game::common::SessionTrackingMgr* tracker = game::common::SessionTrackingMgr::GetInstance();
     if (tracker == nullptr) tracker = new game::common::SessionTrackingMgr(GameSeconds());
@@ -2225,18 +1597,6 @@ void Game::StartGameplaySession() {
     gameplaySession->Start();
     lastGameTime = GameSeconds();
 }
-
-namespace {
-
-bool HoldsASetting(const tamsa::RecordDB& settings) {
-    for (const char* key : {"LaunchedFirstTime", "MusicVolume", "SoundVolume", "Language",
-                            "WasIntroStoryFinished", "LoadableMaxUpdates", "LoadableMaxMillis"}) {
-        if (settings.Has(key)) return true;
-    }
-    return false;
-}
-
-}  // namespace
 
 void Game::LoadSettings() {
     // A save set whose writer was killed while renaming is completed before
