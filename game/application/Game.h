@@ -6,7 +6,8 @@
 // most three per frame) and renders the top state; Pause saves. It is its
 // session's game host (gameHost). What the game calls in
 // subsystems that do not exist yet goes through the small service interfaces
-// of their folders, null until they come.
+// of their folders, null until they come. Its functions are in the Game*.cpp
+// files named for what they serve, its answers to the session in answers/.
 
 #include <array>
 #include <cstdint>

@@ -1,7 +1,6 @@
-// Game: the bodies of its own answers as the session's gameHost, townHost
-// and the hosts the answers in answers/ reach it through (the others are
-// inline in Game.h): the town's launch report, the shell's hooks, the
-// quest strip.
+// Game: the bodies of its answers as the session's gameHost and townHost
+// (the one-line answers are inline in Game.h) and of what its answers in
+// answers/ call on it: the launch report, the shell's hooks, the quest strip.
 
 #include <cstdint>
 #include <cstdlib>
