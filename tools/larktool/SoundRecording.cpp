@@ -40,15 +40,6 @@ bool ReadNumber(const Json::Value& obj, const char* key, double low, double high
     return true;
 }
 
-bool ReadFlag(const Json::Value& obj, const char* key, bool& out, const std::string& path,
-              std::string& error) {
-    const Json::Value& v = obj[key];
-    if (v.isNull()) return true;
-    if (!v.isBool()) return Fail(error, Member(path, key), "expected true or false");
-    out = v.asBool();
-    return true;
-}
-
 std::string Lower(std::string text) {
     for (char& c : text) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
     return text;
@@ -276,7 +267,7 @@ bool ReadSoundRecordingTable(const Json::Value& json, SoundRecordingTable& table
             !ReadNumber(s, "fadeIn", 0, 10, entry.fadeIn, path, error) ||
             !ReadNumber(s, "fadeOut", 0, 10, entry.fadeOut, path, error) ||
             !ReadNumber(s, "crossfade", 0.001, 10, entry.crossfade, path, error) ||
-            !ReadFlag(s, "loop", entry.loop, path, error) || !ReadFlag(s, "music", entry.music, path, error))
+            !ReadBool(s, "loop", entry.loop, path, error) || !ReadBool(s, "music", entry.music, path, error))
             return false;
         if (entry.music && !entry.loop && !s.isMember("length"))
             return Fail(error, path, "a piece of music that does not loop needs its length");
@@ -563,6 +554,11 @@ double Decibels(double v) {
     return v > 0.0 ? 20.0 * std::log10(v) : -HUGE_VAL;
 }
 
+int SoundUsage() {
+    std::fprintf(stderr, "usage: larktool sound\n%s\n", kSoundUsage);
+    return 2;
+}
+
 bool LoadTable(const std::string& path, SoundRecordingTable& table, std::string& error) {
     Json::Value json;
     return ReadJsonFile(path, json, error) && ReadSoundRecordingTable(json, table, error);
@@ -572,10 +568,7 @@ bool LoadTable(const std::string& path, SoundRecordingTable& table, std::string&
 
 int RunSoundRecord(const std::vector<std::string>& args) {
     // record TABLE NAME OUT...
-    if (args.size() < 4) {
-        std::fprintf(stderr, "usage: larktool sound\n%s\n", kSoundUsage);
-        return 2;
-    }
+    if (args.size() < 4) return SoundUsage();
     SoundRecordingTable table;
     std::string error;
     if (!LoadTable(args[1], table, error)) return Fail(args[1] + ": " + error);
@@ -613,10 +606,7 @@ int RunSoundRecord(const std::vector<std::string>& args) {
 
 int RunSoundPlan(const std::vector<std::string>& args) {
     // plan SOUNDS_DIR MUSIC_DIR TABLES_DIR [TABLE]
-    if (args.size() != 4 && args.size() != 5) {
-        std::fprintf(stderr, "usage: larktool sound\n%s\n", kSoundUsage);
-        return 2;
-    }
+    if (args.size() != 4 && args.size() != 5) return SoundUsage();
     SoundRecordingTable table;
     std::string error;
     if (args.size() == 5 && !LoadTable(args[4], table, error)) return Fail(args[4] + ": " + error);
@@ -634,10 +624,7 @@ int RunSoundPlan(const std::vector<std::string>& args) {
 
 int RunSoundFind(const std::vector<std::string>& args) {
     // find MIX.wav SOUND...
-    if (args.size() < 3) {
-        std::fprintf(stderr, "usage: larktool sound\n%s\n", kSoundUsage);
-        return 2;
-    }
+    if (args.size() < 3) return SoundUsage();
     SoundPcm mix;
     std::string error;
     if (!DecodeSoundFile(args[1], mix, error)) return Fail(error);
