@@ -3,6 +3,8 @@
 # Idempotent: packages already present are skipped without touching apt.
 # --play-art also installs the free games' art packages the play set is
 # drawn from (data/art/playart.json, data/ART.md); the tests do not use them.
+# The packages of the play set's sounds are installed always: the tests
+# convert a recording of each.
 set -euo pipefail
 
 PACKAGES=(
@@ -28,6 +30,11 @@ PACKAGES=(
   clang libclang-rt-14-dev
   # encoders of the audio tests' generated tones (Ogg Vorbis, Musepack)
   vorbis-tools musepack-tools
+  # the play set's sounds (data/art/playsound.json): sox reads and resamples
+  # the recordings, libebur128 measures their loudness; the packages they are
+  # cut from, installed for the tests too, which convert one of each
+  sox libsox-fmt-base libebur128-dev
+  sound-theme-freedesktop lincity-ng-data freeciv-data tuxpaint-stamps-default hex-a-hop-data frozen-bubble-data
 )
 
 if [ "${1:-}" = "--play-art" ]; then

@@ -35,6 +35,15 @@ std::string Member(const std::string& path, const char* key) {
     return path.empty() ? std::string(key) : path + "." + key;
 }
 
+bool ReadBool(const Json::Value& obj, const char* key, bool& out, const std::string& path,
+              std::string& error) {
+    const Json::Value& v = obj[key];
+    if (v.isNull()) return true;
+    if (!v.isBool()) return Fail(error, Member(path, key), "expected true or false");
+    out = v.asBool();
+    return true;
+}
+
 bool IntIn(const Json::Value& v, std::int64_t low, std::int64_t high) {
     return v.isInt64() && v.asInt64() >= low && v.asInt64() <= high;
 }

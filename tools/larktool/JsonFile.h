@@ -55,6 +55,10 @@ std::string Member(const std::string& path, const char* key);
 // library aborts when a larger number is asked for as one.
 bool IntIn(const Json::Value& v, std::int64_t low, std::int64_t high);
 
+// A true-or-false member; a missing one keeps `out`.
+bool ReadBool(const Json::Value& obj, const char* key, bool& out, const std::string& path,
+              std::string& error);
+
 // An integer member within [low, high]; a missing one keeps `out` unless required.
 template <class T>
 bool ReadInt(const Json::Value& obj, const char* key, std::int64_t low, std::int64_t high, T& out,

@@ -108,15 +108,6 @@ bool ReadInts(const Json::Value& obj, const char* key, int64_t high, std::vector
     return true;
 }
 
-bool ReadBool(const Json::Value& obj, const char* key, bool& out, const std::string& path,
-              std::string& error) {
-    const Json::Value& v = obj[key];
-    if (v.isNull()) return true;
-    if (!v.isBool()) return Fail(error, Member(path, key), "expected true or false");
-    out = v.asBool();
-    return true;
-}
-
 bool ReadText(const Json::Value& v, std::string& out, const std::string& path, std::string& error) {
     if (!v.isString()) return Fail(error, path, "expected a string");
     out = v.asString();

@@ -10,13 +10,18 @@
 
 #include "master_libs/Kesto/stream/ByteWriter.h"
 #include "tools/larktool/JsonFile.h"
+#include "tools/larktool/SoundRecording.h"
 #include "tools/larktool/VerbUtil.h"
 
 extern char** environ;
 
 namespace larktool {
 
-const char* const kSoundUsage = "    build SPEC.json OUT.{wav,mpc,ogg}   a sound effect from tones and noise";
+const char* const kSoundUsage =
+    "    build SPEC.json OUT.{wav,mpc,ogg}       a sound effect from tones and noise\n"
+    "    record TABLE.json NAME OUT.{wav,mpc,ogg}...  a sound from its recording (the play set)\n"
+    "    plan SOUNDS MUSIC TABLES [TABLE.json]   how many sounds are recordings and placeholders\n"
+    "    find MIX.wav SOUND...                   a mix's peak and loudness, and where each sound is in it";
 
 namespace {
 
@@ -34,7 +39,12 @@ bool ReadSeconds(const Json::Value& part, const char* key, const std::string& pa
     return true;
 }
 
-// Runs `argv` (no shell) and waits; true when it exits 0.
+bool EndsWith(const std::string& text, const std::string& end) {
+    return text.size() >= end.size() && text.compare(text.size() - end.size(), end.size(), end) == 0;
+}
+
+}  // namespace
+
 bool RunProgram(const std::vector<std::string>& args) {
     std::vector<char*> argv;
     for (const std::string& a : args) argv.push_back(const_cast<char*>(a.c_str()));
@@ -45,12 +55,6 @@ bool RunProgram(const std::vector<std::string>& args) {
     if (waitpid(pid, &status, 0) != pid) return false;
     return WIFEXITED(status) && WEXITSTATUS(status) == 0;
 }
-
-bool EndsWith(const std::string& text, const std::string& end) {
-    return text.size() >= end.size() && text.compare(text.size() - end.size(), end.size(), end) == 0;
-}
-
-}  // namespace
 
 bool SynthesizeSound(const Json::Value& json, std::vector<int16_t>& samples, int& sampleRate,
                      std::string& error) {
@@ -124,7 +128,7 @@ bool SynthesizeSound(const Json::Value& json, std::vector<int16_t>& samples, int
     return true;
 }
 
-std::vector<uint8_t> WaveFile(const std::vector<int16_t>& samples, int sampleRate) {
+std::vector<uint8_t> WaveFile(const std::vector<int16_t>& samples, int sampleRate, int channels) {
     std::vector<uint8_t> out;
     kesto::stream::ByteWriter writer(out);
     const uint32_t dataBytes = static_cast<uint32_t>(samples.size() * 2);
@@ -133,10 +137,10 @@ std::vector<uint8_t> WaveFile(const std::vector<int16_t>& samples, int sampleRat
     writer.Bytes("WAVEfmt ", 8);
     writer.U32(16);
     writer.U16(1);  // PCM
-    writer.U16(1);  // mono
+    writer.U16(static_cast<uint16_t>(channels));
     writer.U32(static_cast<uint32_t>(sampleRate));
-    writer.U32(static_cast<uint32_t>(sampleRate) * 2);
-    writer.U16(2);
+    writer.U32(static_cast<uint32_t>(sampleRate) * 2 * static_cast<uint32_t>(channels));
+    writer.U16(static_cast<uint16_t>(2 * channels));
     writer.U16(16);
     writer.Bytes("data", 4);
     writer.U32(dataBytes);
@@ -144,7 +148,34 @@ std::vector<uint8_t> WaveFile(const std::vector<int16_t>& samples, int sampleRat
     return out;
 }
 
+bool WriteSound(const std::vector<int16_t>& samples, int sampleRate, int channels, const std::string& out,
+                std::string& error) {
+    const std::vector<uint8_t> wave = WaveFile(samples, sampleRate, channels);
+    if (EndsWith(out, ".wav")) {
+        if (WriteFileBytes(out, wave.data(), wave.size())) return true;
+        error = "cannot write " + out;
+        return false;
+    }
+    std::vector<std::string> encoder;
+    const std::string temp = out + ".wav";
+    if (EndsWith(out, ".mpc")) {
+        encoder = {"mpcenc", "--silent", "--overwrite", "--standard", temp, out};
+    } else if (EndsWith(out, ".ogg")) {
+        encoder = {"oggenc", "--quiet", "-q", "5", "-o", out, temp};
+    } else {
+        error = out + ": expected a .wav, .mpc or .ogg name";
+        return false;
+    }
+    const bool ok = WriteFileBytes(temp, wave.data(), wave.size()) && RunProgram(encoder);
+    std::remove(temp.c_str());
+    if (!ok) error = encoder[0] + " failed for " + out;
+    return ok;
+}
+
 int RunSound(const std::vector<std::string>& args) {
+    if (!args.empty() && args[0] == "record") return RunSoundRecord(args);
+    if (!args.empty() && args[0] == "plan") return RunSoundPlan(args);
+    if (!args.empty() && args[0] == "find") return RunSoundFind(args);
     if (args.size() != 3 || args[0] != "build") {
         std::fprintf(stderr, "usage: larktool sound\n%s\n", kSoundUsage);
         return 2;
@@ -158,26 +189,8 @@ int RunSound(const std::vector<std::string>& args) {
         std::fprintf(stderr, "larktool sound: %s: %s\n", args[1].c_str(), OneLine(error).c_str());
         return 1;
     }
-    const std::vector<uint8_t> wave = WaveFile(samples, rate);
-    if (EndsWith(out, ".wav")) {
-        if (WriteFileBytes(out, wave.data(), wave.size())) return 0;
-        std::fprintf(stderr, "larktool sound: cannot write %s\n", out.c_str());
-        return 1;
-    }
-    std::vector<std::string> encoder;
-    const std::string temp = out + ".wav";
-    if (EndsWith(out, ".mpc")) {
-        encoder = {"mpcenc", "--silent", "--overwrite", "--standard", temp, out};
-    } else if (EndsWith(out, ".ogg")) {
-        encoder = {"oggenc", "--quiet", "-q", "5", "-o", out, temp};
-    } else {
-        std::fprintf(stderr, "larktool sound: %s: expected a .wav, .mpc or .ogg name\n", out.c_str());
-        return 1;
-    }
-    const bool ok = WriteFileBytes(temp, wave.data(), wave.size()) && RunProgram(encoder);
-    std::remove(temp.c_str());
-    if (!ok) {
-        std::fprintf(stderr, "larktool sound: %s failed for %s\n", encoder[0].c_str(), out.c_str());
+    if (!WriteSound(samples, rate, 1, out, error)) {
+        std::fprintf(stderr, "larktool sound: %s\n", OneLine(error).c_str());
         return 1;
     }
     return 0;

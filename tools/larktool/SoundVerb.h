@@ -13,6 +13,9 @@
 // from the given seed); its envelope rises linearly over "attack" seconds
 // and falls over the last "release" seconds. The mix is clipped to full
 // scale. The output is mono.
+//
+// "larktool sound record", "plan" and "find" make and check the play set's
+// recorded sounds (tools/larktool/SoundRecording.h).
 
 #include <json/value.h>
 
@@ -25,8 +28,14 @@ namespace larktool {
 // The 16-bit samples a description gives; false with a message in `error`.
 bool SynthesizeSound(const Json::Value& json, std::vector<int16_t>& samples, int& sampleRate,
                      std::string& error);
-// A mono 16-bit PCM WAVE file of the samples.
-std::vector<uint8_t> WaveFile(const std::vector<int16_t>& samples, int sampleRate);
+// A 16-bit PCM WAVE file of the (interleaved) samples.
+std::vector<uint8_t> WaveFile(const std::vector<int16_t>& samples, int sampleRate, int channels = 1);
+// The samples written in the format `out`'s name gives: ".wav" directly,
+// ".mpc" and ".ogg" through Debian's encoders; false with a message in `error`.
+bool WriteSound(const std::vector<int16_t>& samples, int sampleRate, int channels, const std::string& out,
+                std::string& error);
+// Runs `args` (no shell) and waits; true when it exits 0.
+bool RunProgram(const std::vector<std::string>& args);
 
 int RunSound(const std::vector<std::string>& args);
 extern const char* const kSoundUsage;
