@@ -32,9 +32,11 @@ public:
     // The image of that name stretched over the rectangle; nothing when there is none.
     virtual void DrawImage(const Rect& rect, const std::string& name, float alpha) = 0;
     // Keeps the picture the screen holds now (the game's last frame); draws
-    // it over the whole screen (nothing when none was kept).
+    // it over the whole screen (nothing when none was kept); lets it go (the
+    // graphics context still current).
     virtual void KeepFrame() = 0;
     virtual void DrawKeptFrame() = 0;
+    virtual void ForgetKeptFrame() = 0;
 };
 
 // The card of one web view (nothing when it is hidden).

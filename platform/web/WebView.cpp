@@ -67,8 +67,11 @@ void WebView::Navigate(const WebRequest& request, NavigationType type) {
     WebRequest resolved = request;
     if (!m_page.base.empty()) resolved.url = ResolveUrl(m_page.base, request.url);
     bool gone = false;
+    const unsigned started = m_started;
     if (!Ask(resolved.url, type, gone)) {
-        if (!gone) EndLoad(WebError::kInterrupted);
+        // The load under way ends, unless the delegate began another instead
+        // (a tapped link loaded again as a plain request).
+        if (!gone && m_started == started) EndLoad(WebError::kInterrupted);
         return;
     }
     Begin(resolved);
@@ -81,17 +84,20 @@ void WebView::Load(const WebRequest& request) {
 void WebView::LoadHtml(const std::string& html, const std::string& baseUrl) {
     const std::string url = baseUrl.empty() ? std::string("about:blank") : baseUrl;
     bool gone = false;
+    const unsigned started = m_started;
     if (!Ask(url, NavigationType::kOther, gone)) {
-        if (!gone) EndLoad(WebError::kInterrupted);
+        if (!gone && m_started == started) EndLoad(WebError::kInterrupted);
         return;
     }
     EndLoad(WebError::kCancelled);
+    ++m_started;
     m_html = html;
     m_wasHtml = true;
     BeginLocal(html, url);
 }
 
 void WebView::Begin(const WebRequest& request) {
+    ++m_started;
     EndLoad(WebError::kCancelled);
     m_wasHtml = false;
     m_request = request;
@@ -221,10 +227,12 @@ void WebView::DidReceiveData(LoadHandle load, const std::string& bytes) {
 bool WebView::WillFollowRedirect(LoadHandle load, const std::string& next) {
     if (load != m_load) return false;
     bool gone = false;
+    const unsigned started = m_started;
     if (!Ask(next, NavigationType::kOther, gone)) {
-        if (!gone) EndLoad(WebError::kInterrupted);
+        if (!gone && m_started == started) EndLoad(WebError::kInterrupted);
         return false;
     }
+    if (m_started != started) return false;  // the delegate loaded something else
     m_loadUrl = next;
     return true;
 }

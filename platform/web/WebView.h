@@ -142,6 +142,7 @@ private:
     std::string m_html;    // the last text loaded, when that was the last load
     bool m_wasHtml = false;
     unsigned m_generation = 0;  // of the load under way: work queued for an older one is dropped
+    unsigned m_started = 0;     // loads begun: a delegate may begin one inside ShouldStartLoad
     std::string m_loadUrl;      // the address of the hop under way
     int m_loadStatus = 0;
     std::string m_received;

@@ -117,33 +117,48 @@ void GameOverlayPainter::DrawText(const platform::Rect& rect, const std::string&
                                   platform::Colour colour, platform::TextStyle style) {
     if (!m_began || utf8.empty()) return;
     const int language = m_language ? m_language() : 0;
-    std::string font = m_text.GetFontName(style == platform::TextStyle::kTitle ? 1 : 0, language);
-    if (!m_text.HasFont(font)) font = m_text.GetFontName(0, language);
-    if (!m_text.HasFont(font)) return;
     const platform::Rect p = ToPixels(rect);
-    TextLines lines;
-    if (!m_text.WrapText(utf8, p.width, lines, font, false) || lines.lines.empty()) return;
-    // Only the lines that fit the rectangle's height.
-    const float lineHeight = lines.height / static_cast<float>(lines.lines.size());
-    const std::size_t fit =
-        lineHeight > 0.0f
-            ? static_cast<std::size_t>(std::max(0.0f, std::floor(p.height / lineHeight + 0.01f)))
-            : 0;
-    if (fit == 0) return;
-    if (lines.lines.size() > fit) {
-        lines.lines.resize(fit);
-        lines.height = lineHeight * static_cast<float>(fit);
+    // Titles in slot 1's font, the rest in slot 0's; a font whose line is
+    // taller than the rectangle draws smaller, down to two fifths.
+    const int slots[2] = {style == platform::TextStyle::kTitle ? 1 : 0, 0};
+    for (const int slot : slots) {
+        const std::string font = m_text.GetFontName(slot, language);
+        if (!m_text.HasFont(font)) continue;
+        // Measured at the font's own scale, whatever an earlier drawing left.
+        const float ownScale = m_text.GetSizeFactor(font);
+        m_text.SetFontScale(font, ownScale);
+        TextLines lines;
+        if (!m_text.WrapText(utf8, p.width, lines, font, false) || lines.lines.empty()) continue;
+        float lineHeight = lines.height / static_cast<float>(lines.lines.size());
+        float size = 1.0f;
+        if (lineHeight > p.height && lineHeight > 0.0f) {
+            size = p.height / lineHeight;
+            if (size < 0.4f) continue;
+            if (!m_text.WrapText(utf8, p.width / size, lines, font, false) || lines.lines.empty()) continue;
+            lineHeight = lines.height / static_cast<float>(lines.lines.size()) * size;
+        }
+        // Only the lines that fit the rectangle's height.
+        const std::size_t fit =
+            lineHeight > 0.0f ? static_cast<std::size_t>(std::floor(p.height / lineHeight + 0.01f)) : 0;
+        if (fit == 0) continue;
+        if (lines.lines.size() > fit) {
+            lines.lines.resize(fit);
+            lines.height = lineHeight / size * static_cast<float>(fit);
+        }
+        // What was filled before shows under the text.
+        m_painter->Flush();
+        TextDraw draw;
+        draw.x = p.x;
+        draw.y = p.y;
+        draw.colour = Argb(colour);
+        draw.size = size;
+        draw.maxHeight = p.height;
+        m_text.DrawWrappedText(font, lines, draw);
+        m_text.ResetFontColour(font);
+        kesto::Pellis::Sprite::FlushBatch();
+        m_text.SetFontScale(font, ownScale);
+        return;
     }
-    // What was filled before shows under the text.
-    m_painter->Flush();
-    TextDraw draw;
-    draw.x = p.x;
-    draw.y = p.y;
-    draw.colour = Argb(colour);
-    draw.maxHeight = p.height;
-    m_text.DrawWrappedText(font, lines, draw);
-    m_text.ResetFontColour(font);
-    kesto::Pellis::Sprite::FlushBatch();
 }
 
 void GameOverlayPainter::DrawTextured(void* texture, const platform::Rect& p, float alpha, float top,
@@ -204,6 +219,10 @@ void GameOverlayPainter::KeepFrame() {
         made->stream.get(), kesto::stream::StreamManager::GetMainGroup(), name, image, false);
     if (made->texture != nullptr) made->texture->Grab();
     m_kept = std::move(made);
+}
+
+void GameOverlayPainter::ForgetKeptFrame() {
+    m_kept.reset();
 }
 
 void GameOverlayPainter::DrawKeptFrame() {

@@ -39,6 +39,7 @@ public:
     void DrawImage(const platform::Rect& rect, const std::string& name, float alpha) override;
     void KeepFrame() override;
     void DrawKeptFrame() override;
+    void ForgetKeptFrame() override;
 
     bool HasKeptFrame() const;
 

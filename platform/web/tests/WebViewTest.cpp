@@ -308,6 +308,31 @@ TEST_F(WebViewTest, AnErrorStatusFinishesAndAddressesRefusedOutright) {
     EXPECT_EQ(Paths(), (std::vector<std::string>{"GET /gone"}));
 }
 
+TEST_F(WebViewTest, ATappedLinkLoadedAgainAsAPlainRequestIsNotInterrupted) {
+    // As the promotion screens do: a tapped link is refused and loaded again as a plain request.
+    class Reissuer : public Recorder {
+    public:
+        bool ShouldStartLoad(WebView& view, const std::string& url, NavigationType type) override {
+            if (type != NavigationType::kLinkClicked) return Recorder::ShouldStartLoad(view, url, type);
+            log.push_back("should link " + Path(url));
+            view.LoadUrl(url);
+            return false;
+        }
+    } reissuer;
+    reissuer.server = &server;
+    view->SetDelegate(&reissuer);
+    Page("/a", "<title>A</title><a href='/b'>B</a>");
+    Page("/b", "<title>B</title>");
+    view->LoadUrl(Url("/a"));
+    ASSERT_TRUE(PumpUntil([this] { stack.Pump(); }, [&reissuer] { return reissuer.ended >= 1; }));
+    ASSERT_TRUE(view->TapLink("B"));
+    ASSERT_TRUE(PumpUntil([this] { stack.Pump(); }, [&reissuer] { return reissuer.ended >= 2; }));
+    EXPECT_EQ(reissuer.log,
+              (std::vector<std::string>{"should other /a", "start", "finish 200 A", "should link /b",
+                                        "should other /b", "start", "finish 200 B"}));
+    EXPECT_EQ(Paths(), (std::vector<std::string>{"GET /a", "GET /b"}));
+}
+
 TEST_F(WebViewTest, TheStackPumpsAndSurvivesAViewDestroyedFromItsDelegate) {
     class Closer : public WebViewDelegate {
     public:
@@ -345,6 +370,7 @@ public:
     void DrawImage(const Rect&, const std::string& name, float) override { log.push_back("image " + name); }
     void KeepFrame() override {}
     void DrawKeptFrame() override {}
+    void ForgetKeptFrame() override {}
     static std::string Box(const Rect& r) {
         return std::to_string(static_cast<int>(r.x)) + "," + std::to_string(static_cast<int>(r.y)) + " " +
                std::to_string(static_cast<int>(r.width)) + "x" + std::to_string(static_cast<int>(r.height));

@@ -116,6 +116,8 @@ TEST_F(OverlayPaintingTest, APageCardOverTheKeptGameFrame) {
 
     // The overlay's own frame holds no green but under the backdrop.
     EXPECT_FALSE(Near(At(80, 60), Pixel{0, 255, 0, 255}));
+    painter.ForgetKeptFrame();
+    EXPECT_FALSE(painter.HasKeptFrame());
 }
 
 TEST_F(OverlayPaintingTest, NamedImagesAndRectanglesInPoints) {
