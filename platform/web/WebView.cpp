@@ -176,13 +176,14 @@ bool WebView::SubmitForm(const std::vector<std::pair<std::string, std::string>>&
     if (form >= m_page.forms.size()) return false;
     const PageForm& chosen = m_page.forms[form];
     std::vector<FormField> fields = chosen.fields;
-    for (const auto& [name, value] : values) {
-        const auto same = std::find_if(fields.begin(), fields.end(),
-                                       [&name](const FormField& field) { return field.name == name; });
+    for (const auto& given : values) {
+        const auto same = std::find_if(fields.begin(), fields.end(), [&given](const FormField& field) {
+            return field.name == given.first;
+        });
         if (same != fields.end()) {
-            same->value = value;
+            same->value = given.second;
         } else {
-            fields.push_back(FormField{name, value, "text"});
+            fields.push_back(FormField{given.first, given.second, "text"});
         }
     }
     WebRequest request;
