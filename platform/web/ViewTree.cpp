@@ -68,6 +68,13 @@ Rect Around(const Point* points, int count) {
 
 }  // namespace
 
+Rect ViewTree::AroundBounds(const View& view, const std::function<Point(Point)>& map) {
+    const Rect& b = view.bounds;
+    const Point corners[4] = {map({b.x, b.y}), map({b.x + b.width, b.y}),
+                              map({b.x + b.width, b.y + b.height}), map({b.x, b.y + b.height})};
+    return Around(corners, 4);
+}
+
 ViewTree::View* ViewTree::Find(ViewId view) {
     const auto it = m_views.find(view);
     return it == m_views.end() ? nullptr : &it->second;
@@ -151,12 +158,7 @@ Point ViewTree::ToParent(const View& view, Point local) {
 
 Rect ViewTree::Frame(ViewId view) const {
     const View* found = Find(view);
-    if (found == nullptr) return Rect();
-    const Rect& b = found->bounds;
-    const Point corners[4] = {ToParent(*found, {b.x, b.y}), ToParent(*found, {b.x + b.width, b.y}),
-                              ToParent(*found, {b.x + b.width, b.y + b.height}),
-                              ToParent(*found, {b.x, b.y + b.height})};
-    return Around(corners, 4);
+    return found != nullptr ? AroundBounds(*found, [found](Point p) { return ToParent(*found, p); }) : Rect();
 }
 
 void ViewTree::SetFrame(ViewId view, const Rect& frame) {
@@ -262,12 +264,8 @@ Point ViewTree::ToScreen(ViewId view, Point local) const {
 
 Rect ViewTree::ScreenRect(ViewId view) const {
     const View* found = Find(view);
-    if (found == nullptr) return Rect();
-    const Rect& b = found->bounds;
-    const Point corners[4] = {ToScreen(view, {b.x, b.y}), ToScreen(view, {b.x + b.width, b.y}),
-                              ToScreen(view, {b.x + b.width, b.y + b.height}),
-                              ToScreen(view, {b.x, b.y + b.height})};
-    return Around(corners, 4);
+    return found != nullptr ? AroundBounds(*found, [this, view](Point p) { return ToScreen(view, p); })
+                            : Rect();
 }
 
 bool ViewTree::IsVisible(ViewId view) const {

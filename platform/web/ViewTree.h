@@ -9,6 +9,7 @@
 // lands. Views are named by ids; 0 is none. Main thread only.
 
 #include <cstdint>
+#include <functional>
 #include <string>
 #include <unordered_map>
 #include <vector>
@@ -102,6 +103,8 @@ private:
     const View* Find(ViewId view) const;
     // A point of the view's coordinates in its parent's.
     static Point ToParent(const View& view, Point local);
+    // The rectangle around the view's bounds' corners taken through `map`.
+    static Rect AroundBounds(const View& view, const std::function<Point(Point)>& map);
 
     std::unordered_map<ViewId, View> m_views;
     ViewId m_next = 1;

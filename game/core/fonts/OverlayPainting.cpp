@@ -8,8 +8,8 @@
 
 #include "game/contracts/FontText.h"
 #include "game/core/graphics/GameDrawing.h"
+#include "game/core/graphics/PixelTexture.h"
 #include "master_libs/Kesto/System.h"
-#include "master_libs/Kesto/stream/MemLinkStream.h"
 #include "master_libs/Kesto/stream/StreamManager.h"
 #include "master_libs/Kesto/video/PvrFile.h"
 #include "master_libs/Pellis/Sprite.h"
@@ -53,28 +53,13 @@ kesto::video::Material TexturedMaterial(kesto::video::Texture* texture) {
 
 }  // namespace
 
-// The game's last frame as a texture; its pixels live as long as it does.
-struct GameOverlayPainter::Kept {
-    Kept() = default;
-    Kept(const Kept&) = delete;
-    Kept& operator=(const Kept&) = delete;
-    ~Kept() {
-        if (texture == nullptr) return;
-        texture->Drop();
-        if (texture->GetRefCount() <= 0) kesto::video::TextureLoader::GetInstance()->RemoveTexture(texture);
-    }
-    std::vector<std::uint8_t> pixels;
-    std::unique_ptr<kesto::stream::MemLinkStream> stream;
-    kesto::video::Texture* texture = nullptr;
-};
-
 GameOverlayPainter::GameOverlayPainter(IFontText& text, std::function<int()> language)
     : m_text(text), m_language(std::move(language)), m_painter(std::make_unique<kesto::video::Painter>()) {}
 
 GameOverlayPainter::~GameOverlayPainter() = default;
 
 bool GameOverlayPainter::HasKeptFrame() const {
-    return m_kept != nullptr && m_kept->texture != nullptr;
+    return m_kept != nullptr;
 }
 
 platform::Rect GameOverlayPainter::ToPixels(const platform::Rect& r) const {
@@ -206,19 +191,12 @@ void GameOverlayPainter::KeepFrame() {
         return;
     }
     static int kept = 0;
-    auto made = std::make_unique<Kept>();
-    made->pixels.resize(static_cast<std::size_t>(width) * static_cast<std::size_t>(height) * 4);
+    std::vector<std::uint8_t> pixels(static_cast<std::size_t>(width) * static_cast<std::size_t>(height) * 4);
     gl::PixelStorei(gl::PACK_ALIGNMENT, 1);
-    gl::ReadPixels(viewport.min.x, viewport.min.y, width, height, gl::RGBA, gl::UNSIGNED_BYTE,
-                   made->pixels.data());
-    const kesto::String name(("overlay-kept-frame-" + std::to_string(++kept)).c_str());
-    made->stream = std::make_unique<kesto::stream::MemLinkStream>(made->pixels, name);
-    auto* image = new kesto::video::RawImageInfo{
-        static_cast<std::uint32_t>(width), static_cast<std::uint32_t>(height), kesto::video::PVR_RGBA8888};
-    made->texture = kesto::video::TextureLoader::GetInstance()->CreateTexture(
-        made->stream.get(), kesto::stream::StreamManager::GetMainGroup(), name, image, false);
-    if (made->texture != nullptr) made->texture->Grab();
-    m_kept = std::move(made);
+    gl::ReadPixels(viewport.min.x, viewport.min.y, width, height, gl::RGBA, gl::UNSIGNED_BYTE, pixels.data());
+    m_kept = PixelTexture::Make(std::move(pixels), static_cast<std::uint32_t>(width),
+                                static_cast<std::uint32_t>(height), kesto::video::PVR_RGBA8888,
+                                "overlay-kept-frame-" + std::to_string(++kept));
 }
 
 void GameOverlayPainter::ForgetKeptFrame() {
@@ -233,7 +211,7 @@ void GameOverlayPainter::DrawKeptFrame() {
                                static_cast<float>(viewport.max.y - viewport.min.y)};
     m_painter->Flush();
     // The pixels were read bottom row first.
-    DrawTextured(m_kept->texture, whole, 1.0f, 1.0f, 0.0f);
+    DrawTextured(m_kept->Get(), whole, 1.0f, 1.0f, 0.0f);
 }
 
 }  // namespace game

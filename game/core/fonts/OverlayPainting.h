@@ -22,6 +22,7 @@ class Painter;
 namespace game {
 
 class IFontText;
+class PixelTexture;
 
 class GameOverlayPainter : public platform::OverlayPainter {
 public:
@@ -44,7 +45,6 @@ public:
     bool HasKeptFrame() const;
 
 private:
-    struct Kept;
     // A textured quad over `rect` (pixels), texture coordinates v from `top` to `bottom`.
     void DrawTextured(void* texture, const platform::Rect& pixels, float alpha, float top, float bottom);
     platform::Rect ToPixels(const platform::Rect& rect) const;
@@ -52,7 +52,7 @@ private:
     IFontText& m_text;
     std::function<int()> m_language;
     std::unique_ptr<kesto::video::Painter> m_painter;
-    std::unique_ptr<Kept> m_kept;
+    std::unique_ptr<PixelTexture> m_kept;
     float m_scaleX = 1.0f;
     float m_scaleY = 1.0f;
     bool m_began = false;
