@@ -4,6 +4,7 @@
 #include <cmath>
 #include <cstdlib>
 #include <cstring>
+#include <unordered_set>
 
 #include "platform/web/WebAddress.h"
 
@@ -458,25 +459,24 @@ struct Tag {
     std::vector<Attribute> attributes;
     bool closing = false;
 
-    const std::string* Find(const char* attribute) const {
+    const std::string* Find(std::string_view attribute) const {
         for (const Attribute& a : attributes)
             if (a.name == attribute) return &a.value;
         return nullptr;
     }
-    std::string Get(const char* attribute) const {
+    std::string Get(std::string_view attribute) const {
         const std::string* found = Find(attribute);
         return found != nullptr ? *found : std::string();
     }
 };
 
 bool IsBlock(const std::string& name) {
-    static const char* const kBlocks[] = {
+    // Looked up once per tag of the page: a set, not a walk over the names.
+    static const std::unordered_set<std::string_view> kBlocks = {
         "br", "p",          "div", "li", "ul",   "ol",      "tr",     "table",  "h1",      "h2",
         "h3", "h4",         "h5",  "h6", "form", "section", "header", "footer", "article", "nav",
         "hr", "blockquote", "pre", "dt", "dd",   "dl",      "center", "option"};
-    for (const char* block : kBlocks)
-        if (name == block) return true;
-    return false;
+    return kBlocks.count(name) != 0;
 }
 
 class PageReader {
@@ -552,7 +552,7 @@ private:
                     attribute.value = DecodeEntities(m_html.substr(start, i - start));
                 }
             }
-            if (!attribute.name.empty() && tag.Find(attribute.name.c_str()) == nullptr)
+            if (!attribute.name.empty() && tag.Find(attribute.name) == nullptr)
                 tag.attributes.push_back(std::move(attribute));
         }
         return i < n ? i + 1 : n;
