@@ -53,16 +53,19 @@ TEST(WebPageRunTest, ATestPageOverTheTownDimsItUntilClosed) {
     const std::string user = dir / "user";
     larktest::TellStory(user, kDayStart);
     const std::string script = dir / "web.txt";
+    // The frames run unpaced while the pages load over the network: each
+    // page gets a thousand refreshes (the game is paused under it, so they
+    // cost little) before its shot.
     std::ofstream(script) << "200 shot web-town\n"
                           << "201 web open " << server.servicesUrl() << "/promo/card\n"
-                          << "240 shot web-card\n"
-                          << "241 web tap Next\n"
-                          << "280 shot web-next\n"
-                          << "281 web tap Close\n"
-                          << "300 shot web-after\n";
+                          << "1200 shot web-card\n"
+                          << "1201 web tap Next\n"
+                          << "2200 shot web-next\n"
+                          << "2201 web tap Close\n"
+                          << "2260 shot web-after\n";
     const std::string shots = std::string(LARK_SHOT_DIR) + "/web-end.png";
     std::vector<std::string> args =
-        larktest::HeadlessProgram({script, user, shots, kDayStart, "310", "100", "480x320"});
+        larktest::HeadlessProgram({script, user, shots, kDayStart, "2270", "100", "480x320"});
     args.insert(args.end(), {"--server", server.servicesUrl(), "--ca-file", server.caFile()});
     std::string out;
     ASSERT_TRUE(larktest::RunToEnd(args, dir / "run.log", out)) << out;
