@@ -15,6 +15,8 @@
 #include "master_libs/Kesto/Application.h"
 #include "master_libs/Kesto/DataFolder.h"
 #include "master_libs/Kesto/System.h"
+#include "platform/web/OverlayPainter.h"
+#include "platform/web/WebServices.h"
 #include "renderer/gl/GLCalls.h"
 
 namespace app {
@@ -49,6 +51,9 @@ FrameDriver::FrameDriver(ShellPlatform& platform, ShellServices& services, Shell
 }
 
 FrameDriver::~FrameDriver() {
+    // The kept frame's texture goes while its context exists.
+    if (m_state.frameKept && m_services.overlayPainter != nullptr)
+        m_services.overlayPainter->ForgetKeptFrame();
     if (kesto::System::GetShell() == this) kesto::System::SetShell(nullptr);
     if (m_game != nullptr && kesto::System::GetApplication() == m_game.get()) {
         kesto::System::SetApplicationInfo(kesto::String(), nullptr, kesto::String());
@@ -86,10 +91,46 @@ void FrameDriver::PauseForOverlay(bool& flag) {
     if (!m_state.paused) PauseGame();
 }
 
+platform::Size FrameDriver::ScreenSize() const {
+    const float scale = m_state.scaleFactor > 0.0f ? m_state.scaleFactor : 1.0f;
+    return platform::Size{static_cast<float>(m_state.width) / scale,
+                          static_cast<float>(m_state.height) / scale};
+}
+
+void FrameDriver::DrawPausedFrame() {
+    FrameState& s = m_state;
+    platform::OverlayPainter* painter = m_services.overlayPainter;
+    if (painter == nullptr || s.mainContext == nullptr || s.game == nullptr || s.stopped) return;
+    // The game's last frame is still in the framebuffer on the first
+    // refresh of the pause (the game presents a frame when it draws the next).
+    if (!s.frameKept) painter->KeepFrame();
+    s.frameKept = true;
+    const platform::Size screen = ScreenSize();
+    painter->Begin(screen);
+    painter->DrawKeptFrame();
+    if (m_services.web != nullptr) platform::DrawWebViews(m_services.web->WebViews(), screen, *painter);
+    painter->End();
+    PresentFrame();
+}
+
+void FrameDriver::DrawOverGame() {
+    FrameState& s = m_state;
+    platform::OverlayPainter* painter = m_services.overlayPainter;
+    if (painter == nullptr || m_services.web == nullptr || s.paused || s.game == nullptr ||
+        !m_services.web->WebViews().AnyVisible())
+        return;
+    // Over the frame the game just drew, which it presents with its next.
+    const platform::Size screen = ScreenSize();
+    painter->Begin(screen);
+    platform::DrawWebViews(m_services.web->WebViews(), screen, *painter);
+    painter->End();
+}
+
 void FrameDriver::Tick() {
     FrameState& s = m_state;
     if (m_services.welcomeScreen != nullptr && m_services.welcomeScreen->IsInWelcomeScreen()) {
         PauseForOverlay(s.welcomeOverlayPaused);
+        DrawPausedFrame();
         return;
     }
     if (s.welcomeOverlayPaused) {
@@ -99,6 +140,7 @@ void FrameDriver::Tick() {
 
     if (m_services.adServer != nullptr && m_services.adServer->IsShowingFreeCash() == 1) {
         PauseForOverlay(s.adOverlayPaused);
+        DrawPausedFrame();
         return;
     }
     if (s.adOverlayPaused) {
@@ -108,12 +150,25 @@ void FrameDriver::Tick() {
 
     if (m_services.crossPromotion != nullptr && m_services.crossPromotion->IsInFreemiumIGP()) {
         PauseForOverlay(s.crossPromoOverlayPaused);
+        DrawPausedFrame();
         return;
     }
     if (s.crossPromoOverlayPaused) {
         s.crossPromoOverlayPaused = false;
         ResumeGame();
     }
+
+    if (m_services.web != nullptr && m_services.web->WebViews().AnyPausesGame()) {
+        PauseForOverlay(s.webOverlayPaused);
+        DrawPausedFrame();
+        return;
+    }
+    if (s.webOverlayPaused) {
+        s.webOverlayPaused = false;
+        ResumeGame();
+    }
+    if (s.frameKept && m_services.overlayPainter != nullptr) m_services.overlayPainter->ForgetKeptFrame();
+    s.frameKept = false;
 
     if (s.communityOverlayActive) {
         // While the community screen is up the application is neither paused nor driven.
@@ -137,6 +192,7 @@ void FrameDriver::Tick() {
     }
 
     if (!s.paused && s.game != nullptr) s.game->Frame();
+    DrawOverGame();
     if (s.game != nullptr && s.game->IsExitRequested()) s.stopped = true;
 }
 

@@ -1,6 +1,7 @@
 #pragma once
 // The frame driver: one DrawFrame per display refresh. It keeps the
-// application paused while a full-screen overlay is up, makes the graphics
+// application paused while a full-screen overlay is up (then drawing the
+// game's last frame and the overlays each refresh), makes the graphics
 // context, framebuffer, application object and engine system on the first
 // frame, and otherwise runs the application's Frame. It is also the engine's
 // door to the device (kesto::ShellHooks): presenting, the loader context and
@@ -15,6 +16,7 @@
 
 #include "app/FrameState.h"
 #include "master_libs/Kesto/ShellHooks.h"
+#include "platform/web/WebGeometry.h"
 
 namespace kesto {
 class Application;
@@ -67,6 +69,12 @@ private:
     void Tick();
     // Sets an overlay's flag and pauses the application unless it is paused already.
     void PauseForOverlay(bool& flag);
+    // While an overlay pauses the game: the game's last frame, kept, then
+    // the web views' cards, presented each refresh.
+    void DrawPausedFrame();
+    // The visible web views' cards over the frame the game just drew.
+    void DrawOverGame();
+    platform::Size ScreenSize() const;
     // The open touches of the view get a cancel while touches are dropped.
     void CancelTouchesWhileGated();
 

@@ -36,6 +36,9 @@ struct FrameState {
     bool welcomeOverlayPaused = false;
     bool adOverlayPaused = false;
     bool crossPromoOverlayPaused = false;
+    bool webOverlayPaused = false;  // a shown web view that pauses the game
+    // The game's last frame is kept under the overlays while they pause it.
+    bool frameKept = false;
     bool communityOverlayActive = false;
     bool welcomeBackShown = false;
     // The graphics set-up failed (no OpenGL ES 2.0); the reason is in setupError.

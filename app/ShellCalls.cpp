@@ -13,6 +13,8 @@
 #include "app/ShellState.h"
 #include "master_libs/Kesto/System.h"
 #include "platform/screens/ScreenHost.h"
+#include "platform/web/UrlOpener.h"
+#include "platform/web/WebServices.h"
 
 namespace app {
 
@@ -93,11 +95,18 @@ void OpenSupportPage() {
     if (services.online == nullptr) return;  // the link would be empty
     const std::string link =
         services.online->BuildSupportUrl(GetIGPCode(controller->GetShellState()), GetHashedMacAddress());
-    // The link is the online layer's: opened only when it is an allowed one.
-    if (IsAllowedServerLink(link))
-        OpenURL(link);
-    else
+    // The link is the online layer's: the opener takes only an allowed one.
+    if (!ShellOpener(services).Open(link))
         kesto::LogLine(kesto::LogLevel::kWarning, "Support link is not an allowed link; not opened");
+}
+
+platform::UrlOpener& ShellOpener(ShellServices& services) {
+    if (services.web != nullptr) return services.web->Opener();
+    static platform::UrlOpener device([](const std::string& url) {
+        OpenURL(url);
+        return true;
+    });
+    return device;
 }
 
 void PublishOpenGraphAction(const char* action, const char* objectType, const char* objectUrl) {

@@ -7,7 +7,13 @@
 #include <cstddef>
 #include <cstdint>
 
+namespace platform {
+class UrlOpener;
+}
+
 namespace app {
+
+struct ShellServices;
 
 void ShowCrossPromotion();
 void InitWelcomeScreen();
@@ -27,6 +33,9 @@ bool IsCameraViewOpen();
 void SendIGPTracking(int actionId);
 // Opens the support page's link from the online game layer, when it is an allowed link.
 void OpenSupportPage();
+// What opens outside addresses: the web services' opener, or one over the
+// device by the same rule when the program made none.
+platform::UrlOpener& ShellOpener(ShellServices& services);
 
 // Posts an open-graph action of the game to the social network; on success
 // the tracking event 51813 is added with the player's level value.

@@ -13,6 +13,7 @@
 #include "app/ShellServices.h"
 #include "app/ShellState.h"
 #include "master_libs/Kesto/core/StringUtil.h"
+#include "platform/web/UrlOpener.h"
 #include "webtools/OvWebTools.h"
 
 namespace app {
@@ -88,17 +89,7 @@ std::string BuildCrossPromoCheckLink(const std::string& host, const std::string&
 }
 
 bool IsAllowedServerLink(const std::string& link) {
-    static const char* const kSchemes[] = {"https://", "itms-apps://", "itms-appss://", "market://"};
-    for (const char* scheme : kSchemes) {
-        const std::string s = scheme;
-        if (link.size() > s.size() && link.compare(0, s.size(), s) == 0) {
-            // No spaces or control characters: the link is handed on as it is.
-            for (unsigned char c : link)
-                if (c <= 0x20 || c == 0x7F) return false;
-            return true;
-        }
-    }
-    return false;
+    return platform::IsAllowedOutsideLink(link, false);
 }
 
 namespace {

@@ -42,7 +42,8 @@ std::string BuildPrivacyLink(const std::string& host, const std::string& gameCod
 std::string BuildCrossPromoCheckLink(const std::string& host, const std::string& gameCode,
                                      const std::string& macAddress, int systemMajor, const std::string& idfa,
                                      const std::string& idfv);
-// https, or one of the store schemes.
+// https, or one of the store schemes: the opener's rule without plain http
+// (platform/web/UrlOpener.h).
 bool IsAllowedServerLink(const std::string& link);
 
 // The requests run on the HTTP layer's workers (one shell-wide instance with

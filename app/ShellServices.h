@@ -12,7 +12,9 @@
 
 namespace platform {
 struct RgbaImage;
-}
+class OverlayPainter;
+class WebServices;
+}  // namespace platform
 
 namespace app {
 
@@ -255,6 +257,11 @@ struct ShellServices {
     TextInput* textInput = nullptr;
     LinkTarget* links = nullptr;
     PetPhotoServices* petPhotos = nullptr;
+    // The web services (web views, requests, timers, the opener): pumped
+    // once a refresh by the host, their web views drawn by the frame driver
+    // through the overlay painter.
+    platform::WebServices* web = nullptr;
+    platform::OverlayPainter* overlayPainter = nullptr;
 };
 
 }  // namespace app

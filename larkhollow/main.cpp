@@ -27,6 +27,8 @@
 #include "app/ShellServices.h"
 #include "app/ShellState.h"
 #include "game/application/Game.h"
+#include "game/core/fonts/FontMgrText.h"
+#include "game/core/fonts/OverlayPainting.h"
 #include "game/online/FileDownloads.h"
 #include "game/states/TownServices.h"
 #include "larkhollow/GameSoundEngine.h"
@@ -67,6 +69,8 @@
 #include "platform/social/FacebookPackage.h"
 #include "platform/social/GameKit.h"
 #include "platform/social/MessageComposer.h"
+#include "platform/web/OnlineSettings.h"
+#include "platform/web/WebServices.h"
 #include "renderer/Driver.h"
 #include "renderer/GLES20DriverFactory.h"
 #include "webtools/DeviceValues.h"
@@ -169,6 +173,8 @@ void PrintSeams(const std::vector<Game::Seam>& seams, const app::ShellServices& 
         {"shell.textInput", shell.textInput},
         {"shell.links", shell.links},
         {"shell.petPhotos", shell.petPhotos},
+        {"shell.web", shell.web},
+        {"shell.overlayPainter", shell.overlayPainter},
     };
     for (const auto& [name, given] : neighbours)
         std::printf("%s %s\n", name, given != nullptr ? "real" : "null");
@@ -329,6 +335,37 @@ zephra::Zephra* MakeOnlineClient(const app::HostOptions& options, ovot::GameTrac
     return client;
 }
 
+// The web services over the online settings of the shipped data folder
+// (read once, here), the user's caches and documents and the shipped data
+// as the folders a web view may show files from, the session's clock
+// (virtual headless, the wall clock otherwise) and the device's opener; a
+// headless run's opener only records, on standard error without the query.
+std::unique_ptr<platform::WebServices> MakeWebServices(const app::HostOptions& options) {
+    app::HostOptions resolved = options;
+    app::FillDefaultFolders(resolved, app::ExecutablePath());
+    app::MakePathsAbsolute(resolved);
+    platform::WebServicesSettings settings;
+    std::vector<std::string> log;
+    settings.online =
+        platform::LoadOnlineSettings(resolved.dataDir + "/config/online.json", options.serverUrl, log);
+    for (const std::string& line : log) std::fprintf(stderr, "larkhollow: %s\n", line.c_str());
+    settings.fileFolders = {resolved.userDir + "/caches", resolved.userDir + "/documents", resolved.dataDir};
+    settings.clock = [] { return static_cast<double>(kesto::SystemImpl::CurrentTimeMillis()) / 1000.0; };
+    if (options.headless) {
+        settings.device = [](const std::string& url) {
+            std::fprintf(stderr, "larkhollow: opens %s\n", url.substr(0, url.find_first_of("?#")).c_str());
+            return true;
+        };
+    } else {
+        settings.device = [](const std::string& url) {
+            app::OpenURL(url);
+            return true;
+        };
+    }
+    settings.screen = platform::Size{static_cast<float>(options.width), static_cast<float>(options.height)};
+    return std::make_unique<platform::WebServices>(std::move(settings));
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -387,6 +424,14 @@ int main(int argc, char** argv) {
     aurik::ShellAudio audio;
     ovot::ShellTracking tracking;
     app::ShellServices neighbours;
+    // The web services, pumped by the host once a refresh; their web views
+    // drawn over the game with the game's own drawing.
+    std::unique_ptr<platform::WebServices> web;
+    if (parsed && !options.help) web = MakeWebServices(options);
+    neighbours.web = web.get();
+    game::FontMgrText overlayText;
+    game::GameOverlayPainter overlayPainter(overlayText, [] { return app::GameTexts().GetLanguageIndex(); });
+    neighbours.overlayPainter = &overlayPainter;
     neighbours.audio = &audio;
     neighbours.tracking = &tracking;
     game::ShellPopups popups;
@@ -511,10 +556,10 @@ int main(int argc, char** argv) {
         services.physicalMemory = &platform::QueryPhysicalMemory;
         services.isNetworkReachable = [] { return app::IsNetworkReachable(); };
         services.openSupportPage = [] { app::OpenSupportPage(); };
-        // The opener spawns its program with the link as one argument; only
-        // https and store links get that far.
-        services.openLink = [](const std::string& link) {
-            if (app::IsAllowedServerLink(link)) app::OpenURL(link);
+        // Outside links go through the opener's one rule (https, the store
+        // schemes, plain http to this machine).
+        services.openLink = [&neighbours](const std::string& link) {
+            app::ShellOpener(neighbours).Open(link);
         };
         services.openStoreReview = [] { app::EnterAppStore(true); };
         app::AddCameraHooks(services);

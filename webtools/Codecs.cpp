@@ -259,18 +259,47 @@ int XxteaDecrypt(const void* in, std::size_t length, void* out, std::size_t capa
     return 1;
 }
 
-int Md5HexDigest(const void* bytes, std::size_t length, char* out) {
-    if (bytes == nullptr || length == 0 || out == nullptr) return 0;
-    unsigned char digest[EVP_MAX_MD_SIZE];
+namespace {
+
+// The 16 digest bytes of `length` bytes (none for a null pointer with a length).
+bool Md5Digest(const void* bytes, std::size_t length, unsigned char digest[16]) {
+    static const unsigned char kNothing = 0;
+    if (bytes == nullptr && length != 0) return false;
+    unsigned char full[EVP_MAX_MD_SIZE];
     unsigned int digestLength = 0;
-    if (EVP_Digest(bytes, length, digest, &digestLength, EVP_md5(), nullptr) != 1 || digestLength != 16)
-        return 0;
-    for (unsigned int i = 0; i < digestLength; ++i) {
-        out[i * 2] = kUpperHex[digest[i] >> 4];
-        out[i * 2 + 1] = kUpperHex[digest[i] & 15];
+    if (EVP_Digest(bytes != nullptr ? bytes : &kNothing, length, full, &digestLength, EVP_md5(), nullptr) !=
+            1 ||
+        digestLength != 16)
+        return false;
+    std::memcpy(digest, full, 16);
+    return true;
+}
+
+void WriteHex(const unsigned char digest[16], const char* alphabet, char* out) {
+    for (unsigned int i = 0; i < 16; ++i) {
+        out[i * 2] = alphabet[digest[i] >> 4];
+        out[i * 2 + 1] = alphabet[digest[i] & 15];
     }
     out[32] = '\0';
+}
+
+}  // namespace
+
+int Md5HexDigest(const void* bytes, std::size_t length, char* out) {
+    if (bytes == nullptr || length == 0 || out == nullptr) return 0;
+    unsigned char digest[16];
+    if (!Md5Digest(bytes, length, digest)) return 0;
+    WriteHex(digest, kUpperHex, out);
     return 1;
+}
+
+std::string Md5LowerHex(const std::string& bytes) {
+    static const char kLowerHex[] = "0123456789abcdef";
+    unsigned char digest[16];
+    if (!Md5Digest(bytes.data(), bytes.size(), digest)) return std::string();
+    char out[33];
+    WriteHex(digest, kLowerHex, out);
+    return out;
 }
 
 std::string ToString(bool value) {

@@ -52,6 +52,8 @@ std::size_t XxteaPaddedSize(std::size_t length);
 // a zero byte into `out` (at least 33 bytes). 1, or 0 without writing for
 // null or empty input.
 int Md5HexDigest(const void* bytes, std::size_t length, char* out);
+// The MD5 of `bytes` (empty ones too) as 32 lower-case hex digits.
+std::string Md5LowerHex(const std::string& bytes);
 
 // Value texts: "1" or "0"; the decimal integer; fixed-point with `decimals`.
 std::string ToString(bool value);

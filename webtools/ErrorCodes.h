@@ -25,6 +25,7 @@ enum : std::uint32_t {
     kErrorUrlRefused = 0x8000001A,    // not http or https, malformed, or a refused redirect
     kErrorBodyTooLarge = 0x8000001B,  // over the connection's body limit
     kErrorTransferFailed = 0x8000001F,
+    kErrorCipherUnavailable = 0x80000020,  // the cipher's provider could not be loaded
 };
 
 inline bool IsOperationSuccess(std::uint32_t code) {

@@ -1,5 +1,7 @@
 #include "platform/host/CommandLine.h"
 
+#include <unistd.h>
+
 #include <cctype>
 #include <cerrno>
 #include <cstdlib>
@@ -178,6 +180,14 @@ void FillDefaultFolders(HostOptions& options, const std::string& executablePath)
         }
         options.userDir = base + "/larkhollow";
     }
+}
+
+std::string ExecutablePath() {
+    char path[4096];
+    const ssize_t n = readlink("/proc/self/exe", path, sizeof(path) - 1);
+    if (n <= 0) return std::string();
+    path[n] = 0;
+    return path;
 }
 
 void MakePathsAbsolute(HostOptions& options) {

@@ -58,6 +58,8 @@ void FillDefaultFolders(HostOptions& options, const std::string& executablePath)
 // Relative paths of the options made absolute against the current folder:
 // the run works in the user folder.
 void MakePathsAbsolute(HostOptions& options);
+// The running program's file ("" when it cannot be read).
+std::string ExecutablePath();
 // The usage text.
 const char* Usage();
 

@@ -12,6 +12,7 @@
 #include <filesystem>
 #include <memory>
 #include <set>
+#include <sstream>
 #include <thread>
 #include <vector>
 
@@ -36,6 +37,7 @@
 #include "platform/host/WindowedPlatform.h"
 #include "platform/input/InputScript.h"
 #include "platform/sdl/SdlWindow.h"
+#include "platform/web/WebServices.h"
 #include "renderer/gl/GLCalls.h"
 
 namespace app {
@@ -124,6 +126,35 @@ void KillAtSaveStep(kesto::stream::SaveStep step, const std::string& path) {
     std::fprintf(stderr, "host: %s after %s \"%s\"\n", left == 1 ? "killed while saving" : "save step",
                  StepName(step), path.c_str());
     if (left == 1) ::kill(::getpid(), SIGKILL);
+}
+
+// The input script's web lines, on the top-most visible web view (a test
+// page for "web open"); a line without its view is reported and dropped.
+void DeliverToWebView(const InputEvent& event, ShellServices& services) {
+    if (services.web == nullptr) {
+        std::fprintf(stderr, "host: no web services for a web line\n");
+        return;
+    }
+    if (event.type == InputEventType::WebOpen) {
+        services.web->OpenPage(event.text);
+        return;
+    }
+    platform::WebView* view = services.web->WebViews().TopVisible();
+    bool done = false;
+    if (view != nullptr && event.type == InputEventType::WebTap) {
+        done = view->TapLink(event.text);
+    } else if (view != nullptr) {
+        std::vector<std::pair<std::string, std::string>> values;
+        std::istringstream words(event.text);
+        for (std::string word; words >> word;) {
+            const std::size_t equals = word.find('=');
+            values.emplace_back(word.substr(0, equals), word.substr(equals + 1));
+        }
+        done = view->SubmitForm(values);
+    }
+    if (!done)
+        std::fprintf(stderr, "host: web %s \"%s\" found nothing to act on\n",
+                     event.type == InputEventType::WebTap ? "tap" : "submit", event.text.c_str());
 }
 
 // Hands one device event to the delegate, its view or the keyboard, keeping
@@ -227,6 +258,11 @@ bool Deliver(const InputEvent& event, AppController& controller, HostPlatform& p
         case InputEventType::Link:
             if (services.links != nullptr) services.links->OnLink(event.text);
             break;
+        case InputEventType::WebTap:
+        case InputEventType::WebSubmit:
+        case InputEventType::WebOpen:
+            DeliverToWebView(event, services);
+            break;
         case InputEventType::Screenshot:
             break;  // the host's: kept after the frame is drawn
     }
@@ -295,14 +331,6 @@ std::set<long> FramesRead(const platform::InputScript& script, const HostOptions
     }
     if (screenshot && options.frames > 0) upTo(options.frames - 1);
     return read;
-}
-
-std::string ExecutablePath() {
-    char path[4096];
-    const ssize_t n = readlink("/proc/self/exe", path, sizeof(path) - 1);
-    if (n <= 0) return std::string();
-    path[n] = 0;
-    return path;
 }
 
 }  // namespace
@@ -377,6 +405,8 @@ int ShellHost::Run(std::string& message) {
         for (long frame = 0; m_options.frames < 0 || frame < m_options.frames; ++frame) {
             if (g_stopSignal != 0) break;
             MainQueue().RunPending();
+            // The web services' answers, timers and animations, once a refresh.
+            if (m_services.web != nullptr) m_services.web->Pump();
             events.clear();
             m_platform.PollEvents(events);
             script.TakeDue(frame, events);

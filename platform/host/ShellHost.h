@@ -1,7 +1,7 @@
 #pragma once
 // The Linux stand-in for the phone's application loop: launches the delegate,
 // then once per display refresh runs the work other threads posted to the
-// main thread, delivers the device's events (from the window and from a
+// main thread, pumps the web services, delivers the device's events (from the window and from a
 // scripted input file), lets a frame pass for the hosted screens and drives
 // the frame, until the application
 // asks to exit, the device terminates it or the frame count is reached.

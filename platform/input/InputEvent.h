@@ -36,6 +36,9 @@ enum class InputEventType {
     Screenshot,          // text: the name the host keeps the frame under (the host's, not the device's)
     Key,                 // value: the device key pressed and released (4 back, 82 menu)
     Link,                // text: a web view's in-game link command (after "goto:")
+    WebTap,              // text: what the link to tap on the top-most web view holds
+    WebSubmit,           // text: "NAME=VALUE ..." for the top-most web view's first form
+    WebOpen,             // text: the address of a test page opened over the game
 };
 
 // A finger (or the mouse) in view points, x to the right and y downwards.

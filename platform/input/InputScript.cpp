@@ -182,6 +182,31 @@ bool ParseEvent(const std::string& word, const std::string& rest, InputEvent& ev
         event.text = rest;
         return true;
     }
+    if (word == "web") {
+        const std::size_t space = rest.find(' ');
+        const std::string verb = rest.substr(0, space);
+        const std::string what = space == std::string::npos ? std::string() : Trim(rest.substr(space + 1));
+        event.text = what;
+        if (verb == "tap" || verb == "open") {
+            event.type = verb == "tap" ? InputEventType::WebTap : InputEventType::WebOpen;
+            if (what.empty())
+                reason = "\"web " + verb + "\" needs " + (verb == "tap" ? "a text" : "an address");
+            return reason.empty();
+        }
+        if (verb == "submit") {
+            event.type = InputEventType::WebSubmit;
+            std::istringstream in(what);
+            for (std::string field; in >> field;) {
+                if (field.find('=') == std::string::npos || field[0] == '=') {
+                    reason = "\"web submit\" takes NAME=VALUE words";
+                    return false;
+                }
+            }
+            return true;
+        }
+        reason = "\"web\" takes tap, submit or open";
+        return false;
+    }
     if (word == "pause") {
         event.type = InputEventType::EnterBackground;
         if (!rest.empty()) reason = "\"pause\" takes no arguments";

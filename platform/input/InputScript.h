@@ -23,6 +23,13 @@
 //   FRAME shot NAME                  keep this refresh's frame as NAME.png
 //   FRAME link TEXT                  a web view's in-game link (the rest of
 //                                    the line, after "goto:"), maybe empty
+//   FRAME web tap TEXT               taps the first link of the top-most
+//                                    visible web view whose text or address
+//                                    holds TEXT (the rest of the line)
+//   FRAME web submit NAME=VALUE...   submits that view's first form with
+//                                    these values over its own
+//   FRAME web open URL               a test page over the game, pausing it
+//                                    (an "exit:" link closes it)
 //   wait MS                          the next "+N" lines count from MS game
 //                                    milliseconds (60 refreshes a second) later
 //

@@ -125,6 +125,9 @@ bool LarkServer::Start(std::string& error) {
     }
     m_storeKeyFile = std::filesystem::absolute(m_storeKeyFile).string();
     if (!platform::ReadStoreKeyFile(m_storeKeyFile, m_context.storeKey, error)) return false;
+    if (!m_options.onlineSettingsFile.empty() &&
+        !ReadSharedSettings(m_options.onlineSettingsFile, m_context.shared, error))
+        return false;
 
     if (!m_options.logFile.empty()) {
         m_logFile = std::fopen(m_options.logFile.c_str(), "ae");

@@ -93,7 +93,7 @@ private:
     RequestLog m_log;
     ScriptBook m_scripts;
     HoldBoard m_holds;
-    ServerContext m_context{m_store, m_clock, 0, 0, {}, {}};
+    ServerContext m_context{m_store, m_clock, 0, 0, {}, {}, {}};
     Router m_router;
 
     std::mutex m_logFileLock;

@@ -1,7 +1,7 @@
 #pragma once
 // What a routes file gets from the server: the data, the clock, the
-// addresses it listens on (known before the first request) and the device
-// store's receipt key.
+// addresses it listens on (known before the first request), the device
+// store's receipt key and what it shares with the game's online settings.
 
 #include <functional>
 #include <string>
@@ -9,6 +9,7 @@
 #include "server/core/Clock.h"
 #include "server/core/DataStore.h"
 #include "server/core/Router.h"
+#include "server/core/SharedSettings.h"
 
 namespace larkserver {
 
@@ -18,7 +19,8 @@ struct ServerContext {
     int httpPort = 0;
     int httpsPort = 0;
     std::string bindAddress;
-    std::string storeKey;  // the key bytes (platform/devicestore/receipt/StoreReceipt.h)
+    std::string storeKey;   // the key bytes (platform/devicestore/receipt/StoreReceipt.h)
+    SharedSettings shared;  // from --online-settings
 };
 
 // Adds a program's routes: service routes and their control routes (the

@@ -32,17 +32,18 @@ bool ParseServerOptions(int argc, const char* const* argv, ServerOptions& option
                 return false;
             }
         } else if (flag == "--data" || flag == "--bind" || flag == "--cert" || flag == "--key" ||
-                   flag == "--log-file" || flag == "--store-key") {
+                   flag == "--log-file" || flag == "--store-key" || flag == "--online-settings") {
             if (value == nullptr || *value == 0) {
                 error = flag + " needs a value";
                 return false;
             }
-            std::string& target = flag == "--data"       ? options.dataDir
-                                  : flag == "--bind"     ? options.bindAddress
-                                  : flag == "--cert"     ? options.certFile
-                                  : flag == "--key"      ? options.keyFile
-                                  : flag == "--log-file" ? options.logFile
-                                                         : options.storeKeyFile;
+            std::string& target = flag == "--data"        ? options.dataDir
+                                  : flag == "--bind"      ? options.bindAddress
+                                  : flag == "--cert"      ? options.certFile
+                                  : flag == "--key"       ? options.keyFile
+                                  : flag == "--log-file"  ? options.logFile
+                                  : flag == "--store-key" ? options.storeKeyFile
+                                                          : options.onlineSettingsFile;
             target = value;
         } else {
             error = "unknown flag " + flag;
@@ -64,7 +65,7 @@ bool ParseServerOptions(int argc, const char* const* argv, ServerOptions& option
 const char* ServerUsage() {
     return "usage: larkserver --data DIR [--port N] [--https-port N] [--control-port N]\n"
            "                  [--bind ADDR] [--cert FILE --key FILE] [--log-file FILE]\n"
-           "                  [--store-key FILE]\n"
+           "                  [--store-key FILE] [--online-settings FILE]\n"
            "Serves the online services on loopback for tests and development: plain HTTP on\n"
            "--port (default 20001), HTTPS on --https-port (default 20443), the control\n"
            "interface on 127.0.0.1:--control-port (default any free port). Port 0 takes any\n"
@@ -72,7 +73,9 @@ const char* ServerUsage() {
            "  {\"http\":P,\"https\":P,\"control\":P,\"ca\":\"FILE\"}\n"
            "Without --cert it makes a certificate for 127.0.0.1 and localhost in DIR.\n"
            "--store-key: the key the simulated device store signs its receipts with (hex\n"
-           "digits); without it, DIR/store-key, made on the first start.\n";
+           "digits); without it, DIR/store-key, made on the first start.\n"
+           "--online-settings: the game's online settings (data/config/online.json): the\n"
+           "customer-care sender of the messages posted without one, and the request keys.\n";
 }
 
 }  // namespace larkserver

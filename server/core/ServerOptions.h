@@ -2,7 +2,7 @@
 // larkserver's command line:
 //   larkserver --data DIR [--port N] [--https-port N] [--control-port N]
 //              [--bind ADDR] [--cert FILE --key FILE] [--log-file FILE]
-//              [--store-key FILE]
+//              [--store-key FILE] [--online-settings FILE]
 
 #include <string>
 
@@ -17,6 +17,7 @@ struct ServerOptions {
     std::string certFile, keyFile;          // both or neither; neither: a certificate made in dataDir
     std::string logFile;                    // the request log, masked; empty: none
     std::string storeKeyFile;               // the device store's receipt key; empty: one made in dataDir
+    std::string onlineSettingsFile;  // the game's online settings (server/core/SharedSettings.h); empty: none
 };
 
 // False with the reason in `error` on a bad, missing or unknown flag.

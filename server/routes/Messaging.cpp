@@ -238,7 +238,8 @@ void SetEndpoint(ServerContext& context, const RouteRequest& request, bool remov
     answer.Json(200, Json::Value(Json::objectValue));
 }
 
-// The control interface's post: any transport, "from" as given.
+// The control interface's post: any transport, "from" as given (customer
+// care without one: the online settings' sender).
 void Post(ServerContext& context, const RouteRequest& request, Answer& answer) {
     Json::Value json;
     Message message;
@@ -250,9 +251,11 @@ void Post(ServerContext& context, const RouteRequest& request, Answer& answer) {
     if ((!from.isNull() && !from.isString()) ||
         (!delay.isNull() && !(delay.isIntegral() && delay.asInt64() >= 0)))
         return Refuse(answer, 400, "\"from\" is a text, \"delay\" a count of seconds");
-    message.sender = from.isString() ? from.asString() : std::string();
-    message.delaySeconds = delay.isNull() ? 0 : delay.asInt64();
     const std::string& transport = request.params.at("transport");
+    message.sender = from.isString() ? from.asString() : std::string();
+    // Customer care posted without a sender comes from the one the online settings name.
+    if (from.isNull() && transport == kCustomerCare) message.sender = context.shared.customerCareSender;
+    message.delaySeconds = delay.isNull() ? 0 : delay.asInt64();
     const std::string& recipient = request.params.at("recipient");
     const int64_t account = Recipient(context, transport, recipient, message, answer);
     if (account <= 0) return;

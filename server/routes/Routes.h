@@ -170,7 +170,8 @@ void AddProfileRoutes(Router& router, ServerContext& context);
 //     they count as read from then on, and with delete=1 exactly these are removed
 // Control:
 //   POST /messages/{TRANSPORT}/{TYPE:USER} {"from","from_name","reply_to","body","label","params",
-//     "delay"} -> {"id":N}: a message on any transport, "from" as given
+//     "delay"} -> {"id":N}: a message on any transport, "from" as given; on "secured" without
+//     "from", the customer-care sender of --online-settings
 std::vector<SchemaStep> MessagingSchema();
 void AddMessagingRoutes(Router& router, ServerContext& context);
 

@@ -143,6 +143,9 @@ bool ServerFixture::start(const StartOptions& options) {
         args.push_back("--log-file");
         args.push_back(logFile());
     }
+    args.push_back("--online-settings");
+    args.push_back(options.onlineSettings.empty() ? std::string(LARK_ONLINE_SETTINGS)
+                                                  : options.onlineSettings);
     args.insert(args.end(), options.extraArgs.begin(), options.extraArgs.end());
     std::vector<char*> argv;
     for (std::string& arg : args) argv.push_back(arg.data());

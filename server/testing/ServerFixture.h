@@ -1,8 +1,9 @@
 #pragma once
 // ServerFixture: a test's own larkserver. It starts the built program (its
 // path comes from the build, never from PATH) on 127.0.0.1 with every port
-// chosen by the system, a fresh data folder and a certificate it made (EC
-// key, valid one day, for 127.0.0.1 and localhost), reads the ports line
+// chosen by the system, a fresh data folder, a certificate it made (EC key,
+// valid one day, for 127.0.0.1 and localhost) and the game's online settings
+// (the shipped data/config/online.json unless told), reads the ports line
 // (10 s at most), and drives the server's control interface. Stopping sends
 // SIGTERM, waits 5 s, then kills; a non-zero exit or a sanitizer report in
 // the server's error output makes stop() false (and the destructor fails the
@@ -82,6 +83,9 @@ struct LoggedRequest {
 struct StartOptions {
     std::string dataDir;   // empty: the fixture's own folder (kept by restart())
     bool logFile = false;  // the masked log file at logFile()
+    // The game's online settings the server reads (--online-settings);
+    // empty: the shipped data/config/online.json.
+    std::string onlineSettings;
     std::vector<std::string> extraArgs;
 };
 

@@ -10,6 +10,8 @@
 #include <vector>
 
 #include "webtools/Codecs.h"
+#include "webtools/Des.h"
+#include "webtools/ErrorCodes.h"
 #include "webtools/ResultCodes.h"
 
 namespace {
@@ -345,6 +347,98 @@ TEST(Md5Test, Rfc1321VectorsInUpperCase) {
     char withZero[33];
     ASSERT_EQ(ovwebtools::Md5HexDigest("a\0", 2, withZero), 1);
     EXPECT_STRNE(withZero, "0CC175B9C0F1B6A831C399E269772661");
+}
+
+TEST(Md5Test, Rfc1321VectorsInLowerCase) {
+    const std::pair<std::string, std::string> cases[] = {
+        {"", "d41d8cd98f00b204e9800998ecf8427e"},
+        {"a", "0cc175b9c0f1b6a831c399e269772661"},
+        {"abc", "900150983cd24fb0d6963f7d28e17f72"},
+        {"message digest", "f96b697d7cb7938d525a2f31aaf161d0"},
+        {"abcdefghijklmnopqrstuvwxyz", "c3fcd3d76192e4007dfb496cca67e13b"},
+        {"ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789",
+         "d174ab98d277d9f5a5611c2c9f419d9f"},
+        {"12345678901234567890123456789012345678901234567890123456789012345678901234567890",
+         "57edf4a22be3c955ac49da2e2107b67a"},
+        {std::string("a\0", 2), "4144e195f46de78a3623da7364d04f11"},
+    };
+    for (const auto& [text, digest] : cases) EXPECT_EQ(ovwebtools::Md5LowerHex(text), digest) << text;
+}
+
+std::string Bytes(const std::string& hex) {
+    const std::vector<std::uint8_t> bytes = FromHex(hex);
+    return std::string(bytes.begin(), bytes.end());
+}
+
+TEST(DesTest, PublishedSingleDesVectorsComeFirstAndThePaddingBlockFollows) {
+    struct Case {
+        const char* key;
+        const char* plain;
+        const char* cipher;
+    };
+    // FIPS 81's ECB example, the textbook key schedule example, SP 800-17's
+    // variable-plaintext and variable-key tables (first rows).
+    const Case cases[] = {
+        {"0123456789abcdef", "4e6f77206973207468652074696d6520666f7220616c6c20",
+         "3fa40e8a984d48156a271787ab8883f9893d51ec4b563b53"},
+        {"133457799bbcdff1", "0123456789abcdef", "85e813540f0ab405"},
+        {"0101010101010101", "8000000000000000", "95f8a5e5dd31d900"},
+        {"8001010101010101", "0000000000000000", "95a8d72813daa94d"},
+    };
+    for (const Case& c : cases) {
+        std::string out;
+        ASSERT_EQ(ovwebtools::DesEcbEncrypt(Bytes(c.key), Bytes(c.plain), out), ovwebtools::kOk) << c.key;
+        const std::string expected = Bytes(c.cipher);
+        ASSERT_EQ(out.size(), expected.size() + 8) << c.key;
+        EXPECT_EQ(out.substr(0, expected.size()), expected) << c.key;
+        // A whole block of padding: eight bytes of 8, enciphered alone.
+        std::string padding;
+        ASSERT_EQ(ovwebtools::DesEcbEncrypt(Bytes(c.key), "", padding), ovwebtools::kOk);
+        EXPECT_EQ(out.substr(expected.size()), padding);
+        std::string back;
+        ASSERT_EQ(ovwebtools::DesEcbDecrypt(Bytes(c.key), out, back), ovwebtools::kOk);
+        EXPECT_EQ(back, Bytes(c.plain));
+    }
+}
+
+TEST(DesTest, Pkcs7LengthsKeyBytesAndRefusals) {
+    const std::string key = "k3y-8chr";
+    for (const auto& [length, padded] : std::vector<std::pair<std::size_t, std::size_t>>{
+             {0, 8}, {1, 8}, {7, 8}, {8, 16}, {15, 16}, {16, 24}}) {
+        std::string out;
+        ASSERT_EQ(ovwebtools::DesEcbEncrypt(key, std::string(length, 'x'), out), ovwebtools::kOk);
+        EXPECT_EQ(out.size(), padded) << length;
+        std::string back;
+        ASSERT_EQ(ovwebtools::DesEcbDecrypt(key, out, back), ovwebtools::kOk);
+        EXPECT_EQ(back, std::string(length, 'x'));
+    }
+    // Only the first 8 key bytes count.
+    std::string eight, longer;
+    ASSERT_EQ(ovwebtools::DesEcbEncrypt(key, "query", eight), ovwebtools::kOk);
+    ASSERT_EQ(ovwebtools::DesEcbEncrypt(key + "ignored", "query", longer), ovwebtools::kOk);
+    EXPECT_EQ(eight, longer);
+    std::string out = "stale";
+    EXPECT_EQ(ovwebtools::DesEcbEncrypt("short", "query", out), ovwebtools::kErrorBadArgument);
+    EXPECT_TRUE(out.empty());
+    out = "stale";
+    EXPECT_EQ(ovwebtools::DesEcbDecrypt(key, "1234567", out), ovwebtools::kErrorBadArgument);
+    EXPECT_TRUE(out.empty());
+    // A wrong key gives a bad padding far more often than not; this one does.
+    std::string wrong;
+    EXPECT_EQ(ovwebtools::DesEcbDecrypt("other-ky", eight, wrong), ovwebtools::kErrorBadArgument);
+}
+
+TEST(DesTest, WithoutTheLegacyProviderEveryCallFailsAndWritesNothing) {
+    struct Restore {
+        ~Restore() { ovwebtools::ReloadDesProviderForTests(""); }
+    } restore;
+    ovwebtools::ReloadDesProviderForTests("/nonexistent-provider-folder");
+    std::string out = "stale";
+    EXPECT_EQ(ovwebtools::DesEcbEncrypt("k3y-8chr", "query", out), ovwebtools::kErrorCipherUnavailable);
+    EXPECT_TRUE(out.empty());
+    ovwebtools::ReloadDesProviderForTests("");
+    EXPECT_EQ(ovwebtools::DesEcbEncrypt("k3y-8chr", "query", out), ovwebtools::kOk);
+    EXPECT_EQ(out.size(), 8u);
 }
 
 TEST(ValueTextTest, ToStringFormsAndSuccess) {

@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "game/core/graphics/ImageLoader.h"
+#include "game/core/graphics/PixelTexture.h"
 #include "game/core/graphics/SpriteCache.h"
 #include "game/online/SocialNetworks.h"
 #include "master_libs/Kesto/core/Memory.h"
@@ -22,19 +23,7 @@
 namespace game {
 
 struct PictureSpritePlayer::SharedTexture {
-    SharedTexture() = default;
-    SharedTexture(const SharedTexture&) = delete;
-    SharedTexture& operator=(const SharedTexture&) = delete;
-    // The last player's reference: the texture leaves the cache, then its pixels go.
-    ~SharedTexture() {
-        if (texture == nullptr) return;
-        texture->Drop();
-        if (texture->GetRefCount() <= 0) kesto::video::TextureLoader::GetInstance()->RemoveTexture(texture);
-    }
-
-    std::vector<std::uint8_t> pixels;
-    std::unique_ptr<kesto::stream::MemLinkStream> stream;
-    kesto::video::Texture* texture = nullptr;
+    std::unique_ptr<PixelTexture> texture;
 };
 
 namespace {
@@ -108,17 +97,12 @@ PictureSpritePlayer::PictureSpritePlayer(const std::uint8_t* bytes, std::size_t 
     m_texture = textures[m_textureName].lock();
     if (m_texture == nullptr) {
         auto made = std::make_shared<SharedTexture>();
-        made->pixels = Pixels(square, side, channels);
-        made->stream =
-            std::make_unique<kesto::stream::MemLinkStream>(made->pixels, kesto::String(m_textureName));
-        auto* image = new kesto::video::RawImageInfo{
-            static_cast<std::uint32_t>(side), static_cast<std::uint32_t>(side),
-            channels == 3 ? kesto::video::PVR_RGB888 : kesto::video::PVR_RGBA8888};
-        made->texture = kesto::video::TextureLoader::GetInstance()->CreateTexture(
-            made->stream.get(), kesto::stream::StreamManager::GetMainGroup(), kesto::String(m_textureName),
-            image, false);
+        // Grey pictures come out with four components: the type follows.
+        std::vector<std::uint8_t> pixels = Pixels(square, side, channels);
+        made->texture = PixelTexture::Make(
+            std::move(pixels), static_cast<std::uint32_t>(side), static_cast<std::uint32_t>(side),
+            channels == 3 ? kesto::video::PVR_RGB888 : kesto::video::PVR_RGBA8888, m_textureName);
         if (made->texture != nullptr) {
-            made->texture->Grab();
             textures[m_textureName] = made;
             m_texture = std::move(made);
         }
@@ -142,7 +126,7 @@ PictureSpritePlayer::~PictureSpritePlayer() {
 }
 
 kesto::video::Texture* PictureSpritePlayer::GetPictureTexture() const {
-    return m_texture != nullptr ? m_texture->texture : nullptr;
+    return m_texture != nullptr ? m_texture->texture->Get() : nullptr;
 }
 
 void PictureSpritePlayer::Draw() {
@@ -151,7 +135,7 @@ void PictureSpritePlayer::Draw() {
         SpritePlayer::Draw();
         return;
     }
-    sprite->SetPaletteTexture(m_texture->texture);
+    sprite->SetPaletteTexture(m_texture->texture->Get());
     SpritePlayer::Draw();
     // Other users of the sprite draw with its own texture.
     sprite->SetPaletteTexture(nullptr);

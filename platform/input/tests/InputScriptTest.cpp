@@ -158,6 +158,12 @@ TEST(InputScript, ReportsTheFirstBadLine) {
         {"1 token 0g\n", "line 1: \"token\" needs the device token as hex digits"},
         {"1 token abc\n", "line 1: \"token\" needs the device token as hex digits"},
         {"1 text\n", "line 1: \"text\" needs the typed text"},
+        {"1 web\n", "line 1: \"web\" takes tap, submit or open"},
+        {"1 web click x\n", "line 1: \"web\" takes tap, submit or open"},
+        {"1 web tap\n", "line 1: \"web tap\" needs a text"},
+        {"1 web open \n", "line 1: \"web open\" needs an address"},
+        {"1 web submit user=ann pass\n", "line 1: \"web submit\" takes NAME=VALUE words"},
+        {"1 web submit =x\n", "line 1: \"web submit\" takes NAME=VALUE words"},
     };
     for (const auto& c : cases) {
         InputScript script;
@@ -172,6 +178,27 @@ TEST(InputScript, ReportsTheFirstBadLine) {
     const std::string deep = "1 remote {\"a\":" + std::string(1001, '[') + std::string(1001, ']') + "}\n";
     EXPECT_FALSE(script.Parse(deep, &error));
     EXPECT_EQ(error, "line 1: the payload must be a JSON object");
+}
+
+// The web lines: a tap on a link by its text, a form's values, a test page.
+TEST(InputScript, ReadsTheWebViewLines) {
+    InputScript script;
+    std::string error;
+    ASSERT_TRUE(
+        script.Parse("1 web tap Next page\n2 web submit user=ann pass=a=b\n3 web submit\n"
+                     "4 web open https://127.0.0.1:9/page\n",
+                     &error))
+        << error;
+    const auto& events = script.GetEvents();
+    ASSERT_EQ(events.size(), 4u);
+    EXPECT_EQ(events[0].event.type, InputEventType::WebTap);
+    EXPECT_EQ(events[0].event.text, "Next page");
+    EXPECT_EQ(events[1].event.type, InputEventType::WebSubmit);
+    EXPECT_EQ(events[1].event.text, "user=ann pass=a=b");
+    EXPECT_EQ(events[2].event.type, InputEventType::WebSubmit);
+    EXPECT_EQ(events[2].event.text, "");
+    EXPECT_EQ(events[3].event.type, InputEventType::WebOpen);
+    EXPECT_EQ(events[3].event.text, "https://127.0.0.1:9/page");
 }
 
 // A device key by its name or its code: one event, pressed and released.

@@ -65,6 +65,7 @@
 #include "master_libs/Pellis/Sprite.h"
 #include "master_libs/Pellis/SpriteBatch.h"
 #include "platform/host/Screenshot.h"
+#include "platform/web/OnlineSettings.h"
 #include "renderer/Material.h"
 #include "renderer/Painter.h"
 #include "renderer/RenderTechnique.h"
@@ -390,6 +391,17 @@ TEST_F(ShippedContent, EveryGeneratedFileReadsBackThroughItsReader) {
             EXPECT_EQ(ovot::TrackingManager::GetInstance()->ParseEventParameters(text.data(), text.size()),
                       0);
             ovot::TrackingManager::ResetForTests();
+        } else if (rel == "config/online.json") {
+            // The online settings read whole by the program's reader: every
+            // member known and good, both keys and the sender there.
+            const std::vector<std::uint8_t> bytes = Slurp(entry.path());
+            std::vector<std::string> log;
+            const platform::OnlineSettings online = platform::ReadOnlineSettings(
+                std::string(bytes.begin(), bytes.end()), "https://127.0.0.1:1", log);
+            EXPECT_TRUE(log.empty()) << (log.empty() ? "" : log[0]);
+            EXPECT_EQ(online.adServerKey.size(), 8u);
+            EXPECT_EQ(online.communityRequestKey.size(), 8u);
+            EXPECT_FALSE(online.customerCareSender.empty());
         } else if (rel == "snsconfig.json") {
             // The social networks the build supports: every one the device
             // section names has its adapter.

@@ -1,0 +1,217 @@
+#include "game/core/fonts/OverlayPainting.h"
+
+#include <algorithm>
+#include <cmath>
+#include <string>
+#include <utility>
+#include <vector>
+
+#include "game/contracts/FontText.h"
+#include "game/core/graphics/GameDrawing.h"
+#include "game/core/graphics/PixelTexture.h"
+#include "master_libs/Kesto/System.h"
+#include "master_libs/Kesto/stream/StreamManager.h"
+#include "master_libs/Kesto/video/PvrFile.h"
+#include "master_libs/Pellis/Sprite.h"
+#include "renderer/Driver.h"
+#include "renderer/Material.h"
+#include "renderer/Painter.h"
+#include "renderer/RenderState.h"
+#include "renderer/Texture.h"
+#include "renderer/TextureLoader.h"
+#include "renderer/gl/GLCalls.h"
+
+namespace game {
+
+namespace {
+
+namespace gl = kesto::video::gl;
+
+std::uint32_t Argb(platform::Colour c, float alpha = 1.0f) {
+    const auto byte = [](float v) {
+        return static_cast<std::uint32_t>(std::lround(std::clamp(v, 0.0f, 1.0f) * 255.0f));
+    };
+    return byte(c.a * alpha) << 24 | byte(c.r) << 16 | byte(c.g) << 8 | byte(c.b);
+}
+
+// The 2D texture technique with its texture and alpha blending.
+kesto::video::Material TexturedMaterial(kesto::video::Texture* texture) {
+    kesto::video::Material material;
+    kesto::video::Driver* driver = kesto::System::GetDriver();
+    material.SetTechnique(driver != nullptr ? driver->GetTechnique(kesto::String("2dTexture")) : nullptr);
+    if (material.GetPassCount() > 0) {
+        kesto::video::RenderState* state = material.GetRenderState(0);
+        state->NotifyChange();
+        state->SetCulling(false);
+        state->SetBlending(true);
+        state->SetBlendFactors(kesto::video::BLEND_SRC_ALPHA, kesto::video::BLEND_INV_SRC_ALPHA);
+        if (material.GetTextureLayerCount(0) > 0) material.GetTextureLayer(0, 0).SetTexture(texture);
+    }
+    material.Touch();
+    return material;
+}
+
+}  // namespace
+
+GameOverlayPainter::GameOverlayPainter(IFontText& text, std::function<int()> language)
+    : m_text(text), m_language(std::move(language)), m_painter(std::make_unique<kesto::video::Painter>()) {}
+
+GameOverlayPainter::~GameOverlayPainter() = default;
+
+bool GameOverlayPainter::HasKeptFrame() const {
+    return m_kept != nullptr;
+}
+
+platform::Rect GameOverlayPainter::ToPixels(const platform::Rect& r) const {
+    return platform::Rect{r.x * m_scaleX, r.y * m_scaleY, r.width * m_scaleX, r.height * m_scaleY};
+}
+
+void GameOverlayPainter::Begin(platform::Size screen) {
+    kesto::video::Driver* driver = kesto::System::GetDriver();
+    m_began = driver != nullptr;
+    if (!m_began) return;
+    const kesto::core::Recti& viewport = driver->GetViewport();
+    const float width = static_cast<float>(viewport.max.x - viewport.min.x);
+    const float height = static_cast<float>(viewport.max.y - viewport.min.y);
+    m_scaleX = screen.width > 0.0f && width > 0.0f ? width / screen.width : 1.0f;
+    m_scaleY = screen.height > 0.0f && height > 0.0f ? height / screen.height : 1.0f;
+    // Inside a frame already (drawn over the game's own): stays in it.
+    m_inFrame = driver->BeginFrame();
+    driver->SetCrtRenderTarget(nullptr);
+    driver->BeginScene();
+}
+
+void GameOverlayPainter::End() {
+    if (!m_began) return;
+    m_painter->Flush();
+    kesto::Pellis::Sprite::FlushBatch();
+    kesto::video::Driver* driver = kesto::System::GetDriver();
+    driver->EndScene();
+    if (m_inFrame) driver->EndFrame();
+    m_began = m_inFrame = false;
+}
+
+void GameOverlayPainter::FillRect(const platform::Rect& rect, platform::Colour colour) {
+    if (!m_began) return;
+    const platform::Rect p = ToPixels(rect);
+    DrawSolidRect(*m_painter, kesto::core::Vector2f(p.x, p.y),
+                  kesto::core::Vector2f(p.x + p.width, p.y + p.height), Argb(colour));
+}
+
+void GameOverlayPainter::DrawText(const platform::Rect& rect, const std::string& utf8,
+                                  platform::Colour colour, platform::TextStyle style) {
+    if (!m_began || utf8.empty()) return;
+    const int language = m_language ? m_language() : 0;
+    const platform::Rect p = ToPixels(rect);
+    // Titles in slot 1's font, the rest in slot 0's; a font whose line is
+    // taller than the rectangle draws smaller, down to two fifths.
+    const int slots[2] = {style == platform::TextStyle::kTitle ? 1 : 0, 0};
+    for (const int slot : slots) {
+        const std::string font = m_text.GetFontName(slot, language);
+        if (!m_text.HasFont(font)) continue;
+        // Measured at the font's own scale, whatever an earlier drawing left.
+        const float ownScale = m_text.GetSizeFactor(font);
+        m_text.SetFontScale(font, ownScale);
+        TextLines lines;
+        if (!m_text.WrapText(utf8, p.width, lines, font, false) || lines.lines.empty()) continue;
+        float lineHeight = lines.height / static_cast<float>(lines.lines.size());
+        float size = 1.0f;
+        if (lineHeight > p.height && lineHeight > 0.0f) {
+            size = p.height / lineHeight;
+            if (size < 0.4f) continue;
+            if (!m_text.WrapText(utf8, p.width / size, lines, font, false) || lines.lines.empty()) continue;
+            lineHeight = lines.height / static_cast<float>(lines.lines.size()) * size;
+        }
+        // Only the lines that fit the rectangle's height.
+        const std::size_t fit =
+            lineHeight > 0.0f ? static_cast<std::size_t>(std::floor(p.height / lineHeight + 0.01f)) : 0;
+        if (fit == 0) continue;
+        if (lines.lines.size() > fit) {
+            lines.lines.resize(fit);
+            lines.height = lineHeight / size * static_cast<float>(fit);
+        }
+        // What was filled before shows under the text.
+        m_painter->Flush();
+        TextDraw draw;
+        draw.x = p.x;
+        draw.y = p.y;
+        draw.colour = Argb(colour);
+        draw.size = size;
+        draw.maxHeight = p.height;
+        m_text.DrawWrappedText(font, lines, draw);
+        m_text.ResetFontColour(font);
+        kesto::Pellis::Sprite::FlushBatch();
+        m_text.SetFontScale(font, ownScale);
+        return;
+    }
+}
+
+void GameOverlayPainter::DrawTextured(void* texture, const platform::Rect& p, float alpha, float top,
+                                      float bottom) {
+    auto* made = static_cast<kesto::video::Texture*>(texture);
+    m_painter->SetMaterial(TexturedMaterial(made));
+    const std::uint32_t colour = Argb(platform::Colour{1.0f, 1.0f, 1.0f, 1.0f}, alpha);
+    const auto corner = [colour](float x, float y, float u, float v) {
+        kesto::video::Painter::QuadVertex vertex;
+        vertex.x = x;
+        vertex.y = y;
+        vertex.z = 0.5f;
+        vertex.u = u;
+        vertex.v = v;
+        vertex.color = colour;
+        return vertex;
+    };
+    m_painter->DrawQuad(corner(p.x, p.y, 0.0f, top), corner(p.x + p.width, p.y, 1.0f, top),
+                        corner(p.x + p.width, p.y + p.height, 1.0f, bottom),
+                        corner(p.x, p.y + p.height, 0.0f, bottom));
+    m_painter->Flush();
+}
+
+void GameOverlayPainter::DrawImage(const platform::Rect& rect, const std::string& name, float alpha) {
+    if (!m_began || name.empty()) return;
+    kesto::video::Texture* texture = kesto::video::TextureLoader::GetInstance()->GetTexture(
+        kesto::stream::StreamManager::GetMainGroup(), kesto::String(name), -1);
+    if (texture == nullptr) return;
+    m_painter->Flush();
+    DrawTextured(texture, ToPixels(rect), alpha, 0.0f, 1.0f);
+}
+
+void GameOverlayPainter::KeepFrame() {
+    kesto::video::Driver* driver = kesto::System::GetDriver();
+    if (driver == nullptr) {
+        m_kept.reset();
+        return;
+    }
+    // The whole framebuffer, which the driver's viewport covers.
+    const kesto::core::Recti& viewport = driver->GetViewport();
+    const int width = viewport.max.x - viewport.min.x;
+    const int height = viewport.max.y - viewport.min.y;
+    if (width <= 0 || height <= 0) {
+        m_kept.reset();
+        return;
+    }
+    static int kept = 0;
+    std::vector<std::uint8_t> pixels(static_cast<std::size_t>(width) * static_cast<std::size_t>(height) * 4);
+    gl::PixelStorei(gl::PACK_ALIGNMENT, 1);
+    gl::ReadPixels(viewport.min.x, viewport.min.y, width, height, gl::RGBA, gl::UNSIGNED_BYTE, pixels.data());
+    m_kept = PixelTexture::Make(std::move(pixels), static_cast<std::uint32_t>(width),
+                                static_cast<std::uint32_t>(height), kesto::video::PVR_RGBA8888,
+                                "overlay-kept-frame-" + std::to_string(++kept));
+}
+
+void GameOverlayPainter::ForgetKeptFrame() {
+    m_kept.reset();
+}
+
+void GameOverlayPainter::DrawKeptFrame() {
+    if (!m_began || !HasKeptFrame()) return;
+    kesto::video::Driver* driver = kesto::System::GetDriver();
+    const kesto::core::Recti& viewport = driver->GetViewport();
+    const platform::Rect whole{0.0f, 0.0f, static_cast<float>(viewport.max.x - viewport.min.x),
+                               static_cast<float>(viewport.max.y - viewport.min.y)};
+    m_painter->Flush();
+    // The pixels were read bottom row first.
+    DrawTextured(m_kept->Get(), whole, 1.0f, 1.0f, 0.0f);
+}
+
+}  // namespace game

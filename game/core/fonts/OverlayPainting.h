@@ -1,0 +1,62 @@
+#pragma once
+// GameOverlayPainter: the platform's overlays (the web views' page cards)
+// drawn with the game's own drawing: solid rectangles through the
+// solid-colour technique, text wrapped and drawn by the game's text drawing
+// in the language's fonts (titles in slot 1, the rest in slot 0), images by
+// texture name through the 2D texture technique, and the picture of the
+// game's last frame read back once and kept as a texture while an overlay
+// pauses the game. Points are scaled to the framebuffer's pixels. Main
+// thread, with the main context current.
+
+#include <functional>
+#include <memory>
+
+#include "platform/web/OverlayPainter.h"
+
+namespace kesto {
+namespace video {
+class Painter;
+}
+}  // namespace kesto
+
+namespace game {
+
+class IFontText;
+class PixelTexture;
+
+class GameOverlayPainter : public platform::OverlayPainter {
+public:
+    // `language` gives the language whose fonts the text is drawn in.
+    GameOverlayPainter(IFontText& text, std::function<int()> language);
+    ~GameOverlayPainter() override;
+    GameOverlayPainter(const GameOverlayPainter&) = delete;
+    GameOverlayPainter& operator=(const GameOverlayPainter&) = delete;
+
+    void Begin(platform::Size screen) override;
+    void End() override;
+    void FillRect(const platform::Rect& rect, platform::Colour colour) override;
+    void DrawText(const platform::Rect& rect, const std::string& utf8, platform::Colour colour,
+                  platform::TextStyle style) override;
+    void DrawImage(const platform::Rect& rect, const std::string& name, float alpha) override;
+    void KeepFrame() override;
+    void DrawKeptFrame() override;
+    void ForgetKeptFrame() override;
+
+    bool HasKeptFrame() const;
+
+private:
+    // A textured quad over `rect` (pixels), texture coordinates v from `top` to `bottom`.
+    void DrawTextured(void* texture, const platform::Rect& pixels, float alpha, float top, float bottom);
+    platform::Rect ToPixels(const platform::Rect& rect) const;
+
+    IFontText& m_text;
+    std::function<int()> m_language;
+    std::unique_ptr<kesto::video::Painter> m_painter;
+    std::unique_ptr<PixelTexture> m_kept;
+    float m_scaleX = 1.0f;
+    float m_scaleY = 1.0f;
+    bool m_began = false;
+    bool m_inFrame = false;
+};
+
+}  // namespace game

@@ -1,0 +1,49 @@
+#include <algorithm>
+
+#include "platform/web/OverlayPainter.h"
+#include "platform/web/WebView.h"
+
+namespace platform {
+
+void DrawPageCard(const WebView& view, Size screen, OverlayPainter& painter) {
+    if (view.Hidden()) return;
+    using Look = PageCardLook;
+    if (view.BackdropAlpha() > 0.0f)
+        painter.FillRect(Rect{0.0f, 0.0f, screen.width, screen.height},
+                         Colour{0.0f, 0.0f, 0.0f, std::min(view.BackdropAlpha(), 1.0f)});
+    const Rect& card = view.Frame();
+    if (card.width <= 0.0f || card.height <= 0.0f) return;
+    painter.FillRect(card, Look::kCard);
+    const PageModel& page = view.Page();
+    const float inner = card.width - 2.0f * Look::kPadding;
+    float y = card.y + Look::kPadding;
+    const float bottom = card.y + card.height - Look::kPadding;
+    if (!page.title.empty() && y + Look::kTitleHeight <= bottom) {
+        painter.DrawText(Rect{card.x + Look::kPadding, y, inner, Look::kTitleHeight}, page.title,
+                         Look::kTitle, TextStyle::kTitle);
+        y += Look::kTitleHeight;
+    }
+    // The links take the card's foot; the text what is left above them.
+    const int links = std::min<int>(Look::kMaxLinks, static_cast<int>(page.links.size()));
+    const float linkRows = static_cast<float>(links) * (Look::kLinkHeight + Look::kPadding / 2.0f);
+    const float textBottom = std::min(bottom - linkRows, y + Look::kTextLines * Look::kLineHeight);
+    if (!page.text.empty() && textBottom > y)
+        painter.DrawText(Rect{card.x + Look::kPadding, y, inner, textBottom - y}, page.text, Look::kText,
+                         TextStyle::kBody);
+    float linkY = std::max(textBottom, y) + Look::kPadding / 2.0f;
+    for (int i = 0; i < links; ++i) {
+        if (linkY + Look::kLinkHeight > bottom) break;
+        const PageLink& link = page.links[static_cast<std::size_t>(i)];
+        const Rect box{card.x + Look::kPadding, linkY, inner, Look::kLinkHeight};
+        painter.FillRect(box, Look::kLinkBox);
+        painter.DrawText(Rect{box.x + 4.0f, box.y + 4.0f, box.width - 8.0f, box.height - 8.0f},
+                         link.text.empty() ? link.href : link.text, Look::kLinkText, TextStyle::kLabel);
+        linkY += Look::kLinkHeight + Look::kPadding / 2.0f;
+    }
+}
+
+void DrawWebViews(const WebViewStack& stack, Size screen, OverlayPainter& painter) {
+    for (const WebView* view : stack.Views()) DrawPageCard(*view, screen, painter);
+}
+
+}  // namespace platform

@@ -1,0 +1,70 @@
+#pragma once
+// The program's web services, made once at start: the online settings, one
+// URL loader, the timers and the animator on the main loop's clock with the
+// view tree they move, the opener of outside addresses and the stack of live
+// web views. Pump runs them all once a display refresh, on the main thread.
+// OpenPage is the test hook of the input script's "web open" line: a page
+// over the game, pausing it, that closes on an "exit:" link.
+
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "platform/web/Animator.h"
+#include "platform/web/MainLoopTimers.h"
+#include "platform/web/OnlineSettings.h"
+#include "platform/web/UrlLoader.h"
+#include "platform/web/UrlOpener.h"
+#include "platform/web/ViewTree.h"
+#include "platform/web/WebView.h"
+
+namespace platform {
+
+struct WebServicesSettings {
+    OnlineSettings online;
+    std::string caFile;                    // empty: the process-wide trust
+    std::vector<std::string> fileFolders;  // caches, documents, resources
+    LoopClock clock;
+    UrlOpener::Device device;  // empty: the opener only records
+    Size screen{1024.0f, 768.0f};
+};
+
+class WebServices {
+public:
+    explicit WebServices(WebServicesSettings settings);
+    ~WebServices();
+    WebServices(const WebServices&) = delete;
+    WebServices& operator=(const WebServices&) = delete;
+
+    const OnlineSettings& Online() const { return m_settings.online; }
+    UrlLoader& Loader() { return m_loader; }
+    MainLoopTimers& Timers() { return m_timers; }
+    ViewTree& Views() { return m_views; }
+    Animator& Animations() { return m_animator; }
+    UrlOpener& Opener() { return m_opener; }
+    WebViewStack& WebViews() { return m_stack; }
+    const WebViewStack& WebViews() const { return m_stack; }
+    Size Screen() const { return m_settings.screen; }
+
+    // A web view with the program's trust and folders, in the stack.
+    std::unique_ptr<WebView> MakeWebView(WebViewDelegate* delegate);
+    // The test page over the game (a card of three quarters of the screen on a half-dark backdrop).
+    void OpenPage(const std::string& url);
+    std::size_t OpenPages() const { return m_pages.size(); }
+
+    void Pump();
+
+private:
+    class HostedPage;
+
+    WebServicesSettings m_settings;
+    UrlLoader m_loader;
+    MainLoopTimers m_timers;
+    ViewTree m_views;
+    Animator m_animator;
+    UrlOpener m_opener;
+    WebViewStack m_stack;
+    std::vector<std::unique_ptr<HostedPage>> m_pages;
+};
+
+}  // namespace platform

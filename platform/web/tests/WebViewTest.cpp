@@ -1,0 +1,399 @@
+// The web view against a larkserver the test starts, asserting what the
+// server logged: pages through scripted answers and "/files/", every
+// navigation put to the delegate with its type before its request, refused
+// ones never requested, other schemes never fetched, the failure table, and
+// the addresses refused outright.
+
+#include <gtest/gtest.h>
+
+#include <map>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "master_libs/Kesto/testing/TempDir.h"
+#include "platform/web/OverlayPainter.h"
+#include "platform/web/WebView.h"
+#include "platform/web/tests/WebTestSupport.h"
+#include "server/testing/ServerFixture.h"
+
+namespace {
+
+using namespace platform;
+using webtest::PageScript;
+using webtest::PumpUntil;
+
+const char* TypeName(NavigationType type) {
+    switch (type) {
+        case NavigationType::kLinkClicked:
+            return "link";
+        case NavigationType::kFormSubmitted:
+            return "form";
+        case NavigationType::kReload:
+            return "reload";
+        case NavigationType::kOther:
+            return "other";
+    }
+    return "?";
+}
+
+class Recorder : public WebViewDelegate {
+public:
+    bool ShouldStartLoad(WebView&, const std::string& url, NavigationType type) override {
+        const std::string path = Path(url);
+        // Asked before the server saw this navigation's request: it holds
+        // only those of the earlier navigations allowed to that address.
+        int requested = 0;
+        for (const auto& seen : server->requests()) requested += seen.target == path ? 1 : 0;
+        EXPECT_EQ(requested, allowed[path]) << path;
+        log.push_back(std::string("should ") + TypeName(type) + " " + path);
+        const bool allow = url.find("refuse") == std::string::npos;
+        if (allow) ++allowed[path];
+        return allow;
+    }
+    void DidStartLoad(WebView&) override { log.push_back("start"); }
+    void DidFinishLoad(WebView& view) override {
+        log.push_back("finish " + std::to_string(view.Status()) + " " + view.Page().title);
+        ++ended;
+    }
+    void DidFail(WebView&, const WebError& error) override {
+        EXPECT_EQ(error.domain, "web");
+        log.push_back("fail " + std::to_string(error.code));
+        ++ended;
+    }
+    std::string Path(const std::string& url) const {
+        const std::string base = server->servicesUrl();
+        return url.compare(0, base.size(), base) == 0 ? url.substr(base.size()) : url;
+    }
+
+    larkserver_test::ServerFixture* server = nullptr;
+    std::map<std::string, int> allowed;
+    std::vector<std::string> log;
+    int ended = 0;
+};
+
+class WebViewTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        ASSERT_TRUE(server.start()) << server.lastError();
+        recorder.server = &server;
+        settings.caFile = server.caFile();
+        settings.fileFolders = {folder / "caches", folder / "documents"};
+        view = std::make_unique<WebView>(settings, &recorder, &stack);
+    }
+    void TearDown() override {
+        view.reset();
+        EXPECT_TRUE(server.stop()) << server.lastError();
+    }
+    std::string Url(const std::string& path) const { return server.servicesUrl() + path; }
+    bool PumpUntilEnded(int count, double seconds = 20.0) {
+        return PumpUntil([this] { stack.Pump(); }, [this, count] { return recorder.ended >= count; },
+                         seconds);
+    }
+    void Page(const std::string& path, const std::string& html, int status = 200) {
+        ASSERT_GT(server.addScript(PageScript(path, html, status)), 0);
+    }
+    std::vector<std::string> Paths() {
+        std::vector<std::string> paths;
+        for (const auto& seen : server.requests()) paths.push_back(seen.method + " " + seen.target);
+        return paths;
+    }
+
+    larkserver_test::ServerFixture server;
+    kesto_test::TempDir folder;
+    WebViewSettings settings;
+    WebViewStack stack;
+    Recorder recorder;
+    std::unique_ptr<WebView> view;
+};
+
+TEST_F(WebViewTest, PagesOverTheServerReadIntoThePageModel) {
+    Page("/p/globals", R"(<html><head><title>Offer</title></head><body><p>Hello <b>player</b></p>
+<a href="/p/next">Next</a><form action="/p/send" method="post"><input name="who" value="ann"></form>
+<script>var s1 = "double"; var s2 = 'single'; var n = 12.5; window.ok = true; n = 13;
+// var inComment = 1;
+var text = "fake = 'x';";</script></body></html>)");
+    ASSERT_TRUE(server.putFile("page.html", "<title>From files</title><p>stored</p>", "text/html"));
+    view->LoadUrl(Url("/p/globals"));
+    EXPECT_TRUE(view->IsLoading());
+    ASSERT_TRUE(PumpUntilEnded(1));
+    EXPECT_EQ(view->Page().title, "Offer");
+    EXPECT_EQ(view->Page().text, "Hello player\nNext");
+    ASSERT_EQ(view->Page().links.size(), 1u);
+    EXPECT_EQ(view->Page().links[0].url, Url("/p/next"));
+    ASSERT_EQ(view->Page().forms.size(), 1u);
+    EXPECT_EQ(view->Page().forms[0].action, Url("/p/send"));
+    const struct {
+        const char* expression;
+        const char* answer;
+    } globals[] = {{"s1", "double"},  {"s2", "single"}, {"n", "13"},     {"ok", "true"},
+                   {"inComment", ""}, {"fake", ""},     {"missing", ""}, {"document.title", "Offer"}};
+    for (const auto& g : globals) EXPECT_EQ(view->EvaluateScript(g.expression), g.answer) << g.expression;
+    EXPECT_EQ(view->EvaluateScript("exitVideo();"), "");
+    EXPECT_EQ(view->Calls(), (std::vector<std::string>{"exitVideo()"}));
+
+    view->LoadUrl(Url("/files/page.html"));
+    ASSERT_TRUE(PumpUntilEnded(2));
+    EXPECT_EQ(view->Page().title, "From files");
+    EXPECT_EQ(recorder.log,
+              (std::vector<std::string>{"should other /p/globals", "start", "finish 200 Offer",
+                                        "should other /files/page.html", "start", "finish 200 From files"}));
+    EXPECT_EQ(Paths(), (std::vector<std::string>{"GET /p/globals", "GET /files/page.html"}));
+}
+
+TEST_F(WebViewTest, EveryNavigationAndRedirectHopIsAskedBeforeItsRequest) {
+    Page("/start", R"(<title>Start</title><a href="/hop/1">Go</a> <a href="/refused">No</a>
+<a href="exit:">Close</a> <a href="goto:shop">Shop</a>
+<form action="/search"><input name="q" value="x"><input type="hidden" name="k" value="1"></form>)");
+    ASSERT_GT(server.addScript(R"({"path": "/hop/1", "status": 302, "headers": {"Location": "/hop/2"}})"), 0);
+    ASSERT_GT(server.addScript(R"({"path": "/hop/2", "status": 303, "headers": {"Location": "/landed"}})"),
+              0);
+    Page("/landed", "<title>Landed</title>");
+    Page("/search", "<title>Results</title>");
+    view->LoadUrl(Url("/start"));
+    ASSERT_TRUE(PumpUntilEnded(1));
+    ASSERT_TRUE(view->TapLink("Go"));
+    ASSERT_TRUE(PumpUntilEnded(2));
+    EXPECT_EQ(view->Url(), Url("/landed"));
+    view->LoadUrl(Url("/start"));
+    ASSERT_TRUE(PumpUntilEnded(3));
+    // Refused: never requested, nothing loads.
+    ASSERT_TRUE(view->TapLink("No"));
+    EXPECT_FALSE(view->IsLoading());
+    // Other schemes reach the delegate and are never fetched.
+    ASSERT_TRUE(view->TapLink("exit:"));
+    ASSERT_TRUE(view->TapLink("Shop"));
+    ASSERT_TRUE(PumpUntilEnded(5));
+    ASSERT_TRUE(view->SubmitForm({{"q", "two words"}}));
+    ASSERT_TRUE(PumpUntilEnded(6));
+    EXPECT_EQ(view->Page().title, "Results");
+    view->Reload();
+    ASSERT_TRUE(PumpUntilEnded(7));
+    EXPECT_FALSE(view->TapLink("nowhere"));
+    EXPECT_FALSE(view->SubmitForm({}, 3));
+    EXPECT_EQ(recorder.log, (std::vector<std::string>{"should other /start",
+                                                      "start",
+                                                      "finish 200 Start",
+                                                      "should link /hop/1",
+                                                      "start",
+                                                      "should other /hop/2",
+                                                      "should other /landed",
+                                                      "finish 200 Landed",
+                                                      "should other /start",
+                                                      "start",
+                                                      "finish 200 Start",
+                                                      "should link /refused",
+                                                      "should link exit:",
+                                                      "should link goto:shop",
+                                                      "fail -1002",
+                                                      "fail -1002",
+                                                      "should form /search?q=two%20words&k=1",
+                                                      "start",
+                                                      "finish 200 Results",
+                                                      "should reload /search?q=two%20words&k=1",
+                                                      "start",
+                                                      "finish 200 Results"}));
+    EXPECT_EQ(Paths(),
+              (std::vector<std::string>{"GET /start", "GET /hop/1", "GET /hop/2", "GET /landed", "GET /start",
+                                        "GET /search?q=two%20words&k=1", "GET /search?q=two%20words&k=1"}));
+}
+
+TEST_F(WebViewTest, FormsPostTheirFieldsAndARefusalDuringALoadEndsItWith102) {
+    Page("/form", R"(<form action="/post" method="POST"><input name="user" value="ann">
+<input type="password" name="pass"></form>)");
+    Page("/post", "<title>Posted</title>");
+    view->LoadUrl(Url("/form"));
+    ASSERT_TRUE(PumpUntilEnded(1));
+    ASSERT_TRUE(view->SubmitForm({{"pass", "s&cret"}, {"extra", "1"}}));
+    ASSERT_TRUE(PumpUntilEnded(2));
+    const auto seen = server.requests();
+    ASSERT_EQ(seen.size(), 2u);
+    EXPECT_EQ(seen[1].method, "POST");
+    EXPECT_EQ(seen[1].body, "user=ann&pass=s%26cret&extra=1");
+    EXPECT_EQ(seen[1].header("Content-Type"), "application/x-www-form-urlencoded");
+
+    ASSERT_GT(
+        server.addScript(R"({"path": "/held", "hold": true, "status": 200, "body": "<title>Late</title>"})"),
+        0);
+    view->LoadUrl(Url("/held"));
+    ASSERT_TRUE(PumpUntil([this] { stack.Pump(); }, [this] { return server.held() == 1; }));
+    view->Navigate(WebRequest(Url("/refuse-me")), NavigationType::kOther);
+    EXPECT_FALSE(view->IsLoading());
+    ASSERT_TRUE(PumpUntilEnded(3));
+    EXPECT_EQ(recorder.log.back(), "fail 102");
+    server.release();
+    for (int i = 0; i < 30; ++i) stack.Pump();
+    EXPECT_EQ(recorder.ended, 3);  // the held answer, let go, is never shown
+    EXPECT_EQ(view->Page().title, "Posted");
+}
+
+TEST_F(WebViewTest, TheFailureTable) {
+    ASSERT_GT(server.addScript(R"({"path": "/hold*", "hold": true, "status": 200, "body": "late"})"), 0);
+    ASSERT_TRUE(server.putFile("huge.html", std::string((4u << 20) + 1, 'x'), "text/html"));
+    const std::string closed =
+        "https://127.0.0.1:" + std::to_string(larkserver_test::ServerFixture::closedPort());
+    WebViewSettings untrusting = settings;
+    untrusting.caFile = server.otherCaFile();
+    const struct {
+        const char* what;
+        std::string url;
+        bool trusted;
+        double timeout;
+        bool stop;
+        int code;
+    } cases[] = {
+        {"a closed port", closed + "/x", true, 20.0, false, WebError::kNotConnected},
+        {"a host that does not exist", "https://no-such-host.invalid/x", true, 20.0, false,
+         WebError::kHostNotFound},
+        {"an answer held past the time-out", Url("/hold/1"), true, 0.4, false, WebError::kTimedOut},
+        {"stopped", Url("/hold/2"), true, 20.0, true, WebError::kCancelled},
+        {"an untrusted certificate", Url("/x"), false, 20.0, false, WebError::kTlsRefused},
+        {"a page over the cap", Url("/files/huge.html"), true, 20.0, false, WebError::kPageTooLarge},
+    };
+    for (const auto& c : cases) {
+        Recorder one;
+        one.server = &server;
+        WebView made(c.trusted ? settings : untrusting, &one, &stack);
+        made.SetHidden(false);
+        WebRequest request(c.url);
+        request.timeoutSeconds = c.timeout;
+        made.Load(request);
+        if (c.stop) {
+            ASSERT_TRUE(PumpUntil([this] { stack.Pump(); },
+                                  [this] {
+                                      for (const auto& seen : server.requests())
+                                          if (seen.target == "/hold/2") return true;
+                                      return false;
+                                  }))
+                << c.what;
+            made.Stop();
+            EXPECT_FALSE(made.IsLoading()) << c.what;
+        }
+        ASSERT_TRUE(PumpUntil([this] { stack.Pump(); }, [&one] { return one.ended > 0; })) << c.what;
+        EXPECT_EQ(one.log.back(), "fail " + std::to_string(c.code)) << c.what;
+    }
+    server.release();
+}
+
+TEST_F(WebViewTest, AnErrorStatusFinishesAndAddressesRefusedOutright) {
+    Page("/gone", "<title>Not here</title><p>404</p>", 404);
+    view->LoadUrl(Url("/gone"));
+    ASSERT_TRUE(PumpUntilEnded(1));
+    EXPECT_EQ(recorder.log.back(), "finish 404 Not here");
+    EXPECT_EQ(view->Status(), 404);
+
+    ASSERT_FALSE(folder.Put("caches/page.html", "<title>Cached</title><a href='exit:'>Close</a>").empty());
+    ASSERT_FALSE(folder.Put("elsewhere/secret.html", "<title>Secret</title>").empty());
+    view->LoadUrl("file://" + folder / "caches/page.html");
+    ASSERT_TRUE(PumpUntilEnded(2));
+    EXPECT_EQ(recorder.log.back(), "finish 200 Cached");
+    const std::string refused[] = {
+        "file://" + folder / "elsewhere/secret.html",
+        "file://" + folder / "caches/../elsewhere/secret.html",
+        "file://" + folder / "caches/missing.html",
+        "http://example.com/page",
+        "javascript:alert(1)",
+    };
+    int ended = 2;
+    for (const std::string& url : refused) {
+        view->LoadUrl(url);
+        ASSERT_TRUE(PumpUntilEnded(++ended)) << url;
+        EXPECT_EQ(recorder.log.back(), "fail -1002") << url;
+        EXPECT_EQ(view->Page().title, "Cached") << url;
+    }
+    // An HTML text with a base address: its links resolve against it.
+    view->LoadHtml("<title>Text</title><a href='more'>More</a>", Url("/base/"));
+    ASSERT_TRUE(PumpUntilEnded(++ended));
+    EXPECT_EQ(view->Page().links[0].url, Url("/base/more"));
+    EXPECT_EQ(Paths(), (std::vector<std::string>{"GET /gone"}));
+}
+
+TEST_F(WebViewTest, ATappedLinkLoadedAgainAsAPlainRequestIsNotInterrupted) {
+    // As the promotion screens do: a tapped link is refused and loaded again as a plain request.
+    class Reissuer : public Recorder {
+    public:
+        bool ShouldStartLoad(WebView& view, const std::string& url, NavigationType type) override {
+            if (type != NavigationType::kLinkClicked) return Recorder::ShouldStartLoad(view, url, type);
+            log.push_back("should link " + Path(url));
+            view.LoadUrl(url);
+            return false;
+        }
+    } reissuer;
+    reissuer.server = &server;
+    view->SetDelegate(&reissuer);
+    Page("/a", "<title>A</title><a href='/b'>B</a>");
+    Page("/b", "<title>B</title>");
+    view->LoadUrl(Url("/a"));
+    ASSERT_TRUE(PumpUntil([this] { stack.Pump(); }, [&reissuer] { return reissuer.ended >= 1; }));
+    ASSERT_TRUE(view->TapLink("B"));
+    ASSERT_TRUE(PumpUntil([this] { stack.Pump(); }, [&reissuer] { return reissuer.ended >= 2; }));
+    EXPECT_EQ(reissuer.log,
+              (std::vector<std::string>{"should other /a", "start", "finish 200 A", "should link /b",
+                                        "should other /b", "start", "finish 200 B"}));
+    EXPECT_EQ(Paths(), (std::vector<std::string>{"GET /a", "GET /b"}));
+}
+
+TEST_F(WebViewTest, TheStackPumpsAndSurvivesAViewDestroyedFromItsDelegate) {
+    class Closer : public WebViewDelegate {
+    public:
+        bool ShouldStartLoad(WebView&, const std::string&, NavigationType) override { return true; }
+        void DidFinishLoad(WebView&) override { owned.reset(); }
+        std::unique_ptr<WebView> owned;
+    } closer;
+    Page("/p", "<title>P</title>");
+    closer.owned = std::make_unique<WebView>(settings, &closer, &stack);
+    closer.owned->SetHidden(false);
+    closer.owned->SetPausesGame(true);
+    EXPECT_TRUE(stack.AnyPausesGame());
+    EXPECT_EQ(stack.TopVisible(), closer.owned.get());
+    closer.owned->LoadUrl(Url("/p"));
+    ASSERT_TRUE(PumpUntil([this] { stack.Pump(); }, [&closer] { return closer.owned == nullptr; }));
+    EXPECT_FALSE(stack.AnyPausesGame());
+    EXPECT_EQ(stack.Views().size(), 1u);  // the fixture's own
+    EXPECT_EQ(stack.TopVisible(), nullptr);
+}
+
+// Writes down what the card asks of the painter.
+class RecordingPainter : public OverlayPainter {
+public:
+    void Begin(Size) override { log.push_back("begin"); }
+    void End() override { log.push_back("end"); }
+    void FillRect(const Rect& r, Colour c) override {
+        log.push_back("fill " + Box(r) + " a" + std::to_string(static_cast<int>(c.a * 100)));
+    }
+    void DrawText(const Rect& r, const std::string& text, Colour, TextStyle style) override {
+        log.push_back(std::string(style == TextStyle::kTitle  ? "title "
+                                  : style == TextStyle::kBody ? "text "
+                                                              : "label ") +
+                      Box(r) + " " + text);
+    }
+    void DrawImage(const Rect&, const std::string& name, float) override { log.push_back("image " + name); }
+    void KeepFrame() override {}
+    void DrawKeptFrame() override {}
+    void ForgetKeptFrame() override {}
+    static std::string Box(const Rect& r) {
+        return std::to_string(static_cast<int>(r.x)) + "," + std::to_string(static_cast<int>(r.y)) + " " +
+               std::to_string(static_cast<int>(r.width)) + "x" + std::to_string(static_cast<int>(r.height));
+    }
+    std::vector<std::string> log;
+};
+
+TEST_F(WebViewTest, EachVisibleViewIsDrawnAsItsPageCard) {
+    view->LoadHtml("<title>Card</title><p>Some text</p><a href='exit:'>Close</a><a href='goto:x'></a>", "");
+    ASSERT_TRUE(PumpUntilEnded(1));
+    RecordingPainter painter;
+    const Size screen{400, 300};
+    DrawWebViews(stack, screen, painter);
+    EXPECT_TRUE(painter.log.empty());  // hidden until shown
+    view->SetHidden(false);
+    view->SetFrame(Rect{50, 40, 300, 220});
+    view->SetBackdropAlpha(0.5f);
+    DrawWebViews(stack, screen, painter);
+    EXPECT_EQ(painter.log,
+              (std::vector<std::string>{"fill 0,0 400x300 a50", "fill 50,40 300x220 a100",
+                                        "title 58,48 284x28 Card", "text 58,76 284x96 Some text\nClose",
+                                        "fill 58,176 284x24 a100", "label 62,180 276x16 Close",
+                                        "fill 58,204 284x24 a100", "label 62,208 276x16 goto:x"}));
+}
+
+}  // namespace
