@@ -69,7 +69,9 @@ const char* ServerUsage() {
            "--port (default 20001), HTTPS on --https-port (default 20443), the control\n"
            "interface on 127.0.0.1:--control-port (default any free port). Port 0 takes any\n"
            "free port. Once listening it prints one line:\n"
-           "  {\"http\":P,\"https\":P,\"control\":P,\"ca\":\"FILE\"}\n"
+           "  {\"http\":P,\"https\":P,\"control\":P,\"ca\":\"FILE\",\"control_secret\":\"FILE\"}\n"
+           "Every control request carries \"Authorization: Bearer SECRET\", SECRET being the\n"
+           "text of the control_secret file (DIR/control-secret, made anew at each start).\n"
            "Without --cert it makes a certificate for 127.0.0.1 and localhost in DIR.\n"
            "--store-key: the key the simulated device store signs its receipts with (hex\n"
            "digits); without it, DIR/store-key, made on the first start.\n";

@@ -30,6 +30,42 @@ constexpr const char* kHashScheme = "pbkdf2-sha256";
 // The credential type whose accounts are made by their first authorization.
 constexpr const char* kDeviceType = "iphone";
 
+// The scopes a token of any credential type may hold: what the game's own
+// requests ask for. Sorted.
+constexpr const char* kPlayerScopes[] = {"approval_grant",  "approval_mail",    "auth",
+                                         "auth_credential", "auth_credentials", "config",
+                                         "feeds",           "message",          "promos",
+                                         "social",          "social_event",     "social_group",
+                                         "social_trophies", "storage",          "storage_restricted"};
+// The scopes only a credential the control interface seeded with them may
+// hold: the operator's (another player's data, connections without approval,
+// shared assets and coupons, the customer-care name on messages).
+constexpr const char* kSeededScopes[] = {"asset_upload", "customer_care", "social_connection_override",
+                                         "storage_admin"};
+
+bool IsSeededScope(const std::string& scope) {
+    return std::any_of(std::begin(kSeededScopes), std::end(kSeededScopes),
+                       [&](const char* seeded) { return scope == seeded; });
+}
+
+// Of the scopes asked, those `credential` may hold (sorted, as asked). False
+// when the data could not be read.
+bool AllowedScopes(DataStore& store, const std::string& credential, const std::vector<std::string>& asked,
+                   std::vector<std::string>& allowed, std::string& error) {
+    std::vector<SqlRow> rows;
+    if (!store.Run("SELECT scope FROM auth_credential_scopes WHERE credential = ?1", {credential}, &rows,
+                   error))
+        return false;
+    allowed.clear();
+    for (const std::string& scope : asked) {
+        bool granted = std::any_of(std::begin(kPlayerScopes), std::end(kPlayerScopes),
+                                   [&](const char* player) { return scope == player; });
+        for (const SqlRow& row : rows) granted = granted || SqlText(row[0]) == scope;
+        if (granted) allowed.push_back(scope);
+    }
+    return true;
+}
+
 std::string Hex(const unsigned char* bytes, std::size_t length) {
     static const char kDigits[] = "0123456789abcdef";
     std::string text;
@@ -145,6 +181,7 @@ void IssueToken(ServerContext& context, int64_t account, const std::string& cred
     body["token_type"] = "bearer";
     body["refresh_token"] = refresh;
     body["expires_in"] = Json::Int64(kTokenLifetimeMillis / 1000);
+    body["scope"] = JoinWords(scopes);  // what was granted of what was asked
     answer.Json(200, body);
 }
 
@@ -180,7 +217,11 @@ void RefreshGrant(ServerContext& context, const RouteRequest& request, Answer& a
     if (widens) return Refuse(answer, 400, "invalid_scope");
     const int64_t* account = std::get_if<int64_t>(&rows[0][0]);
     if (account == nullptr) return answer.Text(500, "the tokens could not be read");
-    IssueToken(context, *account, SqlText(rows[0][1]), SqlText(rows[0][2]), scopes, false, answer);
+    // A seeded scope taken back since goes with the next token.
+    std::vector<std::string> allowed;
+    if (!AllowedScopes(context.store, SqlText(rows[0][1]), scopes, allowed, error))
+        return answer.Text(500, error);
+    IssueToken(context, *account, SqlText(rows[0][1]), SqlText(rows[0][2]), allowed, false, answer);
 }
 
 void Authorize(ServerContext& context, const RouteRequest& request, Answer& answer) {
@@ -194,9 +235,13 @@ void Authorize(ServerContext& context, const RouteRequest& request, Answer& answ
                                        RequestField(request, "password"), type == kDeviceType);
     if (account < 0) return answer.Text(500, "the accounts could not be read");
     if (account == 0) return Refuse(answer, 401, "invalid_grant");
-    IssueToken(context, account, credential, RequestField(request, "client_id"),
-               ScopeWords(RequestField(request, "scope")), RequestField(request, "access_token_only") == "1",
-               answer);
+    // A scope the credential may not hold is left out: the token is what it may do.
+    std::vector<std::string> allowed;
+    std::string error;
+    if (!AllowedScopes(context.store, credential, ScopeWords(RequestField(request, "scope")), allowed, error))
+        return answer.Text(500, error);
+    IssueToken(context, account, credential, RequestField(request, "client_id"), allowed,
+               RequestField(request, "access_token_only") == "1", answer);
 }
 
 }  // namespace
@@ -341,6 +386,9 @@ std::vector<SchemaStep> AuthSchema() {
          "CREATE TABLE auth_tokens(token_hash TEXT PRIMARY KEY, account INTEGER NOT NULL, credential TEXT "
          "NOT NULL, client_id TEXT NOT NULL, scopes TEXT NOT NULL, refresh_hash TEXT NOT NULL, expires_ms "
          "INTEGER NOT NULL);"},
+        {2502, "auth seeded scopes",
+         "CREATE TABLE auth_credential_scopes(credential TEXT NOT NULL, scope TEXT NOT NULL, PRIMARY "
+         "KEY(credential, scope));"},
     };
     for (SchemaStep& step : AuthAccountSchema()) steps.push_back(std::move(step));
     return steps;
@@ -396,6 +444,41 @@ void AddAuthRoutes(Router& router, ServerContext& context) {
             Json::Value reply(Json::objectValue);
             reply["account"] = Json::Int64(account);
             answer.Json(200, reply);
+        });
+    router.Add(
+        "PUT", "/accounts/{credential}/scopes", kControlListener,
+        [ctx](const RouteRequest& request, Answer& answer) {
+            const std::string& credential = request.params.at("credential");
+            Json::Value body;
+            std::string error, type;
+            const Json::Value* scopes = nullptr;
+            if (SplitCredential(credential, type) && ReadJson(request.logged.body, body, error) &&
+                body.isObject() && body["scopes"].isArray())
+                scopes = &body["scopes"];
+            bool known = scopes != nullptr;
+            for (const Json::Value& scope : scopes != nullptr ? *scopes : Json::Value(Json::arrayValue))
+                known = known && scope.isString() && IsSeededScope(scope.asString());
+            if (!known) {
+                std::string words;
+                for (const char* seeded : kSeededScopes)
+                    words += std::string(words.empty() ? "" : ", ") + seeded;
+                return Refuse(answer, 400, "PUT /accounts/TYPE:USER/scopes {\"scopes\":[...]} of " + words);
+            }
+            const bool ok = ctx->store.Transaction(
+                [&](std::string& failure) {
+                    if (!ctx->store.Run("DELETE FROM auth_credential_scopes WHERE credential = ?1",
+                                        {credential}, nullptr, failure))
+                        return false;
+                    for (const Json::Value& scope : *scopes)
+                        if (!ctx->store.Run("INSERT OR IGNORE INTO auth_credential_scopes(credential, "
+                                            "scope) VALUES (?1, ?2)",
+                                            {credential, scope.asString()}, nullptr, failure))
+                            return false;
+                    return true;
+                },
+                error);
+            if (!ok) return answer.Text(500, error);
+            answer.Json(200, Json::Value(Json::objectValue));
         });
 }
 
