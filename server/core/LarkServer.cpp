@@ -90,6 +90,10 @@ std::string PeerAddress(const sockaddr_storage& peer) {
     return text;
 }
 
+constexpr const char* kTls12Suites =
+    "ECDHE-ECDSA-AES128-GCM-SHA256:ECDHE-ECDSA-AES256-GCM-SHA384:ECDHE-ECDSA-CHACHA20-POLY1305:"
+    "ECDHE-RSA-AES128-GCM-SHA256:ECDHE-RSA-AES256-GCM-SHA384:ECDHE-RSA-CHACHA20-POLY1305";
+
 // How often the late connections are looked for.
 constexpr int kWatchMillis = 100;
 
@@ -279,6 +283,13 @@ bool LarkServer::StartListener(Listener listener, int port, const std::string& a
             return false;
         }
         SSL_CTX* context = secure->ssl_context();
+        // TLS 1.2 and 1.3 only, and in 1.2 only the suites with forward
+        // secrecy and authenticated encryption (1.3 has no others).
+        if (SSL_CTX_set_min_proto_version(context, TLS1_2_VERSION) != 1 ||
+            SSL_CTX_set_cipher_list(context, kTls12Suites) != 1) {
+            error = "the TLS library refused the protocol versions or the suites";
+            return false;
+        }
         SSL_CTX_set_ex_data(context, TableSlot(), &m_connections);
         SSL_CTX_set_info_callback(context, OnTlsInfo);
         listening->server = std::move(secure);

@@ -217,7 +217,7 @@ bool ServerFixture::start(const StartOptions& options) {
 
 bool ServerFixture::stop() {
     if (!running()) return true;
-    kill(m_pid, SIGTERM);
+    ::kill(m_pid, SIGTERM);
     int status = 0;
     bool exited = false;
     const auto deadline = Clock::now() + std::chrono::seconds(kStopSeconds);
@@ -229,7 +229,7 @@ bool ServerFixture::stop() {
         std::this_thread::sleep_for(std::chrono::milliseconds(5));
     }
     if (!exited) {
-        kill(m_pid, SIGKILL);
+        ::kill(m_pid, SIGKILL);
         waitpid(m_pid, &status, 0);
     }
     m_pid = -1;
@@ -242,6 +242,19 @@ bool ServerFixture::stop() {
     if (!WIFEXITED(status) || WEXITSTATUS(status) != 0)
         return fail("larkserver ended with status " + std::to_string(status) + ": " + errors);
     if (SanitizerReport(errors)) return fail("larkserver's sanitizers reported: " + errors);
+    return true;
+}
+
+bool ServerFixture::kill() {
+    if (!running()) return fail("the server is not running");
+    ::kill(m_pid, SIGKILL);
+    int status = 0;
+    const pid_t reaped = waitpid(m_pid, &status, 0);
+    m_pid = -1;
+    ::close(m_stdout);
+    m_stdout = -1;
+    if (reaped < 0 || !WIFSIGNALED(status) || WTERMSIG(status) != SIGKILL)
+        return fail("larkserver ended otherwise than by SIGKILL: status " + std::to_string(status));
     return true;
 }
 

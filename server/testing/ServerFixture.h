@@ -109,6 +109,9 @@ public:
     bool stop();
     // stop(), then start() again on the same data folder.
     bool restart();
+    // Ends the server at once with SIGKILL, as a crash would (start() again
+    // with StartOptions::dataDir = dataDir() to go on with its data).
+    bool kill();
     bool running() const { return m_pid > 0; }
     pid_t pid() const { return m_pid; }
     const std::string& lastError() const { return m_error; }
