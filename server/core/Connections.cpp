@@ -1,6 +1,8 @@
 #include "server/core/Connections.h"
 
 #include <fcntl.h>
+#include <netinet/in.h>
+#include <netinet/tcp.h>
 #include <poll.h>
 #include <sys/socket.h>
 #include <unistd.h>
@@ -112,6 +114,14 @@ void ConnectionTable::Answered(uint64_t id, int64_t nowMillis) {
     if (found == m_entries.end()) return;
     found->second.phase = Phase::Head;
     found->second.deadlineMillis = nowMillis + m_limits.headMillis;
+}
+
+void ConnectionTable::Cork(uint64_t id, bool on) {
+    std::lock_guard<std::mutex> hold(m_lock);
+    const auto found = m_entries.find(id);
+    const int value = on ? 1 : 0;
+    if (found != m_entries.end())
+        setsockopt(found->second.socket, IPPROTO_TCP, TCP_CORK, &value, sizeof value);
 }
 
 std::size_t ConnectionTable::DropLate(int64_t nowMillis) {

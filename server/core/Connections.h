@@ -83,6 +83,9 @@ public:
     void HeadRead(uint64_t id);
     // An answer went out at `nowMillis`: the next head is due limits.headMillis later.
     void Answered(uint64_t id, int64_t nowMillis);
+    // Holds back (or lets go) the connection's partial segments: an answer's
+    // head and body, written apart, then leave as one.
+    void Cork(uint64_t id, bool on);
     // Ends (as Drop) every connection past its deadline; how many.
     std::size_t DropLate(int64_t nowMillis);
     // Ends the connection at once in both directions (the peer sees it

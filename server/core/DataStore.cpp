@@ -10,10 +10,35 @@ DataStore::~DataStore() {
     Close();
 }
 
+namespace {
+
+// Texts beyond this many are prepared for one run: a caller making texts of
+// its own (a list of values) cannot grow the cache without end.
+constexpr std::size_t kKeptStatements = 512;
+
+}  // namespace
+
 void DataStore::Close() {
     std::lock_guard<std::recursive_mutex> hold(m_lock);
+    for (const auto& [sql, statement] : m_statements) sqlite3_finalize(statement);
+    m_statements.clear();
     if (m_db != nullptr) sqlite3_close(m_db);
     m_db = nullptr;
+}
+
+sqlite3_stmt* DataStore::Prepared(const std::string& sql, std::string& error) {
+    const auto found = m_statements.find(sql);
+    if (found != m_statements.end()) return found->second;
+    sqlite3_stmt* statement = nullptr;
+    const bool keep = m_statements.size() < kKeptStatements;
+    if (sqlite3_prepare_v3(m_db, sql.c_str(), static_cast<int>(sql.size()),
+                           keep ? SQLITE_PREPARE_PERSISTENT : 0, &statement, nullptr) != SQLITE_OK) {
+        error = sqlite3_errmsg(m_db);
+        sqlite3_finalize(statement);
+        return nullptr;
+    }
+    if (keep) m_statements.emplace(sql, statement);
+    return statement;
 }
 
 bool DataStore::ExecScript(const std::string& sql, std::string& error) {
@@ -99,12 +124,9 @@ bool DataStore::Run(const std::string& sql, const std::vector<SqlValue>& params,
         error = "no data file open";
         return false;
     }
-    sqlite3_stmt* statement = nullptr;
-    if (sqlite3_prepare_v2(m_db, sql.c_str(), static_cast<int>(sql.size()), &statement, nullptr) !=
-        SQLITE_OK) {
-        error = sqlite3_errmsg(m_db);
-        return false;
-    }
+    sqlite3_stmt* statement = Prepared(sql, error);
+    if (statement == nullptr) return false;
+    const bool kept = m_statements.count(sql) != 0;
     for (std::size_t i = 0; i < params.size(); ++i) {
         const int slot = static_cast<int>(i + 1);
         const SqlValue& value = params[i];
@@ -146,7 +168,12 @@ bool DataStore::Run(const std::string& sql, const std::vector<SqlValue>& params,
     }
     const bool ok = step == SQLITE_DONE;
     if (!ok) error = sqlite3_errmsg(m_db);
-    sqlite3_finalize(statement);
+    if (kept) {
+        sqlite3_reset(statement);
+        sqlite3_clear_bindings(statement);
+    } else {
+        sqlite3_finalize(statement);
+    }
     return ok;
 }
 

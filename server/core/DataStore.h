@@ -9,10 +9,12 @@
 #include <functional>
 #include <mutex>
 #include <string>
+#include <unordered_map>
 #include <variant>
 #include <vector>
 
 struct sqlite3;
+struct sqlite3_stmt;
 
 namespace larkserver {
 
@@ -52,9 +54,13 @@ public:
 
 private:
     bool ExecScript(const std::string& sql, std::string& error);
+    // The prepared statement of `sql`, made once and kept (the routes run
+    // the same few texts over and over), or null with the reason in `error`.
+    sqlite3_stmt* Prepared(const std::string& sql, std::string& error);
 
     std::recursive_mutex m_lock;  // one connection: one statement, or one transaction, at a time
     sqlite3* m_db = nullptr;
+    std::unordered_map<std::string, sqlite3_stmt*> m_statements;
 };
 
 // The value as text: NULL is empty, numbers in decimal.

@@ -116,6 +116,7 @@ int64_t MillisSince(std::chrono::steady_clock::time_point start) {
 }
 
 constexpr std::size_t kMaxBody = 64u << 20;
+constexpr std::size_t kReservedBody = 16u << 20;
 constexpr int64_t kSlowStepMillis = 50;
 constexpr std::size_t kControlSecretBytes = 32;
 
@@ -310,6 +311,7 @@ bool LarkServer::StartListener(Listener listener, int port, const std::string& a
         return httplib::Server::HandlerResponse::Unhandled;
     });
     server.set_logger([this](const httplib::Request&, const httplib::Response&) {
+        m_connections.Cork(ConnectionPool::CurrentConnection(), false);
         m_connections.Answered(ConnectionPool::CurrentConnection(), SteadyMillis());
     });
     const bool control = listener == Listener::Control;
@@ -326,7 +328,13 @@ bool LarkServer::StartListener(Listener listener, int port, const std::string& a
                                                    const httplib::ContentReader& content) {
         // A control request without the secret is answered before its body is read.
         if (control && !ControlAllowed(request)) return RefuseControl(request, response);
+        // Room for the body it announces (16 MiB at most), made once: a
+        // string that grows by doubling holds up to twice a large body, and
+        // copies it as it grows. Room not yet written takes no memory.
         std::string body;
+        uint64_t announced = 0;
+        if (ReadDecimal(request.get_header_value("Content-Length"), 19, announced))
+            body.reserve(std::min<uint64_t>(announced, kReservedBody));
         const auto append = [&body](const char* data, size_t length) {
             body.append(data, length);
             return true;
@@ -552,6 +560,8 @@ void LarkServer::Handle(Listener listener, const httplib::Request& request, http
     const int64_t speed = script ? script->bytesPerSecond : 0;
     if (cut < 0 && speed == 0) {
         response.body = std::move(answer.body);
+        // The head and the body leave in one segment; the logger lets go.
+        m_connections.Cork(ConnectionPool::CurrentConnection(), true);
         return;
     }
     // A faulted body goes out piece by piece: cut after `cut` bytes (the

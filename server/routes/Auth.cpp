@@ -23,6 +23,8 @@ namespace {
 constexpr int64_t kTokenLifetimeMillis = 8 * 3600 * 1000;
 // Each hash keeps its own count, so a later count verifies older hashes too.
 constexpr int kHashIterations = 20000;
+// A device's drawn secret (HashCredentialPassword).
+constexpr int kDeviceIterations = 1;
 constexpr std::size_t kSaltBytes = 16;
 constexpr std::size_t kHashBytes = 32;
 constexpr std::size_t kTokenBytes = 32;
@@ -52,14 +54,19 @@ bool IsSeededScope(const std::string& scope) {
 // when the data could not be read.
 bool AllowedScopes(DataStore& store, const std::string& credential, const std::vector<std::string>& asked,
                    std::vector<std::string>& allowed, std::string& error) {
+    const auto isPlayers = [](const std::string& scope) {
+        return std::any_of(std::begin(kPlayerScopes), std::end(kPlayerScopes),
+                           [&](const char* player) { return scope == player; });
+    };
     std::vector<SqlRow> rows;
-    if (!store.Run("SELECT scope FROM auth_credential_scopes WHERE credential = ?1", {credential}, &rows,
+    // The seeded ones are looked up only when asked for (most grants ask for none).
+    if (!std::all_of(asked.begin(), asked.end(), isPlayers) &&
+        !store.Run("SELECT scope FROM auth_credential_scopes WHERE credential = ?1", {credential}, &rows,
                    error))
         return false;
     allowed.clear();
     for (const std::string& scope : asked) {
-        bool granted = std::any_of(std::begin(kPlayerScopes), std::end(kPlayerScopes),
-                                   [&](const char* player) { return scope == player; });
+        bool granted = isPlayers(scope);
         for (const SqlRow& row : rows) granted = granted || SqlText(row[0]) == scope;
         if (granted) allowed.push_back(scope);
     }
@@ -132,29 +139,32 @@ int64_t AccountFor(DataStore& store, ServerClock& clock, const std::string& cred
     std::string error;
     const std::string select = "SELECT account, password_hash FROM auth_credentials WHERE credential = ?1";
     if (!store.Run(select, {credential}, &rows, error)) return -1;
+    bool made = false;
     if (rows.empty() && makeDevice) {
-        // Hashed before the transaction: it takes a while and holds nothing.
-        const std::string hash = HashPassword(password);
+        // Hashed before the transaction: it holds nothing.
+        const std::string hash = HashCredentialPassword(credential, password);
         if (hash.empty()) return -1;
         const bool stored = store.Transaction(
             [&](std::string& failure) {
                 // A first authorization on another connection may have won.
                 if (!store.Run(select, {credential}, &rows, failure)) return false;
                 if (!rows.empty()) return true;
-                std::vector<SqlRow> made;
+                std::vector<SqlRow> account;
                 if (!store.Run("INSERT INTO auth_accounts(created_ms) VALUES (?1) RETURNING id",
-                               {clock.NowMillis()}, &made, failure) ||
-                    made.empty())
+                               {clock.NowMillis()}, &account, failure) ||
+                    account.empty())
                     return false;
-                rows.push_back({made[0][0], hash});
+                rows.push_back({account[0][0], hash});
+                made = true;
                 return store.Run(
                     "INSERT INTO auth_credentials(credential, account, password_hash) VALUES (?1, ?2, ?3)",
-                    {credential, made[0][0], hash}, nullptr, failure);
+                    {credential, account[0][0], hash}, nullptr, failure);
             },
             error);
         if (!stored) return -1;
     }
-    if (rows.empty() || !VerifyPassword(password, SqlText(rows[0][1]))) return 0;
+    // The account just made holds this very password.
+    if (rows.empty() || (!made && !VerifyPassword(password, SqlText(rows[0][1])))) return 0;
     const int64_t* account = std::get_if<int64_t>(&rows[0][0]);
     return account != nullptr ? *account : -1;
 }
@@ -288,14 +298,29 @@ int64_t AccountOfCredential(DataStore& store, const std::string& credential) {
     return account != nullptr ? *account : -1;
 }
 
-std::string HashPassword(const std::string& password) {
+namespace {
+
+std::string HashPasswordWith(const std::string& password, int iterations) {
     std::vector<unsigned char> salt(kSaltBytes);
     unsigned char hash[kHashBytes];
     if (RAND_bytes(salt.data(), static_cast<int>(salt.size())) != 1 ||
-        !Derive(password, salt, kHashIterations, hash))
+        !Derive(password, salt, iterations, hash))
         return {};
-    return std::string(kHashScheme) + "$" + std::to_string(kHashIterations) + "$" +
-           Hex(salt.data(), salt.size()) + "$" + Hex(hash, kHashBytes);
+    return std::string(kHashScheme) + "$" + std::to_string(iterations) + "$" + Hex(salt.data(), salt.size()) +
+           "$" + Hex(hash, kHashBytes);
+}
+
+}  // namespace
+
+std::string HashPassword(const std::string& password) {
+    return HashPasswordWith(password, kHashIterations);
+}
+
+std::string HashCredentialPassword(const std::string& credential, const std::string& password) {
+    std::string type;
+    return SplitCredential(credential, type) && type == kDeviceType
+               ? HashPasswordWith(password, kDeviceIterations)
+               : HashPassword(password);
 }
 
 bool VerifyPassword(const std::string& password, const std::string& stored) {
@@ -418,7 +443,7 @@ void AddAuthRoutes(Router& router, ServerContext& context) {
             if (!SplitCredential(credential, type) || !ReadJson(request.logged.body, body, error) ||
                 !body.isObject() || !body["password"].isString() || body["password"].asString().empty())
                 return Refuse(answer, 400, "PUT /accounts/TYPE:USER {\"password\":\"...\"}");
-            const std::string hash = HashPassword(body["password"].asString());
+            const std::string hash = HashCredentialPassword(credential, body["password"].asString());
             if (hash.empty()) return answer.Text(500, "no random bytes");
             int64_t account = 0;
             const bool ok = ctx->store.Transaction(
