@@ -8,7 +8,6 @@
 // last allowed one by default), the clients on the others. Then the server's
 // peak memory through 100 bodies of 8 MiB and through 1,100 slow clients and
 // 1,100 unfinished TLS handshakes, and how long a client waits meanwhile.
-#include <arpa/inet.h>
 #include <benchmark/benchmark.h>
 #include <httplib.h>
 #include <netinet/in.h>
@@ -302,21 +301,6 @@ void LargeBodies(benchmark::State& state) {
 }
 BENCHMARK(LargeBodies)->Iterations(1)->UseRealTime()->Unit(benchmark::kMillisecond);
 
-int ConnectFrom(const char* from, int port) {
-    const int s = socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
-    sockaddr_in local{}, server{};
-    local.sin_family = server.sin_family = AF_INET;
-    inet_pton(AF_INET, from, &local.sin_addr);
-    server.sin_port = htons(static_cast<uint16_t>(port));
-    server.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-    if (s < 0 || bind(s, reinterpret_cast<sockaddr*>(&local), sizeof local) != 0 ||
-        connect(s, reinterpret_cast<sockaddr*>(&server), sizeof server) != 0) {
-        if (s >= 0) close(s);
-        return -1;
-    }
-    return s;
-}
-
 // 1,100 clients sending a header byte every 2 s and 1,100 TLS connections
 // that never say hello, all from one address; a client from another asks
 // meanwhile. The attack lasts 12 s, past every deadline.
@@ -326,8 +310,8 @@ void SlowClients(benchmark::State& state) {
         ResetPeak();
         std::vector<int> slow, silent;
         for (int i = 0; i < kEach; ++i) {
-            slow.push_back(ConnectFrom("127.0.0.2", g_server->httpPort()));
-            silent.push_back(ConnectFrom("127.0.0.2", g_server->httpsPort()));
+            slow.push_back(larkserver_test::ServerFixture::connectFrom("127.0.0.2", g_server->httpPort()));
+            silent.push_back(larkserver_test::ServerFixture::connectFrom("127.0.0.2", g_server->httpsPort()));
         }
         for (const int s : slow)
             if (s >= 0) send(s, "GET /locate/auth HTTP/1.1\r\nX-Slow: ", 35, MSG_NOSIGNAL);

@@ -1,5 +1,6 @@
 #include "server/testing/ServerFixture.h"
 
+#include <arpa/inet.h>
 #include <fcntl.h>
 #include <gtest/gtest.h>
 #include <httplib.h>
@@ -478,6 +479,21 @@ int ServerFixture::closedPort() {
     getsockname(s, reinterpret_cast<sockaddr*>(&address), &length);
     close(s);
     return ntohs(address.sin_port);
+}
+
+int ServerFixture::connectFrom(const std::string& from, int port) {
+    const int s = socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
+    sockaddr_in local{}, server{};
+    local.sin_family = server.sin_family = AF_INET;
+    server.sin_port = htons(static_cast<uint16_t>(port));
+    server.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+    if (s < 0 || inet_pton(AF_INET, from.c_str(), &local.sin_addr) != 1 ||
+        bind(s, reinterpret_cast<sockaddr*>(&local), sizeof local) != 0 ||
+        connect(s, reinterpret_cast<sockaddr*>(&server), sizeof server) != 0) {
+        if (s >= 0) close(s);
+        return -1;
+    }
+    return s;
 }
 
 bool ServerFixture::putBody(const std::string& target, const std::string& bytes,

@@ -2,7 +2,6 @@
 // the control interface's secret, the request log's bounds, the scopes an
 // account may hold, slow clients, and what refused requests leave behind.
 // Each test starts its own server with the fixture.
-#include <arpa/inet.h>
 #include <gtest/gtest.h>
 #include <httplib.h>
 #include <netinet/in.h>
@@ -128,24 +127,6 @@ using Clock = std::chrono::steady_clock;
 
 int64_t MillisSince(Clock::time_point start) {
     return std::chrono::duration_cast<std::chrono::milliseconds>(Clock::now() - start).count();
-}
-
-// A TCP connection to 127.0.0.1:port from the loopback address `from`; -1 on failure.
-int ConnectFrom(const char* from, int port) {
-    const int s = socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
-    sockaddr_in local{};
-    local.sin_family = AF_INET;
-    inet_pton(AF_INET, from, &local.sin_addr);
-    sockaddr_in server{};
-    server.sin_family = AF_INET;
-    server.sin_port = htons(static_cast<uint16_t>(port));
-    server.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-    if (s < 0 || bind(s, reinterpret_cast<sockaddr*>(&local), sizeof local) != 0 ||
-        connect(s, reinterpret_cast<sockaddr*>(&server), sizeof server) != 0) {
-        if (s >= 0) close(s);
-        return -1;
-    }
-    return s;
 }
 
 // Whether the server closed the connection within `millis` (what it sends before is read and dropped).
@@ -418,7 +399,7 @@ TEST(ServerGuards, SlowClientsHoldAHandlerNoLongerThanADeadline) {
     // A head sent a byte at a time, each well within the time a read may
     // take: the head as a whole is due 10 s after the accept.
     auto trickle = std::async(std::launch::async, [&server] {
-        const int s = ConnectFrom("127.0.0.1", server.httpPort());
+        const int s = ServerFixture::connectFrom("127.0.0.1", server.httpPort());
         if (s < 0) return int64_t{-1};
         const auto start = Clock::now();
         const std::string head = "GET /locate/auth HTTP/1.1\r\nHost: 127.0.0.1\r\nX-Slow: ";
@@ -431,7 +412,8 @@ TEST(ServerGuards, SlowClientsHoldAHandlerNoLongerThanADeadline) {
     // TLS connections that never say hello: dropped 5 s after the accept.
     auto silent = std::async(std::launch::async, [&server] {
         std::vector<int> sockets;
-        for (int i = 0; i < 8; ++i) sockets.push_back(ConnectFrom("127.0.0.1", server.httpsPort()));
+        for (int i = 0; i < 8; ++i)
+            sockets.push_back(ServerFixture::connectFrom("127.0.0.1", server.httpsPort()));
         const int closed = ClosedWithin(sockets, 8000);
         for (const int s : sockets) close(s);
         return closed;
@@ -441,7 +423,7 @@ TEST(ServerGuards, SlowClientsHoldAHandlerNoLongerThanADeadline) {
     // once, and a client from another address is answered meanwhile.
     std::vector<int> crowd;
     for (int i = 0; i < 300; ++i) {
-        const int s = ConnectFrom("127.0.0.2", server.httpPort());
+        const int s = ServerFixture::connectFrom("127.0.0.2", server.httpPort());
         ASSERT_GE(s, 0) << "connection " << i;
         crowd.push_back(s);
     }
