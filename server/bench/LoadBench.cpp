@@ -53,17 +53,29 @@ std::unique_ptr<httplib::Client> Secure() {
     return client;
 }
 
+// The first failure's status and answer, for the error the run stops with.
+std::mutex g_failureLock;
+std::string g_failure;
+
+bool Failed(const httplib::Result& answer) {
+    if (answer && answer->status == 200) return false;
+    std::lock_guard<std::mutex> hold(g_failureLock);
+    if (g_failure.empty())
+        g_failure = answer ? std::to_string(answer->status) + " " + answer->body.substr(0, 200)
+                           : httplib::to_string(answer.error());
+    return true;
+}
+
 bool Posted(httplib::Client& client, const std::string& path, const std::string& form,
             std::string* body = nullptr) {
     const httplib::Result answer = client.Post(path, form, "application/x-www-form-urlencoded");
-    if (!answer || answer->status != 200) return false;
+    if (Failed(answer)) return false;
     if (body != nullptr) *body = answer->body;
     return true;
 }
 
 bool Got(httplib::Client& client, const std::string& target) {
-    const httplib::Result answer = client.Get(target);
-    return answer && answer->status == 200;
+    return !Failed(client.Get(target));
 }
 
 std::string AuthorizeForm(const std::string& credential, const std::string& password,
@@ -132,7 +144,9 @@ void Measure(benchmark::State& state, const std::function<bool(int, int, httplib
     for (const auto& some : latencies) all.insert(all.end(), some.begin(), some.end());
     std::sort(all.begin(), all.end());
     if (all.empty() || failed > 0)
-        state.SkipWithError(("failed requests: " + std::to_string(failed.load())).c_str());
+        state.SkipWithError(
+            ("failed requests: " + std::to_string(failed.load()) + ", the first: " + g_failure).c_str());
+    g_failure.clear();
     const auto at = [&all](double share) {
         return all.empty() ? 0.0 : all[static_cast<std::size_t>(share * (all.size() - 1))];
     };

@@ -3,6 +3,7 @@
 #include <sqlite3.h>
 
 #include <algorithm>
+#include <chrono>
 
 namespace larkserver {
 
@@ -15,15 +16,70 @@ namespace {
 // Texts beyond this many are prepared for one run: a caller making texts of
 // its own (a list of values) cannot grow the cache without end.
 constexpr std::size_t kKeptStatements = 512;
+// About 16 MiB of log (pages of 4 KiB); a log reset is cut back to 64 MiB.
+constexpr int kRestartFrames = 4096;
 
 }  // namespace
 
 void DataStore::Close() {
+    if (m_checkpointer.joinable()) {
+        {
+            std::lock_guard<std::mutex> stop(m_checkpointLock);
+            m_checkpointStop = true;
+        }
+        m_checkpointWake.notify_all();
+        m_checkpointer.join();
+    }
+    if (m_checkpointDb != nullptr) sqlite3_close(m_checkpointDb);
+    m_checkpointDb = nullptr;
+    m_checkpointStop = false;
     std::lock_guard<std::recursive_mutex> hold(m_lock);
     for (const auto& [sql, statement] : m_statements) sqlite3_finalize(statement);
     m_statements.clear();
     if (m_db != nullptr) sqlite3_close(m_db);
     m_db = nullptr;
+}
+
+bool DataStore::StartCheckpoints(int periodMillis, std::string& error) {
+    if (m_db == nullptr || m_checkpointer.joinable()) {
+        error = "no data file open, or its checkpoints already run";
+        return false;
+    }
+    if (sqlite3_open_v2(m_path.c_str(), &m_checkpointDb, SQLITE_OPEN_READWRITE | SQLITE_OPEN_NOMUTEX,
+                        nullptr) != SQLITE_OK) {
+        error = m_checkpointDb != nullptr ? sqlite3_errmsg(m_checkpointDb) : "cannot open " + m_path;
+        sqlite3_close(m_checkpointDb);
+        m_checkpointDb = nullptr;
+        return false;
+    }
+    sqlite3_busy_timeout(m_checkpointDb, 1000);
+    sqlite3_exec(m_checkpointDb, "PRAGMA synchronous=NORMAL;", nullptr, nullptr, nullptr);
+    {
+        std::lock_guard<std::recursive_mutex> hold(m_lock);
+        if (!ExecScript("PRAGMA wal_autocheckpoint=0; PRAGMA journal_size_limit=67108864;", error))
+            return false;
+    }
+    m_checkpointer = std::thread([this, periodMillis] {
+        std::unique_lock<std::mutex> hold(m_checkpointLock);
+        while (!m_checkpointWake.wait_for(hold, std::chrono::milliseconds(periodMillis),
+                                          [this] { return m_checkpointStop; })) {
+            hold.unlock();
+            // Passive: it copies what no reader needs and never waits for a
+            // writer. Under steady writes it never reaches the log's end, so
+            // the log would only grow: past kRestartFrames a restart
+            // checkpoint copies the little left, waiting for the writer
+            // between two statements, and the next commit writes the log from
+            // its start again.
+            int logFrames = 0;
+            sqlite3_wal_checkpoint_v2(m_checkpointDb, nullptr, SQLITE_CHECKPOINT_PASSIVE, &logFrames,
+                                      nullptr);
+            if (logFrames > kRestartFrames)
+                sqlite3_wal_checkpoint_v2(m_checkpointDb, nullptr, SQLITE_CHECKPOINT_RESTART, nullptr,
+                                          nullptr);
+            hold.lock();
+        }
+    });
+    return true;
 }
 
 sqlite3_stmt* DataStore::Prepared(const std::string& sql, std::string& error) {
@@ -52,6 +108,7 @@ bool DataStore::ExecScript(const std::string& sql, std::string& error) {
 bool DataStore::Open(const std::string& path, const std::vector<SchemaStep>& steps, std::string& error) {
     Close();
     std::lock_guard<std::recursive_mutex> hold(m_lock);
+    m_path = path;
     if (sqlite3_open_v2(path.c_str(), &m_db,
                         SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE | SQLITE_OPEN_FULLMUTEX,
                         nullptr) != SQLITE_OK) {

@@ -117,6 +117,7 @@ int64_t MillisSince(std::chrono::steady_clock::time_point start) {
 
 constexpr std::size_t kMaxBody = 64u << 20;
 constexpr std::size_t kReservedBody = 16u << 20;
+constexpr int kCheckpointMillis = 200;
 constexpr int64_t kSlowStepMillis = 50;
 constexpr std::size_t kControlSecretBytes = 32;
 
@@ -173,7 +174,9 @@ bool LarkServer::Start(std::string& error) {
         error = "cannot make " + m_options.dataDir + ": " + failed.message();
         return false;
     }
-    if (!m_store.Open(m_options.dataDir + "/larkserver.sqlite", m_schema, error)) return false;
+    if (!m_store.Open(m_options.dataDir + "/larkserver.sqlite", m_schema, error) ||
+        !m_store.StartCheckpoints(kCheckpointMillis, error))
+        return false;
     m_controlSecretFile = std::filesystem::absolute(m_options.dataDir + "/control-secret").string();
     if (!WriteControlSecret(m_controlSecretFile, m_controlSecret, error)) return false;
 
