@@ -19,6 +19,19 @@ constexpr std::size_t kKeptStatements = 512;
 // About 16 MiB of log (pages of 4 KiB); a log reset is cut back to 64 MiB.
 constexpr int kRestartFrames = 4096;
 
+// A connection to `path` waiting up to `busyMillis` for a lock, in `db`;
+// false with the reason in `error` (and `db` null).
+bool OpenConnection(const std::string& path, int flags, int busyMillis, sqlite3*& db, std::string& error) {
+    if (sqlite3_open_v2(path.c_str(), &db, flags, nullptr) != SQLITE_OK) {
+        error = db != nullptr ? sqlite3_errmsg(db) : "cannot open " + path;
+        sqlite3_close(db);
+        db = nullptr;
+        return false;
+    }
+    sqlite3_busy_timeout(db, busyMillis);
+    return true;
+}
+
 }  // namespace
 
 void DataStore::Close() {
@@ -45,14 +58,8 @@ bool DataStore::StartCheckpoints(int periodMillis, std::string& error) {
         error = "no data file open, or its checkpoints already run";
         return false;
     }
-    if (sqlite3_open_v2(m_path.c_str(), &m_checkpointDb, SQLITE_OPEN_READWRITE | SQLITE_OPEN_NOMUTEX,
-                        nullptr) != SQLITE_OK) {
-        error = m_checkpointDb != nullptr ? sqlite3_errmsg(m_checkpointDb) : "cannot open " + m_path;
-        sqlite3_close(m_checkpointDb);
-        m_checkpointDb = nullptr;
+    if (!OpenConnection(m_path, SQLITE_OPEN_READWRITE | SQLITE_OPEN_NOMUTEX, 1000, m_checkpointDb, error))
         return false;
-    }
-    sqlite3_busy_timeout(m_checkpointDb, 1000);
     sqlite3_exec(m_checkpointDb, "PRAGMA synchronous=NORMAL;", nullptr, nullptr, nullptr);
     {
         std::lock_guard<std::recursive_mutex> hold(m_lock);
@@ -109,15 +116,9 @@ bool DataStore::Open(const std::string& path, const std::vector<SchemaStep>& ste
     Close();
     std::lock_guard<std::recursive_mutex> hold(m_lock);
     m_path = path;
-    if (sqlite3_open_v2(path.c_str(), &m_db,
-                        SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE | SQLITE_OPEN_FULLMUTEX,
-                        nullptr) != SQLITE_OK) {
-        error = m_db != nullptr ? sqlite3_errmsg(m_db) : "cannot open " + path;
-        sqlite3_close(m_db);
-        m_db = nullptr;
+    if (!OpenConnection(path, SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE | SQLITE_OPEN_FULLMUTEX, 5000, m_db,
+                        error))
         return false;
-    }
-    sqlite3_busy_timeout(m_db, 5000);
     if (!ExecScript(
             // NORMAL: in WAL mode a commit no longer waits for the disk, only a
             // checkpoint does; the data stays whole after a crash of the
@@ -163,15 +164,7 @@ bool DataStore::Open(const std::string& path, const std::vector<SchemaStep>& ste
 bool DataStore::OpenReadOnly(const std::string& path, std::string& error) {
     Close();
     std::lock_guard<std::recursive_mutex> hold(m_lock);
-    if (sqlite3_open_v2(path.c_str(), &m_db, SQLITE_OPEN_READONLY | SQLITE_OPEN_FULLMUTEX, nullptr) !=
-        SQLITE_OK) {
-        error = m_db != nullptr ? sqlite3_errmsg(m_db) : "cannot open " + path;
-        sqlite3_close(m_db);
-        m_db = nullptr;
-        return false;
-    }
-    sqlite3_busy_timeout(m_db, 5000);
-    return true;
+    return OpenConnection(path, SQLITE_OPEN_READONLY | SQLITE_OPEN_FULLMUTEX, 5000, m_db, error);
 }
 
 bool DataStore::Run(const std::string& sql, const std::vector<SqlValue>& params, std::vector<SqlRow>* rows,

@@ -141,22 +141,31 @@ bool ClosedWithin(int s, int64_t millis) {
     return false;
 }
 
-// How many of `sockets` the server closes within `millis`, waited for together.
+// How many of `sockets` the server closes within `millis` (0: those closed
+// now), waited for together.
 int ClosedWithin(const std::vector<int>& sockets, int64_t millis) {
     std::vector<bool> closed(sockets.size(), false);
+    int count = 0;
     const auto start = Clock::now();
-    for (int64_t left = millis; left > 0; left = millis - MillisSince(start)) {
+    for (int64_t left = millis; count < static_cast<int>(sockets.size());
+         left = std::max<int64_t>(0, millis - MillisSince(start))) {
         std::vector<pollfd> watch;
-        for (const int s : sockets) watch.push_back({s, POLLIN | POLLRDHUP, 0});
+        std::vector<std::size_t> which;
+        for (std::size_t i = 0; i < sockets.size(); ++i) {
+            if (closed[i]) continue;
+            watch.push_back({sockets[i], POLLIN | POLLRDHUP, 0});
+            which.push_back(i);
+        }
         if (poll(watch.data(), watch.size(), static_cast<int>(left)) <= 0) break;
-        for (std::size_t i = 0; i < watch.size(); ++i) {
+        for (std::size_t k = 0; k < watch.size(); ++k) {
             char buffer[512];
-            if (watch[i].revents != 0 && !closed[i] &&
-                recv(sockets[i], buffer, sizeof buffer, MSG_DONTWAIT) <= 0)
-                closed[i] = true;
+            if (watch[k].revents != 0 && recv(sockets[which[k]], buffer, sizeof buffer, MSG_DONTWAIT) <= 0) {
+                closed[which[k]] = true;
+                ++count;
+            }
         }
     }
-    return static_cast<int>(std::count(closed.begin(), closed.end(), true));
+    return count;
 }
 
 // A device account's token for `scope` (made at its first authorization).
@@ -427,7 +436,10 @@ TEST(ServerGuards, SlowClientsHoldAHandlerNoLongerThanADeadline) {
         ASSERT_GE(s, 0) << "connection " << i;
         crowd.push_back(s);
     }
-    EXPECT_EQ(ClosedWithin(std::vector<int>(crowd.begin() + 256, crowd.end()), 1000), 44);
+    // Refused as they are accepted (which takes a moment: each kept one gets
+    // its handler first), while the kept ones still wait for their request.
+    EXPECT_EQ(ClosedWithin(std::vector<int>(crowd.begin() + 256, crowd.end()), 4000), 44);
+    EXPECT_EQ(ClosedWithin(std::vector<int>(crowd.begin(), crowd.begin() + 256), 0), 0);
     const auto asked = Clock::now();
     const httplib::Result answer = Secure(server)->Get("/locate/auth");
     ASSERT_TRUE(answer) << httplib::to_string(answer.error());
