@@ -65,7 +65,7 @@ set(LARK_TEST_ENV
   "ASAN_OPTIONS=halt_on_error=1:detect_leaks=1:allocator_may_return_null=1:intercept_tls_get_addr=0"
   "LSAN_OPTIONS=suppressions=${PROJECT_SOURCE_DIR}/cmake/lsan-system.supp:print_suppressions=0"
   "UBSAN_OPTIONS=halt_on_error=1:print_stacktrace=1"
-  "TSAN_OPTIONS=halt_on_error=1:second_deadlock_stack=1"
+  "TSAN_OPTIONS=halt_on_error=1:second_deadlock_stack=1:suppressions=${PROJECT_SOURCE_DIR}/cmake/tsan-system.supp"
   "MESA_GLES_VERSION_OVERRIDE=2.0"
   "EGL_PLATFORM=surfaceless"
   "LP_NUM_THREADS=0"

@@ -17,8 +17,9 @@ PACKAGES=(
   libboost-dev liblua5.1-0-dev libssl-dev libcurl4-openssl-dev libjsoncpp-dev
   libtinyxml-dev libprotobuf-dev protobuf-compiler zlib1g-dev libstb-dev
   libmpcdec-dev liblzma-dev
-  # the loopback server (server/): HTTP(S) with TLS, its data file
-  libcpp-httplib-dev libsqlite3-dev
+  # the loopback server (server/): HTTP(S) with TLS, its data file, and the
+  # scanner its HTTPS listener is checked with (server/tests/tls-check.sh)
+  libcpp-httplib-dev libsqlite3-dev testssl.sh
   # platform layer: window, GL ES, headless EGL on Mesa
   libsdl2-dev libegl-dev libgles-dev libegl-mesa0 libgl1-mesa-dri libx11-dev
   # an X server of its own for the window host's test
@@ -55,3 +56,6 @@ if [ ${#missing[@]} -gt 0 ]; then
   $SUDO apt-get update -qq
   DEBIAN_FRONTEND=noninteractive $SUDO apt-get install -y -qq --no-install-recommends "${missing[@]}"
 fi
+
+# The package names its command "testssl".
+command -v testssl >/dev/null || { echo "install-deps: testssl.sh gave no testssl command" >&2; exit 1; }

@@ -1,6 +1,8 @@
 // larkserver: the online services on loopback, for tests and development.
 // Usage and the ports line: server/core/ServerOptions.h; the control
 // interface: server/core/LarkServer.h.
+#include <malloc.h>
+
 #include <csignal>
 #include <cstdio>
 #include <string>
@@ -18,6 +20,11 @@ int main(int argc, char** argv) {
     }
     // A client that goes away mid-answer must not end the server.
     std::signal(SIGPIPE, SIG_IGN);
+    // Buffers of a MiB and more (bodies, answers) are mapped apart and given
+    // back as they are freed. Without a fixed threshold the allocator raises
+    // it to the largest block freed, and eight large bodies at once then
+    // stay in its heaps for good.
+    mallopt(M_MMAP_THRESHOLD, 1 << 20);
     // SIGTERM and SIGINT are taken by sigwait below: every thread started
     // from here on inherits them blocked.
     sigset_t stopSignals;

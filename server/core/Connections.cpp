@@ -1,6 +1,8 @@
 #include "server/core/Connections.h"
 
 #include <fcntl.h>
+#include <netinet/in.h>
+#include <netinet/tcp.h>
 #include <poll.h>
 #include <sys/socket.h>
 #include <unistd.h>
@@ -60,50 +62,105 @@ void ConnectionPool::Work() {
 }
 
 ConnectionTable::~ConnectionTable() {
-    for (const auto& [id, socket] : m_sockets) ::close(socket);
+    for (const auto& [id, entry] : m_entries) ::close(entry.socket);
 }
 
-bool ConnectionTable::Add(uint64_t id, int socket) {
-    const int own = fcntl(socket, F_DUPFD_CLOEXEC, 0);
-    if (own < 0) return false;
+bool ConnectionTable::Add(uint64_t id, int socket, const std::string& address, bool tls, int64_t nowMillis) {
     std::lock_guard<std::mutex> hold(m_lock);
-    m_sockets[id] = own;
+    std::size_t& open = m_perAddress[address];
+    if (open >= m_limits.perAddress) return false;
+    const int own = fcntl(socket, F_DUPFD_CLOEXEC, 0);
+    if (own < 0) {
+        if (open == 0) m_perAddress.erase(address);
+        return false;
+    }
+    ++open;
+    Entry& entry = m_entries[id];
+    entry.socket = own;
+    entry.address = address;
+    entry.phase = tls ? Phase::Handshake : Phase::Head;
+    entry.acceptedMillis = nowMillis;
+    entry.deadlineMillis = nowMillis + (tls ? m_limits.handshakeMillis : m_limits.headMillis);
     return true;
 }
 
 void ConnectionTable::Remove(uint64_t id) {
     std::lock_guard<std::mutex> hold(m_lock);
-    const auto found = m_sockets.find(id);
-    if (found == m_sockets.end()) return;
-    ::close(found->second);
-    m_sockets.erase(found);
+    const auto found = m_entries.find(id);
+    if (found == m_entries.end()) return;
+    ::close(found->second.socket);
+    const auto open = m_perAddress.find(found->second.address);
+    if (open != m_perAddress.end() && --open->second == 0) m_perAddress.erase(open);
+    m_entries.erase(found);
+}
+
+void ConnectionTable::HandshakeDone(uint64_t id) {
+    std::lock_guard<std::mutex> hold(m_lock);
+    const auto found = m_entries.find(id);
+    if (found == m_entries.end() || found->second.phase != Phase::Handshake) return;
+    found->second.phase = Phase::Head;
+    found->second.deadlineMillis = found->second.acceptedMillis + m_limits.headMillis;
+}
+
+void ConnectionTable::HeadRead(uint64_t id) {
+    std::lock_guard<std::mutex> hold(m_lock);
+    const auto found = m_entries.find(id);
+    if (found != m_entries.end()) found->second.phase = Phase::Busy;
+}
+
+void ConnectionTable::Answered(uint64_t id, int64_t nowMillis) {
+    std::lock_guard<std::mutex> hold(m_lock);
+    const auto found = m_entries.find(id);
+    if (found == m_entries.end()) return;
+    found->second.phase = Phase::Head;
+    found->second.deadlineMillis = nowMillis + m_limits.headMillis;
+}
+
+void ConnectionTable::Cork(uint64_t id, bool on) {
+    std::lock_guard<std::mutex> hold(m_lock);
+    const auto found = m_entries.find(id);
+    const int value = on ? 1 : 0;
+    if (found != m_entries.end())
+        setsockopt(found->second.socket, IPPROTO_TCP, TCP_CORK, &value, sizeof value);
+}
+
+std::size_t ConnectionTable::DropLate(int64_t nowMillis) {
+    std::lock_guard<std::mutex> hold(m_lock);
+    std::size_t dropped = 0;
+    for (auto& [id, entry] : m_entries) {
+        if (entry.phase == Phase::Busy || entry.dropped || nowMillis < entry.deadlineMillis) continue;
+        ::shutdown(entry.socket, SHUT_RDWR);
+        entry.dropped = true;
+        ++dropped;
+    }
+    return dropped;
 }
 
 bool ConnectionTable::Drop(uint64_t id) {
     std::lock_guard<std::mutex> hold(m_lock);
-    const auto found = m_sockets.find(id);
-    if (found == m_sockets.end()) return false;
-    ::shutdown(found->second, SHUT_RDWR);
+    const auto found = m_entries.find(id);
+    if (found == m_entries.end()) return false;
+    ::shutdown(found->second.socket, SHUT_RDWR);
     return true;
 }
 
 bool ConnectionTable::PeerGone(uint64_t id) const {
     std::lock_guard<std::mutex> hold(m_lock);
-    const auto found = m_sockets.find(id);
-    if (found == m_sockets.end()) return true;
-    pollfd watch{found->second, POLLRDHUP, 0};
+    const auto found = m_entries.find(id);
+    if (found == m_entries.end()) return true;
+    pollfd watch{found->second.socket, POLLRDHUP, 0};
     if (poll(&watch, 1, 0) < 0) return true;
     return (watch.revents & (POLLRDHUP | POLLHUP | POLLERR | POLLNVAL)) != 0;
 }
 
 void ConnectionTable::DropAll() {
     std::lock_guard<std::mutex> hold(m_lock);
-    for (const auto& [id, socket] : m_sockets) ::shutdown(socket, SHUT_RDWR);
+    for (const auto& [id, entry] : m_entries) ::shutdown(entry.socket, SHUT_RDWR);
 }
 
 std::size_t ConnectionTable::Open() const {
     std::lock_guard<std::mutex> hold(m_lock);
-    return m_sockets.size();
+    return m_entries.size();
 }
 
 }  // namespace larkserver

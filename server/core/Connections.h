@@ -9,6 +9,7 @@
 #include <deque>
 #include <functional>
 #include <mutex>
+#include <string>
 #include <thread>
 #include <unordered_map>
 #include <vector>
@@ -44,21 +45,49 @@ private:
     bool m_stopping = false;
 };
 
+// What a client may take of the server: connections at once from one
+// address, the time a TLS handshake may take from the accept, and the time a
+// request head may take to arrive whole, from the accept or from the answer
+// before it on a kept-alive connection.
+struct ConnectionLimits {
+    std::size_t perAddress = 256;
+    int64_t handshakeMillis = 5000;
+    int64_t headMillis = 10000;
+};
+
 // The open connections by id: added as the accept loop takes them, removed
 // once their handler closed them. The table keeps a descriptor of its own for
 // each socket and closes it on removal, so the number it acts on can never be
 // one the system already gave to another file.
+//
+// Each connection is waiting for its TLS handshake, waiting for a request head
+// or busy (a route answers, holds, or the answer goes out); a wait has a
+// deadline, and DropLate ends the connections past theirs. So a client that
+// sends a byte now and then holds a handler no longer than a deadline.
 class ConnectionTable {
 public:
-    ConnectionTable() = default;
+    explicit ConnectionTable(ConnectionLimits limits = {}) : m_limits(limits) {}
     ~ConnectionTable();
     ConnectionTable(const ConnectionTable&) = delete;
     ConnectionTable& operator=(const ConnectionTable&) = delete;
 
-    // False when the socket could not be kept (out of descriptors): the
-    // caller closes it unserved.
-    bool Add(uint64_t id, int socket);
+    // A connection accepted at `nowMillis` from `address`, waiting for its
+    // handshake (`tls`) or its first request head. False when it is not
+    // kept (its address has limits.perAddress connections open, or no
+    // descriptor is left): the caller closes it unserved.
+    bool Add(uint64_t id, int socket, const std::string& address, bool tls, int64_t nowMillis);
     void Remove(uint64_t id);
+    // The handshake is done: the first head is due by the accept plus limits.headMillis.
+    void HandshakeDone(uint64_t id);
+    // A request head arrived whole: no deadline until its answer went out.
+    void HeadRead(uint64_t id);
+    // An answer went out at `nowMillis`: the next head is due limits.headMillis later.
+    void Answered(uint64_t id, int64_t nowMillis);
+    // Holds back (or lets go) the connection's partial segments: an answer's
+    // head and body, written apart, then leave as one.
+    void Cork(uint64_t id, bool on);
+    // Ends (as Drop) every connection past its deadline; how many.
+    std::size_t DropLate(int64_t nowMillis);
     // Ends the connection at once in both directions (the peer sees it
     // close); false when it is no longer open.
     bool Drop(uint64_t id);
@@ -70,8 +99,20 @@ public:
     std::size_t Open() const;
 
 private:
+    enum class Phase { Handshake, Head, Busy };
+    struct Entry {
+        int socket = -1;  // the table's own descriptor
+        std::string address;
+        Phase phase = Phase::Head;
+        int64_t acceptedMillis = 0;
+        int64_t deadlineMillis = 0;
+        bool dropped = false;
+    };
+
+    const ConnectionLimits m_limits;
     mutable std::mutex m_lock;
-    std::unordered_map<uint64_t, int> m_sockets;  // id -> the table's own descriptor
+    std::unordered_map<uint64_t, Entry> m_entries;
+    std::unordered_map<std::string, std::size_t> m_perAddress;
 };
 
 }  // namespace larkserver

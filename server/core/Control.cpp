@@ -129,9 +129,12 @@ void LarkServer::AddControlRoutes() {
         uint64_t last = 0;
         const auto entries =
             m_log.Since(static_cast<uint64_t>(since), mask, static_cast<std::size_t>(count), wait, last);
+        const std::string* unmasked = request.Query("unmasked");
+        const bool asSent = unmasked != nullptr && *unmasked == "1";
         Json::Value reply(Json::objectValue);
         reply["entries"] = Json::Value(Json::arrayValue);
-        for (const auto& entry : entries) reply["entries"].append(RequestToJson(*entry));
+        for (const auto& entry : entries)
+            reply["entries"].append(RequestToJson(asSent ? *entry : MaskedRequest(*entry)));
         reply["last"] = Json::UInt64(last);
         reply["dropped"] = Json::UInt64(m_log.Dropped());
         answer.Json(200, reply);

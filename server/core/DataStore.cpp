@@ -3,6 +3,7 @@
 #include <sqlite3.h>
 
 #include <algorithm>
+#include <chrono>
 
 namespace larkserver {
 
@@ -10,10 +11,97 @@ DataStore::~DataStore() {
     Close();
 }
 
+namespace {
+
+// Texts beyond this many are prepared for one run: a caller making texts of
+// its own (a list of values) cannot grow the cache without end.
+constexpr std::size_t kKeptStatements = 512;
+// About 16 MiB of log (pages of 4 KiB); a log reset is cut back to 64 MiB.
+constexpr int kRestartFrames = 4096;
+
+// A connection to `path` waiting up to `busyMillis` for a lock, in `db`;
+// false with the reason in `error` (and `db` null).
+bool OpenConnection(const std::string& path, int flags, int busyMillis, sqlite3*& db, std::string& error) {
+    if (sqlite3_open_v2(path.c_str(), &db, flags, nullptr) != SQLITE_OK) {
+        error = db != nullptr ? sqlite3_errmsg(db) : "cannot open " + path;
+        sqlite3_close(db);
+        db = nullptr;
+        return false;
+    }
+    sqlite3_busy_timeout(db, busyMillis);
+    return true;
+}
+
+}  // namespace
+
 void DataStore::Close() {
+    if (m_checkpointer.joinable()) {
+        {
+            std::lock_guard<std::mutex> stop(m_checkpointLock);
+            m_checkpointStop = true;
+        }
+        m_checkpointWake.notify_all();
+        m_checkpointer.join();
+    }
+    if (m_checkpointDb != nullptr) sqlite3_close(m_checkpointDb);
+    m_checkpointDb = nullptr;
+    m_checkpointStop = false;
     std::lock_guard<std::recursive_mutex> hold(m_lock);
+    for (const auto& [sql, statement] : m_statements) sqlite3_finalize(statement);
+    m_statements.clear();
     if (m_db != nullptr) sqlite3_close(m_db);
     m_db = nullptr;
+}
+
+bool DataStore::StartCheckpoints(int periodMillis, std::string& error) {
+    if (m_db == nullptr || m_checkpointer.joinable()) {
+        error = "no data file open, or its checkpoints already run";
+        return false;
+    }
+    if (!OpenConnection(m_path, SQLITE_OPEN_READWRITE | SQLITE_OPEN_NOMUTEX, 1000, m_checkpointDb, error))
+        return false;
+    sqlite3_exec(m_checkpointDb, "PRAGMA synchronous=NORMAL;", nullptr, nullptr, nullptr);
+    {
+        std::lock_guard<std::recursive_mutex> hold(m_lock);
+        if (!ExecScript("PRAGMA wal_autocheckpoint=0; PRAGMA journal_size_limit=67108864;", error))
+            return false;
+    }
+    m_checkpointer = std::thread([this, periodMillis] {
+        std::unique_lock<std::mutex> hold(m_checkpointLock);
+        while (!m_checkpointWake.wait_for(hold, std::chrono::milliseconds(periodMillis),
+                                          [this] { return m_checkpointStop; })) {
+            hold.unlock();
+            // Passive: it copies what no reader needs and never waits for a
+            // writer. Under steady writes it never reaches the log's end, so
+            // the log would only grow: past kRestartFrames a restart
+            // checkpoint copies the little left, waiting for the writer
+            // between two statements, and the next commit writes the log from
+            // its start again.
+            int logFrames = 0;
+            sqlite3_wal_checkpoint_v2(m_checkpointDb, nullptr, SQLITE_CHECKPOINT_PASSIVE, &logFrames,
+                                      nullptr);
+            if (logFrames > kRestartFrames)
+                sqlite3_wal_checkpoint_v2(m_checkpointDb, nullptr, SQLITE_CHECKPOINT_RESTART, nullptr,
+                                          nullptr);
+            hold.lock();
+        }
+    });
+    return true;
+}
+
+sqlite3_stmt* DataStore::Prepared(const std::string& sql, std::string& error) {
+    const auto found = m_statements.find(sql);
+    if (found != m_statements.end()) return found->second;
+    sqlite3_stmt* statement = nullptr;
+    const bool keep = m_statements.size() < kKeptStatements;
+    if (sqlite3_prepare_v3(m_db, sql.c_str(), static_cast<int>(sql.size()),
+                           keep ? SQLITE_PREPARE_PERSISTENT : 0, &statement, nullptr) != SQLITE_OK) {
+        error = sqlite3_errmsg(m_db);
+        sqlite3_finalize(statement);
+        return nullptr;
+    }
+    if (keep) m_statements.emplace(sql, statement);
+    return statement;
 }
 
 bool DataStore::ExecScript(const std::string& sql, std::string& error) {
@@ -27,15 +115,10 @@ bool DataStore::ExecScript(const std::string& sql, std::string& error) {
 bool DataStore::Open(const std::string& path, const std::vector<SchemaStep>& steps, std::string& error) {
     Close();
     std::lock_guard<std::recursive_mutex> hold(m_lock);
-    if (sqlite3_open_v2(path.c_str(), &m_db,
-                        SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE | SQLITE_OPEN_FULLMUTEX,
-                        nullptr) != SQLITE_OK) {
-        error = m_db != nullptr ? sqlite3_errmsg(m_db) : "cannot open " + path;
-        sqlite3_close(m_db);
-        m_db = nullptr;
+    m_path = path;
+    if (!OpenConnection(path, SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE | SQLITE_OPEN_FULLMUTEX, 5000, m_db,
+                        error))
         return false;
-    }
-    sqlite3_busy_timeout(m_db, 5000);
     if (!ExecScript(
             // NORMAL: in WAL mode a commit no longer waits for the disk, only a
             // checkpoint does; the data stays whole after a crash of the
@@ -81,15 +164,7 @@ bool DataStore::Open(const std::string& path, const std::vector<SchemaStep>& ste
 bool DataStore::OpenReadOnly(const std::string& path, std::string& error) {
     Close();
     std::lock_guard<std::recursive_mutex> hold(m_lock);
-    if (sqlite3_open_v2(path.c_str(), &m_db, SQLITE_OPEN_READONLY | SQLITE_OPEN_FULLMUTEX, nullptr) !=
-        SQLITE_OK) {
-        error = m_db != nullptr ? sqlite3_errmsg(m_db) : "cannot open " + path;
-        sqlite3_close(m_db);
-        m_db = nullptr;
-        return false;
-    }
-    sqlite3_busy_timeout(m_db, 5000);
-    return true;
+    return OpenConnection(path, SQLITE_OPEN_READONLY | SQLITE_OPEN_FULLMUTEX, 5000, m_db, error);
 }
 
 bool DataStore::Run(const std::string& sql, const std::vector<SqlValue>& params, std::vector<SqlRow>* rows,
@@ -99,12 +174,9 @@ bool DataStore::Run(const std::string& sql, const std::vector<SqlValue>& params,
         error = "no data file open";
         return false;
     }
-    sqlite3_stmt* statement = nullptr;
-    if (sqlite3_prepare_v2(m_db, sql.c_str(), static_cast<int>(sql.size()), &statement, nullptr) !=
-        SQLITE_OK) {
-        error = sqlite3_errmsg(m_db);
-        return false;
-    }
+    sqlite3_stmt* statement = Prepared(sql, error);
+    if (statement == nullptr) return false;
+    const bool kept = m_statements.count(sql) != 0;
     for (std::size_t i = 0; i < params.size(); ++i) {
         const int slot = static_cast<int>(i + 1);
         const SqlValue& value = params[i];
@@ -146,7 +218,12 @@ bool DataStore::Run(const std::string& sql, const std::vector<SqlValue>& params,
     }
     const bool ok = step == SQLITE_DONE;
     if (!ok) error = sqlite3_errmsg(m_db);
-    sqlite3_finalize(statement);
+    if (kept) {
+        sqlite3_reset(statement);
+        sqlite3_clear_bindings(statement);
+    } else {
+        sqlite3_finalize(statement);
+    }
     return ok;
 }
 

@@ -5,14 +5,18 @@
 // them, so a restart on the same folder keeps everything. Every statement
 // binds its values: no text from a request is ever pasted into SQL.
 
+#include <condition_variable>
 #include <cstdint>
 #include <functional>
 #include <mutex>
 #include <string>
+#include <thread>
+#include <unordered_map>
 #include <variant>
 #include <vector>
 
 struct sqlite3;
+struct sqlite3_stmt;
 
 namespace larkserver {
 
@@ -41,6 +45,11 @@ public:
     // server's data this way).
     bool OpenReadOnly(const std::string& path, std::string& error);
     void Close();
+    // Moves the log's pages into the file from a thread and a connection of
+    // its own every `periodMillis`, in place of the commit that passes the
+    // log's limit, whose disk syncs would hold every other statement back.
+    // A commit is as durable either way. Until Close.
+    bool StartCheckpoints(int periodMillis, std::string& error);
 
     // Runs one statement with `params` bound to ?1, ?2, ...; the rows it gives
     // go to `rows` when not null. False with the reason in `error`.
@@ -52,9 +61,20 @@ public:
 
 private:
     bool ExecScript(const std::string& sql, std::string& error);
+    // The prepared statement of `sql`, made once and kept (the routes run
+    // the same few texts over and over), or null with the reason in `error`.
+    sqlite3_stmt* Prepared(const std::string& sql, std::string& error);
 
     std::recursive_mutex m_lock;  // one connection: one statement, or one transaction, at a time
     sqlite3* m_db = nullptr;
+    std::string m_path;
+    std::unordered_map<std::string, sqlite3_stmt*> m_statements;
+
+    sqlite3* m_checkpointDb = nullptr;
+    std::thread m_checkpointer;
+    std::mutex m_checkpointLock;
+    std::condition_variable m_checkpointWake;
+    bool m_checkpointStop = false;
 };
 
 // The value as text: NULL is empty, numbers in decimal.

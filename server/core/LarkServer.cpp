@@ -1,6 +1,11 @@
 #include "server/core/LarkServer.h"
 
+#include <arpa/inet.h>
+#include <fcntl.h>
 #include <httplib.h>
+#include <openssl/crypto.h>
+#include <openssl/rand.h>
+#include <openssl/ssl.h>
 #include <poll.h>
 #include <strings.h>
 #include <sys/socket.h>
@@ -69,13 +74,80 @@ struct ExposeServeSocket {
 };
 template struct ExposeServeSocket<&httplib::Server::process_and_close_socket>;
 
+int64_t SteadyMillis() {
+    return std::chrono::duration_cast<std::chrono::milliseconds>(
+               std::chrono::steady_clock::now().time_since_epoch())
+        .count();
+}
+
+// The client's address as text: what the connections per address are counted by.
+std::string PeerAddress(const sockaddr_storage& peer) {
+    char text[INET6_ADDRSTRLEN] = {};
+    if (peer.ss_family == AF_INET)
+        inet_ntop(AF_INET, &reinterpret_cast<const sockaddr_in&>(peer).sin_addr, text, sizeof text);
+    else if (peer.ss_family == AF_INET6)
+        inet_ntop(AF_INET6, &reinterpret_cast<const sockaddr_in6&>(peer).sin6_addr, text, sizeof text);
+    return text;
+}
+
+constexpr const char* kTls12Suites =
+    "ECDHE-ECDSA-AES128-GCM-SHA256:ECDHE-ECDSA-AES256-GCM-SHA384:ECDHE-ECDSA-CHACHA20-POLY1305:"
+    "ECDHE-RSA-AES128-GCM-SHA256:ECDHE-RSA-AES256-GCM-SHA384:ECDHE-RSA-CHACHA20-POLY1305";
+
+// How often the late connections are looked for.
+constexpr int kWatchMillis = 100;
+
+// The TLS context's slot for the connection table: its handshakes report there.
+int TableSlot() {
+    static const int slot = SSL_CTX_get_ex_new_index(0, nullptr, nullptr, nullptr, nullptr);
+    return slot;
+}
+
+void OnTlsInfo(const SSL* ssl, int where, int) {
+    if ((where & SSL_CB_HANDSHAKE_DONE) == 0) return;
+    auto* table = static_cast<ConnectionTable*>(SSL_CTX_get_ex_data(SSL_get_SSL_CTX(ssl), TableSlot()));
+    // The handshake runs on the connection's handler thread.
+    if (table != nullptr) table->HandshakeDone(ConnectionPool::CurrentConnection());
+}
+
 int64_t MillisSince(std::chrono::steady_clock::time_point start) {
     return std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::steady_clock::now() - start)
         .count();
 }
 
 constexpr std::size_t kMaxBody = 64u << 20;
+constexpr std::size_t kReservedBody = 16u << 20;
+constexpr int kCheckpointMillis = 200;
 constexpr int64_t kSlowStepMillis = 50;
+constexpr std::size_t kControlSecretBytes = 32;
+
+// A fresh control secret (hex) in `path`, readable by its owner only: written
+// to a new file beside it, then moved over any earlier one.
+bool WriteControlSecret(const std::string& path, std::string& secret, std::string& error) {
+    unsigned char bytes[kControlSecretBytes];
+    if (RAND_bytes(bytes, sizeof bytes) != 1) {
+        error = "no random bytes for the control secret";
+        return false;
+    }
+    static const char kDigits[] = "0123456789abcdef";
+    secret.clear();
+    for (const unsigned char byte : bytes) {
+        secret += kDigits[byte >> 4];
+        secret += kDigits[byte & 15];
+    }
+    const std::string fresh = path + ".new";
+    ::unlink(fresh.c_str());
+    const int file = ::open(fresh.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC | O_NOFOLLOW, 0600);
+    bool written = file >= 0 && ::fchmod(file, 0600) == 0 &&
+                   ::write(file, secret.data(), secret.size()) == static_cast<ssize_t>(secret.size());
+    if (file >= 0 && ::close(file) != 0) written = false;
+    if (!written || ::rename(fresh.c_str(), path.c_str()) != 0) {
+        ::unlink(fresh.c_str());
+        error = "cannot write the control secret " + path;
+        return false;
+    }
+    return true;
+}
 
 }  // namespace
 
@@ -102,7 +174,11 @@ bool LarkServer::Start(std::string& error) {
         error = "cannot make " + m_options.dataDir + ": " + failed.message();
         return false;
     }
-    if (!m_store.Open(m_options.dataDir + "/larkserver.sqlite", m_schema, error)) return false;
+    if (!m_store.Open(m_options.dataDir + "/larkserver.sqlite", m_schema, error) ||
+        !m_store.StartCheckpoints(kCheckpointMillis, error))
+        return false;
+    m_controlSecretFile = std::filesystem::absolute(m_options.dataDir + "/control-secret").string();
+    if (!WriteControlSecret(m_controlSecretFile, m_controlSecret, error)) return false;
 
     m_certFile = m_options.certFile;
     m_keyFile = m_options.keyFile;
@@ -155,6 +231,13 @@ bool LarkServer::Start(std::string& error) {
         Listening* l = listening.get();
         l->thread = std::thread([this, l] { Accept(*l); });
     }
+    // Slow clients hold a handler no longer than their deadline.
+    m_watch = std::thread([this] {
+        while (!m_stopping.load()) {
+            std::this_thread::sleep_for(std::chrono::milliseconds(kWatchMillis));
+            m_connections.DropLate(SteadyMillis());
+        }
+    });
     return true;
 }
 
@@ -167,7 +250,10 @@ void LarkServer::Accept(Listening& listening) {
         const int ready = poll(&watch, 1, 100);
         if (m_stopping.load()) break;
         if (ready <= 0) continue;
-        const int socket = accept4(listening.socket, nullptr, nullptr, SOCK_CLOEXEC);
+        sockaddr_storage peer{};
+        socklen_t peerLength = sizeof peer;
+        const int socket =
+            accept4(listening.socket, reinterpret_cast<sockaddr*>(&peer), &peerLength, SOCK_CLOEXEC);
         if (socket < 0) {
             // Out of descriptors: the waiting client stays in the backlog a moment.
             if (errno == EMFILE || errno == ENFILE) std::this_thread::sleep_for(std::chrono::milliseconds(1));
@@ -176,7 +262,9 @@ void LarkServer::Accept(Listening& listening) {
         setsockopt(socket, SOL_SOCKET, SO_RCVTIMEO, &readTimeout, sizeof readTimeout);
         setsockopt(socket, SOL_SOCKET, SO_SNDTIMEO, &readTimeout, sizeof readTimeout);
         const uint64_t id = ++m_nextConnection;
-        if (!m_connections.Add(id, socket)) {
+        // Refused (its address has its fill of connections): closed unserved.
+        if (!m_connections.Add(id, socket, PeerAddress(peer), listening.listener == Listener::Https,
+                               SteadyMillis())) {
             ::close(socket);
             continue;
         }
@@ -201,6 +289,16 @@ bool LarkServer::StartListener(Listener listener, int port, const std::string& a
             error = "cannot use the certificate " + m_certFile + " with its key " + m_keyFile;
             return false;
         }
+        SSL_CTX* context = secure->ssl_context();
+        // TLS 1.2 and 1.3 only, and in 1.2 only the suites with forward
+        // secrecy and authenticated encryption (1.3 has no others).
+        if (SSL_CTX_set_min_proto_version(context, TLS1_2_VERSION) != 1 ||
+            SSL_CTX_set_cipher_list(context, kTls12Suites) != 1) {
+            error = "the TLS library refused the protocol versions or the suites";
+            return false;
+        }
+        SSL_CTX_set_ex_data(context, TableSlot(), &m_connections);
+        SSL_CTX_set_info_callback(context, OnTlsInfo);
         listening->server = std::move(secure);
     } else {
         listening->server = std::make_unique<ListeningServer<httplib::Server>>();
@@ -212,15 +310,37 @@ bool LarkServer::StartListener(Listener listener, int port, const std::string& a
     server.set_write_timeout(kReadTimeoutSeconds);
     server.set_payload_max_length(kMaxBody);
     server.set_tcp_nodelay(true);
-    const auto handler = [this, listener](const httplib::Request& request, httplib::Response& response) {
+    // The head has arrived whole once routing starts; the answer has gone
+    // out once the library logs it.
+    server.set_pre_routing_handler([this](const httplib::Request&, httplib::Response&) {
+        m_connections.HeadRead(ConnectionPool::CurrentConnection());
+        return httplib::Server::HandlerResponse::Unhandled;
+    });
+    server.set_logger([this](const httplib::Request&, const httplib::Response&) {
+        m_connections.Cork(ConnectionPool::CurrentConnection(), false);
+        m_connections.Answered(ConnectionPool::CurrentConnection(), SteadyMillis());
+    });
+    const bool control = listener == Listener::Control;
+    const auto handler = [this, listener, control](const httplib::Request& request,
+                                                   httplib::Response& response) {
+        if (control && !ControlAllowed(request)) return RefuseControl(request, response);
         Handle(listener, request, response);
     };
     // Requests with a body are read here: when the library reads a body
     // itself it refuses a form of more than 8 KiB (413), which a service's
     // form (a save, a message) easily is. kMaxBody still holds.
-    const auto reading = [this, listener](const httplib::Request& request, httplib::Response& response,
-                                          const httplib::ContentReader& content) {
+    const auto reading = [this, listener, control](const httplib::Request& request,
+                                                   httplib::Response& response,
+                                                   const httplib::ContentReader& content) {
+        // A control request without the secret is answered before its body is read.
+        if (control && !ControlAllowed(request)) return RefuseControl(request, response);
+        // Room for the body it announces (16 MiB at most), made once: a
+        // string that grows by doubling holds up to twice a large body, and
+        // copies it as it grows. Room not yet written takes no memory.
         std::string body;
+        uint64_t announced = 0;
+        if (ReadDecimal(request.get_header_value("Content-Length"), 19, announced))
+            body.reserve(std::min<uint64_t>(announced, kReservedBody));
         const auto append = [&body](const char* data, size_t length) {
             body.append(data, length);
             return true;
@@ -277,7 +397,7 @@ std::string LarkServer::PortsLine() const {
     // Written by hand to keep the documented order of the members.
     return "{\"http\":" + std::to_string(m_ports[0]) + ",\"https\":" + std::to_string(m_ports[1]) +
            ",\"control\":" + std::to_string(m_ports[2]) + ",\"ca\":" + WriteJson(Json::Value(m_certFile)) +
-           "}";
+           ",\"control_secret\":" + WriteJson(Json::Value(m_controlSecretFile)) + "}";
 }
 
 void LarkServer::Stop() {
@@ -297,6 +417,7 @@ void LarkServer::Stop() {
             static_cast<ListeningServer<httplib::Server>&>(*listening->server).TakeSocket();
         ::shutdown(listening->socket, SHUT_RDWR);  // wakes the accept loop
     }
+    if (m_watch.joinable()) m_watch.join();
     for (auto& listening : m_listening)
         while (listening->thread.joinable() && listening->accepting.load())
             std::this_thread::sleep_for(std::chrono::milliseconds(1));
@@ -337,20 +458,39 @@ std::shared_ptr<LoggedRequest> LarkServer::Record(Listener listener, const httpl
         if (strcasecmp(name.c_str(), "Content-Type") == 0)
             form = value.rfind("application/x-www-form-urlencoded", 0) == 0;
     }
-    logged->body = request.body;
+    // The body moves to the entry: the routes read it there, and a large one
+    // is held once.
+    logged->body = std::move(const_cast<httplib::Request&>(request).body);
+    logged->bodySize = logged->body.size();
     for (const auto& [name, part] : request.files)
-        logged->parts.push_back({part.name, part.filename, part.content_type, part.content});
+        logged->parts.push_back(
+            {part.name, part.filename, part.content_type, part.content, part.content.size()});
     if (form) logged->formFields = ParseFields(logged->body);
     logged->tls = listener == Listener::Https;
     logged->arrivalMillis = m_clock.NowMillis();
     m_log.Add(logged);
     if (m_logFile != nullptr) {
-        const std::string line = MaskedLogLine(*logged);
+        const std::string line =
+            OverLoggedBytes(*logged) ? MaskedLogLine(LoggedPrefix(*logged)) : MaskedLogLine(*logged);
         std::lock_guard<std::mutex> hold(m_logFileLock);
         std::fprintf(m_logFile, "%s\n", line.c_str());
         std::fflush(m_logFile);
     }
     return logged;
+}
+
+bool LarkServer::ControlAllowed(const httplib::Request& request) const {
+    const std::string given = request.get_header_value("Authorization");
+    const std::string expected = "Bearer " + m_controlSecret;
+    return !m_controlSecret.empty() && given.size() == expected.size() &&
+           CRYPTO_memcmp(given.data(), expected.data(), given.size()) == 0;
+}
+
+void LarkServer::RefuseControl(const httplib::Request& request, httplib::Response& response) {
+    Record(Listener::Control, request);
+    response.status = 401;
+    response.set_header("Date", HttpDate(m_clock.NowMillis()));
+    response.set_content("{\"error\":\"the control secret is missing or wrong\"}", "application/json");
 }
 
 std::string LarkServer::HostFor(const LoggedRequest& logged) const {
@@ -426,6 +566,8 @@ void LarkServer::Handle(Listener listener, const httplib::Request& request, http
     const int64_t speed = script ? script->bytesPerSecond : 0;
     if (cut < 0 && speed == 0) {
         response.body = std::move(answer.body);
+        // The head and the body leave in one segment; the logger lets go.
+        m_connections.Cork(ConnectionPool::CurrentConnection(), true);
         return;
     }
     // A faulted body goes out piece by piece: cut after `cut` bytes (the

@@ -3,20 +3,30 @@
 // listener (the services) and a control listener on 127.0.0.1, over one data
 // folder. Every request is logged first; then a matching script answers or
 // faults it, else the routes answer. Every answer carries "Date" from the
-// server's clock.
+// server's clock. A client address holds at most 256 connections at once; a
+// TLS handshake ends within 5 s of the accept and a request head arrives
+// whole within 10 s of the accept or of the answer before it, else the
+// connection is dropped (ConnectionLimits); each read of a body takes at
+// most 10 s.
 //
 // The control interface (JSON over the control listener; every answer is a
-// JSON object; a refused request gets 400 {"error": "..."}):
-//   GET    /status                 {"http":P,"https":P,"control":P,"ca":"FILE","data":"DIR",
-//                                  "store_key":"FILE"} (the device store's receipt key)
+// JSON object; a refused request gets 400 {"error": "..."}). Every control
+// request carries "Authorization: Bearer SECRET", SECRET being the text of the
+// control secret file (the ports line names it: "control_secret"), made anew
+// in the data folder at each start and readable by its owner only; one
+// without it gets 401 and nothing else happens.
+//   GET    /status                 {"http":P,"https":P,"control":P,"ca":"FILE","control_secret":"FILE",
+//                                  "data":"DIR","store_key":"FILE"} (the device store's receipt key)
 //   POST   /scripts                a script (Scripts.h) -> {"id":N}
 //   GET    /scripts                {"scripts":[...]} with each one's "used" count
 //   DELETE /scripts, /scripts/{id} remove all, or one
-//   GET    /log?since=S&count=N&wait_ms=T&listener=http,https
+//   GET    /log?since=S&count=N&wait_ms=T&listener=http,https[&unmasked=1]
 //                                  {"entries":[...],"last":L,"dropped":D}: the requests after
 //                                  sequence number S on those listeners (default http,https;
 //                                  "all" adds control), waiting up to T ms (at most 60000) until
-//                                  N of them are there; L is the newest number given out
+//                                  N of them are there; L is the newest number given out. The
+//                                  entries' secrets are masked as in the log file
+//                                  (MaskedRequest) unless unmasked=1 asks for them as sent
 //   DELETE /log                    forget the logged requests
 //   GET    /held                   {"held":N}: answers held now
 //   POST   /release                {"count":N} or nothing (all) -> {"released":N}
@@ -64,7 +74,7 @@ public:
     // Opens the data, makes or loads the certificate, binds the three
     // listeners and starts serving. False with the reason in `error`.
     bool Start(std::string& error);
-    // {"http":P,"https":P,"control":P,"ca":"FILE"}
+    // {"http":P,"https":P,"control":P,"ca":"FILE","control_secret":"FILE"}
     std::string PortsLine() const;
     // Stops listening, drops held answers and open connections, waits for
     // every handler. Safe to call more than once.
@@ -86,7 +96,13 @@ private:
     ServerOptions m_options;
     std::vector<SchemaStep> m_schema;
     RouteSetup m_routeSetup;
+    // Whether a control request carries the control secret.
+    bool ControlAllowed(const httplib::Request& request) const;
+    // Answers a control request without the secret (401), logged like any other.
+    void RefuseControl(const httplib::Request& request, httplib::Response& response);
+
     std::string m_certFile, m_keyFile, m_storeKeyFile;
+    std::string m_controlSecretFile, m_controlSecret;
 
     DataStore m_store;
     ServerClock m_clock;
@@ -103,6 +119,7 @@ private:
     ConnectionTable m_connections;
     std::atomic<bool> m_stopping{false};
     std::vector<std::unique_ptr<Listening>> m_listening;
+    std::thread m_watch;  // drops the connections past their deadline
     int m_ports[3] = {0, 0, 0};
     std::atomic<bool> m_stopped{false};
 };

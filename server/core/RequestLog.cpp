@@ -93,6 +93,7 @@ Json::Value RequestToJson(const LoggedRequest& request) {
     entry["query_fields"] = FieldsToJson(request.queryFields);
     entry["headers"] = FieldsToJson(request.headers);
     entry["body"] = request.body;
+    entry["body_size"] = Json::UInt64(request.bodySize);
     entry["form_fields"] = FieldsToJson(request.formFields);
     if (!request.parts.empty()) {
         Json::Value& parts = entry["parts"] = Json::Value(Json::arrayValue);
@@ -102,6 +103,7 @@ Json::Value RequestToJson(const LoggedRequest& request) {
             one["filename"] = part.filename;
             one["content_type"] = part.contentType;
             one["content"] = part.content;
+            one["content_size"] = Json::UInt64(part.contentSize);
             parts.append(one);
         }
     }
@@ -110,7 +112,7 @@ Json::Value RequestToJson(const LoggedRequest& request) {
     return entry;
 }
 
-std::string MaskedLogLine(const LoggedRequest& request) {
+LoggedRequest MaskedRequest(const LoggedRequest& request) {
     LoggedRequest masked = request;
     masked.queryFields = MaskFields(request.queryFields);
     masked.query = EncodeFields(masked.queryFields);
@@ -129,18 +131,95 @@ std::string MaskedLogLine(const LoggedRequest& request) {
         // Unknown formats may carry secrets anywhere: only the size is kept.
         masked.body = "(" + std::to_string(request.body.size()) + " bytes)";
     }
-    return WriteJson(RequestToJson(masked));
+    for (LoggedRequest::FormPart& part : masked.parts)
+        if (IsSecret(part.name)) part.content = "***";
+    return masked;
 }
 
-uint64_t RequestLog::Add(std::shared_ptr<LoggedRequest> request) {
+std::string MaskedLogLine(const LoggedRequest& request) {
+    return WriteJson(RequestToJson(MaskedRequest(request)));
+}
+
+LoggedRequest LoggedPrefix(const LoggedRequest& request, std::size_t bodyBytes) {
+    LoggedRequest kept;
+    kept.seq = request.seq;
+    kept.listener = request.listener;
+    kept.connection = request.connection;
+    kept.method = request.method;
+    kept.path = request.path;
+    kept.target = request.target;
+    kept.query = request.query;
+    kept.queryFields = request.queryFields;
+    kept.headers = request.headers;
+    kept.tls = request.tls;
+    kept.arrivalMillis = request.arrivalMillis;
+    kept.bodySize = request.bodySize;
+    if (request.body.size() <= bodyBytes) {
+        kept.body = request.body;
+        kept.formFields = request.formFields;
+    } else {
+        kept.body = request.body.substr(0, bodyBytes);
+        // Only whole fields: a field the cut runs through would read as another value.
+        const bool cutAtBoundary = request.body[bodyBytes] == '&';
+        const std::size_t whole = cutAtBoundary ? bodyBytes : kept.body.rfind('&');
+        if (!request.formFields.empty() && whole != std::string::npos)
+            kept.formFields = ParseFields(std::string_view(kept.body).substr(0, whole));
+    }
+    std::size_t left = bodyBytes;
+    for (const LoggedRequest::FormPart& part : request.parts) {
+        LoggedRequest::FormPart& copy = kept.parts.emplace_back();
+        copy.name = part.name;
+        copy.filename = part.filename;
+        copy.contentType = part.contentType;
+        copy.contentSize = part.contentSize;
+        copy.content = part.content.substr(0, left);
+        left -= copy.content.size();
+    }
+    return kept;
+}
+
+std::size_t EntryBytes(const LoggedRequest& request) {
+    // A share for each object and text beside their bytes, roughly what the
+    // allocator and the containers take.
+    constexpr std::size_t kPiece = 48;
+    const auto fieldBytes = [](const Fields& fields) {
+        std::size_t bytes = 0;
+        for (const auto& [name, value] : fields) bytes += name.size() + value.size() + 2 * kPiece;
+        return bytes;
+    };
+    std::size_t bytes = 512 + request.method.size() + request.path.size() + request.target.size() +
+                        request.query.size() + request.body.size() + fieldBytes(request.queryFields) +
+                        fieldBytes(request.headers) + fieldBytes(request.formFields);
+    for (const LoggedRequest::FormPart& part : request.parts)
+        bytes += part.name.size() + part.filename.size() + part.contentType.size() + part.content.size() +
+                 4 * kPiece;
+    return bytes;
+}
+
+bool OverLoggedBytes(const LoggedRequest& request) {
+    std::size_t partBytes = 0;
+    for (const LoggedRequest::FormPart& part : request.parts) partBytes += part.content.size();
+    return request.body.size() > kLoggedBodyBytes || partBytes > kLoggedBodyBytes;
+}
+
+uint64_t RequestLog::Add(const std::shared_ptr<LoggedRequest>& request) {
+    // The copy is made outside the lock; its number is set under it.
+    std::shared_ptr<LoggedRequest> kept =
+        OverLoggedBytes(*request) ? std::make_shared<LoggedRequest>(LoggedPrefix(*request)) : request;
+    const std::size_t bytes = EntryBytes(*kept);
     uint64_t seq = 0;
     {
         std::lock_guard<std::mutex> hold(m_lock);
         seq = m_next++;
         request->seq = seq;
-        m_entries.push_back(std::move(request));
-        if (m_entries.size() > m_capacity) {
+        kept->seq = seq;
+        m_entries.push_back(std::move(kept));
+        m_sizes.push_back(bytes);
+        m_bytes += bytes;
+        while (m_entries.size() > m_capacity || (m_bytes > m_capacityBytes && m_entries.size() > 1)) {
+            m_bytes -= m_sizes.front();
             m_entries.pop_front();
+            m_sizes.pop_front();
             ++m_dropped;
         }
     }
@@ -175,6 +254,8 @@ std::vector<std::shared_ptr<const LoggedRequest>> RequestLog::Since(uint64_t sin
 void RequestLog::Clear() {
     std::lock_guard<std::mutex> hold(m_lock);
     m_entries.clear();
+    m_sizes.clear();
+    m_bytes = 0;
 }
 
 void RequestLog::Wake() {
@@ -193,6 +274,11 @@ uint64_t RequestLog::Dropped() const {
 std::size_t RequestLog::Size() const {
     std::lock_guard<std::mutex> hold(m_lock);
     return m_entries.size();
+}
+
+std::size_t RequestLog::Bytes() const {
+    std::lock_guard<std::mutex> hold(m_lock);
+    return m_bytes;
 }
 
 }  // namespace larkserver

@@ -23,12 +23,55 @@ namespace {
 constexpr int64_t kTokenLifetimeMillis = 8 * 3600 * 1000;
 // Each hash keeps its own count, so a later count verifies older hashes too.
 constexpr int kHashIterations = 20000;
+// A device's drawn secret (HashCredentialPassword).
+constexpr int kDeviceIterations = 1;
 constexpr std::size_t kSaltBytes = 16;
 constexpr std::size_t kHashBytes = 32;
 constexpr std::size_t kTokenBytes = 32;
 constexpr const char* kHashScheme = "pbkdf2-sha256";
 // The credential type whose accounts are made by their first authorization.
 constexpr const char* kDeviceType = "iphone";
+
+// The scopes a token of any credential type may hold: what the game's own
+// requests ask for. Sorted.
+constexpr const char* kPlayerScopes[] = {"approval_grant",  "approval_mail",    "auth",
+                                         "auth_credential", "auth_credentials", "config",
+                                         "feeds",           "message",          "promos",
+                                         "social",          "social_event",     "social_group",
+                                         "social_trophies", "storage",          "storage_restricted"};
+// The scopes only a credential the control interface seeded with them may
+// hold: the operator's (another player's data, connections without approval,
+// shared assets and coupons, the customer-care name on messages).
+constexpr const char* kSeededScopes[] = {"asset_upload", "customer_care", "social_connection_override",
+                                         "storage_admin"};
+
+bool IsSeededScope(const std::string& scope) {
+    return std::any_of(std::begin(kSeededScopes), std::end(kSeededScopes),
+                       [&](const char* seeded) { return scope == seeded; });
+}
+
+// Of the scopes asked, those `credential` may hold (sorted, as asked). False
+// when the data could not be read.
+bool AllowedScopes(DataStore& store, const std::string& credential, const std::vector<std::string>& asked,
+                   std::vector<std::string>& allowed, std::string& error) {
+    const auto isPlayers = [](const std::string& scope) {
+        return std::any_of(std::begin(kPlayerScopes), std::end(kPlayerScopes),
+                           [&](const char* player) { return scope == player; });
+    };
+    std::vector<SqlRow> rows;
+    // The seeded ones are looked up only when asked for (most grants ask for none).
+    if (!std::all_of(asked.begin(), asked.end(), isPlayers) &&
+        !store.Run("SELECT scope FROM auth_credential_scopes WHERE credential = ?1", {credential}, &rows,
+                   error))
+        return false;
+    allowed.clear();
+    for (const std::string& scope : asked) {
+        bool granted = isPlayers(scope);
+        for (const SqlRow& row : rows) granted = granted || SqlText(row[0]) == scope;
+        if (granted) allowed.push_back(scope);
+    }
+    return true;
+}
 
 std::string Hex(const unsigned char* bytes, std::size_t length) {
     static const char kDigits[] = "0123456789abcdef";
@@ -96,29 +139,32 @@ int64_t AccountFor(DataStore& store, ServerClock& clock, const std::string& cred
     std::string error;
     const std::string select = "SELECT account, password_hash FROM auth_credentials WHERE credential = ?1";
     if (!store.Run(select, {credential}, &rows, error)) return -1;
+    bool made = false;
     if (rows.empty() && makeDevice) {
-        // Hashed before the transaction: it takes a while and holds nothing.
-        const std::string hash = HashPassword(password);
+        // Hashed before the transaction: it holds nothing.
+        const std::string hash = HashCredentialPassword(credential, password);
         if (hash.empty()) return -1;
         const bool stored = store.Transaction(
             [&](std::string& failure) {
                 // A first authorization on another connection may have won.
                 if (!store.Run(select, {credential}, &rows, failure)) return false;
                 if (!rows.empty()) return true;
-                std::vector<SqlRow> made;
+                std::vector<SqlRow> account;
                 if (!store.Run("INSERT INTO auth_accounts(created_ms) VALUES (?1) RETURNING id",
-                               {clock.NowMillis()}, &made, failure) ||
-                    made.empty())
+                               {clock.NowMillis()}, &account, failure) ||
+                    account.empty())
                     return false;
-                rows.push_back({made[0][0], hash});
+                rows.push_back({account[0][0], hash});
+                made = true;
                 return store.Run(
                     "INSERT INTO auth_credentials(credential, account, password_hash) VALUES (?1, ?2, ?3)",
-                    {credential, made[0][0], hash}, nullptr, failure);
+                    {credential, account[0][0], hash}, nullptr, failure);
             },
             error);
         if (!stored) return -1;
     }
-    if (rows.empty() || !VerifyPassword(password, SqlText(rows[0][1]))) return 0;
+    // The account just made holds this very password.
+    if (rows.empty() || (!made && !VerifyPassword(password, SqlText(rows[0][1])))) return 0;
     const int64_t* account = std::get_if<int64_t>(&rows[0][0]);
     return account != nullptr ? *account : -1;
 }
@@ -145,6 +191,7 @@ void IssueToken(ServerContext& context, int64_t account, const std::string& cred
     body["token_type"] = "bearer";
     body["refresh_token"] = refresh;
     body["expires_in"] = Json::Int64(kTokenLifetimeMillis / 1000);
+    body["scope"] = JoinWords(scopes);  // what was granted of what was asked
     answer.Json(200, body);
 }
 
@@ -180,7 +227,11 @@ void RefreshGrant(ServerContext& context, const RouteRequest& request, Answer& a
     if (widens) return Refuse(answer, 400, "invalid_scope");
     const int64_t* account = std::get_if<int64_t>(&rows[0][0]);
     if (account == nullptr) return answer.Text(500, "the tokens could not be read");
-    IssueToken(context, *account, SqlText(rows[0][1]), SqlText(rows[0][2]), scopes, false, answer);
+    // A seeded scope taken back since goes with the next token.
+    std::vector<std::string> allowed;
+    if (!AllowedScopes(context.store, SqlText(rows[0][1]), scopes, allowed, error))
+        return answer.Text(500, error);
+    IssueToken(context, *account, SqlText(rows[0][1]), SqlText(rows[0][2]), allowed, false, answer);
 }
 
 void Authorize(ServerContext& context, const RouteRequest& request, Answer& answer) {
@@ -194,9 +245,13 @@ void Authorize(ServerContext& context, const RouteRequest& request, Answer& answ
                                        RequestField(request, "password"), type == kDeviceType);
     if (account < 0) return answer.Text(500, "the accounts could not be read");
     if (account == 0) return Refuse(answer, 401, "invalid_grant");
-    IssueToken(context, account, credential, RequestField(request, "client_id"),
-               ScopeWords(RequestField(request, "scope")), RequestField(request, "access_token_only") == "1",
-               answer);
+    // A scope the credential may not hold is left out: the token is what it may do.
+    std::vector<std::string> allowed;
+    std::string error;
+    if (!AllowedScopes(context.store, credential, ScopeWords(RequestField(request, "scope")), allowed, error))
+        return answer.Text(500, error);
+    IssueToken(context, account, credential, RequestField(request, "client_id"), allowed,
+               RequestField(request, "access_token_only") == "1", answer);
 }
 
 }  // namespace
@@ -243,14 +298,29 @@ int64_t AccountOfCredential(DataStore& store, const std::string& credential) {
     return account != nullptr ? *account : -1;
 }
 
-std::string HashPassword(const std::string& password) {
+namespace {
+
+std::string HashPasswordWith(const std::string& password, int iterations) {
     std::vector<unsigned char> salt(kSaltBytes);
     unsigned char hash[kHashBytes];
     if (RAND_bytes(salt.data(), static_cast<int>(salt.size())) != 1 ||
-        !Derive(password, salt, kHashIterations, hash))
+        !Derive(password, salt, iterations, hash))
         return {};
-    return std::string(kHashScheme) + "$" + std::to_string(kHashIterations) + "$" +
-           Hex(salt.data(), salt.size()) + "$" + Hex(hash, kHashBytes);
+    return std::string(kHashScheme) + "$" + std::to_string(iterations) + "$" + Hex(salt.data(), salt.size()) +
+           "$" + Hex(hash, kHashBytes);
+}
+
+}  // namespace
+
+std::string HashPassword(const std::string& password) {
+    return HashPasswordWith(password, kHashIterations);
+}
+
+std::string HashCredentialPassword(const std::string& credential, const std::string& password) {
+    std::string type;
+    return SplitCredential(credential, type) && type == kDeviceType
+               ? HashPasswordWith(password, kDeviceIterations)
+               : HashPassword(password);
 }
 
 bool VerifyPassword(const std::string& password, const std::string& stored) {
@@ -341,6 +411,9 @@ std::vector<SchemaStep> AuthSchema() {
          "CREATE TABLE auth_tokens(token_hash TEXT PRIMARY KEY, account INTEGER NOT NULL, credential TEXT "
          "NOT NULL, client_id TEXT NOT NULL, scopes TEXT NOT NULL, refresh_hash TEXT NOT NULL, expires_ms "
          "INTEGER NOT NULL);"},
+        {2502, "auth seeded scopes",
+         "CREATE TABLE auth_credential_scopes(credential TEXT NOT NULL, scope TEXT NOT NULL, PRIMARY "
+         "KEY(credential, scope));"},
     };
     for (SchemaStep& step : AuthAccountSchema()) steps.push_back(std::move(step));
     return steps;
@@ -370,7 +443,7 @@ void AddAuthRoutes(Router& router, ServerContext& context) {
             if (!SplitCredential(credential, type) || !ReadJson(request.logged.body, body, error) ||
                 !body.isObject() || !body["password"].isString() || body["password"].asString().empty())
                 return Refuse(answer, 400, "PUT /accounts/TYPE:USER {\"password\":\"...\"}");
-            const std::string hash = HashPassword(body["password"].asString());
+            const std::string hash = HashCredentialPassword(credential, body["password"].asString());
             if (hash.empty()) return answer.Text(500, "no random bytes");
             int64_t account = 0;
             const bool ok = ctx->store.Transaction(
@@ -396,6 +469,41 @@ void AddAuthRoutes(Router& router, ServerContext& context) {
             Json::Value reply(Json::objectValue);
             reply["account"] = Json::Int64(account);
             answer.Json(200, reply);
+        });
+    router.Add(
+        "PUT", "/accounts/{credential}/scopes", kControlListener,
+        [ctx](const RouteRequest& request, Answer& answer) {
+            const std::string& credential = request.params.at("credential");
+            Json::Value body;
+            std::string error, type;
+            const Json::Value* scopes = nullptr;
+            if (SplitCredential(credential, type) && ReadJson(request.logged.body, body, error) &&
+                body.isObject() && body["scopes"].isArray())
+                scopes = &body["scopes"];
+            bool known = scopes != nullptr;
+            for (const Json::Value& scope : scopes != nullptr ? *scopes : Json::Value(Json::arrayValue))
+                known = known && scope.isString() && IsSeededScope(scope.asString());
+            if (!known) {
+                std::string words;
+                for (const char* seeded : kSeededScopes)
+                    words += std::string(words.empty() ? "" : ", ") + seeded;
+                return Refuse(answer, 400, "PUT /accounts/TYPE:USER/scopes {\"scopes\":[...]} of " + words);
+            }
+            const bool ok = ctx->store.Transaction(
+                [&](std::string& failure) {
+                    if (!ctx->store.Run("DELETE FROM auth_credential_scopes WHERE credential = ?1",
+                                        {credential}, nullptr, failure))
+                        return false;
+                    for (const Json::Value& scope : *scopes)
+                        if (!ctx->store.Run("INSERT OR IGNORE INTO auth_credential_scopes(credential, "
+                                            "scope) VALUES (?1, ?2)",
+                                            {credential, scope.asString()}, nullptr, failure))
+                            return false;
+                    return true;
+                },
+                error);
+            if (!ok) return answer.Text(500, error);
+            answer.Json(200, Json::Value(Json::objectValue));
         });
 }
 

@@ -53,6 +53,13 @@ bool DecodeBase64(const std::string& text, std::string& bytes);
 // hex, the salt fresh from the system's random source. Empty when no random
 // bytes could be had.
 std::string HashPassword(const std::string& password);
+// The same for the password of `credential` ("TYPE:USER"). A device
+// credential's password is a secret its device drew at random (16 of 62
+// characters, about 95 bits), which no stretching makes harder to find: it
+// is hashed with one iteration, so a device's first authorization and its
+// logins cost no more than a token. Every other credential's password is a
+// person's and takes HashPassword's iterations.
+std::string HashCredentialPassword(const std::string& credential, const std::string& password);
 // Whether `password` hashes to `stored` (compared in constant time).
 bool VerifyPassword(const std::string& password, const std::string& stored);
 // SHA-256 of `text` as hex: how tokens and refresh tokens are kept.

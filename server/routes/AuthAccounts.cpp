@@ -98,7 +98,7 @@ void CreateAccount(ServerContext& context, const RouteRequest& request, Answer& 
     if (!SplitCredential(credential, type)) return Refuse(answer, 404, "not_found");
     const std::string password = RequestField(request, "password");
     if (password.empty()) return Refuse(answer, 400, "invalid_request");
-    const std::string hash = HashPassword(password);
+    const std::string hash = HashCredentialPassword(credential, password);
     if (hash.empty()) return answer.Text(500, "no random bytes");
     bool exists = false;
     std::string error;
@@ -143,7 +143,7 @@ void UpdateCredential(ServerContext& context, const RouteRequest& request, Answe
     if (account != owner.account) return Refuse(answer, 404, "unknown_credential");
     std::string error;
     if (!password.empty()) {
-        const std::string hash = HashPassword(password);
+        const std::string hash = HashCredentialPassword(credential, password);
         if (hash.empty()) return answer.Text(500, "no random bytes");
         if (!context.store.Run("UPDATE auth_credentials SET password_hash = ?1 WHERE credential = ?2",
                                {hash, credential}, nullptr, error))
@@ -191,7 +191,7 @@ void LinkCredential(ServerContext& context, const RouteRequest& request, Answer&
     if (holder < 0) return answer.Text(500, "the accounts could not be read");
     std::vector<SqlRow> rows;
     if (holder == 0) {
-        const std::string made = HashPassword(password);
+        const std::string made = HashCredentialPassword(credential, password);
         if (made.empty()) return answer.Text(500, "no random bytes");
         if (!context.store.Run("INSERT INTO auth_credentials(credential, account, password_hash) VALUES (?1, "
                                "?2, ?3) ON CONFLICT DO NOTHING RETURNING credential",

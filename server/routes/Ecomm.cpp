@@ -2,7 +2,8 @@
 // their device-store receipts, and the player's purchase limits, all at
 // /partners/inapp_crm/ as forms whose "action" names the kind. Every
 // exchange carries "X-App", "X-App-Version" and a nonce ("X-App-Nounce")
-// not seen in the last day; "token" names the account.
+// not seen in the last day; "token" names the account. The token is checked
+// before the nonce is kept, and a nonce is kept only for the day it guards.
 //
 // A report's receipt ("rdata", Base64) must be signed with the store key and
 // sell "content_id". The first report of a transaction binds the receipt to
@@ -21,6 +22,8 @@ namespace larkserver {
 namespace {
 
 constexpr int64_t kNonceLifeMillis = 24 * 3600 * 1000;
+// The client's nonces are 64 characters; room for a longer one, no more.
+constexpr std::size_t kMaxNonceBytes = 128;
 constexpr const char* kEndpoint = "/partners/inapp_crm/";
 
 struct Refusal {
@@ -142,18 +145,27 @@ void Exchange(ServerContext& context, const RouteRequest& request, Answer& answe
         if (value == nullptr || value->empty()) return Refuse(answer, 400, std::string("missing ") + header);
     }
     const std::string nonce = *request.Header("X-App-Nounce");
-    const int64_t now = context.clock.NowMillis();
-    std::vector<SqlRow> rows;
-    std::string error;
-    if (!context.store.Run("SELECT 1 FROM ecomm_nonces WHERE nonce = ?1 AND seen_ms > ?2",
-                           {nonce, now - kNonceLifeMillis}, &rows, error))
-        return answer.Text(500, error);
-    if (!rows.empty()) return Details(answer, kNonceUsed);
-    if (!context.store.Run("INSERT OR REPLACE INTO ecomm_nonces(nonce, seen_ms) VALUES (?1, ?2)",
-                           {nonce, now}, nullptr, error))
-        return answer.Text(500, error);
+    if (nonce.size() > kMaxNonceBytes) return Refuse(answer, 400, "X-App-Nounce is too long");
+    // Refused requests keep nothing.
     TokenOwner owner;
     if (!CheckToken(context, RequestField(request, "token"), "", owner, answer)) return;
+    const int64_t now = context.clock.NowMillis();
+    bool seen = false;
+    std::string error;
+    const bool kept = context.store.Transaction(
+        [&](std::string& failure) {
+            std::vector<SqlRow> rows;
+            if (!context.store.Run("DELETE FROM ecomm_nonces WHERE seen_ms <= ?1", {now - kNonceLifeMillis},
+                                   nullptr, failure) ||
+                !context.store.Run("SELECT 1 FROM ecomm_nonces WHERE nonce = ?1", {nonce}, &rows, failure))
+                return false;
+            seen = !rows.empty();
+            return seen || context.store.Run("INSERT INTO ecomm_nonces(nonce, seen_ms) VALUES (?1, ?2)",
+                                             {nonce, now}, nullptr, failure);
+        },
+        error);
+    if (!kept) return answer.Text(500, error);
+    if (seen) return Details(answer, kNonceUsed);
     const std::string action = RequestField(request, "action");
     Json::Value limits;
     if (!Limits(context, owner.account, limits, error)) return answer.Text(500, error);
@@ -219,6 +231,7 @@ std::vector<SchemaStep> EcommSchema() {
          "NOT "
          "NULL, code_str TEXT NOT NULL, receipt TEXT NOT NULL, at_ms INTEGER NOT NULL);"},
         {6605, "ecomm faults", "CREATE TABLE ecomm_faults(name TEXT PRIMARY KEY, count INTEGER NOT NULL);"},
+        {6606, "ecomm nonces by age", "CREATE INDEX ecomm_nonces_seen ON ecomm_nonces(seen_ms);"},
     };
 }
 

@@ -3,7 +3,11 @@
 // route wants a token with the scope "message". A message's "from" is the
 // sender's credential as its token gives it, never a field of the request;
 // customer care ("secured", which credits money in the game) is posted
-// through the control interface only. No push is sent.
+// through the control interface only, and the customer-care name goes only
+// on messages of a token holding "customer_care" (a credential the control
+// interface seeded so). No push is sent.
+#include <algorithm>
+#include <cctype>
 #include <cstdint>
 #include <iterator>
 #include <string>
@@ -21,6 +25,8 @@ namespace {
 constexpr const char* kScope = "message";
 constexpr const char* kTransports[] = {"c2dm", "apns", "inbox", "secured", "wns", "mpns", "gcm"};
 constexpr const char* kCustomerCare = "secured";
+constexpr const char* kCustomerCareScope = "customer_care";
+constexpr const char* kCustomerCareName = "Customer care";
 constexpr std::size_t kMaxBodyBytes = 64u << 10;
 // The texts of a fetched message; a parameter of one of these names is dropped.
 constexpr const char* kTextNames[] = {"from", "from_name", "to", "reply_to", "body", "label", "id", "date"};
@@ -35,6 +41,14 @@ bool IsTextName(const std::string& name) {
     for (const char* text : kTextNames)
         if (name == text) return true;
     return false;
+}
+
+// Whether a sender's name reads as customer care's: its letters and digits, any case.
+bool NamesCustomerCare(const std::string& name) {
+    std::string folded;
+    for (const char c : name)
+        if (std::isalnum(static_cast<unsigned char>(c))) folded += static_cast<char>(std::tolower(c));
+    return folded == "customercare";
 }
 
 struct Message {
@@ -161,6 +175,10 @@ void Send(ServerContext& context, const RouteRequest& request, Answer& answer) {
         return Refuse(answer, 400, "\"delay\" is a count of seconds");
     message.sender = sender.credential;
     if (message.replyTo.empty()) message.replyTo = sender.credential;
+    if (std::binary_search(sender.scopes.begin(), sender.scopes.end(), kCustomerCareScope))
+        message.senderName = kCustomerCareName;
+    else if (NamesCustomerCare(message.senderName))
+        return Refuse(answer, 403, "the customer-care name is customer care's own");
     const std::string replaceLabel = RequestField(request, "replace_label");
     if (!replaceLabel.empty()) message.label = replaceLabel;
     const std::string& recipient = request.params.at("recipient");

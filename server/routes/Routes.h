@@ -60,13 +60,18 @@ void AddFileRoutes(Router& router, ServerContext& context);
 // CheckAccessToken answers); a route acts for the token's account.
 //   POST /authorize  (https) form: client_id, username "TYPE:USER", password, grant_type=password,
 //     scope (words joined by spaces), device_id, [for_username, for_credential_type],
-//     [access_token_only=1] -> {"access_token","token_type","refresh_token","expires_in"}, or with
-//     access_token_only=1 the bare token as text; 401 for an unknown credential or a wrong password
-//     (an unknown "iphone:..." credential gets its account, with this password); 400 for another
-//     grant_type or a username that is not "TYPE:USER"
+//     [access_token_only=1] -> {"access_token","token_type","refresh_token","expires_in","scope"}, or
+//     with access_token_only=1 the bare token as text; 401 for an unknown credential or a wrong
+//     password (an unknown "iphone:..." credential gets its account, with this password); 400 for
+//     another grant_type or a username that is not "TYPE:USER". The token holds the scopes asked that
+//     the credential may hold ("scope" names them), the others are left out: every credential type
+//     the players' scopes (kPlayerScopes in Auth.cpp: "auth", "storage", "social", "message", ...),
+//     and the operator's scopes ("storage_admin", "social_connection_override", "asset_upload",
+//     "customer_care") only those seeded for the credential through the control interface
 //   POST /authorize  (https) form: grant_type=refresh_token, refresh_token, [scope] -> the same JSON
 //     for the account, credential and scopes of the token the refresh token came with ("scope" may
-//     name fewer: 400 for one more); a refresh token works once (401 after, and for an unknown one)
+//     name fewer: 400 for one more; a seeded scope taken back since is left out); a refresh token
+//     works once (401 after, and for an unknown one)
 //   GET /{TYPE:USER}/authenticate?password=P&client_id=C  (https) -> 200 {} or 401
 //   POST /{TYPE:USER}  (https) form: password, [contact_address], [language] -> {} and a new account
 //     holding the credential; 409 when it exists, 400 without password
@@ -97,6 +102,9 @@ void AddFileRoutes(Router& router, ServerContext& context);
 // Control:
 //   PUT /accounts/{TYPE:USER} {"password":"..."}  makes the credential on a new account, or gives an
 //     existing one this password -> {"account":N}
+//   PUT /accounts/{TYPE:USER}/scopes {"scopes":[...]}  the operator's scopes the credential may hold
+//     from now on, replacing the earlier ones (before the credential exists too, so a device's first
+//     authorization gets them) -> {}; 400 for another scope
 //   GET /password_resets -> {"requests":[{"credential","requested_ms"}]}, oldest first
 std::vector<SchemaStep> AuthSchema();
 void AddAuthRoutes(Router& router, ServerContext& context);
@@ -160,7 +168,9 @@ void AddProfileRoutes(Router& router, ServerContext& context);
 //   POST /messages/{TRANSPORT}/{TYPE:USER}  (https) form: access_token, message (a JSON object:
 //     "from_name", "reply_to", "body", "label" texts and "params" {NAME: text}; other members are
 //     ignored), [replace_label], [delay seconds], [payload] -> {}. "from" is the sender's credential
-//     as its token gives it; an empty "reply_to" becomes it. A non-empty replace_label becomes the
+//     as its token gives it; an empty "reply_to" becomes it. A token holding "customer_care" gives
+//     its messages the "from_name" "Customer care"; for any other, a "from_name" that reads as it
+//     (its letters and digits, any case) gives 403. A non-empty replace_label becomes the
 //     label; a labelled message replaces the recipient's unread one of that label; the delay holds
 //     it back on the server's clock. 403 on "secured" (customer care credits money: control only),
 //     404 for an unknown recipient, 413 for a body over 64 KiB, 400 for a message that does not read

@@ -1,5 +1,6 @@
 #include "server/testing/ServerFixture.h"
 
+#include <arpa/inet.h>
 #include <fcntl.h>
 #include <gtest/gtest.h>
 #include <httplib.h>
@@ -59,10 +60,12 @@ LoggedRequest ReadRequest(const Json::Value& entry) {
     request.queryFields = ReadFields(entry["query_fields"]);
     request.headers = ReadFields(entry["headers"]);
     request.body = entry["body"].asString();
+    request.bodySize = entry["body_size"].asUInt64();
     request.formFields = ReadFields(entry["form_fields"]);
     for (const Json::Value& part : entry["parts"])
         request.parts.push_back({part["name"].asString(), part["filename"].asString(),
-                                 part["content_type"].asString(), part["content"].asString()});
+                                 part["content_type"].asString(), part["content"].asString(),
+                                 part["content_size"].asUInt64()});
     request.tls = entry["tls"].asBool();
     request.arrivalMillis = entry["arrival_ms"].asInt64();
     return request;
@@ -201,6 +204,14 @@ bool ServerFixture::start(const StartOptions& options) {
         stop();
         return fail("no ports line from larkserver (got \"" + line + "\"): " + errorOutput());
     }
+    // The secret the server wrote into the data folder before it listened.
+    m_controlSecret = ports["control_secret"].isString()
+                          ? kesto_test::TempDir::Slurp(ports["control_secret"].asString())
+                          : std::string();
+    if (m_controlSecret.empty()) {
+        stop();
+        return fail("no control secret from larkserver (ports line \"" + line.substr(0, end) + "\")");
+    }
     m_portsLine = line.substr(0, end);
     m_httpPort = ports["http"].asInt();
     m_httpsPort = ports["https"].asInt();
@@ -210,7 +221,7 @@ bool ServerFixture::start(const StartOptions& options) {
 
 bool ServerFixture::stop() {
     if (!running()) return true;
-    kill(m_pid, SIGTERM);
+    ::kill(m_pid, SIGTERM);
     int status = 0;
     bool exited = false;
     const auto deadline = Clock::now() + std::chrono::seconds(kStopSeconds);
@@ -222,7 +233,7 @@ bool ServerFixture::stop() {
         std::this_thread::sleep_for(std::chrono::milliseconds(5));
     }
     if (!exited) {
-        kill(m_pid, SIGKILL);
+        ::kill(m_pid, SIGKILL);
         waitpid(m_pid, &status, 0);
     }
     m_pid = -1;
@@ -235,6 +246,19 @@ bool ServerFixture::stop() {
     if (!WIFEXITED(status) || WEXITSTATUS(status) != 0)
         return fail("larkserver ended with status " + std::to_string(status) + ": " + errors);
     if (SanitizerReport(errors)) return fail("larkserver's sanitizers reported: " + errors);
+    return true;
+}
+
+bool ServerFixture::kill() {
+    if (!running()) return fail("the server is not running");
+    ::kill(m_pid, SIGKILL);
+    int status = 0;
+    const pid_t reaped = waitpid(m_pid, &status, 0);
+    m_pid = -1;
+    ::close(m_stdout);
+    m_stdout = -1;
+    if (reaped < 0 || !WIFSIGNALED(status) || WTERMSIG(status) != SIGKILL)
+        return fail("larkserver ended otherwise than by SIGKILL: status " + std::to_string(status));
     return true;
 }
 
@@ -261,10 +285,17 @@ std::string ServerFixture::errorOutput() const {
     return kesto_test::TempDir::Slurp(*m_folder / "stderr.txt");
 }
 
+std::unique_ptr<httplib::Client> ServerFixture::controlClient() const {
+    auto client = std::make_unique<httplib::Client>("127.0.0.1", m_controlPort);
+    client->set_bearer_token_auth(m_controlSecret);
+    return client;
+}
+
 bool ServerFixture::control(const std::string& method, const std::string& path, const Json::Value& body,
                             Json::Value* reply) {
     if (!running()) return fail("the server is not running");
-    httplib::Client client("127.0.0.1", m_controlPort);
+    const std::unique_ptr<httplib::Client> own = controlClient();
+    httplib::Client& client = *own;
     client.set_read_timeout(75, 0);  // past the longest log wait
     const std::string text = body.isNull() ? std::string() : larkserver::WriteJson(body);
     if (method != "GET" && method != "POST" && method != "PUT" && method != "DELETE")
@@ -282,6 +313,13 @@ bool ServerFixture::control(const std::string& method, const std::string& path, 
         return fail("control " + method + " " + path + ": " + std::to_string(result->status) + " " +
                     result->body);
     return true;
+}
+
+bool ServerFixture::grantScopes(const std::string& credential, const std::vector<std::string>& scopes) {
+    Json::Value body(Json::objectValue);
+    body["scopes"] = Json::Value(Json::arrayValue);
+    for (const std::string& scope : scopes) body["scopes"].append(scope);
+    return control("PUT", "/accounts/" + larkserver::UrlEncode(credential) + "/scopes", body);
 }
 
 int ServerFixture::addScript(const std::string& json) {
@@ -343,7 +381,8 @@ std::vector<LoggedRequest> ServerFixture::waitRequests(std::size_t count, uint64
     Json::Value reply;
     std::vector<LoggedRequest> found;
     const std::string path = "/log?since=" + std::to_string(since) + "&count=" + std::to_string(count) +
-                             "&wait_ms=" + std::to_string(timeoutMillis) + "&listener=" + listeners;
+                             "&wait_ms=" + std::to_string(timeoutMillis) + "&listener=" + listeners +
+                             "&unmasked=1";
     if (!control("GET", path, Json::Value(), &reply)) return found;
     for (const Json::Value& entry : reply["entries"]) found.push_back(ReadRequest(entry));
     if (found.size() < count)
@@ -445,11 +484,25 @@ int ServerFixture::closedPort() {
     return ntohs(address.sin_port);
 }
 
+int ServerFixture::connectFrom(const std::string& from, int port) {
+    const int s = socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
+    sockaddr_in local{}, server{};
+    local.sin_family = server.sin_family = AF_INET;
+    server.sin_port = htons(static_cast<uint16_t>(port));
+    server.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+    if (s < 0 || inet_pton(AF_INET, from.c_str(), &local.sin_addr) != 1 ||
+        bind(s, reinterpret_cast<sockaddr*>(&local), sizeof local) != 0 ||
+        connect(s, reinterpret_cast<sockaddr*>(&server), sizeof server) != 0) {
+        if (s >= 0) close(s);
+        return -1;
+    }
+    return s;
+}
+
 bool ServerFixture::putBody(const std::string& target, const std::string& bytes,
                             const std::string& contentType) {
     if (!running()) return fail("the server is not running");
-    httplib::Client client("127.0.0.1", m_controlPort);
-    const httplib::Result result = client.Put(target, bytes, contentType);
+    const httplib::Result result = controlClient()->Put(target, bytes, contentType);
     const std::string what = "storing " + target + ": ";
     if (!result) return fail(what + httplib::to_string(result.error()));
     if (result->status != 200) return fail(what + std::to_string(result->status) + " " + result->body);
@@ -467,8 +520,8 @@ Json::Value ServerFixture::checkReceipt(const std::string& receipt) {
         fail("the server is not running");
         return Json::Value();
     }
-    httplib::Client client("127.0.0.1", m_controlPort);
-    const httplib::Result result = client.Post("/store/receipt", receipt, "application/octet-stream");
+    const httplib::Result result =
+        controlClient()->Post("/store/receipt", receipt, "application/octet-stream");
     Json::Value reply;
     std::string error;
     if (!result || result->status != 200 || !larkserver::ReadJson(result->body, reply, error)) {

@@ -23,7 +23,8 @@
 // certificate to trust; otherCaFile() an unrelated one, for trust failures.
 //
 // Control (the JSON interface is described in server/core/LarkServer.h, the
-// script form in server/core/Scripts.h): scripts and faults (addScript,
+// script form in server/core/Scripts.h): the operator's scopes of a
+// credential (grantScopes), scripts and faults (addScript,
 // scripts, removeScript, clearScripts), held answers (held, waitHeld,
 // release), the request log (requests, waitRequests, lastSeq, clearLog,
 // dropped), the clock (clockNow, setClock, shiftClock), bootstrap members
@@ -35,6 +36,10 @@
 // and read-only SQL on the data file (sql). Every call answers false, -1 or
 // empty on failure, with the reason in lastError(). closedPort() is a
 // loopback port that refuses connections.
+//
+// The control interface wants the server's control secret on every request:
+// the fixture reads it from the data folder at each start (controlSecret())
+// and sends it itself, and asks for the request log unmasked, as sent.
 
 #include <json/value.h>
 #include <sys/types.h>
@@ -47,6 +52,9 @@
 
 namespace kesto_test {
 class TempDir;
+}
+namespace httplib {
+class Client;
 }
 
 namespace larkserver_test {
@@ -64,11 +72,14 @@ struct LoggedRequest {
     std::string query;   // raw, without '?'
     Fields queryFields;  // decoded
     Fields headers;
-    std::string body;   // raw bytes
-    Fields formFields;  // decoded form body
-    // A multipart body's parts (the body itself is then empty), by name.
+    std::string body;       // raw bytes: the first MiB at most (the log keeps no more)
+    uint64_t bodySize = 0;  // the whole body's size
+    Fields formFields;      // decoded form body (the fields wholly inside `body`)
+    // A multipart body's parts (the body itself is then empty), by name; their
+    // contents together cut to a MiB.
     struct FormPart {
         std::string name, filename, contentType, content;
+        uint64_t contentSize = 0;  // the whole content's size
     };
     std::vector<FormPart> parts;
     bool tls = false;
@@ -102,6 +113,9 @@ public:
     bool stop();
     // stop(), then start() again on the same data folder.
     bool restart();
+    // Ends the server at once with SIGKILL, as a crash would (start() again
+    // with StartOptions::dataDir = dataDir() to go on with its data).
+    bool kill();
     bool running() const { return m_pid > 0; }
     pid_t pid() const { return m_pid; }
     const std::string& lastError() const { return m_error; }
@@ -118,11 +132,17 @@ public:
     std::string databaseFile() const { return m_dataDir + "/larkserver.sqlite"; }
     std::string logFile() const;
     const std::string& portsLine() const { return m_portsLine; }  // the first line the server printed
-    std::string errorOutput() const;                              // the server's standard error so far
+    // What every control request carries: "Authorization: Bearer " and this.
+    const std::string& controlSecret() const { return m_controlSecret; }
+    std::string errorOutput() const;  // the server's standard error so far
 
     // Any control route; `reply` gets the JSON answer. True on a 2xx answer.
     bool control(const std::string& method, const std::string& path, const Json::Value& body,
                  Json::Value* reply = nullptr);
+    // Lets `credential` ("TYPE:USER", made or not) hold the operator's
+    // `scopes` ("storage_admin", "social_connection_override", "asset_upload",
+    // "customer_care"), which /authorize grants no one else.
+    bool grantScopes(const std::string& credential, const std::vector<std::string>& scopes);
     // A script in its JSON form; its id, or -1.
     int addScript(const std::string& json);
     int addScript(const char* json) { return addScript(std::string(json)); }
@@ -186,6 +206,9 @@ public:
                                               const std::vector<std::string>& params = {});
 
     static std::string serverPath();
+    // A TCP connection to 127.0.0.1:port from the loopback address `from`
+    // ("127.0.0.2", ...: a client of another address); -1 on failure.
+    static int connectFrom(const std::string& from, int port);
     // A loopback port nothing listens on (bound once, then closed): for
     // clients that must fail to connect.
     static int closedPort();
@@ -197,10 +220,12 @@ private:
     // PUT of `bytes` to a control path as they are.
     bool putBody(const std::string& target, const std::string& bytes, const std::string& contentType);
     bool fail(const std::string& why);
+    // A client of the control listener that sends the control secret.
+    std::unique_ptr<httplib::Client> controlClient() const;
 
     std::unique_ptr<kesto_test::TempDir> m_folder;
     std::string m_dataDir, m_caFile, m_keyFile, m_otherCaFile, m_otherKeyFile;
-    std::string m_portsLine, m_error;
+    std::string m_portsLine, m_error, m_controlSecret;
     pid_t m_pid = -1;
     int m_stdout = -1;
     int m_httpPort = 0, m_httpsPort = 0, m_controlPort = 0;

@@ -27,6 +27,7 @@ protected:
 };
 
 TEST_F(ContentRoutes, EachTokenRouteWantsItsScope) {
+    SeedScopes("iphone:dev", "asset_upload");
     const std::string none = Token("iphone:dev", "device secret", "storage social");
     const std::string all = Token("iphone:dev", "device secret", "asset_upload feeds promos");
     ASSERT_FALSE(none.empty());
@@ -63,6 +64,7 @@ TEST_F(ContentRoutes, EachTokenRouteWantsItsScope) {
 }
 
 TEST_F(ContentRoutes, WhatTheRoutesRefuse) {
+    SeedScopes("iphone:dev", "asset_upload");
     const std::string token = Token("iphone:dev", "device secret", "asset_upload feeds promos");
     ASSERT_EQ(Send("POST", "/assets/game/song", "data=la&access_token=" + token).status, 200);
     struct Case {

@@ -260,7 +260,7 @@ struct SocketPair {
 TEST(ServerConnections, ActOnlyOnConnectionsStillInTheTable) {
     ConnectionTable table;
     SocketPair first;
-    ASSERT_TRUE(table.Add(1, first.fd[0]));
+    ASSERT_TRUE(table.Add(1, first.fd[0], "127.0.0.1", false, 0));
     EXPECT_FALSE(table.PeerGone(1));
     // The library closes its descriptor before the connection leaves the
     // table, and the system may give that number to the next socket at once:
@@ -289,8 +289,8 @@ TEST(ServerConnections, ActOnlyOnConnectionsStillInTheTable) {
 TEST(ServerConnections, PeerGoneAndDropAllSeeEachConnection) {
     ConnectionTable table;
     SocketPair a, b, c;
-    ASSERT_TRUE(table.Add(1, a.fd[0]));
-    ASSERT_TRUE(table.Add(2, b.fd[0]));
+    ASSERT_TRUE(table.Add(1, a.fd[0], "127.0.0.1", false, 0));
+    ASSERT_TRUE(table.Add(2, b.fd[0], "127.0.0.1", false, 0));
     EXPECT_EQ(table.Open(), 2u);
     // The client of b gives up.
     ::close(b.fd[1]);
@@ -302,6 +302,33 @@ TEST(ServerConnections, PeerGoneAndDropAllSeeEachConnection) {
     // c was never registered: untouched.
     ASSERT_EQ(write(c.fd[0], "ok", 2), 2);
     EXPECT_EQ(c.ClientReads(), "ok");
+}
+
+TEST(ServerConnections, EachWaitHasItsDeadlineAndEachAddressItsShare) {
+    ConnectionTable table({/*perAddress=*/2, /*handshakeMillis=*/100, /*headMillis=*/1000});
+    SocketPair tls, plain, busy, third, other;
+    ASSERT_TRUE(table.Add(1, tls.fd[0], "10.0.0.1", true, 0));
+    ASSERT_TRUE(table.Add(2, plain.fd[0], "10.0.0.1", false, 0));
+    EXPECT_FALSE(table.Add(3, third.fd[0], "10.0.0.1", false, 0)) << "the address has its two";
+    ASSERT_TRUE(table.Add(4, busy.fd[0], "10.0.0.2", false, 0));
+    ASSERT_TRUE(table.Add(5, other.fd[0], "10.0.0.2", true, 0));
+    table.HeadRead(4);
+    table.HandshakeDone(5);
+
+    EXPECT_EQ(table.DropLate(99), 0u);
+    EXPECT_EQ(table.DropLate(100), 1u) << "the handshake not done";
+    EXPECT_EQ(tls.ClientReads(), "EOF");
+    EXPECT_EQ(table.DropLate(999), 0u) << "heads are due 1 s after the accept";
+    EXPECT_EQ(table.DropLate(1000), 2u) << "the plain connection's head and the handshaken one's";
+    EXPECT_EQ(table.DropLate(5000), 0u)
+        << "a busy connection waits for its answer, and none is dropped twice";
+    table.Answered(4, 5000);
+    EXPECT_EQ(table.DropLate(5999), 0u);
+    EXPECT_EQ(table.DropLate(6000), 1u) << "the next head is due 1 s after the answer";
+    EXPECT_EQ(busy.ClientReads(), "EOF");
+
+    table.Remove(1);
+    EXPECT_TRUE(table.Add(3, third.fd[0], "10.0.0.1", false, 0)) << "a share is freed as its connection goes";
 }
 
 }  // namespace

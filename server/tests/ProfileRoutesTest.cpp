@@ -147,6 +147,7 @@ TEST_F(ProfileRoutes, MatchersFindOtherPlayersReadableProfiles) {
                 .status,
             200)
             << player.user;
+    SeedScopes("corvale:cid", "storage_admin");
     const std::string admin = "access_token=" + TokenOf("cid", "storage_admin");
     const std::string dan = "access_token=" + TokenOf("dan");
     const std::string level3 = "&condition=" + UrlEncode(R"({"level":3})");

@@ -66,6 +66,20 @@ protected:
                      larkserver::UrlEncode(scope) + "&device_id=d&access_token_only=1");
         return answer.status == 200 ? answer.body : std::string();
     }
+    // Lets `credential` hold the operator's `scopes` (words joined by spaces) from now on.
+    void SeedScopes(const std::string& credential, const std::string& scopes) {
+        std::string list;
+        std::size_t start = 0;
+        while (start < scopes.size()) {
+            std::size_t end = scopes.find(' ', start);
+            if (end == std::string::npos) end = scopes.size();
+            list += (list.empty() ? "\"" : ",\"") + scopes.substr(start, end - start) + "\"";
+            start = end + 1;
+        }
+        const larkserver::Answer answer = Send("PUT", "/accounts/" + credential + "/scopes",
+                                               "{\"scopes\":[" + list + "]}", larkserver::Listener::Control);
+        ASSERT_EQ(answer.status, 200) << answer.body;
+    }
     std::vector<larkserver::SqlRow> Rows(const std::string& sql) {
         std::vector<larkserver::SqlRow> rows;
         std::string error;

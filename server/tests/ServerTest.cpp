@@ -86,7 +86,8 @@ TEST(LarkServer, TwoServersAtOnceGetTheirOwnPortsAndBothAnswer) {
         EXPECT_EQ(server->portsLine(), "{\"http\":" + std::to_string(server->httpPort()) +
                                            ",\"https\":" + std::to_string(server->httpsPort()) +
                                            ",\"control\":" + std::to_string(server->controlPort()) +
-                                           ",\"ca\":\"" + server->caFile() + "\"}");
+                                           ",\"ca\":\"" + server->caFile() + "\",\"control_secret\":\"" +
+                                           server->dataDir() + "/control-secret\"}");
         httplib::Client plain(server->bootstrapUrl());
         const auto answer = plain.Get("/config/game");
         ASSERT_TRUE(answer);

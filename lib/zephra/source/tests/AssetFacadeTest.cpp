@@ -61,6 +61,9 @@ protected:
         InitializedFacadeTest::SetUp();
         if (HasFatalFailure()) return;
         ASSERT_TRUE(server.putAsset("larkhollow", "song", song)) << server.lastError();
+        // Uploads and coupons are the operator's: the device's account is seeded as one.
+        ASSERT_TRUE(server.grantScopes(std::string("iphone:") + kDeviceUser, {"asset_upload"}))
+            << server.lastError();
     }
     zephra::Zephra_Galdon& Assets() { return client->GetZephraGaldon(); }
     // The device's token for uploads and coupons.

@@ -46,6 +46,13 @@ std::string Compact(const Json::Value& value) {
 
 class ProfileFacade : public zephra_test::InitializedFacadeTest {
 protected:
+    void SetUp() override {
+        InitializedFacadeTest::SetUp();
+        if (HasFatalFailure()) return;
+        // The matchers are the operator's: the device's account is seeded as one.
+        ASSERT_TRUE(server.grantScopes(std::string("iphone:") + kDeviceUser, {"storage_admin"}))
+            << server.lastError();
+    }
     zephra::Zephra_Bramholt& Storage() { return client->GetZephraBramholt(); }
     // The stored profile of the device's account, or "".
     std::string StoredProfile() {

@@ -49,6 +49,9 @@ protected:
         InitializedFacadeTest::SetUp();
         if (HasFatalFailure()) return;
         ASSERT_TRUE(SeedAccount("facebook:42", "pw 42"));
+        // Connecting without the other's approval is the operator's: the device's account is seeded as one.
+        ASSERT_TRUE(server.grantScopes(std::string("iphone:") + kDeviceUser, {"social_connection_override"}))
+            << server.lastError();
         ASSERT_EQ(client->GetZephraCorvale().Login(0, "42", "pw 42", false, nullptr, nullptr), 0);
     }
     zephra::Zephra_Wendrake& Social() { return client->GetZephraWendrake(); }

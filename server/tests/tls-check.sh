@@ -1,0 +1,87 @@
+#!/usr/bin/env bash
+# The HTTPS listener as testssl.sh sees it: a larkserver started here on a
+# fresh data folder (its own certificate, as a player's server has) is
+# checked for its protocols, its certificate and the known vulnerabilities.
+# Fails on any finding worse than OK or informational, but for these two,
+# which a loopback server cannot meet and which say nothing of its TLS:
+#   cert_revocation  a private authority of one certificate has nothing to
+#                    revoke, so it names no CRL or OCSP address
+#   DNS_CAArecord    a loopback address has no DNS record
+# and for the scanner's own warnings about its local OpenSSL. A warning is a
+# check the scanner could not finish (now and then its own client fails to
+# connect for the session resumption check): a scan with warnings only is
+# run once more, and a warning that stays fails too.
+# Usage: tls-check.sh LARKSERVER
+set -euo pipefail
+server=$1
+command -v testssl >/dev/null || { echo "tls-check: testssl is missing (scripts/install-deps.sh)" >&2; exit 1; }
+
+work=$(mktemp -d)
+pid=
+cleanup() {
+  if [ -n "$pid" ]; then kill "$pid" 2>/dev/null || true; wait "$pid" 2>/dev/null || true; fi
+  rm -rf "$work"
+}
+trap cleanup EXIT
+
+"$server" --data "$work/data" --port 0 --https-port 0 --control-port 0 >"$work/ports" 2>"$work/stderr" &
+pid=$!
+for _ in $(seq 600); do
+  [ -s "$work/ports" ] && break
+  kill -0 "$pid" 2>/dev/null || { echo "tls-check: larkserver did not start" >&2; cat "$work/stderr" >&2; exit 1; }
+  sleep 0.1
+done
+port=$(python3 -c 'import json, sys; print(json.load(open(sys.argv[1]))["https"])' "$work/ports")
+ca="$work/data/cert.pem"
+
+# The scanner's exit code counts its findings in its own way: the JSON decides.
+scan() {
+  rm -f "$work/findings.json"
+  testssl --quiet --color 0 --warnings off --add-ca "$ca" --protocols --server-defaults --vulnerable --fast \
+    --jsonfile "$work/findings.json" "127.0.0.1:$port" >"$work/report.txt" 2>&1 || true
+  python3 - "$work/findings.json" "$work/report.txt" <<'PY'
+import json, sys
+exempt = {"cert_revocation", "DNS_CAArecord"}
+try:
+    findings = json.load(open(sys.argv[1]))
+except (OSError, ValueError) as error:
+    print("tls-check: no findings from testssl (%s):\n%s" % (error, open(sys.argv[2]).read()))
+    sys.exit(1)
+bad, warnings = [], []
+for f in findings:
+    severity, ident, text = f.get("severity"), f.get("id"), f.get("finding", "")
+    if severity in ("OK", "INFO") or ident in exempt:
+        continue
+    if severity == "WARN" and (ident == "engine_problem" or "local OpenSSL" in text):
+        continue
+    (warnings if severity == "WARN" else bad).append("%s %s: %s" % (severity, ident, text))
+checked = sum(1 for f in findings if f.get("severity") == "OK")
+if checked < 20:
+    print("tls-check: only %d checks passed; the scan did not run whole:\n%s" % (checked, open(sys.argv[2]).read()))
+    sys.exit(1)
+if bad or warnings:
+    print("tls-check: findings worse than OK:\n  " + "\n  ".join(bad + warnings))
+    sys.exit(1 if bad else 2)
+print("tls-check: %d findings, %d of them OK, none worse" % (len(findings), checked))
+PY
+}
+
+status=0
+scan || status=$?
+if [ "$status" -eq 2 ]; then
+  echo "tls-check: the scan has warnings only; once more" >&2
+  status=0
+  scan || status=$?
+fi
+
+# The server stops cleanly on SIGTERM, its sanitizers silent.
+kill -TERM "$pid"
+stopped=0
+wait "$pid" || stopped=$?
+pid=
+if [ "$stopped" -ne 0 ] || grep -q "Sanitizer\|runtime error:" "$work/stderr"; then
+  echo "tls-check: larkserver ended with $stopped:" >&2
+  cat "$work/stderr" >&2
+  status=1
+fi
+exit "$status"
