@@ -22,8 +22,9 @@ PACKAGES=(
   # an X server of its own for the window host's test
   xvfb
   # content tools: FreeType rasterises the fonts, cairo draws placeholder
-  # art; the font faces (Latin and Cyrillic; a compact CJK fallback; Hangul)
-  python3 libfreetype-dev libcairo2-dev fonts-dejavu-core fonts-droid-fallback fonts-wqy-microhei
+  # art, librsvg the play set's SVG pictures; the font faces (Latin and
+  # Cyrillic; a compact CJK fallback; Hangul)
+  python3 libfreetype-dev libcairo2-dev librsvg2-dev fonts-dejavu-core fonts-droid-fallback fonts-wqy-microhei
   # coverage-guided fuzzing (scripts/fuzz.sh): clang with libFuzzer
   clang libclang-rt-14-dev
   # encoders of the audio tests' generated tones (Ogg Vorbis, Musepack)

@@ -37,7 +37,9 @@
 
 #include <json/value.h>
 
+#include <cstddef>
 #include <cstdint>
+#include <set>
 #include <string>
 #include <vector>
 
@@ -58,6 +60,35 @@ class PlayArt;
 bool DrawSprite(const Json::Value& spec, const std::string& folder, kesto::Pellis::SpriteFile& sprite,
                 std::vector<std::uint8_t>& texture, std::string& error, const PlayArt* art = nullptr,
                 const std::string& name = {});
+
+// Every frame of the sprite as it is drawn (with `art`, as the play set draws
+// it), laid out in rows over a light checker: straight RGBA rows of `width`
+// x `height`, to look at the art without running the game.
+bool DrawSpriteSheet(const Json::Value& spec, const std::string& folder, const PlayArt* art,
+                     const std::string& name, int& width, int& height, std::vector<std::uint8_t>& rgba,
+                     std::string& error);
+
+// How the play set draws the frames of sprite `name` with `art`: from a
+// package's picture, by larktool's own vector art alone, from a picture file
+// of the description itself, left clear ("unused" and "spare" frames), or as
+// a labelled placeholder (the frame numbers listed).
+struct SpriteCoverage {
+    std::size_t frames = 0;
+    std::size_t pictures = 0;
+    std::size_t drawn = 0;
+    std::size_t images = 0;
+    std::size_t unused = 0;
+    std::vector<std::size_t> placeholders;
+    std::set<std::string> packages;  // those its pictures come from
+};
+bool CountSpriteArt(const Json::Value& spec, const PlayArt& art, const std::string& name, SpriteCoverage& out,
+                    std::string& error);
+
+// Frame `index` of sprite `name` as the play set draws it from its table
+// entry: its size and straight RGBA rows. False when the table has no entry
+// for it or its picture cannot be drawn.
+bool DrawPlayFrame(const Json::Value& spec, const PlayArt& art, const std::string& name, std::size_t index,
+                   int& width, int& height, std::vector<std::uint8_t>& rgba, std::string& error);
 
 // A terrain atlas texture (PVR, 1024 x 1024): the 28 diamond tiles of one
 // kind where the ground map reads them, each in the description's "colour"

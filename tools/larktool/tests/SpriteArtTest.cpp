@@ -442,3 +442,192 @@ TEST(PlayArt, GroundPicturesLayTheTerrainTilesWithoutLinesOrLabels) {
     EXPECT_EQ(c.r, 255);
     EXPECT_EQ(c.b, 255);
 }
+
+namespace {
+
+// Pixel (x, y) of straight RGBA rows `width` wide.
+Rgba RowPixel(const std::vector<std::uint8_t>& rgba, int width, int x, int y) {
+    const std::uint8_t* p = &rgba[(std::size_t(y) * std::size_t(width) + std::size_t(x)) * 4];
+    return {p[0], p[1], p[2], p[3]};
+}
+
+}  // namespace
+
+TEST(PlayArt, PlatesSymbolsAndSvgPicturesDrawFramesWithoutLabels) {
+    kesto_test::TempDir dir;
+    // A red square drawn in the middle of a larger page: the picture is
+    // trimmed to its drawing, which then fills its box.
+    std::FILE* svg = std::fopen((dir / "square.svg").c_str(), "w");
+    ASSERT_NE(svg, nullptr);
+    std::fputs(R"(<svg xmlns="http://www.w3.org/2000/svg" width="400" height="400">
+      <rect x="150" y="150" width="100" height="100" fill="#ff0000"/></svg>)",
+               svg);
+    std::fclose(svg);
+    const Json::Value spec = Spec(R"({"frames": [
+      {"label": "plate", "width": 120, "height": 40, "colour": "#3060c0"},
+      {"label": "coin", "width": 48, "height": 48, "shape": "ellipse", "colour": "#ffffff"},
+      {"label": "picture", "width": 40, "height": 40, "colour": "#ffffff"},
+      {"label": "button", "width": 100, "height": 100, "colour": "#30a030"}]})");
+    larktool::PlayArt art;
+    ReadTable(art, dir.Path(), R"({"s": {
+      "0": {"plate": {}},
+      "1": {"symbol": "coin"},
+      "2": {"picture": "pkg/square.svg", "align": "centre"},
+      "3": {"plate": {"colour": "#c03030"}, "symbol": "check", "colour": "#ffffff", "inset": 0.25}}})");
+    std::vector<std::vector<std::uint8_t>> frames(4);
+    int width = 0, height = 0;
+    std::string error;
+    for (std::size_t f = 0; f < frames.size(); ++f)
+        ASSERT_TRUE(larktool::DrawPlayFrame(spec, art, "s", f, width, height, frames[f], error)) << error;
+
+    // The plate: the frame's own blue in its middle (the gradient within
+    // reach), opaque, no white or black label across it.
+    const Rgba middle = RowPixel(frames[0], 120, 60, 24);
+    EXPECT_LT(std::abs(middle.r - 0x30), 40);
+    EXPECT_LT(std::abs(middle.b - 0xc0), 40);
+    EXPECT_EQ(middle.a, 255);
+    for (int x = 12; x < 108; ++x) {
+        const Rgba p = RowPixel(frames[0], 120, x, 24);
+        ASSERT_FALSE(p.r > 200 && p.g > 200 && p.b > 200) << "white label ink at " << x;
+    }
+    // The coin: gold, not the frame's white; its corners clear.
+    const Rgba gold = RowPixel(frames[1], 48, 10, 24);
+    EXPECT_GT(gold.r, 180);
+    EXPECT_LT(gold.b, 120);
+    EXPECT_EQ(RowPixel(frames[1], 48, 0, 0).a, 0);
+    // The SVG square fills the 40 x 40 frame.
+    for (const auto& [x, y] : {std::pair{2, 2}, std::pair{37, 37}, std::pair{20, 20}}) {
+        const Rgba p = RowPixel(frames[2], 40, x, y);
+        EXPECT_TRUE(p.r > 240 && p.g < 20 && p.a == 255)
+            << x << "," << y << ": " << p.r << " " << p.g << " " << p.a;
+    }
+    // The button: its plate in the colour the entry gives, the white check
+    // inside the inset, the plate alone near its rim.
+    const Rgba rim = RowPixel(frames[3], 100, 12, 70);
+    EXPECT_GT(rim.r, rim.g + 60);
+    int white = 0;
+    for (std::size_t i = 0; i < frames[3].size(); i += 4)
+        white += frames[3][i] > 230 && frames[3][i + 1] > 230 && frames[3][i + 2] > 230;
+    EXPECT_GT(white, 200);
+
+    // The placeholder of the plate's frame has its label: the drawn plate has none of its ink.
+    SpriteFile plain;
+    std::vector<std::uint8_t> texture;
+    ASSERT_TRUE(larktool::DrawSprite(spec, dir.Path(), plain, texture, error)) << error;
+    int labelInk = 0;
+    for (int y = 0; y < 40; ++y)
+        for (int x = 0; x < 120; ++x) {
+            const Rgba p = PixelAt(texture, plain.modules[0].x + x, plain.modules[0].y + y);
+            labelInk += p.r > 230 && p.g > 230 && p.b > 230;
+        }
+    EXPECT_GT(labelInk, 30);
+}
+
+TEST(PlayArt, UnusedFramesAreClearInThePlaySetAndOtherSpritesTakeATablesFrames) {
+    kesto_test::TempDir dir;
+    const Json::Value spec = Spec(R"({"frames": [{"label": "coin", "width": 20, "height": 20},
+      {"label": "unused", "count": 2, "width": 8, "height": 8}, {"label": "spare", "width": 8, "height": 8}]})");
+    const Json::Value large = Spec(R"({"frames": [{"label": "coin", "width": 40, "height": 40},
+      {"label": "unused", "count": 2, "width": 16, "height": 16}, {"label": "spare", "width": 16, "height": 16}]})");
+    larktool::PlayArt art;
+    ReadTable(art, dir.Path(), R"({"s": {"0": {"symbol": "coin"}}, "s_2048": "s"})");
+    std::string error;
+    for (const auto& [description, name] : {std::pair{&spec, "s"}, std::pair{&large, "s_2048"}}) {
+        SpriteFile played, plain;
+        std::vector<std::uint8_t> texture, plainTexture;
+        ASSERT_TRUE(larktool::DrawSprite(*description, dir.Path(), played, texture, error, &art, name))
+            << error;
+        ASSERT_TRUE(larktool::DrawSprite(*description, dir.Path(), plain, plainTexture, error)) << error;
+        for (std::size_t f = 1; f < 4; ++f) {
+            int inked = 0, plainInked = 0;
+            for (int y = 0; y < played.modules[f].height; ++y)
+                for (int x = 0; x < played.modules[f].width; ++x) {
+                    inked += PixelAt(texture, played.modules[f].x + x, played.modules[f].y + y).a != 0;
+                    plainInked +=
+                        PixelAt(plainTexture, plain.modules[f].x + x, plain.modules[f].y + y).a != 0;
+                }
+            EXPECT_EQ(inked, 0) << name << " frame " << f;
+            EXPECT_GT(plainInked, 0) << "the test set keeps frame " << f;
+        }
+        // Frame 0 is the coin at the sprite's own size.
+        const SpriteFile::Module& m = played.modules[0];
+        EXPECT_GT(PixelAt(texture, m.x + m.width / 2, m.y + m.height / 4).r, 180) << name;
+        larktool::SpriteCoverage coverage;
+        ASSERT_TRUE(larktool::CountSpriteArt(*description, art, name, coverage, error)) << error;
+        EXPECT_EQ(coverage.frames, 4u);
+        EXPECT_EQ(coverage.drawn, 1u);
+        EXPECT_EQ(coverage.unused, 3u);
+        EXPECT_TRUE(coverage.placeholders.empty());
+    }
+}
+
+TEST(PlayArt, CountsEachFrameByHowThePlaySetDrawsIt) {
+    kesto_test::TempDir dir;
+    WriteHalves(dir / "halves.png");
+    const Json::Value spec = Spec(R"({"frames": [{"label": "a", "count": 6, "width": 16, "height": 16},
+      {"image": "halves.png"}, {"label": "unused", "width": 2, "height": 2}],
+      "animations": [{"label": "walk", "count": 3, "width": 16, "height": 16}]})");
+    larktool::PlayArt art;
+    ReadTable(art, dir.Path(), R"({"s": {"0-1": {"picture": "pkg/halves.png"},
+      "2": {"plate": {}, "picture": "pkg/halves.png"}, "3": {"plate": {}}, "9": {"symbol": "star"}}})");
+    larktool::SpriteCoverage c;
+    std::string error;
+    ASSERT_TRUE(larktool::CountSpriteArt(spec, art, "s", c, error)) << error;
+    EXPECT_EQ(c.frames, 11u);
+    EXPECT_EQ(c.pictures, 3u);
+    EXPECT_EQ(c.drawn, 2u);
+    EXPECT_EQ(c.images, 1u);
+    EXPECT_EQ(c.unused, 1u);
+    EXPECT_EQ(c.placeholders, (std::vector<std::size_t>{4, 5, 8, 10}));
+    EXPECT_EQ(c.packages, (std::set<std::string>{"pkg"}));
+    // Without a table entry, every frame but the picture file is a placeholder.
+    ASSERT_TRUE(larktool::CountSpriteArt(spec, art, "other", c, error)) << error;
+    EXPECT_EQ(c.placeholders.size(), 9u);
+    // A table entry past the sprite's frames is refused.
+    larktool::PlayArt past;
+    ReadTable(past, dir.Path(), R"({"s": {"11": {"plate": {}}}})");
+    EXPECT_FALSE(larktool::CountSpriteArt(spec, past, "s", c, error));
+    EXPECT_NE(error.find("frame 11 of 11"), std::string::npos) << error;
+}
+
+TEST(PlayArt, RefusesDrawnEntriesItCannotDraw) {
+    kesto_test::TempDir dir;
+    const struct {
+        const char* sprites;
+        const char* why;
+    } tables[] = {
+        {R"({"s": {"0": {}}})", "a picture, a plate or a symbol"},
+        {R"({"s": {"0": {"symbol": "unicorn"}}})", "expected one of"},
+        {R"({"s": {"0": {"plate": {}, "colour": "#ffffff"}}})", "a colour needs a symbol"},
+        {R"({"s": {"0": {"symbol": "star", "colour": "white"}}})", "#rrggbb"},
+        {R"({"s": {"0": {"symbol": "arrow", "turn": 45}}})", "0, 90, 180 or 270"},
+        {R"({"s": {"0": {"symbol": "star", "inset": 0.5}}})", "below 0.5"},
+        {R"({"s": {"0": {"plate": {"piece": "top"}}}})", "left, middle or right"},
+        {R"({"s": {"0": {"plate": {"shape": "star"}}}})", "rect, ellipse, diamond or square"},
+        {R"({"s": {"0": {"plate": {"colour": "#12"}}}})", "#rrggbb"},
+        {R"({"s": {"0": {"plate": {}, "crop": [0, 0, 2, 2]}}})", "needs a picture"},
+        {R"({"s": {"0": {"symbol": "star"}}, "t": "u"})", "\"u\" names no sprite with frames"},
+        {R"({"s": {"0": {"symbol": "star"}}, "t": 3})", "or a sprite's name"},
+    };
+    for (const auto& t : tables) {
+        larktool::PlayArt art;
+        std::string error;
+        EXPECT_FALSE(art.Read(
+            Spec(R"({"packages": {"pkg": ")" + dir.Path() + R"("}, "sprites": )" + t.sprites + "}"), error))
+            << t.sprites;
+        EXPECT_NE(error.find(t.why), std::string::npos) << t.sprites << " gave " << error;
+    }
+    // An SVG that does not parse is refused when drawn, naming the file.
+    std::FILE* broken = std::fopen((dir / "broken.svg").c_str(), "w");
+    ASSERT_NE(broken, nullptr);
+    std::fputs("<svg", broken);
+    std::fclose(broken);
+    larktool::PlayArt art;
+    ReadTable(art, dir.Path(), R"({"s": {"0": {"picture": "pkg/broken.svg"}}})");
+    int width = 0, height = 0;
+    std::vector<std::uint8_t> rgba;
+    std::string error;
+    EXPECT_FALSE(larktool::DrawPlayFrame(Spec(R"({"frames": [{"width": 8, "height": 8}]})"), art, "s", 0,
+                                         width, height, rgba, error));
+    EXPECT_NE(error.find("broken.svg"), std::string::npos) << error;
+}
