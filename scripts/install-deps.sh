@@ -32,7 +32,7 @@ PACKAGES=(
 )
 
 if [ "${1:-}" = "--play-art" ]; then
-  PACKAGES+=(lincity-ng-data freeciv-data)
+  PACKAGES+=(lincity-ng-data freeciv-data openclipart-svg)
 fi
 
 missing=()

@@ -139,15 +139,15 @@ bool ReadPicture(const Json::Value& packages, const Json::Value& e, const std::s
     return true;
 }
 
-// "N" or "A-B" (inclusive), frame numbers below 256.
+// "N" or "A-B" (inclusive), frame numbers below 1024 (a sprite's most).
 bool ReadFrameKey(const std::string& key, std::size_t& first, std::size_t& last) {
     const std::size_t dash = key.find('-');
     const std::string a = key.substr(0, dash);
     const std::string b = dash == std::string::npos ? a : key.substr(dash + 1);
     const auto number = [](const std::string& s, std::size_t& n) {
-        if (s.empty() || s.size() > 3 || s.find_first_not_of("0123456789") != std::string::npos) return false;
+        if (s.empty() || s.size() > 4 || s.find_first_not_of("0123456789") != std::string::npos) return false;
         n = static_cast<std::size_t>(std::atoi(s.c_str()));
-        return n < 256;
+        return n < 1024;
     };
     return number(a, first) && number(b, last) && first <= last;
 }
@@ -162,6 +162,7 @@ PlayArt::~PlayArt() {
 bool PlayArt::Read(const Json::Value& table, std::string& error) {
     m_sprites.clear();
     m_ground.clear();
+    m_borrowers.clear();
     if (!table.isObject()) return Fail(error, "", "expected an object");
     if (!CheckMembers(table, "", {"packages", "sprites", "terrain"}, error)) return false;
     const Json::Value& packages = table["packages"];
@@ -190,6 +191,7 @@ bool PlayArt::Read(const Json::Value& table, std::string& error) {
             return Fail(error, Member("sprites", name.c_str()),
                         "\"" + like + "\" names no sprite with frames");
         m_sprites[name] = m_sprites[like];
+        m_borrowers.insert(name);
     }
     const Json::Value& terrain = table["terrain"];
     if (!terrain.isNull() && !terrain.isObject()) return Fail(error, "terrain", "expected an object");
@@ -306,7 +308,11 @@ bool SvgBoxes(RsvgHandle* document, const std::string& path, double& width, doub
         if (failure != nullptr) g_error_free(failure);
         drawn = page;
     }
-    ink = {drawn.x, drawn.y, drawn.width, drawn.height};
+    // Only what lies on the page: some drawings keep shapes beside it.
+    const double x0 = std::max(drawn.x, 0.0), y0 = std::max(drawn.y, 0.0);
+    const double x1 = std::min(drawn.x + drawn.width, w), y1 = std::min(drawn.y + drawn.height, h);
+    ink = x1 > x0 && y1 > y0 ? std::array<double, 4>{x0, y0, x1 - x0, y1 - y0}
+                             : std::array<double, 4>{0, 0, w, h};
     return true;
 }
 

@@ -32,7 +32,8 @@
 // inside "inset" (a share of the frame's smaller side kept clear on each
 // side; 0.14 over a plate, else 0). A sprite given as a text instead of
 // frames, "hud_ui_2048": "hud_ui", takes that sprite's frames (its fitted
-// pictures scale with its own frame sizes).
+// pictures scale with its own frame sizes; entries past its frames are
+// left out).
 //
 // Frames whose description calls them "unused" or "spare" (numbers the code
 // never shows) are left clear in the play set.
@@ -43,6 +44,7 @@
 #include <cstddef>
 #include <cstdint>
 #include <map>
+#include <set>
 #include <string>
 #include <vector>
 
@@ -93,6 +95,9 @@ public:
     // The ground pictures of terrain kind `name` (empty: the placeholder).
     std::vector<ArtPicture> Ground(const std::string& name) const;
 
+    // True when sprite `name` takes another sprite's frames; those past its
+    // own last frame are then left out.
+    bool Borrows(const std::string& name) const { return m_borrowers.count(name) != 0; }
     // The sprites the table names, each with the frames it maps.
     std::vector<std::string> SpriteNames() const;
 
@@ -118,6 +123,7 @@ private:
 
     std::map<std::string, std::map<std::size_t, ArtPicture>> m_sprites;
     std::map<std::string, std::vector<ArtPicture>> m_ground;
+    std::set<std::string> m_borrowers;
     mutable std::map<std::string, cairo_surface_t*> m_surfaces;
     mutable std::map<std::string, void*> m_documents;  // RsvgHandle
 };

@@ -439,8 +439,10 @@ bool DrawFramePictures(const Json::Value& spec, const std::string& folder, const
                        std::vector<AtlasPicture>& pictures, std::string& error) {
     cairo_font_face_t* face = OpenFace(ResolveFace(spec.get("face", kDefaultFace).asString(), folder), error);
     if (face == nullptr) return false;
-    const std::map<std::size_t, ArtPicture> played =
+    std::map<std::size_t, ArtPicture> played =
         playArt != nullptr ? playArt->SpriteFrames(name) : std::map<std::size_t, ArtPicture>{};
+    if (playArt != nullptr && playArt->Borrows(name))
+        played.erase(played.lower_bound(frames.size()), played.end());
     if (!played.empty() && played.rbegin()->first >= frames.size()) {
         cairo_font_face_destroy(face);
         return Fail(error, "",
@@ -650,7 +652,8 @@ bool CountSpriteArt(const Json::Value& spec, const PlayArt& art, const std::stri
         !ReadFrames(spec, frames, anims, error)) {
         return false;
     }
-    const std::map<std::size_t, ArtPicture> played = art.SpriteFrames(name);
+    std::map<std::size_t, ArtPicture> played = art.SpriteFrames(name);
+    if (art.Borrows(name)) played.erase(played.lower_bound(frames.size()), played.end());
     if (!played.empty() && played.rbegin()->first >= frames.size()) {
         return Fail(error, "",
                     "the art table names frame " + std::to_string(played.rbegin()->first) + " of " +

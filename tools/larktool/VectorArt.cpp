@@ -502,9 +502,9 @@ const std::map<std::string, SymbolDef>& Symbols() {
         {"exclamation",
          {0xffd23a,
           [](cairo_t* cr, const ArtColour& c) {
-              Polygon(cr, {{36, 6}, {64, 6}, {58, 64}, {42, 64}});
+              Polygon(cr, {{32, 6}, {68, 6}, {60, 64}, {40, 64}});
               Styled(cr, c, kLine);
-              Circle(cr, 50, 83, 11);
+              Circle(cr, 50, 83, 12);
               Styled(cr, c, kLine);
           }}},
         {"lock", {0xe8b030, Padlock}},
@@ -849,6 +849,153 @@ const std::map<std::string, SymbolDef>& Symbols() {
           [](cairo_t* cr, const ArtColour& c) {
               Circle(cr, 50, 50, 44);
               Styled(cr, c, kLine * 1.5);
+          }}},
+        {"menu",
+         {0xfff4e0,
+          [](cairo_t* cr, const ArtColour& c) {
+              for (double y : {22.0, 50.0, 78.0}) {
+                  RoundRect(cr, 12, y - 9, 76, 18, 9);
+                  Styled(cr, c, kLine);
+              }
+          }}},
+        {"horseshoe",
+         {0xa8b0c0,
+          [](cairo_t* cr, const ArtColour& c) {
+              cairo_arc_negative(cr, 50, 44, 32, M_PI * 0.85, M_PI * 0.15);
+              cairo_line_to(cr, 82, 92);
+              Stroked(cr, c, 16);
+              cairo_move_to(cr, 18, 92);
+              cairo_line_to(cr, 19, 62);
+              Stroked(cr, c, 16);
+              for (const Point& p : {Point{24, 40}, Point{38, 20}, Point{62, 20}, Point{76, 40}})
+                  Circle(cr, p.first, p.second, 3.5);
+              Source(cr, Mix(c, -0.6));
+              cairo_fill(cr);
+          }}},
+        {"shell",
+         {0xf4b090,
+          [](cairo_t* cr, const ArtColour& c) {
+              cairo_move_to(cr, 50, 90);
+              cairo_curve_to(cr, 10, 70, 0, 30, 20, 18);
+              cairo_curve_to(cr, 36, 6, 64, 6, 80, 18);
+              cairo_curve_to(cr, 100, 30, 90, 70, 50, 90);
+              cairo_close_path(cr);
+              Styled(cr, c, kLine);
+              for (double a : {-0.9, -0.45, 0.0, 0.45, 0.9}) {
+                  cairo_move_to(cr, 50, 88);
+                  cairo_line_to(cr, 50 + 44 * std::sin(a), 50 - 40 * std::cos(a));
+              }
+              Source(cr, Mix(c, -0.4));
+              cairo_set_line_width(cr, 3);
+              cairo_stroke(cr);
+              RoundRect(cr, 38, 82, 24, 12, 4);
+              Styled(cr, Mix(c, -0.1), kLine * 0.7);
+          }}},
+        {"wishbone",
+         {0xf4e4b0,
+          [](cairo_t* cr, const ArtColour& c) {
+              cairo_move_to(cr, 22, 14);
+              cairo_curve_to(cr, 30, 50, 44, 64, 50, 90);
+              cairo_curve_to(cr, 56, 64, 70, 50, 78, 14);
+              Stroked(cr, c, 10);
+          }}},
+        {"potion",
+         {0x3b8ee0,
+          [](cairo_t* cr, const ArtColour& c) {
+              cairo_move_to(cr, 40, 10);
+              cairo_line_to(cr, 60, 10);
+              cairo_line_to(cr, 60, 36);
+              cairo_curve_to(cr, 84, 44, 92, 62, 88, 76);
+              cairo_curve_to(cr, 84, 92, 66, 96, 50, 96);
+              cairo_curve_to(cr, 34, 96, 16, 92, 12, 76);
+              cairo_curve_to(cr, 8, 62, 16, 44, 40, 36);
+              cairo_close_path(cr);
+              Styled(cr, Rgb(0xe8f6ff, 0.9), kLine, false);
+              cairo_save(cr);
+              cairo_move_to(cr, 14, 64);
+              cairo_curve_to(cr, 34, 56, 66, 72, 86, 62);
+              cairo_line_to(cr, 90, 100);
+              cairo_line_to(cr, 10, 100);
+              cairo_close_path(cr);
+              cairo_clip(cr);
+              cairo_move_to(cr, 60, 36);
+              cairo_curve_to(cr, 84, 44, 92, 62, 88, 76);
+              cairo_curve_to(cr, 84, 92, 66, 96, 50, 96);
+              cairo_curve_to(cr, 34, 96, 16, 92, 12, 76);
+              cairo_curve_to(cr, 8, 62, 16, 44, 40, 36);
+              cairo_close_path(cr);
+              Styled(cr, c, 0);
+              cairo_restore(cr);
+              RoundRect(cr, 36, 2, 28, 14, 4);
+              Styled(cr, Rgb(0xb07840), kLine * 0.8);
+              Circle(cr, 34, 70, 5);
+              Source(cr, {1, 1, 1, 0.7});
+              cairo_fill(cr);
+          }}},
+        {"cloud",
+         {0xf4f8ff,
+          [](cairo_t* cr, const ArtColour& c) {
+              Circle(cr, 30, 58, 20);
+              Circle(cr, 50, 42, 26);
+              Circle(cr, 72, 56, 20);
+              RoundRect(cr, 12, 52, 78, 26, 13);
+              cairo_set_fill_rule(cr, CAIRO_FILL_RULE_WINDING);
+              Styled(cr, c, kLine);
+          }}},
+        {"rain",
+         {0x4fb0e0,
+          [](cairo_t* cr, const ArtColour& c) {
+              for (const Point& p : {Point{30, 72}, Point{52, 82}, Point{72, 72}}) {
+                  cairo_move_to(cr, p.first, p.second);
+                  cairo_curve_to(cr, p.first + 7, p.second + 12, p.first + 6, p.second + 18, p.first,
+                                 p.second + 18);
+                  cairo_curve_to(cr, p.first - 6, p.second + 18, p.first - 7, p.second + 12, p.first,
+                                 p.second);
+                  cairo_close_path(cr);
+                  Styled(cr, c, kLine * 0.6);
+              }
+              Circle(cr, 30, 44, 18);
+              Circle(cr, 50, 30, 22);
+              Circle(cr, 70, 42, 18);
+              RoundRect(cr, 14, 40, 72, 22, 11);
+              cairo_set_fill_rule(cr, CAIRO_FILL_RULE_WINDING);
+              Styled(cr, Rgb(0xe8f0fa), kLine);
+          }}},
+        {"crown",
+         {0xf2c230,
+          [](cairo_t* cr, const ArtColour& c) {
+              Polygon(cr, {{10, 78}, {6, 28}, {30, 50}, {50, 16}, {70, 50}, {94, 28}, {90, 78}});
+              Styled(cr, c, kLine);
+              RoundRect(cr, 10, 74, 80, 14, 3);
+              Styled(cr, Mix(c, -0.1), kLine);
+              for (const Point& p : {Point{30, 81}, Point{50, 81}, Point{70, 81}}) {
+                  Circle(cr, p.first, p.second, 4);
+                  Source(cr, Rgb(0xe0304a));
+                  cairo_fill(cr);
+              }
+          }}},
+        {"shield",
+         {0x4a70c8,
+          [](cairo_t* cr, const ArtColour& c) {
+              cairo_move_to(cr, 50, 6);
+              cairo_curve_to(cr, 66, 14, 80, 14, 90, 14);
+              cairo_curve_to(cr, 90, 56, 76, 80, 50, 96);
+              cairo_curve_to(cr, 24, 80, 10, 56, 10, 14);
+              cairo_curve_to(cr, 20, 14, 34, 14, 50, 6);
+              cairo_close_path(cr);
+              Styled(cr, c, kLine);
+              Star(cr, 50, 48, 22, 10, 5);
+              Styled(cr, Rgb(0xf2c230), kLine * 0.6, false);
+          }}},
+        {"egg",
+         {0xf6ecd0,
+          [](cairo_t* cr, const ArtColour& c) {
+              cairo_save(cr);
+              cairo_translate(cr, 50, 54);
+              cairo_scale(cr, 0.78, 1);
+              Circle(cr, 0, 0, 42);
+              cairo_restore(cr);
+              Styled(cr, c, kLine);
           }}},
         {"grid",
          {0xffffff,

@@ -588,6 +588,18 @@ TEST(PlayArt, CountsEachFrameByHowThePlaySetDrawsIt) {
     ReadTable(past, dir.Path(), R"({"s": {"11": {"plate": {}}}})");
     EXPECT_FALSE(larktool::CountSpriteArt(spec, past, "s", c, error));
     EXPECT_NE(error.find("frame 11 of 11"), std::string::npos) << error;
+    // A sprite that takes another's frames leaves out those past its own.
+    larktool::PlayArt borrowed;
+    ReadTable(borrowed, dir.Path(),
+              R"({"s": {"0-1": {"symbol": "star"}, "10": {"symbol": "star"}}, "t": "s"})");
+    const Json::Value small = Spec(R"({"frames": [{"label": "a", "count": 2, "width": 16, "height": 16}]})");
+    ASSERT_TRUE(larktool::CountSpriteArt(small, borrowed, "t", c, error)) << error;
+    EXPECT_EQ(c.drawn, 2u);
+    EXPECT_TRUE(c.placeholders.empty());
+    EXPECT_FALSE(larktool::CountSpriteArt(small, borrowed, "s", c, error));
+    SpriteFile sprite;
+    std::vector<std::uint8_t> texture;
+    EXPECT_TRUE(larktool::DrawSprite(small, dir.Path(), sprite, texture, error, &borrowed, "t")) << error;
 }
 
 TEST(PlayArt, RefusesDrawnEntriesItCannotDraw) {
