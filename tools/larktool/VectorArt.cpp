@@ -850,6 +850,18 @@ const std::map<std::string, SymbolDef>& Symbols() {
               Circle(cr, 50, 50, 44);
               Styled(cr, c, kLine * 1.5);
           }}},
+        {"bubble",
+         {0xfffaf0,
+          [](cairo_t* cr, const ArtColour& c) {
+              // A speech bubble over someone's head, its tail pointing down.
+              cairo_move_to(cr, 40, 80);
+              cairo_line_to(cr, 50, 97);
+              cairo_line_to(cr, 60, 80);
+              cairo_close_path(cr);
+              Circle(cr, 50, 44, 40);
+              cairo_set_fill_rule(cr, CAIRO_FILL_RULE_WINDING);
+              Styled(cr, c, kLine);
+          }}},
         {"menu",
          {0xfff4e0,
           [](cairo_t* cr, const ArtColour& c) {
