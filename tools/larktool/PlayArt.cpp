@@ -37,7 +37,7 @@ bool ReadColour(const Json::Value& v, const std::string& path, ArtColour& out, s
 }
 
 bool ReadPlate(const Json::Value& e, const std::string& path, ArtPlate& out, std::string& error) {
-    if (!CheckMembers(e, path, {"shape", "colour", "piece"}, error)) return false;
+    if (!CheckMembers(e, path, {"shape", "colour", "piece", "panel", "panelColour"}, error)) return false;
     out.present = true;
     if (!e["shape"].isNull()) {
         out.shape = e["shape"].isString() ? e["shape"].asString() : "";
@@ -51,6 +51,19 @@ bool ReadPlate(const Json::Value& e, const std::string& path, ArtPlate& out, std
         out.piece = e["piece"].isString() ? e["piece"].asString() : "";
         if (out.piece != "left" && out.piece != "middle" && out.piece != "right")
             return Fail(error, Member(path, "piece"), "expected left, middle or right");
+    }
+    if (e["panel"].isNull() != e["panelColour"].isNull())
+        return Fail(error, Member(path, "panel"), "a panel needs its box and its panelColour");
+    if (!e["panel"].isNull()) {
+        const Json::Value& b = e["panel"];
+        bool ok = b.isArray() && b.size() == 4;
+        for (Json::ArrayIndex i = 0; ok && i < 4; ++i) {
+            ok = b[i].isInt() && b[i].asInt() >= 0 && b[i].asInt() <= 2048;
+            if (ok) out.panel[i] = b[i].asInt();
+        }
+        if (!ok || out.panel[2] == 0 || out.panel[3] == 0)
+            return Fail(error, Member(path, "panel"), "expected [x, y, width, height] with a size");
+        if (!ReadColour(e["panelColour"], Member(path, "panelColour"), out.panelColour, error)) return false;
     }
     return true;
 }
@@ -402,6 +415,13 @@ bool PlayArt::PaintFrame(cairo_t* cr, const ArtPicture& entry, double width, dou
     if (entry.plate.present) {
         DrawPlate(cr, width, height, entry.plate.shape.empty() ? shape : entry.plate.shape,
                   entry.plate.hasColour ? entry.plate.colour : colour, entry.plate.piece);
+        const std::array<int, 4>& b = entry.plate.panel;
+        if (b[2] != 0) {
+            cairo_save(cr);
+            cairo_translate(cr, b[0], b[1]);
+            DrawPlate(cr, b[2], b[3], "rect", entry.plate.panelColour, "");
+            cairo_restore(cr);
+        }
     }
     const double inset = (entry.inset >= 0      ? entry.inset
                           : entry.plate.present ? 0.14

@@ -27,13 +27,12 @@
 // resolution). A frame may also be drawn, in full or in part, by larktool
 // itself (VectorArt.h), in this order: "plate" {"shape", "colour",
 // "piece"} (the face of a button, cell, tab or bar; shape and colour default
-// to the frame's own), "symbol" (a name of VectorArt.h, with "colour" and a
-// "turn" of 0, 90, 180 or 270 degrees) and "picture", the last two fitted
-// inside "inset" (a share of the frame's smaller side kept clear on each
-// side; 0.14 over a plate, else 0). A sprite given as a text instead of
-// frames, "hud_ui_2048": "hud_ui", takes that sprite's frames (its fitted
-// pictures scale with its own frame sizes; entries past its frames are
-// left out).
+// to the frame's own; "panel" [x, y, width, height] with "panelColour" adds
+// a plate inside it, such as a light list area in a window), "symbol" (a name of VectorArt.h, with "colour"
+// and a "turn" of 0, 90, 180 or 270 degrees) and "picture", the last two fitted inside "inset" (a share of
+// the frame's smaller side kept clear on each side; 0.14 over a plate, else 0). A sprite given as a text
+// instead of frames, "hud_ui_2048": "hud_ui", takes that sprite's frames (its fitted pictures scale with its
+// own frame sizes; entries past its frames are left out).
 //
 // Frames whose description calls them "unused" or "spare" (numbers the code
 // never shows) are left clear in the play set.
@@ -60,7 +59,9 @@ struct ArtPlate {
     std::string shape;  // empty: the frame's own
     bool hasColour = false;
     ArtColour colour;
-    std::string piece;  // empty: the whole plate; left, middle, right
+    std::string piece;                        // empty: the whole plate; left, middle, right
+    std::array<int, 4> panel = {0, 0, 0, 0};  // an inner plate (x, y, width, height); width 0: none
+    ArtColour panelColour;
 };
 
 struct ArtPicture {

@@ -269,7 +269,7 @@ void SurfacePixels(cairo_surface_t* surface, int width, int height, std::vector<
 }
 
 bool Draw(const FrameArt& art, std::size_t index, cairo_font_face_t* face, AtlasPicture& out,
-          std::string& error) {
+          std::string& error, bool labelled = true) {
     cairo_surface_t* surface = cairo_image_surface_create(CAIRO_FORMAT_ARGB32, art.width, art.height);
     if (cairo_surface_status(surface) != CAIRO_STATUS_SUCCESS) {
         cairo_surface_destroy(surface);
@@ -291,7 +291,7 @@ bool Draw(const FrameArt& art, std::size_t index, cairo_font_face_t* face, Atlas
 
     const double luma = 0.299 * c.r + 0.587 * c.g + 0.114 * c.b;
     const double ink = luma > 0.55 ? 0.0 : 1.0;
-    cairo_set_source_rgba(cr, ink, ink, ink, 1.0);
+    cairo_set_source_rgba(cr, ink, ink, ink, labelled ? 1.0 : 0.0);
     cairo_set_font_face(cr, face);
     const double w = art.width, h = art.height;
     const double pad = std::max(2.0, std::min(w, h) / 10.0);
@@ -436,7 +436,7 @@ bool ReadFrames(const Json::Value& spec, std::vector<FrameArt>& frames, std::vec
 // placeholder.
 bool DrawFramePictures(const Json::Value& spec, const std::string& folder, const PlayArt* playArt,
                        const std::string& name, std::vector<FrameArt>& frames,
-                       std::vector<AtlasPicture>& pictures, std::string& error) {
+                       std::vector<AtlasPicture>& pictures, std::string& error, ArtUse use = ArtUse::kPlay) {
     cairo_font_face_t* face = OpenFace(ResolveFace(spec.get("face", kDefaultFace).asString(), folder), error);
     if (face == nullptr) return false;
     std::map<std::size_t, ArtPicture> played =
@@ -453,6 +453,12 @@ bool DrawFramePictures(const Json::Value& spec, const std::string& folder, const
     bool drawn = true;
     for (std::size_t i = 0; i < frames.size() && drawn; ++i) {
         const auto picture = played.find(i);
+        if (frames[i].image.empty() && use == ArtUse::kUnlabelled) {
+            // The test set's placeholder, without its label where the play set draws the frame.
+            drawn =
+                Draw(frames[i], i, face, pictures[i], error, picture == played.end() && !frames[i].unused);
+            continue;
+        }
         if (frames[i].image.empty() && picture != played.end()) {
             if (picture->second.size[0] != 0) {
                 frames[i].width = picture->second.size[0];
@@ -498,7 +504,7 @@ bool DrawFramePictures(const Json::Value& spec, const std::string& folder, const
 
 bool DrawSprite(const Json::Value& spec, const std::string& folder, SpriteFile& sprite,
                 std::vector<std::uint8_t>& texture, std::string& error, const PlayArt* playArt,
-                const std::string& name) {
+                const std::string& name, ArtUse use) {
     sprite = SpriteFile();
     texture.clear();
     if (!CheckMembers(spec, "", {"format", "frames", "animations", "face"}, error)) return false;
@@ -517,7 +523,7 @@ bool DrawSprite(const Json::Value& spec, const std::string& folder, SpriteFile& 
     if (!ReadFrames(spec, frames, anims, error)) return false;
 
     std::vector<AtlasPicture> pictures;
-    if (!DrawFramePictures(spec, folder, playArt, name, frames, pictures, error)) return false;
+    if (!DrawFramePictures(spec, folder, playArt, name, frames, pictures, error, use)) return false;
 
     kesto::video::PvrImage atlas;
     if (!PackAtlas(pictures, atlas, error) ||

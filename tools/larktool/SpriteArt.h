@@ -53,13 +53,20 @@ namespace larktool {
 
 class PlayArt;
 
+// What a table does to a sprite: the play set draws the frames it gives
+// sprite `name` from their pictures; kUnlabelled keeps every placeholder but
+// leaves out the label of the frames the play set draws (its unused ones
+// too), so that comparing a run of the program on each shows where the play
+// set replaces a label (scripts/play-shots.sh).
+enum class ArtUse { kPlay, kUnlabelled };
+
 // The sprite and its texture file (PVR) for a description; relative paths
 // from `folder`. With `art`, the frames its table gives sprite `name` are
-// drawn from their pictures instead (same sizes and origins, no label).
-// False with a message naming the member at fault.
+// drawn from their pictures instead (same sizes and origins, no label), or
+// as `use` says. False with a message naming the member at fault.
 bool DrawSprite(const Json::Value& spec, const std::string& folder, kesto::Pellis::SpriteFile& sprite,
                 std::vector<std::uint8_t>& texture, std::string& error, const PlayArt* art = nullptr,
-                const std::string& name = {});
+                const std::string& name = {}, ArtUse use = ArtUse::kPlay);
 
 // Every frame of the sprite as it is drawn (with `art`, as the play set draws
 // it), laid out in rows over a light checker: straight RGBA rows of `width`

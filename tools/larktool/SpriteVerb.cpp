@@ -30,9 +30,10 @@ using kesto::Pellis::SpriteFile;
 
 const char* const kSpriteUsage =
     "    build SPEC.json OUT.bsprite\n"
-    "    draw ART.json OUT.bsprite [--art TABLE.json]\n"
+    "    draw ART.json OUT.bsprite [--art TABLE.json [--unlabelled]]\n"
     "                                placeholder frames drawn and packed (OUT.tga beside); with\n"
-    "                                --art, the frames the play set's table maps are its pictures\n"
+    "                                --art, the frames the play set's table maps are its pictures;\n"
+    "                                --unlabelled: placeholders still, without the labels of those\n"
     "    coverage TABLE.json FOLDER [--except ART.md] [--pictures]\n"
     "                                how the play set draws each frame of the sprite descriptions\n"
     "                                in FOLDER: package pictures, drawn, unused, placeholders;\n"
@@ -604,20 +605,22 @@ int RunSprite(const std::vector<std::string>& args) {
         }
         return 0;
     }
-    if ((args.size() == 3 || (args.size() == 5 && args[3] == "--art")) && args[0] == "draw") {
+    const bool unlabelled = args.size() == 6 && args[5] == "--unlabelled";
+    if ((args.size() == 3 || ((args.size() == 5 || unlabelled) && args[3] == "--art")) && args[0] == "draw") {
         Json::Value spec;
         std::string error;
         SpriteFile file;
         std::vector<std::uint8_t> texture;
         const std::string folder = std::filesystem::path(args[1]).parent_path().string();
         PlayArt art;
-        if (args.size() == 5 && !art.Load(args[4], error)) {
+        if (args.size() >= 5 && !art.Load(args[4], error)) {
             std::fprintf(stderr, "larktool sprite: %s: %s\n", args[4].c_str(), OneLine(error).c_str());
             return 1;
         }
         const std::string name = std::filesystem::path(args[1]).stem().string();
         if (!ReadJsonFile(args[1], spec, error) ||
-            !DrawSprite(spec, folder, file, texture, error, args.size() == 5 ? &art : nullptr, name)) {
+            !DrawSprite(spec, folder, file, texture, error, args.size() >= 5 ? &art : nullptr, name,
+                        unlabelled ? ArtUse::kUnlabelled : ArtUse::kPlay)) {
             std::fprintf(stderr, "larktool sprite: %s: %s\n", args[1].c_str(), OneLine(error).c_str());
             return 1;
         }

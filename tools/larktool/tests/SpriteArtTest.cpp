@@ -643,3 +643,45 @@ TEST(PlayArt, RefusesDrawnEntriesItCannotDraw) {
                                          width, height, rgba, error));
     EXPECT_NE(error.find("broken.svg"), std::string::npos) << error;
 }
+
+TEST(PlayArt, TheUnlabelledTestSetLeavesOutOnlyTheLabelsThePlaySetReplaces) {
+    kesto_test::TempDir dir;
+    const Json::Value spec =
+        Spec(R"({"frames": [{"label": "drawn", "width": 60, "height": 30, "colour": "#202060"},
+      {"label": "kept", "width": 60, "height": 30, "colour": "#202060"},
+      {"label": "unused", "width": 60, "height": 30, "colour": "#202060"}]})");
+    larktool::PlayArt art;
+    ReadTable(art, dir.Path(), R"({"s": {"0": {"symbol": "coin", "size": [20, 20]}}})");
+    SpriteFile plain, bare;
+    std::vector<std::uint8_t> plainTexture, bareTexture;
+    std::string error;
+    ASSERT_TRUE(larktool::DrawSprite(spec, dir.Path(), plain, plainTexture, error)) << error;
+    ASSERT_TRUE(larktool::DrawSprite(spec, dir.Path(), bare, bareTexture, error, &art, "s",
+                                     larktool::ArtUse::kUnlabelled))
+        << error;
+    for (std::size_t f = 0; f < 3; ++f) {
+        // The placeholder's own size (not the size the table gives), its fill
+        // everywhere the label was: white ink only in the test set.
+        ASSERT_EQ(bare.modules[f].width, plain.modules[f].width);
+        ASSERT_EQ(bare.modules[f].height, plain.modules[f].height);
+        int plainInk = 0, bareInk = 0, differ = 0, inkOnly = 0;
+        for (int y = 0; y < plain.modules[f].height; ++y)
+            for (int x = 0; x < plain.modules[f].width; ++x) {
+                const Rgba a = PixelAt(plainTexture, plain.modules[f].x + x, plain.modules[f].y + y);
+                const Rgba b = PixelAt(bareTexture, bare.modules[f].x + x, bare.modules[f].y + y);
+                plainInk += a.r > 200 && a.g > 200;
+                bareInk += b.r > 200 && b.g > 200;
+                const bool differs = a.r != b.r || a.g != b.g || a.b != b.b || a.a != b.a;
+                differ += differs;
+                inkOnly += differs && a.r > b.r && a.g > b.g;  // the white label over the dark fill
+            }
+        EXPECT_GT(plainInk, 20) << f;
+        if (f == 1) {
+            EXPECT_EQ(differ, 0) << "a frame the play set leaves a placeholder keeps its label";
+        } else {
+            EXPECT_EQ(bareInk, 0) << f;
+            EXPECT_GE(differ, plainInk) << f;
+            EXPECT_EQ(inkOnly, differ) << f;
+        }
+    }
+}
