@@ -1,8 +1,9 @@
 #!/usr/bin/env bash
 # Installs every Debian package the project needs to build, run and test.
 # Idempotent: packages already present are skipped without touching apt.
-# --play-art also installs the free games' art packages the play set is
-# drawn from (data/art/playart.json, data/ART.md); the tests do not use them.
+# --play-art also installs the free art packages the play set is drawn from
+# (data/art/playart.json, data/ART.md; the test command checks the table
+# against them); --shots what scripts/play-shots.sh compares its shots with.
 set -euo pipefail
 
 PACKAGES=(
@@ -31,9 +32,14 @@ PACKAGES=(
   vorbis-tools musepack-tools
 )
 
-if [ "${1:-}" = "--play-art" ]; then
-  PACKAGES+=(lincity-ng-data freeciv-data openclipart-svg)
-fi
+for option in "$@"; do
+  case "$option" in
+    # The art packages the play set is drawn from (data/ART.md).
+    --play-art) PACKAGES+=(lincity-ng-data freeciv-data openclipart-svg) ;;
+    # What scripts/check-play-shots.py reads and writes pictures with.
+    --shots) PACKAGES+=(python3-numpy python3-pil) ;;
+  esac
+done
 
 missing=()
 for p in "${PACKAGES[@]}"; do

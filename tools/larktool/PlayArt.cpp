@@ -36,8 +36,21 @@ bool ReadColour(const Json::Value& v, const std::string& path, ArtColour& out, s
     return true;
 }
 
+// [x, y, width, height] in the frame, with a size.
+bool ReadBox(const Json::Value& b, const std::string& path, std::array<int, 4>& out, std::string& error) {
+    bool ok = b.isArray() && b.size() == 4;
+    for (Json::ArrayIndex i = 0; ok && i < 4; ++i) {
+        ok = b[i].isInt() && b[i].asInt() >= 0 && b[i].asInt() <= 2048;
+        if (ok) out[i] = b[i].asInt();
+    }
+    if (!ok || out[2] == 0 || out[3] == 0)
+        return Fail(error, path, "expected [x, y, width, height] with a size");
+    return true;
+}
+
 bool ReadPlate(const Json::Value& e, const std::string& path, ArtPlate& out, std::string& error) {
-    if (!CheckMembers(e, path, {"shape", "colour", "piece", "panel", "panelColour"}, error)) return false;
+    if (!CheckMembers(e, path, {"shape", "colour", "piece", "box", "panel", "panelColour"}, error))
+        return false;
     out.present = true;
     if (!e["shape"].isNull()) {
         out.shape = e["shape"].isString() ? e["shape"].asString() : "";
@@ -52,17 +65,19 @@ bool ReadPlate(const Json::Value& e, const std::string& path, ArtPlate& out, std
         if (out.piece != "left" && out.piece != "middle" && out.piece != "right")
             return Fail(error, Member(path, "piece"), "expected left, middle or right");
     }
+    if (!e["box"].isNull() && !ReadBox(e["box"], Member(path, "box"), out.box, error)) return false;
     if (e["panel"].isNull() != e["panelColour"].isNull())
         return Fail(error, Member(path, "panel"), "a panel needs its box and its panelColour");
     if (!e["panel"].isNull()) {
-        const Json::Value& b = e["panel"];
-        bool ok = b.isArray() && b.size() == 4;
-        for (Json::ArrayIndex i = 0; ok && i < 4; ++i) {
-            ok = b[i].isInt() && b[i].asInt() >= 0 && b[i].asInt() <= 2048;
-            if (ok) out.panel[i] = b[i].asInt();
+        const Json::Value& list = e["panel"];
+        if (!list.isArray() || list.empty())
+            return Fail(error, Member(path, "panel"), "expected a box or a list of boxes");
+        const bool one = list[0].isNumeric();
+        for (Json::ArrayIndex i = 0; i < (one ? 1 : list.size()); ++i) {
+            std::array<int, 4> box;
+            if (!ReadBox(one ? list : list[i], Member(path, "panel"), box, error)) return false;
+            out.panels.push_back(box);
         }
-        if (!ok || out.panel[2] == 0 || out.panel[3] == 0)
-            return Fail(error, Member(path, "panel"), "expected [x, y, width, height] with a size");
         if (!ReadColour(e["panelColour"], Member(path, "panelColour"), out.panelColour, error)) return false;
     }
     return true;
@@ -73,7 +88,7 @@ bool ReadPicture(const Json::Value& packages, const Json::Value& e, const std::s
     if (!e.isObject()) return Fail(error, path, "expected an object");
     if (!CheckMembers(e, path,
                       {"picture", "crop", "align", "anchor", "scale", "size", "plate", "symbol", "colour",
-                       "turn", "inset"},
+                       "turn", "box", "inset"},
                       error)) {
         return false;
     }
@@ -98,6 +113,7 @@ bool ReadPicture(const Json::Value& packages, const Json::Value& e, const std::s
             return Fail(error, Member(path, "turn"), "expected 0, 90, 180 or 270");
         out.turn = e["turn"].asInt();
     }
+    if (!e["box"].isNull() && !ReadBox(e["box"], Member(path, "box"), out.box, error)) return false;
     if (!e["inset"].isNull()) {
         if (!e["inset"].isNumeric() || e["inset"].asDouble() < 0 || e["inset"].asDouble() >= 0.5)
             return Fail(error, Member(path, "inset"), "expected a share from 0 to below 0.5");
@@ -189,6 +205,7 @@ bool PlayArt::Read(const Json::Value& table, std::string& error) {
         if (!frames.isObject()) return Fail(error, path, "expected frames by number, or a sprite's name");
         std::map<std::size_t, ArtPicture>& out = m_sprites[name];
         for (const std::string& key : frames.getMemberNames()) {
+            if (key == "like") continue;  // another sprite's frames, taken below
             std::size_t first = 0, last = 0;
             const std::string at = Member(path, key.c_str());
             if (!ReadFrameKey(key, first, last)) return Fail(error, at, "expected a frame number or A-B");
@@ -198,12 +215,17 @@ bool PlayArt::Read(const Json::Value& table, std::string& error) {
         }
     }
     for (const std::string& name : sprites.getMemberNames()) {
-        if (!sprites[name].isString()) continue;
-        const std::string like = sprites[name].asString();
-        if (!sprites[like].isObject())
+        const Json::Value& frames = sprites[name];
+        if (!frames.isString() && !frames.isMember("like")) continue;
+        const Json::Value& likeValue = frames.isString() ? frames : frames["like"];
+        const std::string like = likeValue.isString() ? likeValue.asString() : "";
+        if (!sprites[like].isObject() || sprites[like].isMember("like"))
             return Fail(error, Member("sprites", name.c_str()),
-                        "\"" + like + "\" names no sprite with frames");
-        m_sprites[name] = m_sprites[like];
+                        "\"" + like + "\" names no sprite with frames of its own");
+        // Its own entries first: they replace the other sprite's.
+        std::map<std::size_t, ArtPicture> taken = m_sprites[like];
+        for (const auto& [frame, picture] : m_sprites[name]) taken[frame] = picture;
+        m_sprites[name] = taken;
         m_borrowers.insert(name);
     }
     const Json::Value& terrain = table["terrain"];
@@ -412,22 +434,30 @@ bool PlayArt::CheckPicture(const ArtPicture& picture, std::string& error) const 
 
 bool PlayArt::PaintFrame(cairo_t* cr, const ArtPicture& entry, double width, double height,
                          const std::string& shape, const ArtColour& colour, std::string& error) const {
+    // A box of the frame, or the whole frame.
+    const auto within = [&](const std::array<int, 4>& box) {
+        return box[2] == 0
+                   ? std::array<double, 4>{0, 0, width, height}
+                   : std::array<double, 4>{double(box[0]), double(box[1]), double(box[2]), double(box[3])};
+    };
     if (entry.plate.present) {
-        DrawPlate(cr, width, height, entry.plate.shape.empty() ? shape : entry.plate.shape,
+        const std::array<double, 4> at = within(entry.plate.box);
+        cairo_save(cr);
+        cairo_translate(cr, at[0], at[1]);
+        DrawPlate(cr, at[2], at[3], entry.plate.shape.empty() ? shape : entry.plate.shape,
                   entry.plate.hasColour ? entry.plate.colour : colour, entry.plate.piece);
-        const std::array<int, 4>& b = entry.plate.panel;
-        if (b[2] != 0) {
+        cairo_restore(cr);
+        for (const std::array<int, 4>& panel : entry.plate.panels) {
             cairo_save(cr);
-            cairo_translate(cr, b[0], b[1]);
-            DrawPlate(cr, b[2], b[3], "rect", entry.plate.panelColour, "");
+            cairo_translate(cr, panel[0], panel[1]);
+            DrawPlate(cr, panel[2], panel[3], "rect", entry.plate.panelColour, "");
             cairo_restore(cr);
         }
     }
-    const double inset = (entry.inset >= 0      ? entry.inset
-                          : entry.plate.present ? 0.14
-                                                : 0) *
-                         std::min(width, height);
-    const double x = inset, y = inset, w = width - 2 * inset, h = height - 2 * inset;
+    const std::array<double, 4> b = within(entry.box);
+    const double share = entry.inset >= 0 ? entry.inset : entry.plate.present ? 0.14 : 0;
+    const double inset = share * std::min(b[2], b[3]);
+    const double x = b[0] + inset, y = b[1] + inset, w = b[2] - 2 * inset, h = b[3] - 2 * inset;
     if (!entry.symbol.empty()) DrawSymbol(cr, entry.symbol, x, y, w, h, entry.symbolColour, entry.turn);
     return entry.path.empty() || Paint(cr, entry, x, y, w, h, error);
 }

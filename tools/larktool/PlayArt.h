@@ -25,14 +25,24 @@
 //
 // A picture may be a PNG or an SVG file (drawn at the frame's own
 // resolution). A frame may also be drawn, in full or in part, by larktool
-// itself (VectorArt.h), in this order: "plate" {"shape", "colour",
-// "piece"} (the face of a button, cell, tab or bar; shape and colour default
-// to the frame's own; "panel" [x, y, width, height] with "panelColour" adds
-// a plate inside it, such as a light list area in a window), "symbol" (a name of VectorArt.h, with "colour"
-// and a "turn" of 0, 90, 180 or 270 degrees) and "picture", the last two fitted inside "inset" (a share of
-// the frame's smaller side kept clear on each side; 0.14 over a plate, else 0). A sprite given as a text
-// instead of frames, "hud_ui_2048": "hud_ui", takes that sprite's frames (its fitted pictures scale with its
-// own frame sizes; entries past its frames are left out).
+// itself (VectorArt.h), in this order:
+// - "plate" {"shape", "colour", "piece", "box", "panel", "panelColour"}:
+//   the face of a button, cell, tab or bar, in the frame's own shape and
+//   colour unless it names others; "box" [x, y, width, height] puts it in
+//   that part of the frame only; "panel" (one box, or a list of them) with
+//   "panelColour" adds plates inside, such as a light list area in a window
+//   or a backing for a caption the game writes beside a button;
+// - "symbol": a name of VectorArt.h, with "colour" and a "turn" of 0, 90,
+//   180 or 270 degrees;
+// - "picture".
+// The symbol and the picture are fitted into the entry's "box" (default the
+// frame) less "inset" (a share of its smaller side kept clear on each side;
+// 0.14 over a plate, else 0).
+//
+// A sprite given as a text instead of frames, "hud_ui_2048": "hud_ui",
+// takes that sprite's frames (its fitted pictures scale with its own frame
+// sizes; entries past its frames are left out); {"like": "hud_ui", "0":
+// {...}} takes them too, its own entries replacing theirs.
 //
 // Frames whose description calls them "unused" or "spare" (numbers the code
 // never shows) are left clear in the play set.
@@ -59,8 +69,9 @@ struct ArtPlate {
     std::string shape;  // empty: the frame's own
     bool hasColour = false;
     ArtColour colour;
-    std::string piece;                        // empty: the whole plate; left, middle, right
-    std::array<int, 4> panel = {0, 0, 0, 0};  // an inner plate (x, y, width, height); width 0: none
+    std::string piece;                       // empty: the whole plate; left, middle, right
+    std::array<int, 4> box = {0, 0, 0, 0};   // width 0: the whole frame
+    std::vector<std::array<int, 4>> panels;  // inner plates
     ArtColour panelColour;
 };
 
@@ -77,7 +88,8 @@ struct ArtPicture {
     std::string symbol;
     ArtColour symbolColour{0, 0, 0, 0};  // alpha 0: the symbol's own
     int turn = 0;
-    double inset = -1;  // below 0: the default
+    std::array<int, 4> box = {0, 0, 0, 0};  // where the symbol and picture go; width 0: the frame
+    double inset = -1;                      // below 0: the default
 };
 
 class PlayArt {

@@ -58,12 +58,13 @@ void Circle(cairo_t* cr, double x, double y, double r) {
 // Fills the current path in the house style: a gradient from a lighter top
 // to a darker bottom, a soft highlight over its upper part when `gloss`,
 // and a dark outline of `line` (none when 0). The path is consumed.
-void Styled(cairo_t* cr, const ArtColour& c, double line, bool gloss = true) {
+void Styled(cairo_t* cr, const ArtColour& c, double line, bool gloss = true, double shine = 0.55,
+            double lift = 0.35) {
     double x0, y0, x1, y1;
     cairo_path_t* path = cairo_copy_path(cr);
     cairo_fill_extents(cr, &x0, &y0, &x1, &y1);
     cairo_pattern_t* g = cairo_pattern_create_linear(0, y0, 0, y1);
-    const ArtColour top = Mix(c, 0.35), bottom = Mix(c, -0.22);
+    const ArtColour top = Mix(c, lift), bottom = Mix(c, -0.22);
     cairo_pattern_add_color_stop_rgba(g, 0, top.r, top.g, top.b, top.a);
     cairo_pattern_add_color_stop_rgba(g, 0.55, c.r, c.g, c.b, c.a);
     cairo_pattern_add_color_stop_rgba(g, 1, bottom.r, bottom.g, bottom.b, bottom.a);
@@ -74,17 +75,17 @@ void Styled(cairo_t* cr, const ArtColour& c, double line, bool gloss = true) {
         cairo_save(cr);
         cairo_clip(cr);
         const double w = x1 - x0, h = y1 - y0;
-        cairo_pattern_t* shine = cairo_pattern_create_linear(0, y0, 0, y0 + h * 0.5);
-        cairo_pattern_add_color_stop_rgba(shine, 0, 1, 1, 1, 0.55 * c.a);
-        cairo_pattern_add_color_stop_rgba(shine, 1, 1, 1, 1, 0.0);
-        cairo_set_source(cr, shine);
+        cairo_pattern_t* light = cairo_pattern_create_linear(0, y0, 0, y0 + h * 0.5);
+        cairo_pattern_add_color_stop_rgba(light, 0, 1, 1, 1, shine * c.a);
+        cairo_pattern_add_color_stop_rgba(light, 1, 1, 1, 1, 0.0);
+        cairo_set_source(cr, light);
         cairo_save(cr);
         cairo_translate(cr, x0 + w / 2, y0 + h * 0.2);
         cairo_scale(cr, w * 0.42, h * 0.28);
         cairo_arc(cr, 0, 0, 1, 0, 2 * M_PI);
         cairo_restore(cr);
         cairo_fill(cr);
-        cairo_pattern_destroy(shine);
+        cairo_pattern_destroy(light);
         cairo_restore(cr);
     }
     cairo_new_path(cr);
@@ -630,7 +631,7 @@ const std::map<std::string, SymbolDef>& Symbols() {
           [](cairo_t* cr, const ArtColour& c) {
               // A beam, bright at its foot and fading outwards, across the whole box.
               cairo_pattern_t* g = cairo_pattern_create_linear(0, 100, 0, 0);
-              cairo_pattern_add_color_stop_rgba(g, 0, c.r, c.g, c.b, 0.75);
+              cairo_pattern_add_color_stop_rgba(g, 0, c.r, c.g, c.b, 0.45);
               cairo_pattern_add_color_stop_rgba(g, 1, c.r, c.g, c.b, 0);
               cairo_set_source(cr, g);
               Polygon(cr, {{44, 100}, {56, 100}, {100, 0}, {0, 0}});
@@ -1047,10 +1048,15 @@ void DrawPlate(cairo_t* cr, double w, double h, const std::string& shape, const 
         Styled(cr, c, 0, false);
         return;
     }
-    const bool small = side <= 160;
+    // Buttons and icons shine a little; a long row or a window does not, so
+    // the texts the game writes on them keep their contrast.
+    const bool small = side <= 160 && std::max(w, h) <= 240;
+    // A plate lifts its top less than a symbol: a caption the game writes on
+    // it keeps its contrast from edge to edge.
+    constexpr double kPlateShine = 0.2, kPlateLift = 0.12;
     if (piece == "middle") {
         cairo_rectangle(cr, 0, in, w, h - 2 * in);
-        Styled(cr, c, 0, small);
+        Styled(cr, c, 0, small, kPlateShine, kPlateLift);
         cairo_move_to(cr, 0, in);
         cairo_line_to(cr, w, in);
         cairo_move_to(cr, 0, h - in);
@@ -1069,7 +1075,7 @@ void DrawPlate(cairo_t* cr, double w, double h, const std::string& shape, const 
         cairo_save(cr);
         cairo_rectangle(cr, 0, 0, w, h);
         cairo_clip(cr);
-        Styled(cr, c, line, small);
+        Styled(cr, c, line, small, kPlateShine, kPlateLift);
         cairo_restore(cr);
         return;
     }
@@ -1087,7 +1093,7 @@ void DrawPlate(cairo_t* cr, double w, double h, const std::string& shape, const 
         RoundRect(cr, in, in, w - 2 * in, h - 2 * in, std::max(2.0, side * 0.16));
     }
     if (small) {
-        Styled(cr, c, line, true);
+        Styled(cr, c, line, true, kPlateShine, kPlateLift);
         return;
     }
     // A large panel: a gentle gradient, its outline, and a light inner rim.
@@ -1135,10 +1141,12 @@ void DrawSymbol(cairo_t* cr, const std::string& name, double x, double y, double
                 const ArtColour& colour, int turn) {
     const double side = std::min(w, h);
     if (side <= 0) return;
+    // A beam and the placement grid take their frame's shape; the others keep theirs.
+    const bool stretched = name == "ray" || name == "grid";
     cairo_save(cr);
     cairo_translate(cr, x + w / 2, y + h / 2);
     cairo_rotate(cr, turn * M_PI / 180);
-    cairo_scale(cr, side / 100, side / 100);
+    cairo_scale(cr, stretched ? w / 100 : side / 100, stretched ? h / 100 : side / 100);
     cairo_translate(cr, -50, -50);
     if (name.rfind("flag_", 0) == 0) {
         Flag(cr, name.substr(5));

@@ -467,14 +467,17 @@ TEST(PlayArt, PlatesSymbolsAndSvgPicturesDrawFramesWithoutLabels) {
       {"label": "plate", "width": 120, "height": 40, "colour": "#3060c0"},
       {"label": "coin", "width": 48, "height": 48, "shape": "ellipse", "colour": "#ffffff"},
       {"label": "picture", "width": 40, "height": 40, "colour": "#ffffff"},
-      {"label": "button", "width": 100, "height": 100, "colour": "#30a030"}]})");
+      {"label": "button", "width": 100, "height": 100, "colour": "#30a030"},
+      {"label": "boxed", "width": 100, "height": 60, "colour": "#30a030"}]})");
     larktool::PlayArt art;
     ReadTable(art, dir.Path(), R"({"s": {
       "0": {"plate": {}},
       "1": {"symbol": "coin"},
       "2": {"picture": "pkg/square.svg", "align": "centre"},
-      "3": {"plate": {"colour": "#c03030"}, "symbol": "check", "colour": "#ffffff", "inset": 0.25}}})");
-    std::vector<std::vector<std::uint8_t>> frames(4);
+      "3": {"plate": {"colour": "#c03030"}, "symbol": "check", "colour": "#ffffff", "inset": 0.25},
+      "4": {"plate": {"colour": "#c03030", "box": [0, 0, 100, 30], "panel": [[10, 36, 80, 20], [20, 10, 20, 10]],
+                      "panelColour": "#20c020"}}}})");
+    std::vector<std::vector<std::uint8_t>> frames(5);
     int width = 0, height = 0;
     std::string error;
     for (std::size_t f = 0; f < frames.size(); ++f)
@@ -509,6 +512,15 @@ TEST(PlayArt, PlatesSymbolsAndSvgPicturesDrawFramesWithoutLabels) {
     for (std::size_t i = 0; i < frames[3].size(); i += 4)
         white += frames[3][i] > 230 && frames[3][i + 1] > 230 && frames[3][i + 2] > 230;
     EXPECT_GT(white, 200);
+
+    // A plate in a box of its frame, with panels inside and beside it, each
+    // over the plate: red at the top, green below, clear between.
+    const Rgba plate = RowPixel(frames[4], 100, 70, 15), panel = RowPixel(frames[4], 100, 50, 46),
+               over = RowPixel(frames[4], 100, 30, 15), between = RowPixel(frames[4], 100, 50, 33);
+    EXPECT_GT(plate.r, plate.g + 60);
+    EXPECT_GT(panel.g, panel.r + 60);
+    EXPECT_GT(over.g, over.r + 60);
+    EXPECT_EQ(between.a, 0);
 
     // The placeholder of the plate's frame has its label: the drawn plate has none of its ink.
     SpriteFile plain;
@@ -597,6 +609,14 @@ TEST(PlayArt, CountsEachFrameByHowThePlaySetDrawsIt) {
     EXPECT_EQ(c.drawn, 2u);
     EXPECT_TRUE(c.placeholders.empty());
     EXPECT_FALSE(larktool::CountSpriteArt(small, borrowed, "s", c, error));
+    // One that takes them with entries of its own: its own replace theirs.
+    larktool::PlayArt mixed;
+    ReadTable(
+        mixed, dir.Path(),
+        R"({"s": {"0-1": {"symbol": "star"}}, "t": {"like": "s", "1": {"picture": "pkg/halves.png"}}})");
+    ASSERT_TRUE(larktool::CountSpriteArt(small, mixed, "t", c, error)) << error;
+    EXPECT_EQ(c.drawn, 1u);
+    EXPECT_EQ(c.pictures, 1u);
     SpriteFile sprite;
     std::vector<std::uint8_t> texture;
     EXPECT_TRUE(larktool::DrawSprite(small, dir.Path(), sprite, texture, error, &borrowed, "t")) << error;
@@ -619,6 +639,10 @@ TEST(PlayArt, RefusesDrawnEntriesItCannotDraw) {
         {R"({"s": {"0": {"plate": {"colour": "#12"}}}})", "#rrggbb"},
         {R"({"s": {"0": {"plate": {}, "crop": [0, 0, 2, 2]}}})", "needs a picture"},
         {R"({"s": {"0": {"symbol": "star"}}, "t": "u"})", "\"u\" names no sprite with frames"},
+        {R"({"s": {"0": {"symbol": "star"}}, "t": {"like": "s"}, "u": {"like": "t"}})",
+         "\"t\" names no sprite"},
+        {R"({"s": {"0": {"plate": {"box": [0, 0, 0, 4]}}}})", "with a size"},
+        {R"({"s": {"0": {"plate": {"panel": [[0, 0, 2, 2]]}}}})", "needs its box and its panelColour"},
         {R"({"s": {"0": {"symbol": "star"}}, "t": 3})", "or a sprite's name"},
     };
     for (const auto& t : tables) {
