@@ -361,6 +361,7 @@ TEST(PlayArt, MappedFramesAreDrawnFromTheirPicturesAndTheOthersStayPlaceholders)
 TEST(PlayArt, RefusesTablesAndPicturesItCannotUse) {
     kesto_test::TempDir dir;
     WriteHalves(dir / "halves.png");
+    dir.Put("broken.svg", "<svg");
     const struct {
         const char* sprites;
         const char* why;
@@ -374,6 +375,23 @@ TEST(PlayArt, RefusesTablesAndPicturesItCannotUse) {
         {R"({"s": {"0": {"picture": "pkg/halves.png", "scale": 2}}})", "needs an anchor"},
         {R"({"s": {"0": {"picture": "pkg/halves.png", "align": "top"}}})", "bottom or centre"},
         {R"({"s": {"0": {"picture": "pkg/halves.png", "tint": 1}}})", "tint"},
+        // Drawn entries: a plate, a symbol, their boxes and panels, another sprite's frames.
+        {R"({"s": {"0": {}}})", "a picture, a plate or a symbol"},
+        {R"({"s": {"0": {"symbol": "unicorn"}}})", "expected one of"},
+        {R"({"s": {"0": {"plate": {}, "colour": "#ffffff"}}})", "a colour needs a symbol"},
+        {R"({"s": {"0": {"symbol": "star", "colour": "white"}}})", "#rrggbb"},
+        {R"({"s": {"0": {"symbol": "arrow", "turn": 45}}})", "0, 90, 180 or 270"},
+        {R"({"s": {"0": {"symbol": "star", "inset": 0.5}}})", "below 0.5"},
+        {R"({"s": {"0": {"plate": {"piece": "top"}}}})", "left, middle or right"},
+        {R"({"s": {"0": {"plate": {"shape": "star"}}}})", "rect, ellipse, diamond or square"},
+        {R"({"s": {"0": {"plate": {"colour": "#12"}}}})", "#rrggbb"},
+        {R"({"s": {"0": {"plate": {}, "crop": [0, 0, 2, 2]}}})", "needs a picture"},
+        {R"({"s": {"0": {"symbol": "star"}}, "t": "u"})", "\"u\" names no sprite with frames"},
+        {R"({"s": {"0": {"symbol": "star"}}, "t": {"like": "s"}, "u": {"like": "t"}})",
+         "\"t\" names no sprite"},
+        {R"({"s": {"0": {"plate": {"box": [0, 0, 0, 4]}}}})", "with a size"},
+        {R"({"s": {"0": {"plate": {"panel": [[0, 0, 2, 2]]}}}})", "needs its box and its panelColour"},
+        {R"({"s": {"0": {"symbol": "star"}}, "t": 3})", "or a sprite's name"},
     };
     for (const auto& t : tables) {
         larktool::PlayArt art;
@@ -392,6 +410,7 @@ TEST(PlayArt, RefusesTablesAndPicturesItCannotUse) {
         {R"({"s": {"0": {"picture": "pkg/none.png"}}})", "is its package installed?"},
         {R"({"s": {"0": {"picture": "pkg/halves.png", "crop": [4, 0, 8, 4]}}})", "outside"},
         {R"({"s": {"1": {"picture": "pkg/halves.png"}}})", "frame 1 of 1"},
+        {R"({"s": {"0": {"picture": "pkg/broken.svg"}}})", "broken.svg"},
     };
     for (const auto& t : drawn) {
         larktool::PlayArt art;
@@ -620,52 +639,6 @@ TEST(PlayArt, CountsEachFrameByHowThePlaySetDrawsIt) {
     SpriteFile sprite;
     std::vector<std::uint8_t> texture;
     EXPECT_TRUE(larktool::DrawSprite(small, dir.Path(), sprite, texture, error, &borrowed, "t")) << error;
-}
-
-TEST(PlayArt, RefusesDrawnEntriesItCannotDraw) {
-    kesto_test::TempDir dir;
-    const struct {
-        const char* sprites;
-        const char* why;
-    } tables[] = {
-        {R"({"s": {"0": {}}})", "a picture, a plate or a symbol"},
-        {R"({"s": {"0": {"symbol": "unicorn"}}})", "expected one of"},
-        {R"({"s": {"0": {"plate": {}, "colour": "#ffffff"}}})", "a colour needs a symbol"},
-        {R"({"s": {"0": {"symbol": "star", "colour": "white"}}})", "#rrggbb"},
-        {R"({"s": {"0": {"symbol": "arrow", "turn": 45}}})", "0, 90, 180 or 270"},
-        {R"({"s": {"0": {"symbol": "star", "inset": 0.5}}})", "below 0.5"},
-        {R"({"s": {"0": {"plate": {"piece": "top"}}}})", "left, middle or right"},
-        {R"({"s": {"0": {"plate": {"shape": "star"}}}})", "rect, ellipse, diamond or square"},
-        {R"({"s": {"0": {"plate": {"colour": "#12"}}}})", "#rrggbb"},
-        {R"({"s": {"0": {"plate": {}, "crop": [0, 0, 2, 2]}}})", "needs a picture"},
-        {R"({"s": {"0": {"symbol": "star"}}, "t": "u"})", "\"u\" names no sprite with frames"},
-        {R"({"s": {"0": {"symbol": "star"}}, "t": {"like": "s"}, "u": {"like": "t"}})",
-         "\"t\" names no sprite"},
-        {R"({"s": {"0": {"plate": {"box": [0, 0, 0, 4]}}}})", "with a size"},
-        {R"({"s": {"0": {"plate": {"panel": [[0, 0, 2, 2]]}}}})", "needs its box and its panelColour"},
-        {R"({"s": {"0": {"symbol": "star"}}, "t": 3})", "or a sprite's name"},
-    };
-    for (const auto& t : tables) {
-        larktool::PlayArt art;
-        std::string error;
-        EXPECT_FALSE(art.Read(
-            Spec(R"({"packages": {"pkg": ")" + dir.Path() + R"("}, "sprites": )" + t.sprites + "}"), error))
-            << t.sprites;
-        EXPECT_NE(error.find(t.why), std::string::npos) << t.sprites << " gave " << error;
-    }
-    // An SVG that does not parse is refused when drawn, naming the file.
-    std::FILE* broken = std::fopen((dir / "broken.svg").c_str(), "w");
-    ASSERT_NE(broken, nullptr);
-    std::fputs("<svg", broken);
-    std::fclose(broken);
-    larktool::PlayArt art;
-    ReadTable(art, dir.Path(), R"({"s": {"0": {"picture": "pkg/broken.svg"}}})");
-    int width = 0, height = 0;
-    std::vector<std::uint8_t> rgba;
-    std::string error;
-    EXPECT_FALSE(larktool::DrawPlayFrame(Spec(R"({"frames": [{"width": 8, "height": 8}]})"), art, "s", 0,
-                                         width, height, rgba, error));
-    EXPECT_NE(error.find("broken.svg"), std::string::npos) << error;
 }
 
 TEST(PlayArt, TheUnlabelledTestSetLeavesOutOnlyTheLabelsThePlaySetReplaces) {
