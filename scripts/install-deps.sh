@@ -1,9 +1,10 @@
 #!/usr/bin/env bash
 # Installs every Debian package the project needs to build, run and test.
 # Idempotent: packages already present are skipped without touching apt.
-# --play-art also installs the free games' art packages the play set is
-# drawn from (data/art/playart.json, data/ART.md); the tests do not use them.
-# The packages of the play set's sounds are installed always: the tests
+# --play-art also installs the free art packages the play set's pictures are
+# drawn from (data/art/playart.json, data/ART.md; the test command checks the
+# table against them); --shots what scripts/play-shots.sh compares its shots
+# with. The packages of the play set's sounds are installed always: the tests
 # convert a recording of each.
 set -euo pipefail
 
@@ -25,8 +26,9 @@ PACKAGES=(
   # an X server of its own for the window host's test
   xvfb
   # content tools: FreeType rasterises the fonts, cairo draws placeholder
-  # art; the font faces (Latin and Cyrillic; a compact CJK fallback; Hangul)
-  python3 libfreetype-dev libcairo2-dev fonts-dejavu-core fonts-droid-fallback fonts-wqy-microhei
+  # art, librsvg the play set's SVG pictures; the font faces (Latin and
+  # Cyrillic; a compact CJK fallback; Hangul)
+  python3 libfreetype-dev libcairo2-dev librsvg2-dev fonts-dejavu-core fonts-droid-fallback fonts-wqy-microhei
   # coverage-guided fuzzing (scripts/fuzz.sh): clang with libFuzzer
   clang libclang-rt-14-dev
   # encoders of the audio tests' generated tones (Ogg Vorbis, Musepack)
@@ -38,9 +40,14 @@ PACKAGES=(
   sound-theme-freedesktop lincity-ng-data freeciv-data tuxpaint-stamps-default hex-a-hop-data frozen-bubble-data
 )
 
-if [ "${1:-}" = "--play-art" ]; then
-  PACKAGES+=(lincity-ng-data freeciv-data)
-fi
+for option in "$@"; do
+  case "$option" in
+    # The art packages the play set is drawn from (data/ART.md).
+    --play-art) PACKAGES+=(lincity-ng-data freeciv-data openclipart-svg) ;;
+    # What scripts/check-play-shots.py reads and writes pictures with.
+    --shots) PACKAGES+=(python3-numpy python3-pil) ;;
+  esac
+done
 
 missing=()
 for p in "${PACKAGES[@]}"; do

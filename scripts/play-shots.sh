@@ -1,15 +1,86 @@
 #!/usr/bin/env bash
 # Builds the game with the play set (as scripts/run.sh does) and keeps
-# headless screenshots of its screens in build-release/play-shots/: the
-# intro story, the town, the shop, a house being placed and placed, the world
-# map (scripts/play-shots.txt).
+# headless screenshots of its screens in build-release/play-shots/play/:
+#   first-day/ (scripts/play-shots.txt, from an empty folder): the intro
+#     story, the town, the shop, a house being placed and placed, the world
+#     map;
+#   windows/ (scripts/play-shots-windows.txt, on a prepared folder): the town
+#     with its HUD, the shop on three tabs, the inventory's avatars, items and
+#     gifts, a collection row, the achievements list, the options window;
+#   town-windows/ (larkhollow/tests/scripts/town-windows.txt, on the same
+#     folder): the quest accept and details windows, the element window of a
+#     producing house, the quest complete and level-up windows, the plant
+#     shop, the daily rewards calendar, the world map with its HUD.
+# The same sessions run again on the test set and on the test set without
+# the labels the play set replaces (both in build-release-testset/), and
+# scripts/check-play-shots.py compares them: no label the play set replaces
+# shows, numbers and texts over its icons keep a contrast of 4.5:1; it writes
+# build-release/play-shots/contact.png and report.txt.
 set -euo pipefail
 cd "$(dirname "$0")/.."
-bash scripts/install-deps.sh --play-art
+bash scripts/install-deps.sh --play-art --shots
 cmake -S . -B build-release -G Ninja -DCMAKE_BUILD_TYPE=Release -DLARK_BUILD_TESTS=OFF -DLARK_PLAY_ART=ON
 cmake --build build-release -j "$(nproc)"
-rm -rf build-release/play-shots
-mkdir -p build-release/play-shots
-EGL_PLATFORM=surfaceless build-release/larkhollow/larkhollow --headless --size 960x640 \
-  --input scripts/play-shots.txt --draw-every 16 --user-dir build-release/play-shots > build-release/play-shots/run.log 2>&1
-ls build-release/play-shots/*.png
+
+out=build-release/play-shots
+rm -rf "$out"
+mkdir -p "$out"
+# The test set's data, labelled and then without the replaced labels: one
+# data build, its sprites drawn again between the two.
+for labels in ON OFF; do
+  cmake -S . -B build-release-testset -G Ninja -DCMAKE_BUILD_TYPE=Release -DLARK_BUILD_TESTS=OFF \
+    -DLARK_PLAY_ART=OFF -DLARK_PLACEHOLDER_LABELS=$labels > /dev/null
+  cmake --build build-release-testset -j "$(nproc)" --target lark_data
+  name=test
+  if [ $labels = OFF ]; then name=unlabelled; fi
+  cp -r build-release-testset/larkhollow/data "$out/data-$name"
+done
+
+larktool=build-release/tools/larktool/larktool
+users=larkhollow/tests/users
+# The town-windows player (a level-3 player past the tutorial with a quest,
+# a stored decoration, a friend's gift, a daily reward due, the demo town
+# with a plot), with two collection items and an achievement's progress.
+prepare() {
+  local documents=$1/documents
+  mkdir -p "$documents"
+  $larktool db build $users/gamesettings-intro-finished.json "$documents/gamesettings"
+  for block in gameplayer questdata inventorydata giftdata dailyrewardsdata; do
+    $larktool save build $users/town-windows/$block.json "$documents/$block"
+  done
+  $larktool save build $users/collectiondata-two-items.json "$documents/collectiondata"
+  $larktool save build $users/achievementdata-progress.json "$documents/achievementdata"
+  python3 - data/towns/defaultisomap.json $users/town-windows/gamemap1-added.json "$1/town.json" <<'EOF'
+import json, sys
+town = json.load(open(sys.argv[1]))
+town["elements"] += json.load(open(sys.argv[2]))["elements"]
+json.dump(town, open(sys.argv[3], "w"))
+EOF
+  $larktool town build "$1/town.json" "$documents/gamemap1"
+}
+
+# The town-windows session with a shot of the quest's details, which open
+# when its accept button is let go.
+awk '{ print } $1 == "506" && $2 == "up" { print "528 shot quest-details" }' \
+  larkhollow/tests/scripts/town-windows.txt > "$out/town-windows.txt"
+
+# run SET DATA NAME SCRIPT FRAMES PREPARED: one session on one data folder,
+# its shots in $out/SET/NAME/. The clock starts at the same instant each
+# time, so the sessions differ only by their pictures.
+run() {
+  local user=$out/$1/$2
+  mkdir -p "$user"
+  if [ "$6" = prepared ]; then prepare "$user"; fi
+  EGL_PLATFORM=surfaceless build-release/larkhollow/larkhollow --headless --size 960x640 \
+    --start-time 1800000000000 --frames "$5" --draw-every 16 --data "$3" --input "$4" \
+    --user-dir "$user" > "$user/run.log" 2>&1
+}
+for set in play test unlabelled; do
+  data=build-release/larkhollow/data
+  if [ $set != play ]; then data=$out/data-$set; fi
+  run $set first-day "$data" scripts/play-shots.txt 1240 empty
+  run $set windows "$data" scripts/play-shots-windows.txt 940 prepared
+  run $set town-windows "$data" "$out/town-windows.txt" 2400 prepared
+done
+# Debian's own Python, which python3-numpy and python3-pil serve.
+/usr/bin/python3 scripts/check-play-shots.py "$out"

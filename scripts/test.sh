@@ -6,7 +6,9 @@
 set -euo pipefail
 cd "$(dirname "$0")/.."
 
-bash scripts/install-deps.sh
+# The art packages too: the test build checks the play set's art table and
+# draws from each of its packages (play_art_coverage).
+bash scripts/install-deps.sh --play-art
 
 # Every include against the dependency graph (cmake/layers.txt), and every
 # source in the one format (.clang-format), before building.

@@ -1,6 +1,7 @@
 #include "tools/larktool/PlayArt.h"
 
 #include <cairo.h>
+#include <librsvg/rsvg.h>
 
 #include <algorithm>
 #include <cstdlib>
@@ -13,13 +14,13 @@ namespace {
 
 // "<package>/<path>" to a file of that package's folder; the path stays inside it.
 bool ResolvePicture(const Json::Value& packages, const Json::Value& value, const std::string& path,
-                    std::string& out, std::string& error) {
+                    std::string& out, std::string& package, std::string& error) {
     if (!value.isString()) return Fail(error, path, "expected \"<package>/<path>\"");
     const std::string text = value.asString();
     const std::size_t slash = text.find('/');
     if (slash == std::string::npos || slash == 0 || slash + 1 == text.size())
         return Fail(error, path, "expected \"<package>/<path>\"");
-    const std::string package = text.substr(0, slash);
+    package = text.substr(0, slash);
     const std::string inside = text.substr(slash + 1);
     if (!packages.isObject() || !packages[package].isString())
         return Fail(error, path, "the package \"" + package + "\" is not in \"packages\"");
@@ -29,11 +30,103 @@ bool ResolvePicture(const Json::Value& packages, const Json::Value& value, const
     return true;
 }
 
+bool ReadColour(const Json::Value& v, const std::string& path, ArtColour& out, std::string& error) {
+    if (!v.isString() || !ParseArtColour(v.asString(), out))
+        return Fail(error, path, "expected #rrggbb or #rrggbbaa");
+    return true;
+}
+
+// [x, y, width, height] in the frame, with a size.
+bool ReadBox(const Json::Value& b, const std::string& path, std::array<int, 4>& out, std::string& error) {
+    bool ok = b.isArray() && b.size() == 4;
+    for (Json::ArrayIndex i = 0; ok && i < 4; ++i) {
+        ok = b[i].isInt() && b[i].asInt() >= 0 && b[i].asInt() <= 2048;
+        if (ok) out[i] = b[i].asInt();
+    }
+    if (!ok || out[2] == 0 || out[3] == 0)
+        return Fail(error, path, "expected [x, y, width, height] with a size");
+    return true;
+}
+
+bool ReadPlate(const Json::Value& e, const std::string& path, ArtPlate& out, std::string& error) {
+    if (!CheckMembers(e, path, {"shape", "colour", "piece", "box", "panel", "panelColour"}, error))
+        return false;
+    out.present = true;
+    if (!e["shape"].isNull()) {
+        out.shape = e["shape"].isString() ? e["shape"].asString() : "";
+        if (out.shape != "rect" && out.shape != "ellipse" && out.shape != "diamond" && out.shape != "square")
+            return Fail(error, Member(path, "shape"), "expected rect, ellipse, diamond or square");
+    }
+    if (!e["colour"].isNull() && !ReadColour(e["colour"], Member(path, "colour"), out.colour, error))
+        return false;
+    out.hasColour = !e["colour"].isNull();
+    if (!e["piece"].isNull()) {
+        out.piece = e["piece"].isString() ? e["piece"].asString() : "";
+        if (out.piece != "left" && out.piece != "middle" && out.piece != "right")
+            return Fail(error, Member(path, "piece"), "expected left, middle or right");
+    }
+    if (!e["box"].isNull() && !ReadBox(e["box"], Member(path, "box"), out.box, error)) return false;
+    if (e["panel"].isNull() != e["panelColour"].isNull())
+        return Fail(error, Member(path, "panel"), "a panel needs its box and its panelColour");
+    if (!e["panel"].isNull()) {
+        const Json::Value& list = e["panel"];
+        if (!list.isArray() || list.empty())
+            return Fail(error, Member(path, "panel"), "expected a box or a list of boxes");
+        const bool one = list[0].isNumeric();
+        for (Json::ArrayIndex i = 0; i < (one ? 1 : list.size()); ++i) {
+            std::array<int, 4> box;
+            if (!ReadBox(one ? list : list[i], Member(path, "panel"), box, error)) return false;
+            out.panels.push_back(box);
+        }
+        if (!ReadColour(e["panelColour"], Member(path, "panelColour"), out.panelColour, error)) return false;
+    }
+    return true;
+}
+
 bool ReadPicture(const Json::Value& packages, const Json::Value& e, const std::string& path, ArtPicture& out,
                  std::string& error) {
     if (!e.isObject()) return Fail(error, path, "expected an object");
-    if (!CheckMembers(e, path, {"picture", "crop", "align", "anchor", "scale", "size"}, error)) return false;
-    if (!ResolvePicture(packages, e["picture"], Member(path, "picture"), out.path, error)) return false;
+    if (!CheckMembers(e, path,
+                      {"picture", "crop", "align", "anchor", "scale", "size", "plate", "symbol", "colour",
+                       "turn", "box", "inset"},
+                      error)) {
+        return false;
+    }
+    if (e["picture"].isNull() && e["plate"].isNull() && e["symbol"].isNull())
+        return Fail(error, path, "expected a picture, a plate or a symbol");
+    if (!e["plate"].isNull() && !ReadPlate(e["plate"], Member(path, "plate"), out.plate, error)) return false;
+    if (!e["symbol"].isNull()) {
+        out.symbol = e["symbol"].isString() ? e["symbol"].asString() : "";
+        if (!IsSymbol(out.symbol)) {
+            std::string names;
+            for (const std::string& n : SymbolNames()) names += (names.empty() ? "" : ", ") + n;
+            return Fail(error, Member(path, "symbol"), "expected one of " + names);
+        }
+    }
+    if (!e["colour"].isNull()) {
+        if (out.symbol.empty()) return Fail(error, Member(path, "colour"), "a colour needs a symbol");
+        if (!ReadColour(e["colour"], Member(path, "colour"), out.symbolColour, error)) return false;
+    }
+    if (!e["turn"].isNull()) {
+        if (!e["turn"].isInt() || e["turn"].asInt() % 90 != 0 || e["turn"].asInt() < 0 ||
+            e["turn"].asInt() > 270)
+            return Fail(error, Member(path, "turn"), "expected 0, 90, 180 or 270");
+        out.turn = e["turn"].asInt();
+    }
+    if (!e["box"].isNull() && !ReadBox(e["box"], Member(path, "box"), out.box, error)) return false;
+    if (!e["inset"].isNull()) {
+        if (!e["inset"].isNumeric() || e["inset"].asDouble() < 0 || e["inset"].asDouble() >= 0.5)
+            return Fail(error, Member(path, "inset"), "expected a share from 0 to below 0.5");
+        out.inset = e["inset"].asDouble();
+    }
+    if (e["picture"].isNull()) {
+        for (const char* key : {"crop", "align", "anchor", "scale"}) {
+            if (!e[key].isNull()) return Fail(error, Member(path, key), "needs a picture");
+        }
+    } else if (!ResolvePicture(packages, e["picture"], Member(path, "picture"), out.path, out.package,
+                               error)) {
+        return false;
+    }
     if (!e["crop"].isNull()) {
         const Json::Value& c = e["crop"];
         bool ok = c.isArray() && c.size() == 4;
@@ -49,6 +142,8 @@ bool ReadPicture(const Json::Value& packages, const Json::Value& e, const std::s
         if (align != "bottom" && align != "centre")
             return Fail(error, Member(path, "align"), "expected bottom or centre");
         out.bottom = align == "bottom";
+    } else if (out.plate.present) {
+        out.bottom = false;  // a picture on a plate sits in its middle
     }
     if (!e["anchor"].isNull()) {
         const Json::Value& a = e["anchor"];
@@ -73,15 +168,15 @@ bool ReadPicture(const Json::Value& packages, const Json::Value& e, const std::s
     return true;
 }
 
-// "N" or "A-B" (inclusive), frame numbers below 256.
+// "N" or "A-B" (inclusive), frame numbers below 1024 (a sprite's most).
 bool ReadFrameKey(const std::string& key, std::size_t& first, std::size_t& last) {
     const std::size_t dash = key.find('-');
     const std::string a = key.substr(0, dash);
     const std::string b = dash == std::string::npos ? a : key.substr(dash + 1);
     const auto number = [](const std::string& s, std::size_t& n) {
-        if (s.empty() || s.size() > 3 || s.find_first_not_of("0123456789") != std::string::npos) return false;
+        if (s.empty() || s.size() > 4 || s.find_first_not_of("0123456789") != std::string::npos) return false;
         n = static_cast<std::size_t>(std::atoi(s.c_str()));
-        return n < 256;
+        return n < 1024;
     };
     return number(a, first) && number(b, last) && first <= last;
 }
@@ -90,11 +185,13 @@ bool ReadFrameKey(const std::string& key, std::size_t& first, std::size_t& last)
 
 PlayArt::~PlayArt() {
     for (auto& [path, surface] : m_surfaces) cairo_surface_destroy(surface);
+    for (auto& [path, document] : m_documents) g_object_unref(document);
 }
 
 bool PlayArt::Read(const Json::Value& table, std::string& error) {
     m_sprites.clear();
     m_ground.clear();
+    m_borrowers.clear();
     if (!table.isObject()) return Fail(error, "", "expected an object");
     if (!CheckMembers(table, "", {"packages", "sprites", "terrain"}, error)) return false;
     const Json::Value& packages = table["packages"];
@@ -104,9 +201,11 @@ bool PlayArt::Read(const Json::Value& table, std::string& error) {
     for (const std::string& name : sprites.getMemberNames()) {
         const Json::Value& frames = sprites[name];
         const std::string path = Member("sprites", name.c_str());
-        if (!frames.isObject()) return Fail(error, path, "expected frames by number");
+        if (frames.isString()) continue;  // another sprite's frames, taken below
+        if (!frames.isObject()) return Fail(error, path, "expected frames by number, or a sprite's name");
         std::map<std::size_t, ArtPicture>& out = m_sprites[name];
         for (const std::string& key : frames.getMemberNames()) {
+            if (key == "like") continue;  // another sprite's frames, taken below
             std::size_t first = 0, last = 0;
             const std::string at = Member(path, key.c_str());
             if (!ReadFrameKey(key, first, last)) return Fail(error, at, "expected a frame number or A-B");
@@ -114,6 +213,20 @@ bool PlayArt::Read(const Json::Value& table, std::string& error) {
             if (!ReadPicture(packages, frames[key], at, picture, error)) return false;
             for (std::size_t f = first; f <= last; ++f) out[f] = picture;
         }
+    }
+    for (const std::string& name : sprites.getMemberNames()) {
+        const Json::Value& frames = sprites[name];
+        if (!frames.isString() && !frames.isMember("like")) continue;
+        const Json::Value& likeValue = frames.isString() ? frames : frames["like"];
+        const std::string like = likeValue.isString() ? likeValue.asString() : "";
+        if (!sprites[like].isObject() || sprites[like].isMember("like"))
+            return Fail(error, Member("sprites", name.c_str()),
+                        "\"" + like + "\" names no sprite with frames of its own");
+        // Its own entries first: they replace the other sprite's.
+        std::map<std::size_t, ArtPicture> taken = m_sprites[like];
+        for (const auto& [frame, picture] : m_sprites[name]) taken[frame] = picture;
+        m_sprites[name] = taken;
+        m_borrowers.insert(name);
     }
     const Json::Value& terrain = table["terrain"];
     if (!terrain.isNull() && !terrain.isObject()) return Fail(error, "terrain", "expected an object");
@@ -141,6 +254,12 @@ std::map<std::size_t, ArtPicture> PlayArt::SpriteFrames(const std::string& name)
     return it == m_sprites.end() ? std::map<std::size_t, ArtPicture>{} : it->second;
 }
 
+std::vector<std::string> PlayArt::SpriteNames() const {
+    std::vector<std::string> names;
+    for (const auto& [name, frames] : m_sprites) names.push_back(name);
+    return names;
+}
+
 std::vector<ArtPicture> PlayArt::Ground(const std::string& name) const {
     const auto it = m_ground.find(name);
     return it == m_ground.end() ? std::vector<ArtPicture>{} : it->second;
@@ -161,6 +280,10 @@ cairo_surface_t* PlayArt::Surface(const std::string& path, std::string& error) c
 
 namespace {
 
+bool IsSvg(const std::string& path) {
+    return path.size() > 4 && path.compare(path.size() - 4, 4, ".svg") == 0;
+}
+
 // The crop of `picture` in `surface`, or false when it does not lie inside it.
 bool CropOf(const ArtPicture& picture, cairo_surface_t* surface, std::array<int, 4>& crop,
             std::string& error) {
@@ -176,14 +299,89 @@ bool CropOf(const ArtPicture& picture, cairo_surface_t* surface, std::array<int,
 
 }  // namespace
 
+void* PlayArt::Document(const std::string& path, std::string& error) const {
+    const auto found = m_documents.find(path);
+    if (found != m_documents.end()) return found->second;
+    GError* failure = nullptr;
+    RsvgHandle* document = rsvg_handle_new_from_file(path.c_str(), &failure);
+    if (document == nullptr) {
+        error = "cannot read the picture " + path + " (is its package installed?)";
+        if (failure != nullptr) g_error_free(failure);
+        return nullptr;
+    }
+    m_documents[path] = document;
+    return document;
+}
+
+namespace {
+
+// An SVG document's size in pixels (its width and height, else its view
+// box) and the box its drawing covers inside it: the crop an SVG picture
+// without one gets, so a drawing on a larger page fills its frame.
+bool SvgBoxes(RsvgHandle* document, const std::string& path, double& width, double& height,
+              std::array<double, 4>& ink, std::string& error) {
+    gdouble w = 0, h = 0;
+    if (!rsvg_handle_get_intrinsic_size_in_pixels(document, &w, &h) || w <= 0 || h <= 0) {
+        gboolean hasWidth = FALSE, hasHeight = FALSE, hasBox = FALSE;
+        RsvgLength lw, lh;
+        RsvgRectangle box;
+        rsvg_handle_get_intrinsic_dimensions(document, &hasWidth, &lw, &hasHeight, &lh, &hasBox, &box);
+        if (!hasBox || box.width <= 0 || box.height <= 0) {
+            error = "the picture " + path + " has no size";
+            return false;
+        }
+        w = box.width;
+        h = box.height;
+    }
+    width = w;
+    height = h;
+    const RsvgRectangle page = {0, 0, w, h};
+    RsvgRectangle drawn, logical;
+    GError* failure = nullptr;
+    if (!rsvg_handle_get_geometry_for_layer(document, nullptr, &page, &drawn, &logical, &failure) ||
+        drawn.width <= 0 || drawn.height <= 0) {
+        if (failure != nullptr) g_error_free(failure);
+        drawn = page;
+    }
+    // Only what lies on the page: some drawings keep shapes beside it.
+    const double x0 = std::max(drawn.x, 0.0), y0 = std::max(drawn.y, 0.0);
+    const double x1 = std::min(drawn.x + drawn.width, w), y1 = std::min(drawn.y + drawn.height, h);
+    ink = x1 > x0 && y1 > y0 ? std::array<double, 4>{x0, y0, x1 - x0, y1 - y0}
+                             : std::array<double, 4>{0, 0, w, h};
+    return true;
+}
+
+}  // namespace
+
 bool PlayArt::Paint(cairo_t* cr, const ArtPicture& picture, double x, double y, double width, double height,
                     std::string& error) const {
-    cairo_surface_t* surface = Surface(picture.path, error);
-    std::array<int, 4> crop;
-    if (surface == nullptr || !CropOf(picture, surface, crop, error)) return false;
-    double scale = std::min(width / crop[2], height / crop[3]);
-    double dx = x + (width - crop[2] * scale) / 2;
-    double dy = y + (picture.bottom ? height - crop[3] * scale : (height - crop[3] * scale) / 2);
+    const bool svg = IsSvg(picture.path);
+    cairo_surface_t* surface = nullptr;
+    RsvgHandle* document = nullptr;
+    std::array<double, 4> box;
+    double pageWidth = 0, pageHeight = 0;
+    if (svg) {
+        document = static_cast<RsvgHandle*>(Document(picture.path, error));
+        if (document == nullptr || !SvgBoxes(document, picture.path, pageWidth, pageHeight, box, error))
+            return false;
+        if (picture.crop[2] != 0) {
+            if (picture.crop[0] + picture.crop[2] > pageWidth ||
+                picture.crop[1] + picture.crop[3] > pageHeight) {
+                error = "the crop lies outside " + picture.path;
+                return false;
+            }
+            box = {double(picture.crop[0]), double(picture.crop[1]), double(picture.crop[2]),
+                   double(picture.crop[3])};
+        }
+    } else {
+        surface = Surface(picture.path, error);
+        std::array<int, 4> crop;
+        if (surface == nullptr || !CropOf(picture, surface, crop, error)) return false;
+        box = {double(crop[0]), double(crop[1]), double(crop[2]), double(crop[3])};
+    }
+    double scale = std::min(width / box[2], height / box[3]);
+    double dx = x + (width - box[2] * scale) / 2;
+    double dy = y + (picture.bottom ? height - box[3] * scale : (height - box[3] * scale) / 2);
     if (picture.anchored) {
         scale = picture.scale;
         dx = x + width / 2 - picture.anchor[0] * scale;
@@ -194,12 +392,74 @@ bool PlayArt::Paint(cairo_t* cr, const ArtPicture& picture, double x, double y, 
     cairo_clip(cr);
     cairo_translate(cr, dx, dy);
     cairo_scale(cr, scale, scale);
-    cairo_set_source_surface(cr, surface, -crop[0], -crop[1]);
-    cairo_pattern_set_filter(cairo_get_source(cr), CAIRO_FILTER_BEST);
-    cairo_rectangle(cr, 0, 0, crop[2], crop[3]);
-    cairo_fill(cr);
+    bool painted = true;
+    if (svg) {
+        cairo_rectangle(cr, 0, 0, box[2], box[3]);
+        cairo_clip(cr);
+        const RsvgRectangle page = {-box[0], -box[1], pageWidth, pageHeight};
+        GError* failure = nullptr;
+        painted = rsvg_handle_render_document(document, cr, &page, &failure);
+        if (!painted) {
+            error = "cannot draw the picture " + picture.path + ": " +
+                    (failure != nullptr ? failure->message : "librsvg failed");
+            if (failure != nullptr) g_error_free(failure);
+        }
+    } else {
+        cairo_set_source_surface(cr, surface, -box[0], -box[1]);
+        cairo_pattern_set_filter(cairo_get_source(cr), CAIRO_FILTER_BEST);
+        cairo_rectangle(cr, 0, 0, box[2], box[3]);
+        cairo_fill(cr);
+    }
     cairo_restore(cr);
+    return painted;
+}
+
+bool PlayArt::CheckPicture(const ArtPicture& picture, std::string& error) const {
+    if (!IsSvg(picture.path)) {
+        cairo_surface_t* surface = Surface(picture.path, error);
+        std::array<int, 4> crop;
+        return surface != nullptr && CropOf(picture, surface, crop, error);
+    }
+    RsvgHandle* document = static_cast<RsvgHandle*>(Document(picture.path, error));
+    double width = 0, height = 0;
+    std::array<double, 4> ink;
+    if (document == nullptr || !SvgBoxes(document, picture.path, width, height, ink, error)) return false;
+    if (picture.crop[2] != 0 &&
+        (picture.crop[0] + picture.crop[2] > width || picture.crop[1] + picture.crop[3] > height)) {
+        error = "the crop lies outside " + picture.path;
+        return false;
+    }
     return true;
+}
+
+bool PlayArt::PaintFrame(cairo_t* cr, const ArtPicture& entry, double width, double height,
+                         const std::string& shape, const ArtColour& colour, std::string& error) const {
+    // A box of the frame, or the whole frame.
+    const auto within = [&](const std::array<int, 4>& box) {
+        return box[2] == 0
+                   ? std::array<double, 4>{0, 0, width, height}
+                   : std::array<double, 4>{double(box[0]), double(box[1]), double(box[2]), double(box[3])};
+    };
+    if (entry.plate.present) {
+        const std::array<double, 4> at = within(entry.plate.box);
+        cairo_save(cr);
+        cairo_translate(cr, at[0], at[1]);
+        DrawPlate(cr, at[2], at[3], entry.plate.shape.empty() ? shape : entry.plate.shape,
+                  entry.plate.hasColour ? entry.plate.colour : colour, entry.plate.piece);
+        cairo_restore(cr);
+        for (const std::array<int, 4>& panel : entry.plate.panels) {
+            cairo_save(cr);
+            cairo_translate(cr, panel[0], panel[1]);
+            DrawPlate(cr, panel[2], panel[3], "rect", entry.plate.panelColour, "");
+            cairo_restore(cr);
+        }
+    }
+    const std::array<double, 4> b = within(entry.box);
+    const double share = entry.inset >= 0 ? entry.inset : entry.plate.present ? 0.14 : 0;
+    const double inset = share * std::min(b[2], b[3]);
+    const double x = b[0] + inset, y = b[1] + inset, w = b[2] - 2 * inset, h = b[3] - 2 * inset;
+    if (!entry.symbol.empty()) DrawSymbol(cr, entry.symbol, x, y, w, h, entry.symbolColour, entry.turn);
+    return entry.path.empty() || Paint(cr, entry, x, y, w, h, error);
 }
 
 bool PlayArt::MeanColour(const ArtPicture& picture, std::array<double, 3>& rgb, std::string& error) const {

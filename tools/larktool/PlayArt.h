@@ -22,6 +22,30 @@
 // frame another size around the same origin, for pictures that need more
 // room than the placeholder took. A terrain kind's pictures are 2:1
 // diamonds laid one per ground tile, picked in turn by place.
+//
+// A picture may be a PNG or an SVG file (drawn at the frame's own
+// resolution). A frame may also be drawn, in full or in part, by larktool
+// itself (VectorArt.h), in this order:
+// - "plate" {"shape", "colour", "piece", "box", "panel", "panelColour"}:
+//   the face of a button, cell, tab or bar, in the frame's own shape and
+//   colour unless it names others; "box" [x, y, width, height] puts it in
+//   that part of the frame only; "panel" (one box, or a list of them) with
+//   "panelColour" adds plates inside, such as a light list area in a window
+//   or a backing for a caption the game writes beside a button;
+// - "symbol": a name of VectorArt.h, with "colour" and a "turn" of 0, 90,
+//   180 or 270 degrees;
+// - "picture".
+// The symbol and the picture are fitted into the entry's "box" (default the
+// frame) less "inset" (a share of its smaller side kept clear on each side;
+// 0.14 over a plate, else 0).
+//
+// A sprite given as a text instead of frames, "hud_ui_2048": "hud_ui",
+// takes that sprite's frames (its fitted pictures scale with its own frame
+// sizes; entries past its frames are left out); {"like": "hud_ui", "0":
+// {...}} takes them too, its own entries replacing theirs.
+//
+// Frames whose description calls them "unused" or "spare" (numbers the code
+// never shows) are left clear in the play set.
 
 #include <json/value.h>
 
@@ -29,15 +53,30 @@
 #include <cstddef>
 #include <cstdint>
 #include <map>
+#include <set>
 #include <string>
 #include <vector>
+
+#include "tools/larktool/VectorArt.h"
 
 typedef struct _cairo cairo_t;
 typedef struct _cairo_surface cairo_surface_t;
 
 namespace larktool {
 
+struct ArtPlate {
+    bool present = false;
+    std::string shape;  // empty: the frame's own
+    bool hasColour = false;
+    ArtColour colour;
+    std::string piece;                       // empty: the whole plate; left, middle, right
+    std::array<int, 4> box = {0, 0, 0, 0};   // width 0: the whole frame
+    std::vector<std::array<int, 4>> panels;  // inner plates
+    ArtColour panelColour;
+};
+
 struct ArtPicture {
+    std::string package;                     // empty when no picture is drawn
     std::string path;                        // the picture file, resolved
     std::array<int, 4> crop = {0, 0, 0, 0};  // width 0: the whole picture
     bool bottom = true;
@@ -45,6 +84,12 @@ struct ArtPicture {
     std::array<double, 2> anchor = {0, 0};
     double scale = 1;
     std::array<int, 2> size = {0, 0};  // 0: the frame's own
+    ArtPlate plate;
+    std::string symbol;
+    ArtColour symbolColour{0, 0, 0, 0};  // alpha 0: the symbol's own
+    int turn = 0;
+    std::array<int, 4> box = {0, 0, 0, 0};  // where the symbol and picture go; width 0: the frame
+    double inset = -1;                      // below 0: the default
 };
 
 class PlayArt {
@@ -63,20 +108,37 @@ public:
     // The ground pictures of terrain kind `name` (empty: the placeholder).
     std::vector<ArtPicture> Ground(const std::string& name) const;
 
+    // True when sprite `name` takes another sprite's frames; those past its
+    // own last frame are then left out.
+    bool Borrows(const std::string& name) const { return m_borrowers.count(name) != 0; }
+    // The sprites the table names, each with the frames it maps.
+    std::vector<std::string> SpriteNames() const;
+
     // Paints `picture` into the box (x, y, width, height) of `cr`, aspect
     // kept, centred across and standing on the box's lower edge (or
     // centred). Each file is read once. False when it cannot be read.
     bool Paint(cairo_t* cr, const ArtPicture& picture, double x, double y, double width, double height,
                std::string& error) const;
+    // Paints a whole frame entry into (0, 0, width, height): its plate, its
+    // symbol and its picture, in that order; `shape` and `colour` are the
+    // frame's own, for a plate that names neither.
+    bool PaintFrame(cairo_t* cr, const ArtPicture& entry, double width, double height,
+                    const std::string& shape, const ArtColour& colour, std::string& error) const;
+    // Opens the picture (read once) and checks that its crop lies inside it.
+    bool CheckPicture(const ArtPicture& picture, std::string& error) const;
     // The mean colour of the picture's opaque pixels (its crop), as 0..1 RGB.
     bool MeanColour(const ArtPicture& picture, std::array<double, 3>& rgb, std::string& error) const;
 
 private:
     cairo_surface_t* Surface(const std::string& path, std::string& error) const;
+    // An SVG document, read once; null (with `error`) when it cannot be read.
+    void* Document(const std::string& path, std::string& error) const;
 
     std::map<std::string, std::map<std::size_t, ArtPicture>> m_sprites;
     std::map<std::string, std::vector<ArtPicture>> m_ground;
+    std::set<std::string> m_borrowers;
     mutable std::map<std::string, cairo_surface_t*> m_surfaces;
+    mutable std::map<std::string, void*> m_documents;  // RsvgHandle
 };
 
 }  // namespace larktool

@@ -48,7 +48,8 @@ struct FrameArt {
     bool placed = false;  // the origin at (originX, originY) of the frame
     int originX = 0;
     int originY = 0;
-    std::string image;  // a picture file drawn instead of the shape and label
+    std::string image;    // a picture file drawn instead of the shape and label
+    bool unused = false;  // "unused" or "spare": a number the code never shows
     // Hit rectangles and markers, relative to the frame's origin.
     std::vector<SpriteFile::Rect> rects;
     std::vector<std::array<int, 2>> markers;
@@ -164,6 +165,7 @@ bool ReadArt(const Json::Value& e, const std::string& path, FrameArt& art, int& 
     if (!e["label"].isNull() && !e["label"].isString())
         return Fail(error, Member(path, "label"), "expected a text");
     art.label = e["label"].asString();
+    art.unused = art.label.rfind("unused", 0) == 0 || art.label.rfind("spare", 0) == 0;
     count = animation ? 1 : 0;
     if (!ReadInt(e, "count", 1, 255, count, path, error, animation) ||
         !ReadInt(e, "width", 1, kMaxSide, art.width, path, error, sized) ||
@@ -267,7 +269,7 @@ void SurfacePixels(cairo_surface_t* surface, int width, int height, std::vector<
 }
 
 bool Draw(const FrameArt& art, std::size_t index, cairo_font_face_t* face, AtlasPicture& out,
-          std::string& error) {
+          std::string& error, bool labelled = true) {
     cairo_surface_t* surface = cairo_image_surface_create(CAIRO_FORMAT_ARGB32, art.width, art.height);
     if (cairo_surface_status(surface) != CAIRO_STATUS_SUCCESS) {
         cairo_surface_destroy(surface);
@@ -289,7 +291,7 @@ bool Draw(const FrameArt& art, std::size_t index, cairo_font_face_t* face, Atlas
 
     const double luma = 0.299 * c.r + 0.587 * c.g + 0.114 * c.b;
     const double ink = luma > 0.55 ? 0.0 : 1.0;
-    cairo_set_source_rgba(cr, ink, ink, ink, 1.0);
+    cairo_set_source_rgba(cr, ink, ink, ink, labelled ? 1.0 : 0.0);
     cairo_set_font_face(cr, face);
     const double w = art.width, h = art.height;
     const double pad = std::max(2.0, std::min(w, h) / 10.0);
@@ -310,12 +312,15 @@ bool Draw(const FrameArt& art, std::size_t index, cairo_font_face_t* face, Atlas
     return true;
 }
 
-// A frame of the play set: its picture fitted into the frame's box.
-bool DrawFromArt(const PlayArt& art, const ArtPicture& picture, const FrameArt& frame, AtlasPicture& out,
-                 std::string& error) {
+// A frame of the play set: its entry of the art table (plate, symbol,
+// picture) in the frame's box; or, with no entry, a clear frame.
+bool DrawFromArt(const PlayArt& art, const ArtPicture* picture, const FrameArt& frame, std::size_t index,
+                 AtlasPicture& out, std::string& error) {
     cairo_surface_t* surface = cairo_image_surface_create(CAIRO_FORMAT_ARGB32, frame.width, frame.height);
     cairo_t* cr = cairo_create(surface);
-    const bool painted = art.Paint(cr, picture, 0, 0, frame.width, frame.height, error);
+    const Colour c = frame.hasColour ? frame.colour : HueFor(index);
+    const bool painted = picture == nullptr || art.PaintFrame(cr, *picture, frame.width, frame.height,
+                                                              frame.shape, {c.r, c.g, c.b, c.a}, error);
     cairo_destroy(cr);
     cairo_surface_flush(surface);
     if (painted) {
@@ -360,31 +365,15 @@ cairo_font_face_t* OpenFace(const std::string& path, std::string& error) {
     return face;
 }
 
-}  // namespace
+struct Anim {
+    std::size_t first;
+    int count;
+    int time;
+};
 
-bool DrawSprite(const Json::Value& spec, const std::string& folder, SpriteFile& sprite,
-                std::vector<std::uint8_t>& texture, std::string& error, const PlayArt* playArt,
-                const std::string& name) {
-    sprite = SpriteFile();
-    texture.clear();
-    if (!CheckMembers(spec, "", {"format", "frames", "animations", "face"}, error)) return false;
-    std::string formatName = "rgba8888";
-    if (!spec["format"].isNull()) {
-        if (!spec["format"].isString()) return Fail(error, "format", "expected a texture format name");
-        formatName = spec["format"].asString();
-    }
-    const kesto::video::PvrFormat* format = kesto::video::FindPvrFormatByName(formatName);
-    if (format == nullptr) return Fail(error, "format", "unknown texture format \"" + formatName + "\"");
-    if (!spec["face"].isNull() && !spec["face"].isString())
-        return Fail(error, "face", "expected a font file name");
-
-    std::vector<FrameArt> frames;
-    struct Anim {
-        std::size_t first;
-        int count;
-        int time;
-    };
-    std::vector<Anim> anims;
+// The description's frames, counted entries expanded, and its animations.
+bool ReadFrames(const Json::Value& spec, std::vector<FrameArt>& frames, std::vector<Anim>& anims,
+                std::string& error) {
     for (const char* table : {"frames", "animations"}) {
         const Json::Value& list = spec[table];
         if (!list.isNull() && !list.isArray()) return Fail(error, table, "expected an array");
@@ -438,26 +427,48 @@ bool DrawSprite(const Json::Value& spec, const std::string& folder, SpriteFile& 
         }
     }
 
+    return true;
+}
+
+// Each frame's picture, as the set draws it: from the play set's table
+// (sizes it gives replace the frame's), left clear (an unused frame of the
+// play set), from the description's picture file, or the labelled
+// placeholder.
+bool DrawFramePictures(const Json::Value& spec, const std::string& folder, const PlayArt* playArt,
+                       const std::string& name, std::vector<FrameArt>& frames,
+                       std::vector<AtlasPicture>& pictures, std::string& error, ArtUse use = ArtUse::kPlay) {
     cairo_font_face_t* face = OpenFace(ResolveFace(spec.get("face", kDefaultFace).asString(), folder), error);
     if (face == nullptr) return false;
-    const std::map<std::size_t, ArtPicture> played =
+    std::map<std::size_t, ArtPicture> played =
         playArt != nullptr ? playArt->SpriteFrames(name) : std::map<std::size_t, ArtPicture>{};
+    if (playArt != nullptr && playArt->Borrows(name))
+        played.erase(played.lower_bound(frames.size()), played.end());
     if (!played.empty() && played.rbegin()->first >= frames.size()) {
         cairo_font_face_destroy(face);
         return Fail(error, "",
                     "the art table names frame " + std::to_string(played.rbegin()->first) + " of " +
                         std::to_string(frames.size()));
     }
-    std::vector<AtlasPicture> pictures(frames.size());
+    pictures.assign(frames.size(), AtlasPicture());
     bool drawn = true;
     for (std::size_t i = 0; i < frames.size() && drawn; ++i) {
         const auto picture = played.find(i);
+        if (frames[i].image.empty() && use == ArtUse::kUnlabelled) {
+            // The test set's placeholder, without its label where the play set draws the frame.
+            drawn =
+                Draw(frames[i], i, face, pictures[i], error, picture == played.end() && !frames[i].unused);
+            continue;
+        }
         if (frames[i].image.empty() && picture != played.end()) {
             if (picture->second.size[0] != 0) {
                 frames[i].width = picture->second.size[0];
                 frames[i].height = picture->second.size[1];
             }
-            drawn = DrawFromArt(*playArt, picture->second, frames[i], pictures[i], error);
+            drawn = DrawFromArt(*playArt, &picture->second, frames[i], i, pictures[i], error);
+            continue;
+        }
+        if (frames[i].image.empty() && playArt != nullptr && frames[i].unused) {
+            drawn = DrawFromArt(*playArt, nullptr, frames[i], i, pictures[i], error);
             continue;
         }
         if (frames[i].image.empty()) {
@@ -486,7 +497,33 @@ bool DrawSprite(const Json::Value& spec, const std::string& folder, SpriteFile& 
         pictures[i].rgba = std::move(image.rgba);
     }
     cairo_font_face_destroy(face);
-    if (!drawn) return false;
+    return drawn;
+}
+
+}  // namespace
+
+bool DrawSprite(const Json::Value& spec, const std::string& folder, SpriteFile& sprite,
+                std::vector<std::uint8_t>& texture, std::string& error, const PlayArt* playArt,
+                const std::string& name, ArtUse use) {
+    sprite = SpriteFile();
+    texture.clear();
+    if (!CheckMembers(spec, "", {"format", "frames", "animations", "face"}, error)) return false;
+    std::string formatName = "rgba8888";
+    if (!spec["format"].isNull()) {
+        if (!spec["format"].isString()) return Fail(error, "format", "expected a texture format name");
+        formatName = spec["format"].asString();
+    }
+    const kesto::video::PvrFormat* format = kesto::video::FindPvrFormatByName(formatName);
+    if (format == nullptr) return Fail(error, "format", "unknown texture format \"" + formatName + "\"");
+    if (!spec["face"].isNull() && !spec["face"].isString())
+        return Fail(error, "face", "expected a font file name");
+
+    std::vector<FrameArt> frames;
+    std::vector<Anim> anims;
+    if (!ReadFrames(spec, frames, anims, error)) return false;
+
+    std::vector<AtlasPicture> pictures;
+    if (!DrawFramePictures(spec, folder, playArt, name, frames, pictures, error, use)) return false;
 
     kesto::video::PvrImage atlas;
     if (!PackAtlas(pictures, atlas, error) ||
@@ -553,6 +590,122 @@ bool DrawSprite(const Json::Value& spec, const std::string& folder, SpriteFile& 
         }
     }
     if (const char* why = sprite.Check()) return Fail(error, "", why);
+    return true;
+}
+
+bool DrawSpriteSheet(const Json::Value& spec, const std::string& folder, const PlayArt* art,
+                     const std::string& name, int& width, int& height, std::vector<std::uint8_t>& rgba,
+                     std::string& error) {
+    std::vector<FrameArt> frames;
+    std::vector<Anim> anims;
+    std::vector<AtlasPicture> pictures;
+    if (!CheckMembers(spec, "", {"format", "frames", "animations", "face"}, error) ||
+        !ReadFrames(spec, frames, anims, error) ||
+        !DrawFramePictures(spec, folder, art, name, frames, pictures, error)) {
+        return false;
+    }
+    // Rows of cells at most 1024 wide, each cell its frame plus a margin.
+    constexpr int kMargin = 6, kRowWidth = 1024;
+    std::vector<std::array<int, 2>> at(pictures.size());
+    int x = 0, y = 0, row = 0;
+    width = 0;
+    for (std::size_t i = 0; i < pictures.size(); ++i) {
+        const int w = static_cast<int>(pictures[i].width) + 2 * kMargin,
+                  h = static_cast<int>(pictures[i].height) + 2 * kMargin;
+        if (x > 0 && x + w > kRowWidth) {
+            x = 0;
+            y += row;
+            row = 0;
+        }
+        at[i] = {x + kMargin, y + kMargin};
+        x += w;
+        row = std::max(row, h);
+        width = std::max(width, x);
+    }
+    height = y + row;
+    if (width > 8192 || height > 16384) return Fail(error, "", "the sheet would be too large");
+    rgba.assign(std::size_t(width) * std::size_t(height) * 4, 0);
+    // A light checker shows what is clear.
+    for (int py = 0; py < height; ++py) {
+        for (int px = 0; px < width; ++px) {
+            std::uint8_t* o = &rgba[(std::size_t(py) * std::size_t(width) + std::size_t(px)) * 4];
+            const std::uint8_t v = ((px / 8 + py / 8) % 2) != 0 ? 0xd8 : 0xf0;
+            o[0] = o[1] = o[2] = v;
+            o[3] = 0xff;
+        }
+    }
+    for (std::size_t i = 0; i < pictures.size(); ++i) {
+        for (std::uint32_t py = 0; py < pictures[i].height; ++py) {
+            for (std::uint32_t px = 0; px < pictures[i].width; ++px) {
+                const std::uint8_t* p = &pictures[i].rgba[(py * pictures[i].width + px) * 4];
+                std::uint8_t* o =
+                    &rgba[((std::size_t(at[i][1]) + py) * std::size_t(width) + std::size_t(at[i][0]) + px) *
+                          4];
+                for (int k = 0; k < 3; ++k)
+                    o[k] = static_cast<std::uint8_t>((p[k] * p[3] + o[k] * (255 - p[3])) / 255);
+            }
+        }
+    }
+    return true;
+}
+
+bool CountSpriteArt(const Json::Value& spec, const PlayArt& art, const std::string& name, SpriteCoverage& out,
+                    std::string& error) {
+    out = SpriteCoverage();
+    std::vector<FrameArt> frames;
+    std::vector<Anim> anims;
+    if (!CheckMembers(spec, "", {"format", "frames", "animations", "face"}, error) ||
+        !ReadFrames(spec, frames, anims, error)) {
+        return false;
+    }
+    std::map<std::size_t, ArtPicture> played = art.SpriteFrames(name);
+    if (art.Borrows(name)) played.erase(played.lower_bound(frames.size()), played.end());
+    if (!played.empty() && played.rbegin()->first >= frames.size()) {
+        return Fail(error, "",
+                    "the art table names frame " + std::to_string(played.rbegin()->first) + " of " +
+                        std::to_string(frames.size()));
+    }
+    out.frames = frames.size();
+    for (std::size_t i = 0; i < frames.size(); ++i) {
+        const auto entry = played.find(i);
+        if (!frames[i].image.empty()) {
+            ++out.images;
+        } else if (entry != played.end() && !entry->second.path.empty()) {
+            ++out.pictures;
+            out.packages.insert(entry->second.package);
+        } else if (entry != played.end()) {
+            ++out.drawn;
+        } else if (frames[i].unused) {
+            ++out.unused;
+        } else {
+            out.placeholders.push_back(i);
+        }
+    }
+    return true;
+}
+
+bool DrawPlayFrame(const Json::Value& spec, const PlayArt& art, const std::string& name, std::size_t index,
+                   int& width, int& height, std::vector<std::uint8_t>& rgba, std::string& error) {
+    std::vector<FrameArt> frames;
+    std::vector<Anim> anims;
+    if (!CheckMembers(spec, "", {"format", "frames", "animations", "face"}, error) ||
+        !ReadFrames(spec, frames, anims, error)) {
+        return false;
+    }
+    const std::map<std::size_t, ArtPicture> played = art.SpriteFrames(name);
+    const auto entry = played.find(index);
+    if (index >= frames.size() || entry == played.end() || !frames[index].image.empty())
+        return Fail(error, "", "the art table draws no frame " + std::to_string(index) + " of " + name);
+    FrameArt frame = frames[index];
+    if (entry->second.size[0] != 0) {
+        frame.width = entry->second.size[0];
+        frame.height = entry->second.size[1];
+    }
+    AtlasPicture picture;
+    if (!DrawFromArt(art, &entry->second, frame, index, picture, error)) return false;
+    width = frame.width;
+    height = frame.height;
+    rgba = std::move(picture.rgba);
     return true;
 }
 

@@ -37,7 +37,9 @@
 
 #include <json/value.h>
 
+#include <cstddef>
 #include <cstdint>
+#include <set>
 #include <string>
 #include <vector>
 
@@ -51,13 +53,49 @@ namespace larktool {
 
 class PlayArt;
 
+// What a table does to a sprite: the play set draws the frames it gives
+// sprite `name` from their pictures; kUnlabelled keeps every placeholder but
+// leaves out the label of the frames the play set draws (its unused ones
+// too), so that comparing a run of the program on each shows where the play
+// set replaces a label (scripts/play-shots.sh).
+enum class ArtUse { kPlay, kUnlabelled };
+
 // The sprite and its texture file (PVR) for a description; relative paths
 // from `folder`. With `art`, the frames its table gives sprite `name` are
-// drawn from their pictures instead (same sizes and origins, no label).
-// False with a message naming the member at fault.
+// drawn from their pictures instead (same sizes and origins, no label), or
+// as `use` says. False with a message naming the member at fault.
 bool DrawSprite(const Json::Value& spec, const std::string& folder, kesto::Pellis::SpriteFile& sprite,
                 std::vector<std::uint8_t>& texture, std::string& error, const PlayArt* art = nullptr,
-                const std::string& name = {});
+                const std::string& name = {}, ArtUse use = ArtUse::kPlay);
+
+// Every frame of the sprite as it is drawn (with `art`, as the play set draws
+// it), laid out in rows over a light checker: straight RGBA rows of `width`
+// x `height`, to look at the art without running the game.
+bool DrawSpriteSheet(const Json::Value& spec, const std::string& folder, const PlayArt* art,
+                     const std::string& name, int& width, int& height, std::vector<std::uint8_t>& rgba,
+                     std::string& error);
+
+// How the play set draws the frames of sprite `name` with `art`: from a
+// package's picture, by larktool's own vector art alone, from a picture file
+// of the description itself, left clear ("unused" and "spare" frames), or as
+// a labelled placeholder (the frame numbers listed).
+struct SpriteCoverage {
+    std::size_t frames = 0;
+    std::size_t pictures = 0;
+    std::size_t drawn = 0;
+    std::size_t images = 0;
+    std::size_t unused = 0;
+    std::vector<std::size_t> placeholders;
+    std::set<std::string> packages;  // those its pictures come from
+};
+bool CountSpriteArt(const Json::Value& spec, const PlayArt& art, const std::string& name, SpriteCoverage& out,
+                    std::string& error);
+
+// Frame `index` of sprite `name` as the play set draws it from its table
+// entry: its size and straight RGBA rows. False when the table has no entry
+// for it or its picture cannot be drawn.
+bool DrawPlayFrame(const Json::Value& spec, const PlayArt& art, const std::string& name, std::size_t index,
+                   int& width, int& height, std::vector<std::uint8_t>& rgba, std::string& error);
 
 // A terrain atlas texture (PVR, 1024 x 1024): the 28 diamond tiles of one
 // kind where the ground map reads them, each in the description's "colour"

@@ -1,10 +1,16 @@
 #include "tools/larktool/SpriteVerb.h"
 
+#include <stb_image_write.h>
+
+#include <algorithm>
 #include <cstdint>
 #include <cstdio>
 #include <cstring>
 #include <filesystem>
+#include <fstream>
 #include <initializer_list>
+#include <map>
+#include <set>
 
 #include "master_libs/Kesto/Pellis/SpriteFile.h"
 #include "master_libs/Kesto/Pellis/SpriteTypes.h"
@@ -24,9 +30,21 @@ using kesto::Pellis::SpriteFile;
 
 const char* const kSpriteUsage =
     "    build SPEC.json OUT.bsprite\n"
-    "    draw ART.json OUT.bsprite [--art TABLE.json]\n"
+    "    draw ART.json OUT.bsprite [--art TABLE.json [--unlabelled]]\n"
     "                                placeholder frames drawn and packed (OUT.tga beside); with\n"
-    "                                --art, the frames the play set's table maps are its pictures\n"
+    "                                --art, the frames the play set's table maps are its pictures;\n"
+    "                                --unlabelled: placeholders still, without the labels of those\n"
+    "    coverage TABLE.json FOLDER [--except ART.md] [--pictures]\n"
+    "                                how the play set draws each frame of the sprite descriptions\n"
+    "                                in FOLDER: package pictures, drawn, unused, placeholders;\n"
+    "                                --except: fails unless every sprite with placeholders is\n"
+    "                                listed, with its reason, in that file's section \"Sprites\n"
+    "                                the play set leaves as placeholders\" (and only those);\n"
+    "                                --pictures: also opens every picture and draws one frame\n"
+    "                                of each package\n"
+    "    sheet ART.json OUT.png [--art TABLE.json]\n"
+    "                                every frame as drawn (with --art, as the play set draws it)\n"
+    "                                in rows, to look at\n"
     "    page NAME FOLDER SPRITE.bsprite...\n"
     "                                the sprites (each with its .tga beside) moved onto one\n"
     "                                texture page: FOLDER/NAME.tga and each sprite in FOLDER\n"
@@ -223,6 +241,159 @@ bool LoadPagedSprite(const std::string& path, PagedSprite& out, std::string& err
 bool SameLayout(const kesto::video::PvrHeader& a, const kesto::video::PvrHeader& b) {
     return a.flags == b.flags && a.bitsPerPixel == b.bitsPerPixel && a.redMask == b.redMask &&
            a.greenMask == b.greenMask && a.blueMask == b.blueMask && a.alphaMask == b.alphaMask;
+}
+
+// "3, 5-9" for frame numbers in order.
+std::string FrameList(const std::vector<std::size_t>& frames) {
+    std::string out;
+    for (std::size_t i = 0; i < frames.size();) {
+        std::size_t j = i;
+        while (j + 1 < frames.size() && frames[j + 1] == frames[j] + 1) ++j;
+        out += (out.empty() ? "" : ", ") + std::to_string(frames[i]) +
+               (j > i ? "-" + std::to_string(frames[j]) : std::string());
+        i = j + 1;
+    }
+    return out;
+}
+
+constexpr const char* kExceptHeading = "## Sprites the play set leaves as placeholders";
+
+// The rows "| `name` | reason |" of that section of `path`, by name.
+bool ReadExceptions(const std::string& path, std::map<std::string, std::string>& out, std::string& error) {
+    std::ifstream in(path);
+    if (!in) {
+        error = "cannot read " + path;
+        return false;
+    }
+    std::string line;
+    bool inside = false, found = false;
+    while (std::getline(in, line)) {
+        if (line.rfind("## ", 0) == 0) {
+            inside = line == kExceptHeading;
+            found = found || inside;
+            continue;
+        }
+        if (!inside || line.rfind("| `", 0) != 0) continue;
+        const std::size_t end = line.find('`', 3);
+        const std::size_t bar = end == std::string::npos ? end : line.find('|', end);
+        std::string reason = bar == std::string::npos ? "" : line.substr(bar + 1);
+        reason.erase(0, reason.find_first_not_of(" "));
+        if (!reason.empty() && reason.back() == '|') reason.pop_back();
+        reason.erase(reason.find_last_not_of(" ") + 1);
+        if (end == std::string::npos || reason.empty()) {
+            error = path + ": a row without a sprite name and its reason: " + line;
+            return false;
+        }
+        out[line.substr(3, end - 3)] = reason;
+    }
+    if (!found) {
+        error = path + " has no section \"" + std::string(kExceptHeading + 3) + "\"";
+        return false;
+    }
+    return true;
+}
+
+int Coverage(const std::vector<std::string>& args) {
+    std::string error;
+    PlayArt art;
+    if (!art.Load(args[1], error)) {
+        std::fprintf(stderr, "larktool sprite: %s: %s\n", args[1].c_str(), OneLine(error).c_str());
+        return 1;
+    }
+    bool pictures = false, except = false;
+    std::map<std::string, std::string> reasons;
+    for (std::size_t i = 3; i < args.size(); ++i) {
+        if (args[i] == "--pictures") {
+            pictures = true;
+        } else if (args[i] == "--except" && i + 1 < args.size()) {
+            except = true;
+            if (!ReadExceptions(args[++i], reasons, error)) {
+                std::fprintf(stderr, "larktool sprite: %s\n", OneLine(error).c_str());
+                return 1;
+            }
+        } else {
+            return Usage();
+        }
+    }
+    std::vector<std::filesystem::path> sources;
+    std::error_code failed;
+    for (const auto& entry : std::filesystem::directory_iterator(args[2], failed)) {
+        if (entry.path().extension() == ".json") sources.push_back(entry.path());
+    }
+    if (failed) {
+        std::fprintf(stderr, "larktool sprite: cannot list %s\n", args[2].c_str());
+        return 1;
+    }
+    std::sort(sources.begin(), sources.end());
+    SpriteCoverage total;
+    std::size_t incomplete = 0;
+    std::vector<std::string> faults;
+    std::set<std::string> names, painted;
+    for (const std::filesystem::path& source : sources) {
+        const std::string name = source.stem().string();
+        names.insert(name);
+        Json::Value spec;
+        SpriteCoverage c;
+        if (!ReadJsonFile(source.string(), spec, error) || !CountSpriteArt(spec, art, name, c, error)) {
+            std::fprintf(stderr, "larktool sprite: %s: %s\n", source.c_str(), OneLine(error).c_str());
+            return 1;
+        }
+        std::printf("%s: %zu frames: %zu pictures, %zu drawn, %zu images, %zu unused, %zu placeholders%s\n",
+                    name.c_str(), c.frames, c.pictures, c.drawn, c.images, c.unused, c.placeholders.size(),
+                    c.placeholders.empty() ? "" : (" (frames " + FrameList(c.placeholders) + ")").c_str());
+        total.frames += c.frames;
+        total.pictures += c.pictures;
+        total.drawn += c.drawn;
+        total.images += c.images;
+        total.unused += c.unused;
+        total.placeholders.insert(total.placeholders.end(), c.placeholders.begin(), c.placeholders.end());
+        incomplete += c.placeholders.empty() ? 0 : 1;
+        const bool listed = reasons.count(name) != 0;
+        if (except && !c.placeholders.empty() && !listed)
+            faults.push_back(name + " has " + std::to_string(c.placeholders.size()) +
+                             " placeholder frames (" + FrameList(c.placeholders) +
+                             ") and no reason in the art notes");
+        if (except && c.placeholders.empty() && listed)
+            faults.push_back(name +
+                             " is listed as left a placeholder, but the play set draws all its frames");
+        if (!pictures) continue;
+        const std::map<std::size_t, ArtPicture> frames = art.SpriteFrames(name);
+        for (const auto& [index, entry] : frames) {
+            if (entry.path.empty()) continue;
+            if (!art.CheckPicture(entry, error)) {
+                faults.push_back(name + " frame " + std::to_string(index) + ": " + OneLine(error));
+                continue;
+            }
+            if (!painted.insert(entry.package).second) continue;
+            int width = 0, height = 0;
+            std::vector<std::uint8_t> rgba;
+            if (!DrawPlayFrame(spec, art, name, index, width, height, rgba, error)) {
+                faults.push_back(name + " frame " + std::to_string(index) + ": " + OneLine(error));
+                continue;
+            }
+            const bool inked = std::any_of(rgba.begin(), rgba.end(), [](std::uint8_t v) { return v != 0; });
+            if (!inked)
+                faults.push_back(name + " frame " + std::to_string(index) + " of " + entry.package +
+                                 " is drawn without a visible pixel");
+            std::printf("drew %s frame %zu (%d x %d) from %s\n", name.c_str(), index, width, height,
+                        entry.package.c_str());
+        }
+    }
+    for (const auto& [name, reason] : reasons) {
+        if (names.count(name) == 0)
+            faults.push_back(name + " is listed as left a placeholder, but has no description");
+    }
+    for (const std::string& name : art.SpriteNames()) {
+        if (names.count(name) == 0)
+            faults.push_back("the art table names " + name + ", which has no description");
+    }
+    std::printf(
+        "all: %zu sprites, %zu frames: %zu pictures, %zu drawn, %zu images, %zu unused, %zu placeholders "
+        "in %zu sprites\n",
+        names.size(), total.frames, total.pictures, total.drawn, total.images, total.unused,
+        total.placeholders.size(), incomplete);
+    for (const std::string& fault : faults) std::fprintf(stderr, "larktool sprite: %s\n", fault.c_str());
+    return faults.empty() ? 0 : 1;
 }
 
 }  // namespace
@@ -434,20 +605,22 @@ int RunSprite(const std::vector<std::string>& args) {
         }
         return 0;
     }
-    if ((args.size() == 3 || (args.size() == 5 && args[3] == "--art")) && args[0] == "draw") {
+    const bool unlabelled = args.size() == 6 && args[5] == "--unlabelled";
+    if ((args.size() == 3 || ((args.size() == 5 || unlabelled) && args[3] == "--art")) && args[0] == "draw") {
         Json::Value spec;
         std::string error;
         SpriteFile file;
         std::vector<std::uint8_t> texture;
         const std::string folder = std::filesystem::path(args[1]).parent_path().string();
         PlayArt art;
-        if (args.size() == 5 && !art.Load(args[4], error)) {
+        if (args.size() >= 5 && !art.Load(args[4], error)) {
             std::fprintf(stderr, "larktool sprite: %s: %s\n", args[4].c_str(), OneLine(error).c_str());
             return 1;
         }
         const std::string name = std::filesystem::path(args[1]).stem().string();
         if (!ReadJsonFile(args[1], spec, error) ||
-            !DrawSprite(spec, folder, file, texture, error, args.size() == 5 ? &art : nullptr, name)) {
+            !DrawSprite(spec, folder, file, texture, error, args.size() >= 5 ? &art : nullptr, name,
+                        unlabelled ? ArtUse::kUnlabelled : ArtUse::kPlay)) {
             std::fprintf(stderr, "larktool sprite: %s: %s\n", args[1].c_str(), OneLine(error).c_str());
             return 1;
         }
@@ -456,6 +629,31 @@ int RunSprite(const std::vector<std::string>& args) {
         if (!file.Write(out) ||
             !WriteFileBytes(args[2], std::string(reinterpret_cast<const char*>(out.GetData()), out.Size())) ||
             !WriteFileBytes(textureName, std::string(texture.begin(), texture.end()))) {
+            std::fprintf(stderr, "larktool sprite: cannot write %s\n", args[2].c_str());
+            return 1;
+        }
+        return 0;
+    }
+    if (args.size() >= 3 && args[0] == "coverage") return Coverage(args);
+    if ((args.size() == 3 || (args.size() == 5 && args[3] == "--art")) && args[0] == "sheet") {
+        Json::Value spec;
+        std::string error;
+        PlayArt art;
+        if (args.size() == 5 && !art.Load(args[4], error)) {
+            std::fprintf(stderr, "larktool sprite: %s: %s\n", args[4].c_str(), OneLine(error).c_str());
+            return 1;
+        }
+        int width = 0, height = 0;
+        std::vector<std::uint8_t> rgba;
+        const std::string folder = std::filesystem::path(args[1]).parent_path().string();
+        const std::string name = std::filesystem::path(args[1]).stem().string();
+        if (!ReadJsonFile(args[1], spec, error) ||
+            !DrawSpriteSheet(spec, folder, args.size() == 5 ? &art : nullptr, name, width, height, rgba,
+                             error)) {
+            std::fprintf(stderr, "larktool sprite: %s: %s\n", args[1].c_str(), OneLine(error).c_str());
+            return 1;
+        }
+        if (stbi_write_png(args[2].c_str(), width, height, 4, rgba.data(), width * 4) == 0) {
             std::fprintf(stderr, "larktool sprite: cannot write %s\n", args[2].c_str());
             return 1;
         }

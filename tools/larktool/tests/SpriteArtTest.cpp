@@ -361,6 +361,7 @@ TEST(PlayArt, MappedFramesAreDrawnFromTheirPicturesAndTheOthersStayPlaceholders)
 TEST(PlayArt, RefusesTablesAndPicturesItCannotUse) {
     kesto_test::TempDir dir;
     WriteHalves(dir / "halves.png");
+    dir.Put("broken.svg", "<svg");
     const struct {
         const char* sprites;
         const char* why;
@@ -374,6 +375,23 @@ TEST(PlayArt, RefusesTablesAndPicturesItCannotUse) {
         {R"({"s": {"0": {"picture": "pkg/halves.png", "scale": 2}}})", "needs an anchor"},
         {R"({"s": {"0": {"picture": "pkg/halves.png", "align": "top"}}})", "bottom or centre"},
         {R"({"s": {"0": {"picture": "pkg/halves.png", "tint": 1}}})", "tint"},
+        // Drawn entries: a plate, a symbol, their boxes and panels, another sprite's frames.
+        {R"({"s": {"0": {}}})", "a picture, a plate or a symbol"},
+        {R"({"s": {"0": {"symbol": "unicorn"}}})", "expected one of"},
+        {R"({"s": {"0": {"plate": {}, "colour": "#ffffff"}}})", "a colour needs a symbol"},
+        {R"({"s": {"0": {"symbol": "star", "colour": "white"}}})", "#rrggbb"},
+        {R"({"s": {"0": {"symbol": "arrow", "turn": 45}}})", "0, 90, 180 or 270"},
+        {R"({"s": {"0": {"symbol": "star", "inset": 0.5}}})", "below 0.5"},
+        {R"({"s": {"0": {"plate": {"piece": "top"}}}})", "left, middle or right"},
+        {R"({"s": {"0": {"plate": {"shape": "star"}}}})", "rect, ellipse, diamond or square"},
+        {R"({"s": {"0": {"plate": {"colour": "#12"}}}})", "#rrggbb"},
+        {R"({"s": {"0": {"plate": {}, "crop": [0, 0, 2, 2]}}})", "needs a picture"},
+        {R"({"s": {"0": {"symbol": "star"}}, "t": "u"})", "\"u\" names no sprite with frames"},
+        {R"({"s": {"0": {"symbol": "star"}}, "t": {"like": "s"}, "u": {"like": "t"}})",
+         "\"t\" names no sprite"},
+        {R"({"s": {"0": {"plate": {"box": [0, 0, 0, 4]}}}})", "with a size"},
+        {R"({"s": {"0": {"plate": {"panel": [[0, 0, 2, 2]]}}}})", "needs its box and its panelColour"},
+        {R"({"s": {"0": {"symbol": "star"}}, "t": 3})", "or a sprite's name"},
     };
     for (const auto& t : tables) {
         larktool::PlayArt art;
@@ -392,6 +410,7 @@ TEST(PlayArt, RefusesTablesAndPicturesItCannotUse) {
         {R"({"s": {"0": {"picture": "pkg/none.png"}}})", "is its package installed?"},
         {R"({"s": {"0": {"picture": "pkg/halves.png", "crop": [4, 0, 8, 4]}}})", "outside"},
         {R"({"s": {"1": {"picture": "pkg/halves.png"}}})", "frame 1 of 1"},
+        {R"({"s": {"0": {"picture": "pkg/broken.svg"}}})", "broken.svg"},
     };
     for (const auto& t : drawn) {
         larktool::PlayArt art;
@@ -441,4 +460,225 @@ TEST(PlayArt, GroundPicturesLayTheTerrainTilesWithoutLinesOrLabels) {
     const Rgba c = PixelAt(texture, static_cast<int>(p[0]), static_cast<int>(p[1]) + 20);
     EXPECT_EQ(c.r, 255);
     EXPECT_EQ(c.b, 255);
+}
+
+namespace {
+
+// Pixel (x, y) of straight RGBA rows `width` wide.
+Rgba RowPixel(const std::vector<std::uint8_t>& rgba, int width, int x, int y) {
+    const std::uint8_t* p = &rgba[(std::size_t(y) * std::size_t(width) + std::size_t(x)) * 4];
+    return {p[0], p[1], p[2], p[3]};
+}
+
+}  // namespace
+
+TEST(PlayArt, PlatesSymbolsAndSvgPicturesDrawFramesWithoutLabels) {
+    kesto_test::TempDir dir;
+    // A red square drawn in the middle of a larger page: the picture is
+    // trimmed to its drawing, which then fills its box.
+    std::FILE* svg = std::fopen((dir / "square.svg").c_str(), "w");
+    ASSERT_NE(svg, nullptr);
+    std::fputs(R"(<svg xmlns="http://www.w3.org/2000/svg" width="400" height="400">
+      <rect x="150" y="150" width="100" height="100" fill="#ff0000"/></svg>)",
+               svg);
+    std::fclose(svg);
+    const Json::Value spec = Spec(R"({"frames": [
+      {"label": "plate", "width": 120, "height": 40, "colour": "#3060c0"},
+      {"label": "coin", "width": 48, "height": 48, "shape": "ellipse", "colour": "#ffffff"},
+      {"label": "picture", "width": 40, "height": 40, "colour": "#ffffff"},
+      {"label": "button", "width": 100, "height": 100, "colour": "#30a030"},
+      {"label": "boxed", "width": 100, "height": 60, "colour": "#30a030"}]})");
+    larktool::PlayArt art;
+    ReadTable(art, dir.Path(), R"({"s": {
+      "0": {"plate": {}},
+      "1": {"symbol": "coin"},
+      "2": {"picture": "pkg/square.svg", "align": "centre"},
+      "3": {"plate": {"colour": "#c03030"}, "symbol": "check", "colour": "#ffffff", "inset": 0.25},
+      "4": {"plate": {"colour": "#c03030", "box": [0, 0, 100, 30], "panel": [[10, 36, 80, 20], [20, 10, 20, 10]],
+                      "panelColour": "#20c020"}}}})");
+    std::vector<std::vector<std::uint8_t>> frames(5);
+    int width = 0, height = 0;
+    std::string error;
+    for (std::size_t f = 0; f < frames.size(); ++f)
+        ASSERT_TRUE(larktool::DrawPlayFrame(spec, art, "s", f, width, height, frames[f], error)) << error;
+
+    // The plate: the frame's own blue in its middle (the gradient within
+    // reach), opaque, no white or black label across it.
+    const Rgba middle = RowPixel(frames[0], 120, 60, 24);
+    EXPECT_LT(std::abs(middle.r - 0x30), 40);
+    EXPECT_LT(std::abs(middle.b - 0xc0), 40);
+    EXPECT_EQ(middle.a, 255);
+    for (int x = 12; x < 108; ++x) {
+        const Rgba p = RowPixel(frames[0], 120, x, 24);
+        ASSERT_FALSE(p.r > 200 && p.g > 200 && p.b > 200) << "white label ink at " << x;
+    }
+    // The coin: gold, not the frame's white; its corners clear.
+    const Rgba gold = RowPixel(frames[1], 48, 10, 24);
+    EXPECT_GT(gold.r, 180);
+    EXPECT_LT(gold.b, 120);
+    EXPECT_EQ(RowPixel(frames[1], 48, 0, 0).a, 0);
+    // The SVG square fills the 40 x 40 frame.
+    for (const auto& [x, y] : {std::pair{2, 2}, std::pair{37, 37}, std::pair{20, 20}}) {
+        const Rgba p = RowPixel(frames[2], 40, x, y);
+        EXPECT_TRUE(p.r > 240 && p.g < 20 && p.a == 255)
+            << x << "," << y << ": " << p.r << " " << p.g << " " << p.a;
+    }
+    // The button: its plate in the colour the entry gives, the white check
+    // inside the inset, the plate alone near its rim.
+    const Rgba rim = RowPixel(frames[3], 100, 12, 70);
+    EXPECT_GT(rim.r, rim.g + 60);
+    int white = 0;
+    for (std::size_t i = 0; i < frames[3].size(); i += 4)
+        white += frames[3][i] > 230 && frames[3][i + 1] > 230 && frames[3][i + 2] > 230;
+    EXPECT_GT(white, 200);
+
+    // A plate in a box of its frame, with panels inside and beside it, each
+    // over the plate: red at the top, green below, clear between.
+    const Rgba plate = RowPixel(frames[4], 100, 70, 15), panel = RowPixel(frames[4], 100, 50, 46),
+               over = RowPixel(frames[4], 100, 30, 15), between = RowPixel(frames[4], 100, 50, 33);
+    EXPECT_GT(plate.r, plate.g + 60);
+    EXPECT_GT(panel.g, panel.r + 60);
+    EXPECT_GT(over.g, over.r + 60);
+    EXPECT_EQ(between.a, 0);
+
+    // The placeholder of the plate's frame has its label: the drawn plate has none of its ink.
+    SpriteFile plain;
+    std::vector<std::uint8_t> texture;
+    ASSERT_TRUE(larktool::DrawSprite(spec, dir.Path(), plain, texture, error)) << error;
+    int labelInk = 0;
+    for (int y = 0; y < 40; ++y)
+        for (int x = 0; x < 120; ++x) {
+            const Rgba p = PixelAt(texture, plain.modules[0].x + x, plain.modules[0].y + y);
+            labelInk += p.r > 230 && p.g > 230 && p.b > 230;
+        }
+    EXPECT_GT(labelInk, 30);
+}
+
+TEST(PlayArt, UnusedFramesAreClearInThePlaySetAndOtherSpritesTakeATablesFrames) {
+    kesto_test::TempDir dir;
+    const Json::Value spec = Spec(R"({"frames": [{"label": "coin", "width": 20, "height": 20},
+      {"label": "unused", "count": 2, "width": 8, "height": 8}, {"label": "spare", "width": 8, "height": 8}]})");
+    const Json::Value large = Spec(R"({"frames": [{"label": "coin", "width": 40, "height": 40},
+      {"label": "unused", "count": 2, "width": 16, "height": 16}, {"label": "spare", "width": 16, "height": 16}]})");
+    larktool::PlayArt art;
+    ReadTable(art, dir.Path(), R"({"s": {"0": {"symbol": "coin"}}, "s_2048": "s"})");
+    std::string error;
+    for (const auto& [description, name] : {std::pair{&spec, "s"}, std::pair{&large, "s_2048"}}) {
+        SpriteFile played, plain;
+        std::vector<std::uint8_t> texture, plainTexture;
+        ASSERT_TRUE(larktool::DrawSprite(*description, dir.Path(), played, texture, error, &art, name))
+            << error;
+        ASSERT_TRUE(larktool::DrawSprite(*description, dir.Path(), plain, plainTexture, error)) << error;
+        for (std::size_t f = 1; f < 4; ++f) {
+            int inked = 0, plainInked = 0;
+            for (int y = 0; y < played.modules[f].height; ++y)
+                for (int x = 0; x < played.modules[f].width; ++x) {
+                    inked += PixelAt(texture, played.modules[f].x + x, played.modules[f].y + y).a != 0;
+                    plainInked +=
+                        PixelAt(plainTexture, plain.modules[f].x + x, plain.modules[f].y + y).a != 0;
+                }
+            EXPECT_EQ(inked, 0) << name << " frame " << f;
+            EXPECT_GT(plainInked, 0) << "the test set keeps frame " << f;
+        }
+        // Frame 0 is the coin at the sprite's own size.
+        const SpriteFile::Module& m = played.modules[0];
+        EXPECT_GT(PixelAt(texture, m.x + m.width / 2, m.y + m.height / 4).r, 180) << name;
+        larktool::SpriteCoverage coverage;
+        ASSERT_TRUE(larktool::CountSpriteArt(*description, art, name, coverage, error)) << error;
+        EXPECT_EQ(coverage.frames, 4u);
+        EXPECT_EQ(coverage.drawn, 1u);
+        EXPECT_EQ(coverage.unused, 3u);
+        EXPECT_TRUE(coverage.placeholders.empty());
+    }
+}
+
+TEST(PlayArt, CountsEachFrameByHowThePlaySetDrawsIt) {
+    kesto_test::TempDir dir;
+    WriteHalves(dir / "halves.png");
+    const Json::Value spec = Spec(R"({"frames": [{"label": "a", "count": 6, "width": 16, "height": 16},
+      {"image": "halves.png"}, {"label": "unused", "width": 2, "height": 2}],
+      "animations": [{"label": "walk", "count": 3, "width": 16, "height": 16}]})");
+    larktool::PlayArt art;
+    ReadTable(art, dir.Path(), R"({"s": {"0-1": {"picture": "pkg/halves.png"},
+      "2": {"plate": {}, "picture": "pkg/halves.png"}, "3": {"plate": {}}, "9": {"symbol": "star"}}})");
+    larktool::SpriteCoverage c;
+    std::string error;
+    ASSERT_TRUE(larktool::CountSpriteArt(spec, art, "s", c, error)) << error;
+    EXPECT_EQ(c.frames, 11u);
+    EXPECT_EQ(c.pictures, 3u);
+    EXPECT_EQ(c.drawn, 2u);
+    EXPECT_EQ(c.images, 1u);
+    EXPECT_EQ(c.unused, 1u);
+    EXPECT_EQ(c.placeholders, (std::vector<std::size_t>{4, 5, 8, 10}));
+    EXPECT_EQ(c.packages, (std::set<std::string>{"pkg"}));
+    // Without a table entry, every frame but the picture file is a placeholder.
+    ASSERT_TRUE(larktool::CountSpriteArt(spec, art, "other", c, error)) << error;
+    EXPECT_EQ(c.placeholders.size(), 9u);
+    // A table entry past the sprite's frames is refused.
+    larktool::PlayArt past;
+    ReadTable(past, dir.Path(), R"({"s": {"11": {"plate": {}}}})");
+    EXPECT_FALSE(larktool::CountSpriteArt(spec, past, "s", c, error));
+    EXPECT_NE(error.find("frame 11 of 11"), std::string::npos) << error;
+    // A sprite that takes another's frames leaves out those past its own.
+    larktool::PlayArt borrowed;
+    ReadTable(borrowed, dir.Path(),
+              R"({"s": {"0-1": {"symbol": "star"}, "10": {"symbol": "star"}}, "t": "s"})");
+    const Json::Value small = Spec(R"({"frames": [{"label": "a", "count": 2, "width": 16, "height": 16}]})");
+    ASSERT_TRUE(larktool::CountSpriteArt(small, borrowed, "t", c, error)) << error;
+    EXPECT_EQ(c.drawn, 2u);
+    EXPECT_TRUE(c.placeholders.empty());
+    EXPECT_FALSE(larktool::CountSpriteArt(small, borrowed, "s", c, error));
+    // One that takes them with entries of its own: its own replace theirs.
+    larktool::PlayArt mixed;
+    ReadTable(
+        mixed, dir.Path(),
+        R"({"s": {"0-1": {"symbol": "star"}}, "t": {"like": "s", "1": {"picture": "pkg/halves.png"}}})");
+    ASSERT_TRUE(larktool::CountSpriteArt(small, mixed, "t", c, error)) << error;
+    EXPECT_EQ(c.drawn, 1u);
+    EXPECT_EQ(c.pictures, 1u);
+    SpriteFile sprite;
+    std::vector<std::uint8_t> texture;
+    EXPECT_TRUE(larktool::DrawSprite(small, dir.Path(), sprite, texture, error, &borrowed, "t")) << error;
+}
+
+TEST(PlayArt, TheUnlabelledTestSetLeavesOutOnlyTheLabelsThePlaySetReplaces) {
+    kesto_test::TempDir dir;
+    const Json::Value spec =
+        Spec(R"({"frames": [{"label": "drawn", "width": 60, "height": 30, "colour": "#202060"},
+      {"label": "kept", "width": 60, "height": 30, "colour": "#202060"},
+      {"label": "unused", "width": 60, "height": 30, "colour": "#202060"}]})");
+    larktool::PlayArt art;
+    ReadTable(art, dir.Path(), R"({"s": {"0": {"symbol": "coin", "size": [20, 20]}}})");
+    SpriteFile plain, bare;
+    std::vector<std::uint8_t> plainTexture, bareTexture;
+    std::string error;
+    ASSERT_TRUE(larktool::DrawSprite(spec, dir.Path(), plain, plainTexture, error)) << error;
+    ASSERT_TRUE(larktool::DrawSprite(spec, dir.Path(), bare, bareTexture, error, &art, "s",
+                                     larktool::ArtUse::kUnlabelled))
+        << error;
+    for (std::size_t f = 0; f < 3; ++f) {
+        // The placeholder's own size (not the size the table gives), its fill
+        // everywhere the label was: white ink only in the test set.
+        ASSERT_EQ(bare.modules[f].width, plain.modules[f].width);
+        ASSERT_EQ(bare.modules[f].height, plain.modules[f].height);
+        int plainInk = 0, bareInk = 0, differ = 0, inkOnly = 0;
+        for (int y = 0; y < plain.modules[f].height; ++y)
+            for (int x = 0; x < plain.modules[f].width; ++x) {
+                const Rgba a = PixelAt(plainTexture, plain.modules[f].x + x, plain.modules[f].y + y);
+                const Rgba b = PixelAt(bareTexture, bare.modules[f].x + x, bare.modules[f].y + y);
+                plainInk += a.r > 200 && a.g > 200;
+                bareInk += b.r > 200 && b.g > 200;
+                const bool differs = a.r != b.r || a.g != b.g || a.b != b.b || a.a != b.a;
+                differ += differs;
+                inkOnly += differs && a.r > b.r && a.g > b.g;  // the white label over the dark fill
+            }
+        EXPECT_GT(plainInk, 20) << f;
+        if (f == 1) {
+            EXPECT_EQ(differ, 0) << "a frame the play set leaves a placeholder keeps its label";
+        } else {
+            EXPECT_EQ(bareInk, 0) << f;
+            EXPECT_GE(differ, plainInk) << f;
+            EXPECT_EQ(inkOnly, differ) << f;
+        }
+    }
 }

@@ -1,8 +1,11 @@
 #include <gtest/gtest.h>
+#include <stb_image.h>
 #include <stb_image_write.h>
 
 #include <array>
 #include <cstdint>
+#include <cstring>
+#include <filesystem>
 #include <string>
 #include <vector>
 
@@ -320,4 +323,91 @@ TEST(SpriteVerb, PageHoldsEachTextureWithItsWrappedBorderAndMovesTheModules) {
     EXPECT_NE(error.find("already on page"), std::string::npos) << error;
     EXPECT_FALSE(larktool::PackSpritePage({in.Path() + "/a.bsprite"}, "../p", refused.Path(), error));
     EXPECT_FALSE(larktool::PackSpritePage({in.Path() + "/missing.bsprite"}, "p", refused.Path(), error));
+}
+
+TEST(SpriteVerb, CoverageCountsThePlaySetsPlaceholdersAndFailsOnAFrameWithoutArt) {
+    kesto_test::TempDir dir;
+    std::filesystem::create_directory(dir / "sprites");
+    dir.Put("sprites/hud.json", R"({"frames": [{"label": "coin", "count": 2, "width": 8, "height": 8},
+      {"label": "unused", "width": 2, "height": 2}]})");
+    dir.Put("sprites/scene_test.json", R"({"frames": [{"label": "a", "width": 8, "height": 8}]})");
+    std::uint8_t white[4 * 4 * 4];
+    std::memset(white, 0xff, sizeof white);
+    ASSERT_NE(stbi_write_png((dir / "pic.png").c_str(), 4, 4, 4, white, 16), 0);
+    const std::string table = dir.Put("table.json", R"({"packages": {"pkg": ")" + dir.Path() +
+                                                        R"("}, "sprites": {"hud": {"0": {"symbol": "coin"},
+      "1": {"plate": {}, "picture": "pkg/pic.png"}}}})");
+    const std::string notes = dir.Put("ART.md",
+                                      "# Art\n\n## Sprites the play set leaves as placeholders\n\n"
+                                      "| sprite | why |\n|---|---|\n| `scene_test` | only tests draw it |\n\n"
+                                      "## Other\n| `hud` | not this section |\n");
+    const auto run = [&](std::vector<std::string> args, std::string& out, std::string& err) {
+        testing::internal::CaptureStdout();
+        testing::internal::CaptureStderr();
+        const int rc = larktool::RunSprite(args);
+        out = testing::internal::GetCapturedStdout();
+        err = testing::internal::GetCapturedStderr();
+        return rc;
+    };
+    std::string out, err;
+    ASSERT_EQ(run({"coverage", table, dir / "sprites", "--except", notes, "--pictures"}, out, err), 0) << err;
+    EXPECT_NE(out.find("hud: 3 frames: 1 pictures, 1 drawn, 0 images, 1 unused, 0 placeholders\n"),
+              std::string::npos)
+        << out;
+    EXPECT_NE(
+        out.find("scene_test: 1 frames: 0 pictures, 0 drawn, 0 images, 0 unused, 1 placeholders (frames 0)"),
+        std::string::npos)
+        << out;
+    EXPECT_NE(
+        out.find(
+            "all: 2 sprites, 4 frames: 1 pictures, 1 drawn, 0 images, 1 unused, 1 placeholders in 1 sprites"),
+        std::string::npos)
+        << out;
+    EXPECT_NE(out.find("drew hud frame 1 (8 x 8) from pkg"), std::string::npos) << out;
+    // Without the notes, counting alone succeeds.
+    EXPECT_EQ(run({"coverage", table, dir / "sprites"}, out, err), 0) << err;
+
+    // A frame planted without art fails, named with its number.
+    dir.Put("sprites/hud.json", R"({"frames": [{"label": "coin", "count": 3, "width": 8, "height": 8},
+      {"label": "unused", "width": 2, "height": 2}]})");
+    EXPECT_EQ(run({"coverage", table, dir / "sprites", "--except", notes}, out, err), 1);
+    EXPECT_NE(err.find("hud has 1 placeholder frames (2) and no reason in the art notes"), std::string::npos)
+        << err;
+    // So does a picture that is not there, and a listed sprite that needs no reason any more.
+    dir.Put("sprites/hud.json", R"({"frames": [{"label": "coin", "count": 2, "width": 8, "height": 8}]})");
+    std::filesystem::remove(dir / "pic.png");
+    EXPECT_EQ(run({"coverage", table, dir / "sprites", "--except", notes, "--pictures"}, out, err), 1);
+    EXPECT_NE(err.find("hud frame 1: cannot read the picture"), std::string::npos) << err;
+    dir.Put("sprites/scene_test.json", R"({"frames": [{"label": "unused", "width": 8, "height": 8}]})");
+    EXPECT_EQ(run({"coverage", table, dir / "sprites", "--except", notes}, out, err), 1);
+    EXPECT_NE(err.find("scene_test is listed as left a placeholder, but the play set draws all its frames"),
+              std::string::npos)
+        << err;
+    // Notes without the section, and a table naming a sprite that does not exist.
+    EXPECT_EQ(run({"coverage", table, dir / "sprites", "--except", dir.Put("bare.md", "# Art\n")}, out, err),
+              1);
+    EXPECT_NE(err.find("has no section"), std::string::npos) << err;
+    std::filesystem::remove(dir / "sprites/hud.json");
+    EXPECT_EQ(run({"coverage", table, dir / "sprites"}, out, err), 1);
+    EXPECT_NE(err.find("the art table names hud, which has no description"), std::string::npos) << err;
+}
+
+TEST(SpriteVerb, SheetLaysEveryFrameOutAsTheSetDrawsIt) {
+    kesto_test::TempDir dir;
+    const std::string spec =
+        dir.Put("s.json", R"({"frames": [{"label": "a", "count": 3, "width": 30, "height": 20}]})");
+    const std::string table =
+        dir.Put("t.json", R"({"packages": {}, "sprites": {"s": {"1": {"symbol": "ruby"}}}})");
+    ASSERT_EQ(larktool::RunSprite({"sheet", spec, dir / "plain.png", "--art", table}), 0);
+    int width = 0, height = 0, channels = 0;
+    stbi_uc* pixels = stbi_load((dir / "plain.png").c_str(), &width, &height, &channels, 4);
+    ASSERT_NE(pixels, nullptr);
+    // Three 30 x 20 frames side by side, each with a 6-pixel margin.
+    EXPECT_EQ(width, 3 * 42);
+    EXPECT_EQ(height, 32);
+    // The ruby (frame 1) is red in its middle; frame 0 keeps its placeholder colour, opaque.
+    const stbi_uc* ruby = &pixels[(16 * width + 42 + 21) * 4];
+    EXPECT_GT(ruby[0], ruby[1] + 80);
+    stbi_image_free(pixels);
+    EXPECT_EQ(larktool::RunSprite({"sheet", spec}), 2);
 }

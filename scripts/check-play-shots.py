@@ -1,0 +1,222 @@
+#!/usr/bin/env python3
+"""Compares scripts/play-shots.sh's sessions drawn with three data folders.
+
+    check-play-shots.py OUT
+
+OUT/play/, OUT/test/ and OUT/unlabelled/ hold the same sessions' shots drawn
+with the play set, the test set, and the test set without the labels the
+play set replaces. The sessions run on one clock, so the shots differ only
+where the sprites differ:
+
+- where the test shot differs from the unlabelled one, a label the play set
+  replaces is drawn; each such pixel must differ in the play shot too, or
+  that label still shows (a few coinciding pixels are allowed);
+- a text or number drawn over one of the play set's pictures is left as it
+  is while the picture under it changes: unchanged pixels of a text colour of
+  the layouts (data/gui) that changed pixels surround are such text, and each
+  text's ink must keep a contrast of at least 4.5:1 (the relative luminance
+  ratio) against the picture around it, or against its outline where the
+  font draws one.
+
+Writes OUT/report.txt (also printed) and OUT/contact.png, every play shot in
+rows with its name; exits 1 when a check fails.
+"""
+
+import json
+import os
+import sys
+
+import numpy as np
+from PIL import Image, ImageDraw
+
+MIN_CONTRAST = 4.5
+# A label pixel counts where the label changes it visibly: under a window
+# that covers it almost whole, a label shows too little to read.
+VISIBLE = 24
+# Label pixels the play shot may still share with the test shot: pixels of
+# a picture that happen to match the label's ink exactly.
+LABEL_SLACK = 0.01
+CELL = 4  # text boxes are found on a grid of 4 x 4 pixel cells
+
+
+def load(path):
+    return np.asarray(Image.open(path).convert("RGB"), dtype=np.int16)
+
+
+def luminance(rgb):
+    c = np.asarray(rgb, dtype=np.float64) / 255.0
+    c = np.where(c <= 0.03928, c / 12.92, ((c + 0.055) / 1.055) ** 2.4)
+    return 0.2126 * c[..., 0] + 0.7152 * c[..., 1] + 0.0722 * c[..., 2]
+
+
+def contrast(a, b):
+    hi, lo = max(a, b), min(a, b)
+    return (hi + 0.05) / (lo + 0.05)
+
+
+def changed_around(changed, radius):
+    """The share of changed pixels in each pixel's (2r+1)^2 neighbourhood."""
+    h, w = changed.shape
+    pad = np.pad(changed.astype(np.int32), radius)
+    total = np.zeros((h, w), dtype=np.int32)
+    for dy in range(2 * radius + 1):
+        for dx in range(2 * radius + 1):
+            total += pad[dy:dy + h, dx:dx + w]
+    return total / float((2 * radius + 1) ** 2)
+
+
+def text_colours(root):
+    """The colours of every text the window layouts draw (data/gui)."""
+    colours = {(255, 255, 255)}
+    for name in os.listdir(os.path.join(root, "data", "gui")):
+        if not name.endswith(".json"):
+            continue
+        with open(os.path.join(root, "data", "gui", name)) as f:
+            for element in json.load(f)["elements"]:
+                colour = element.get("colour", "")
+                if element.get("type") == "text" and len(colour) == 9:
+                    colours.add(tuple(int(colour[i:i + 2], 16) for i in (3, 5, 7)))
+    return np.array(sorted(colours), dtype=np.int16)
+
+
+def text_boxes(play, changed, colours):
+    """Boxes (x0, y0, x1, y1) of text drawn over pictures, with its pixels.
+
+    A text over a picture is the same in both sets while the picture under
+    it changes: its pixels are unchanged, in a text colour, and changed
+    pixels lie all around them.
+    """
+    h, w = changed.shape
+    inside = (~changed) & (changed_around(changed, 3) >= 0.3)
+    near = np.zeros((h, w), dtype=bool)
+    for colour in colours:
+        near |= np.all(np.abs(play - colour) <= 6, axis=2)
+    strokes = inside & near
+    gh, gw = h // CELL, w // CELL
+    grid = strokes[:gh * CELL, :gw * CELL].reshape(gh, CELL, gw, CELL).sum(axis=(1, 3)) >= 2
+    seen = np.zeros_like(grid)
+    boxes = []
+    for y in range(gh):
+        for x in range(gw):
+            if not grid[y, x] or seen[y, x]:
+                continue
+            stack = [(y, x)]
+            seen[y, x] = True
+            cells = []
+            while stack:
+                cy, cx = stack.pop()
+                cells.append((cy, cx))
+                for ny in range(cy - 1, cy + 2):
+                    for nx in range(cx - 2, cx + 3):
+                        if 0 <= ny < gh and 0 <= nx < gw and grid[ny, nx] and not seen[ny, nx]:
+                            seen[ny, nx] = True
+                            stack.append((ny, nx))
+            ys = [c[0] for c in cells]
+            xs = [c[1] for c in cells]
+            box = (min(xs) * CELL, min(ys) * CELL, (max(xs) + 1) * CELL, (max(ys) + 1) * CELL)
+            # A glyph at least: a few cells, wider or taller than a dot.
+            if len(cells) >= 3 and (box[2] - box[0] >= 8 or box[3] - box[1] >= 8):
+                boxes.append(box)
+    return boxes, strokes
+
+
+def dilate(mask, radius):
+    h, w = mask.shape
+    pad = np.pad(mask, radius)
+    out = np.zeros_like(mask)
+    for dy in range(2 * radius + 1):
+        for dx in range(2 * radius + 1):
+            out |= pad[dy:dy + h, dx:dx + w]
+    return out
+
+
+def text_contrast(play, changed, box, strokes):
+    """The text's ink against the picture right around it (the changed
+    pixels three to four pixels off its strokes, past their antialiased
+    edge), or against its outline where it has one (a dark edge drawn with
+    it); None when the box holds too little of either."""
+    x0, y0, x1, y1 = box
+    region = (slice(max(y0 - 5, 0), y1 + 5), slice(max(x0 - 5, 0), x1 + 5))
+    ink = strokes[region]
+    ring = dilate(ink, 4) & ~dilate(ink, 2) & changed[region]
+    if ink.sum() < 6 or ring.sum() < 6:
+        return None
+    lum = luminance(play[region])
+    background = float(np.median(lum[ring]))
+    # The ink: the half of the text-coloured pixels farthest from the
+    # picture (a flat area that happens to share a text colour is not ink).
+    distance = np.abs(lum[ink] - background)
+    ink_lum = float(np.median(lum[ink][distance >= np.median(distance)]))
+    ratio = contrast(ink_lum, background)
+    outline = dilate(ink, 1) & ~ink & ~changed[region]
+    if outline.sum() >= ink.sum() // 2:
+        ratio = max(ratio, contrast(ink_lum, float(np.median(lum[outline]))))
+    return ratio
+
+
+def contact_sheet(paths, names, out):
+    scale, columns, label = 0.5, 4, 18
+    w, h = int(960 * scale), int(640 * scale)
+    rows = (len(paths) + columns - 1) // columns
+    sheet = Image.new("RGB", (columns * (w + 6), rows * (h + label + 6)), (32, 34, 40))
+    draw = ImageDraw.Draw(sheet)
+    for i, (path, name) in enumerate(zip(paths, names)):
+        x, y = (i % columns) * (w + 6) + 3, (i // columns) * (h + label + 6) + 3
+        sheet.paste(Image.open(path).convert("RGB").resize((w, h), Image.LANCZOS), (x, y))
+        draw.text((x + 2, y + h + 3), name, fill=(240, 240, 240))
+    sheet.save(out)
+
+
+def main():
+    out = sys.argv[1]
+    colours = text_colours(os.path.join(os.path.dirname(os.path.abspath(__file__)), ".."))
+    lines, failures, paths, names = [], 0, [], []
+    worst = None
+    for session in sorted(os.listdir(os.path.join(out, "play"))):
+        folder = os.path.join(out, "play", session)
+        for shot in sorted(f for f in os.listdir(folder) if f.endswith(".png")):
+            name = session + "/" + shot[:-4]
+            found = [os.path.join(out, s, session, shot) for s in ("play", "test", "unlabelled")]
+            if not all(os.path.exists(p) for p in found):
+                lines.append("%s: missing in a set" % name)
+                failures += 1
+                continue
+            play, test, bare = (load(p) for p in found)
+            changed = np.any(play != test, axis=2)
+            labels = np.any(np.abs(test - bare) >= VISIBLE, axis=2)
+            kept = int((labels & ~changed).sum())
+            shown = kept > max(10, LABEL_SLACK * labels.sum())
+            texts = []
+            boxes, strokes = text_boxes(play, changed, colours)
+            for box in boxes:
+                ratio = text_contrast(play, changed, box, strokes)
+                if ratio is not None:
+                    texts.append((ratio, box))
+            low = [t for t in texts if t[0] < MIN_CONTRAST]
+            failures += shown + len(low)
+            line = "%s: %.1f%% of pixels drawn by other art; %d label pixels replaced, %d still shown%s; " % (
+                name, 100.0 * changed.mean(), int(labels.sum()) - kept, kept, " (FAIL)" if shown else "")
+            if texts:
+                least = min(texts)
+                line += "%d texts over pictures, least contrast %.1f:1 at %s" % (len(texts), least[0], least[1])
+                if worst is None or least[0] < worst[0]:
+                    worst = (least[0], name, least[1])
+            else:
+                line += "no text over pictures"
+            for ratio, box in low:
+                line += "\n    contrast %.2f:1 below %.1f:1 in the box %s (FAIL)" % (ratio, MIN_CONTRAST, box)
+            lines.append(line)
+            paths.append(found[0])
+            names.append(name)
+    if worst is not None:
+        lines.append("least contrast of a text over a picture: %.1f:1 (%s at %s)" % worst)
+    lines.append("%d shots, %d failures" % (len(paths), failures))
+    contact_sheet(paths, names, os.path.join(out, "contact.png"))
+    report = "\n".join(lines) + "\n"
+    open(os.path.join(out, "report.txt"), "w").write(report)
+    sys.stdout.write(report)
+    return 1 if failures else 0
+
+
+if __name__ == "__main__":
+    sys.exit(main())

@@ -1,0 +1,1161 @@
+#include "tools/larktool/VectorArt.h"
+
+#include <cairo.h>
+
+#include <algorithm>
+#include <cmath>
+#include <functional>
+#include <initializer_list>
+#include <map>
+#include <utility>
+
+namespace larktool {
+
+namespace {
+
+using Point = std::pair<double, double>;
+
+ArtColour Rgb(unsigned hex, double a = 1) {
+    return {((hex >> 16) & 0xFF) / 255.0, ((hex >> 8) & 0xFF) / 255.0, (hex & 0xFF) / 255.0, a};
+}
+
+ArtColour Mix(const ArtColour& c, double towardsWhite) {
+    const double f = towardsWhite;
+    if (f >= 0) return {c.r + (1 - c.r) * f, c.g + (1 - c.g) * f, c.b + (1 - c.b) * f, c.a};
+    return {c.r * (1 + f), c.g * (1 + f), c.b * (1 + f), c.a};
+}
+
+void Source(cairo_t* cr, const ArtColour& c) {
+    cairo_set_source_rgba(cr, c.r, c.g, c.b, c.a);
+}
+
+void Polygon(cairo_t* cr, std::initializer_list<Point> points) {
+    bool first = true;
+    for (const Point& p : points) {
+        if (first) cairo_move_to(cr, p.first, p.second);
+        if (!first) cairo_line_to(cr, p.first, p.second);
+        first = false;
+    }
+    cairo_close_path(cr);
+}
+
+void RoundRect(cairo_t* cr, double x, double y, double w, double h, double r) {
+    r = std::min({r, w / 2, h / 2});
+    cairo_new_sub_path(cr);
+    cairo_arc(cr, x + w - r, y + r, r, -M_PI / 2, 0);
+    cairo_arc(cr, x + w - r, y + h - r, r, 0, M_PI / 2);
+    cairo_arc(cr, x + r, y + h - r, r, M_PI / 2, M_PI);
+    cairo_arc(cr, x + r, y + r, r, M_PI, 3 * M_PI / 2);
+    cairo_close_path(cr);
+}
+
+void Circle(cairo_t* cr, double x, double y, double r) {
+    cairo_new_sub_path(cr);
+    cairo_arc(cr, x, y, r, 0, 2 * M_PI);
+    cairo_close_path(cr);
+}
+
+// Fills the current path in the house style: a gradient from a lighter top
+// to a darker bottom, a soft highlight over its upper part when `gloss`,
+// and a dark outline of `line` (none when 0). The path is consumed.
+void Styled(cairo_t* cr, const ArtColour& c, double line, bool gloss = true, double shine = 0.55,
+            double lift = 0.35) {
+    double x0, y0, x1, y1;
+    cairo_path_t* path = cairo_copy_path(cr);
+    cairo_fill_extents(cr, &x0, &y0, &x1, &y1);
+    cairo_pattern_t* g = cairo_pattern_create_linear(0, y0, 0, y1);
+    const ArtColour top = Mix(c, lift), bottom = Mix(c, -0.22);
+    cairo_pattern_add_color_stop_rgba(g, 0, top.r, top.g, top.b, top.a);
+    cairo_pattern_add_color_stop_rgba(g, 0.55, c.r, c.g, c.b, c.a);
+    cairo_pattern_add_color_stop_rgba(g, 1, bottom.r, bottom.g, bottom.b, bottom.a);
+    cairo_set_source(cr, g);
+    cairo_fill_preserve(cr);
+    cairo_pattern_destroy(g);
+    if (gloss) {
+        cairo_save(cr);
+        cairo_clip(cr);
+        const double w = x1 - x0, h = y1 - y0;
+        cairo_pattern_t* light = cairo_pattern_create_linear(0, y0, 0, y0 + h * 0.5);
+        cairo_pattern_add_color_stop_rgba(light, 0, 1, 1, 1, shine * c.a);
+        cairo_pattern_add_color_stop_rgba(light, 1, 1, 1, 1, 0.0);
+        cairo_set_source(cr, light);
+        cairo_save(cr);
+        cairo_translate(cr, x0 + w / 2, y0 + h * 0.2);
+        cairo_scale(cr, w * 0.42, h * 0.28);
+        cairo_arc(cr, 0, 0, 1, 0, 2 * M_PI);
+        cairo_restore(cr);
+        cairo_fill(cr);
+        cairo_pattern_destroy(light);
+        cairo_restore(cr);
+    }
+    cairo_new_path(cr);
+    if (line > 0) {
+        cairo_append_path(cr, path);
+        const ArtColour edge = Mix(c, -0.6);
+        cairo_set_source_rgba(cr, edge.r, edge.g, edge.b, std::max(c.a, 0.85));
+        cairo_set_line_width(cr, line);
+        cairo_set_line_join(cr, CAIRO_LINE_JOIN_ROUND);
+        cairo_stroke(cr);
+    }
+    cairo_path_destroy(path);
+}
+
+// A stroke of the current path: a dark wide line under a lighter one, for
+// marks drawn as lines (a check, a cross, a spiral).
+void Stroked(cairo_t* cr, const ArtColour& c, double width) {
+    cairo_path_t* path = cairo_copy_path(cr);
+    cairo_set_line_cap(cr, CAIRO_LINE_CAP_ROUND);
+    cairo_set_line_join(cr, CAIRO_LINE_JOIN_ROUND);
+    Source(cr, Mix(c, -0.6));
+    cairo_set_line_width(cr, width + 7);
+    cairo_stroke(cr);
+    cairo_append_path(cr, path);
+    Source(cr, c);
+    cairo_set_line_width(cr, width);
+    cairo_stroke(cr);
+    cairo_append_path(cr, path);
+    Source(cr, {1, 1, 1, 0.35});
+    cairo_set_line_width(cr, width * 0.3);
+    cairo_save(cr);
+    cairo_translate(cr, -width * 0.12, -width * 0.15);
+    cairo_stroke(cr);
+    cairo_restore(cr);
+    cairo_path_destroy(path);
+    cairo_new_path(cr);
+}
+
+constexpr double kLine = 4;  // the outline in the 100 x 100 design box
+
+void Star(cairo_t* cr, double cx, double cy, double outer, double inner, int points,
+          double turn = -M_PI / 2) {
+    for (int i = 0; i < points * 2; ++i) {
+        const double r = i % 2 == 0 ? outer : inner;
+        const double a = turn + i * M_PI / points;
+        if (i == 0) cairo_move_to(cr, cx + r * std::cos(a), cy + r * std::sin(a));
+        if (i != 0) cairo_line_to(cr, cx + r * std::cos(a), cy + r * std::sin(a));
+    }
+    cairo_close_path(cr);
+}
+
+void Coin(cairo_t* cr, double cx, double cy, double r, const ArtColour& c) {
+    Circle(cr, cx, cy, r);
+    Styled(cr, c, kLine);
+    Circle(cr, cx, cy, r * 0.68);
+    Source(cr, Mix(c, -0.35));
+    cairo_set_line_width(cr, r * 0.09);
+    cairo_stroke(cr);
+    Star(cr, cx, cy + r * 0.03, r * 0.42, r * 0.18, 5);
+    Source(cr, Mix(c, 0.45));
+    cairo_fill(cr);
+}
+
+void Gem(cairo_t* cr, const ArtColour& c) {
+    Polygon(cr, {{26, 18}, {74, 18}, {94, 40}, {50, 90}, {6, 40}});
+    Styled(cr, c, kLine, false);
+    // Facets: the crown's lines and a lighter table.
+    Polygon(cr, {{34, 22}, {66, 22}, {74, 38}, {26, 38}});
+    Source(cr, Mix(c, 0.45));
+    cairo_fill(cr);
+    cairo_move_to(cr, 6, 40);
+    cairo_line_to(cr, 94, 40);
+    cairo_move_to(cr, 34, 40);
+    cairo_line_to(cr, 50, 88);
+    cairo_line_to(cr, 66, 40);
+    Source(cr, Mix(c, -0.45));
+    cairo_set_line_width(cr, 2.5);
+    cairo_stroke(cr);
+    Polygon(cr, {{30, 44}, {40, 44}, {48, 74}});
+    Source(cr, {1, 1, 1, 0.55});
+    cairo_fill(cr);
+}
+
+void Padlock(cairo_t* cr, const ArtColour& c) {
+    cairo_arc(cr, 50, 40, 22, M_PI, 2 * M_PI);
+    Stroked(cr, Rgb(0xb8c0c8), 10);
+    RoundRect(cr, 18, 40, 64, 50, 9);
+    Styled(cr, c, kLine);
+    Circle(cr, 50, 60, 7);
+    Polygon(cr, {{46, 62}, {54, 62}, {56, 78}, {44, 78}});
+    Source(cr, Mix(c, -0.65));
+    cairo_fill(cr);
+}
+
+void Person(cairo_t* cr, double cx, double top, double s, const ArtColour& shirt) {
+    Circle(cr, cx, top + 16 * s, 15 * s);
+    Styled(cr, Rgb(0xf6c79a), kLine * s);
+    cairo_move_to(cr, cx - 27 * s, top + 70 * s);
+    cairo_curve_to(cr, cx - 27 * s, top + 36 * s, cx + 27 * s, top + 36 * s, cx + 27 * s, top + 70 * s);
+    cairo_close_path(cr);
+    Styled(cr, shirt, kLine * s);
+}
+
+void Flag(cairo_t* cr, const std::string& country) {
+    // Every flag 3:2 in (8, 22, 84, 56), under one rounded frame.
+    const double x = 8, y = 22, w = 84, h = 56;
+    cairo_save(cr);
+    RoundRect(cr, x, y, w, h, 5);
+    cairo_clip(cr);
+    const auto band = [&](double x0, double y0, double bw, double bh, unsigned hex) {
+        cairo_rectangle(cr, x0, y0, bw, bh);
+        Source(cr, Rgb(hex));
+        cairo_fill(cr);
+    };
+    if (country == "fr" || country == "it") {
+        const unsigned left = country == "fr" ? 0x1f3f9a : 0x129044,
+                       right = country == "fr" ? 0xe0303a : 0xd0303a;
+        band(x, y, w / 3, h, left);
+        band(x + w / 3, y, w / 3 + 0.5, h, 0xffffff);
+        band(x + 2 * w / 3, y, w / 3, h, right);
+    } else if (country == "de" || country == "ru") {
+        const unsigned a = country == "de" ? 0x202020 : 0xffffff, b = country == "de" ? 0xd8202a : 0x2450b0,
+                       c = country == "de" ? 0xf8c800 : 0xd8202a;
+        band(x, y, w, h / 3, a);
+        band(x, y + h / 3, w, h / 3 + 0.5, b);
+        band(x, y + 2 * h / 3, w, h / 3, c);
+    } else if (country == "es") {
+        band(x, y, w, h, 0xc8202a);
+        band(x, y + h / 4, w, h / 2, 0xf8c400);
+    } else if (country == "pt") {
+        band(x, y, w, h, 0xd8202a);
+        band(x, y, w * 0.4, h, 0x10803a);
+        Circle(cr, x + w * 0.4, y + h / 2, h * 0.2);
+        Source(cr, Rgb(0xf8d020));
+        cairo_fill(cr);
+    } else if (country == "ja") {
+        band(x, y, w, h, 0xffffff);
+        Circle(cr, x + w / 2, y + h / 2, h * 0.3);
+        Source(cr, Rgb(0xc8102e));
+        cairo_fill(cr);
+    } else if (country == "ko") {
+        band(x, y, w, h, 0xffffff);
+        const double cx = x + w / 2, cy = y + h / 2, r = h * 0.25;
+        cairo_arc(cr, cx, cy, r, M_PI, 2 * M_PI);
+        Source(cr, Rgb(0xc8102e));
+        cairo_fill(cr);
+        cairo_arc(cr, cx, cy, r, 0, M_PI);
+        Source(cr, Rgb(0x0f3b8c));
+        cairo_fill(cr);
+        for (int corner = 0; corner < 4; ++corner) {
+            const double bx = corner % 2 == 0 ? x + w * 0.12 : x + w * 0.76,
+                         by = corner < 2 ? y + h * 0.14 : y + h * 0.66;
+            for (int bar = 0; bar < 3; ++bar) band(bx, by + bar * h * 0.075, w * 0.12, h * 0.045, 0x202020);
+        }
+    } else if (country == "zh") {
+        band(x, y, w, h, 0xd8202a);
+        Star(cr, x + w * 0.2, y + h * 0.3, h * 0.17, h * 0.07, 5);
+        Source(cr, Rgb(0xf8d020));
+        cairo_fill(cr);
+        for (int k = 0; k < 4; ++k) {
+            Star(cr, x + w * 0.36 + (k % 2) * w * 0.05, y + h * (0.12 + k * 0.12), h * 0.055, h * 0.022, 5);
+            cairo_fill(cr);
+        }
+    } else {  // "en": the union flag, simplified
+        band(x, y, w, h, 0x1f3f8a);
+        cairo_set_line_width(cr, h * 0.2);
+        cairo_move_to(cr, x, y);
+        cairo_line_to(cr, x + w, y + h);
+        cairo_move_to(cr, x + w, y);
+        cairo_line_to(cr, x, y + h);
+        Source(cr, Rgb(0xffffff));
+        cairo_stroke(cr);
+        cairo_set_line_width(cr, h * 0.07);
+        cairo_move_to(cr, x, y);
+        cairo_line_to(cr, x + w, y + h);
+        cairo_move_to(cr, x + w, y);
+        cairo_line_to(cr, x, y + h);
+        Source(cr, Rgb(0xd8202a));
+        cairo_stroke(cr);
+        band(x + w / 2 - h * 0.17, y, h * 0.34, h, 0xffffff);
+        band(x, y + h / 2 - h * 0.17, w, h * 0.34, 0xffffff);
+        band(x + w / 2 - h * 0.1, y, h * 0.2, h, 0xd8202a);
+        band(x, y + h / 2 - h * 0.1, w, h * 0.2, 0xd8202a);
+    }
+    // A soft shine over the cloth.
+    cairo_pattern_t* shine = cairo_pattern_create_linear(0, y, 0, y + h);
+    cairo_pattern_add_color_stop_rgba(shine, 0, 1, 1, 1, 0.3);
+    cairo_pattern_add_color_stop_rgba(shine, 0.5, 1, 1, 1, 0);
+    cairo_pattern_add_color_stop_rgba(shine, 1, 0, 0, 0, 0.15);
+    cairo_set_source(cr, shine);
+    cairo_paint(cr);
+    cairo_pattern_destroy(shine);
+    cairo_restore(cr);
+    RoundRect(cr, x, y, w, h, 5);
+    Source(cr, Rgb(0x3a2a1a));
+    cairo_set_line_width(cr, kLine);
+    cairo_stroke(cr);
+}
+
+using Painter = std::function<void(cairo_t*, const ArtColour&)>;
+
+struct SymbolDef {
+    unsigned colour;  // the symbol's own colour
+    Painter paint;
+};
+
+const std::map<std::string, SymbolDef>& Symbols() {
+    static const std::map<std::string, SymbolDef> symbols = {
+        {"coin", {0xf2c230, [](cairo_t* cr, const ArtColour& c) { Coin(cr, 50, 50, 44, c); }}},
+        {"coins",
+         {0xf2c230,
+          [](cairo_t* cr, const ArtColour& c) {
+              Coin(cr, 34, 62, 30, c);
+              Coin(cr, 66, 62, 30, c);
+              Coin(cr, 50, 36, 32, c);
+          }}},
+        {"ruby", {0xe0304a, Gem}},
+        {"gem", {0x30c060, Gem}},
+        {"star",
+         {0xffd23a,
+          [](cairo_t* cr, const ArtColour& c) {
+              Star(cr, 50, 54, 47, 21, 5);
+              Styled(cr, c, kLine);
+          }}},
+        {"bolt",
+         {0xffd84a,
+          [](cairo_t* cr, const ArtColour& c) {
+              Polygon(cr, {{58, 4}, {18, 56}, {44, 56}, {36, 96}, {82, 40}, {54, 40}, {66, 4}});
+              Styled(cr, c, kLine);
+          }}},
+        {"drop",
+         {0x9a5ad0,
+          [](cairo_t* cr, const ArtColour& c) {
+              cairo_move_to(cr, 50, 4);
+              cairo_curve_to(cr, 62, 30, 86, 48, 86, 66);
+              cairo_curve_to(cr, 86, 86, 70, 96, 50, 96);
+              cairo_curve_to(cr, 30, 96, 14, 86, 14, 66);
+              cairo_curve_to(cr, 14, 48, 38, 30, 50, 4);
+              cairo_close_path(cr);
+              Styled(cr, c, kLine);
+          }}},
+        {"heart",
+         {0xe8384f,
+          [](cairo_t* cr, const ArtColour& c) {
+              cairo_move_to(cr, 50, 92);
+              cairo_curve_to(cr, 10, 62, 2, 40, 10, 24);
+              cairo_curve_to(cr, 20, 4, 46, 8, 50, 28);
+              cairo_curve_to(cr, 54, 8, 80, 4, 90, 24);
+              cairo_curve_to(cr, 98, 40, 90, 62, 50, 92);
+              cairo_close_path(cr);
+              Styled(cr, c, kLine);
+          }}},
+        {"plus",
+         {0x4cc048,
+          [](cairo_t* cr, const ArtColour& c) {
+              Polygon(cr, {{38, 8},
+                           {62, 8},
+                           {62, 38},
+                           {92, 38},
+                           {92, 62},
+                           {62, 62},
+                           {62, 92},
+                           {38, 92},
+                           {38, 62},
+                           {8, 62},
+                           {8, 38},
+                           {38, 38}});
+              Styled(cr, c, kLine);
+          }}},
+        {"check",
+         {0x54c040,
+          [](cairo_t* cr, const ArtColour& c) {
+              cairo_move_to(cr, 16, 52);
+              cairo_line_to(cr, 40, 76);
+              cairo_line_to(cr, 84, 24);
+              Stroked(cr, c, 16);
+          }}},
+        {"cross",
+         {0xe04040,
+          [](cairo_t* cr, const ArtColour& c) {
+              cairo_move_to(cr, 22, 22);
+              cairo_line_to(cr, 78, 78);
+              cairo_move_to(cr, 78, 22);
+              cairo_line_to(cr, 22, 78);
+              Stroked(cr, c, 16);
+          }}},
+        {"arrow",
+         {0xffa020,
+          [](cairo_t* cr, const ArtColour& c) {
+              Polygon(cr, {{6, 36}, {52, 36}, {52, 12}, {94, 50}, {52, 88}, {52, 64}, {6, 64}});
+              Styled(cr, c, kLine);
+          }}},
+        {"chevron",
+         {0xffa020,
+          [](cairo_t* cr, const ArtColour& c) {
+              Polygon(cr, {{22, 10}, {48, 10}, {86, 50}, {48, 90}, {22, 90}, {60, 50}});
+              Styled(cr, c, kLine);
+          }}},
+        {"gear",
+         {0x8ca0b4,
+          [](cairo_t* cr, const ArtColour& c) {
+              for (int i = 0; i < 16; ++i) {
+                  const double a = i * M_PI / 8, r = i % 2 == 0 ? 46 : 36;
+                  const double a0 = a - M_PI / 16 * 0.8, a1 = a + M_PI / 16 * 0.8;
+                  if (i == 0) cairo_move_to(cr, 50 + r * std::cos(a0), 50 + r * std::sin(a0));
+                  cairo_line_to(cr, 50 + r * std::cos(a0), 50 + r * std::sin(a0));
+                  cairo_line_to(cr, 50 + r * std::cos(a1), 50 + r * std::sin(a1));
+              }
+              cairo_close_path(cr);
+              Styled(cr, c, kLine);
+              Circle(cr, 50, 50, 14);
+              Source(cr, Mix(c, -0.55));
+              cairo_fill(cr);
+          }}},
+        {"globe",
+         {0x3c8ee0,
+          [](cairo_t* cr, const ArtColour& c) {
+              Circle(cr, 50, 50, 45);
+              Styled(cr, c, kLine);
+              cairo_save(cr);
+              Circle(cr, 50, 50, 43);
+              cairo_clip(cr);
+              cairo_move_to(cr, 20, 22);
+              cairo_curve_to(cr, 40, 10, 58, 20, 50, 34);
+              cairo_curve_to(cr, 44, 46, 56, 56, 46, 70);
+              cairo_curve_to(cr, 36, 82, 22, 70, 24, 54);
+              cairo_curve_to(cr, 26, 42, 8, 36, 20, 22);
+              cairo_close_path(cr);
+              cairo_move_to(cr, 66, 40);
+              cairo_curve_to(cr, 80, 36, 96, 50, 88, 66);
+              cairo_curve_to(cr, 80, 80, 64, 74, 66, 60);
+              cairo_close_path(cr);
+              Styled(cr, Rgb(0x58c048), 2.5, false);
+              cairo_restore(cr);
+          }}},
+        {"bag",
+         {0xf08a28,
+          [](cairo_t* cr, const ArtColour& c) {
+              cairo_arc(cr, 50, 34, 16, M_PI, 2 * M_PI);
+              Stroked(cr, Mix(c, -0.3), 6);
+              Polygon(cr, {{16, 32}, {84, 32}, {92, 94}, {8, 94}});
+              Styled(cr, c, kLine);
+              Circle(cr, 34, 44, 4);
+              Circle(cr, 66, 44, 4);
+              Source(cr, Mix(c, -0.6));
+              cairo_fill(cr);
+          }}},
+        {"chest",
+         {0xb06a30,
+          [](cairo_t* cr, const ArtColour& c) {
+              cairo_move_to(cr, 8, 46);
+              cairo_curve_to(cr, 8, 14, 92, 14, 92, 46);
+              cairo_close_path(cr);
+              Styled(cr, Mix(c, 0.1), kLine);
+              RoundRect(cr, 8, 46, 84, 44, 4);
+              Styled(cr, c, kLine);
+              for (double x : {20.0, 74.0}) {
+                  cairo_rectangle(cr, x, 24, 7, 66);
+                  Source(cr, Rgb(0xf2c230));
+                  cairo_fill(cr);
+              }
+              RoundRect(cr, 42, 40, 16, 20, 3);
+              Styled(cr, Rgb(0xf2c230), 2.5);
+          }}},
+        {"pencil",
+         {0xf4b83c,
+          [](cairo_t* cr, const ArtColour& c) {
+              cairo_save(cr);
+              cairo_translate(cr, 50, 50);
+              cairo_rotate(cr, -M_PI / 4);
+              RoundRect(cr, -40, -12, 62, 24, 4);
+              Styled(cr, c, kLine);
+              Polygon(cr, {{22, -12}, {44, 0}, {22, 12}});
+              Styled(cr, Rgb(0xf0d8b0), kLine, false);
+              Polygon(cr, {{36, -4}, {44, 0}, {36, 4}});
+              Source(cr, Rgb(0x303030));
+              cairo_fill(cr);
+              RoundRect(cr, -46, -12, 10, 24, 3);
+              Styled(cr, Rgb(0xf080a0), kLine, false);
+              cairo_restore(cr);
+          }}},
+        {"people",
+         {0x4a90d8,
+          [](cairo_t* cr, const ArtColour& c) {
+              Person(cr, 66, 14, 0.9, Mix(c, -0.15));
+              Person(cr, 38, 24, 1.0, c);
+          }}},
+        {"person", {0x4a90d8, [](cairo_t* cr, const ArtColour& c) { Person(cr, 50, 12, 1.15, c); }}},
+        {"scroll",
+         {0xf0dca0,
+          [](cairo_t* cr, const ArtColour& c) {
+              RoundRect(cr, 20, 14, 60, 72, 4);
+              Styled(cr, c, kLine, false);
+              for (double y : {14.0, 86.0}) {
+                  RoundRect(cr, 12, y - 7, 76, 14, 7);
+                  Styled(cr, Rgb(0xb07840), kLine);
+              }
+              for (double y : {32.0, 44.0, 56.0, 68.0}) {
+                  cairo_move_to(cr, 30, y);
+                  cairo_line_to(cr, y == 68 ? 56 : 70, y);
+              }
+              Source(cr, Mix(c, -0.5));
+              cairo_set_line_width(cr, 4);
+              cairo_stroke(cr);
+          }}},
+        {"question",
+         {0x4a90d8,
+          [](cairo_t* cr, const ArtColour& c) {
+              cairo_arc(cr, 50, 34, 20, M_PI * 1.05, M_PI * 2.3);
+              cairo_curve_to(cr, 58, 52, 50, 54, 50, 64);
+              Stroked(cr, c, 13);
+              Circle(cr, 50, 84, 8);
+              Styled(cr, c, kLine);
+          }}},
+        {"exclamation",
+         {0xffd23a,
+          [](cairo_t* cr, const ArtColour& c) {
+              Polygon(cr, {{32, 6}, {68, 6}, {60, 64}, {40, 64}});
+              Styled(cr, c, kLine);
+              Circle(cr, 50, 83, 12);
+              Styled(cr, c, kLine);
+          }}},
+        {"lock", {0xe8b030, Padlock}},
+        {"clock",
+         {0x5aa8e8,
+          [](cairo_t* cr, const ArtColour& c) {
+              Circle(cr, 50, 50, 44);
+              Styled(cr, c, kLine);
+              Circle(cr, 50, 50, 33);
+              Source(cr, Rgb(0xfff8ec));
+              cairo_fill(cr);
+              cairo_move_to(cr, 50, 50);
+              cairo_line_to(cr, 50, 24);
+              cairo_move_to(cr, 50, 50);
+              cairo_line_to(cr, 68, 58);
+              Source(cr, Rgb(0x303848));
+              cairo_set_line_width(cr, 6);
+              cairo_set_line_cap(cr, CAIRO_LINE_CAP_ROUND);
+              cairo_stroke(cr);
+          }}},
+        {"hourglass",
+         {0xe0b060,
+          [](cairo_t* cr, const ArtColour& c) {
+              Polygon(cr, {{26, 14},
+                           {74, 14},
+                           {74, 22},
+                           {54, 50},
+                           {74, 78},
+                           {74, 86},
+                           {26, 86},
+                           {26, 78},
+                           {46, 50},
+                           {26, 22}});
+              Styled(cr, Rgb(0xd8f0ff, 0.9), kLine, false);
+              Polygon(cr, {{34, 80}, {66, 80}, {50, 62}});
+              Source(cr, c);
+              cairo_fill(cr);
+              for (double y : {10.0, 82.0}) {
+                  RoundRect(cr, 18, y, 64, 9, 3);
+                  Styled(cr, Rgb(0xa06a38), kLine * 0.7);
+              }
+          }}},
+        {"hammer",
+         {0x9aa4b0,
+          [](cairo_t* cr, const ArtColour& c) {
+              cairo_save(cr);
+              cairo_translate(cr, 50, 50);
+              cairo_rotate(cr, M_PI / 4);
+              RoundRect(cr, -6, -16, 12, 60, 4);
+              Styled(cr, Rgb(0xc08040), kLine);
+              RoundRect(cr, -30, -38, 60, 24, 4);
+              Styled(cr, c, kLine);
+              cairo_restore(cr);
+          }}},
+        {"sparkle",
+         {0xfff0a0,
+          [](cairo_t* cr, const ArtColour& c) {
+              Star(cr, 50, 50, 48, 11, 4);
+              Styled(cr, c, kLine * 0.6);
+              Star(cr, 80, 22, 14, 4, 4);
+              Styled(cr, Mix(c, 0.5), kLine * 0.4, false);
+          }}},
+        {"gift",
+         {0xe04a6a,
+          [](cairo_t* cr, const ArtColour& c) {
+              RoundRect(cr, 12, 42, 76, 50, 4);
+              Styled(cr, c, kLine);
+              RoundRect(cr, 6, 28, 88, 18, 4);
+              Styled(cr, Mix(c, 0.1), kLine);
+              const ArtColour ribbon = Rgb(0xffd23a);
+              cairo_rectangle(cr, 43, 28, 14, 64);
+              Styled(cr, ribbon, 2.5, false);
+              cairo_move_to(cr, 50, 28);
+              cairo_curve_to(cr, 30, 4, 14, 18, 28, 28);
+              cairo_close_path(cr);
+              cairo_move_to(cr, 50, 28);
+              cairo_curve_to(cr, 70, 4, 86, 18, 72, 28);
+              cairo_close_path(cr);
+              Styled(cr, ribbon, kLine * 0.8);
+          }}},
+        {"trophy",
+         {0xf2c230,
+          [](cairo_t* cr, const ArtColour& c) {
+              cairo_arc(cr, 22, 30, 13, M_PI * 0.5, M_PI * 1.5);
+              cairo_move_to(cr, 78, 17);
+              cairo_arc(cr, 78, 30, 13, -M_PI * 0.5, M_PI * 0.5);
+              Stroked(cr, c, 6);
+              cairo_move_to(cr, 20, 12);
+              cairo_line_to(cr, 80, 12);
+              cairo_curve_to(cr, 80, 50, 64, 60, 56, 62);
+              cairo_line_to(cr, 56, 74);
+              cairo_line_to(cr, 44, 74);
+              cairo_line_to(cr, 44, 62);
+              cairo_curve_to(cr, 36, 60, 20, 50, 20, 12);
+              cairo_close_path(cr);
+              Styled(cr, c, kLine);
+              RoundRect(cr, 28, 74, 44, 18, 3);
+              Styled(cr, Rgb(0xa06a38), kLine);
+          }}},
+        {"medal",
+         {0xf2c230,
+          [](cairo_t* cr, const ArtColour& c) {
+              Polygon(cr, {{26, 4}, {44, 4}, {56, 44}, {40, 48}});
+              Styled(cr, Rgb(0x3a70d0), kLine * 0.7, false);
+              Polygon(cr, {{74, 4}, {56, 4}, {44, 44}, {60, 48}});
+              Styled(cr, Rgb(0xd84050), kLine * 0.7, false);
+              Coin(cr, 50, 66, 30, c);
+          }}},
+        {"glow",
+         {0xfff0a0,
+          [](cairo_t* cr, const ArtColour& c) {
+              cairo_pattern_t* g = cairo_pattern_create_radial(50, 50, 0, 50, 50, 50);
+              cairo_pattern_add_color_stop_rgba(g, 0, 1, 1, 1, 0.95);
+              cairo_pattern_add_color_stop_rgba(g, 0.35, c.r, c.g, c.b, 0.7);
+              cairo_pattern_add_color_stop_rgba(g, 1, c.r, c.g, c.b, 0);
+              cairo_set_source(cr, g);
+              Circle(cr, 50, 50, 50);
+              cairo_fill(cr);
+              cairo_pattern_destroy(g);
+          }}},
+        {"ray",
+         {0xfff6d0,
+          [](cairo_t* cr, const ArtColour& c) {
+              // A beam, bright at its foot and fading outwards, across the whole box.
+              cairo_pattern_t* g = cairo_pattern_create_linear(0, 100, 0, 0);
+              cairo_pattern_add_color_stop_rgba(g, 0, c.r, c.g, c.b, 0.45);
+              cairo_pattern_add_color_stop_rgba(g, 1, c.r, c.g, c.b, 0);
+              cairo_set_source(cr, g);
+              Polygon(cr, {{44, 100}, {56, 100}, {100, 0}, {0, 0}});
+              cairo_fill(cr);
+              cairo_pattern_destroy(g);
+          }}},
+        {"whirl",
+         {0x60c0f0,
+          [](cairo_t* cr, const ArtColour& c) {
+              for (double t = 0; t <= 4 * M_PI; t += 0.1) {
+                  const double r = 4 + t * 3.2;
+                  if (t == 0) cairo_move_to(cr, 50 + r * std::cos(t), 50 + r * std::sin(t));
+                  cairo_line_to(cr, 50 + r * std::cos(t), 50 + r * std::sin(t));
+              }
+              Stroked(cr, c, 8);
+              Star(cr, 80, 20, 12, 3, 4);
+              Source(cr, Rgb(0xffffff));
+              cairo_fill(cr);
+          }}},
+        {"spinner",
+         {0xf0d060,
+          [](cairo_t* cr, const ArtColour& c) {
+              for (int i = 0; i < 8; ++i) {
+                  const double a = i * M_PI / 4;
+                  Circle(cr, 50 + 36 * std::cos(a), 50 + 36 * std::sin(a), 6 + i * 1.1);
+                  Styled(cr, Mix(c, -0.05 * i), kLine * 0.6, false);
+              }
+          }}},
+        {"house",
+         {0xe07040,
+          [](cairo_t* cr, const ArtColour& c) {
+              RoundRect(cr, 20, 46, 60, 46, 3);
+              Styled(cr, Rgb(0xf4e0b0), kLine);
+              Polygon(cr, {{4, 50}, {50, 8}, {96, 50}});
+              Styled(cr, c, kLine);
+              RoundRect(cr, 42, 64, 16, 28, 2);
+              Styled(cr, Rgb(0x9a6030), kLine * 0.7);
+          }}},
+        {"tree",
+         {0x4cb040,
+          [](cairo_t* cr, const ArtColour& c) {
+              RoundRect(cr, 42, 58, 16, 38, 3);
+              Styled(cr, Rgb(0x9a6030), kLine);
+              Circle(cr, 50, 36, 32);
+              Circle(cr, 28, 52, 18);
+              Circle(cr, 72, 52, 18);
+              Styled(cr, c, kLine);
+          }}},
+        {"flower",
+         {0xf06aa0,
+          [](cairo_t* cr, const ArtColour& c) {
+              cairo_move_to(cr, 50, 56);
+              cairo_curve_to(cr, 48, 72, 54, 84, 50, 96);
+              Stroked(cr, Rgb(0x4cb040), 6);
+              for (int i = 0; i < 5; ++i) {
+                  const double a = -M_PI / 2 + i * 2 * M_PI / 5;
+                  Circle(cr, 50 + 22 * std::cos(a), 40 + 22 * std::sin(a), 15);
+                  Styled(cr, c, kLine * 0.8);
+              }
+              Circle(cr, 50, 40, 12);
+              Styled(cr, Rgb(0xffd23a), kLine * 0.8);
+          }}},
+        {"paw",
+         {0xb07a45,
+          [](cairo_t* cr, const ArtColour& c) {
+              cairo_save(cr);
+              cairo_translate(cr, 50, 66);
+              cairo_scale(cr, 1.2, 1);
+              Circle(cr, 0, 0, 22);
+              cairo_restore(cr);
+              Styled(cr, c, kLine);
+              const Point toes[] = {{20, 36}, {38, 18}, {62, 18}, {80, 36}};
+              for (const Point& t : toes) {
+                  Circle(cr, t.first, t.second, 11);
+                  Styled(cr, c, kLine);
+              }
+          }}},
+        {"bone",
+         {0xf4e8d0,
+          [](cairo_t* cr, const ArtColour& c) {
+              cairo_save(cr);
+              cairo_translate(cr, 50, 50);
+              cairo_rotate(cr, -M_PI / 6);
+              RoundRect(cr, -30, -9, 60, 18, 6);
+              for (double x : {-32.0, 32.0}) {
+                  Circle(cr, x, -10, 11);
+                  Circle(cr, x, 10, 11);
+              }
+              cairo_restore(cr);
+              cairo_set_fill_rule(cr, CAIRO_FILL_RULE_WINDING);
+              Styled(cr, c, kLine);
+          }}},
+        {"book",
+         {0x4a70c8,
+          [](cairo_t* cr, const ArtColour& c) {
+              RoundRect(cr, 14, 10, 72, 82, 5);
+              Styled(cr, c, kLine);
+              cairo_rectangle(cr, 24, 10, 6, 82);
+              Source(cr, Mix(c, -0.4));
+              cairo_fill(cr);
+              RoundRect(cr, 40, 26, 36, 14, 2);
+              Source(cr, Rgb(0xfff4d6));
+              cairo_fill(cr);
+          }}},
+        {"mail",
+         {0xf4ecd8,
+          [](cairo_t* cr, const ArtColour& c) {
+              RoundRect(cr, 8, 22, 84, 58, 5);
+              Styled(cr, c, kLine);
+              cairo_move_to(cr, 10, 26);
+              cairo_line_to(cr, 50, 56);
+              cairo_line_to(cr, 90, 26);
+              Source(cr, Mix(c, -0.55));
+              cairo_set_line_width(cr, kLine);
+              cairo_stroke(cr);
+          }}},
+        {"bell",
+         {0xf2c230,
+          [](cairo_t* cr, const ArtColour& c) {
+              cairo_move_to(cr, 14, 78);
+              cairo_curve_to(cr, 24, 68, 20, 20, 50, 16);
+              cairo_curve_to(cr, 80, 20, 76, 68, 86, 78);
+              cairo_close_path(cr);
+              Styled(cr, c, kLine);
+              Circle(cr, 50, 86, 9);
+              Styled(cr, Mix(c, -0.2), kLine);
+              Circle(cr, 50, 12, 6);
+              Styled(cr, c, kLine * 0.7);
+          }}},
+        {"music",
+         {0x8a60d0,
+          [](cairo_t* cr, const ArtColour& c) {
+              Polygon(cr, {{34, 20}, {84, 8}, {84, 70}, {76, 70}, {76, 24}, {42, 32}, {42, 80}, {34, 80}});
+              Styled(cr, c, kLine * 0.8);
+              for (const Point& p : {Point{28, 80}, Point{70, 70}}) {
+                  cairo_save(cr);
+                  cairo_translate(cr, p.first, p.second);
+                  cairo_scale(cr, 1.35, 1);
+                  Circle(cr, 0, 0, 10);
+                  cairo_restore(cr);
+                  Styled(cr, c, kLine);
+              }
+          }}},
+        {"speaker",
+         {0x4a90d8,
+          [](cairo_t* cr, const ArtColour& c) {
+              Polygon(cr, {{10, 36}, {30, 36}, {56, 12}, {56, 88}, {30, 64}, {10, 64}});
+              Styled(cr, c, kLine);
+              cairo_arc(cr, 56, 50, 18, -M_PI / 3.5, M_PI / 3.5);
+              cairo_new_sub_path(cr);
+              cairo_arc(cr, 56, 50, 32, -M_PI / 3.5, M_PI / 3.5);
+              Stroked(cr, c, 5);
+          }}},
+        {"camera",
+         {0x586878,
+          [](cairo_t* cr, const ArtColour& c) {
+              RoundRect(cr, 6, 26, 88, 60, 8);
+              Styled(cr, c, kLine);
+              RoundRect(cr, 30, 14, 30, 16, 3);
+              Styled(cr, c, kLine);
+              Circle(cr, 50, 56, 20);
+              Styled(cr, Rgb(0x80b8e8), kLine);
+          }}},
+        {"magnifier",
+         {0x8ca0b4,
+          [](cairo_t* cr, const ArtColour& c) {
+              cairo_move_to(cr, 62, 62);
+              cairo_line_to(cr, 90, 90);
+              Stroked(cr, Rgb(0xa06a38), 12);
+              Circle(cr, 40, 40, 30);
+              Styled(cr, c, kLine);
+              Circle(cr, 40, 40, 21);
+              Source(cr, Rgb(0xd8f0ff));
+              cairo_fill(cr);
+          }}},
+        {"info",
+         {0x3c8ee0,
+          [](cairo_t* cr, const ArtColour& c) {
+              Circle(cr, 50, 50, 45);
+              Styled(cr, c, kLine);
+              Circle(cr, 50, 28, 8);
+              RoundRect(cr, 43, 42, 14, 38, 4);
+              Source(cr, Rgb(0xffffff));
+              cairo_fill(cr);
+          }}},
+        {"dice",
+         {0xf8f4ec,
+          [](cairo_t* cr, const ArtColour& c) {
+              RoundRect(cr, 10, 10, 80, 80, 14);
+              Styled(cr, c, kLine);
+              for (const Point& p :
+                   {Point{30, 30}, Point{50, 50}, Point{70, 70}, Point{70, 30}, Point{30, 70}}) {
+                  Circle(cr, p.first, p.second, 8);
+              }
+              Source(cr, Rgb(0xd03040));
+              cairo_fill(cr);
+          }}},
+        {"frame",
+         {0xd8b060,
+          [](cairo_t* cr, const ArtColour& c) {
+              // An empty frame with a bright rim, for a cell or slot.
+              RoundRect(cr, 6, 6, 88, 88, 12);
+              RoundRect(cr, 16, 16, 68, 68, 8);
+              cairo_set_fill_rule(cr, CAIRO_FILL_RULE_EVEN_ODD);
+              Styled(cr, c, kLine * 0.7);
+              cairo_set_fill_rule(cr, CAIRO_FILL_RULE_WINDING);
+          }}},
+        {"diamond",
+         {0x4cb0f0,
+          [](cairo_t* cr, const ArtColour& c) {
+              Polygon(cr, {{50, 4}, {96, 50}, {50, 96}, {4, 50}});
+              Styled(cr, c, kLine);
+          }}},
+        {"dot",
+         {0x30c040,
+          [](cairo_t* cr, const ArtColour& c) {
+              Circle(cr, 50, 50, 44);
+              Styled(cr, c, kLine * 1.5);
+          }}},
+        {"bubble",
+         {0xfffaf0,
+          [](cairo_t* cr, const ArtColour& c) {
+              // A speech bubble over someone's head, its tail pointing down.
+              cairo_move_to(cr, 40, 80);
+              cairo_line_to(cr, 50, 97);
+              cairo_line_to(cr, 60, 80);
+              cairo_close_path(cr);
+              Circle(cr, 50, 44, 40);
+              cairo_set_fill_rule(cr, CAIRO_FILL_RULE_WINDING);
+              Styled(cr, c, kLine);
+          }}},
+        {"menu",
+         {0xfff4e0,
+          [](cairo_t* cr, const ArtColour& c) {
+              for (double y : {22.0, 50.0, 78.0}) {
+                  RoundRect(cr, 12, y - 9, 76, 18, 9);
+                  Styled(cr, c, kLine);
+              }
+          }}},
+        {"horseshoe",
+         {0xa8b0c0,
+          [](cairo_t* cr, const ArtColour& c) {
+              cairo_arc_negative(cr, 50, 44, 32, M_PI * 0.85, M_PI * 0.15);
+              cairo_line_to(cr, 82, 92);
+              Stroked(cr, c, 16);
+              cairo_move_to(cr, 18, 92);
+              cairo_line_to(cr, 19, 62);
+              Stroked(cr, c, 16);
+              for (const Point& p : {Point{24, 40}, Point{38, 20}, Point{62, 20}, Point{76, 40}})
+                  Circle(cr, p.first, p.second, 3.5);
+              Source(cr, Mix(c, -0.6));
+              cairo_fill(cr);
+          }}},
+        {"shell",
+         {0xf4b090,
+          [](cairo_t* cr, const ArtColour& c) {
+              cairo_move_to(cr, 50, 90);
+              cairo_curve_to(cr, 10, 70, 0, 30, 20, 18);
+              cairo_curve_to(cr, 36, 6, 64, 6, 80, 18);
+              cairo_curve_to(cr, 100, 30, 90, 70, 50, 90);
+              cairo_close_path(cr);
+              Styled(cr, c, kLine);
+              for (double a : {-0.9, -0.45, 0.0, 0.45, 0.9}) {
+                  cairo_move_to(cr, 50, 88);
+                  cairo_line_to(cr, 50 + 44 * std::sin(a), 50 - 40 * std::cos(a));
+              }
+              Source(cr, Mix(c, -0.4));
+              cairo_set_line_width(cr, 3);
+              cairo_stroke(cr);
+              RoundRect(cr, 38, 82, 24, 12, 4);
+              Styled(cr, Mix(c, -0.1), kLine * 0.7);
+          }}},
+        {"wishbone",
+         {0xf4e4b0,
+          [](cairo_t* cr, const ArtColour& c) {
+              cairo_move_to(cr, 22, 14);
+              cairo_curve_to(cr, 30, 50, 44, 64, 50, 90);
+              cairo_curve_to(cr, 56, 64, 70, 50, 78, 14);
+              Stroked(cr, c, 10);
+          }}},
+        {"potion",
+         {0x3b8ee0,
+          [](cairo_t* cr, const ArtColour& c) {
+              cairo_move_to(cr, 40, 10);
+              cairo_line_to(cr, 60, 10);
+              cairo_line_to(cr, 60, 36);
+              cairo_curve_to(cr, 84, 44, 92, 62, 88, 76);
+              cairo_curve_to(cr, 84, 92, 66, 96, 50, 96);
+              cairo_curve_to(cr, 34, 96, 16, 92, 12, 76);
+              cairo_curve_to(cr, 8, 62, 16, 44, 40, 36);
+              cairo_close_path(cr);
+              Styled(cr, Rgb(0xe8f6ff, 0.9), kLine, false);
+              cairo_save(cr);
+              cairo_move_to(cr, 14, 64);
+              cairo_curve_to(cr, 34, 56, 66, 72, 86, 62);
+              cairo_line_to(cr, 90, 100);
+              cairo_line_to(cr, 10, 100);
+              cairo_close_path(cr);
+              cairo_clip(cr);
+              cairo_move_to(cr, 60, 36);
+              cairo_curve_to(cr, 84, 44, 92, 62, 88, 76);
+              cairo_curve_to(cr, 84, 92, 66, 96, 50, 96);
+              cairo_curve_to(cr, 34, 96, 16, 92, 12, 76);
+              cairo_curve_to(cr, 8, 62, 16, 44, 40, 36);
+              cairo_close_path(cr);
+              Styled(cr, c, 0);
+              cairo_restore(cr);
+              RoundRect(cr, 36, 2, 28, 14, 4);
+              Styled(cr, Rgb(0xb07840), kLine * 0.8);
+              Circle(cr, 34, 70, 5);
+              Source(cr, {1, 1, 1, 0.7});
+              cairo_fill(cr);
+          }}},
+        {"cloud",
+         {0xf4f8ff,
+          [](cairo_t* cr, const ArtColour& c) {
+              Circle(cr, 30, 58, 20);
+              Circle(cr, 50, 42, 26);
+              Circle(cr, 72, 56, 20);
+              RoundRect(cr, 12, 52, 78, 26, 13);
+              cairo_set_fill_rule(cr, CAIRO_FILL_RULE_WINDING);
+              Styled(cr, c, kLine);
+          }}},
+        {"rain",
+         {0x4fb0e0,
+          [](cairo_t* cr, const ArtColour& c) {
+              for (const Point& p : {Point{30, 72}, Point{52, 82}, Point{72, 72}}) {
+                  cairo_move_to(cr, p.first, p.second);
+                  cairo_curve_to(cr, p.first + 7, p.second + 12, p.first + 6, p.second + 18, p.first,
+                                 p.second + 18);
+                  cairo_curve_to(cr, p.first - 6, p.second + 18, p.first - 7, p.second + 12, p.first,
+                                 p.second);
+                  cairo_close_path(cr);
+                  Styled(cr, c, kLine * 0.6);
+              }
+              Circle(cr, 30, 44, 18);
+              Circle(cr, 50, 30, 22);
+              Circle(cr, 70, 42, 18);
+              RoundRect(cr, 14, 40, 72, 22, 11);
+              cairo_set_fill_rule(cr, CAIRO_FILL_RULE_WINDING);
+              Styled(cr, Rgb(0xe8f0fa), kLine);
+          }}},
+        {"crown",
+         {0xf2c230,
+          [](cairo_t* cr, const ArtColour& c) {
+              Polygon(cr, {{10, 78}, {6, 28}, {30, 50}, {50, 16}, {70, 50}, {94, 28}, {90, 78}});
+              Styled(cr, c, kLine);
+              RoundRect(cr, 10, 74, 80, 14, 3);
+              Styled(cr, Mix(c, -0.1), kLine);
+              for (const Point& p : {Point{30, 81}, Point{50, 81}, Point{70, 81}}) {
+                  Circle(cr, p.first, p.second, 4);
+                  Source(cr, Rgb(0xe0304a));
+                  cairo_fill(cr);
+              }
+          }}},
+        {"shield",
+         {0x4a70c8,
+          [](cairo_t* cr, const ArtColour& c) {
+              cairo_move_to(cr, 50, 6);
+              cairo_curve_to(cr, 66, 14, 80, 14, 90, 14);
+              cairo_curve_to(cr, 90, 56, 76, 80, 50, 96);
+              cairo_curve_to(cr, 24, 80, 10, 56, 10, 14);
+              cairo_curve_to(cr, 20, 14, 34, 14, 50, 6);
+              cairo_close_path(cr);
+              Styled(cr, c, kLine);
+              Star(cr, 50, 48, 22, 10, 5);
+              Styled(cr, Rgb(0xf2c230), kLine * 0.6, false);
+          }}},
+        {"egg",
+         {0xf6ecd0,
+          [](cairo_t* cr, const ArtColour& c) {
+              cairo_save(cr);
+              cairo_translate(cr, 50, 54);
+              cairo_scale(cr, 0.78, 1);
+              Circle(cr, 0, 0, 42);
+              cairo_restore(cr);
+              Styled(cr, c, kLine);
+          }}},
+        {"grid",
+         {0xffffff,
+          [](cairo_t* cr, const ArtColour& c) {
+              // A 2:1 diamond outline with its inner lines, for the placement grid.
+              Polygon(cr, {{50, 2}, {98, 50}, {50, 98}, {2, 50}});
+              Source(cr, {c.r, c.g, c.b, 0.18});
+              cairo_fill_preserve(cr);
+              Source(cr, {c.r, c.g, c.b, 0.85});
+              cairo_set_line_width(cr, 3);
+              cairo_stroke(cr);
+          }}},
+    };
+    return symbols;
+}
+
+const char* const kFlags[] = {"en", "fr", "es", "it", "de", "pt", "ja", "ko", "zh", "ru"};
+
+}  // namespace
+
+bool ParseArtColour(const std::string& s, ArtColour& out) {
+    if (s.size() != 7 && s.size() != 9) return false;
+    if (s[0] != '#' || s.find_first_not_of("0123456789abcdefABCDEF", 1) != std::string::npos) return false;
+    const auto byte = [&](std::size_t at) { return std::stoi(s.substr(at, 2), nullptr, 16) / 255.0; };
+    out = {byte(1), byte(3), byte(5), s.size() == 9 ? byte(7) : 1.0};
+    return true;
+}
+
+void DrawPlate(cairo_t* cr, double w, double h, const std::string& shape, const ArtColour& c,
+               const std::string& piece) {
+    const double side = std::min(w, h);
+    const double line = std::clamp(side / 22.0, 1.0, 4.0);
+    const double in = line / 2;
+    // Thin strips (a divider, a strip under tabs) are a plain gradient bar.
+    if (side <= 8) {
+        cairo_rectangle(cr, 0, 0, w, h);
+        Styled(cr, c, 0, false);
+        return;
+    }
+    // Buttons and icons shine a little; a long row or a window does not, so
+    // the texts the game writes on them keep their contrast.
+    const bool small = side <= 160 && std::max(w, h) <= 240;
+    // A plate lifts its top less than a symbol: a caption the game writes on
+    // it keeps its contrast from edge to edge.
+    constexpr double kPlateShine = 0.2, kPlateLift = 0.12;
+    if (piece == "middle") {
+        cairo_rectangle(cr, 0, in, w, h - 2 * in);
+        Styled(cr, c, 0, small, kPlateShine, kPlateLift);
+        cairo_move_to(cr, 0, in);
+        cairo_line_to(cr, w, in);
+        cairo_move_to(cr, 0, h - in);
+        cairo_line_to(cr, w, h - in);
+        const ArtColour edge = Mix(c, -0.6);
+        cairo_set_source_rgba(cr, edge.r, edge.g, edge.b, std::max(c.a, 0.85));
+        cairo_set_line_width(cr, line);
+        cairo_stroke(cr);
+        return;
+    }
+    if (piece == "left" || piece == "right") {
+        // Rounded on its outer side only; the open side runs past the frame.
+        const double r = (h - 2 * in) / 2;
+        const double x = piece == "left" ? in : -r;
+        RoundRect(cr, x, in, w - in + r, h - 2 * in, r);
+        cairo_save(cr);
+        cairo_rectangle(cr, 0, 0, w, h);
+        cairo_clip(cr);
+        Styled(cr, c, line, small, kPlateShine, kPlateLift);
+        cairo_restore(cr);
+        return;
+    }
+    if (shape == "ellipse") {
+        cairo_save(cr);
+        cairo_translate(cr, w / 2, h / 2);
+        cairo_scale(cr, w / 2 - in, h / 2 - in);
+        cairo_arc(cr, 0, 0, 1, 0, 2 * M_PI);
+        cairo_restore(cr);
+    } else if (shape == "diamond") {
+        Polygon(cr, {{w / 2, in}, {w - in, h / 2}, {w / 2, h - in}, {in, h / 2}});
+    } else if (shape == "square") {
+        cairo_rectangle(cr, in, in, w - 2 * in, h - 2 * in);
+    } else {
+        RoundRect(cr, in, in, w - 2 * in, h - 2 * in, std::max(2.0, side * 0.16));
+    }
+    if (small) {
+        Styled(cr, c, line, true, kPlateShine, kPlateLift);
+        return;
+    }
+    // A large panel: a gentle gradient, its outline, and a light inner rim.
+    cairo_path_t* path = cairo_copy_path(cr);
+    cairo_pattern_t* g = cairo_pattern_create_linear(0, 0, 0, h);
+    const ArtColour top = Mix(c, 0.12), bottom = Mix(c, -0.1);
+    cairo_pattern_add_color_stop_rgba(g, 0, top.r, top.g, top.b, top.a);
+    cairo_pattern_add_color_stop_rgba(g, 1, bottom.r, bottom.g, bottom.b, bottom.a);
+    cairo_set_source(cr, g);
+    cairo_fill(cr);
+    cairo_pattern_destroy(g);
+    cairo_save(cr);
+    cairo_translate(cr, w / 2, h / 2);
+    cairo_scale(cr, (w - 4 * line) / w, (h - 4 * line) / h);
+    cairo_translate(cr, -w / 2, -h / 2);
+    cairo_append_path(cr, path);
+    cairo_restore(cr);
+    cairo_set_source_rgba(cr, 1, 1, 1, 0.45 * c.a);
+    cairo_set_line_width(cr, line);
+    cairo_stroke(cr);
+    cairo_append_path(cr, path);
+    const ArtColour edge = Mix(c, -0.55);
+    cairo_set_source_rgba(cr, edge.r, edge.g, edge.b, std::max(c.a, 0.85));
+    cairo_set_line_width(cr, line * 1.5);
+    cairo_stroke(cr);
+    cairo_path_destroy(path);
+}
+
+const std::vector<std::string>& SymbolNames() {
+    static const std::vector<std::string> names = [] {
+        std::vector<std::string> out;
+        for (const auto& [name, def] : Symbols()) out.push_back(name);
+        for (const char* country : kFlags) out.push_back(std::string("flag_") + country);
+        return out;
+    }();
+    return names;
+}
+
+bool IsSymbol(const std::string& name) {
+    const std::vector<std::string>& names = SymbolNames();
+    return std::find(names.begin(), names.end(), name) != names.end();
+}
+
+void DrawSymbol(cairo_t* cr, const std::string& name, double x, double y, double w, double h,
+                const ArtColour& colour, int turn) {
+    const double side = std::min(w, h);
+    if (side <= 0) return;
+    // A beam and the placement grid take their frame's shape; the others keep theirs.
+    const bool stretched = name == "ray" || name == "grid";
+    cairo_save(cr);
+    cairo_translate(cr, x + w / 2, y + h / 2);
+    cairo_rotate(cr, turn * M_PI / 180);
+    cairo_scale(cr, stretched ? w / 100 : side / 100, stretched ? h / 100 : side / 100);
+    cairo_translate(cr, -50, -50);
+    if (name.rfind("flag_", 0) == 0) {
+        Flag(cr, name.substr(5));
+    } else {
+        const auto found = Symbols().find(name);
+        if (found != Symbols().end())
+            found->second.paint(cr, colour.a > 0 ? colour : Rgb(found->second.colour));
+    }
+    cairo_restore(cr);
+}
+
+}  // namespace larktool
