@@ -4,6 +4,7 @@
 
 #include "game/online/layer/SNSManager.h"
 #include "game/online/layer/ShareTemplates.h"
+#include "lib/ovsociallib/src/SNSTypes.h"
 
 namespace game::sns {
 
@@ -19,7 +20,12 @@ bool SocialNetworksAnswer::IsLoggedIn(int network) const {
 
 std::set<int> SocialNetworksAnswer::GetLoggedInNetworks() const {
     const SNSManager* manager = SNSManager::GetInstance();
-    return manager != nullptr ? manager->GetLoggedInNetworks() : std::set<int>();
+    if (manager == nullptr) return {};
+    std::set<int> networks = manager->GetLoggedInNetworks();
+    // The address books are always "logged in": they are no account.
+    networks.erase(sociallib::CLIENT_SNS_EMAIL_PHONEBOOK);
+    networks.erase(sociallib::CLIENT_SNS_NUMBER_PHONEBOOK);
+    return networks;
 }
 
 bool SocialNetworksAnswer::Login(int network) {

@@ -4,7 +4,10 @@
 // users' data. While there is no manager it answers as the null form. A
 // share asked from another thread (the share bubble's worker) is kept and
 // made on the main thread by RunPendingShares, as the manager is the main
-// thread's only. Stories are not posted yet.
+// thread's only. The networks the player is logged in to leave out the
+// address books, which the library always reports logged in (the online
+// screens ask whether the player has a social account). Stories are not
+// posted yet.
 
 #include <array>
 #include <functional>
