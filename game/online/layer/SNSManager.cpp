@@ -207,6 +207,8 @@ std::string SNSManager::Text(const std::string& key) const {
 }
 
 void SNSManager::RaiseStatus(int eventId, bool success, int network) const {
+    kesto::LogFormat(kesto::LogLevel::kInfo, "snsmanager: event %d (%s) on network %d", eventId,
+                     success ? "ok" : "failed", network);
     if (GameEventManager* bus = GameEventManager::GetInstance())
         bus->Dispatch(boost::shared_ptr<common::Event>(new SNSRequestStatusEvent(eventId, success, network)));
 }

@@ -1,11 +1,14 @@
 #include "game/online/layer/SNSRequestDispatcher.h"
 
 #include <memory>
+#include <string>
+#include <vector>
 
 #include "game/core/graphics/LevelRecord.h"
 #include "game/online/layer/SNSManager.h"
 #include "game/states/SocialEvents.h"
 #include "lib/ovsociallib/src/ClientSNSInterface.h"
+#include "master_libs/Kesto/System.h"
 
 namespace game::sns {
 
@@ -100,8 +103,15 @@ void SNSRequestDispatcher::OnFriends(SNSRequestState& request, bool success) {
     const int mode = FriendsMode(request);
     if (mode < 0 || mode > 2) return;
     if (success) {
+        const std::vector<std::string>& friends = request.m_resultList;
         m_manager.GetDataCache(network)->SetList(
-            mode == 0 ? TSNSData::kFriendsPlaying : TSNSData::kFriendsToInvite, request.m_resultList);
+            mode == 0 ? TSNSData::kFriendsPlaying : TSNSData::kFriendsToInvite, friends);
+        // The first few ids, for --verbose only.
+        std::string shown;
+        for (std::size_t i = 0; kesto::LogShows(kesto::LogLevel::kInfo) && i < friends.size() && i < 10; ++i)
+            shown += " " + friends[i];
+        kesto::LogFormat(kesto::LogLevel::kInfo, "snsmanager: network %d friends of mode %d: %zu:%s%s",
+                         network, mode, friends.size(), shown.c_str(), friends.size() > 10 ? " ..." : "");
         if (mode == 0 || (mode == 2 && network == sociallib::CLIENT_SNS_SINA_WEIBO))
             m_manager.RequestUserData(network, request.m_resultList);
     }
