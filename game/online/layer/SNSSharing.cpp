@@ -12,6 +12,20 @@ namespace {
 
 using WallPost = sociallib::ClientSNSInterface::WallPost;
 
+ShareInfo MakeShare(int network, const std::string& message, const std::string& link, const std::string& name,
+                    const std::string& description, const std::string& picture, int trackingId, int mode) {
+    ShareInfo share;
+    share.network = network;
+    share.message = message;
+    share.name = name;
+    share.link = link;
+    share.description = description;
+    share.picture = picture;
+    share.mode = mode;
+    share.trackingId = trackingId;
+    return share;
+}
+
 }  // namespace
 
 void SNSManager::SetPlaceholder(const std::string& placeholder, TSNSData kind) {
@@ -24,16 +38,8 @@ void SNSManager::Share(int network, const std::string& message, const std::strin
     if (!m_library.isSNSSupported(network)) return;
     std::string player;
     GetDataCache(network)->GetString(TSNSData::kName, player);
-    ShareInfo share;
-    share.network = network;
-    share.message = message;
-    share.name = name;
-    share.link = link;
-    share.description = description;
-    share.picture = picture;
+    ShareInfo share = MakeShare(network, message, link, name, description, picture, trackingId, mode);
     share.friendId = friendId;
-    share.mode = mode;
-    share.trackingId = trackingId;
     share.ReplacePlaceholder(kPlayerPlaceholder, player);
     Post(share, kPlayerPlaceholder);
 }
@@ -44,16 +50,8 @@ void SNSManager::ShareWithFriends(int network, const std::string& message, const
                                   const std::vector<std::string>& recipients, int mode) {
     if (!m_library.isSNSSupported(network)) return;
     GetDataCache(network);
-    ShareInfo share;
-    share.network = network;
-    share.message = message;
-    share.name = name;
-    share.link = link;
-    share.description = description;
-    share.picture = picture;
+    ShareInfo share = MakeShare(network, message, link, name, description, picture, trackingId, mode);
     share.recipients = recipients;
-    share.mode = mode;
-    share.trackingId = trackingId;
     PostShare(share);
 }
 
