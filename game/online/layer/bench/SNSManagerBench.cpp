@@ -2,6 +2,8 @@
 // with nothing queued, the same step handing on 50 finished requests (each a
 // request the library refused at once, on a network it does not support),
 // and the placeholder fill of a share's four texts holding 10 placeholders.
+// The log lines the manager writes are formatted and handed to a sink that
+// drops them: the figures leave the terminal out.
 
 #include <benchmark/benchmark.h>
 
@@ -10,6 +12,7 @@
 
 #include "game/online/layer/SNSManager.h"
 #include "lib/ovsociallib/src/ClientSNSInterface.h"
+#include "webtools/Log.h"
 
 namespace {
 
@@ -17,6 +20,7 @@ using game::sns::SNSManager;
 using game::sns::TSNSData;
 
 std::unique_ptr<sociallib::ClientSNSInterface> TestLibrary() {
+    ovwebtools::SetLogSink([](int, const std::string&) {});
     sociallib::ClientSNSInterface::Settings settings;
     settings.readFile = [](const char*) { return std::string(R"({"snsConfig":{"iPhone":{"Test":{}}}})"); };
     return std::make_unique<sociallib::ClientSNSInterface>(settings);
