@@ -33,6 +33,7 @@
 #include "game/states/TownServices.h"
 #include "larkhollow/GameSoundEngine.h"
 #include "larkhollow/GameTracking.h"
+#include "larkhollow/OnlineLayer.h"
 #include "larkhollow/ProgramAudio.h"
 #include "larkhollow/ShellAudio.h"
 #include "larkhollow/ShellCamera.h"
@@ -452,22 +453,18 @@ int main(int argc, char** argv) {
     game::ShellKeyboard shellKeyboard;
     // The downloaded quests' files, trusting what the HTTP layer trusts.
     game::CFileDownloads fileDownloads;
-    // The social library, made once the shell reads shipped data, and its
-    // queue served once a main-loop pass (until the game's social layer
-    // serves it in its own update).
+    // The social library, made once the shell reads shipped data; the game's
+    // online layer over it steps its queue in the game's update.
     std::unique_ptr<sociallib::ClientSocialLibrary> social;
+    std::unique_ptr<app::ProgramOnlineLayer> onlineLayer;
     // The device's notification scheduler: the planned list in the user folder.
     std::unique_ptr<platform::FileNotificationScheduler> notifications;
     // With --server: the online client, and the tracking client's view of
     // it; the client goes first at the end (its worker calls back into the view).
     std::unique_ptr<ovot::ZephraTrackingServices> trackingOnline;
     std::unique_ptr<zephra::ZephraOnlineClient> onlineClient;
-    std::function<void()> pumpSocial = [&social, &pumpSocial] {
-        social->Pump();
-        app::MainQueue().Post(pumpSocial);
-    };
     const auto makeGame = [&gameSound, &gameTracking, &townMap, &townGui, &keyboard, &shellKeyboard,
-                           &fileDownloads, &neighbours, &social, &notifications, &pumpSocial, &options,
+                           &fileDownloads, &neighbours, &social, &onlineLayer, &notifications, &options,
                            &trackingOnline, &onlineClient, &petPhotos, serverNamed, loopbackServer, listSeams,
                            launched, sessionTime, &pumpAudio,
                            &audioPumped]() -> std::unique_ptr<kesto::Application> {
@@ -532,7 +529,6 @@ int main(int argc, char** argv) {
             community.serverUrl = options.serverUrl;
             social =
                 std::make_unique<sociallib::ClientSocialLibrary>(std::move(settings), std::move(community));
-            app::MainQueue().Post(pumpSocial);
         }
         services.social = social.get();
         notifications = std::make_unique<platform::FileNotificationScheduler>(
@@ -592,6 +588,8 @@ int main(int argc, char** argv) {
                 made->RequestExit();
             };
         }
+        onlineLayer = std::make_unique<app::ProgramOnlineLayer>(*game, *social);
+        onlineLayer->AddTo(services);
         game->SetServices(services);
         return game;
     };

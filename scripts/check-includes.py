@@ -70,12 +70,13 @@ class Graph:
                                        "only tests may use it (after \"tests:\")")
         # A folder inside another's belongs to a lower layer (the outer target
         # may use it), unless it is test support, which sits beside the tests
-        # of the library it serves; a file belongs to the innermost folder
-        # holding it.
+        # of the library it serves, or a layer built over the outer target
+        # (which it uses); a file belongs to the innermost folder holding it.
         for a in self.order:
             for b in self.order:
                 if a != b and self.folders[b].startswith(self.folders[a] + "/") and \
-                        self.order.index(b) > self.order.index(a) and not self.is_support(b):
+                        self.order.index(b) > self.order.index(a) and not self.is_support(b) and \
+                        a not in self.deps[b]:
                     self.errors.append(f"{path}: the folder of {b} lies inside that of {a}, "
                                        "so it must be listed above it")
 

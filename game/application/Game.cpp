@@ -18,7 +18,6 @@
 #include "game/application/RateGameGui.h"
 #include "game/application/SNSSelectionBubbleGui.h"
 #include "game/application/answers/GuiServices.h"
-#include "game/application/answers/OnlineServices.h"
 #include "game/application/answers/PlayerServices.h"
 #include "game/contracts/BuildingActions.h"
 #include "game/contracts/ElementScreens.h"
@@ -47,6 +46,7 @@
 #include "game/online/PackManager.h"
 #include "game/online/SocialNetworks.h"
 #include "game/online/TrackingServices.h"
+#include "game/online/layer/OnlineServices.h"
 #include "game/pets/PetServices.h"
 #include "game/player/PlayerHost.h"
 #include "game/player/PlayerServices.h"
@@ -95,7 +95,7 @@ zephra::NullOnlineClient g_nullOnlineClient;
 
 Game::Game()
     : settings(kesto::System::GetUserFolder("gamesettings")),
-      m_ownOnline(std::make_unique<OwnLocalNotifications>(m_clock)),
+      m_ownOnline(std::make_unique<game::sns::OnlineServices>(m_clock)),
       m_sharingNetworks(std::make_unique<game::SharingGatedNetworks>(
           [this]() -> game::ISocialNetworks& {
               return m_services.socialNetworks != nullptr ? *m_services.socialNetworks

@@ -411,6 +411,8 @@ public:
     void SetIntroStoryFinished(int finished);
     tamsa::RecordDB& GetSettings() { return settings; }
     game::GameSessionFlags& GetSessionFlags() { return sessionFlags; }
+    // The game's clock (what the online layer dates its local notifications by).
+    const game::GameClock& GetClock() const { return m_clock; }
     void ClearSessionSeconds() { sessionSeconds = 0; }
 
     // Makes the parts of the data load in their order: the pack managers

@@ -49,7 +49,7 @@ namespace {
 // The sound manager's music group.
 constexpr std::uint32_t kMusicGroupMask = 1;
 
-// The social network the update step retries while it is not supported.
+// The social network the update step retries while it is not initialised.
 constexpr int kRetriedNetwork = 6;
 
 // The launch value of a notification kind; 0 for a kind tracking does not

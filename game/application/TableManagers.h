@@ -11,10 +11,10 @@
 #include "datarecords/entities/MinigameTables.h"
 #include "datarecords/entities/PetTemplateManagers.h"
 #include "datarecords/entities/QuestTables.h"
+#include "datarecords/entities/SNSShareMsgManager.h"
 #include "datarecords/entities/SoundTables.h"
 #include "datarecords/entities/gen/CElementRewardEntity.h"
 #include "datarecords/entities/gen/CQuestTemplateEntity.h"
-#include "datarecords/entities/gen/CSNSShareMsgEntity.h"
 #include "datarecords/entities/gen/CTerrainConditionEntity.h"
 #include "datarecords/entities/gen/CTreasureTemplateEntity.h"
 #include "datarecords/entities/types/CConditionTemplateEntity.h"
@@ -42,12 +42,6 @@ class TSpellTemplateManager : public ContentManager<TSpellTemplateManager, CSpel
 class TTerrainConditionManager : public ContentManager<TTerrainConditionManager, CTerrainConditionEntity> {
     friend class Singleton<TTerrainConditionManager>;
     TTerrainConditionManager() = default;
-};
-
-// "snssharemsg.data"
-class TSNSShareMsgManager : public ContentManager<TSNSShareMsgManager, CSNSShareMsgEntity> {
-    friend class Singleton<TSNSShareMsgManager>;
-    TSNSShareMsgManager() = default;
 };
 
 // "freegift.data"

@@ -1,8 +1,9 @@
 #pragma once
-// The social-network manager's results on the game's event bus: a login
-// finished (200), the identity request that follows a login finished (201),
-// a share finished (202), each with its success and network; users' social
-// data arrived (207), with the users by id.
+// The social-network manager's results on the game's event bus, each with its
+// success and network: a login finished (200), the player's name after it
+// (201), a wall post (202), the player's user id (203), the friends who play
+// (204) or the others (205), friends' names (209), a game request (210);
+// users' social data arrived (207), with the users by id.
 
 #include <map>
 #include <string>
@@ -16,7 +17,12 @@ namespace game {
 constexpr int kEventSocialLogin = 200;
 constexpr int kEventSocialIdentity = 201;
 constexpr int kEventSocialShare = 202;
+constexpr int kEventSocialUserId = 203;
+constexpr int kEventSocialFriendsPlaying = 204;
+constexpr int kEventSocialFriendsOthers = 205;
 constexpr int kEventSocialUserData = 207;
+constexpr int kEventSocialUserNames = 209;
+constexpr int kEventSocialGameRequest = 210;
 
 class SNSRequestStatusEvent : public common::Event {
 public:

@@ -1,10 +1,12 @@
 # Runs the program headless for a few frames with the shipped snsconfig.json
-# and no server, and checks its log: of the game's four INIT requests, served
-# one a frame, the number phone book's (9: the composer stand-in is
-# installed, the address book is the user folder's), Facebook's and Sina
-# Weibo's are done, and the community network's (6) fails once as it cannot
-# reach its server; the last leaves the social queue empty; the file itself
-# was read.
+# and no server, and checks the log of the game's social-network manager,
+# which serves the social library's queue one request at a time: of the
+# game's four INIT requests the number phone book's (9: the composer
+# stand-in is installed, the address book is the user folder's), Facebook's
+# and Sina Weibo's are done, and the community network's (6) fails once as it
+# cannot reach its server; the phone book, found logged in, is asked for its
+# name, which it has not, and that empties the queue; the file itself was
+# read.
 # cmake -DEXE=... -DUSER=... -P CheckSocialStart.cmake
 cmake_minimum_required(VERSION 3.16)
 file(REMOVE_RECURSE "${USER}")
@@ -17,13 +19,14 @@ endif()
 if(out MATCHES "snsconfig.json does not parse")
   message(FATAL_ERROR "the shipped snsconfig.json was not read:\n${out}")
 endif()
-string(REGEX MATCHALL "sociallib: SNS_REQUEST_TYPE_INIT of network [0-9]+ (failed: [^\n]*|done) \\([0-9]+ queued\\)"
+string(REGEX MATCHALL "snsmanager: SNS_REQUEST_TYPE_[A-Z_]+ of network [0-9]+ (failed: [^\n]*|done) \\([0-9]+ queued\\)"
        failed "${out}")
 set(expected
-  "sociallib: SNS_REQUEST_TYPE_INIT of network 9 done (3 queued)"
-  "sociallib: SNS_REQUEST_TYPE_INIT of network 6 failed: OVLiveOVSocialLib:ERROR: Connection failed. (2 queued)"
-  "sociallib: SNS_REQUEST_TYPE_INIT of network 4 done (1 queued)"
-  "sociallib: SNS_REQUEST_TYPE_INIT of network 10 done (0 queued)")
+  "snsmanager: SNS_REQUEST_TYPE_INIT of network 9 done (3 queued)"
+  "snsmanager: SNS_REQUEST_TYPE_INIT of network 6 failed: OVLiveOVSocialLib:ERROR: Connection failed. (3 queued)"
+  "snsmanager: SNS_REQUEST_TYPE_INIT of network 4 done (2 queued)"
+  "snsmanager: SNS_REQUEST_TYPE_INIT of network 10 done (1 queued)"
+  "snsmanager: SNS_REQUEST_TYPE_NAME of network 9 failed: ERROR:  does not support request or it hasn't been implemented yet: SNS_REQUEST_TYPE_NAME! (0 queued)")
 if(NOT failed STREQUAL expected)
   message(FATAL_ERROR "the social queue's reports differ:\n  got: ${failed}\n  expected: ${expected}\n${out}")
 endif()

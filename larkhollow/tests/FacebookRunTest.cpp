@@ -66,7 +66,7 @@ TEST_F(FacebookRun, InitOpensTheKeptSessionSilentlyAndTheLogHoldsNoToken) {
                         log, run));
     EXPECT_EQ(larktest::Finish(run), 0);
     const std::string out = kesto_test::TempDir::Slurp(log);
-    EXPECT_NE(out.find("sociallib: SNS_REQUEST_TYPE_INIT of network 4 done"), std::string::npos) << out;
+    EXPECT_NE(out.find("snsmanager: SNS_REQUEST_TYPE_INIT of network 4 done"), std::string::npos) << out;
     EXPECT_NE(out.find("facebook: User session found"), std::string::npos) << out;
     EXPECT_EQ(out.find(token), std::string::npos) << "the log holds the token";
 

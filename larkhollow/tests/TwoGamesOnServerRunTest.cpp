@@ -5,7 +5,10 @@
 // both players' events under two udids, no token twice for one player, and
 // every token up to the last one each game logged before its kill; the
 // first tracking request of the restart is the acknowledgement; the game's
-// session holds the online client.
+// session holds the online client. Two more, signed in as "alice" and "bob"
+// (seeded as Facebook friends who both play), each connect through the
+// invite question's share bubble: each game's social-network manager raises
+// the sign-in's events and finds the other among the friends who play.
 
 #include <gtest/gtest.h>
 #include <json/json.h>
@@ -160,6 +163,66 @@ TEST_F(TwoGamesOnServer, BothPlayersEventsReachTheServerOnceEachAcrossAKill) {
         for (std::uint32_t token : *held) EXPECT_EQ(held->count(token), 1u) << "token " << token;
         for (std::uint32_t token = 1; token <= lastLogged[i]; ++token)
             EXPECT_EQ(held->count(token), 1u) << "token " << token << " of " << lastLogged[i];
+    }
+}
+
+// The world map from the town's menu bar (friend world), its add-friends
+// island, the connect question's share zone (data/gui/level18.json) and the
+// share bubble's Facebook button beside it (level79.json); then the frames
+// the sign-in's requests take on the simulated network.
+constexpr const char* kConnectScript =
+    "440 down 1 896 568\n"
+    "442 up 1 896 568\n"
+    "480 down 1 896 294\n"
+    "482 up 1 896 294\n"
+    "760 down 1 260 600\n"
+    "762 up 1 260 600\n"
+    "840 down 1 570 272\n"
+    "842 up 1 570 272\n"
+    "880 down 1 796 267\n"
+    "882 up 1 796 267\n";
+
+TEST_F(TwoGamesOnServer, EachGamesLoginFindsTheOtherPlayerAmongItsFriends) {
+    Json::Value seed;
+    const char* players[2][2] = {{"alice", "100000000000101"}, {"bob", "100000000000102"}};
+    for (const auto& player : players) {
+        Json::Value account;
+        account["id"] = player[1];
+        account["handle"] = player[0];
+        account["name"] = player[0];
+        account["uses_app"] = true;
+        seed["accounts"].append(account);
+    }
+    Json::Value friendship(Json::arrayValue);
+    friendship.append(players[0][1]);
+    friendship.append(players[1][1]);
+    seed["friendships"].append(friendship);
+    ASSERT_TRUE(server.control("POST", "/simnet/facebook/seed", seed)) << server.lastError();
+
+    const kesto_test::TempDir dir;
+    const std::string script = dir / "connect.txt";
+    std::ofstream(script) << kConnectScript;
+    std::vector<std::string> args[2];
+    std::string logs[2];
+    for (int i = 0; i < 2; ++i) {
+        const std::string user = dir / players[i][0];
+        larktest::TellStory(user, kDayStart);
+        args[i] = Program(user, kDayStart, "2000", script);
+        args[i].insert(args[i].end(), {"--social-account", players[i][0], "--verbose"});
+        logs[i] = user + ".log";
+    }
+    ASSERT_TRUE(RunBoth(args, logs));
+    for (int i = 0; i < 2; ++i) {
+        SCOPED_TRACE(players[i][0]);
+        const std::string log = larktest::ReadText(logs[i]);
+        std::vector<std::string> events;
+        static const std::regex event(R"(snsmanager: event (20[0-9]) \(ok\) on network 4)");
+        for (std::sregex_iterator it(log.begin(), log.end(), event), end; it != end; ++it)
+            events.push_back((*it)[1].str());
+        EXPECT_EQ(events, (std::vector<std::string>{"200", "201", "203", "204"})) << log;
+        const std::string other = players[1 - i][1];
+        EXPECT_NE(log.find("snsmanager: network 4 friends of mode 0: 1: " + other + "\n"), std::string::npos)
+            << log;
     }
 }
 

@@ -40,14 +40,14 @@ std::string RunWithKept(const std::vector<std::string>& items) {
 
 TEST(WeiboRun, InitRestoresTheKeptLoginWithoutLoggingTheToken) {
     const std::string out = RunWithKept({"token", "expiry", "user"});
-    EXPECT_NE(out.find("sociallib: SNS_REQUEST_TYPE_INIT of network 10 done"), std::string::npos) << out;
+    EXPECT_NE(out.find("snsmanager: SNS_REQUEST_TYPE_INIT of network 10 done"), std::string::npos) << out;
     EXPECT_NE(out.find("sinaweiboDidLogIn userID = 7700000000000001"), std::string::npos) << out;
     EXPECT_EQ(out.find(kToken), std::string::npos) << "the log holds the token";
 }
 
 TEST(WeiboRun, AKeptLoginWithoutItsExpiryIsNotRestored) {
     const std::string out = RunWithKept({"token", "user"});
-    EXPECT_NE(out.find("sociallib: SNS_REQUEST_TYPE_INIT of network 10 done"), std::string::npos) << out;
+    EXPECT_NE(out.find("snsmanager: SNS_REQUEST_TYPE_INIT of network 10 done"), std::string::npos) << out;
     EXPECT_EQ(out.find("sinaweiboDidLogIn"), std::string::npos) << out;
 }
 

@@ -1,18 +1,24 @@
-// The social-network bubble against recording networks and the game's event
-// bus: its online, offline and Chinese looks (layout 78 of the shipped
-// sources), connect mode's login and callback, share mode's one share per
-// network, the Sina Weibo share on a worker collected by the update, the
-// failed login's tracking, and events after the bubble went.
+// The social-network bubble against the game's social-network manager over
+// the real social library, whose canned test networks answer as Facebook,
+// Sina Weibo and the community service (logins, their sign-in chain, posts),
+// and the game's event bus: its online, offline and Chinese looks (layout 78
+// of the shipped sources), connect mode's login and callback, share mode's
+// one share per network, the Sina Weibo share on a worker collected by the
+// update (made on the main thread), the failed login's tracking, and events
+// after the bubble went.
 
 #include <gtest/gtest.h>
 
 #include <fstream>
+#include <map>
 #include <memory>
 #include <sstream>
 #include <string>
 #include <thread>
+#include <utility>
 #include <vector>
 
+#include "datarecords/entities/SNSShareMsgManager.h"
 #include "game/application/SNSSelectionBubbleGui.h"
 #include "game/application/tests/ShippedLayouts.h"
 #include "game/contracts/PopupServices.h"
@@ -23,10 +29,15 @@
 #include "game/gui/GUILayout.h"
 #include "game/gui/GUIMgr.h"
 #include "game/gui/GUIStack.h"
-#include "game/online/SocialNetworks.h"
+#include "game/online/layer/CommunityScreen.h"
+#include "game/online/layer/SNSManager.h"
+#include "game/online/layer/SocialNetworksAnswer.h"
 #include "game/states/GameEventManager.h"
 #include "game/states/SocialEvents.h"
 #include "game/states/testing/HeadlessGame.h"
+#include "lib/ovsociallib/src/ClientSNSInterface.h"
+#include "lib/ovsociallib/src/TestNetworks.h"
+#include "lib/ovsociallib/src/vonder/Vonder.h"
 #include "tools/larktool/JsonFile.h"
 #include "tools/larktool/LayoutVerb.h"
 
@@ -36,25 +47,51 @@ using game::CSNSSelectionBubbleGui;
 using Bubble = CSNSSelectionBubbleGui;
 using Log = std::vector<std::string>;
 
-class Networks : public game::ISocialNetworks {
+// The library's canned test network answering as another network: logged
+// in once its login ran (unless it refuses), every post recorded with its
+// message.
+class CannedNetwork : public sociallib::CannedSNSWrapper {
 public:
-    bool IsSupported(int) const override { return supported; }
-    bool IsLoggedIn(int network) const override { return network == loggedIn; }
-    bool Login(int network) override {
-        log.push_back("login " + std::to_string(network));
-        return startsLogin;
+    CannedNetwork(int network, Log& log)
+        : CannedSNSWrapper(network, "", "uid" + std::to_string(network), "Player"),
+          m_network(network),
+          m_log(log) {}
+    bool isLoggedIn() override { return loggedIn; }
+    void login(sociallib::SNSRequestState& request) override {
+        m_log.push_back("login " + std::to_string(m_network));
+        if (refuseLogin) return request.fail("ERROR: the player said no");
+        CannedSNSWrapper::login(request);
     }
-    // Called from the share worker's thread too: only the share's lines.
-    void ShareTemplate(int network, int id) override {
-        log.push_back("share " + std::to_string(network) + " " + std::to_string(id));
+    void postMessageToWall(sociallib::SNSRequestState& request) override { Post(request); }
+    void postMessageToWallWithoutDialog(sociallib::SNSRequestState& request) override { Post(request); }
+
+    bool loggedIn = false;
+    bool refuseLogin = false;
+
+protected:
+    void setLoggedIn(bool in) override { loggedIn = in; }
+
+private:
+    void Post(sociallib::SNSRequestState& request) {
+        request.getParamCount();
+        request.getParamType();
+        m_log.push_back("post " + std::to_string(m_network) + " " + request.getStringParam());
+        request.m_state = sociallib::SNS_REQUEST_STATE_SUCCESS;
     }
-    void ShareCustom(int network, const std::array<std::string, 5>& texts, int value) override {
-        log.push_back("custom " + std::to_string(network) + " " + texts[0] + " " + std::to_string(value));
+    int m_network;
+    Log& m_log;
+};
+
+// The community screens: the login screen answers when the test says.
+class CommunityScreen : public game::sns::ICommunityScreen {
+public:
+    void GetSavedLogin(std::string& user, std::string& password) override {
+        user.clear();
+        password.clear();
     }
-    bool supported = true;
-    bool startsLogin = true;
-    int loggedIn = -1;
-    Log log;
+    void OpenLogin(int, int, int, Credentials answer) override { pending = std::move(answer); }
+    void SignOut() override {}
+    Credentials pending;
 };
 
 class Tracking : public game::IPopupServices {
@@ -75,12 +112,55 @@ protected:
                                                              : std::string(apptest::kEmptyLayout));
         m_game = std::make_unique<game::harness::HeadlessGame>();
         game::GameEventManager::CreateInstance();
+        vonder_setNetworkProbe([] { return true; });
+        sociallib::ClientSNSInterface::Settings settings;
+        settings.readFile = [](const char*) {
+            return std::string(R"({"snsConfig":{"iPhone":{"Facebook":{},"OVLive":{},"SinaWeibo":{}}}})");
+        };
+        settings.makeAdapter = [this](int network) -> std::unique_ptr<sociallib::SNSWrapperBase> {
+            auto made = std::make_unique<CannedNetwork>(network, m_networkLog);
+            m_networks[network] = made.get();
+            return made;
+        };
+        m_library = std::make_unique<sociallib::ClientSNSInterface>(settings);
+        MakeManager();
+        for (const int network : {game::kSocialFacebook, game::kSocialSinaWeibo}) Init(network);
+        // The bubble's share messages.
+        TSNSShareMsgManager::CreateInstance();
+        for (const int id : {31, 44}) {
+            auto row = std::make_shared<CSNSShareMsgEntity>();
+            row->SetId(id);
+            row->SetTextKey1("TEMPLATE_" + std::to_string(id));
+            TSNSShareMsgManager::GetInstance()->Insert(id, row);
+        }
     }
     void TearDown() override {
+        TSNSShareMsgManager::DestroyInstance();
+        m_manager.reset();
+        m_library.reset();
+        vonder_setNetworkProbe(nullptr);
         game::GameEventManager::DestroyInstance();
         m_game.reset();
         game::GUIMgr::DestroyInstance();
         game::SpriteCache::ResetForTests();
+    }
+    void MakeManager() {
+        game::sns::SNSHost host;
+        host.community = &m_community;
+        host.networkReachable = [this] { return m_online; };
+        host.text = [](const std::string& key) { return key; };
+        m_manager = std::make_unique<game::sns::SNSManager>(*m_library, host);
+    }
+    void Init(int network) {
+        m_library->initSNS(network);
+        Serve();
+    }
+    // The game's frames: the shares asked off the main thread, then the
+    // manager's steps until the library's queue is empty.
+    void Serve() {
+        m_answer.RunPendingShares();
+        for (int frame = 0; frame < 60 && m_library->queueSize() > 0; ++frame) m_manager->Update();
+        EXPECT_EQ(m_library->queueSize(), 0u);
     }
     std::unique_ptr<Bubble> Make(int mode, int shareId = 31) {
         game::ShareBubbleHost host;
@@ -92,20 +172,21 @@ protected:
         return std::make_unique<Bubble>(
             m_session, host, [this] { m_log.push_back("after"); }, mode, shareId);
     }
-    static void Announce(int id, bool success, int network) {
-        game::GameEventManager::GetInstance()->Dispatch(
-            boost::shared_ptr<game::common::Event>(new game::SNSRequestStatusEvent(id, success, network)));
-    }
     static bool Connecting(const Bubble& bubble) {
         return game::GUIStack::GetInstance()->Contains(bubble.GetConnectingPopup());
     }
 
     bool m_online = true;
     bool m_chinese = false;
-    Networks m_networks;
+    Log m_networkLog;
+    std::map<int, CannedNetwork*> m_networks;
+    CommunityScreen m_community;
+    std::unique_ptr<sociallib::ClientSNSInterface> m_library;
+    std::unique_ptr<game::sns::SNSManager> m_manager;
+    game::sns::SocialNetworksAnswer m_answer;
     Tracking m_tracking;
     Log m_log;
-    game::Session m_session{.popupServices = m_tracking, .socialNetworks = m_networks};
+    game::Session m_session{.popupServices = m_tracking, .socialNetworks = m_answer};
     std::unique_ptr<game::harness::HeadlessGame> m_game;
 };
 
@@ -151,15 +232,15 @@ TEST_F(ShareBubbleTest, ConnectModeLogsInAndCarriesOnAfterTheLogin) {
     auto bubble = Make(Bubble::kConnectMode);
     bubble->OnButtonClicked(Bubble::kFacebookButton);
     EXPECT_TRUE(Connecting(*bubble));
-    Announce(game::kEventSocialLogin, true, game::kSocialFacebook);
+    Serve();
     EXPECT_FALSE(Connecting(*bubble));
-    Announce(game::kEventSocialIdentity, true, game::kSocialFacebook);
+    EXPECT_TRUE(m_networks[game::kSocialFacebook]->loggedIn);
     EXPECT_EQ(m_log, (Log{"igp 1", "after"})) << "once, and no share";
-    EXPECT_EQ(m_networks.log, (Log{"login 4"}));
-    // Unsupported networks do nothing.
-    m_networks.supported = false;
+    EXPECT_EQ(m_networkLog, (Log{"login 4"}));
+    // Unsupported (not started) networks do nothing.
     bubble->OnButtonClicked(Bubble::kCommunityButton);
-    EXPECT_EQ(m_networks.log.size(), 1u);
+    Serve();
+    EXPECT_EQ(m_networkLog.size(), 1u);
     EXPECT_FALSE(Connecting(*bubble));
 }
 
@@ -167,23 +248,25 @@ TEST_F(ShareBubbleTest, ShareModeLogsInFirstAndSharesOncePerNetwork) {
     auto bubble = Make(Bubble::kShareMode);
     bubble->OnButtonClicked(Bubble::kFacebookButton);
     EXPECT_TRUE(Connecting(*bubble));
-    Announce(game::kEventSocialLogin, true, game::kSocialFacebook);
-    EXPECT_EQ(m_log, (Log{"igp 0", "after"}));
-    Announce(game::kEventSocialIdentity, true, game::kSocialFacebook);
+    // The login (200), then the player's name (201): the share follows it.
+    Serve();
+    EXPECT_FALSE(Connecting(*bubble));
     EXPECT_EQ(m_log, (Log{"igp 0", "after", "after"}));
-    EXPECT_EQ(m_networks.log, (Log{"login 4", "share 4 31"}));
+    EXPECT_EQ(m_networkLog, (Log{"login 4", "post 4 TEMPLATE_31"}));
     // The share's result marks Facebook shared; another press shares nothing.
-    Announce(game::kEventSocialShare, true, game::kSocialFacebook);
     EXPECT_TRUE(Bubble::IsFacebookShared());
     bubble->OnButtonClicked(Bubble::kFacebookButton);
-    EXPECT_EQ(m_networks.log.size(), 2u);
+    Serve();
+    EXPECT_EQ(m_networkLog.size(), 2u);
 
     // Logged in on the community network: shared at once, once; a custom share.
-    m_networks.loggedIn = game::kSocialCommunity;
+    Init(game::kSocialCommunity);
+    m_networks[game::kSocialCommunity]->loggedIn = true;
     bubble->SetCustomShare({"title", "", "", "", ""}, 9);
     bubble->OnButtonClicked(Bubble::kCommunityButton);
     bubble->OnButtonClicked(Bubble::kCommunityButton);
-    EXPECT_EQ(m_networks.log, (Log{"login 4", "share 4 31", "custom 6 title 9"}));
+    Serve();
+    EXPECT_EQ(m_networkLog, (Log{"login 4", "post 4 TEMPLATE_31", "post 6 title"}));
     EXPECT_TRUE(bubble->IsShared(game::kSocialCommunity));
     const std::vector<std::int64_t> facebook{21619, game::GetTrackingLevelValue()};
     const std::vector<std::int64_t> community{21620, game::GetTrackingLevelValue()};
@@ -198,7 +281,8 @@ TEST_F(ShareBubbleTest, ShareModeLogsInFirstAndSharesOncePerNetwork) {
 
 TEST_F(ShareBubbleTest, TheWeiboShareRunsOnAWorkerCollectedByTheUpdate) {
     m_chinese = true;
-    m_networks.loggedIn = game::kSocialSinaWeibo;
+    m_networks[game::kSocialSinaWeibo]->loggedIn = true;
+    m_manager->GetDataCache(game::kSocialSinaWeibo);
     auto bubble = Make(Bubble::kShareMode, 44);
     bubble->OnButtonClicked(Bubble::kWeiboButton);
     ASSERT_NE(bubble->GetShareWorker(), nullptr);
@@ -207,7 +291,9 @@ TEST_F(ShareBubbleTest, TheWeiboShareRunsOnAWorkerCollectedByTheUpdate) {
     bubble->Update(17);
     EXPECT_EQ(bubble->GetShareWorker(), nullptr);
     EXPECT_TRUE(bubble->IsShared(game::kSocialSinaWeibo));
-    EXPECT_EQ(m_networks.log, (Log{"share 10 44"}));
+    EXPECT_EQ(m_library->queueSize(), 0u) << "the worker's share waits for the main thread";
+    Serve();
+    EXPECT_EQ(m_networkLog, (Log{"post 10 TEMPLATE_44"}));
     bubble->OnButtonClicked(Bubble::kWeiboButton);
     EXPECT_EQ(bubble->GetShareWorker(), nullptr) << "shared once";
 }
@@ -225,13 +311,22 @@ TEST_F(ShareBubbleTest, FailedLoginsAreTrackedAndLaterEventsReachNobody) {
         {Bubble::kConnectMode, Bubble::kCommunityButton, true, {52018, 52015, 52023, 52008, 0, 0, level}},
         {Bubble::kShareMode, Bubble::kCommunityButton, false, {52017, 52015, 52023, 52008, 0, 0, level}},
     };
+    Init(game::kSocialCommunity);
+    m_networks[game::kSocialFacebook]->refuseLogin = true;
     for (const Case& c : cases) {
         m_tracking.events.clear();
         m_log.clear();
-        m_networks.startsLogin = c.starts;
+        // Without a manager no login can start.
+        if (!c.starts) m_manager.reset();
         auto bubble = Make(c.mode);
         bubble->OnButtonClicked(c.button);
-        if (c.starts) Announce(game::kEventSocialLogin, false, c.button == 15 ? 4 : 6);
+        // Facebook refuses; the player gives the community screen up.
+        if (c.starts && c.button == Bubble::kCommunityButton) {
+            ASSERT_TRUE(m_community.pending);
+            std::exchange(m_community.pending, {})(false, "", "");
+        }
+        if (c.starts) Serve();
+        if (!c.starts) MakeManager();
         EXPECT_FALSE(Connecting(*bubble));
         ASSERT_FALSE(m_tracking.events.empty());
         EXPECT_EQ(m_tracking.events.back().first, Bubble::kLoginFailureEvent);
@@ -239,13 +334,14 @@ TEST_F(ShareBubbleTest, FailedLoginsAreTrackedAndLaterEventsReachNobody) {
         EXPECT_EQ(m_log, (Log(c.button == 15 ? 1 : 0, "igp 0"))) << "no callback";
     }
     // Pending listeners of a bubble that went are gone with it.
-    m_networks.startsLogin = true;
     auto bubble = Make(Bubble::kShareMode);
     bubble->OnButtonClicked(Bubble::kCommunityButton);
     bubble.reset();
     m_log.clear();
-    Announce(game::kEventSocialLogin, true, game::kSocialCommunity);
-    Announce(game::kEventSocialIdentity, true, game::kSocialCommunity);
+    ASSERT_TRUE(m_community.pending);
+    m_community.pending(true, "ann", "community-password-31");
+    Serve();
+    EXPECT_TRUE(m_networks[game::kSocialCommunity]->loggedIn) << "logged in, with nobody listening";
     EXPECT_TRUE(m_log.empty());
     EXPECT_EQ(game::GUIStack::GetInstance()->FindGuiByLayout(game::CBusyOverlayGui::kLayoutIndex), nullptr);
 }

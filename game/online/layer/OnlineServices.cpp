@@ -1,0 +1,74 @@
+#include "game/online/layer/OnlineServices.h"
+
+#include <cstdint>
+#include <cstdio>
+#include <utility>
+#include <vector>
+
+#include "game/core/framework/GameClock.h"
+#include "game/online/LocalPNManager.h"
+#include "game/player/SaveBlocks.h"
+#include "master_libs/Kesto/System.h"
+
+namespace game::sns {
+
+OnlineServices::OnlineServices(const GameClock& clock, sociallib::ClientSNSInterface* library,
+                               SNSManager::Host host)
+    : m_clock(clock), m_library(library), m_host(std::move(host)) {}
+
+OnlineServices::~OnlineServices() {
+    DestroySNSManager();
+}
+
+void OnlineServices::SetSNSText(int kind, const std::string& text) {
+    m_texts[kind] = text;
+    if (m_manager != nullptr) m_manager->SetPlaceholder(text, kind);
+}
+
+void OnlineServices::CreateLocalNotificationManager() {
+    if (CLocalPNManager::HasInstance()) return;
+    CLocalPNManager::CreateInstance()->SetStore(CLocalPNManager::Store{
+        [](std::vector<std::uint8_t>& blob) {
+            const std::string path = kesto::System::GetUserFolder(CLocalPNManager::kSaveName);
+            const save::BlockRead read = save::ReadBlockFile(path, CLocalPNManager::kRecordName, blob);
+            if (read == save::BlockRead::kDamaged)
+                save::KeepDamagedSave(path, "is damaged: the planned notifications start afresh");
+            return read == save::BlockRead::kLoaded;
+        },
+        [](const std::vector<std::uint8_t>& blob) {
+            if (!save::WriteBlockFile(kesto::System::GetUserFolder(CLocalPNManager::kSaveName),
+                                      CLocalPNManager::kRecordName, blob))
+                std::fprintf(stderr, "notifications: \"%s\" could not be written\n",
+                             CLocalPNManager::kSaveName);
+        }});
+}
+
+void OnlineServices::StartLocalNotifications() {
+    if (CLocalPNManager* log = CLocalPNManager::GetInstance()) log->Init(m_clock.GetGameTime());
+}
+
+void OnlineServices::SaveLocalNotifications() {
+    if (const CLocalPNManager* log = CLocalPNManager::GetInstance()) log->Save();
+}
+
+void OnlineServices::RefreshLocalNotifications() {
+    StartLocalNotifications();
+}
+
+void OnlineServices::CreateSNSManager() {
+    if (m_manager != nullptr || m_library == nullptr) return;
+    m_manager = std::make_unique<SNSManager>(*m_library, m_host);
+    for (const auto& [kind, text] : m_texts) m_manager->SetPlaceholder(text, kind);
+}
+
+void OnlineServices::UpdateSNS() {
+    if (m_manager == nullptr) return;
+    m_networks.RunPendingShares();
+    m_manager->Update();
+}
+
+void OnlineServices::DestroySNSManager() {
+    m_manager.reset();
+}
+
+}  // namespace game::sns
