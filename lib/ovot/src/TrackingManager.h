@@ -258,6 +258,9 @@ public:
     static bool OnCrmLogEvent(void* manager, bool flag, const Json::Value& data);
     // Reply of the server-time request (operation 3001), from any thread.
     void OnServerTimeReceived(int operation, int result, std::int32_t serverTime);
+    // Reply of the tracking server's locate, from any thread: kept for the
+    // next connect, which the next update step makes.
+    void OnServerLocated(int result, const std::string& address);
 
     // Start-up's result: the markers load's.
     int GetStartupResult() const { return m_startupResult; }
@@ -291,6 +294,10 @@ private:
     int ConnectToServerLocked();
     // The server-time step: true once the server's clock is known.
     bool SyncServerTime();
+    // The locate step: true, with its result and address, once the locate
+    // asked by an earlier call was answered; false while it is asked now or
+    // still awaited.
+    bool TakeLocatedServer(int& result, std::string& address);
     void ReportErrorText(int code, int severity, std::string text);
     // A new package for the current read file; false when it cannot be made.
     bool MakePackage();
@@ -304,6 +311,7 @@ private:
     ovwebtools::Mutex m_tokenMutex;
     mutable ovwebtools::Mutex m_markersMutex;
     mutable ovwebtools::Mutex m_serverTimeMutex;
+    ovwebtools::Mutex m_locateMutex;
 
     // Guards the clock, the game version and the client id.
     mutable ovwebtools::Mutex m_stateMutex;
@@ -336,6 +344,8 @@ private:
     std::string m_gameVersion;
     std::string m_clientId;
     std::string m_serverAddress;
+    // The located tracking server, until its clock is known (main mutex).
+    std::string m_locatedServer;
 
     // Under the markers mutex; the token under the token mutex.
     Markers m_markers;
@@ -357,6 +367,10 @@ private:
     int m_serverTimeState = 0;
     std::int32_t m_previousServerTime = 0;
     std::int32_t m_receivedServerTime = 0;
+    // Under the locate mutex: 0 not asked, 1 asked, 2 answered.
+    int m_locateState = 0;
+    int m_locateResult = 0;
+    std::string m_locatedAddress;
 };
 
 }  // namespace ovot

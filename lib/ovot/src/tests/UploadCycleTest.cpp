@@ -36,10 +36,7 @@ protected:
         Start(kUploadCycleConfiguration);
         ovot::TrackingManager::ResetForTests();
         ovot::TrackingManager* tracking = Start(kUploadCycleConfiguration);
-        mOnline.initialized = true;
-        EXPECT_EQ(tracking->UpdateConnectivity(), 0);
-        EXPECT_TRUE(mOnline.Reply(0, 1700000000));
-        EXPECT_EQ(tracking->UpdateConnectivity(), 1);
+        EXPECT_EQ(ConnectOnline(tracking, 1700000000), 1);
         EXPECT_TRUE(tracking->IsResyncNeeded());
         return tracking;
     }
