@@ -10,6 +10,7 @@
 #include "lib/zephra/source/Log.h"
 #include "webtools/Codecs.h"
 #include "webtools/ErrorCodes.h"
+#include "webtools/MainLoop.h"
 #include "webtools/ServiceUrl.h"
 #include "webtools/UrlRequest.h"
 #include "webtools/UrlResponse.h"
@@ -287,7 +288,10 @@ void BaseServiceManager::CompleteRequest(Slot& slot, ServiceRequest* request) {
     request->Finish(status, body);
 }
 
-int BaseServiceManager::Send(ServiceRequest* request) {
+int BaseServiceManager::Send(ServiceRequest* request, const char* caller) {
+    const std::string waiter = "zephra " + std::string(caller != nullptr ? caller : "?") + " (operation " +
+                               std::to_string(request->operationCode) + ")";
+    ovwebtools::CheckNetworkWaitAllowed(waiter.c_str());
     if (!IsUrlAllowed(request->url)) {
         Log(2, "request %d refused: %s is not https", request->operationCode, UrlForLog(*request).c_str());
         request->Finish(kStatusNoAddress, "");
@@ -311,10 +315,11 @@ int BaseServiceManager::Send(ServiceRequest* request) {
     return status;
 }
 
-int BaseServiceManager::SendRequest(ServiceRequest* request, char** bytes, std::int32_t* length) {
+int BaseServiceManager::SendRequest(ServiceRequest* request, char** bytes, std::int32_t* length,
+                                    const char* caller) {
     *bytes = nullptr;
     *length = 0;
-    const int status = Send(request);
+    const int status = Send(request, caller);
     if (!request->response.empty()) {
         *bytes = static_cast<char*>(std::malloc(request->response.size()));
         if (*bytes != nullptr) {
@@ -329,8 +334,8 @@ int BaseServiceManager::SendRequest(ServiceRequest* request, char** bytes, std::
     return status;
 }
 
-int BaseServiceManager::SendRequestText(ServiceRequest* request, std::string& text) {
-    const int status = Send(request);
+int BaseServiceManager::SendRequestText(ServiceRequest* request, std::string& text, const char* caller) {
+    const int status = Send(request, caller);
     text.assign(request->response.c_str());
     request->completion.Lock();
     request->state = ServiceRequest::kCollected;
@@ -339,8 +344,8 @@ int BaseServiceManager::SendRequestText(ServiceRequest* request, std::string& te
     return status;
 }
 
-int BaseServiceManager::SendRequestNoBody(ServiceRequest* request) {
-    const int status = Send(request);
+int BaseServiceManager::SendRequestNoBody(ServiceRequest* request, const char* caller) {
+    const int status = Send(request, caller);
     request->completion.Lock();
     request->state = ServiceRequest::kCollected;
     request->completion.Unlock();

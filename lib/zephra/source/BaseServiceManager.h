@@ -100,11 +100,15 @@ public:
     void Close();
 
     // Queue, wait, and release the creator's reference. The body as a block
-    // from the C heap (null and 0 for none) the caller frees.
-    int SendRequest(ServiceRequest* request, char** bytes, std::int32_t* length);
+    // from the C heap (null and 0 for none) the caller frees. `caller`, the
+    // calling function, names the wait the main loop's rule refuses
+    // (webtools/MainLoop.h).
+    int SendRequest(ServiceRequest* request, char** bytes, std::int32_t* length,
+                    const char* caller = __builtin_FUNCTION());
     // The response cut at its first zero byte.
-    int SendRequestText(ServiceRequest* request, std::string& text);
-    int SendRequestNoBody(ServiceRequest* request);
+    int SendRequestText(ServiceRequest* request, std::string& text,
+                        const char* caller = __builtin_FUNCTION());
+    int SendRequestNoBody(ServiceRequest* request, const char* caller = __builtin_FUNCTION());
 
     // Appends key and the URL-encoded value when neither is empty.
     static void AppendParam(std::string& target, const std::string& key, const std::string& value);
@@ -152,7 +156,7 @@ protected:
     virtual int GetConnectionState(const Slot& slot) const;
 
 private:
-    int Send(ServiceRequest* request);
+    int Send(ServiceRequest* request, const char* caller);
     // With the manager lock held.
     void AbortRunning(Slot& slot);
     void FinishQueued(ServiceRequest* request);
