@@ -99,6 +99,7 @@ void TrackingManager::StartUp() {
     m_internalTimer = 3000;
     m_sendState = 0;
     m_resyncNeeded = true;
+    ResetSendBackoff();
     {
         ovwebtools::MutexHold config(m_configMutex);
         AddOwnEventDefinitions(*m_eventConfiguration);

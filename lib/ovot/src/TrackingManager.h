@@ -31,6 +31,7 @@
 #include "lib/ovot/src/RecordFile.h"
 #include "lib/ovot/src/SessionClock.h"
 #include "lib/ovot/src/StateFiles.h"
+#include "webtools/Backoff.h"
 #include "webtools/Mutex.h"
 
 namespace Json {
@@ -74,8 +75,10 @@ struct RecordContext {
 };
 
 // The server's code in an upload answer: the decimal number its body starts
-// with, 0 when it starts with none.
+// with, 0 when it starts with none; only a body that starts with a digit
+// carries a code.
 int ParseServerCode(const std::string& body);
+bool StartsWithServerCode(const std::string& body);
 
 class TrackingManager {
 public:
@@ -199,8 +202,14 @@ public:
     // A package the server did not take (HTTP status, server code, body):
     // true when it counts as delivered, false when it is to be sent again.
     // The server's codes may suspend sending, stop or resume recording, or
-    // discard every stored event (702, 703). The package is discarded.
+    // discard every stored event (702, 703); an HTTP 200 whose body does not
+    // start with a number carries no code and is sent again. The package is
+    // discarded.
     bool HandleSendFailure(int httpCode, int serverCode, const std::string& body);
+    // Failed sends and acknowledgements in a row: each waits longer before
+    // the next try (from 5 s, doubled, jittered, at most the 300 s period);
+    // an accepted package starts again from the first wait.
+    int GetSendFailures() const { return m_sendBackoff.Failures(); }
     // Discards the read, write and error files' events, the pending errors
     // and the aggregates; both offsets become 0.
     void ResetTrackingData();
@@ -303,6 +312,8 @@ private:
     bool MakePackage();
     // Both offsets to `offset`, saved, and the reader to read from there.
     void ResetReadPosition(std::uint32_t offset);
+    // The send cycle's back-off, from its first wait, jittered as the host says.
+    void ResetSendBackoff();
 
     // The main mutex: recording, pause, resume, the online state.
     mutable ovwebtools::Mutex m_mainMutex;
@@ -357,6 +368,7 @@ private:
     std::unique_ptr<EventPackage> m_pendingPackage;
     std::unique_ptr<TrackingConnection> m_connection;
     int m_acknowledgementRetries = 0;
+    ovwebtools::Backoff m_sendBackoff{0, 0};
     std::atomic<bool> m_resyncNeeded{true};
     std::atomic<int> m_internalTimer{3000};
     std::atomic<bool> m_offline{false};

@@ -36,6 +36,7 @@ protected:
         host.currentTimeSec = [this] { return mNow.load(); };
         host.online = &mOnline;
         host.identity = mIdentity;
+        host.jitter = mJitter;
         host.sendInstantly = mSendInstantly;
         mRecorder.Attach(host);
         if (!mLogOn) host.log = nullptr;
@@ -77,10 +78,12 @@ protected:
         return codes;
     }
 
-    // What the next Start's host says: the library log on, instant sending, the device.
+    // What the next Start's host says: the library log on, instant sending,
+    // the device, the retries' jitter.
     bool mLogOn = true;
     bool mSendInstantly = false;
     std::function<ovot::DeviceIdentity()> mIdentity;
+    std::function<double()> mJitter;
     std::size_t mStartRecords = 0;
     std::uint32_t mStartToken = 0;
     kesto_test::TempDir mDir;
