@@ -256,11 +256,32 @@ TEST_F(Ecomm, EachReplyWithItsCodeAndOutput) {
              EXPECT_EQ(o.message, "[pre_buy_registration] Ecomm response failed to parse");
              empty(o);
          }},
+        // A report the server did not take is no verdict: to be tried again
+        // later (-1), its state never left at the purchase's 1.
         {"500", "end_transaction", report, R"({"status":500,"body":"down"})", iap::kPartnerError,
          [&](const iap_test::Outcome& o) {
              EXPECT_EQ(o.message, "[end_transaction] Internal Server Error");
-             EXPECT_EQ(o.data, report);
+             const iap::TransactionInfoExtended record = RecordOf(o.data);
+             EXPECT_EQ(record.transaction_state, -1);
+             EXPECT_EQ(record.error, static_cast<int>(iap::kPartnerError));
+             EXPECT_EQ(record.process_count, 2u);
          }},
+        {"503 with details", "end_transaction", report,
+         R"({"status":503,"body":"{\"code\":99,\"code_str\":\"busy\",\"message\":\"later\"}"})",
+         iap::kPartnerDetails,
+         [&](const iap_test::Outcome& o) {
+             const iap::TransactionInfoExtended record = RecordOf(o.data);
+             EXPECT_EQ(record.transaction_state, -1);
+             EXPECT_EQ(record.error, 99);
+         }},
+        {"200 not JSON", "end_transaction", report, R"({"status":200,"body":"<html>"})", iap::kPartnerUnread,
+         [&](const iap_test::Outcome& o) {
+             EXPECT_EQ(o.message, "[end_transaction] Ecomm response failed to parse");
+             EXPECT_EQ(RecordOf(o.data).transaction_state, -1);
+         }},
+        {"200 with status \"0\"", "end_transaction", report, R"({"status":200,"body":"{\"status\":\"0\"}"})",
+         iap::kPartnerRefused,
+         [&](const iap_test::Outcome& o) { EXPECT_EQ(RecordOf(o.data).transaction_state, -3); }},
         {"409 with details", "end_transaction", report,
          R"({"status":409,"body":"{\"code\":12,\"code_str\":\"receipt_used\",\"message\":\"seen\"}"})",
          iap::kPartnerDetails,
@@ -286,7 +307,7 @@ TEST_F(Ecomm, EachReplyWithItsCodeAndOutput) {
         {"404 not JSON", "end_transaction", report, R"({"status":404,"body":"<html>"})", iap::kPartnerUnread,
          [&](const iap_test::Outcome& o) {
              EXPECT_EQ(o.message, "[end_transaction] Failed to parse ecomm response");
-             EXPECT_EQ(o.data, report);
+             EXPECT_EQ(RecordOf(o.data).transaction_state, -1);
          }},
         {"limits as received", "check_limitations", limits, R"({"status":200,"body":"{\"enabled\":true}\n"})",
          iap::kOk, [&](const iap_test::Outcome& o) { EXPECT_EQ(o.data, "{\"enabled\":true}\n"); }},
