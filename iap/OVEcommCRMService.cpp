@@ -314,7 +314,7 @@ void ecomm::EcommRequest::Update() {
 
 Code ecomm::EcommRequest::StartDiscovery() {
     ReleaseConnection();
-    m_connection = m_web.CreateUrlConnection();
+    m_connection = m_web.CreateUrlConnection(ShortAnswerConnection());
     if (!m_connection.IsHandleValid())
         return Fail(kNoMemory, "Could not create Nimbrel connection", "Could not create Nimbrel connection");
     ovwebtools::UrlRequest request = m_web.CreateUrlRequest();
@@ -360,7 +360,7 @@ Code ecomm::EcommRequest::SetHeaders(ovwebtools::UrlRequest& request) {
 Code ecomm::EcommRequest::Start() {
     const std::string name = GetName();
     ReleaseConnection();
-    m_connection = m_web.CreateUrlConnection();
+    m_connection = m_web.CreateUrlConnection(ShortAnswerConnection());
     if (!m_connection.IsHandleValid())
         return Fail(kNoMemory, Prefix() + " Could not create connection",
                     "Could not create " + name + " connection");

@@ -14,11 +14,13 @@
 #include <vector>
 
 #include "iap/OVEcommCRMService.h"
+#include "iap/PartnerRequest.h"
 #include "iap/TransactionInfo.h"
 #include "iap/tests/PartnerSupport.h"
 #include "iap/tests/TestSupport.h"
 #include "platform/devicestore/receipt/StoreReceipt.h"
 #include "webtools/Codecs.h"
+#include "webtools/ErrorCodes.h"
 #include "webtools/JsonReader.h"
 
 namespace {
@@ -207,6 +209,16 @@ TEST_F(Ecomm, AFailedDiscoveryFailsItsRequestAndSendsNothingElsewhere) {
         {"not JSON",
          [&] { ASSERT_GT(server.addScript(R"({"path":"/config/*","status":200,"body":"x"})"), 0); },
          iap::kPartnerUnread, "Nimbrel request failed to parse"},
+        // Ended at the short answers' cap, never parsed.
+        {"an answer over 64 KiB",
+         [&] {
+             Json::Value script;
+             script["path"] = "/config/*";
+             script["status"] = 200;
+             script["body"] = "[\"" + std::string(iap::kShortAnswerLimit, 'x') + "\"]";
+             ASSERT_GT(server.addScript(script), 0);
+         },
+         static_cast<iap::Code>(ovwebtools::kErrorBodyTooLarge), "Nimbrel connection failed"},
     };
     for (const Row& row : rows) {
         SCOPED_TRACE(row.what);

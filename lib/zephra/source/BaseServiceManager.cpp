@@ -1,5 +1,6 @@
 #include "lib/zephra/source/BaseServiceManager.h"
 
+#include <algorithm>
 #include <chrono>
 #include <cstdlib>
 #include <cstring>
@@ -33,10 +34,11 @@ const char* MethodName(int method) {
 }  // namespace
 
 BaseServiceManager::BaseServiceManager(const std::string& clientId, int maxConnections,
-                                       ServiceEnvironment environment)
+                                       ServiceEnvironment environment, std::size_t answerLimit)
     : m_clientId(clientId),
       m_maxConnections(maxConnections < 1 ? 1 : maxConnections),
       m_environment(std::move(environment)) {
+    m_environment.connection.bodyLimit = std::min(m_environment.connection.bodyLimit, answerLimit);
     m_refreshTime = Now();
     m_slots.emplace_back();
     m_slots[0].connection = m_environment.web.CreateUrlConnection(m_environment.connection);

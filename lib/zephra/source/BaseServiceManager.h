@@ -68,7 +68,21 @@ public:
     static constexpr int kRefreshAfterRequests = 15;
     static constexpr std::int64_t kRefreshAfterSeconds = 16;
 
-    BaseServiceManager(const std::string& clientId, int maxConnections, ServiceEnvironment environment);
+    // Answers of this service's kind never run this long: each manager caps
+    // its answers to fit what it carries; a longer one ends its transfer
+    // with 0x8000001B before anything reads it.
+    static constexpr std::size_t kLocatorAnswerLimit = 64u << 10;          // bootstrap, locate, clock
+    static constexpr std::size_t kAuthenticationAnswerLimit = 256u << 10;  // tokens, accounts
+    static constexpr std::size_t kStorageAnswerLimit = 8u << 20;           // data of 4 MiB, profiles
+    static constexpr std::size_t kMessagingAnswerLimit = 1u << 20;
+    static constexpr std::size_t kFeedsAnswerLimit = 1u << 20;
+    static constexpr std::size_t kSocialAnswerLimit = 4u << 20;
+    static constexpr std::size_t kAssetsAnswerLimit = 16u << 20;  // assets of any bytes
+    static constexpr std::size_t kConfigurationAnswerLimit = 4u << 20;
+
+    // `answerLimit` caps the body of every answer (below the environment's own limit).
+    BaseServiceManager(const std::string& clientId, int maxConnections, ServiceEnvironment environment,
+                       std::size_t answerLimit = kAssetsAnswerLimit);
     virtual ~BaseServiceManager();
     BaseServiceManager(const BaseServiceManager&) = delete;
     BaseServiceManager& operator=(const BaseServiceManager&) = delete;
