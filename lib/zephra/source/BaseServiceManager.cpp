@@ -292,7 +292,7 @@ void BaseServiceManager::CompleteRequest(Slot& slot, ServiceRequest* request) {
 
 int BaseServiceManager::Send(ServiceRequest* request, const char* caller) {
     const std::string waiter = "zephra " + std::string(caller != nullptr ? caller : "?") + " (operation " +
-                               std::to_string(request->operationCode) + ")";
+                               std::to_string(request->operationCode) + ", " + UrlForLog(*request) + ")";
     ovwebtools::CheckNetworkWaitAllowed(waiter.c_str());
     if (!IsUrlAllowed(request->url)) {
         Log(2, "request %d refused: %s is not https", request->operationCode, UrlForLog(*request).c_str());
