@@ -36,6 +36,7 @@ enum class InputEventType {
     Screenshot,          // text: the name the host keeps the frame under (the host's, not the device's)
     Key,                 // value: the device key pressed and released (4 back, 82 menu)
     Link,                // text: a web view's in-game link command (after "goto:")
+    Mark,                // text: words the host logs with the refresh it came at (the host's)
 };
 
 // A finger (or the mouse) in view points, x to the right and y downwards.

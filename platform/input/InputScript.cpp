@@ -182,6 +182,11 @@ bool ParseEvent(const std::string& word, const std::string& rest, InputEvent& ev
         event.text = rest;
         return true;
     }
+    if (word == "mark") {
+        event.type = InputEventType::Mark;
+        event.text = rest;
+        return true;
+    }
     if (word == "pause") {
         event.type = InputEventType::EnterBackground;
         if (!rest.empty()) reason = "\"pause\" takes no arguments";

@@ -23,6 +23,9 @@
 //   FRAME shot NAME                  keep this refresh's frame as NAME.png
 //   FRAME link TEXT                  a web view's in-game link (the rest of
 //                                    the line, after "goto:"), maybe empty
+//   FRAME mark WORDS...              the host logs "host: mark at refresh
+//                                    FRAME" and the words, so a watcher sees
+//                                    how far the run has come
 //   wait MS                          the next "+N" lines count from MS game
 //                                    milliseconds (60 refreshes a second) later
 //
