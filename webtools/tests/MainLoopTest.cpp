@@ -5,10 +5,12 @@
 
 #include <gtest/gtest.h>
 
+#include <string>
 #include <thread>
 #include <vector>
 
 #include "webtools/Backoff.h"
+#include "webtools/Log.h"
 #include "webtools/MainLoop.h"
 
 namespace {
@@ -22,16 +24,30 @@ protected:
 };
 
 TEST_F(MainLoopTest, AWaitOnTheMainLoopsThreadStopsNamingTheCaller) {
-    ASSERT_TRUE(ovwebtools::MainLoopWaitsAreFatal()) << "the rule is on in this build";
     // No main loop yet: the test's own thread may wait.
     EXPECT_FALSE(ovwebtools::IsMainLoopThread());
     CheckNetworkWaitAllowed("before any loop");
+#if !defined(NDEBUG) || defined(__SANITIZE_ADDRESS__) || defined(__SANITIZE_THREAD__)
+    ASSERT_TRUE(ovwebtools::MainLoopWaitsAreFatal()) << "the rule stops debug and sanitizer builds";
     EXPECT_DEATH(
         {
             ovwebtools::SetMainLoopThread();
             CheckNetworkWaitAllowed("zephra::Quorrel::Locate");
         },
         "zephra::Quorrel::Locate waits for the network on the main loop's thread");
+#else
+    // Other builds go on, with the line in the log.
+    ASSERT_FALSE(ovwebtools::MainLoopWaitsAreFatal());
+    std::vector<std::string> lines;
+    ovwebtools::SetLogSink([&lines](int level, const std::string& text) {
+        if (level == ovwebtools::kLogFatal) lines.push_back(text);
+    });
+    ovwebtools::SetMainLoopThread();
+    CheckNetworkWaitAllowed("zephra::Quorrel::Locate");
+    ovwebtools::SetLogSink(nullptr);
+    EXPECT_EQ(lines, std::vector<std::string>{
+                         "zephra::Quorrel::Locate waits for the network on the main loop's thread"});
+#endif
 }
 
 TEST_F(MainLoopTest, OtherThreadsAndAnEndedLoopMayWait) {
