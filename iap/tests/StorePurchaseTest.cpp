@@ -66,6 +66,14 @@ struct RealFront {
     iap::Code initialized = iap::kFailed;
 };
 
+// The simulated device store with the front's products, signing with the
+// server's key, its state in `state`.
+bool Open(iap_test::InstalledStore& installed, larkserver_test::ServerFixture& server,
+          const std::string& state, std::string& error) {
+    installed.store.SetProducts(iap_test::FrontProducts());
+    return installed.store.LoadKey(server.storeKeyFile(), error) && installed.store.OpenState(state, error);
+}
+
 std::string ReceiptOf(const std::string& transaction) {
     return Record(transaction).transaction_receipt;
 }
@@ -83,10 +91,8 @@ TEST(StorePurchase, BoughtVerifiedFinishedAndCreditedOnce) {
     const std::string state = folder.Path() + "/store-state";
     const std::string copy = folder.Path() + "/store-state-copy";
     iap_test::InstalledStore installed;
-    installed.store.SetProducts(iap_test::FrontProducts());
     std::string error;
-    ASSERT_TRUE(installed.store.LoadKey(server.storeKeyFile(), error)) << error;
-    ASSERT_TRUE(installed.store.OpenState(state, error)) << error;
+    ASSERT_TRUE(Open(installed, server, state, error)) << error;
     RealFront front(rig, "vendor-1");
     ASSERT_EQ(front.initialized, iap::kOk);
     front.store.SetCacheFolder(folder.Path());
@@ -199,10 +205,8 @@ TEST(StorePurchase, AReportTheServerDidNotTakeIsTriedLaterAndNothingIsCreditedTw
     larkserver_test::ServerFixture& server = rig.server;
     kesto_test::TempDir folder;
     iap_test::InstalledStore installed;
-    installed.store.SetProducts(iap_test::FrontProducts());
     std::string error;
-    ASSERT_TRUE(installed.store.LoadKey(server.storeKeyFile(), error)) << error;
-    ASSERT_TRUE(installed.store.OpenState(folder / "store-state", error)) << error;
+    ASSERT_TRUE(Open(installed, server, folder / "store-state", error)) << error;
     RealFront front(rig, "vendor-1");
     ASSERT_EQ(front.initialized, iap::kOk);
     front.store.SetCacheFolder(folder.Path());

@@ -59,10 +59,13 @@ protected:
         const auto until = std::chrono::steady_clock::now() + kPatience;
         while (!done()) {
             int status = 0;
-            if (std::chrono::steady_clock::now() > until || ::waitpid(run.pid, &status, WNOHANG) == run.pid) {
-                if (WIFEXITED(status) || WIFSIGNALED(status)) run.pid = -1;
+            if (::waitpid(run.pid, &status, WNOHANG) == run.pid) {
+                // Ended: nothing more will come.
+                run.status = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+                run.pid = -1;
                 return false;
             }
+            if (std::chrono::steady_clock::now() > until) return false;
             std::this_thread::sleep_for(std::chrono::milliseconds(20));
         }
         return true;
@@ -109,7 +112,8 @@ TEST_F(OnlineRun, AFailedStartIsRetriedAndTheGameRunsOnWhileTheLocatorHoldsItsAn
     larktest::ProgramRun run;
     ASSERT_TRUE(larktest::Start(args, log, run, start));
     const auto stop = [&run] {
-        if (run.pid > 0) ::kill(run.pid, SIGTERM);
+        if (run.pid <= 0) return run.status;
+        ::kill(run.pid, SIGTERM);
         return larktest::Finish(run);
     };
 
