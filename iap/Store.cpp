@@ -1,8 +1,5 @@
 #include "iap/Store.h"
 
-#include <fcntl.h>
-#include <unistd.h>
-
 #include <cerrno>
 #include <cstdio>
 #include <cstring>
@@ -17,6 +14,7 @@
 #include "iap/TransactionInfo.h"
 #include "webtools/Codecs.h"
 #include "webtools/DeviceValues.h"
+#include "webtools/DurableFile.h"
 #include "webtools/JsonReader.h"
 #include "webtools/JsonWriter.h"
 #include "webtools/Log.h"
@@ -107,33 +105,6 @@ Code ParseItem(const char* item, JsonReader& reader) {
 
 std::string Provided(const std::function<std::string()>& provider) {
     return provider ? provider() : std::string();
-}
-
-// `text` as the whole of `path`, so that a crash leaves the old file or the
-// new one whole: written to a temporary file beside it, synced, renamed over
-// it, and the folder synced. False (the old file kept) on any failure.
-bool WriteDurably(const std::string& folder, const std::string& path, const std::string& text) {
-    const std::string temporary = path + ".tmp";
-    const int fd = ::open(temporary.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0600);
-    if (fd < 0) return false;
-    std::size_t written = 0;
-    while (written < text.size()) {
-        const ssize_t n = ::write(fd, text.data() + written, text.size() - written);
-        if (n < 0 && errno == EINTR) continue;
-        if (n <= 0) break;
-        written += static_cast<std::size_t>(n);
-    }
-    const bool synced = written == text.size() && ::fsync(fd) == 0;
-    const bool closed = ::close(fd) == 0;
-    if (!synced || !closed || std::rename(temporary.c_str(), path.c_str()) != 0) {
-        std::remove(temporary.c_str());
-        return false;
-    }
-    const int directory = ::open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
-    if (directory < 0) return false;
-    const bool kept = ::fsync(directory) == 0;
-    ::close(directory);
-    return kept;
 }
 
 // A command's result read: its iap_error, or kFailed when it does not read.
@@ -543,7 +514,7 @@ Store::Credit Store::RecordCredit(const std::string& transaction) {
     std::string text;
     for (const std::string& credited : m_credited) text += credited + '\n';
     text += transaction + '\n';
-    if (!WriteDurably(m_cacheFolder, file, text)) {
+    if (!ovwebtools::WriteFileDurably(file, text)) {
         Log(kLogMajor, "Cannot record a credited transaction in %s: %s", file.c_str(), std::strerror(errno));
         // What the file holds now is unknown: read again next time.
         m_creditedFolder.clear();

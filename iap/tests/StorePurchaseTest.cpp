@@ -29,7 +29,8 @@ constexpr const char* kUserData = R"({"location":"iap_menu"})";
 
 // A store front over the real services, its partner the rig's server.
 struct RealFront {
-    RealFront(iap_test::PartnerRig& rig, const std::string& vendor) {
+    // Its credited-once guard in `cacheFolder` (none when empty).
+    RealFront(iap_test::PartnerRig& rig, const std::string& vendor, const std::string& cacheFolder = {}) {
         iap::StoreProviders providers;
         const iap::PartnerSetup setup{rig.server.servicesUrl(), {}};
         providers.factories["OVEcommCRMService"] = [setup] {
@@ -43,6 +44,7 @@ struct RealFront {
         iap_test::Fill(writer, R"({"IGP_shortcode":"LARK","client_id":"larkhollow","access_token":")" +
                                    rig.token + R"(","app_version":"1.0"})");
         initialized = store.Initialize(writer);
+        if (!cacheFolder.empty()) store.SetCacheFolder(cacheFolder);
     }
     void Step() { store.Update(33); }
     bool Until(const std::function<bool()>& done) {
@@ -93,9 +95,8 @@ TEST(StorePurchase, BoughtVerifiedFinishedAndCreditedOnce) {
     iap_test::InstalledStore installed;
     std::string error;
     ASSERT_TRUE(Open(installed, server, state, error)) << error;
-    RealFront front(rig, "vendor-1");
+    RealFront front(rig, "vendor-1", folder.Path());
     ASSERT_EQ(front.initialized, iap::kOk);
-    front.store.SetCacheFolder(folder.Path());
 
     // The refresh confirms the catalogue; the partner's limits flag arrives.
     std::vector<bool> refreshed;
@@ -127,10 +128,9 @@ TEST(StorePurchase, BoughtVerifiedFinishedAndCreditedOnce) {
         ASSERT_TRUE(replay.OpenState(copy, error)) << error;
         ASSERT_EQ(replay.UnfinishedTransactions().size(), 1u);
         platform::DeviceStore::SetDefault(&replay);
-        RealFront other(rig, "vendor-2");
-        ASSERT_EQ(other.initialized, iap::kOk);
         const kesto_test::TempDir otherFolder;
-        other.store.SetCacheFolder(otherFolder.Path());
+        RealFront other(rig, "vendor-2", otherFolder.Path());
+        ASSERT_EQ(other.initialized, iap::kOk);
         other.store.Update(30000);  // the poll at rest
         const std::string again = other.Next();
         ASSERT_FALSE(again.empty());
@@ -152,9 +152,8 @@ TEST(StorePurchase, BoughtVerifiedFinishedAndCreditedOnce) {
     // Restarted before it was finished: found again, accepted again as a
     // repeat, and handed out as nothing to credit.
     {
-        RealFront restarted(rig, "vendor-1");
+        RealFront restarted(rig, "vendor-1", folder.Path());
         ASSERT_EQ(restarted.initialized, iap::kOk);
-        restarted.store.SetCacheFolder(folder.Path());
         restarted.store.Update(30000);
         const std::string again = restarted.Next();
         ASSERT_EQ(Record(again).transaction_identifier, Record(second).transaction_identifier);
@@ -207,9 +206,8 @@ TEST(StorePurchase, AReportTheServerDidNotTakeIsTriedLaterAndNothingIsCreditedTw
     iap_test::InstalledStore installed;
     std::string error;
     ASSERT_TRUE(Open(installed, server, folder / "store-state", error)) << error;
-    RealFront front(rig, "vendor-1");
+    RealFront front(rig, "vendor-1", folder.Path());
     ASSERT_EQ(front.initialized, iap::kOk);
-    front.store.SetCacheFolder(folder.Path());
     std::vector<bool> refreshed;
     ASSERT_EQ(front.store.Refresh(iap_test::kIapConfig, [&refreshed](bool ok) { refreshed.push_back(ok); }),
               iap::kOk);
@@ -294,9 +292,8 @@ TEST(StorePurchase, AReportTheServerDidNotTakeIsTriedLaterAndNothingIsCreditedTw
 
     // Restarted before it was finished: found again, nothing to credit.
     {
-        RealFront restarted(rig, "vendor-1");
+        RealFront restarted(rig, "vendor-1", folder.Path());
         ASSERT_EQ(restarted.initialized, iap::kOk);
-        restarted.store.SetCacheFolder(folder.Path());
         restarted.store.Update(30000);  // the poll at rest
         const std::string again = restarted.Next();
         ASSERT_EQ(Record(again).transaction_identifier, Record(genuine).transaction_identifier);
