@@ -18,6 +18,7 @@
 #include "master_libs/Kesto/Application.h"
 #include "master_libs/Kesto/System.h"
 #include "platform/screens/ScreenHost.h"
+#include "webtools/MainLoop.h"
 
 namespace app {
 
@@ -69,6 +70,7 @@ AppController::~AppController() {
         g_sharedController = nullptr;
         // Nobody runs the main loop for this delegate any more.
         MainQueue().Stop();
+        ovwebtools::ClearMainLoopThread();
     }
 }
 
@@ -78,8 +80,10 @@ AppController* AppController::SharedInstance() {
 
 bool AppController::DidFinishLaunching(const LaunchOptions& options) {
     g_sharedController = this;
-    // Launch runs on the main thread: other threads' calls come back here.
+    // Launch runs on the main thread: other threads' calls come back here,
+    // and nothing here may wait for the network.
     MainQueue().BindToCurrentThread();
+    ovwebtools::SetMainLoopThread();
     SetIsInLimitation(false);
     SetIsRenderDisabled(false);
 

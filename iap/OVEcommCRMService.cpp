@@ -314,7 +314,7 @@ void ecomm::EcommRequest::Update() {
 
 Code ecomm::EcommRequest::StartDiscovery() {
     ReleaseConnection();
-    m_connection = m_web.CreateUrlConnection();
+    m_connection = m_web.CreateUrlConnection(ShortAnswerConnection());
     if (!m_connection.IsHandleValid())
         return Fail(kNoMemory, "Could not create Nimbrel connection", "Could not create Nimbrel connection");
     ovwebtools::UrlRequest request = m_web.CreateUrlRequest();
@@ -360,7 +360,7 @@ Code ecomm::EcommRequest::SetHeaders(ovwebtools::UrlRequest& request) {
 Code ecomm::EcommRequest::Start() {
     const std::string name = GetName();
     ReleaseConnection();
-    m_connection = m_web.CreateUrlConnection();
+    m_connection = m_web.CreateUrlConnection(ShortAnswerConnection());
     if (!m_connection.IsHandleValid())
         return Fail(kNoMemory, Prefix() + " Could not create connection",
                     "Could not create " + name + " connection");
@@ -629,18 +629,30 @@ Code ecomm::EndTransactionRequest::ParseReply(std::string& body) {
     TraceReply(*this, Logger::kLevelRecord, Logger::kKindReply, body);
     Waited("[CRM] Waiting time for ending the transaction");
     ovwebtools::Log(ovwebtools::kLogVerbose, "Got data from ecomm : %s", BodyLength(body).c_str());
-    return ReadStatus(*this, body);
+    const Code code = ReadStatus(*this, body);
+    if (code == kOk) return code;
+    // Not accepted: a "status" other than "1" refuses the purchase; an
+    // answer that does not read is no verdict, and the report is tried again.
+    SettleRecord(*this, code, m_result.m_errorString.Get(), code == kPartnerRefused ? -3 : -1, nullptr);
+    return code;
 }
 
 Code ecomm::EndTransactionRequest::OnErrorReply(int status, const std::string& body) {
     const Code code = EcommRequest::OnErrorReply(status, body);
     TraceReply(*this, Logger::kLevelRecord, Logger::kKindReply, body);
     Waited("[CRM] Waiting time for ending the transaction");
-    if (code != kPartnerDetails) return code;
-    const Code settled =
-        SettleRecord(*this, static_cast<Code>(m_result.m_errorCode), m_result.m_errorString.Get(), -3,
-                     "[end_transaction] Ecomm request data failed to parse");
-    return settled != kOk ? settled : code;
+    // Only the partner's readable refusal settles the purchase as refused;
+    // a server's failure or an answer that does not read is no verdict: the
+    // purchase is to be reported again ("try later"), never verified.
+    if (code == kPartnerDetails && status < 500) {
+        const Code settled =
+            SettleRecord(*this, static_cast<Code>(m_result.m_errorCode), m_result.m_errorString.Get(), -3,
+                         "[end_transaction] Ecomm request data failed to parse");
+        return settled != kOk ? settled : code;
+    }
+    SettleRecord(*this, code == kPartnerDetails ? static_cast<Code>(m_result.m_errorCode) : code,
+                 m_result.m_errorString.Get(), -1, nullptr);
+    return code;
 }
 
 Code ecomm::EndTransactionRequest::OnError(Code code, const std::string& message) {

@@ -155,10 +155,16 @@ void PartnerRequest::Update() {
     }
 }
 
+ovwebtools::UrlConnection::CreationSettings ShortAnswerConnection() {
+    ovwebtools::UrlConnection::CreationSettings settings;
+    settings.bodyLimit = kShortAnswerLimit;
+    return settings;
+}
+
 Code PartnerRequest::StartStep(Step step) {
     const std::string name = step == Step::kBootstrap ? kBootstrapName : kLocateName;
     ReleaseConnection();
-    m_connection = m_web.CreateUrlConnection();
+    m_connection = m_web.CreateUrlConnection(ShortAnswerConnection());
     if (!m_connection.IsHandleValid()) return Fail(kNoMemory, "Could create " + name + " connection");
     ovwebtools::UrlRequest request = m_web.CreateUrlRequest();
     if (!request.IsHandleValid()) return Fail(kNoMemory, "Could create " + name + " request");

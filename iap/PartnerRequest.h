@@ -15,6 +15,7 @@
 // answer must be https, or plain http to a loopback host (else refused
 // before any locate request); the located host is reached over https.
 
+#include <cstddef>
 #include <cstdint>
 #include <string>
 
@@ -60,6 +61,12 @@ Code ReadBootstrapMember(const BootstrapMember& member, int status, const std::s
 Code ReadBootstrapAnswer(int status, const std::string& body, std::string& quorrel, std::string& message);
 // Locate: status 200 and a non-empty body, which is the address as it is.
 Code ReadLocateAnswer(int status, const std::string& body, std::string& address, std::string& message);
+
+// The connection of a bootstrap or locate step, and of an exchange whose
+// answer is a short status: its answer ends at 64 KiB (0x8000001B), before
+// anything reads it.
+inline constexpr std::size_t kShortAnswerLimit = 64u << 10;
+ovwebtools::UrlConnection::CreationSettings ShortAnswerConnection();
 
 // A finished connection's status and body: 0; the connection's error when
 // its transfer broke (`broken` true); 0x80000000 without a response.

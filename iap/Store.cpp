@@ -1,5 +1,8 @@
 #include "iap/Store.h"
 
+#include <cerrno>
+#include <cstdio>
+#include <cstring>
 #include <fstream>
 #include <new>
 
@@ -11,6 +14,7 @@
 #include "iap/TransactionInfo.h"
 #include "webtools/Codecs.h"
 #include "webtools/DeviceValues.h"
+#include "webtools/DurableFile.h"
 #include "webtools/JsonReader.h"
 #include "webtools/JsonWriter.h"
 #include "webtools/Log.h"
@@ -48,6 +52,10 @@ constexpr const char* kServiceNames[] = {"IOSBilling", "SyndraCRMService", "Asse
 
 constexpr int kPollAtRestMs = 30000;
 constexpr int kPollWhileBuyingMs = 1000;
+// The waits before a purchase whose report failed is reported again.
+constexpr int kFirstReportRetryMs = 5000;
+constexpr int kLongestReportRetryMs = 300000;
+constexpr const char* kCreditedFile = "credited_transactions";
 
 void TraceError(const std::string& text) {
     Logger::GetInstance().Log(Logger::kLevelError, Logger::kKindError, "%s", text.c_str());
@@ -99,6 +107,14 @@ std::string Provided(const std::function<std::string()>& provider) {
     return provider ? provider() : std::string();
 }
 
+// A command's result read: its iap_error, or kFailed when it does not read.
+int ResultCode(const std::string& text) {
+    JsonReader reader;
+    Result result;
+    if (reader.parse(text) != kOk || result.read(reader) != kOk) return static_cast<int>(kFailed);
+    return result.m_errorCode;
+}
+
 }  // namespace
 
 Store& Store::GetInstance() {
@@ -107,6 +123,9 @@ Store& Store::GetInstance() {
 }
 
 Store::Store() = default;
+
+Store::ReportRetry::ReportRetry(const StoreProviders& providers)
+    : backoff(kFirstReportRetryMs, kLongestReportRetryMs, providers.jitter) {}
 
 Store::~Store() = default;
 
@@ -214,6 +233,11 @@ void Store::Update(int elapsedMs) {
         std::lock_guard<std::mutex> held(m_lock);
         if (!m_initialized || m_controller == nullptr) return;
         m_controller->Update();
+        // Reports put off by a failed one start once their wait is over.
+        for (auto& [id, retry] : m_reportRetries) {
+            if (retry.waitMs > 0) retry.waitMs -= elapsedMs;
+            if (retry.waitMs <= 0 && !retry.asked.empty()) Report(std::exchange(retry.asked, std::string()));
+        }
         if (m_pendingPoll == 0) {
             m_pollCountdown -= elapsedMs;
             if (m_pollCountdown < 0) {
@@ -398,7 +422,39 @@ void Store::OnPollResult(const CommandResultEvent& event) {
 
 void Store::OnReprocessResult(const CommandResultEvent& event) {
     // Not the poll's: its marker stays, so no second poll starts while one runs.
-    QueueTransaction(event.m_data);
+    std::string reported;
+    if (const auto found = m_reporting.find(event.m_commandId); found != m_reporting.end()) {
+        reported = std::move(found->second);
+        m_reporting.erase(found);
+    }
+    // Only the partner's acceptance verifies a purchase. Whatever else ended
+    // the report, the purchase comes back: an answer without data stands for
+    // the transaction reported.
+    const int code = ResultCode(event.m_result);
+    const std::string& data = event.m_data.empty() && code != static_cast<int>(kOk) ? reported : event.m_data;
+    if (data.empty()) return;
+    JsonReader reader;
+    TransactionInfoExtended record;
+    if (reader.parse(data) != kOk || !reader.IsObject() || record.read(reader) != kOk) {
+        LowerBuys();
+        return;
+    }
+    std::string id;
+    reader.read("transaction_identifier", id);
+    if (code != static_cast<int>(kOk) && record.transaction_state != -3) {
+        // No verdict: "try later", after a wait that grows with each failure.
+        record.transaction_state = -1;
+        if (record.error == 0 || record.error == static_cast<int>(kFailed)) record.error = code;
+        if (record.error_string.empty()) record.error_string = "[Store] the purchase's report failed";
+        if (!id.empty()) {
+            ReportRetry& retry = m_reportRetries.try_emplace(id, m_providers).first->second;
+            retry.waitMs = retry.backoff.Failed();
+        }
+    } else if (!id.empty()) {
+        m_reportRetries.erase(id);
+    }
+    LowerBuys();
+    QueueRecord(record, reader);
 }
 
 void Store::QueueTransaction(const std::string& data) {
@@ -407,18 +463,46 @@ void Store::QueueTransaction(const std::string& data) {
     JsonReader reader;
     TransactionInfoExtended record;
     if (reader.parse(data) != kOk || !reader.IsObject() || record.read(reader) != kOk) return;
-    std::string id;
-    if (record.transaction_state == 1 && reader.read("transaction_identifier", id) == kOk && !id.empty() &&
-        CreditedBefore(id))
-        record.transaction_state = 2;
+    QueueRecord(record, reader);
+}
+
+void Store::QueueRecord(TransactionInfoExtended& record, const JsonReader& reader) {
+    if (record.transaction_state == 1) {
+        std::string id;
+        reader.read("transaction_identifier", id);
+        switch (RecordCredit(id)) {
+            case Credit::kFirst:
+                break;
+            case Credit::kBefore:
+                record.transaction_state = 2;
+                break;
+            case Credit::kNoGuard:
+                // Handed out verified, it could be credited again after a restart.
+                record.transaction_state = -1;
+                record.error = static_cast<int>(kUnavailable);
+                record.error_string =
+                    "[Store] the store is unavailable: it cannot keep the purchase credited once";
+                if (!id.empty()) {
+                    ReportRetry& retry = m_reportRetries.try_emplace(id, m_providers).first->second;
+                    retry.waitMs = retry.backoff.Failed();
+                }
+                break;
+        }
+    }
     record.Stamp();
     std::string text;
     record.ToString(text);
     m_transactions.push_back(std::move(text));
 }
 
-bool Store::CreditedBefore(const std::string& transaction) {
-    const std::string file = m_cacheFolder.empty() ? std::string() : m_cacheFolder + "/credited_transactions";
+Store::Credit Store::RecordCredit(const std::string& transaction) {
+    if (m_cacheFolder.empty() || transaction.empty() ||
+        transaction.find_first_of("\r\n") != std::string::npos) {
+        Log(kLogMajor, "A verified purchase cannot be recorded as credited: %s",
+            m_cacheFolder.empty() ? "no cache folder" : "no identifier of one line");
+        return Credit::kNoGuard;
+    }
+    const std::string file = m_cacheFolder + "/" + kCreditedFile;
     if (m_creditedFolder != m_cacheFolder) {
         m_creditedFolder = m_cacheFolder;
         m_credited.clear();
@@ -426,16 +510,18 @@ bool Store::CreditedBefore(const std::string& transaction) {
         for (std::string line; std::getline(in, line);)
             if (!line.empty()) m_credited.insert(line);
     }
-    if (m_credited.count(transaction) != 0) return true;
-    m_credited.insert(transaction);
-    // One a line: an identifier with a line break is kept for this run only.
-    if (!file.empty() && transaction.find_first_of("\r\n") == std::string::npos) {
-        std::ofstream out(file, std::ios::app);
-        out << transaction << '\n';
-        out.flush();
-        if (!out) Log(kLogMajor, "Cannot record a credited transaction in %s", file.c_str());
+    if (m_credited.count(transaction) != 0) return Credit::kBefore;
+    std::string text;
+    for (const std::string& credited : m_credited) text += credited + '\n';
+    text += transaction + '\n';
+    if (!ovwebtools::WriteFileDurably(file, text)) {
+        Log(kLogMajor, "Cannot record a credited transaction in %s: %s", file.c_str(), std::strerror(errno));
+        // What the file holds now is unknown: read again next time.
+        m_creditedFolder.clear();
+        return Credit::kNoGuard;
     }
-    return false;
+    m_credited.insert(transaction);
+    return Credit::kFirst;
 }
 
 bool Store::HasTransactions() const {
@@ -461,8 +547,32 @@ Code Store::CompleteTransaction(const char* transaction) {
 Code Store::ReprocessTransaction(const char* transaction) {
     std::lock_guard<std::mutex> held(m_lock);
     if (!m_initialized || m_controller == nullptr) return kWrongState;
-    return Execute(m_defaultRuleSet, "reprocess_transaction", transaction, &Store::OnReprocessResult,
-                   nullptr);
+    if (m_cacheFolder.empty()) {
+        Log(kLogMajor, "The store is unavailable: it has no folder to keep purchases credited once");
+        TraceError("[Store Reprocess] No cache folder: purchases are not verified");
+        return kUnavailable;
+    }
+    const std::string text = transaction != nullptr ? transaction : "";
+    std::string id;
+    JsonReader reader;
+    if (reader.parse(text) == kOk) reader.read("transaction_identifier", id);
+    if (const auto retry = m_reportRetries.find(id); !id.empty() && retry != m_reportRetries.end()) {
+        if (retry->second.waitMs > 0) {
+            // Reported once the wait after its failed report is over.
+            retry->second.asked = text;
+            return kOk;
+        }
+        retry->second.asked.clear();
+    }
+    return Report(text);
+}
+
+Code Store::Report(const std::string& transaction) {
+    std::uint32_t id = 0;
+    const Code code = Execute(m_defaultRuleSet, "reprocess_transaction", transaction.c_str(),
+                              &Store::OnReprocessResult, &id);
+    if (code == kOk) m_reporting[id] = transaction;
+    return code;
 }
 
 Code Store::UpdateSettings(const ovwebtools::CustomAttribute& attribute) {

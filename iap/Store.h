@@ -11,9 +11,20 @@
 // before the game may credit it: a popped purchase has transaction_state -1,
 // the game asks for it to be processed again, and the end-of-transaction
 // report carries its receipt to the partner; only an accepted report gives
-// transaction_state 1. A transaction is handed out verified once: reported
-// again (a lost answer, a restart before it was finished) and accepted
-// again, it comes back with transaction_state 2, nothing to credit.
+// transaction_state 1. A report the partner did not take (a server failure,
+// a lost connection, an answer that does not read) comes back as -1, "try
+// later": the next reprocessing of that transaction waits (from 5 s,
+// doubled, jittered, at most 5 minutes) before it is reported again; a
+// refusal comes back as -3.
+//
+// A transaction is handed out verified once: reported again (a lost answer,
+// a restart before it was finished) and accepted again, it comes back with
+// transaction_state 2, nothing to credit. That guard lives in the cache
+// folder ("credited_transactions", one identifier a line, each change
+// written to a temporary file, synced and renamed over it): without a
+// folder the store verifies nothing (ReprocessTransaction answers
+// 0x80000007, the store unavailable), and a verified purchase whose guard
+// cannot be written comes back as -1 with that code.
 //
 // What the store takes from the program at start (StoreProviders): the
 // partner services' factories (the partner library's, or a test's own) and
@@ -39,15 +50,18 @@
 #include <vector>
 
 #include "iap/Codes.h"
+#include "webtools/Backoff.h"
 #include "webtools/CustomArgument.h"
 
 namespace ovwebtools {
+class JsonReader;
 class JsonWriter;
-}
+}  // namespace ovwebtools
 
 namespace iap {
 
 class CommandResultEvent;
+class TransactionInfoExtended;
 class Controller;
 class ServiceFactory;
 
@@ -62,6 +76,9 @@ struct StoreProviders {
     // Empty texts (or none given): the device has none.
     std::function<std::string()> advertisingIdentifier;
     std::function<std::string()> vendorIdentifier;
+    // The share in [0, 1) that jitters the waits before a purchase is
+    // reported again; empty: a generator seeded once from the system.
+    std::function<double()> jitter;
 };
 
 class Store {
@@ -117,7 +134,9 @@ public:
     // Finishes the transaction with the device store ("complete_transaction").
     Code CompleteTransaction(const char* transaction);
     // Processes the transaction again ("reprocess_transaction"); the answer
-    // is queued like a poll's.
+    // is queued like a poll's. A transaction whose last report the partner
+    // did not take is reported once its wait is over (0 at once). 0x80000007
+    // without a cache folder for the credited-once guard.
     Code ReprocessTransaction(const char* transaction);
 
     // Hands the setting to every service; "default_ruleset" must name an
@@ -148,9 +167,16 @@ private:
     void OnReprocessResult(const CommandResultEvent& event);
     void OnBuyResult(const CommandResultEvent& event);
     void QueueTransaction(const std::string& data);
+    // Queues the record read by `reader`, settling a verified one against
+    // the credited-once guard.
+    void QueueRecord(TransactionInfoExtended& record, const ovwebtools::JsonReader& reader);
+    // Starts the report of `transaction` ("reprocess_transaction").
+    Code Report(const std::string& transaction);
+    enum class Credit { kFirst, kBefore, kNoGuard };
     // Whether the transaction was handed out verified before; records it
-    // (in the cache folder's "credited_transactions", one a line) if not.
-    bool CreditedBefore(const std::string& transaction);
+    // durably (the cache folder's "credited_transactions") if not. kNoGuard
+    // when it cannot be recorded so: no folder, no identifier, a failed write.
+    Credit RecordCredit(const std::string& transaction);
     void LowerBuys();
 
     mutable std::mutex m_lock;
@@ -171,6 +197,18 @@ private:
     std::string m_cacheFolder;
     std::set<std::string> m_credited;  // transaction identifiers handed out verified
     std::string m_creditedFolder;      // the folder m_credited was read from
+    // Purchases whose last report the partner did not take, by transaction
+    // identifier: the wait before the next report, and the reprocessing
+    // the game asked for meanwhile.
+    struct ReportRetry {
+        explicit ReportRetry(const StoreProviders& providers);
+        ovwebtools::Backoff backoff;
+        int waitMs = 0;
+        std::string asked;
+    };
+    std::map<std::string, ReportRetry> m_reportRetries;
+    // The transaction each running report carries, by command id.
+    std::map<std::uint32_t, std::string> m_reporting;
     bool m_limitationEnabled = false;
     Due m_due;  // refresh callbacks to call once Update releases the lock
 };

@@ -10,13 +10,34 @@ bool ZephraTrackingServices::IsInitialized() {
     return m_client.IsInitialized();
 }
 
-int ZephraTrackingServices::GetServiceUrl(const std::string& service, std::string& url) {
+int ZephraTrackingServices::RequestServiceUrl(const std::string& service, ServiceUrlReply reply) {
+    {
+        std::lock_guard<std::mutex> hold(m_lock);
+        if (m_locateReply) return zephra::Zephra::kInitializing;
+        m_locateReply = std::move(reply);
+        m_located.clear();
+    }
+    const int queued = m_client.GetServiceUrl(service, &m_located, true, &LocateDone, this);
+    if (queued != 0) {
+        std::lock_guard<std::mutex> hold(m_lock);
+        m_locateReply = nullptr;
+    }
+    return queued;
+}
+
+void ZephraTrackingServices::LocateDone(int, const std::string&, int result, void* self) {
+    auto* services = static_cast<ZephraTrackingServices*>(self);
+    ServiceUrlReply reply;
     std::string located;
-    const int result = m_client.GetServiceUrl(service, &located, false, nullptr, nullptr);
-    if (result != 0) return result;
+    {
+        std::lock_guard<std::mutex> hold(services->m_lock);
+        reply = std::move(services->m_locateReply);
+        services->m_locateReply = nullptr;
+        located = std::move(services->m_located);
+    }
     // The locator names a host, which the client's services reach over HTTPS.
-    url = located.empty() || located.find("://") != std::string::npos ? located : "https://" + located;
-    return 0;
+    if (!located.empty() && located.find("://") == std::string::npos) located = "https://" + located;
+    if (reply) reply(result, result == 0 ? located : std::string());
 }
 
 int ZephraTrackingServices::GetCredentialDetails(int credentialType, int form, std::string& out) {

@@ -34,6 +34,7 @@
 #include "larkhollow/GameSoundEngine.h"
 #include "larkhollow/GameTracking.h"
 #include "larkhollow/OnlineLayer.h"
+#include "larkhollow/OnlineStart.h"
 #include "larkhollow/ProgramAudio.h"
 #include "larkhollow/ShellAudio.h"
 #include "larkhollow/ShellCamera.h"
@@ -303,22 +304,15 @@ void StartTracking(ovot::OnlineServices* online, bool loopbackServer) {
     std::fflush(stdout);
 }
 
-// The online client's start has ended. Once it succeeded, the tracking
-// client connects to its server on the main loop's next pass: it may have
-// found the client still starting and would otherwise wait for its next try
-// (5 s on), longer than a short session lasts.
-void OnlineClientStarted(int, const std::string&, int result, void*) {
-    if (result != 0) return;
-    app::MainQueue().Post([] {
-        if (ovot::TrackingManager* tracking = ovot::TrackingManager::GetExisting())
-            tracking->UpdateConnectivity();
-    });
-}
-
 // The online-services client of --server (trusted through --ca-file): the
 // device login kept in the user folder's stores, the configurations cached
-// there. It starts once the game names its client id.
-zephra::Zephra* MakeOnlineClient(const app::HostOptions& options, ovot::GameTracking& tracking) {
+// there. It starts once the game names its client id, and a failed start is
+// told once and tried again while the network is reachable. Once it
+// started, the tracking client connects to its server on that main-loop
+// pass: it may have found the client still starting and would otherwise
+// wait for its next try (5 s on), longer than a short session lasts.
+zephra::Zephra* MakeOnlineClient(const app::HostOptions& options, ovot::GameTracking& tracking,
+                                 bool loopbackServer, std::unique_ptr<app::OnlineStart>& start) {
     // The device login's identity is made once and kept there: without the
     // stores every start made a new one.
     zephra::SetDeviceStoreFolder(kesto::System::GetUserFolder(nullptr));
@@ -328,11 +322,20 @@ zephra::Zephra* MakeOnlineClient(const app::HostOptions& options, ovot::GameTrac
     settings.documentsFolder = kesto::System::GetUserFolder(nullptr);
     zephra::Zephra::SetInstanceSettings(std::move(settings));
     zephra::Zephra* client = zephra::Zephra::GetInstance();
-    tracking.onClientId = [client](const std::string& clientId) {
-        if (client->IsInitializedOrInitializing()) return;
-        const int queued = client->Initialize(clientId, 1, &OnlineClientStarted, nullptr);
-        if (queued != 0) std::fprintf(stderr, "larkhollow: the online client did not start (%d)\n", queued);
+    app::OnlineStart::Hooks hooks;
+    hooks.nowMs = [] { return kesto::SystemImpl::CurrentTimeMillis(); };
+    hooks.reachable = [loopbackServer] { return loopbackServer || app::IsNetworkReachable(); };
+    hooks.post = [](std::function<void()> work) { return app::MainQueue().Post(std::move(work)); };
+    hooks.log = [](const std::string& line) {
+        std::fprintf(stderr, "larkhollow: %s\n", line.c_str());
+        std::fflush(stderr);
     };
+    hooks.started = [] {
+        if (ovot::TrackingManager* manager = ovot::TrackingManager::GetExisting())
+            manager->UpdateConnectivity();
+    };
+    start = std::make_unique<app::OnlineStart>(*client, std::move(hooks));
+    tracking.onClientId = [starter = start.get()](const std::string& clientId) { starter->Begin(clientId); };
     return client;
 }
 
@@ -463,10 +466,16 @@ int main(int argc, char** argv) {
     // it; the client goes first at the end (its worker calls back into the view).
     std::unique_ptr<ovot::ZephraTrackingServices> trackingOnline;
     std::unique_ptr<zephra::ZephraOnlineClient> onlineClient;
+    // Its start, retried on the main loop's passes (it outlives the client).
+    std::unique_ptr<app::OnlineStart> onlineStart;
+    std::function<void()> tickStart = [&onlineStart, &tickStart] {
+        onlineStart->Tick();
+        app::MainQueue().Post(tickStart);
+    };
     const auto makeGame = [&gameSound, &gameTracking, &townMap, &townGui, &keyboard, &shellKeyboard,
                            &fileDownloads, &neighbours, &social, &onlineLayer, &notifications, &options,
-                           &trackingOnline, &onlineClient, &petPhotos, serverNamed, loopbackServer, listSeams,
-                           launched, sessionTime, &pumpAudio,
+                           &trackingOnline, &onlineClient, &onlineStart, &tickStart, &petPhotos, serverNamed,
+                           loopbackServer, listSeams, launched, sessionTime, &pumpAudio,
                            &audioPumped]() -> std::unique_ptr<kesto::Application> {
         // The main loop's queue runs once the shell has launched: the mix is
         // pumped from its first frame on.
@@ -476,9 +485,10 @@ int main(int argc, char** argv) {
         std::string identity;
         if (app::GetMacAddress(identity)) ovwebtools::SetAdapterAddresses({identity});
         if (serverNamed && onlineClient == nullptr) {
-            zephra::Zephra* client = MakeOnlineClient(options, gameTracking);
+            zephra::Zephra* client = MakeOnlineClient(options, gameTracking, loopbackServer, onlineStart);
             trackingOnline = std::make_unique<ovot::ZephraTrackingServices>(*client);
             onlineClient = std::make_unique<zephra::ZephraOnlineClient>(*client);
+            app::MainQueue().Post(tickStart);
         }
         auto game = std::make_unique<Game>();
         townMap = std::make_unique<game::TownMapServices>(*game);

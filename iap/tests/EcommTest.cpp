@@ -14,11 +14,13 @@
 #include <vector>
 
 #include "iap/OVEcommCRMService.h"
+#include "iap/PartnerRequest.h"
 #include "iap/TransactionInfo.h"
 #include "iap/tests/PartnerSupport.h"
 #include "iap/tests/TestSupport.h"
 #include "platform/devicestore/receipt/StoreReceipt.h"
 #include "webtools/Codecs.h"
+#include "webtools/ErrorCodes.h"
 #include "webtools/JsonReader.h"
 
 namespace {
@@ -207,6 +209,16 @@ TEST_F(Ecomm, AFailedDiscoveryFailsItsRequestAndSendsNothingElsewhere) {
         {"not JSON",
          [&] { ASSERT_GT(server.addScript(R"({"path":"/config/*","status":200,"body":"x"})"), 0); },
          iap::kPartnerUnread, "Nimbrel request failed to parse"},
+        // Ended at the short answers' cap, never parsed.
+        {"an answer over 64 KiB",
+         [&] {
+             Json::Value script;
+             script["path"] = "/config/*";
+             script["status"] = 200;
+             script["body"] = "[\"" + std::string(iap::kShortAnswerLimit, 'x') + "\"]";
+             ASSERT_GT(server.addScript(script), 0);
+         },
+         static_cast<iap::Code>(ovwebtools::kErrorBodyTooLarge), "Nimbrel connection failed"},
     };
     for (const Row& row : rows) {
         SCOPED_TRACE(row.what);
@@ -256,11 +268,32 @@ TEST_F(Ecomm, EachReplyWithItsCodeAndOutput) {
              EXPECT_EQ(o.message, "[pre_buy_registration] Ecomm response failed to parse");
              empty(o);
          }},
+        // A report the server did not take is no verdict: to be tried again
+        // later (-1), its state never left at the purchase's 1.
         {"500", "end_transaction", report, R"({"status":500,"body":"down"})", iap::kPartnerError,
          [&](const iap_test::Outcome& o) {
              EXPECT_EQ(o.message, "[end_transaction] Internal Server Error");
-             EXPECT_EQ(o.data, report);
+             const iap::TransactionInfoExtended record = RecordOf(o.data);
+             EXPECT_EQ(record.transaction_state, -1);
+             EXPECT_EQ(record.error, static_cast<int>(iap::kPartnerError));
+             EXPECT_EQ(record.process_count, 2u);
          }},
+        {"503 with details", "end_transaction", report,
+         R"({"status":503,"body":"{\"code\":99,\"code_str\":\"busy\",\"message\":\"later\"}"})",
+         iap::kPartnerDetails,
+         [&](const iap_test::Outcome& o) {
+             const iap::TransactionInfoExtended record = RecordOf(o.data);
+             EXPECT_EQ(record.transaction_state, -1);
+             EXPECT_EQ(record.error, 99);
+         }},
+        {"200 not JSON", "end_transaction", report, R"({"status":200,"body":"<html>"})", iap::kPartnerUnread,
+         [&](const iap_test::Outcome& o) {
+             EXPECT_EQ(o.message, "[end_transaction] Ecomm response failed to parse");
+             EXPECT_EQ(RecordOf(o.data).transaction_state, -1);
+         }},
+        {"200 with status \"0\"", "end_transaction", report, R"({"status":200,"body":"{\"status\":\"0\"}"})",
+         iap::kPartnerRefused,
+         [&](const iap_test::Outcome& o) { EXPECT_EQ(RecordOf(o.data).transaction_state, -3); }},
         {"409 with details", "end_transaction", report,
          R"({"status":409,"body":"{\"code\":12,\"code_str\":\"receipt_used\",\"message\":\"seen\"}"})",
          iap::kPartnerDetails,
@@ -286,7 +319,7 @@ TEST_F(Ecomm, EachReplyWithItsCodeAndOutput) {
         {"404 not JSON", "end_transaction", report, R"({"status":404,"body":"<html>"})", iap::kPartnerUnread,
          [&](const iap_test::Outcome& o) {
              EXPECT_EQ(o.message, "[end_transaction] Failed to parse ecomm response");
-             EXPECT_EQ(o.data, report);
+             EXPECT_EQ(RecordOf(o.data).transaction_state, -1);
          }},
         {"limits as received", "check_limitations", limits, R"({"status":200,"body":"{\"enabled\":true}\n"})",
          iap::kOk, [&](const iap_test::Outcome& o) { EXPECT_EQ(o.data, "{\"enabled\":true}\n"); }},

@@ -16,6 +16,7 @@
 #include "iap/Store.h"
 #include "iap/tests/DeviceStoreSupport.h"
 #include "iap/tests/PartnerStandIns.h"
+#include "master_libs/Kesto/testing/TempDir.h"
 #include "webtools/JsonReader.h"
 #include "webtools/JsonWriter.h"
 
@@ -72,12 +73,16 @@ inline iap::ios_billing::TransactionInfo Record(const std::string& text) {
     return record;
 }
 
-// A store of its own over a store and stand-ins of its own; the trace's
-// clock at the purchase time.
+// A store of its own over a store and stand-ins of its own, its cache
+// folder a fresh one; the trace's clock at the purchase time; the waits
+// before a purchase is reported again at their least.
 struct Front {
     Front() {
         installed.store.SetProducts(FrontProducts());
-        store.SetProviders(Providers(script));
+        iap::StoreProviders providers = Providers(script);
+        providers.jitter = [] { return 0.0; };
+        store.SetProviders(providers);
+        store.SetCacheFolder(cache.Path());
         iap::Logger::GetInstance().SetClock([] { return kPurchaseTime * 1000; });
     }
     ~Front() { iap::Logger::GetInstance().SetClock(nullptr); }
@@ -121,6 +126,7 @@ struct Front {
 
     Script script;
     InstalledStore installed;
+    kesto_test::TempDir cache;
     iap::Store store;
 };
 

@@ -6,6 +6,7 @@
 #include <gtest/gtest.h>
 
 #include <cstdint>
+#include <filesystem>
 #include <string>
 #include <vector>
 
@@ -174,6 +175,55 @@ TEST(Store, AReceiptTheServerRefusesCreditsNothing) {
     f.installed.store.SetKey(std::string(32, 'o'));  // a forger's key
     EXPECT_EQ(buyAndVerify(), -3);
     EXPECT_TRUE(server.stop()) << server.lastError();
+}
+
+TEST(Store, AVerifiedPurchaseIsHandedOutOnlyWithADurableCreditedOnceGuard) {
+    Front f;
+    ASSERT_EQ(f.Init(), iap::kOk);
+    ASSERT_EQ(f.Refresh(), (std::vector<bool>{true}));
+    ASSERT_EQ(f.store.BuyProduct(CatalogueItem(f.Catalogue(), "gems_100").c_str(), kUserData), iap::kOk);
+    const std::string bought = f.Next();
+    ASSERT_FALSE(bought.empty());
+    const std::string id = Record(bought).transaction_identifier;
+    ASSERT_FALSE(id.empty());
+    const auto reports = [&f] { return f.script.Count("OVEcommCRMService.end_transaction"); };
+
+    // Without a folder for the guard the store verifies nothing.
+    f.store.SetCacheFolder("");
+    EXPECT_EQ(f.store.ReprocessTransaction(bought.c_str()), iap::kUnavailable);
+    f.Frames(5);
+    EXPECT_EQ(reports(), 0u);
+    EXPECT_FALSE(f.store.HasTransactions());
+
+    // A guard that cannot be written: the accepted purchase comes back
+    // unverified, the store unavailable, and waits before its next report.
+    const std::string guard = f.cache / "credited_transactions";
+    std::filesystem::create_directory(guard);  // nothing can be renamed over it
+    f.store.SetCacheFolder(f.cache.Path());
+    ASSERT_EQ(f.store.ReprocessTransaction(bought.c_str()), iap::kOk);
+    iap::ios_billing::TransactionInfo record = Record(f.Next(5));
+    EXPECT_EQ(record.transaction_state, -1);
+    EXPECT_EQ(record.error, static_cast<int>(iap::kUnavailable));
+    EXPECT_EQ(reports(), 1u);
+    ASSERT_EQ(f.store.ReprocessTransaction(bought.c_str()), iap::kOk);
+    f.store.Update(2400);
+    EXPECT_EQ(reports(), 1u) << "reported again before the wait was over";
+    std::filesystem::remove(guard);
+    f.store.Update(200);
+    record = Record(f.Next(5));
+    EXPECT_EQ(reports(), 2u);
+    EXPECT_EQ(record.transaction_state, 1);
+    // Kept whole in the folder, nothing left beside it.
+    EXPECT_EQ(kesto_test::TempDir::Slurp(guard), id + "\n");
+    EXPECT_FALSE(std::filesystem::exists(guard + ".tmp"));
+
+    // A store restarted over the folder hands the same purchase out as
+    // nothing to credit.
+    Front restarted;
+    restarted.store.SetCacheFolder(f.cache.Path());
+    ASSERT_EQ(restarted.Init(), iap::kOk);
+    ASSERT_EQ(restarted.store.ReprocessTransaction(bought.c_str()), iap::kOk);
+    EXPECT_EQ(Record(restarted.Next(5)).transaction_state, 2);
 }
 
 TEST(Store, ACommandThatCannotStartLeavesNoMarkerBehind) {

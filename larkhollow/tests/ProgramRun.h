@@ -23,12 +23,15 @@ struct ProgramRun {
     int status = -1;
 };
 
-// Starts `args` with its output in `log`; false when it cannot start.
-inline bool Start(const std::vector<std::string>& args, const std::string& log, ProgramRun& run) {
+// Starts `args` with its output in `log`, in `folder` when one is named
+// (else the test's own); false when it cannot start.
+inline bool Start(const std::vector<std::string>& args, const std::string& log, ProgramRun& run,
+                  const std::string& folder = std::string()) {
     posix_spawn_file_actions_t actions;
     posix_spawn_file_actions_init(&actions);
     posix_spawn_file_actions_addopen(&actions, 1, log.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
     posix_spawn_file_actions_adddup2(&actions, 1, 2);
+    if (!folder.empty()) posix_spawn_file_actions_addchdir_np(&actions, folder.c_str());
     std::vector<char*> argv;
     for (const std::string& a : args) argv.push_back(const_cast<char*>(a.c_str()));
     argv.push_back(nullptr);

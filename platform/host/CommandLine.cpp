@@ -163,6 +163,9 @@ bool ParseCommandLine(int argc, const char* const* argv, HostOptions& options, s
         error = "--draw-every needs --headless";
         return false;
     }
+    // Against the folder the program was started in, before the run works
+    // in the user folder.
+    MakePathsAbsolute(options);
     return true;
 }
 

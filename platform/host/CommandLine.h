@@ -47,8 +47,9 @@ struct HostOptions {
 // server address is "https://HOST[:PORT]", or "http://" for a loopback host
 // only (127.x.x.x, localhost, [::1]), so nothing leaves the machine in clear.
 // On a bad or unknown flag (or --draw-every in a window) answers false with
-// the reason in `error`. Folders not given
-// stay empty; see FillDefaultFolders.
+// the reason in `error`. Every path given is made absolute against the
+// current folder (MakePathsAbsolute), which the run later leaves. Folders
+// not given stay empty; see FillDefaultFolders.
 bool ParseCommandLine(int argc, const char* const* argv, HostOptions& options, std::string& error);
 // True for a well-formed server address whose host is a loopback one.
 bool IsLoopbackServerUrl(const std::string& url);

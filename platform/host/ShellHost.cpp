@@ -10,6 +10,7 @@
 #include <cstdio>
 #include <exception>
 #include <filesystem>
+#include <fstream>
 #include <memory>
 #include <set>
 #include <sstream>
@@ -265,6 +266,8 @@ bool Deliver(const InputEvent& event, AppController& controller, HostPlatform& p
             break;
         case InputEventType::Screenshot:
             break;  // the host's: kept after the frame is drawn
+        case InputEventType::Mark:
+            break;  // the host's: logged with its refresh
     }
     return false;
 }
@@ -413,6 +416,11 @@ int ShellHost::Run(std::string& message) {
             shots.clear();
             for (const InputEvent& event : events) {
                 if (event.type == InputEventType::Screenshot) shots.push_back(event.text);
+                if (event.type == InputEventType::Mark) {
+                    std::fprintf(stderr, "host: mark at refresh %ld%s%s\n", frame,
+                                 event.text.empty() ? "" : " ", event.text.c_str());
+                    std::fflush(stderr);
+                }
                 if (Deliver(event, controller, m_platform, m_services)) {
                     terminated = true;
                     break;
@@ -526,6 +534,15 @@ int RunLarkhollow(int argc, const char* const* argv, ApplicationFactory factory,
     }
     FillDefaultFolders(options, ExecutablePath());
     MakePathsAbsolute(options);
+    // Every online service trusts this certificate: without it none works.
+    if (!options.caFile.empty()) {
+        std::ifstream certificate(options.caFile, std::ios::binary);
+        if (!certificate || certificate.peek() == std::ifstream::traits_type::eof()) {
+            std::fprintf(stderr, "larkhollow: cannot read the certificate file %s (--ca-file)\n",
+                         options.caFile.c_str());
+            return 1;
+        }
+    }
 
     HostFolders folders;
     folders.resources = options.dataDir;

@@ -39,6 +39,7 @@ enum class InputEventType {
     WebTap,              // text: what the link to tap on the top-most web view holds
     WebSubmit,           // text: "NAME=VALUE ..." for the top-most web view's first form
     WebOpen,             // text: the address of a test page opened over the game
+    Mark,                // text: words the host logs with the refresh it came at (the host's)
 };
 
 // A finger (or the mouse) in view points, x to the right and y downwards.

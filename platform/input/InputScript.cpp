@@ -207,6 +207,11 @@ bool ParseEvent(const std::string& word, const std::string& rest, InputEvent& ev
         reason = "\"web\" takes tap, submit or open";
         return false;
     }
+    if (word == "mark") {
+        event.type = InputEventType::Mark;
+        event.text = rest;
+        return true;
+    }
     if (word == "pause") {
         event.type = InputEventType::EnterBackground;
         if (!rest.empty()) reason = "\"pause\" takes no arguments";

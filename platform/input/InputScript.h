@@ -30,6 +30,9 @@
 //                                    these values over its own
 //   FRAME web open URL               a test page over the game, pausing it
 //                                    (an "exit:" link closes it)
+//   FRAME mark WORDS...              the host logs "host: mark at refresh
+//                                    FRAME" and the words, so a watcher sees
+//                                    how far the run has come
 //   wait MS                          the next "+N" lines count from MS game
 //                                    milliseconds (60 refreshes a second) later
 //

@@ -1,15 +1,14 @@
 #include "platform/social/MessageComposer.h"
 
-#include <fcntl.h>
 #include <json/value.h>
 #include <json/writer.h>
-#include <unistd.h>
 
 #include <cstdio>
 #include <fstream>
 #include <iterator>
 
 #include "platform/social/SimNetTransport.h"
+#include "webtools/DurableFile.h"
 #include "webtools/Log.h"
 
 namespace platform {
@@ -22,25 +21,6 @@ Json::Value ReadList(const std::string& path) {
     Json::Value list;
     if (!ParseAnswerJson(text, list) || !list.isArray()) return Json::Value(Json::arrayValue);
     return list;
-}
-
-bool WriteWhole(const std::string& path, const std::string& bytes) {
-    const std::string temporary = path + ".tmp";
-    const int fd = ::open(temporary.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0600);
-    if (fd < 0) return false;
-    std::size_t written = 0;
-    while (written < bytes.size()) {
-        const ssize_t n = ::write(fd, bytes.data() + written, bytes.size() - written);
-        if (n <= 0) break;
-        written += static_cast<std::size_t>(n);
-    }
-    const bool ok = written == bytes.size() && ::fsync(fd) == 0;
-    ::close(fd);
-    if (!ok || std::rename(temporary.c_str(), path.c_str()) != 0) {
-        std::remove(temporary.c_str());
-        return false;
-    }
-    return true;
 }
 
 }  // namespace
@@ -83,7 +63,7 @@ bool AppendToOutbox(const std::string& path, const ComposedMessage& message) {
     Json::StreamWriterBuilder builder;
     builder["emitUTF8"] = true;
     builder["indentation"] = "  ";
-    return WriteWhole(path, Json::writeString(builder, list) + "\n");
+    return ovwebtools::WriteFileDurably(path, Json::writeString(builder, list) + "\n");
 }
 
 }  // namespace platform

@@ -35,6 +35,9 @@ struct TrackingHost {
     std::function<DeviceIdentity()> identity;
     // Reachability and whether the answer is new; empty: reachable, always new.
     std::function<bool(bool& fresh)> connectivity;
+    // The share in [0, 1) that jitters each wait after a failed send;
+    // empty: a generator seeded once from the system.
+    std::function<double()> jitter;
     // Null: the client is never ready.
     OnlineServices* online = nullptr;
     // The marketing-action manager's and the user profile's dispatchers; null when they do not exist.

@@ -49,6 +49,10 @@ int ReadPosition(const char* text, std::uint32_t& offset, long& fileTime) {
 
 }  // namespace
 
+bool StartsWithServerCode(const std::string& body) {
+    return !body.empty() && body[0] >= '0' && body[0] <= '9';
+}
+
 int ParseServerCode(const std::string& body) {
     // The decimal number the body starts with; 0 without one.
     int code = 0;
@@ -147,6 +151,8 @@ bool TrackingManager::HandleSendFailure(int httpCode, int serverCode, const std:
     }
     LogText(6, line);
     if (httpCode != 200) return false;
+    // A page of a proxy or a cut answer is no verdict on the package.
+    if (!StartsWithServerCode(body)) return false;
 
     const auto report = [&] { ReportError(57270, 1, "ServerError(%.128s)", body.c_str()); };
     const bool seven = !body.empty() && body[0] == '7';
@@ -371,6 +377,10 @@ enum SendState {
 
 }  // namespace
 
+void TrackingManager::ResetSendBackoff() {
+    m_sendBackoff = ovwebtools::Backoff(kOnlineClientRetryMs, kSendPeriodMs, GetTrackingHost().jitter);
+}
+
 bool TrackingManager::MakePackage() {
     m_pendingPackage = std::make_unique<EventPackage>(static_cast<std::uint32_t>(m_ogid), m_udid, m_idfv,
                                                       m_mac, m_anonymousId, "3", m_readFileTime.load());
@@ -537,18 +547,22 @@ void TrackingManager::OnUploadResponse(int httpStatus, const std::string& body) 
     if (m_sendState == kWaitSent) {
         if (ok) {
             m_acknowledgementRetries = 0;
+            m_sendBackoff.Succeeded();
             m_pendingPackage.reset();
             takeSent();
             m_sendState = kSend;
         } else if (HandleSendFailure(httpStatus, serverCode, body)) {
+            // The server's verdict on the package: no fault to wait out.
+            m_sendBackoff.Succeeded();
             takeSent();
             m_sendState = kIdle;
             m_internalTimer = kSendPeriodMs;
         } else {
-            // What the server kept is unknown: ask before sending again.
+            // What the server kept is unknown: ask before sending again,
+            // once the wait after this failure is over.
             m_resyncNeeded = true;
             m_sendState = kIdle;
-            m_internalTimer = -1;
+            m_internalTimer = m_sendBackoff.Failed();
             if (wrapper != nullptr) {
                 wrapper->SetReadFailed(false);
                 wrapper->SetReadFinished(false);
@@ -572,13 +586,16 @@ void TrackingManager::OnUploadResponse(int httpStatus, const std::string& body) 
             ok ? QuoteJsonString(body) : std::to_string(body.empty() ? httpStatus : serverCode);
         LogText(4, std::string("\"Result\":") + (ok ? "1" : "0") + ",\"Response\":" + value +
                        ",\"Data\":" + QuoteJsonString(body));
+        // Asked again after the failure's wait, at most three times in a
+        // row before the period's wait.
+        const int wait = m_sendBackoff.Failed();
+        m_resyncNeeded = true;
+        m_sendState = kIdle;
         if (++m_acknowledgementRetries >= kAcknowledgementAttempts) {
             m_acknowledgementRetries = 0;
-            m_resyncNeeded = true;
-            m_sendState = kIdle;
             m_internalTimer = kSendPeriodMs;
         } else {
-            m_sendState = kAskAcknowledgement;
+            m_internalTimer = wait;
         }
         return;
     }

@@ -99,6 +99,7 @@ void TrackingManager::StartUp() {
     m_internalTimer = 3000;
     m_sendState = 0;
     m_resyncNeeded = true;
+    ResetSendBackoff();
     {
         ovwebtools::MutexHold config(m_configMutex);
         AddOwnEventDefinitions(*m_eventConfiguration);
@@ -365,21 +366,30 @@ int TrackingManager::ConnectToServerLocked() {
     if (online == nullptr || !online->IsInitialized()) return 1;
     std::string anonymous;
     if (online->GetCredentialDetails(16, 2, anonymous) == 0) m_anonymousId = anonymous;
-    std::string address;
-    if (online->GetServiceUrl("ets", address) != 0) return 1;
-    if (address.empty()) {
-        LogText(12, "[TM]OVOT unable to get server info from ZEPHRA.");
-        return 1;
+    // Located once, the address waits for the server's clock.
+    if (m_locatedServer.empty()) {
+        int located = 0;
+        if (!TakeLocatedServer(located, m_locatedServer) || located != 0) {
+            m_locatedServer.clear();
+            return 1;
+        }
+        if (m_locatedServer.empty()) {
+            LogText(12, "[TM]OVOT unable to get server info from ZEPHRA.");
+            return 1;
+        }
     }
     if (m_connection == nullptr) m_connection = std::make_unique<TrackingConnection>();
     const bool ready = m_connection->Init(
-        address,
+        m_locatedServer,
         [](int status, const std::string& body, TrackingManager* manager) {
             manager->OnUploadResponse(status, body);
         },
         this);
-    if (!ready) return 1;
-    m_serverAddress = address;
+    if (!ready) {
+        m_locatedServer.clear();
+        return 1;
+    }
+    m_serverAddress = m_locatedServer;
     Log(12, "[TM]Connected to: %.128s", m_serverAddress.c_str());
     if (SyncServerTime()) {
         Log(12, "[TM]Using AnonymousId=%.128s", m_anonymousId.c_str());
@@ -387,6 +397,45 @@ int TrackingManager::ConnectToServerLocked() {
     }
     m_serverAddress.clear();
     return -1;
+}
+
+bool TrackingManager::TakeLocatedServer(int& result, std::string& address) {
+    {
+        ovwebtools::MutexHold hold(m_locateMutex);
+        if (m_locateState == 1) return false;
+        if (m_locateState == 2) {
+            m_locateState = 0;
+            result = m_locateResult;
+            address = std::move(m_locatedAddress);
+            m_locatedAddress.clear();
+            return true;
+        }
+        m_locateState = 1;
+    }
+    OnlineServices* online = GetTrackingHost().online;
+    const int queued =
+        online != nullptr
+            ? online->RequestServiceUrl(
+                  "ets", [this](int located, const std::string& url) { OnServerLocated(located, url); })
+            : -21;
+    if (queued != 0) {
+        ovwebtools::MutexHold again(m_locateMutex);
+        if (m_locateState == 1) m_locateState = 0;
+    }
+    return false;
+}
+
+void TrackingManager::OnServerLocated(int result, const std::string& address) {
+    {
+        ovwebtools::MutexHold hold(m_locateMutex);
+        if (m_locateState != 1) return;
+        m_locateState = 2;
+        m_locateResult = result;
+        m_locatedAddress = address;
+    }
+    // The next update step connects.
+    ovwebtools::MutexHold main(m_mainMutex);
+    m_internalTimer = 0;
 }
 
 bool TrackingManager::SyncServerTime() {

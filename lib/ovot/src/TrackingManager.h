@@ -31,6 +31,7 @@
 #include "lib/ovot/src/RecordFile.h"
 #include "lib/ovot/src/SessionClock.h"
 #include "lib/ovot/src/StateFiles.h"
+#include "webtools/Backoff.h"
 #include "webtools/Mutex.h"
 
 namespace Json {
@@ -74,8 +75,10 @@ struct RecordContext {
 };
 
 // The server's code in an upload answer: the decimal number its body starts
-// with, 0 when it starts with none.
+// with, 0 when it starts with none; only a body that starts with a digit
+// carries a code.
 int ParseServerCode(const std::string& body);
+bool StartsWithServerCode(const std::string& body);
 
 class TrackingManager {
 public:
@@ -199,8 +202,14 @@ public:
     // A package the server did not take (HTTP status, server code, body):
     // true when it counts as delivered, false when it is to be sent again.
     // The server's codes may suspend sending, stop or resume recording, or
-    // discard every stored event (702, 703). The package is discarded.
+    // discard every stored event (702, 703); an HTTP 200 whose body does not
+    // start with a number carries no code and is sent again. The package is
+    // discarded.
     bool HandleSendFailure(int httpCode, int serverCode, const std::string& body);
+    // Failed sends and acknowledgements in a row: each waits longer before
+    // the next try (from 5 s, doubled, jittered, at most the 300 s period);
+    // an accepted package starts again from the first wait.
+    int GetSendFailures() const { return m_sendBackoff.Failures(); }
     // Discards the read, write and error files' events, the pending errors
     // and the aggregates; both offsets become 0.
     void ResetTrackingData();
@@ -258,6 +267,9 @@ public:
     static bool OnCrmLogEvent(void* manager, bool flag, const Json::Value& data);
     // Reply of the server-time request (operation 3001), from any thread.
     void OnServerTimeReceived(int operation, int result, std::int32_t serverTime);
+    // Reply of the tracking server's locate, from any thread: kept for the
+    // next connect, which the next update step makes.
+    void OnServerLocated(int result, const std::string& address);
 
     // Start-up's result: the markers load's.
     int GetStartupResult() const { return m_startupResult; }
@@ -291,11 +303,17 @@ private:
     int ConnectToServerLocked();
     // The server-time step: true once the server's clock is known.
     bool SyncServerTime();
+    // The locate step: true, with its result and address, once the locate
+    // asked by an earlier call was answered; false while it is asked now or
+    // still awaited.
+    bool TakeLocatedServer(int& result, std::string& address);
     void ReportErrorText(int code, int severity, std::string text);
     // A new package for the current read file; false when it cannot be made.
     bool MakePackage();
     // Both offsets to `offset`, saved, and the reader to read from there.
     void ResetReadPosition(std::uint32_t offset);
+    // The send cycle's back-off, from its first wait, jittered as the host says.
+    void ResetSendBackoff();
 
     // The main mutex: recording, pause, resume, the online state.
     mutable ovwebtools::Mutex m_mainMutex;
@@ -304,6 +322,7 @@ private:
     ovwebtools::Mutex m_tokenMutex;
     mutable ovwebtools::Mutex m_markersMutex;
     mutable ovwebtools::Mutex m_serverTimeMutex;
+    ovwebtools::Mutex m_locateMutex;
 
     // Guards the clock, the game version and the client id.
     mutable ovwebtools::Mutex m_stateMutex;
@@ -336,6 +355,8 @@ private:
     std::string m_gameVersion;
     std::string m_clientId;
     std::string m_serverAddress;
+    // The located tracking server, until its clock is known (main mutex).
+    std::string m_locatedServer;
 
     // Under the markers mutex; the token under the token mutex.
     Markers m_markers;
@@ -347,6 +368,7 @@ private:
     std::unique_ptr<EventPackage> m_pendingPackage;
     std::unique_ptr<TrackingConnection> m_connection;
     int m_acknowledgementRetries = 0;
+    ovwebtools::Backoff m_sendBackoff{0, 0};
     std::atomic<bool> m_resyncNeeded{true};
     std::atomic<int> m_internalTimer{3000};
     std::atomic<bool> m_offline{false};
@@ -357,6 +379,10 @@ private:
     int m_serverTimeState = 0;
     std::int32_t m_previousServerTime = 0;
     std::int32_t m_receivedServerTime = 0;
+    // Under the locate mutex: 0 not asked, 1 asked, 2 answered.
+    int m_locateState = 0;
+    int m_locateResult = 0;
+    std::string m_locatedAddress;
 };
 
 }  // namespace ovot

@@ -12,6 +12,7 @@
 #include "master_libs/Kesto/System.h"
 #include "webtools/ErrorCodes.h"
 #include "webtools/Log.h"
+#include "webtools/MainLoop.h"
 #include "webtools/OvWebTools.h"
 
 namespace sociallib {
@@ -54,13 +55,15 @@ bool getDocumentsPath(std::string& path, const std::string& name) {
 
 namespace {
 
-// One blocking transfer on the calling thread within the limits; false, with
-// `status` 0, when it could not start or brought no complete answer.
-bool Transfer(const std::string& host, int method, const std::string& url, const std::string& body,
-              const std::vector<std::pair<std::string, std::string>>& headers, const DownloadLimits& limits,
-              int& status, std::string& answer) {
+// One blocking transfer on the calling thread within the limits, for
+// `caller`; false, with `status` 0, when it could not start or brought no
+// complete answer.
+bool Transfer(const char* caller, const std::string& host, int method, const std::string& url,
+              const std::string& body, const std::vector<std::pair<std::string, std::string>>& headers,
+              const DownloadLimits& limits, int& status, std::string& answer) {
     status = 0;
     answer.clear();
+    ovwebtools::CheckNetworkWaitAllowed(caller);
     ovwebtools::OvWebTools web;
     ovwebtools::OvWebTools::CreationSettings made;
     made.ownUpdateThread = false;
@@ -116,7 +119,8 @@ Downloader DownloaderOr(Downloader given, DownloadLimits limits, const std::stri
     };
 }
 
-void downloadUrlToStream(CDynamicMemoryStream& stream, const std::string& url, const DownloadLimits& limits) {
+void downloadUrlToStream(CDynamicMemoryStream& stream, const std::string& url, const DownloadLimits& limits,
+                         const char* caller) {
     stream = CDynamicMemoryStream();
     const std::string host = HostOf(url);
     if (host.empty()) {
@@ -125,7 +129,9 @@ void downloadUrlToStream(CDynamicMemoryStream& stream, const std::string& url, c
     }
     int status = 0;
     std::string body;
-    if (!Transfer(host, ovwebtools::UrlRequest::kGet, url, {}, {}, limits, status, body) || status != 200)
+    const std::string waiter = std::string("sociallib::downloadUrlToStream from ") + caller;
+    if (!Transfer(waiter.c_str(), host, ovwebtools::UrlRequest::kGet, url, {}, {}, limits, status, body) ||
+        status != 200)
         return;
     if (!body.empty() && stream.write(body.data(), static_cast<std::uint32_t>(body.size())) == 0)
         stream = CDynamicMemoryStream();
@@ -133,7 +139,7 @@ void downloadUrlToStream(CDynamicMemoryStream& stream, const std::string& url, c
 
 bool postToUrl(const std::string& url, const std::string& body,
                const std::vector<std::pair<std::string, std::string>>& headers, const DownloadLimits& limits,
-               int& status, std::string& answer) {
+               int& status, std::string& answer, const char* caller) {
     status = 0;
     answer.clear();
     const std::string host = HostOf(url);
@@ -141,7 +147,9 @@ bool postToUrl(const std::string& url, const std::string& body,
         ovwebtools::Log(ovwebtools::kLogMinor, "sociallib: post refused: not an http or https address");
         return false;
     }
-    return Transfer(host, ovwebtools::UrlRequest::kPost, url, body, headers, limits, status, answer);
+    const std::string waiter = std::string("sociallib::postToUrl from ") + caller;
+    return Transfer(waiter.c_str(), host, ovwebtools::UrlRequest::kPost, url, body, headers, limits, status,
+                    answer);
 }
 
 bool ParseJsonText(const std::string& text, Json::Value& root, bool allowComments) {

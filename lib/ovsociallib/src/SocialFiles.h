@@ -36,8 +36,10 @@ struct DownloadLimits {
 // lead), within the limits. Anything but a complete 200 answer (an error
 // status, a time-out, a cut, a body over the limit, another scheme) leaves
 // the stream empty. Logs name the host only: picture addresses carry tokens.
+// `caller` names the wait the main loop's rule refuses (webtools/MainLoop.h).
 void downloadUrlToStream(CDynamicMemoryStream& stream, const std::string& url,
-                         const DownloadLimits& limits = DownloadLimits());
+                         const DownloadLimits& limits = DownloadLimits(),
+                         const char* caller = __builtin_FUNCTION());
 
 // Fills the stream with the bytes at the address (empty when they cannot be had).
 using Downloader = std::function<void(CDynamicMemoryStream& stream, const std::string& url)>;
@@ -50,7 +52,7 @@ Downloader DownloaderOr(Downloader given, DownloadLimits limits, const std::stri
 // answer came; false, status 0 and nothing, otherwise.
 bool postToUrl(const std::string& url, const std::string& body,
                const std::vector<std::pair<std::string, std::string>>& headers, const DownloadLimits& limits,
-               int& status, std::string& answer);
+               int& status, std::string& answer, const char* caller = __builtin_FUNCTION());
 
 // Parses a configuration or an answer (nesting held to 256 levels, comments
 // when asked); false, and `root` null, when it does not parse.

@@ -1,5 +1,6 @@
 #include "lib/zephra/source/BaseServiceManager.h"
 
+#include <algorithm>
 #include <chrono>
 #include <cstdlib>
 #include <cstring>
@@ -10,6 +11,7 @@
 #include "lib/zephra/source/Log.h"
 #include "webtools/Codecs.h"
 #include "webtools/ErrorCodes.h"
+#include "webtools/MainLoop.h"
 #include "webtools/ServiceUrl.h"
 #include "webtools/UrlRequest.h"
 #include "webtools/UrlResponse.h"
@@ -32,10 +34,11 @@ const char* MethodName(int method) {
 }  // namespace
 
 BaseServiceManager::BaseServiceManager(const std::string& clientId, int maxConnections,
-                                       ServiceEnvironment environment)
+                                       ServiceEnvironment environment, std::size_t answerLimit)
     : m_clientId(clientId),
       m_maxConnections(maxConnections < 1 ? 1 : maxConnections),
       m_environment(std::move(environment)) {
+    m_environment.connection.bodyLimit = std::min(m_environment.connection.bodyLimit, answerLimit);
     m_refreshTime = Now();
     m_slots.emplace_back();
     m_slots[0].connection = m_environment.web.CreateUrlConnection(m_environment.connection);
@@ -287,7 +290,10 @@ void BaseServiceManager::CompleteRequest(Slot& slot, ServiceRequest* request) {
     request->Finish(status, body);
 }
 
-int BaseServiceManager::Send(ServiceRequest* request) {
+int BaseServiceManager::Send(ServiceRequest* request, const char* caller) {
+    const std::string waiter = "zephra " + std::string(caller != nullptr ? caller : "?") + " (operation " +
+                               std::to_string(request->operationCode) + ", " + UrlForLog(*request) + ")";
+    ovwebtools::CheckNetworkWaitAllowed(waiter.c_str());
     if (!IsUrlAllowed(request->url)) {
         Log(2, "request %d refused: %s is not https", request->operationCode, UrlForLog(*request).c_str());
         request->Finish(kStatusNoAddress, "");
@@ -311,10 +317,11 @@ int BaseServiceManager::Send(ServiceRequest* request) {
     return status;
 }
 
-int BaseServiceManager::SendRequest(ServiceRequest* request, char** bytes, std::int32_t* length) {
+int BaseServiceManager::SendRequest(ServiceRequest* request, char** bytes, std::int32_t* length,
+                                    const char* caller) {
     *bytes = nullptr;
     *length = 0;
-    const int status = Send(request);
+    const int status = Send(request, caller);
     if (!request->response.empty()) {
         *bytes = static_cast<char*>(std::malloc(request->response.size()));
         if (*bytes != nullptr) {
@@ -329,8 +336,8 @@ int BaseServiceManager::SendRequest(ServiceRequest* request, char** bytes, std::
     return status;
 }
 
-int BaseServiceManager::SendRequestText(ServiceRequest* request, std::string& text) {
-    const int status = Send(request);
+int BaseServiceManager::SendRequestText(ServiceRequest* request, std::string& text, const char* caller) {
+    const int status = Send(request, caller);
     text.assign(request->response.c_str());
     request->completion.Lock();
     request->state = ServiceRequest::kCollected;
@@ -339,8 +346,8 @@ int BaseServiceManager::SendRequestText(ServiceRequest* request, std::string& te
     return status;
 }
 
-int BaseServiceManager::SendRequestNoBody(ServiceRequest* request) {
-    const int status = Send(request);
+int BaseServiceManager::SendRequestNoBody(ServiceRequest* request, const char* caller) {
+    const int status = Send(request, caller);
     request->completion.Lock();
     request->state = ServiceRequest::kCollected;
     request->completion.Unlock();

@@ -68,7 +68,21 @@ public:
     static constexpr int kRefreshAfterRequests = 15;
     static constexpr std::int64_t kRefreshAfterSeconds = 16;
 
-    BaseServiceManager(const std::string& clientId, int maxConnections, ServiceEnvironment environment);
+    // Answers of this service's kind never run this long: each manager caps
+    // its answers to fit what it carries; a longer one ends its transfer
+    // with 0x8000001B before anything reads it.
+    static constexpr std::size_t kLocatorAnswerLimit = 64u << 10;          // bootstrap, locate, clock
+    static constexpr std::size_t kAuthenticationAnswerLimit = 256u << 10;  // tokens, accounts
+    static constexpr std::size_t kStorageAnswerLimit = 8u << 20;           // data of 4 MiB, profiles
+    static constexpr std::size_t kMessagingAnswerLimit = 1u << 20;
+    static constexpr std::size_t kFeedsAnswerLimit = 1u << 20;
+    static constexpr std::size_t kSocialAnswerLimit = 4u << 20;
+    static constexpr std::size_t kAssetsAnswerLimit = 16u << 20;  // assets of any bytes
+    static constexpr std::size_t kConfigurationAnswerLimit = 4u << 20;
+
+    // `answerLimit` caps the body of every answer (below the environment's own limit).
+    BaseServiceManager(const std::string& clientId, int maxConnections, ServiceEnvironment environment,
+                       std::size_t answerLimit = kAssetsAnswerLimit);
     virtual ~BaseServiceManager();
     BaseServiceManager(const BaseServiceManager&) = delete;
     BaseServiceManager& operator=(const BaseServiceManager&) = delete;
@@ -100,11 +114,15 @@ public:
     void Close();
 
     // Queue, wait, and release the creator's reference. The body as a block
-    // from the C heap (null and 0 for none) the caller frees.
-    int SendRequest(ServiceRequest* request, char** bytes, std::int32_t* length);
+    // from the C heap (null and 0 for none) the caller frees. `caller`, the
+    // calling function, names the wait the main loop's rule refuses
+    // (webtools/MainLoop.h).
+    int SendRequest(ServiceRequest* request, char** bytes, std::int32_t* length,
+                    const char* caller = __builtin_FUNCTION());
     // The response cut at its first zero byte.
-    int SendRequestText(ServiceRequest* request, std::string& text);
-    int SendRequestNoBody(ServiceRequest* request);
+    int SendRequestText(ServiceRequest* request, std::string& text,
+                        const char* caller = __builtin_FUNCTION());
+    int SendRequestNoBody(ServiceRequest* request, const char* caller = __builtin_FUNCTION());
 
     // Appends key and the URL-encoded value when neither is empty.
     static void AppendParam(std::string& target, const std::string& key, const std::string& value);
@@ -152,7 +170,7 @@ protected:
     virtual int GetConnectionState(const Slot& slot) const;
 
 private:
-    int Send(ServiceRequest* request);
+    int Send(ServiceRequest* request, const char* caller);
     // With the manager lock held.
     void AbortRunning(Slot& slot);
     void FinishQueued(ServiceRequest* request);

@@ -24,7 +24,8 @@ bool Bramholt::IsVisibility(int visibility) {
 }
 
 Bramholt::Bramholt(const std::string& host, const std::string& clientId, ServiceEnvironment environment)
-    : BaseServiceManager(clientId, GetMaxThreadsPerService(kStorageServiceIndex), std::move(environment)) {
+    : BaseServiceManager(clientId, GetMaxThreadsPerService(kStorageServiceIndex), std::move(environment),
+                         kStorageAnswerLimit) {
     SetServiceUrl(host);
 }
 

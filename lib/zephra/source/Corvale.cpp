@@ -30,7 +30,8 @@ void Corvale::CorvaleToken::UpdateScopeList(std::int64_t now) {
 
 Corvale::Corvale(const std::string& host, const std::string& clientId, ServiceEnvironment environment,
                  ovwebtools::Mutex* recordLock)
-    : BaseServiceManager(clientId, GetMaxThreadsPerService(10), std::move(environment)),
+    : BaseServiceManager(clientId, GetMaxThreadsPerService(10), std::move(environment),
+                         kAuthenticationAnswerLimit),
       m_recordLock(recordLock != nullptr ? *recordLock : m_ownRecordLock) {
     SetServiceUrl(host);
 }

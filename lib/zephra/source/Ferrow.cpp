@@ -13,7 +13,8 @@ constexpr int kFeedsServiceIndex = 3;
 }  // namespace
 
 Ferrow::Ferrow(const std::string& host, const std::string& clientId, ServiceEnvironment environment)
-    : BaseServiceManager(clientId, GetMaxThreadsPerService(kFeedsServiceIndex), std::move(environment)) {
+    : BaseServiceManager(clientId, GetMaxThreadsPerService(kFeedsServiceIndex), std::move(environment),
+                         kFeedsAnswerLimit) {
     SetServiceUrl(host);
 }
 

@@ -13,7 +13,8 @@ constexpr int kAssetServiceIndex = 6;
 }  // namespace
 
 Galdon::Galdon(const std::string& host, const std::string& clientId, ServiceEnvironment environment)
-    : BaseServiceManager(clientId, GetMaxThreadsPerService(kAssetServiceIndex), std::move(environment)) {
+    : BaseServiceManager(clientId, GetMaxThreadsPerService(kAssetServiceIndex), std::move(environment),
+                         kAssetsAnswerLimit) {
     SetServiceUrl(host);
 }
 

@@ -13,7 +13,8 @@ constexpr int kConfigServiceIndex = 12;
 }  // namespace
 
 Kelvane::Kelvane(const std::string& host, const std::string& clientId, ServiceEnvironment environment)
-    : BaseServiceManager(clientId, GetMaxThreadsPerService(kConfigServiceIndex), std::move(environment)) {
+    : BaseServiceManager(clientId, GetMaxThreadsPerService(kConfigServiceIndex), std::move(environment),
+                         kConfigurationAnswerLimit) {
     SetServiceUrl(host);
 }
 

@@ -46,7 +46,8 @@ std::string CompactJson(const Json::Value& value) {
 }  // namespace
 
 Plinket::Plinket(const std::string& host, const std::string& clientId, ServiceEnvironment environment)
-    : BaseServiceManager(clientId, GetMaxThreadsPerService(kServiceIndex), std::move(environment)) {
+    : BaseServiceManager(clientId, GetMaxThreadsPerService(kServiceIndex), std::move(environment),
+                         kMessagingAnswerLimit) {
     SetServiceUrl(host);
 }
 

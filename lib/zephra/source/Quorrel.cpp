@@ -29,7 +29,7 @@ constexpr const char* kLocatorKey = "quorrel";
 
 Quorrel::Quorrel(const std::string& clientId, const std::string& serverAddress,
                  ServiceEnvironment environment, CredentialText credentialText)
-    : BaseServiceManager(clientId, 1, std::move(environment)),
+    : BaseServiceManager(clientId, 1, std::move(environment), kLocatorAnswerLimit),
       m_serverAddress(serverAddress),
       m_credentialText(std::move(credentialText)) {}
 

@@ -308,7 +308,8 @@ bool ValueText(const Json::Value& value, Kind kind, Wendrake::Table table, std::
 }  // namespace
 
 Wendrake::Wendrake(const std::string& host, const std::string& clientId, ServiceEnvironment environment)
-    : BaseServiceManager(clientId, GetMaxThreadsPerService(kSocialServiceIndex), std::move(environment)) {
+    : BaseServiceManager(clientId, GetMaxThreadsPerService(kSocialServiceIndex), std::move(environment),
+                         kSocialAnswerLimit) {
     SetServiceUrl(host);
 }
 

@@ -55,15 +55,17 @@ TEST(CommandLine, ReadsEveryFlag) {
     EXPECT_EQ(options.frames, 30);
     EXPECT_EQ(options.drawEvery, 6);
     EXPECT_EQ(options.startMillis, 1700000000000LL);
-    EXPECT_EQ(options.screenshotPath, "out.png");
-    EXPECT_EQ(options.inputPath, "s.txt");
+    // Paths are absolute against the folder the program started in.
+    const std::string here = std::filesystem::current_path().string();
+    EXPECT_EQ(options.screenshotPath, here + "/out.png");
+    EXPECT_EQ(options.inputPath, here + "/s.txt");
     EXPECT_EQ(options.dataDir, "/d");
     EXPECT_EQ(options.userDir, "/u");
-    EXPECT_EQ(options.audioOutPath, "mix.wav");
+    EXPECT_EQ(options.audioOutPath, here + "/mix.wav");
     EXPECT_EQ(options.serverUrl, "https://10.0.0.5:8443");
-    EXPECT_EQ(options.caFile, "ca.pem");
+    EXPECT_EQ(options.caFile, here + "/ca.pem");
     EXPECT_EQ(options.socialAccount, "mira.b_2-x");
-    EXPECT_EQ(options.cameraStill, "still.png");
+    EXPECT_EQ(options.cameraStill, here + "/still.png");
 
     app::HostOptions defaults;
     ASSERT_TRUE(Parse({}, defaults, error));

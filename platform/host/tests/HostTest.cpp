@@ -436,6 +436,34 @@ TEST_F(HostTest, AMissingDataFolderIsNamedAndTheProgramFails) {
     EXPECT_NE(testing::internal::GetCapturedStderr().find("is missing"), std::string::npos);
 }
 
+TEST_F(HostTest, ACertificateFileThatCannotBeReadIsNamedAndTheProgramFails) {
+    const std::string user = scratch / "user";
+    const std::string here = std::filesystem::current_path().string();
+    const auto run = [&user](const std::string& caFile) {
+        const char* argv[] = {"larkhollow", "--headless", "--frames",  "1",
+                              "--user-dir", user.c_str(), "--ca-file", caFile.c_str()};
+        return app::RunLarkhollow(
+            8, argv, [] { return std::make_unique<app::EmptyApplication>(); }, app::ShellServices());
+    };
+    // Missing (named as it was found, against the starting folder), a folder, an empty file.
+    const std::string folder = scratch / "a-folder";
+    std::filesystem::create_directories(folder);
+    const std::string empty = scratch / "empty.pem";
+    std::ofstream(empty).flush();
+    for (const auto& [given, named] :
+         {std::pair<std::string, std::string>{"no-such.pem", here + "/no-such.pem"},
+          {folder, folder},
+          {empty, empty}}) {
+        testing::internal::CaptureStderr();
+        EXPECT_EQ(run(given), 1) << given;
+        EXPECT_EQ(testing::internal::GetCapturedStderr(),
+                  "larkhollow: cannot read the certificate file " + named + " (--ca-file)\n");
+    }
+    const std::string readable = scratch / "ca.pem";
+    std::ofstream(readable) << "-----BEGIN CERTIFICATE-----\n";
+    EXPECT_EQ(run(readable), 0);
+}
+
 // The run works in the user folder, never in the shipped data: what the
 // process leaves in its working folder (a core file after a crash, here a
 // file the application writes by a relative name) lands with the saves.

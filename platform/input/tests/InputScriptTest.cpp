@@ -55,8 +55,8 @@ TEST(InputScript, ReadsEveryKindOfEventInFrameOrder) {
 }
 
 // "+N" counts from the previous line or from the end of a wait in game
-// milliseconds (whole refreshes at 60 a second); "pause" leaves the game and
-// "shot" names a frame to keep.
+// milliseconds (whole refreshes at 60 a second); "pause" leaves the game,
+// "shot" names a frame to keep and "mark" a line for the host's log.
 TEST(InputScript, WaitsAndRelativeFramesAndTheHostsShots) {
     InputScript script;
     std::string error;
@@ -68,22 +68,28 @@ TEST(InputScript, WaitsAndRelativeFramesAndTheHostsShots) {
                      "wait 10\n"
                      "+1 pause\n"
                      "+0 terminate\n"
+                     "+30 mark half a second on\n"
                      "3 memory\n",
                      &error))
         << error;
     const auto& events = script.GetEvents();
-    ASSERT_EQ(events.size(), 6u);
+    ASSERT_EQ(events.size(), 7u);
     const struct {
         long frame;
         InputEventType type;
-    } expected[] = {{3, InputEventType::MemoryWarning},    {10, InputEventType::TouchDown},
-                    {12, InputEventType::TouchUp},         {72, InputEventType::Screenshot},
-                    {74, InputEventType::EnterBackground}, {74, InputEventType::Terminate}};
+    } expected[] = {{3, InputEventType::MemoryWarning},
+                    {10, InputEventType::TouchDown},
+                    {12, InputEventType::TouchUp},
+                    {72, InputEventType::Screenshot},
+                    {74, InputEventType::EnterBackground},
+                    {74, InputEventType::Terminate},
+                    {104, InputEventType::Mark}};
     for (std::size_t i = 0; i < events.size(); ++i) {
         EXPECT_EQ(events[i].frame, expected[i].frame) << i;
         EXPECT_EQ(events[i].event.type, expected[i].type) << i;
     }
     EXPECT_EQ(events[3].event.text, "after_wait");
+    EXPECT_EQ(events[6].event.text, "half a second on");
 
     const struct {
         const char* text;

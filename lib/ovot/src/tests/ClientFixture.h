@@ -36,6 +36,7 @@ protected:
         host.currentTimeSec = [this] { return mNow.load(); };
         host.online = &mOnline;
         host.identity = mIdentity;
+        host.jitter = mJitter;
         host.sendInstantly = mSendInstantly;
         mRecorder.Attach(host);
         if (!mLogOn) host.log = nullptr;
@@ -43,6 +44,7 @@ protected:
     }
     // Started over the folder; initialised with `configuration` unless it is empty.
     ovot::TrackingManager* Start(const std::string& configuration = {}) {
+        mOnline.Forget();
         ovot::SetTrackingHost(Host());
         ovot::TrackingManager* tracking = ovot::TrackingManager::GetInstance();
         if (!configuration.empty()) {
@@ -51,6 +53,16 @@ protected:
         mStartRecords = ReadBackRecords(PathOf(ovot::kWriteEventsFile)).size();
         mStartToken = tracking->GetMarkers().token;
         return tracking;
+    }
+    // The online client ready: the tracking server located and its clock at
+    // `serverTime`; what the last UpdateConnectivity answered (1: may send).
+    int ConnectOnline(ovot::TrackingManager* tracking, std::int32_t serverTime) {
+        mOnline.initialized = true;
+        tracking->UpdateConnectivity();
+        EXPECT_TRUE(mOnline.Locate()) << "the tracking server was not located";
+        tracking->UpdateConnectivity();
+        EXPECT_TRUE(mOnline.Reply(0, serverTime)) << "the server's clock was not asked";
+        return tracking->UpdateConnectivity();
     }
     std::string PathOf(const char* name) const { return mDir.Path() + "/" + name; }
     // The records of the write file after those of the last start-up.
@@ -66,10 +78,12 @@ protected:
         return codes;
     }
 
-    // What the next Start's host says: the library log on, instant sending, the device.
+    // What the next Start's host says: the library log on, instant sending,
+    // the device, the retries' jitter.
     bool mLogOn = true;
     bool mSendInstantly = false;
     std::function<ovot::DeviceIdentity()> mIdentity;
+    std::function<double()> mJitter;
     std::size_t mStartRecords = 0;
     std::uint32_t mStartToken = 0;
     kesto_test::TempDir mDir;

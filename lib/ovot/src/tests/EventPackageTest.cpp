@@ -35,6 +35,8 @@ TEST_F(EventPackageTest, ANewPackageNamesTheDeviceAndStartsAtTheReadFilesBeginni
               "\"ts\":1700000123,\"udid\":\"u-1\"}\n");
     EXPECT_EQ(bare.GetEventCount(), 0);
     // Once the server's clock is known it stamps the package.
+    ASSERT_TRUE(mOnline.Locate());
+    tracking->UpdateConnectivity();
     ASSERT_TRUE(mOnline.Reply(0, 1400000000));
     tracking->UpdateConnectivity();
     const ovot::EventPackage full(7, "u-1", "v-2", "m-3", "a-4", "3", 1400000050);

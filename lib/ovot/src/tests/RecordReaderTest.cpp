@@ -90,6 +90,8 @@ TEST_F(RecordReaderTest, EventsComeBackUnderTheirNamesAfterTheFilesRotate) {
     const int token = static_cast<int>(mStartToken);
     // Before the server's clock is known the session stamp counts up time (60 s).
     ASSERT_EQ(tracking->AddEvent(700, {"z", 1, 2.5}), 0);
+    ASSERT_TRUE(mOnline.Locate());
+    tracking->UpdateConnectivity();
     ASSERT_TRUE(mOnline.Reply(0, 1400000000));
     tracking->UpdateConnectivity();
     ASSERT_EQ(tracking->GetServerTime(), 1400000000);
@@ -108,6 +110,8 @@ TEST_F(RecordReaderTest, EventsComeBackUnderTheirNamesAfterTheFilesRotate) {
     mNow = 1700000030;
     tracking = Start(kConfiguration);
     EXPECT_EQ(tracking->GetReadFileSize(), size);
+    ASSERT_TRUE(mOnline.Locate());
+    tracking->UpdateConnectivity();
     ASSERT_TRUE(mOnline.Reply(0, 1400000100));
     tracking->UpdateConnectivity();
 
@@ -158,6 +162,8 @@ TEST_F(RecordReaderTest, TheServersCorrectionMovesTheStampsOfTheSessionsStart) {
     const std::vector<EventValue> older{100006, 100003};
     ASSERT_EQ(mWrapper->Serialize(51856, 2, older.data(), tracking->GetWriteEventsFile()), 1);
     // The server's clock is 490 s ahead of the one the stamps were counted on.
+    ASSERT_TRUE(mOnline.Locate());
+    tracking->UpdateConnectivity();
     ASSERT_TRUE(mOnline.Reply(0, 1400000500));
     tracking->UpdateConnectivity();
     ASSERT_EQ(tracking->AddEvent(700, {1, 2, 3}), 0);

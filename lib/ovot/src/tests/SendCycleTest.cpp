@@ -104,12 +104,14 @@ TEST_F(SendCycleTest, TheServersCodesSuspendStopResumeOrDiscard) {
         bool reset;
     };
     const Case cases[] = {
-        {200, "", true, false, false, true, false},      {200, "404", true, false, false, true, false},
-        {200, "500", false, false, false, false, false}, {200, "408", false, true, false, true, false},
-        {200, "412", false, true, true, true, false},    {200, "600", false, true, false, false, false},
-        {200, "701", false, true, false, true, false},   {200, "702", true, true, false, true, true},
-        {200, "703", true, true, true, false, true},     {200, "799 x", true, false, false, true, false},
-        {503, "", false, false, false, false, false},    {0, "", false, false, false, false, false},
+        // Only a body that starts with a number is a code: anything else is kept.
+        {200, "", false, false, false, false, false},    {200, "<html>", false, false, false, false, false},
+        {200, "404", true, false, false, true, false},   {200, "500", false, false, false, false, false},
+        {200, "408", false, true, false, true, false},   {200, "412", false, true, true, true, false},
+        {200, "600", false, true, false, false, false},  {200, "701", false, true, false, true, false},
+        {200, "702", true, true, false, true, true},     {200, "703", true, true, true, false, true},
+        {200, "799 x", true, false, false, true, false}, {503, "", false, false, false, false, false},
+        {0, "", false, false, false, false, false},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(std::to_string(c.http) + " " + c.body);

@@ -1,7 +1,7 @@
 #pragma once
 // Stand-ins for the tracking client's host: an online-services client that
-// answers what it is told and keeps the server-time requests until the test
-// replies, and a log and error recorder.
+// answers what it is told and keeps the locates and the server-time requests
+// until the test replies, and a log and error recorder.
 
 #include <json/value.h>
 
@@ -21,10 +21,34 @@ class FakeOnline : public ovot::OnlineServices {
 public:
     void AddUser() override { ++users; }
     bool IsInitialized() override { return initialized; }
-    int GetServiceUrl(const std::string& service, std::string& url) override {
+    int RequestServiceUrl(const std::string& service, ServiceUrlReply reply) override {
         if (!initialized) return -21;
-        url = service == "ets" ? trackingServer : std::string();
+        std::lock_guard<std::mutex> lock(mutex);
+        locates.emplace_back(service, std::move(reply));
         return 0;
+    }
+    // Answers the oldest locate: the tracking server for "ets", nothing for
+    // the others (`result` non-zero: no address); false when none waits.
+    bool Locate(int result = 0) {
+        std::pair<std::string, ServiceUrlReply> locate;
+        {
+            std::lock_guard<std::mutex> lock(mutex);
+            if (locates.empty()) return false;
+            locate = std::move(locates.front());
+            locates.erase(locates.begin());
+        }
+        locate.second(result, result == 0 && locate.first == "ets" ? trackingServer : std::string());
+        return true;
+    }
+    // Drops what waits (a client that went will not hear it).
+    void Forget() {
+        std::lock_guard<std::mutex> lock(mutex);
+        pending.clear();
+        locates.clear();
+    }
+    std::size_t Locating() {
+        std::lock_guard<std::mutex> lock(mutex);
+        return locates.size();
     }
     int GetCredentialDetails(int type, int form, std::string& out) override {
         if (!initialized) return -21;
@@ -63,6 +87,7 @@ public:
 private:
     std::mutex mutex;
     std::vector<ServerTimeReply> pending;
+    std::vector<std::pair<std::string, ServiceUrlReply>> locates;
 };
 
 // A dispatcher that keeps its listeners and calls them when told.

@@ -201,18 +201,28 @@ TEST_F(TrackingManagerTest, TheServerIsReachedOnceTheOnlineClientIsReady) {
     ovot::TrackingManager* tracking = Start();
     EXPECT_EQ(mOnline.users, 1);
     EXPECT_EQ(tracking->GetServerAddress(), "");
-    EXPECT_EQ(mOnline.Waiting(), 0u);
     EXPECT_EQ(tracking->UpdateConnectivity(), 0);
+    EXPECT_EQ(mOnline.Locating(), 0u);
+    EXPECT_EQ(mOnline.Waiting(), 0u);
 
     mOnline.initialized = true;
+    // The locate is asked once and awaited: the connect goes on without it.
+    EXPECT_EQ(tracking->UpdateConnectivity(), 0);
+    EXPECT_EQ(tracking->UpdateConnectivity(), 0);
+    ASSERT_EQ(mOnline.Locating(), 1u);
+    EXPECT_EQ(mOnline.Waiting(), 0u);
+    // Its answer makes the next update step connect.
+    ASSERT_TRUE(mOnline.Locate());
+    EXPECT_EQ(tracking->GetInternalTimer(), 0);
     // Connected, but the server's clock is not known yet: the address waits.
     EXPECT_EQ(tracking->UpdateConnectivity(), 0);
     EXPECT_EQ(tracking->GetServerAddress(), "");
     ASSERT_EQ(mOnline.Waiting(), 1u);
-    // A failed answer asks again at the next attempt.
+    // A failed answer asks again at the next attempt, at the address located.
     ASSERT_TRUE(mOnline.Reply(503, -1));
     EXPECT_TRUE(mRecorder.Logged("responseCode=503"));
     EXPECT_EQ(tracking->UpdateConnectivity(), 0);
+    EXPECT_EQ(mOnline.Locating(), 0u);
     ASSERT_EQ(mOnline.Waiting(), 1u);
 
     ASSERT_TRUE(mOnline.Reply(0, 1700000000));
@@ -225,17 +235,29 @@ TEST_F(TrackingManagerTest, TheServerIsReachedOnceTheOnlineClientIsReady) {
     // Known once: not asked again.
     EXPECT_EQ(tracking->UpdateConnectivity(), 1);
     EXPECT_EQ(mOnline.Waiting(), 0u);
+    EXPECT_EQ(mOnline.Locating(), 0u);
     EXPECT_EQ(mOnline.users, 1);
 }
 
-TEST_F(TrackingManagerTest, AnEmptyServerAddressIsLoggedAndRetried) {
+TEST_F(TrackingManagerTest, AnEmptyOrFailedLocateIsLoggedAndRetried) {
     mOnline.initialized = true;
     mOnline.trackingServer.clear();
     ovot::TrackingManager* tracking = Start();
+    // The start asked; the answer is awaited.
+    EXPECT_EQ(tracking->ConnectToServer(), 1);
+    ASSERT_TRUE(mOnline.Locate());
     EXPECT_EQ(tracking->ConnectToServer(), 1);
     EXPECT_TRUE(mRecorder.Logged("unable to get server info"));
+    // A failed locate is asked again too.
+    EXPECT_EQ(tracking->ConnectToServer(), 1);
+    ASSERT_TRUE(mOnline.Locate(-4));
+    EXPECT_EQ(tracking->ConnectToServer(), 1);
     mOnline.trackingServer = "https://127.0.0.1:9/ets";
+    EXPECT_EQ(tracking->ConnectToServer(), 1);
+    ASSERT_TRUE(mOnline.Locate());
+    // Located; the server's clock is asked next.
     EXPECT_EQ(tracking->ConnectToServer(), -1);
+    EXPECT_EQ(mOnline.Waiting(), 1u);
 }
 
 TEST_F(TrackingManagerTest, ASecondPauseWritesNothing) {

@@ -108,17 +108,21 @@ TEST_F(TrackingThreadsTest, EventsFromFourThreadsKeepTheirOrderAcrossPausesAndRe
     EXPECT_EQ(tracking->GetMarkers().pM, 0);
 }
 
-TEST_F(TrackingThreadsTest, TheServerTimeAnswerMayComeFromAnotherThread) {
+TEST_F(TrackingThreadsTest, TheLocateAndServerTimeAnswersMayComeFromAnotherThread) {
     ovot_test::FakeOnline online;
     online.initialized = true;
     ovot::TrackingHost host;
     host.online = &online;
     ovot::TrackingManager* tracking = Start(host);
-    ASSERT_EQ(online.Waiting(), 1u);
-    std::thread answer([&online] { online.Reply(0, 1700000000); });
+    ASSERT_EQ(online.Locating(), 1u);
     std::thread adder([tracking] {
         for (int i = 0; i < 200; ++i) tracking->AddEvent(1, {ovot::EventValue(i), ovot::EventValue("x")});
     });
+    std::thread located([&online] { online.Locate(); });
+    located.join();
+    EXPECT_EQ(tracking->UpdateConnectivity(), 0);
+    ASSERT_EQ(online.Waiting(), 1u);
+    std::thread answer([&online] { online.Reply(0, 1700000000); });
     answer.join();
     adder.join();
     EXPECT_EQ(tracking->UpdateConnectivity(), 1);

@@ -2,7 +2,9 @@
 // server has asks first; packages of at most 99 events and 4999 characters,
 // filled one event an update, reach the tracking service, each event once;
 // an acknowledgement that does not read is asked three times, then waits;
-// an event no package can take is skipped and the ones after it arrive.
+// every kind of failed send is waited out longer each time and loses
+// nothing; an event no package can take is skipped and the ones after it
+// arrive.
 #include <gtest/gtest.h>
 #include <json/value.h>
 
@@ -36,10 +38,7 @@ protected:
         Start(kUploadCycleConfiguration);
         ovot::TrackingManager::ResetForTests();
         ovot::TrackingManager* tracking = Start(kUploadCycleConfiguration);
-        mOnline.initialized = true;
-        EXPECT_EQ(tracking->UpdateConnectivity(), 0);
-        EXPECT_TRUE(mOnline.Reply(0, 1700000000));
-        EXPECT_EQ(tracking->UpdateConnectivity(), 1);
+        EXPECT_EQ(ConnectOnline(tracking, 1700000000), 1);
         EXPECT_TRUE(tracking->IsResyncNeeded());
         return tracking;
     }
@@ -50,6 +49,40 @@ protected:
         tracking->Update();
         const int state = tracking->GetSendState();
         if (state == 3 || state == 5) std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    }
+    // A tenth of a second of up time an update, none while an answer is
+    // awaited: the game's clock only moves between requests.
+    void Tick(ovot::TrackingManager* tracking) {
+        const int state = tracking->GetSendState();
+        if (state == 3 || state == 5) {
+            for (int i = 0; i < 20000 && tracking->GetSendState() == state; ++i) {
+                std::this_thread::sleep_for(std::chrono::milliseconds(1));
+                tracking->Update();
+            }
+            ASSERT_NE(tracking->GetSendState(), state) << "no answer came";
+            return;
+        }
+        mUpTime += 100;
+        tracking->Update();
+    }
+    // A fresh folder and device for each case of a table; the events of
+    // case `round` are kept under their own udid.
+    std::string FreshDevice(int round) {
+        ovot::TrackingManager::ResetForTests();
+        for (const auto& entry : std::filesystem::directory_iterator(mDir.Path()))
+            std::filesystem::remove_all(entry);
+        const std::string udid = "u-" + std::to_string(round);
+        mIdentity = [udid] { return ovot::DeviceIdentity{udid, "v", "x86_64", "6.1.0", "de", "AT"}; };
+        mOnline.initialized = false;
+        return udid;
+    }
+    // How many of the events kept for `udid` carry the number `n`.
+    std::size_t KeptNumbered(const std::string& udid, int n) {
+        std::size_t kept = 0;
+        for (const Json::Value& entry : Kept())
+            kept += entry["udid"].asString() == udid && entry["event"]["type"].asInt() == 20 &&
+                    entry["event"]["data"]["n"].asInt() == n;
+        return kept;
     }
     Json::Value Kept() {
         Json::Value kept;
@@ -136,19 +169,19 @@ TEST_F(UploadCycleTest, TheServersAnswerToAPackageDecidesWhetherItIsSentAgain) {
         bool recordingStopped;
     };
     const Case cases[] = {
-        {200, "404", false, false, false, false}, {200, "500", true, true, false, false},
-        {503, "busy", true, true, false, false},  {200, "412", false, true, true, true},
+        {200, "404", false, false, false, false},
+        {200, "500", true, true, false, false},
+        {503, "busy", true, true, false, false},
+        {200, "412", false, true, true, true},
         {200, "702", false, false, true, false},
+        // Only a body starting with a number is the server's code.
+        {200, "<html>gateway</html>", true, true, false, false},
+        {200, "", true, true, false, false},
     };
     int round = 0;
     for (const Case& c : cases) {
         SCOPED_TRACE(std::to_string(c.status) + " " + c.body);
-        ovot::TrackingManager::ResetForTests();
-        for (const auto& entry : std::filesystem::directory_iterator(mDir.Path()))
-            std::filesystem::remove_all(entry);
-        const std::string udid = "u-" + std::to_string(++round);
-        mIdentity = [udid] { return ovot::DeviceIdentity{udid, "v", "x86_64", "6.1.0", "de", "AT"}; };
-        mOnline.initialized = false;
+        const std::string udid = FreshDevice(++round);
         ovot::TrackingManager* tracking = StartAgainOnline();
         ASSERT_EQ(tracking->AddEvent(20, {round}), 0);
         Json::Value script;
@@ -179,10 +212,7 @@ TEST_F(UploadCycleTest, TheServersAnswerToAPackageDecidesWhetherItIsSentAgain) {
         // Resent packages reach the server once the cycle goes on.
         for (int i = 0; i < 5000 && c.resent && (i % 10 != 0 || packages() < 2); ++i) Step(tracking);
         for (int i = 0; i < 5000 && tracking->GetSendState() != 0; ++i) Step(tracking);
-        std::size_t kept = 0;
-        for (const Json::Value& entry : Kept())
-            kept += entry["udid"].asString() == udid && entry["event"]["data"]["n"].asInt() == round;
-        EXPECT_EQ(kept, c.resent ? 1u : 0u);
+        EXPECT_EQ(KeptNumbered(udid, round), c.resent ? 1u : 0u);
         if (!c.resent && !c.suspended) {
             const ovot::Markers markers = tracking->GetMarkers();
             EXPECT_EQ(markers.l_So, markers.l_Ro);
@@ -193,6 +223,59 @@ TEST_F(UploadCycleTest, TheServersAnswerToAPackageDecidesWhetherItIsSentAgain) {
             EXPECT_EQ(tracking->AddEvent(20, {99}), 0);
             EXPECT_EQ(WrittenEvents().size(), before);
         }
+    }
+}
+
+TEST_F(UploadCycleTest, EveryKindOfFailedSendWaitsLongerEachTimeAndTheEventsArriveOnceAfter) {
+    // The jitter at its least: the waits are 2.5, 5, 10, 20 and 40 s.
+    mJitter = [] { return 0.0; };
+    struct Case {
+        const char* failure;
+        const char* script;
+        std::size_t packages;  // package requests in the minute (5 sends)
+        std::size_t acknowledgements;
+    };
+    const Case cases[] = {
+        {"HTTP 500", R"({"path": "/", "status": 500, "body": "busy"})", 5, 5},
+        {"server code 503", R"({"path": "/", "status": 200, "body": "503 busy"})", 5, 5},
+        {"a page in place of a code", R"({"path": "/", "status": 200, "body": "<html>busy</html>"})", 5, 5},
+        {"an empty answer", R"({"path": "/", "status": 200, "body": ""})", 5, 5},
+        // Closed on a kept-alive connection, each package is tried once
+        // more by the transport on a fresh one.
+        {"the connection closed", R"({"path": "/", "close": true})", 10, 5},
+        // The third failed acknowledgement in a row waits the period.
+        {"acknowledgements refused", R"({"path": "/get_last_sent_package_id.php", "status": 503})", 0, 3},
+    };
+    int round = 100;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.failure);
+        const std::string udid = FreshDevice(++round);
+        ovot::TrackingManager* tracking = StartAgainOnline();
+        ASSERT_EQ(tracking->AddEvent(20, {round}), 0);
+        const int script = server.addScript(c.script);
+        ASSERT_GT(script, 0) << server.lastError();
+        const std::uint64_t since = server.lastSeq();
+        const std::int64_t end = mUpTime + 60000;
+        while (mUpTime < end) ASSERT_NO_FATAL_FAILURE(Tick(tracking));
+        std::size_t packages = 0, acknowledgements = 0;
+        for (const larkserver_test::LoggedRequest& request : server.requests(since)) {
+            packages += request.path == "/";
+            acknowledgements += request.path == "/get_last_sent_package_id.php";
+        }
+        EXPECT_EQ(packages, c.packages);
+        EXPECT_EQ(acknowledgements, c.acknowledgements);
+
+        EXPECT_GE(tracking->GetSendFailures(), 3);
+        EXPECT_EQ(KeptNumbered(udid, round), 0u);
+
+        // The service recovers: the event arrives, once, within the period's wait.
+        ASSERT_TRUE(server.removeScript(script));
+        for (int i = 0; i < 400 && (i % 10 != 0 || KeptNumbered(udid, round) == 0); ++i) Step(tracking);
+        for (int i = 0; i < 5000 && tracking->GetSendState() != 0; ++i) Step(tracking);
+        EXPECT_EQ(KeptNumbered(udid, round), 1u);
+        EXPECT_EQ(tracking->GetSendFailures(), 0);
+        const ovot::Markers markers = tracking->GetMarkers();
+        EXPECT_EQ(markers.l_So, markers.l_Ro);
     }
 }
 

@@ -86,6 +86,7 @@ std::int64_t FastUpTimeMs() {
         }
         for (int i = 0; i < 3; ++i) {
             tracking->Update();
+            if (online.Locating() > 0) online.Locate();
             if (online.Waiting() > 0) online.Reply(0, static_cast<std::int32_t>(std::time(nullptr)));
         }
         std::this_thread::sleep_for(std::chrono::milliseconds(1));

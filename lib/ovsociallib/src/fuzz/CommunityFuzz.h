@@ -20,6 +20,7 @@ public:
     void OnSendStarted() override {}
     void OnRequestSuccess(int, const std::string&) override { ++outcomes; }
     void OnRequestFailure(int, int) override { ++outcomes; }
+    void OnServerError(int, int) override { ++outcomes; }
     void OnNetworkError() override { ++outcomes; }
     int outcomes = 0;
 };

@@ -16,6 +16,9 @@ class OVWTManager;
 // The community-service client as its components see it.
 class ICommunityClient {
 public:
+    // The error id of an answer that is no reply of the protocol.
+    static constexpr int kUnreadableReply = -3;
+
     virtual ~ICommunityClient() = default;
     // Before each send: no error and no last function id (both -1).
     virtual void OnSendStarted() = 0;
@@ -23,6 +26,9 @@ public:
     // the other components, and when a saved configuration stood in.
     virtual void OnRequestSuccess(int functionId, const std::string& payload) = 0;
     virtual void OnRequestFailure(int functionId, int errorId) = 0;
+    // The server answered request `functionId` with an HTTP error status.
+    virtual void OnServerError(int functionId, int httpStatus) = 0;
+    // No answer came.
     virtual void OnNetworkError() = 0;
 };
 
@@ -32,6 +38,7 @@ public:
     void OnSendStarted() override {}
     void OnRequestSuccess(int, const std::string&) override {}
     void OnRequestFailure(int, int) override {}
+    void OnServerError(int, int) override {}
     void OnNetworkError() override {}
 };
 

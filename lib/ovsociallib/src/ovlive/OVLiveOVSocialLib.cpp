@@ -154,6 +154,10 @@ std::string OVLiveOVSocialLib::getErrorString(int errorId) {
             return "Same account login.";
         case -2:
             return "Connection failed.";
+        case kUnreadableReply:
+            return "Unreadable answer from server.";
+        case kServerErrorId:
+            return "Server error.";
         default:
             return "No error string avaliable, lookup by error code: " + std::to_string(errorId);
     }
@@ -187,13 +191,21 @@ void OVLiveOVSocialLib::OnRequestTimeout(int functionId) {
 }
 
 void OVLiveOVSocialLib::OnRequestFailure(int functionId, int errorId) {
+    ReportFailure(functionId, errorId, getErrorString(errorId));
+}
+
+void OVLiveOVSocialLib::OnServerError(int functionId, int httpStatus) {
+    ReportFailure(functionId, kServerErrorId, "Server error (HTTP " + std::to_string(httpStatus) + ").");
+}
+
+void OVLiveOVSocialLib::ReportFailure(int functionId, int errorId, const std::string& text) {
     m_errorID = errorId;
     m_lastFunctionId = functionId;
     ClearAvatarDeadline();
     vonder_log("OVLiveOVSocialLib::OnRequestFailure-- func_id: %d, errorid: %d\n", functionId, errorId);
-    if (!m_configured) return FailConfiguration(getErrorString(errorId));
+    if (!m_configured) return FailConfiguration(text);
     if (functionId != OVWTLogin::kKeepAlive && functionId != OVWTUser::kDeviceReport && Active() != nullptr)
-        FailActive(kErrorPrefix + getErrorString(errorId), errorId);
+        FailActive(kErrorPrefix + text, errorId);
 }
 
 void OVLiveOVSocialLib::update() {

@@ -81,6 +81,7 @@ public:
         "OVLiveOVSocialLib:ERROR: User is not currently logged in.";
     static constexpr const char* kAvatarTimedOutText = "OVLiveOVSocialLib:ERROR: Avatar request timed out.";
     static constexpr const char* kErrorPrefix = "OVLiveOVSocialLib:ERROR: ";
+    static constexpr int kServerErrorId = -4;
     static constexpr const char* kConfigFailedPrefix =
         "OVLiveOVSocialLib:ERROR: ServerConfig failed! Because: ";
 
@@ -96,6 +97,9 @@ public:
     // The reply handling (OVLiveReplies.cpp); the payload is not read.
     void OnRequestSuccess(int functionId, const std::string& payload) override;
     void OnRequestFailure(int functionId, int errorId) override;
+    // An HTTP error status in place of a reply: "Server error (HTTP N).",
+    // error id -4; as a failure otherwise.
+    void OnServerError(int functionId, int httpStatus) override;
     void OnNetworkError() override;
     virtual void OnRequestTimeout(int functionId);
     void setErrorID(int id) { m_errorID = id; }
@@ -177,6 +181,10 @@ private:
     void FailActive(const std::string& text, int code);
     // A failure before the configuration arrived.
     void FailConfiguration(const std::string& errorText);
+    // A failure of request `functionId` with error id `errorId` and `text`:
+    // a failed configuration before it came, else the active request's
+    // failure (never for the keep-alive or the device report).
+    void ReportFailure(int functionId, int errorId, const std::string& text);
     // Success for the active request when it is this network's of `type`.
     void Finish(int type);
     bool IsActive(int type);

@@ -121,8 +121,8 @@ void OVWTLogin::KeepAliveTick() {
     if (m_loggedIn && Manager().NowMs() - m_lastKeepAliveMs > kKeepAliveMs) SendKeepAlive();
 }
 
-void OVWTLogin::OnUpdateResponse(int, std::string& reply, bool) {
-    RouteReply(reply, "OVWTLogin");
+void OVWTLogin::OnUpdateResponse(int functionId, std::string& reply, bool success) {
+    RouteReply(functionId, reply, success, "OVWTLogin");
 }
 
 void OVWTLogin::OnReplyStatusRead(int replyFunctionId) {
@@ -203,7 +203,7 @@ int OVWTLogin::OnUpdateSuccess(int functionId, std::string& payload) {
 
 int OVWTLogin::OnUpdateError(int functionId, std::string& payload) {
     std::int32_t code = 0;
-    if (!ReadErrorCode(payload, code)) return 1;
+    if (!ReadErrorCode(functionId, payload, code)) return 1;
     if (functionId == kLogin && code == 206) {
         NextReplyField(payload, m_errorText1, kErrorTextBuffer);
         NextReplyField(payload, m_errorText2, kErrorTextBuffer);

@@ -200,8 +200,8 @@ int OVWTServerConfig::GetWebConfig(int* result) {
     return 1;
 }
 
-void OVWTServerConfig::OnUpdateResponse(int, std::string& reply, bool) {
-    RouteReply(reply, "OVWTServerConfig");
+void OVWTServerConfig::OnUpdateResponse(int functionId, std::string& reply, bool success) {
+    RouteReply(functionId, reply, success, "OVWTServerConfig");
 }
 
 bool OVWTServerConfig::EnterPairs(std::string& payload, bool skipConfigured) {
@@ -222,7 +222,7 @@ bool OVWTServerConfig::HasRequiredEntries(const std::map<std::string, std::strin
 int OVWTServerConfig::OnUpdateSuccess(int functionId, std::string& payload) {
     if (functionId != kFunctionId) return 1;
     if (!EnterPairs(payload, true)) {
-        Client().OnNetworkError();
+        Client().OnRequestFailure(kFunctionId, ICommunityClient::kUnreadableReply);
         return 1;
     }
     if (!HasRequiredEntries(Config().table)) {
@@ -237,9 +237,9 @@ int OVWTServerConfig::OnUpdateSuccess(int functionId, std::string& payload) {
 
 int OVWTServerConfig::OnUpdateError(int functionId, std::string& payload) {
     std::int32_t code = 0;
-    if (!ReadErrorCode(payload, code) || functionId != kFunctionId) return 1;
+    if (!ReadErrorCode(functionId, payload, code) || functionId != kFunctionId) return 1;
     if (code == 101 && !EnterPairs(payload, false)) {
-        Client().OnNetworkError();
+        Client().OnRequestFailure(kFunctionId, ICommunityClient::kUnreadableReply);
         return 1;
     }
     Client().OnRequestFailure(kFunctionId, code);

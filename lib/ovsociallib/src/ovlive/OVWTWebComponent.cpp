@@ -80,11 +80,11 @@ int OVWTWebComponent::SendByGet(int functionId, OVWTWebComponent* observer, cons
     return 1;
 }
 
-void OVWTWebComponent::OnUpdateResponse(int, std::string& reply, bool) {
-    RouteReply(reply, "OVWTWebComponent");
+void OVWTWebComponent::OnUpdateResponse(int functionId, std::string& reply, bool success) {
+    RouteReply(functionId, reply, success, "OVWTWebComponent");
 }
 
-void OVWTWebComponent::RouteReply(std::string& reply, const char* className) {
+void OVWTWebComponent::RouteReply(int functionId, std::string& reply, bool success, const char* className) {
     if (reply.empty()) {
         vonder_log("%s::OnUpdateResponse() error, null ptr.\n", className);
         Client().OnNetworkError();
@@ -94,12 +94,21 @@ void OVWTWebComponent::RouteReply(std::string& reply, const char* className) {
         vonder_log("%s::OnUpdateResponse() error, cancel request.\n", className);
         return;
     }
+    if (!success && reply.size() <= 3 && reply.find_first_not_of("0123456789") == std::string::npos) {
+        vonder_log("%s::OnUpdateResponse() error, HTTP status %s.\n", className, reply.c_str());
+        Client().OnServerError(functionId, DecimalValue(reply));
+        return;
+    }
+    const auto unreadable = [this, functionId, className] {
+        vonder_log("%s::OnUpdateResponse() error, the answer is no reply.\n", className);
+        Client().OnRequestFailure(functionId, ICommunityClient::kUnreadableReply);
+    };
     std::string field;
-    if (!NextReplyField(reply, field) || (field != "f" && field != "g")) return Client().OnNetworkError();
-    if (!NextReplyField(reply, field)) return Client().OnNetworkError();
+    if (!NextReplyField(reply, field) || (field != "f" && field != "g")) return unreadable();
+    if (!NextReplyField(reply, field)) return unreadable();
     const std::int32_t replyFunction = DecimalValue(field);
-    if (!NextReplyField(reply, field) || field != "r") return Client().OnNetworkError();
-    if (!NextReplyField(reply, field)) return Client().OnNetworkError();
+    if (!NextReplyField(reply, field) || field != "r") return unreadable();
+    if (!NextReplyField(reply, field)) return unreadable();
     OnReplyStatusRead(replyFunction);
     if (field == "s") {
         OnUpdateSuccess(replyFunction, reply);
@@ -114,13 +123,13 @@ int OVWTWebComponent::OnUpdateSuccess(int, std::string&) {
 
 int OVWTWebComponent::OnUpdateError(int functionId, std::string& payload) {
     std::int32_t code = 0;
-    if (ReadErrorCode(payload, code)) Client().OnRequestFailure(functionId, code);
+    if (ReadErrorCode(functionId, payload, code)) Client().OnRequestFailure(functionId, code);
     return 1;
 }
 
-bool OVWTWebComponent::ReadErrorCode(std::string& payload, std::int32_t& code) {
+bool OVWTWebComponent::ReadErrorCode(int functionId, std::string& payload, std::int32_t& code) {
     if (NextReplyFieldInt(payload, code)) return true;
-    Client().OnNetworkError();
+    Client().OnRequestFailure(functionId, ICommunityClient::kUnreadableReply);
     return false;
 }
 

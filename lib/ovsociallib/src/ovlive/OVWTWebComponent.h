@@ -4,9 +4,11 @@
 // as an encoded GET with the request manager, and is the observer of the
 // answer. A reply is "|"-separated: "f" or "g", the function id, "r", then
 // "s" (the success hook gets the rest) or "e" (the error hook). "606" is a
-// cancelled request; an empty reply, any other shape, or a field longer than
-// its reader's buffer goes to the client's OnNetworkError. Logs never show a
-// query: it may carry a password.
+// cancelled request; an empty reply (no answer came) goes to the client's
+// OnNetworkError, an HTTP error status to its OnServerError, and an answer
+// of any other shape, or a field longer than its reader's buffer, to its
+// OnRequestFailure as an unreadable reply. Logs never show a query: it may
+// carry a password.
 
 #include <cstddef>
 #include <cstdint>
@@ -33,7 +35,8 @@ public:
     OVWTWebComponent(const OVWTWebComponent&) = delete;
     OVWTWebComponent& operator=(const OVWTWebComponent&) = delete;
 
-    // The manager's answer; the reply text decides, not `success`.
+    // The manager's answer: a reply when `success`, else the HTTP status's
+    // digits (or nothing when no answer came).
     void OnUpdateResponse(int functionId, std::string& reply, bool success) override;
     // The hooks get the reply's own function id and the payload after the
     // four status fields. The base's success does nothing (0); its error
@@ -60,8 +63,9 @@ public:
     int SendByGet(int functionId, OVWTWebComponent* observer, const RequestText& text, int encode);
 
 protected:
-    // The reply check; `className` names the component in its log lines.
-    void RouteReply(std::string& reply, const char* className);
+    // The reply check of request `functionId`'s answer; `className` names the
+    // component in its log lines.
+    void RouteReply(int functionId, std::string& reply, bool success, const char* className);
     // Called by the check once a reply's status field was read, before its
     // hook runs (whatever the status).
     virtual void OnReplyStatusRead(int /*replyFunctionId*/) {}
@@ -72,8 +76,9 @@ protected:
     // did not fit the short buffer.
     static bool NextReplyFieldInt(std::string& reply, std::int32_t& value);
     // An error payload's code (its next field); a code too long for the
-    // short buffer is a malformed reply: the client hears a network error (false).
-    bool ReadErrorCode(std::string& payload, std::int32_t& code);
+    // short buffer is a malformed reply: the client hears an unreadable
+    // reply of `functionId` (false).
+    bool ReadErrorCode(int functionId, std::string& payload, std::int32_t& code);
     // Whether the next field is `text`; false when it did not fit the short buffer.
     static bool ReplyFieldEquals(std::string& reply, const char* text, bool& equal);
 

@@ -242,6 +242,32 @@ TEST_F(CommunityClientFailures, EachFailureEndsItsRequestAsSpecified) {
              EXPECT_EQ(minimum, "9.0.0");
              std::filesystem::remove(dir / "serverConfig.sav");
          }},
+        {"an HTTP error, an answer that is no reply and no answer each say which they were",
+         [&] {
+             ASSERT_NO_FATAL_FAILURE(InitAndLogIn());
+             const struct {
+                 const char* script;
+                 const char* text;
+                 int code;
+             } rows[] = {
+                 {R"({"path": "/ope/community", "status": 500, "times": 1})", "Server error (HTTP 500).", -4},
+                 {R"({"path": "/ope/community", "status": 503, "body": "busy", "times": 1})",
+                  "Server error (HTTP 503).", -4},
+                 {R"({"path": "/ope/community", "status": 200, "body": "<html>busy</html>", "times": 1})",
+                  "Unreadable answer from server.", -3},
+                 // Closed twice: the transport tries once more on a fresh connection.
+                 {R"({"path": "/ope/community", "close": true, "times": 2})", "Connection failed.", -2},
+             };
+             for (const auto& row : rows) {
+                 ASSERT_GE(server.server.addScript(row.script), 0) << server.server.lastError();
+                 const SNSRequestState friends = Serve(Friends(2));
+                 EXPECT_EQ(friends.m_state, SNS_REQUEST_STATE_ERROR) << row.text;
+                 EXPECT_EQ(friends.m_resultString, prefix + row.text);
+                 EXPECT_EQ(friends.m_resultInt, row.code) << row.text;
+             }
+             ASSERT_TRUE(server.server.clearScripts());
+             EXPECT_EQ(Serve(Friends(2)).m_state, SNS_REQUEST_STATE_SUCCESS) << "the next one is answered";
+         }},
         {"without a server the INIT fails at once",
          [&] {
              withServer = false;

@@ -81,7 +81,7 @@ protected:
     std::vector<std::string>& log = captured.lines;
 };
 
-TEST_F(CommunityComponentTest, RepliesReachTheirHooksOrEndAsNetworkErrors) {
+TEST_F(CommunityComponentTest, RepliesReachTheirHooksOrEndAsTheFailureTheyWere) {
     const std::string longField(OVWTWebComponent::kFieldBuffer, '1');
     const std::string fullField = std::string(OVWTWebComponent::kFieldBuffer - 3, '0') + "15";
     const std::string longCode(OVWTWebComponent::kShortFieldBuffer, '4');
@@ -89,6 +89,7 @@ TEST_F(CommunityComponentTest, RepliesReachTheirHooksOrEndAsNetworkErrors) {
         std::string reply;
         std::vector<std::string> hooks;
         std::vector<std::string> client;
+        bool answered = true;  // false: the manager's HTTP error (its status's digits, or none)
     } cases[] = {
         {"f|15|r|s|u|ann|t|5|", {"success 15 u|ann|t|5|"}, {}},
         {"g|15|r|s|", {"success 15 "}, {}},
@@ -96,16 +97,19 @@ TEST_F(CommunityComponentTest, RepliesReachTheirHooksOrEndAsNetworkErrors) {
         {"f|12|r|e|48|u|bob|", {"error 12 48|u|bob|"}, {"failure 12 48"}},
         {"f|16|r|x|", {}, {}},
         {"606", {}, {}},
-        {"", {}, {"network error"}},
-        {"404", {}, {"network error"}},
-        {"500", {}, {"network error"}},
-        {"x|15|r|s|", {}, {"network error"}},
-        {"f|15|q|s|", {}, {"network error"}},
-        {"f|15", {}, {"network error"}},
+        // No answer, an HTTP error status, an answer that is no reply: each as itself.
+        {"", {}, {"network error"}, false},
+        {"404", {}, {"server error 99 404"}, false},
+        {"500", {}, {"server error 99 500"}, false},
+        {"500", {}, {"failure 99 -3"}},
+        {"<html>busy</html>", {}, {"failure 99 -3"}},
+        {"x|15|r|s|", {}, {"failure 99 -3"}},
+        {"f|15|q|s|", {}, {"failure 99 -3"}},
+        {"f|15", {}, {"failure 99 -3"}},
         {"f|" + fullField + "|r|s|a|", {"success 15 a|"}, {}},
-        {"f|" + longField + "|r|s|", {}, {"network error"}},
+        {"f|" + longField + "|r|s|", {}, {"failure 99 -3"}},
         {"f|15|r|s|" + longField + "|", {"success 15 " + longField + "|"}, {}},
-        {"f|15|r|e|" + longCode + "|", {"error 15 " + longCode + "|"}, {"network error"}},
+        {"f|15|r|e|" + longCode + "|", {"error 15 " + longCode + "|"}, {"failure 15 -3"}},
         {"f|15|r|e|" + longCode.substr(1) + "|",
          {"error 15 " + longCode.substr(1) + "|"},
          {"failure 15 2147483647"}},
@@ -114,7 +118,7 @@ TEST_F(CommunityComponentTest, RepliesReachTheirHooksOrEndAsNetworkErrors) {
         component->hooks.clear();
         client.events.clear();
         std::string reply = c.reply;
-        component->OnUpdateResponse(99, reply, true);
+        component->OnUpdateResponse(99, reply, c.answered);
         EXPECT_EQ(component->hooks, c.hooks) << c.reply.substr(0, 40);
         EXPECT_EQ(client.events, c.client) << c.reply.substr(0, 40);
     }

@@ -92,7 +92,7 @@ public:
 };
 
 // Every outcome the community client heard, in order, as "success 1 <payload>",
-// "failure 1 40", "network error", "sending".
+// "failure 1 40", "server error 61 500", "network error", "sending".
 class RecordingClient : public sociallib::ICommunityClient {
 public:
     void OnSendStarted() override { sends++; }
@@ -101,6 +101,9 @@ public:
     }
     void OnRequestFailure(int functionId, int errorId) override {
         events.push_back("failure " + std::to_string(functionId) + " " + std::to_string(errorId));
+    }
+    void OnServerError(int functionId, int httpStatus) override {
+        events.push_back("server error " + std::to_string(functionId) + " " + std::to_string(httpStatus));
     }
     void OnNetworkError() override { events.push_back("network error"); }
 

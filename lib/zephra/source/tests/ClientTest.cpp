@@ -23,6 +23,7 @@
 #include "platform/keystore/PreferenceStore.h"
 #include "server/testing/ServerFixture.h"
 #include "webtools/Codecs.h"
+#include "webtools/ErrorCodes.h"
 
 namespace {
 
@@ -165,12 +166,21 @@ TEST_F(ClientTest, FailedBootstrapLeavesTheClientUninitialised) {
         {"no identity", nullptr, false, -21, 0},
         {"server error", R"({"path": "/config/*", "status": 500, "times": 1})", true, 500, 1},
         {"not JSON", R"({"path": "/config/*", "status": 200, "body": "nope", "times": 1})", true, -4, 1},
+        // Ended at the locator's cap, never parsed whole.
+        {"a JSON array of a megabyte", nullptr, true, static_cast<int>(ovwebtools::kErrorBodyTooLarge), 1},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         const uint64_t since = server.lastSeq();
         if (c.script != nullptr) {
             ASSERT_GT(server.addScript(c.script), 0);
+        } else if (c.identity) {
+            Json::Value script;
+            script["path"] = "/config/*";
+            script["times"] = 1;
+            script["status"] = 200;
+            script["body"] = "[" + std::string(1u << 20, '1') + "]";
+            ASSERT_GT(server.addScript(script), 0);
         }
         zephra::ClientSettings settings = Settings(true);
         if (!c.identity) settings.identity.reset();

@@ -16,6 +16,7 @@
 #include "lib/zephra/source/Zephra.h"
 #include "lib/zephra/source/ZephraImplementation/Zephra_Kelvane.h"
 #include "lib/zephra/source/tests/FacadeTestSupport.h"
+#include "webtools/ErrorCodes.h"
 
 namespace {
 
@@ -107,6 +108,21 @@ TEST_F(ConfigServiceTest, TheRequestAndTheKeptTag) {
     const Outcome refused = Get("", "", "", "");
     EXPECT_EQ(refused.status, 401);
     EXPECT_EQ(refused.etag, kept);
+}
+
+TEST_F(ConfigServiceTest, AConfigurationOverItsCapEndsBeforeItIsRead) {
+    Json::Value script;
+    script["path"] = "/configs/users/me";
+    script["times"] = 1;
+    script["status"] = 200;
+    script["body"] =
+        "{\"pad\":\"" + std::string(zephra::BaseServiceManager::kConfigurationAnswerLimit, 'x') + "\"}";
+    ASSERT_GT(server.addScript(script), 0);
+    const Outcome over = Get("", token, "", "");
+    EXPECT_EQ(over.status, static_cast<int>(ovwebtools::kErrorBodyTooLarge));
+    EXPECT_TRUE(over.etag.empty());
+    // The next one reads as before.
+    EXPECT_EQ(Get("", token, "", "").status, 0);
 }
 
 }  // namespace

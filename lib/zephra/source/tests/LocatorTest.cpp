@@ -14,6 +14,7 @@
 #include "lib/zephra/source/Quorrel.h"
 #include "lib/zephra/source/tests/ServiceTestSupport.h"
 #include "server/testing/ServerFixture.h"
+#include "webtools/ErrorCodes.h"
 
 namespace {
 
@@ -153,6 +154,42 @@ TEST_F(LocatorTest, LocatesFromTheBootstrapAnswerOrTheLocator) {
         ticker.reset();
         quorrel.reset();
     }
+}
+
+// A JSON text of `bytes` bytes: an object naming `locator` when given,
+// else an array, padded with a long text.
+std::string AnswerOfSize(std::size_t bytes, const std::string& locator) {
+    const std::string head = locator.empty() ? "[\"" : "{\"quorrel\":\"" + locator + "\",\"pad\":\"";
+    const std::string tail = locator.empty() ? "\"]" : "\"}";
+    return head + std::string(bytes - head.size() - tail.size(), 'x') + tail;
+}
+
+TEST_F(LocatorTest, AnAnswerOverTheLocatorsCapEndsBeforeItIsRead) {
+    const std::size_t cap = zephra::BaseServiceManager::kLocatorAnswerLimit;
+    const auto scripted = [this](const char* path, const std::string& body) {
+        Json::Value script;
+        script["path"] = path;
+        script["times"] = 1;
+        script["status"] = 200;
+        script["body"] = body;
+        return server.addScript(script) > 0;
+    };
+    Make(server.bootstrapUrl());
+    std::string address = "untouched";
+    // A bootstrap answer one byte over the cap: no address read from it.
+    ASSERT_TRUE(scripted("/config/*", AnswerOfSize(cap + 1, "")));
+    EXPECT_EQ(quorrel->GetServiceUrl("quorrel", address), static_cast<int>(ovwebtools::kErrorBodyTooLarge));
+    EXPECT_EQ(quorrel->GetLocatorAddress(), "");
+    EXPECT_EQ(quorrel->GetServiceUrl("storage", address), -4);
+    // At the cap it is read whole.
+    ASSERT_TRUE(scripted("/config/*", AnswerOfSize(cap, server.servicesUrl())));
+    EXPECT_EQ(quorrel->GetServiceUrl("quorrel", address), 0);
+    EXPECT_EQ(quorrel->GetLocatorAddress(), server.servicesUrl());
+    // A locate answer over the cap.
+    address = "untouched";
+    ASSERT_TRUE(scripted("/locate", std::string(cap + 1, 'h')));
+    EXPECT_EQ(quorrel->GetServiceUrl("storage", address), static_cast<int>(ovwebtools::kErrorBodyTooLarge));
+    EXPECT_EQ(address, "untouched");
 }
 
 TEST_F(LocatorTest, AccountFormSendsClientAndCredential) {

@@ -1,0 +1,164 @@
+// The program against a larkserver of the test's own, started in a folder
+// of its own with its certificate and user folder named relative to it:
+// the paths hold there although the run works in the user folder. The
+// bootstrap fails once (503): the failure is told once with its reason and
+// the start is tried again. The locator then holds the tracking server's
+// address until the test lets it go, and meanwhile the game keeps running
+// its refreshes (the script's marks in the log move on); let go, the
+// tracking client reaches its server. A certificate file that cannot be read
+// stops the start naming it.
+// Its own binary: program runs are the costly tests.
+
+#include <gtest/gtest.h>
+#include <signal.h>
+
+#include <algorithm>
+#include <chrono>
+#include <filesystem>
+#include <fstream>
+#include <functional>
+#include <regex>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "larkhollow/tests/ProgramRun.h"
+#include "master_libs/Kesto/testing/TempDir.h"
+#include "server/testing/ServerFixture.h"
+
+namespace {
+
+constexpr long long kDayStart = 1800000000000LL;
+constexpr const char* kAcknowledgementPath = "/get_last_sent_package_id.php";
+// A guard against a hang, not a measurement.
+constexpr auto kPatience = std::chrono::seconds(240);
+
+// The last refresh a "mark" line of the log names; -1 before the first.
+long LastMark(const std::string& log) {
+    static const std::regex mark(R"(host: mark at refresh (\d+))");
+    long last = -1;
+    const std::string text = larktest::ReadText(log);
+    for (auto it = std::sregex_iterator(text.begin(), text.end(), mark); it != std::sregex_iterator(); ++it)
+        last = std::max(last, std::stol((*it)[1].str()));
+    return last;
+}
+
+std::size_t Count(const std::string& text, const std::string& part) {
+    std::size_t count = 0;
+    for (std::size_t at = text.find(part); at != std::string::npos; at = text.find(part, at + 1)) ++count;
+    return count;
+}
+
+class OnlineRun : public testing::Test {
+protected:
+    void SetUp() override { ASSERT_TRUE(server.start()) << server.lastError(); }
+    void TearDown() override { EXPECT_TRUE(server.stop()) << server.errorOutput(); }
+
+    // Waits until `done`, `kPatience` at most, and no longer than `run` lives.
+    static bool Within(larktest::ProgramRun& run, const std::function<bool()>& done) {
+        const auto until = std::chrono::steady_clock::now() + kPatience;
+        while (!done()) {
+            int status = 0;
+            if (::waitpid(run.pid, &status, WNOHANG) == run.pid) {
+                // Ended: nothing more will come.
+                run.status = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+                run.pid = -1;
+                return false;
+            }
+            if (std::chrono::steady_clock::now() > until) return false;
+            std::this_thread::sleep_for(std::chrono::milliseconds(20));
+        }
+        return true;
+    }
+    std::size_t TrackingRequests() {
+        std::size_t count = 0;
+        for (const larkserver_test::LoggedRequest& request : server.requests())
+            count +=
+                request.method == "POST" && (request.path == "/" || request.path == kAcknowledgementPath);
+        return count;
+    }
+    std::size_t RequestsTo(const std::string& prefix) {
+        std::size_t count = 0;
+        for (const larkserver_test::LoggedRequest& request : server.requests())
+            count += request.path.rfind(prefix, 0) == 0;
+        return count;
+    }
+
+    larkserver_test::ServerFixture server;
+};
+
+TEST_F(OnlineRun, AFailedStartIsRetriedAndTheGameRunsOnWhileTheLocatorHoldsItsAnswer) {
+    const kesto_test::TempDir dir;
+    const std::string start = dir / "start";
+    std::filesystem::create_directories(start + "/trust");
+    std::filesystem::copy_file(server.caFile(), start + "/trust/ca.pem");
+    // A mark every half second of the game's time, for longer than the run lasts.
+    {
+        std::ofstream marks(start + "/marks.txt");
+        for (int i = 0; i < 4000; ++i) marks << "+30 mark\n";
+    }
+    ASSERT_GT(server.addScript(R"({"path": "/config/*", "status": 503, "times": 1})"), 0);
+    ASSERT_GT(
+        server.addScript(R"({"path": "/locate", "match": {"service": "ets"}, "hold": true, "times": 1})"), 0);
+
+    // No frame count: the run ends at the test's stop signal.
+    const std::vector<std::string> args = {
+        LARKHOLLOW_EXE, "--headless",  "--size",       "64x48",
+        "--draw-every", "120",         "--start-time", std::to_string(kDayStart),
+        "--user-dir",   "user",        "--data",       LARK_DATA_DIR,
+        "--input",      "marks.txt",   "--server",     server.servicesUrl(),
+        "--ca-file",    "trust/ca.pem"};
+    const std::string log = dir / "run.log";
+    larktest::ProgramRun run;
+    ASSERT_TRUE(larktest::Start(args, log, run, start));
+    const auto stop = [&run] {
+        if (run.pid <= 0) return run.status;
+        ::kill(run.pid, SIGTERM);
+        return larktest::Finish(run);
+    };
+
+    // The bootstrap over TLS, trusted through the relative certificate:
+    // refused once, told once, tried again; then the tracking server's locate is held.
+    if (!Within(run, [this] { return server.held() == 1; })) {
+        stop();
+        FAIL() << "no locate held: " << RequestsTo("/config/") << " bootstraps\n" << larktest::ReadText(log);
+    }
+    EXPECT_EQ(RequestsTo("/config/"), 2u);
+    EXPECT_EQ(Count(larktest::ReadText(log), "larkhollow: the online client did not start: HTTP 503"), 1u);
+
+    // The game's refreshes go on while the answer is held.
+    const long atHold = LastMark(log);
+    const bool movedOn = Within(run, [&] { return LastMark(log) >= atHold + 240; });
+    EXPECT_TRUE(movedOn) << "the refreshes stopped at " << LastMark(log) << " while the locate was held";
+    EXPECT_EQ(server.held(), 1) << "still held while the game ran on";
+    ASSERT_EQ(server.release(), 1);
+
+    // Let go, the tracking client reaches its server: a package or, when
+    // the server may hold some already, the acknowledgement first.
+    EXPECT_TRUE(Within(run, [&] { return TrackingRequests() > 0; })) << larktest::ReadText(log);
+    EXPECT_EQ(stop(), 0) << larktest::ReadText(log);
+    const std::string printed = larktest::ReadText(log);
+    EXPECT_EQ(Count(printed, "did not start"), 1u) << "told once";
+    EXPECT_NE(printed.find("larkhollow: the online client started after 2 tries"), std::string::npos);
+    EXPECT_TRUE(std::filesystem::is_directory(start + "/user/documents"))
+        << "the user folder under the start";
+    std::printf("online run: marks at the hold %ld, at the end %ld\n", atHold, LastMark(log));
+}
+
+TEST_F(OnlineRun, ACertificateFileThatCannotBeReadStopsTheStartNamingIt) {
+    const kesto_test::TempDir dir;
+    const std::vector<std::string> args = {
+        LARKHOLLOW_EXE, "--headless", "--frames",           "1",         "--user-dir", "user", "--data",
+        LARK_DATA_DIR,  "--server",   server.servicesUrl(), "--ca-file", "missing.pem"};
+    std::string printed;
+    larktest::ProgramRun run;
+    ASSERT_TRUE(larktest::Start(args, dir / "run.log", run, dir.Path()));
+    EXPECT_EQ(larktest::Finish(run), 1);
+    printed = larktest::ReadText(dir / "run.log");
+    EXPECT_NE(printed.find("larkhollow: cannot read the certificate file " + dir.Path() + "/missing.pem"),
+              std::string::npos)
+        << printed;
+    EXPECT_EQ(RequestsTo("/"), 0u) << "nothing went to the server";
+}
+
+}  // namespace
