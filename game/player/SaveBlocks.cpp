@@ -376,9 +376,7 @@ bool LoadSaveDatabase(tamsa::RecordDB& db, const char* key) {
     }
     if (db.Load() != 1) {
         KeepDamagedSave(db.GetName(),
-                        kesto::stream::CheckFile(db.GetName()) == kesto::stream::FileCheck::kDiffers
-                            ? "does not match its check file"
-                            : "is not a record database");
+                        db.FailedItsCheck() ? "does not match its check file" : "is not a record database");
         return false;
     }
     if (key != nullptr && !db.Has(key)) {
