@@ -273,6 +273,51 @@ TEST_F(PlayerSaveTest, APlayerBlockThatDoesNotDecodeIsKeptAside) {
     EXPECT_TRUE(kesto::stream::FileExists(Path("gameplayer.damaged3")));
 }
 
+// A player record that decodes but holds what the game never writes is
+// damage: kept aside, a new player starts. The edges the game writes load.
+TEST_F(PlayerSaveTest, APlayerRecordOutsideWhatTheGameWritesIsKeptAside) {
+    struct Case {
+        const char* what;
+        void (*change)(game::save::GamePlayerBlock& block);
+        bool loads;
+    };
+    const Case cases[] = {
+        {"level 1, no coins, no rubies, every count 0",
+         [](game::save::GamePlayerBlock& b) {
+             b.record.SetCoins(0);
+             b.record.SetRubies(0);
+         },
+         true},
+        // The story pages before the tutorial are steps below 0.
+        {"a story page's tutorial step", [](game::save::GamePlayerBlock& b) { b.record.SetTutorialStep(-5); },
+         true},
+        {"level 0", [](game::save::GamePlayerBlock& b) { b.record.SetLevel(0); }, false},
+        {"coins below 0", [](game::save::GamePlayerBlock& b) { b.record.SetCoins(-1); }, false},
+        {"rubies below 0", [](game::save::GamePlayerBlock& b) { b.record.SetRubies(-1); }, false},
+        {"expansions below 0", [](game::save::GamePlayerBlock& b) { b.record.SetExpansionCount(-1); }, false},
+        {"an element id below 0", [](game::save::GamePlayerBlock& b) { b.record.SetNextElementId(-1); },
+         false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        game::save::GamePlayerBlock block;
+        block.record.SetLevel(1);
+        block.record.SetCoins(321);
+        c.change(block);
+        std::vector<uint8_t> blob;
+        ASSERT_TRUE(game::save::EncodeGamePlayer(block, blob));
+        WriteBlock("gameplayer", "gameplayer", blob);
+        std::filesystem::remove(Path("gameplayer.damaged"));
+        game::save::TakeKeptAsideSaves();
+        m_tracking.events.clear();
+        MakePlayer();
+        m_player->Load();
+        EXPECT_EQ(game::save::TakeKeptAsideSaves().size(), c.loads ? 0u : 1u);
+        EXPECT_EQ(m_tracking.Count(13034), c.loads ? 0 : 1);  // a new player
+        EXPECT_EQ(m_player->GetMoney(CPlayer::MONEY_COINS), c.loads ? block.record.GetCoins() : 1450);
+    }
+}
+
 // Saves in a child whose file size limit is too small for the big block:
 // the limit kills it while it writes the set.
 int SaveInKilledChild(CPlayer& player, const CPlayer::SaveAlongside& alongside = {}) {
