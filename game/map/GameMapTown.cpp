@@ -2,8 +2,6 @@
 // friend's online save) into a whole town, and the player's town back.
 
 #include <algorithm>
-#include <cmath>
-#include <cstdint>
 
 #include "datarecords/entities/EntityFactory.h"
 #include "datarecords/entities/TemplateManager.h"
@@ -90,28 +88,18 @@ int ClampTile(int value) {
     return std::clamp(value, kMinTile, kMaxTile);
 }
 
-// A time of the 64-bit game clock (seconds times the ratio): never below 0,
-// and never near 10^15, which no clock reaches at any ratio the game runs
-// (so a player whose clock was set back, or whose ratio changed, still
-// loads). Only damage to a double's sign or exponent goes past it.
-bool IsGameTime(double seconds, const game::GameClock& clock) {
-    constexpr double kNoClockReaches = 1e15;
-    return std::isfinite(seconds) && seconds >= 0.0 &&
-           seconds <= static_cast<double>(std::max<int64_t>(clock.GetGameTime(), 0)) + kNoClockReaches;
-}
-
 // What the game writes for an element of its own town: a tile the occupancy
 // grid holds, an orientation of 0 to 3 (a creature's walking direction; 0 or
 // 1 otherwise), mirrored 0 or 1, a creation time and a house's production
 // start of the clock, a house's construction step from 0 up.
-bool IsElementTheGameWrites(const CMapElementEntity& e, const game::GameClock& clock) {
+bool IsElementTheGameWrites(const CMapElementEntity& e) {
     if (e.GetTileX() < kMinTile || e.GetTileX() > kMaxTile || e.GetTileY() < kMinTile ||
         e.GetTileY() > kMaxTile || e.GetOrientation() < 0 || e.GetOrientation() > 3 || e.GetMirrored() < 0 ||
-        e.GetMirrored() > 1 || !IsGameTime(e.GetCreationTime(), clock))
+        e.GetMirrored() > 1 || !IsGameTimeValue(e.GetCreationTime()))
         return false;
     const auto* house = dynamic_cast<const CHouseEntity*>(&e);
     return house == nullptr ||
-           (house->GetConstructionStep() >= 0 && IsGameTime(house->GetProductionStart(), clock));
+           (house->GetConstructionStep() >= 0 && IsGameTimeValue(house->GetProductionStart()));
 }
 
 // The name through the name filter: its starred form when a listed word
@@ -340,7 +328,7 @@ void CGameMap::LoadTownFile() {
                 break;
             }
             // One that reads but holds what the game never writes is left out.
-            if (own && !IsElementTheGameWrites(*record, m_session.clock)) {
+            if (own && !IsElementTheGameWrites(*record)) {
                 inBounds = false;
                 continue;
             }
