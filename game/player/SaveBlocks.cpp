@@ -441,10 +441,17 @@ BlockRead ReadIntBlockFile(const char* record, const std::string& path, int32_t&
     value = 0;
     std::string bytes;
     if (!kesto::stream::FileExists(path)) return BlockRead::kMissing;
-    if (kesto::stream::CheckFile(path) == kesto::stream::FileCheck::kDiffers ||
-        !kesto::stream::ReadWholeFile(path, bytes))
-        return BlockRead::kDamaged;
-    return DecodeIntBlock(record, std::vector<uint8_t>(bytes.begin(), bytes.end()), value);
+    BlockRead read = BlockRead::kDamaged;
+    if (kesto::stream::CheckFile(path) != kesto::stream::FileCheck::kDiffers &&
+        kesto::stream::ReadWholeFile(path, bytes))
+        read = DecodeIntBlock(record, std::vector<uint8_t>(bytes.begin(), bytes.end()), value);
+    // Both integer blocks are counts (rounds played, charges owned): never below 0.
+    if (read == BlockRead::kLoaded && value < 0) {
+        value = 0;
+        read = BlockRead::kDamaged;
+    }
+    if (read == BlockRead::kDamaged) KeepDamagedSave(path, "is damaged: the count starts at 0");
+    return read;
 }
 
 bool WriteIntBlockFile(const char* record, const std::string& path, int32_t value) {

@@ -214,8 +214,10 @@ bool WriteBlockFile(const std::string& path, const char* record, const std::vect
 // the file mask, as stored); its value read back (kLoaded; otherwise 0,
 // kMissing for an empty database, kDamaged for bytes that are no record
 // database, a record of another type or other records in its place); the
-// same over the file at `path` (kMissing, 0, when there is none); the file
-// replaced atomically (false, the previous file kept, on failure).
+// same over the file at `path` (kMissing, 0, when there is none; kDamaged
+// too for a value below 0, as both such blocks are counts; a damaged file is
+// kept aside); the file replaced atomically (false, the previous file kept,
+// on failure).
 bool EncodeIntBlock(const char* record, int32_t value, std::vector<uint8_t>& fileBytes);
 BlockRead DecodeIntBlock(const char* record, const std::vector<uint8_t>& fileBytes, int32_t& value);
 BlockRead ReadIntBlockFile(const char* record, const std::string& path, int32_t& value);

@@ -318,6 +318,33 @@ TEST_F(PlayerSaveTest, APlayerRecordOutsideWhatTheGameWritesIsKeptAside) {
     }
 }
 
+// The whack-a-worm counts: a count below 0, or a file that does not read,
+// is kept aside and reads as 0, so the next save does not write over it.
+TEST_F(PlayerSaveTest, AWhackAWormCountBelowZeroOrDamagedIsKeptAside) {
+    const std::string path = Path(game::save::kWhirlChargesRecord);
+    const struct {
+        const char* what;
+        int32_t stored;
+        bool damaged;
+    } cases[] = {
+        {"no charges", 0, false}, {"a count below 0", -1, true}, {"a file that does not read", 3, true}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        std::filesystem::remove(path + ".damaged");
+        std::vector<uint8_t> file;
+        ASSERT_TRUE(game::save::EncodeIntBlock(game::save::kWhirlChargesRecord, c.stored, file));
+        if (c.stored > 0) file.resize(file.size() - 1);
+        ASSERT_TRUE(kesto::stream::WriteFileAtomically(path, file.data(), file.size()));
+        game::save::TakeKeptAsideSaves();
+        int32_t value = -7;
+        EXPECT_EQ(game::save::ReadIntBlockFile(game::save::kWhirlChargesRecord, path, value),
+                  c.damaged ? BlockRead::kDamaged : BlockRead::kLoaded);
+        EXPECT_EQ(value, 0);
+        EXPECT_EQ(game::save::TakeKeptAsideSaves(),
+                  c.damaged ? std::vector<std::string>{path + ".damaged"} : std::vector<std::string>{});
+    }
+}
+
 // Saves in a child whose file size limit is too small for the big block:
 // the limit kills it while it writes the set.
 int SaveInKilledChild(CPlayer& player, const CPlayer::SaveAlongside& alongside = {}) {
