@@ -75,8 +75,8 @@ int SafeLoad(lua_State* state) {
     return LoadText(state, text, length, chunkName);
 }
 
-// The library functions whose work in C the VM does not count, and how
-// each is charged before it runs: by the elements it will move or visit.
+// Table functions whose work in C the VM does not count, and how each is
+// charged before it runs: by the elements it will move or visit.
 enum class LibraryCost { kSort, kInsert, kRemove, kUnpack, kCollect };
 
 std::uint64_t LengthAt(lua_State* state, int index) {
@@ -127,17 +127,6 @@ std::uint64_t LibraryWork(lua_State* state, LibraryCost cost) {
     return 1;
 }
 
-// Charges the wrapped library function's work, then calls it with the same
-// arguments (upvalue 1 the function, upvalue 2 its LibraryCost).
-int ChargedCall(lua_State* state) {
-    const auto cost = static_cast<LibraryCost>(lua_tointeger(state, lua_upvalueindex(2)));
-    HostOf(state)->ChargeSteps(state, LibraryWork(state, cost));
-    lua_pushvalue(state, lua_upvalueindex(1));
-    lua_insert(state, 1);
-    lua_call(state, lua_gettop(state) - 1, LUA_MULTRET);
-    return lua_gettop(state);
-}
-
 // table.maxn visits every key: charged per key as it goes.
 int ChargedMaxn(lua_State* state) {
     luaL_checktype(state, 1, LUA_TTABLE);
@@ -170,6 +159,13 @@ enum class Walk : std::uint8_t {
     kMessage,  // error: its message
     kAssert,   // assert: its message, when it fails
     kConcat,   // table.concat: the elements and their bytes
+    // sort, insert, remove, unpack, collectgarbage: the elements LibraryWork
+    // counts, in LibraryCost's order
+    kSort,
+    kInsert,
+    kRemove,
+    kUnpack,
+    kCollect,
 };
 
 struct Walked {
@@ -198,8 +194,9 @@ std::uint64_t SpanOf(lua_Number i, lua_Number j, std::size_t length) {
 }
 
 // The arguments are the call's, at 1 to lua_gettop: the hook runs in the
-// called function's frame, before its first instruction. Nothing here may
-// raise an error but the charge itself.
+// called function's frame, before its first instruction. Nothing here
+// raises an error but the charge itself and the argument checks the
+// function would make first anyway.
 Walked WalkOf(lua_State* state, Walk walk, ScriptHost& host) {
     const int top = lua_gettop(state);
     Walked walked;
@@ -247,22 +244,17 @@ Walked WalkOf(lua_State* state, Walk walk, ScriptHost& host) {
             walked.elements = batch;
             break;
         }
+        case Walk::kSort:
+        case Walk::kInsert:
+        case Walk::kRemove:
+        case Walk::kUnpack:
+        case Walk::kCollect:
+            // An argument error raised here reads as the function's own.
+            walked.elements = LibraryWork(
+                state, static_cast<LibraryCost>(static_cast<int>(walk) - static_cast<int>(Walk::kSort)));
+            break;
     }
     return walked;
-}
-
-// Replaces `table[name]` (the globals when `table` is null) by its charged form.
-void ChargeLibraryFunction(lua_State* state, const char* table, const char* name, LibraryCost cost) {
-    if (table != nullptr) {
-        lua_getglobal(state, table);
-    } else {
-        lua_pushvalue(state, LUA_GLOBALSINDEX);
-    }
-    lua_getfield(state, -1, name);
-    lua_pushinteger(state, static_cast<lua_Integer>(cost));
-    lua_pushcclosure(state, ChargedCall, 2);
-    lua_setfield(state, -2, name);
-    lua_pop(state, 1);
 }
 
 int OpenSandboxLibs(lua_State* state) {
@@ -292,11 +284,6 @@ int OpenSandboxLibs(lua_State* state) {
     lua_setfield(state, -2, "dump");
     lua_pop(state, 1);
     OpenBoundedStrings(state);
-    ChargeLibraryFunction(state, LUA_TABLIBNAME, "sort", LibraryCost::kSort);
-    ChargeLibraryFunction(state, LUA_TABLIBNAME, "insert", LibraryCost::kInsert);
-    ChargeLibraryFunction(state, LUA_TABLIBNAME, "remove", LibraryCost::kRemove);
-    ChargeLibraryFunction(state, nullptr, "unpack", LibraryCost::kUnpack);
-    ChargeLibraryFunction(state, nullptr, "collectgarbage", LibraryCost::kCollect);
     lua_getglobal(state, LUA_TABLIBNAME);
     lua_pushcfunction(state, ChargedMaxn);
     lua_setfield(state, -2, "maxn");
@@ -619,7 +606,9 @@ void ScriptHost::FindWalkers() {
         {LUA_STRLIBNAME, "reverse", Walk::kWhole}, {LUA_STRLIBNAME, "format", Walk::kTexts},
         {LUA_TABLIBNAME, "concat", Walk::kConcat}, {nullptr, "tonumber", Walk::kWhole},
         {nullptr, "print", Walk::kTexts},          {nullptr, "error", Walk::kMessage},
-        {nullptr, "assert", Walk::kAssert},
+        {nullptr, "assert", Walk::kAssert},        {LUA_TABLIBNAME, "sort", Walk::kSort},
+        {LUA_TABLIBNAME, "insert", Walk::kInsert}, {LUA_TABLIBNAME, "remove", Walk::kRemove},
+        {nullptr, "unpack", Walk::kUnpack},        {nullptr, "collectgarbage", Walk::kCollect},
     };
     static_assert(std::size(kWalkers) <= kMaxWalkers);
     for (const Named& named : kWalkers) {

@@ -190,7 +190,7 @@ private:
         CFunction function = nullptr;
         std::uint8_t walk = 0;
     };
-    static constexpr int kMaxWalkers = 16;
+    static constexpr int kMaxWalkers = 20;
     Walker m_walkers[kMaxWalkers];
     int m_walkerCount = 0;
 

@@ -180,6 +180,17 @@ TEST_F(ScriptHostTest, LibraryCallsAreChargedByTheirWork) {
                   "Record(('hello'):sub(2, -2) .. ('ab'):upper() .. ('AB'):lower() .. ('xy'):reverse()) "
                   "Record(string.format('%d-%s', 7, 'x') .. string.char(('z'):byte()) .. tonumber(' 12 '))"));
     EXPECT_EQ((std::vector<std::string>{"0,2,3", "7", "3", "1", "ellABabyx", "7-xz12"}), g_records);
+    // A charged call's errors are its own: its name, and the script's place.
+    for (const char* call :
+         {"table.insert(nil, 1)", "unpack(nil)", "table.sort(nil)", "string.sub(nil)", "table.concat(nil)"}) {
+        g_log.clear();
+        EXPECT_EQ(1, host.Execute(std::string("\n") + call));
+        ASSERT_FALSE(g_log.empty());
+        const std::string name = std::string(call).substr(std::string(call).find('.') + 1);
+        EXPECT_NE(std::string::npos,
+                  g_log.back().find("script:2: bad argument #1 to '" + name.substr(0, name.find('(')) + "'"))
+            << g_log.back();
+    }
 }
 
 TEST_F(ScriptHostTest, RepetitionIsBounded) {
