@@ -81,10 +81,14 @@ bool RecordDB::Write(kesto::stream::IStream& target) const {
 
 int RecordDB::Load() {
     m_records.clear();
+    m_failedItsCheck = false;
     kesto::stream::FileStream file;
     if (!file.Open(m_name, kesto::stream::FileStream::kRead)) return 1;  // no save yet
     // A flipped bit inside a value still reads: only the check tells.
-    if (kesto::stream::CheckFile(m_name) == kesto::stream::FileCheck::kDiffers) return 0;
+    if (kesto::stream::CheckFile(m_name) == kesto::stream::FileCheck::kDiffers) {
+        m_failedItsCheck = true;
+        return 0;
+    }
     file.SetMaskEnabled(true);
     file.Start();
     // The writer puts nothing after the database: bytes left over are damage.

@@ -47,6 +47,8 @@ public:
     // file its check file does not match included, gives 0 and an empty
     // database.
     int Load();
+    // Whether the last Load failed because the file does not match its check file.
+    bool FailedItsCheck() const { return m_failedItsCheck; }
     // Writes the whole database to a temporary file beside the target, syncs
     // it and renames it over the old file, so a failed or interrupted save
     // leaves the previous one intact; its check file is written first
@@ -69,6 +71,7 @@ private:
     std::string m_name;
     Map m_records;
     Record m_fallback;
+    bool m_failedItsCheck = false;
 };
 
 }  // namespace tamsa

@@ -1,8 +1,10 @@
 #include "datarecords/tamsa/ScriptHost.h"
 
+#include <climits>
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
+#include <iterator>
 #include <lua.hpp>
 #include <string_view>
 
@@ -28,6 +30,8 @@ ScriptHost* HostOf(lua_State* state) {
 // Shared tail of loadstring and load: compiles text, never a precompiled
 // chunk, whose loader trusts its input and can be crashed by a crafted one.
 int LoadText(lua_State* state, const char* text, size_t length, const char* chunkName) {
+    // The compiler reads every byte, and spaces or comments allocate nothing.
+    HostOf(state)->ChargeWork(state, 0, length);
     if (length > 0 && text[0] == LUA_SIGNATURE[0]) {
         lua_pushnil(state);
         lua_pushliteral(state, "binary chunks are not allowed");
@@ -71,8 +75,8 @@ int SafeLoad(lua_State* state) {
     return LoadText(state, text, length, chunkName);
 }
 
-// The library functions whose work in C the VM does not count, and how
-// each is charged before it runs: by the elements it will move or visit.
+// Table functions whose work in C the VM does not count, and how each is
+// charged before it runs: by the elements it will move or visit.
 enum class LibraryCost { kSort, kInsert, kRemove, kUnpack, kCollect };
 
 std::uint64_t LengthAt(lua_State* state, int index) {
@@ -123,17 +127,6 @@ std::uint64_t LibraryWork(lua_State* state, LibraryCost cost) {
     return 1;
 }
 
-// Charges the wrapped library function's work, then calls it with the same
-// arguments (upvalue 1 the function, upvalue 2 its LibraryCost).
-int ChargedCall(lua_State* state) {
-    const auto cost = static_cast<LibraryCost>(lua_tointeger(state, lua_upvalueindex(2)));
-    HostOf(state)->ChargeSteps(state, LibraryWork(state, cost));
-    lua_pushvalue(state, lua_upvalueindex(1));
-    lua_insert(state, 1);
-    lua_call(state, lua_gettop(state) - 1, LUA_MULTRET);
-    return lua_gettop(state);
-}
-
 // table.maxn visits every key: charged per key as it goes.
 int ChargedMaxn(lua_State* state) {
     luaL_checktype(state, 1, LUA_TTABLE);
@@ -155,18 +148,113 @@ int ChargedMaxn(lua_State* state) {
     return 1;
 }
 
-// Replaces `table[name]` (the globals when `table` is null) by its charged form.
-void ChargeLibraryFunction(lua_State* state, const char* table, const char* name, LibraryCost cost) {
-    if (table != nullptr) {
-        lua_getglobal(state, table);
-    } else {
-        lua_pushvalue(state, LUA_GLOBALSINDEX);
+// What a library function walks, charged by the call hook before it runs
+// (the function itself runs as it is, so its errors keep their names and
+// places). Every C function call is charged its arguments besides.
+enum class Walk : std::uint8_t {
+    kSlice,    // string.sub: the bytes of the slice it copies
+    kBytes,    // string.byte: the values it pushes
+    kWhole,    // upper, lower, reverse, tonumber: the whole first argument
+    kTexts,    // format, print: every text argument
+    kMessage,  // error: its message
+    kAssert,   // assert: its message, when it fails
+    kConcat,   // table.concat: the elements and their bytes
+    // sort, insert, remove, unpack, collectgarbage: the elements LibraryWork
+    // counts, in LibraryCost's order
+    kSort,
+    kInsert,
+    kRemove,
+    kUnpack,
+    kCollect,
+};
+
+struct Walked {
+    std::uint64_t elements = 0;
+    std::uint64_t bytes = 0;
+};
+
+std::size_t TextLength(lua_State* state, int index) {
+    return lua_type(state, index) == LUA_TSTRING ? lua_objlen(state, index) : 0;
+}
+
+// The integer argument at `index`, or `fallback` when it is none or no number.
+lua_Number NumberOr(lua_State* state, int index, lua_Number fallback) {
+    return lua_type(state, index) == LUA_TNUMBER ? lua_tonumber(state, index) : fallback;
+}
+
+// How many positions [i, j] of a text of `length` cover, with the library's
+// rules for negative and out-of-range positions.
+std::uint64_t SpanOf(lua_Number i, lua_Number j, std::size_t length) {
+    const lua_Number l = static_cast<lua_Number>(length);
+    if (i < 0) i += l + 1;
+    if (j < 0) j += l + 1;
+    if (i < 1) i = 1;
+    if (j > l) j = l;
+    return i <= j ? static_cast<std::uint64_t>(j - i + 1) : 0;
+}
+
+// The arguments are the call's, at 1 to lua_gettop: the hook runs in the
+// called function's frame, before its first instruction. Nothing here
+// raises an error but the charge itself and the argument checks the
+// function would make first anyway.
+Walked WalkOf(lua_State* state, Walk walk, ScriptHost& host) {
+    const int top = lua_gettop(state);
+    Walked walked;
+    switch (walk) {
+        case Walk::kSlice:
+            walked.bytes = SpanOf(NumberOr(state, 2, 1), NumberOr(state, 3, -1), TextLength(state, 1));
+            break;
+        case Walk::kBytes: {
+            const lua_Number first = NumberOr(state, 2, 1);
+            walked.elements = SpanOf(first, NumberOr(state, 3, first), TextLength(state, 1));
+            break;
+        }
+        case Walk::kWhole:
+            walked.bytes = TextLength(state, 1);
+            break;
+        case Walk::kTexts:
+            for (int i = 1; i <= top; ++i) walked.bytes += TextLength(state, i);
+            break;
+        case Walk::kMessage:
+            walked.bytes = TextLength(state, 1);
+            break;
+        case Walk::kAssert:
+            if (top >= 1 && !lua_toboolean(state, 1)) walked.bytes = TextLength(state, 2);
+            break;
+        case Walk::kConcat: {
+            if (lua_type(state, 1) != LUA_TTABLE) break;
+            const std::size_t sep = TextLength(state, 2);
+            const lua_Number first = NumberOr(state, 3, 1);
+            const lua_Number last = NumberOr(state, 4, static_cast<lua_Number>(lua_objlen(state, 1)));
+            // Up to the first element that is no text or number: there concat stops with its error.
+            std::uint64_t batch = 0;
+            for (lua_Number i = first; i <= last && i >= INT_MIN && i <= INT_MAX; ++i) {
+                lua_rawgeti(state, 1, static_cast<int>(i));
+                const int type = lua_type(state, -1);
+                // A number becomes at most LUAI_MAXNUMBER2STR bytes of text.
+                walked.bytes += (type == LUA_TSTRING ? lua_objlen(state, -1) : 32) + sep;
+                lua_pop(state, 1);
+                if (type != LUA_TSTRING && type != LUA_TNUMBER) break;
+                // Charged as it goes, so a huge span stops early.
+                if (++batch == 1024) {
+                    host.ChargeWork(state, batch, 0);
+                    batch = 0;
+                }
+            }
+            walked.elements = batch;
+            break;
+        }
+        case Walk::kSort:
+        case Walk::kInsert:
+        case Walk::kRemove:
+        case Walk::kUnpack:
+        case Walk::kCollect:
+            // An argument error raised here reads as the function's own.
+            walked.elements = LibraryWork(
+                state, static_cast<LibraryCost>(static_cast<int>(walk) - static_cast<int>(Walk::kSort)));
+            break;
     }
-    lua_getfield(state, -1, name);
-    lua_pushinteger(state, static_cast<lua_Integer>(cost));
-    lua_pushcclosure(state, ChargedCall, 2);
-    lua_setfield(state, -2, name);
-    lua_pop(state, 1);
+    return walked;
 }
 
 int OpenSandboxLibs(lua_State* state) {
@@ -196,11 +284,6 @@ int OpenSandboxLibs(lua_State* state) {
     lua_setfield(state, -2, "dump");
     lua_pop(state, 1);
     OpenBoundedStrings(state);
-    ChargeLibraryFunction(state, LUA_TABLIBNAME, "sort", LibraryCost::kSort);
-    ChargeLibraryFunction(state, LUA_TABLIBNAME, "insert", LibraryCost::kInsert);
-    ChargeLibraryFunction(state, LUA_TABLIBNAME, "remove", LibraryCost::kRemove);
-    ChargeLibraryFunction(state, nullptr, "unpack", LibraryCost::kUnpack);
-    ChargeLibraryFunction(state, nullptr, "collectgarbage", LibraryCost::kCollect);
     lua_getglobal(state, LUA_TABLIBNAME);
     lua_pushcfunction(state, ChargedMaxn);
     lua_setfield(state, -2, "maxn");
@@ -234,6 +317,7 @@ ScriptHost::ScriptHost(const Settings& settings) : m_settings(settings), m_log(S
         m_state = nullptr;
         return;
     }
+    FindWalkers();
     lua_settop(m_state, 0);
 }
 
@@ -493,7 +577,7 @@ void ScriptHost::BeginRun(lua_State* thread) {
     ++m_runDepth;
     const std::uint32_t limit = m_settings.instructionLimit;
     m_hookStep = limit < kHookStep ? (limit > 0 ? limit : 1) : kHookStep;
-    lua_sethook(thread, &ScriptHost::CountHook, LUA_MASKCOUNT, static_cast<int>(m_hookStep));
+    lua_sethook(thread, &ScriptHost::Hook, LUA_MASKCOUNT | LUA_MASKCALL, static_cast<int>(m_hookStep));
 }
 
 std::uint64_t ScriptHost::GetStepsLeft() const {
@@ -506,16 +590,73 @@ void ScriptHost::ChargeSteps(lua_State* state, std::uint64_t steps) {
     if (RunCost() > m_settings.instructionLimit) Stop(state);
 }
 
+void ScriptHost::ChargeWork(lua_State* state, std::uint64_t elements, std::uint64_t bytes) {
+    ChargeSteps(state, elements + (bytes + kBytesPerInstruction - 1) / kBytesPerInstruction);
+}
+
+void ScriptHost::FindWalkers() {
+    struct Named {
+        const char* table;  // null: a global
+        const char* name;
+        Walk walk;
+    };
+    static constexpr Named kWalkers[] = {
+        {LUA_STRLIBNAME, "sub", Walk::kSlice},     {LUA_STRLIBNAME, "byte", Walk::kBytes},
+        {LUA_STRLIBNAME, "upper", Walk::kWhole},   {LUA_STRLIBNAME, "lower", Walk::kWhole},
+        {LUA_STRLIBNAME, "reverse", Walk::kWhole}, {LUA_STRLIBNAME, "format", Walk::kTexts},
+        {LUA_TABLIBNAME, "concat", Walk::kConcat}, {nullptr, "tonumber", Walk::kWhole},
+        {nullptr, "print", Walk::kTexts},          {nullptr, "error", Walk::kMessage},
+        {nullptr, "assert", Walk::kAssert},        {LUA_TABLIBNAME, "sort", Walk::kSort},
+        {LUA_TABLIBNAME, "insert", Walk::kInsert}, {LUA_TABLIBNAME, "remove", Walk::kRemove},
+        {nullptr, "unpack", Walk::kUnpack},        {nullptr, "collectgarbage", Walk::kCollect},
+    };
+    static_assert(std::size(kWalkers) <= kMaxWalkers);
+    for (const Named& named : kWalkers) {
+        if (named.table != nullptr) {
+            lua_getglobal(m_state, named.table);
+        } else {
+            lua_pushvalue(m_state, LUA_GLOBALSINDEX);
+        }
+        lua_getfield(m_state, -1, named.name);
+        const CFunction function = lua_tocfunction(m_state, -1);
+        lua_pop(m_state, 2);
+        if (function != nullptr)
+            m_walkers[m_walkerCount++] = {function, static_cast<std::uint8_t>(named.walk)};
+    }
+}
+
+void ScriptHost::ChargeCall(lua_State* state, lua_Debug* debug) {
+    if (m_runDepth == 0 || lua_getinfo(state, "f", debug) == 0) return;
+    const CFunction function = lua_tocfunction(state, -1);
+    lua_pop(state, 1);
+    // A Lua function's work is the VM's, counted by instructions.
+    if (function == nullptr) return;
+    Walked walked;
+    for (int i = 0; i < m_walkerCount; ++i) {
+        if (m_walkers[i].function == function) {
+            walked = WalkOf(state, static_cast<Walk>(m_walkers[i].walk), *this);
+            break;
+        }
+    }
+    // The call itself and its arguments (a vararg call moves them all).
+    ChargeWork(state, 1 + static_cast<std::uint64_t>(lua_gettop(state)) + walked.elements, walked.bytes);
+}
+
 void ScriptHost::Stop(lua_State* state) {
     // From here every instruction fails, so a script cannot catch the stop with
     // pcall and loop on: the error unwinds it completely.
-    lua_sethook(state, &ScriptHost::CountHook, LUA_MASKCOUNT, 1);
+    lua_sethook(state, &ScriptHost::Hook, LUA_MASKCOUNT, 1);
     luaL_error(state, "instruction limit of %d reached", static_cast<int>(m_settings.instructionLimit));
     std::abort();  // luaL_error does not return
 }
 
-void ScriptHost::CountHook(lua_State* state, lua_Debug*) {
+void ScriptHost::Hook(lua_State* state, lua_Debug* debug) {
     ScriptHost* host = HostOf(state);
+    if (debug->event == LUA_HOOKCALL) {
+        host->ChargeCall(state, debug);
+        return;
+    }
+    if (debug->event != LUA_HOOKCOUNT) return;
     host->m_instructionsUsed += host->m_hookStep;
     if (host->RunCost() < host->m_settings.instructionLimit) return;
     host->Stop(state);

@@ -5,8 +5,10 @@
 // over. Scripts arrive with content packs, so the state is a sandbox: only the
 // base (without file loading, binary chunks, environments or proxies),
 // string, table, math and coroutine libraries; a budget per run that counts VM
-// instructions, pattern-matching steps and allocated bytes and stops endless
-// work; and a cap on the bytes the interpreter holds while a script runs.
+// instructions, pattern-matching steps, allocated bytes and what each library
+// call walks in C (its arguments, and the elements and bytes of its input for
+// the calls whose work grows with it) and stops endless work; and a cap on
+// the bytes the interpreter holds while a script runs.
 
 #include <cstddef>
 #include <cstdint>
@@ -121,6 +123,12 @@ public:
     // Charges work the VM does not count (pattern matching) to the current
     // run; once the budget is spent this raises the stop error in `state`.
     void ChargeSteps(lua_State* state, std::uint64_t steps);
+    // The same for work counted in elements visited (one step each) and bytes
+    // walked (one step per kBytesPerInstruction, as allocated bytes).
+    void ChargeWork(lua_State* state, std::uint64_t elements, std::uint64_t bytes);
+    // What the current run, or the last one, was charged: VM instructions,
+    // steps and allocated bytes, in steps.
+    std::uint64_t GetRunCost() const { return RunCost(); }
     // What is left of the current run's budget (the whole budget outside a run).
     std::uint64_t GetStepsLeft() const;
     // Bytes the interpreter holds now.
@@ -169,7 +177,22 @@ private:
     void LogError(const char* what, lua_State* state);
     void OpenSandbox();
 
-    static void CountHook(lua_State* state, lua_Debug* debug);
+    // The run's hook: every kHookStep instructions it counts them; at every
+    // call of a C function it charges what the call will walk.
+    static void Hook(lua_State* state, lua_Debug* debug);
+    void ChargeCall(lua_State* state, lua_Debug* debug);
+    // Notes the library functions whose work grows with their input.
+    void FindWalkers();
+
+    // A library function that walks its input, and what it walks (Walk in
+    // ScriptHost.cpp).
+    struct Walker {
+        CFunction function = nullptr;
+        std::uint8_t walk = 0;
+    };
+    static constexpr int kMaxWalkers = 20;
+    Walker m_walkers[kMaxWalkers];
+    int m_walkerCount = 0;
 
     Settings m_settings;
     lua_State* m_state = nullptr;

@@ -56,6 +56,12 @@ inline void Step(MatchState* ms) {
     if (++ms->pending >= ms->chargeAt) Charge(ms);
 }
 
+// Bytes compared or copied, at the host's rate for bytes.
+void StepBytes(MatchState* ms, std::size_t bytes) {
+    ms->pending += (bytes + ScriptHost::kBytesPerInstruction - 1) / ScriptHost::kBytesPerInstruction;
+    if (ms->pending >= ms->chargeAt) Charge(ms);
+}
+
 void Prepare(MatchState* ms, lua_State* L, const char* s, std::size_t ls, const char* p, std::size_t lp) {
     ms->L = L;
     ms->host = HostOf(L);
@@ -245,6 +251,7 @@ const char* EndCapture(MatchState* ms, const char* s, const char* p) {
 const char* MatchCapture(MatchState* ms, const char* s, int l) {
     l = CheckCapture(ms, l);
     const std::size_t len = static_cast<std::size_t>(ms->capture[l].len);
+    StepBytes(ms, len);
     if (static_cast<std::size_t>(ms->srcEnd - s) >= len && std::memcmp(ms->capture[l].init, s, len) == 0)
         return s + len;
     return nullptr;
@@ -330,6 +337,8 @@ const char* Match(MatchState* ms, const char* s, const char* p) {
 void PushOneCapture(MatchState* ms, int i, const char* s, const char* e) {
     if (i >= ms->level) {
         if (i != 0) luaL_error(ms->L, "invalid capture index");
+        // A pushed text is hashed and, when already interned, compared whole.
+        StepBytes(ms, static_cast<std::size_t>(e - s));
         lua_pushlstring(ms->L, s, static_cast<std::size_t>(e - s));  // the whole match
         return;
     }
@@ -338,6 +347,7 @@ void PushOneCapture(MatchState* ms, int i, const char* s, const char* e) {
     if (l == kCapturePosition) {
         lua_pushinteger(ms->L, ms->capture[i].init - ms->srcInit + 1);
     } else {
+        StepBytes(ms, static_cast<std::size_t>(l));
         lua_pushlstring(ms->L, ms->capture[i].init, static_cast<std::size_t>(l));
     }
 }
@@ -373,8 +383,11 @@ int FindAux(lua_State* L, bool find) {
         init = static_cast<std::ptrdiff_t>(ls);
     }
     if (find && (lua_toboolean(L, 4) || !HasSpecials(p, lp))) {
-        // A plain search, linear in the subject's length.
+        // A plain search, linear in the subject's length: charged by the
+        // bytes it passed and the needle's.
         const void* found = lp == 0 ? s + init : memmem(s + init, ls - static_cast<std::size_t>(init), p, lp);
+        const char* stop = found != nullptr ? static_cast<const char*>(found) : s + ls;
+        HostOf(L)->ChargeWork(L, 0, static_cast<std::size_t>(stop - (s + init)) + lp);
         if (found != nullptr) {
             const char* at = static_cast<const char*>(found);
             lua_pushinteger(L, at - s + 1);
@@ -465,6 +478,7 @@ void AddString(MatchState* ms, luaL_Buffer* b, const char* s, const char* e) {
         } else if (!std::isdigit(UChar(news[i]))) {
             luaL_addchar(b, news[i]);
         } else if (news[i] == '0') {
+            StepBytes(ms, static_cast<std::size_t>(e - s));
             luaL_addlstring(b, s, static_cast<std::size_t>(e - s));
         } else {
             PushOneCapture(ms, news[i] - '1', s, e);
@@ -499,6 +513,7 @@ void AddValue(MatchState* ms, luaL_Buffer* b, const char* s, const char* e) {
     } else if (!lua_isstring(L, -1)) {
         luaL_error(L, "invalid replacement value (a %s)", luaL_typename(L, -1));
     }
+    StepBytes(ms, lua_objlen(L, -1));
     luaL_addvalue(b);
 }
 
@@ -540,6 +555,8 @@ int BoundedGsub(lua_State* L) {
         }
         if (anchor) break;
     }
+    // The rest is copied as it is (all of it after an anchored match).
+    StepBytes(&ms, static_cast<std::size_t>(ms.srcEnd - src));
     Charge(&ms);
     luaL_addlstring(&b, src, static_cast<std::size_t>(ms.srcEnd - src));
     luaL_pushresult(&b);
@@ -558,6 +575,8 @@ int BoundedRep(lua_State* L) {
     const std::size_t maxBytes = HostOf(L)->GetSettings().maxRepBytes;
     if (static_cast<std::uint64_t>(n) > maxBytes / l)
         return luaL_error(L, "string.rep result longer than %d bytes", static_cast<int>(maxBytes));
+    // Charged before it is built: an interned result allocates nothing.
+    HostOf(L)->ChargeWork(L, 0, l * static_cast<std::size_t>(n));
     luaL_Buffer b;
     luaL_buffinit(L, &b);
     for (lua_Integer i = 0; i < n; i++) luaL_addlstring(&b, s, l);
@@ -569,8 +588,13 @@ int BoundedRep(lua_State* L) {
 
 void OpenBoundedStrings(lua_State* state) {
     static const luaL_Reg kFunctions[] = {
-        {"find", BoundedFind}, {"match", BoundedMatch}, {"gmatch", BoundedGmatch},
-        {"gsub", BoundedGsub}, {"rep", BoundedRep},
+        {"find", BoundedFind},
+        {"match", BoundedMatch},
+        {"gmatch", BoundedGmatch},
+        // gfind: the older name of gmatch, still in the library.
+        {"gfind", BoundedGmatch},
+        {"gsub", BoundedGsub},
+        {"rep", BoundedRep},
     };
     lua_getglobal(state, LUA_STRLIBNAME);
     for (const luaL_Reg& function : kFunctions) {

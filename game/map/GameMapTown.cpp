@@ -88,6 +88,20 @@ int ClampTile(int value) {
     return std::clamp(value, kMinTile, kMaxTile);
 }
 
+// What the game writes for an element of its own town: a tile the occupancy
+// grid holds, an orientation of 0 to 3 (a creature's walking direction; 0 or
+// 1 otherwise), mirrored 0 or 1, a creation time and a house's production
+// start of the clock, a house's construction step from 0 up.
+bool IsElementTheGameWrites(const CMapElementEntity& e) {
+    if (e.GetTileX() < kMinTile || e.GetTileX() > kMaxTile || e.GetTileY() < kMinTile ||
+        e.GetTileY() > kMaxTile || e.GetOrientation() < 0 || e.GetOrientation() > 3 || e.GetMirrored() < 0 ||
+        e.GetMirrored() > 1 || !IsGameTimeValue(e.GetCreationTime()))
+        return false;
+    const auto* house = dynamic_cast<const CHouseEntity*>(&e);
+    return house == nullptr ||
+           (house->GetConstructionStep() >= 0 && IsGameTimeValue(house->GetProductionStart()));
+}
+
 // The name through the name filter: its starred form when a listed word
 // occurs, else the name itself.
 std::string FilterName(const INameFilter& filter, const std::string& name) {
@@ -303,6 +317,8 @@ void CGameMap::LoadTownFile() {
         const CEntityRWRegistry& registry = CEntityRWRegistry::GetInstance();
         // An empty record holds nothing to lose.
         bool whole = blob.empty() || registry.Read(in, town, kTownHead);
+        bool inBounds = true;
+        const bool own = !m_shipped && !defaultTown;
         while (whole && in.Tell() < in.Size()) {
             std::unique_ptr<CEntity> entity = registry.ReadEntity(in);
             auto* record = dynamic_cast<CMapElementEntity*>(entity.get());
@@ -311,12 +327,22 @@ void CGameMap::LoadTownFile() {
                 whole = false;
                 break;
             }
+            // One that reads but holds what the game never writes is left out.
+            if (own && !IsElementTheGameWrites(*record)) {
+                inBounds = false;
+                continue;
+            }
             entity.release();
             records.emplace_back(record);
         }
         // The town saved next would lose what did not read.
-        if (!whole && !m_shipped && !defaultTown && kesto::stream::FileExists(db.GetName()))
-            game::save::KeepDamagedSave(db.GetName(), "holds a town that does not read whole");
+        if (own && kesto::stream::FileExists(db.GetName())) {
+            if (!whole) {
+                game::save::KeepDamagedSave(db.GetName(), "holds a town that does not read whole");
+            } else if (!inBounds) {
+                game::save::KeepDamagedSave(db.GetName(), "holds an element the game never writes");
+            }
+        }
         if (defaultTown && StringMgr::HasInstance()) {
             town.SetTownName(StringMgr::GetInstance()->GetString(kesto::String("STR_POPUP_DEFAULT_NAME")));
         }

@@ -10,6 +10,7 @@
 #include "datarecords/entities/rw/EntityRWRegistry.h"
 #include "datarecords/entities/types/CWorldStateEntity.h"
 #include "datarecords/tamsa/RecordDB.h"
+#include "game/core/framework/GameClock.h"
 #include "game/map/ShippedDatabase.h"
 #include "game/player/SaveBlocks.h"
 #include "master_libs/Kesto/System.h"
@@ -25,6 +26,13 @@ namespace {
 
 constexpr int kDefaultSize = 28;
 
+// What the game writes for an island of its world: one of the four kinds,
+// a time of the clock.
+bool IsTileTheGameWrites(const CHexaTileEntity& tile) {
+    return tile.GetKind() >= CWorldManager::kPlainIsland && tile.GetKind() <= CWorldManager::kTownIsland &&
+           IsGameTimeValue(tile.GetKindTime());
+}
+
 }  // namespace
 
 CWorldManager::CWorldManager() = default;
@@ -35,10 +43,16 @@ void CWorldManager::Load() {
     tamsa::RecordDB db(kesto::System::GetUserFolder(kSaveName));
     game::save::LoadSaveDatabase(db, kRecordName);
     bool whole = true;
-    bool loaded = LoadFrom(db, &whole);
+    bool inBounds = true;
+    bool loaded = LoadFrom(db, &whole, &inBounds);
     // The world saved next would lose what did not read.
-    if (!whole && kesto::stream::FileExists(db.GetName()))
-        game::save::KeepDamagedSave(db.GetName(), "holds a world that does not read whole");
+    if (kesto::stream::FileExists(db.GetName())) {
+        if (!whole) {
+            game::save::KeepDamagedSave(db.GetName(), "holds a world that does not read whole");
+        } else if (!inBounds) {
+            game::save::KeepDamagedSave(db.GetName(), "holds an island the game never writes");
+        }
+    }
     if (!loaded) {
         LoadShippedDatabase(kDefaultName, db);
         loaded = LoadFrom(db);
@@ -47,7 +61,7 @@ void CWorldManager::Load() {
     m_loaded = true;
 }
 
-bool CWorldManager::LoadFrom(const tamsa::RecordDB& db, bool* whole) {
+bool CWorldManager::LoadFrom(const tamsa::RecordDB& db, bool* whole, bool* inBounds) {
     const tamsa::Record& record = db.Get(kRecordName);
     if (record.GetType() != tamsa::Record::TYPE_BLOB) return false;
     const tamsa::Record::Blob& blob = record.GetBlob();
@@ -75,6 +89,11 @@ bool CWorldManager::LoadFrom(const tamsa::RecordDB& db, bool* whole) {
         if (tile == nullptr) {
             if (whole != nullptr) *whole = false;
             break;
+        }
+        // One that reads but holds what the game never writes is left out.
+        if (inBounds != nullptr && !IsTileTheGameWrites(*tile)) {
+            *inBounds = false;
+            continue;
         }
         entity.release();
         AddTileEntity(std::unique_ptr<CHexaTileEntity>(tile));

@@ -49,8 +49,11 @@ public:
 
     // Reads the world from a database (its "world" record); false, changing
     // nothing, when the database has no usable "world" record.
-    // `*whole` goes false when the record is there but does not read to its end.
-    bool LoadFrom(const tamsa::RecordDB& db, bool* whole = nullptr);
+    // `*whole` goes false when the record is there but does not read to its
+    // end. With `inBounds`, an island the game never writes (a kind other
+    // than the four, a time no clock shows) is left out and `*inBounds` goes
+    // false.
+    bool LoadFrom(const tamsa::RecordDB& db, bool* whole = nullptr, bool* inBounds = nullptr);
     // The world state, the loaded tiles and then the on-demand tiles into
     // the "world" record of the database; false when a record cannot be
     // written or nothing is loaded.

@@ -1,5 +1,7 @@
 #include "game/online/SessionTrackingMgr.h"
 
+#include <cmath>
+
 #include "master_libs/Kesto/System.h"
 #include "master_libs/Kesto/stream/ByteReader.h"
 #include "master_libs/Kesto/stream/ByteWriter.h"
@@ -11,6 +13,19 @@ namespace {
 
 std::uint64_t NowMs() {
     return static_cast<std::uint64_t>(kesto::SystemImpl::CurrentTimeMillis());
+}
+
+// 200 years: a start the wall clock gave, or a session's seconds of play,
+// never lies this far past the clock, however far the clock was set back
+// since (a clock reset to 1970 included).
+constexpr double kFarSeconds = 200.0 * 365.25 * 24 * 3600;
+
+// What the writer stores for a session: a start of the wall clock, and
+// seconds played, 0 or more and finite.
+bool IsSessionTheGameWrites(const TrackingSession& session, std::uint64_t nowMs) {
+    const double farMs = static_cast<double>(nowMs) + kFarSeconds * 1000.0;
+    return static_cast<double>(session.GetStartTimeMs()) <= farMs && std::isfinite(session.GetTime()) &&
+           session.GetTime() >= 0.0f && session.GetTime() <= kFarSeconds;
 }
 
 }  // namespace
@@ -70,7 +85,7 @@ bool SessionTrackingMgr::Load(kesto::stream::ByteReader& reader, std::uint32_t g
     for (std::int32_t i = 0; i < count; ++i) {
         auto session = std::make_unique<TrackingSession>();
         if (!reader.Text16(session->m_name) || !reader.U64(session->m_startTimeMs) ||
-            !reader.F32(session->m_time)) {
+            !reader.F32(session->m_time) || !IsSessionTheGameWrites(*session, NowMs())) {
             return false;
         }
         loaded.push_back(std::move(session));

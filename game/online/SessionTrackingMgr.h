@@ -65,7 +65,9 @@ public:
     // session) and takes its counters; a file that ends after the launch count
     // or a later counter takes `gameTime` for the missing times and keeps the
     // resume count. False, with nothing added, for damaged bytes: a cut inside
-    // a value, or bytes after the resume count.
+    // a value, bytes after the resume count, or a session the game never
+    // writes (a start more than 200 years past the wall clock, seconds played
+    // below 0, past 200 years or not finite).
     bool Load(const void* data, std::size_t size, std::uint32_t gameTime);
     // The same from a reader (over a file, so a damaged one of any size is
     // never read whole into memory).

@@ -77,10 +77,17 @@ void CDailyRewardsManager::Load() {
         return;
     }
     if (read != game::save::BlockRead::kLoaded) return;
-    if (!game::save::DecodeDailyRewards(blob, m_state)) {
-        game::save::KeepDamagedSave(path, "is shorter than its 18 bytes");
+    game::save::DailyRewardsBlock stored;
+    if (!game::save::DecodeDailyRewards(blob, stored)) {
+        game::save::KeepDamagedSave(path, "does not decode: the daily rewards start afresh");
         return;
     }
+    if (!game::save::IsWithinBounds(stored)) {
+        game::save::KeepDamagedSave(path,
+                                    "holds a value the game never writes: the daily rewards start afresh");
+        return;
+    }
+    m_state = stored;
     Validate();
 }
 

@@ -2,6 +2,7 @@
 // player.
 
 #include <cstdio>
+#include <utility>
 
 #include "datarecords/entities/TrackingLevel.h"
 #include "datarecords/entities/gen/CAchievementSaveEntity.h"
@@ -49,24 +50,60 @@ bool ReadBlob(const std::string& path, const char* record, std::vector<uint8_t>&
     return read == BlockRead::kLoaded;
 }
 
+constexpr const char* kOutOfBounds = "holds a value the game never writes";
+
+// The entries of a map block; one whose entries end early loads none, one
+// with an entry out of `withinBounds` (null: any) loads the others; either
+// file is kept aside.
 template <class Map>
-void LoadMapBlock(const std::string& path, const char* record, Map& map) {
+void LoadMapBlock(const std::string& path, const char* record, Map& map,
+                  bool (*withinBounds)(const typename Map::value_type&) = nullptr) {
     std::vector<uint8_t> blob;
     if (!ReadBlob(path, record, blob)) return;
     kesto::stream::ByteReader reader(blob.data(), blob.size());
-    if (!game::save::ReadMap(reader, map)) game::save::KeepDamagedSave(path, "ends before its entries");
+    if (!game::save::ReadMap(reader, map)) {
+        game::save::KeepDamagedSave(path, "ends before its entries");
+        return;
+    }
+    if (withinBounds != nullptr &&
+        std::erase_if(map, [withinBounds](const auto& e) { return !withinBounds(e); }))
+        game::save::KeepDamagedSave(path, kOutOfBounds);
 }
 
 // The records of a sequence block; one that ends in a record that does not
-// read keeps those before it, and the file is kept aside.
+// read keeps those before it, one with records out of `withinBounds` (null:
+// any) keeps the others; either file is kept aside.
 template <class E>
-std::vector<std::unique_ptr<E>> LoadSequenceBlock(const std::string& path, const char* record) {
+std::vector<std::unique_ptr<E>> LoadSequenceBlock(const std::string& path, const char* record,
+                                                  bool (*withinBounds)(const E&) = nullptr) {
     std::vector<uint8_t> bytes;
     if (!ReadBlob(path, record, bytes)) return {};
     bool whole = false;
     auto out = game::save::ReadEntitySequence<E>(bytes, &whole);
-    if (!whole) game::save::KeepDamagedSave(path, "ends in a record that does not read");
+    if (!whole) {
+        game::save::KeepDamagedSave(path, "ends in a record that does not read");
+        return out;
+    }
+    if (withinBounds != nullptr &&
+        std::erase_if(out, [withinBounds](const auto& e) { return !withinBounds(*e); }))
+        game::save::KeepDamagedSave(path, kOutOfBounds);
     return out;
+}
+
+// What the game writes: items stored and pet food never below 0 (a spend
+// past them is refused), collected items 0 to the cap, achievement progress
+// from 0 up.
+bool StoredCountInBounds(const CInventoryItemEntity& item) {
+    return item.GetCount() >= 0;
+}
+bool CollectedCountInBounds(const CCollectionItemEntity& item) {
+    return item.GetCount() >= 0 && item.GetCount() <= CPlayer::kCollectionItemCap;
+}
+bool ProgressInBounds(const CAchievementSaveEntity& achievement) {
+    return achievement.GetProgress() >= 0;
+}
+bool FoodCountInBounds(const std::pair<const int32_t, int32_t>& food) {
+    return food.second >= 0;
 }
 
 template <class Map>
@@ -129,8 +166,12 @@ void CPlayer::Load() {
     game::save::GamePlayerBlock block;
     bool loaded = read == BlockRead::kLoaded && game::save::DecodeGamePlayer(blob, block);
     // Kept aside rather than overwritten by the new player's first save.
-    if (read != BlockRead::kMissing && !loaded)
+    if (read != BlockRead::kMissing && !loaded) {
         game::save::KeepDamagedSave(path, "does not decode: a new player starts");
+    } else if (loaded && !game::save::IsWithinBounds(block)) {
+        loaded = false;
+        game::save::KeepDamagedSave(path, "holds a value the game never writes: a new player starts");
+    }
     if (loaded) {
         m_record = block.record;
         m_ownedExpansions = std::move(block.ownedExpansions);
@@ -154,7 +195,8 @@ void CPlayer::Load() {
     SetMaxEnergy(ComputeMaxEnergy());
     TopUpXp();
 
-    for (auto& item : LoadSequenceBlock<CCollectionItemEntity>(GetBlockPath(kCollections), kCollections))
+    for (auto& item : LoadSequenceBlock<CCollectionItemEntity>(GetBlockPath(kCollections), kCollections,
+                                                               CollectedCountInBounds))
         m_collections[item->GetItemId()] = std::move(item);
     LoadInventory();
     LoadPetFood();
@@ -192,17 +234,19 @@ void CPlayer::InitNewPlayer() {
 }
 
 void CPlayer::LoadInventory() {
-    for (auto& item : LoadSequenceBlock<CInventoryItemEntity>(GetBlockPath(kInventory), kInventory))
+    for (auto& item :
+         LoadSequenceBlock<CInventoryItemEntity>(GetBlockPath(kInventory), kInventory, StoredCountInBounds))
         m_inventory[item->GetItemId()] = std::move(item);
 }
 
 void CPlayer::LoadPetFood() {
-    LoadMapBlock(GetBlockPath(game::save::kPetFoodFile), game::save::kPetFoodRecord, m_petFood);
+    LoadMapBlock(GetBlockPath(game::save::kPetFoodFile), game::save::kPetFoodRecord, m_petFood,
+                 FoodCountInBounds);
 }
 
 void CPlayer::LoadAchievements() {
-    for (auto& item :
-         LoadSequenceBlock<CAchievementSaveEntity>(GetBlockPath(kAchievementsFile), kAchievementsRecord))
+    for (auto& item : LoadSequenceBlock<CAchievementSaveEntity>(GetBlockPath(kAchievementsFile),
+                                                                kAchievementsRecord, ProgressInBounds))
         m_achievements[item->GetAchievementId()] = std::move(item);
 }
 

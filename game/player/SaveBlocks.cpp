@@ -1,5 +1,6 @@
 #include "game/player/SaveBlocks.h"
 
+#include <algorithm>
 #include <cstdio>
 #include <mutex>
 
@@ -285,10 +286,20 @@ bool DecodeGamePlayer(const std::vector<uint8_t>& blob, GamePlayerBlock& out) {
         return false;
     out.bannedFromSocial = out.bannedFromGame = false;
     if (reader.Remaining() >= 2) {
-        out.bannedFromSocial = reader.U8() != 0;
-        out.bannedFromGame = reader.U8() != 0;
+        // The writer stores each flag as 0 or 1: another byte is damage, not "banned".
+        const uint8_t social = reader.U8();
+        const uint8_t game = reader.U8();
+        if (social > 1 || game > 1) return false;
+        out.bannedFromSocial = social != 0;
+        out.bannedFromGame = game != 0;
     }
     return true;
+}
+
+bool IsWithinBounds(const GamePlayerBlock& block) {
+    const CGamePlayerEntity& r = block.record;
+    return r.GetLevel() >= 1 && r.GetCoins() >= 0 && r.GetRubies() >= 0 && r.GetExpansionCount() >= 0 &&
+           r.GetNextElementId() >= 0;
 }
 
 bool EncodePendingPopups(const PendingPopupQueue& queue, std::vector<uint8_t>& out) {
@@ -376,9 +387,7 @@ bool LoadSaveDatabase(tamsa::RecordDB& db, const char* key) {
     }
     if (db.Load() != 1) {
         KeepDamagedSave(db.GetName(),
-                        kesto::stream::CheckFile(db.GetName()) == kesto::stream::FileCheck::kDiffers
-                            ? "does not match its check file"
-                            : "is not a record database");
+                        db.FailedItsCheck() ? "does not match its check file" : "is not a record database");
         return false;
     }
     if (key != nullptr && !db.Has(key)) {
@@ -432,10 +441,17 @@ BlockRead ReadIntBlockFile(const char* record, const std::string& path, int32_t&
     value = 0;
     std::string bytes;
     if (!kesto::stream::FileExists(path)) return BlockRead::kMissing;
-    if (kesto::stream::CheckFile(path) == kesto::stream::FileCheck::kDiffers ||
-        !kesto::stream::ReadWholeFile(path, bytes))
-        return BlockRead::kDamaged;
-    return DecodeIntBlock(record, std::vector<uint8_t>(bytes.begin(), bytes.end()), value);
+    BlockRead read = BlockRead::kDamaged;
+    if (kesto::stream::CheckFile(path) != kesto::stream::FileCheck::kDiffers &&
+        kesto::stream::ReadWholeFile(path, bytes))
+        read = DecodeIntBlock(record, std::vector<uint8_t>(bytes.begin(), bytes.end()), value);
+    // Both integer blocks are counts (rounds played, charges owned): never below 0.
+    if (read == BlockRead::kLoaded && value < 0) {
+        value = 0;
+        read = BlockRead::kDamaged;
+    }
+    if (read == BlockRead::kDamaged) KeepDamagedSave(path, "is damaged: the count starts at 0");
+    return read;
 }
 
 bool WriteIntBlockFile(const char* record, const std::string& path, int32_t value) {
@@ -478,11 +494,20 @@ bool DecodeDailyRewards(const std::vector<uint8_t>& blob, DailyRewardsBlock& out
     read.seriesLevel = in.U32();
     read.currentDay = in.U32();
     for (uint8_t& choice : read.choices) choice = in.U8();
-    read.collected = in.U8() != 0;
+    // Written as 0 or 1: another byte is damage.
+    const uint8_t collected = in.U8();
+    read.collected = collected != 0;
     read.lastCollection = in.U32();
-    if (in.Failed()) return false;
+    if (in.Failed() || collected > 1) return false;
     out = read;
     return true;
+}
+
+bool IsWithinBounds(const DailyRewardsBlock& block) {
+    constexpr uint32_t kLastDay = 5;
+    constexpr uint8_t kLastPick = 6;
+    return block.currentDay <= kLastDay && block.seriesLevel <= static_cast<uint32_t>(INT16_MAX) &&
+           std::all_of(block.choices.begin(), block.choices.end(), [](uint8_t c) { return c <= kLastPick; });
 }
 
 }  // namespace save

@@ -103,10 +103,21 @@ struct GamePlayerBlock {
 };
 // False when the record cannot be written.
 bool EncodeGamePlayer(GamePlayerBlock& block, std::vector<uint8_t>& out);
-// False, with `out` partly filled, when the record or a map does not read:
-// the block is damaged. Without the two trailing flag bytes both flags are
-// false.
+// False, with `out` partly filled, when the record or a map does not read,
+// or a flag byte is neither 0 nor 1: the block is damaged. Without the two
+// trailing flag bytes both flags are false.
 bool DecodeGamePlayer(const std::vector<uint8_t>& blob, GamePlayerBlock& out);
+
+// Bounds the readers check beyond the format: values the game never writes,
+// so a block that holds one is damage, as one that does not decode. Times of
+// the 32-bit game clock are not bounded: the clock wraps, and a time ahead of
+// now is a clock set back, which the game's timers allow for.
+// The player record: the level 1 and above (a new player starts at 1 and
+// levels only rise), coins and rubies 0 and above (the purse never goes
+// below 0), the land expansions made and the element id counter 0 and above
+// (each starts at 0 and only rises). The tutorial step has no bound: the
+// story pages before the tutorial are steps below 0.
+bool IsWithinBounds(const GamePlayerBlock& block);
 
 // The "questdata" block: how often each quest was completed, and the
 // state of every available quest by quest id.
@@ -168,8 +179,12 @@ struct DailyRewardsBlock {
 };
 constexpr std::size_t kDailyRewardsSize = 18;
 std::vector<uint8_t> EncodeDailyRewards(const DailyRewardsBlock& block);
-// False, `out` untouched, for fewer than 18 bytes (what follows them is not read).
+// False, `out` untouched, for fewer than 18 bytes or a collected byte that
+// is neither 0 nor 1 (what follows the 18 bytes is not read).
 bool DecodeDailyRewards(const std::vector<uint8_t>& blob, DailyRewardsBlock& out);
+// The day 0 (no series started) to 5, each pick 0 to 6, the series level a
+// player level (a 16-bit value).
+bool IsWithinBounds(const DailyRewardsBlock& block);
 
 enum class BlockRead { kMissing, kLoaded, kDamaged };
 // Reads the blob stored under `record` in the block file at `path`:
@@ -199,8 +214,10 @@ bool WriteBlockFile(const std::string& path, const char* record, const std::vect
 // the file mask, as stored); its value read back (kLoaded; otherwise 0,
 // kMissing for an empty database, kDamaged for bytes that are no record
 // database, a record of another type or other records in its place); the
-// same over the file at `path` (kMissing, 0, when there is none); the file
-// replaced atomically (false, the previous file kept, on failure).
+// same over the file at `path` (kMissing, 0, when there is none; kDamaged
+// too for a value below 0, as both such blocks are counts; a damaged file is
+// kept aside); the file replaced atomically (false, the previous file kept,
+// on failure).
 bool EncodeIntBlock(const char* record, int32_t value, std::vector<uint8_t>& fileBytes);
 BlockRead DecodeIntBlock(const char* record, const std::vector<uint8_t>& fileBytes, int32_t& value);
 BlockRead ReadIntBlockFile(const char* record, const std::string& path, int32_t& value);

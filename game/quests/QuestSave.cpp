@@ -54,13 +54,32 @@ bool CQuestManager::Save() {
     return true;
 }
 
+namespace {
+
+// What the game writes: completions counted from 0 up, a quest's
+// introduction seen or not (0 or 1).
+bool IsQuestDataTheGameWrites(const game::save::QuestDataBlock& block) {
+    for (const auto& [id, count] : block.completions) {
+        if (count < 0) return false;
+    }
+    for (const auto& [id, status] : block.statuses) {
+        if (status->GetIntroSeen() < 0 || status->GetIntroSeen() > 1) return false;
+    }
+    return true;
+}
+
+}  // namespace
+
 void CQuestManager::Load() {
     Reset();
     const std::string path = GetBlockPath();
     std::vector<uint8_t> blob;
     const game::save::BlockRead read = game::save::ReadBlockFile(path, kQuestData, blob);
     game::save::QuestDataBlock block;
-    if (read == game::save::BlockRead::kLoaded && game::save::DecodeQuestData(blob, block)) {
+    const bool decoded = read == game::save::BlockRead::kLoaded && game::save::DecodeQuestData(blob, block);
+    if (decoded && !IsQuestDataTheGameWrites(block)) {
+        game::save::KeepDamagedSave(path, "holds a value the game never writes: the quests start afresh");
+    } else if (decoded) {
         m_completions = std::move(block.completions);
         m_statuses = std::move(block.statuses);
         std::vector<int32_t> ids;

@@ -590,7 +590,10 @@ void GS_PutMapElement::SuspendState() {
         m_element->SetPlacementMode(false);
         if (m_renderer != nullptr) m_renderer->MarkUnsorted();
         CMapElement::SetSelectedElement(nullptr);
-        if (map != nullptr) map->SaveMap();
+        // Only the town changed; a failed write is told as the game's own save tells it.
+        if (map != nullptr && map->IsSavedTown() && !map->SaveMap())
+            kesto::LogLine(kesto::LogLevel::kWarning,
+                           "placement: the town could not be written after the move");
         return;
     }
     m_element->SetPlacementMode(false);

@@ -19,9 +19,15 @@
 # the damage, as older builds left their saves: each file is then judged by
 # its format alone, and a damage the format cannot tell from data must read as
 # data (see reads_as_data) rather than as no file.
-# check-damaged-saves.sh PROGRAM DATA WORK TOLD START LARKTOOL USERS [CHECKS]
+# With CHECKS "damaged" every file stays as the first run saved it and only
+# its check file is damaged, each kind for every checked file in one run:
+# each file must be read, not kept aside, the check's damage logged, and a
+# file the run saves again must carry a sound check that matches it. KINDS
+# (all eleven unless given) picks the kinds.
+# check-damaged-saves.sh PROGRAM DATA WORK TOLD START LARKTOOL USERS [CHECKS [KINDS]]
 set -u
 program=$1 data=$2 work=$3 told=$4 start=$5 larktool=$6 users=$7 checks=${8:-kept}
+kinds=${9:-empty half lastcut head garbage count sparse other name flip folder}
 rm -rf "$work" && mkdir -p "$work"
 fail() { echo "FAIL: $*"; exit 1; }
 run() {  # run USERDIR NAME START FRAMES
@@ -44,7 +50,14 @@ files=(${groups[*]})
 for file in "${files[@]}"; do
     [ -s "$good/$file" ] || fail "the first run saved no \"$file\""
 done
-[ "$checks" = kept ] || rm -f "$good"/*.check
+[ "$checks" = removed ] && rm -f "$good"/*.check
+if [ "$checks" = damaged ]; then
+    # The files that have a check, all in one run: none is kept aside, so none hides another.
+    checked=()
+    for file in "${files[@]}"; do [ -f "$good/$file.check" ] && checked+=("$file"); done
+    [ ${#checked[@]} -gt 0 ] || fail "the first run saved no check file"
+    groups=("${checked[*]}")
+fi
 # Without a check, these read as data: a bit flipped inside a value (a time
 # or a count of the player's, a field id the record still reads), or inside a
 # name the format leaves free (a session's, a setting's beside another).
@@ -56,12 +69,36 @@ reads_as_data() {  # reads_as_data KIND FILE
     esac
     return 1
 }
-# Another save's bytes: the next file's.
+# Another save's bytes: the next file's (its check's, for a check).
 other() {
-    local i
-    for i in "${!files[@]}"; do
-        [ "${files[$i]}" = "$1" ] && echo "$good/${files[$(((i + 1) % ${#files[@]}))]}"
+    local i name=${1%.check} suffix=
+    [ "$name" = "$1" ] || suffix=.check
+    local list=("${files[@]}")
+    [ -z "$suffix" ] || list=("${checked[@]}")
+    for i in "${!list[@]}"; do
+        [ "${list[$i]}" = "$name" ] && echo "$good/${list[$(((i + 1) % ${#list[@]}))]}$suffix"
     done
+}
+# Whether FILE's check file is sound and names FILE's content: its name, one
+# or two sums of size and CRC-32, and the CRC-32 of those lines.
+check_matches() {  # check_matches FILE
+    python3 - "$1" << 'PYTHON'
+import os, sys, zlib
+path = sys.argv[1]
+try:
+    text = open(path + ".check", "rb").read().decode()
+    data = open(path, "rb").read()
+except (OSError, UnicodeDecodeError):
+    sys.exit(1)
+lines = text.split("\n")
+if len(lines) < 5:
+    sys.exit(1)
+head, name, sums, own = lines[0], lines[1], lines[2:-2], lines[-2]
+ok = (head == "check 2" and name == os.path.basename(path) and lines[-1] == "" and 1 <= len(sums) <= 2
+      and own == "sum %08x" % zlib.crc32(text[:text.rfind("sum ")].encode())
+      and "%d %08x" % (len(data), zlib.crc32(data)) in sums)
+sys.exit(0 if ok else 1)
+PYTHON
 }
 edit() {  # edit FILE PYTHON: the bytes b of FILE changed by PYTHON
     python3 -c "import sys; b = bytearray(open(sys.argv[1], 'rb').read()); $2; open(sys.argv[1], 'wb').write(b)" "$1"
@@ -84,14 +121,17 @@ damage() {  # damage KIND FILE
 }
 count=0
 data_cells=0
+rewritten=0
+unsaved=
 runs=0
-for kind in empty half lastcut head garbage count sparse other name flip folder; do
+for kind in $kinds; do
     for g in "${!groups[@]}"; do
         name=$kind-$g
         user=$work/$name
         cp -r "$work/good" "$user"
         for file in ${groups[$g]}; do
             saved=$user/documents/$file
+            [ "$checks" = damaged ] && saved=$saved.check
             damage "$kind" "$saved"
             [ "$kind" = sparse ] || [ "$kind" = folder ] || cp "$saved" "$work/$name-$file.bytes"
         done
@@ -100,6 +140,22 @@ for kind in empty half lastcut head garbage count sparse other name flip folder;
         runs=$((runs + 1))
         for file in ${groups[$g]}; do
             saved=$user/documents/$file
+            if [ "$checks" = damaged ]; then
+                # Read, never kept aside; the check's damage said; a file saved again checked anew.
+                ! grep -q "\"$saved\" .*kept aside as \"$saved.damaged\"" "$work/$name.err" ||
+                    fail "$kind $file: kept aside beside a damaged check"
+                [ -f "$saved" ] || fail "$kind $file: the file is gone"
+                grep -q "save: \"$saved\" has " "$work/$name.err" ||
+                    fail "$kind $file: the damaged check was not logged: $(grep save: "$work/$name.err")"
+                if check_matches "$saved"; then
+                    rewritten=$((rewritten + 1))
+                else
+                    cmp -s "$saved" "$good/$file" || fail "$kind $file: saved again without a check that matches"
+                    [[ " $unsaved " == *" $file "* ]] || unsaved="$unsaved $file"
+                fi
+                count=$((count + 1))
+                continue
+            fi
             # What the game saves when it starts without the file: every file
             # is kept aside in the first kind's runs.
             if [ "$kind" = empty ] && [ -f "$saved" ]; then cp "$saved" "$work/fresh-$file"; fi
@@ -125,4 +181,9 @@ for kind in empty half lastcut head garbage count sparse other name flip folder;
         rm -rf "$user"
     done
 done
-echo "$count damaged saves in $runs runs: $((count - data_cells)) kept aside byte for byte, $data_cells read as data"
+if [ "$checks" = damaged ]; then
+    echo "$count damaged checks in $runs runs: $count files read whole, $rewritten saved again with a new check" \
+        "(the run does not save:${unsaved:- none})"
+else
+    echo "$count damaged saves in $runs runs: $((count - data_cells)) kept aside byte for byte, $data_cells read as data"
+fi

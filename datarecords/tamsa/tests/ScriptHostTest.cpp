@@ -5,6 +5,7 @@
 #include <vector>
 
 #include "datarecords/tamsa/ScriptHost.h"
+#include "datarecords/tamsa/testing/WalkingCalls.h"
 
 namespace tamsa {
 namespace {
@@ -131,38 +132,65 @@ TEST_F(ScriptHostTest, PatternMatchingCountsAgainstTheBudget) {
     EXPECT_EQ(std::vector<std::string>{"nil"}, g_records);
 }
 
+// Every such call in a loop stops with the budget's error, and the work the
+// loop got done before the stop is what the budget allows: the calls
+// completed times what each walks, in steps (one per element, one per
+// kBytesPerInstruction bytes), is within the budget, and was charged. A
+// Release build does a step's work in well under a microsecond, so the
+// default budget of 10^6 steps ends any such loop within a second.
 TEST_F(ScriptHostTest, LibraryCallsAreChargedByTheirWork) {
-    // Each runs for minutes unbounded on the default budget: few VM
-    // instructions, long work in C.
-    const std::string big = "local t = {} for i = 1, 100000 do t[i] = (i * 7919) % 100003 end ";
-    ASSERT_EQ(0,
-              host.Execute(big + "table.maxn(t) table.insert(t, 1, 0) table.remove(t, 1) unpack(t, 1, 10)"))
-        << "one call of each fits the budget";
+    const std::uint64_t limit = host.GetSettings().instructionLimit;
+    for (const tamsa_test::WalkingCall& c : tamsa_test::kWalkingCalls) {
+        SCOPED_TRACE(c.call);
+        g_log.clear();
+        g_records.clear();
+        ASSERT_EQ(0, host.Execute(c.setup));
+        const std::uint64_t walked = c.elements + c.bytes / ScriptHost::kBytesPerInstruction;
+        // Enough calls for four budgets, were they not charged.
+        const std::uint64_t calls = 4 * limit / walked + 1;
+        EXPECT_EQ(1, host.Execute("N = 0 for k = 1, " + std::to_string(calls) + " do " + c.call +
+                                  " N = N + 1 end"));
+        ASSERT_FALSE(g_log.empty());
+        // The budget's stop, or the allocation it refuses once the budget would be spent.
+        const std::string& error = g_log.back();
+        EXPECT_TRUE(error.find("instruction limit") != std::string::npos ||
+                    error.find("not enough memory") != std::string::npos)
+            << error;
+        const std::uint64_t cost = host.GetRunCost();
+        ASSERT_EQ(0, host.Execute("Record(N)"));
+        const std::uint64_t done = std::stoull(g_records.back());
+        EXPECT_LE(done * walked, limit);
+        EXPECT_LE(done * walked, cost);
+        // Not charged grossly more than it walks (what it allocates is charged besides).
+        EXPECT_GE(done + 1, limit / walked / 4) << "stopped long before the budget was spent";
+        ASSERT_EQ(0, host.Execute(tamsa_test::kClearWalkingGlobals));
+        lua_gc(host.GetState(), LUA_GCCOLLECT, 0);
+    }
+    // One call of each fits a budget, the calls still do their work, and the host runs on.
+    ASSERT_EQ(0, host.Execute("local t = {} for i = 1, 100000 do t[i] = (i * 7919) % 100003 end "
+                              "table.maxn(t) table.insert(t, 1, 0) table.remove(t, 1) unpack(t, 1, 10)"));
     ASSERT_EQ(0,
               host.Execute("local t = {} for i = 1, 20000 do t[i] = -i end table.sort(t) collectgarbage()"));
-    const std::string heavy[] = {
-        big + "for k = 1, 1000 do table.sort(t) end",
-        big + "for k = 1, 100000 do table.maxn(t) end",
-        big + "for k = 1, 100000 do collectgarbage('collect') end",
-        big + "for k = 1, 100000 do collectgarbage() end",
-        big + "for k = 1, 100000 do table.insert(t, 1, k) end",
-        big + "for k = 1, 100000 do table.remove(t, 1) end",
-        "local t = {} for i = 1, 7999 do t[i] = i end for k = 1, 100000 do unpack(t) end",
-        "local t = {} for i = 1, 7999 do t[i] = i end for k = 1, 100000 do pcall(unpack, t, 1, 7999) end",
-    };
-    for (const std::string& text : heavy) {
-        g_log.clear();
-        EXPECT_EQ(1, host.Execute(text)) << text;
-        ASSERT_FALSE(g_log.empty()) << text;
-        EXPECT_NE(std::string::npos, g_log.back().find("instruction limit")) << g_log.back();
-    }
-    // The calls still do their work, and the host runs on.
+    g_records.clear();
     EXPECT_EQ(0,
               host.Execute(
                   "local t = {3, 1, 2} table.sort(t) table.insert(t, 1, 0) table.remove(t, 2) "
                   "Record(table.concat(t, ',')) Record(table.maxn({[7] = 1, 2})) "
-                  "Record(select('#', unpack({1, 2, 3}))) Record(collectgarbage('count') > 0 and 1 or 0)"));
-    EXPECT_EQ((std::vector<std::string>{"0,2,3", "7", "3", "1"}), g_records);
+                  "Record(select('#', unpack({1, 2, 3}))) Record(collectgarbage('count') > 0 and 1 or 0) "
+                  "Record(('hello'):sub(2, -2) .. ('ab'):upper() .. ('AB'):lower() .. ('xy'):reverse()) "
+                  "Record(string.format('%d-%s', 7, 'x') .. string.char(('z'):byte()) .. tonumber(' 12 '))"));
+    EXPECT_EQ((std::vector<std::string>{"0,2,3", "7", "3", "1", "ellABabyx", "7-xz12"}), g_records);
+    // A charged call's errors are its own: its name, and the script's place.
+    for (const char* call :
+         {"table.insert(nil, 1)", "unpack(nil)", "table.sort(nil)", "string.sub(nil)", "table.concat(nil)"}) {
+        g_log.clear();
+        EXPECT_EQ(1, host.Execute(std::string("\n") + call));
+        ASSERT_FALSE(g_log.empty());
+        const std::string name = std::string(call).substr(std::string(call).find('.') + 1);
+        EXPECT_NE(std::string::npos,
+                  g_log.back().find("script:2: bad argument #1 to '" + name.substr(0, name.find('(')) + "'"))
+            << g_log.back();
+    }
 }
 
 TEST_F(ScriptHostTest, RepetitionIsBounded) {

@@ -2,6 +2,7 @@
 
 #include <atomic>
 #include <climits>
+#include <cmath>
 #include <cstdio>
 
 #include "game/core/framework/GameConfigServices.h"
@@ -121,6 +122,11 @@ SCalendarDate GetLocalCalendarDate() {
 uint64_t AbsDiff(int64_t a, int64_t b) {
     return a > b ? static_cast<uint64_t>(a) - static_cast<uint64_t>(b)
                  : static_cast<uint64_t>(b) - static_cast<uint64_t>(a);
+}
+
+bool IsGameTimeValue(double seconds) {
+    constexpr double kNoClockReaches = 1e15;
+    return std::isfinite(seconds) && seconds >= 0.0 && seconds < kNoClockReaches;
 }
 
 int64_t DateTextToSeconds(const char* text, char separator) {

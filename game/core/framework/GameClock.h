@@ -69,6 +69,12 @@ void GetLocalDate(std::tm& out);
 SCalendarDate GetLocalCalendarDate();
 // |a - b|, exact for every pair of values.
 uint64_t AbsDiff(int64_t a, int64_t b);
+// Whether a stored time of the 64-bit game clock (seconds times the ratio,
+// kept as a double) is one a clock can have shown: finite, never below 0,
+// and below 10^15, which no clock reaches at any ratio the game runs. A
+// player whose clock was set back, or whose ratio changed, still loads; only
+// damage to the sign or the exponent goes past it.
+bool IsGameTimeValue(double seconds);
 
 // Seconds from 1970-01-01 00:00:00 to the written date and time, both read
 // as UTC, so the zone does not matter. Fields missing from the text are 0.

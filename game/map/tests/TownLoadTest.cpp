@@ -296,6 +296,64 @@ TEST_F(TownLoadTest, ADamagedTownIsKeptAsideAndTheElementsReadStay) {
     }
 }
 
+// An element that reads but holds what the game never writes is left out,
+// and the file is kept aside; the last values the game writes load.
+TEST_F(TownLoadTest, AnElementTheGameNeverWritesIsLeftOutAndTheTownKeptAside) {
+    const std::string path = kesto::System::GetUserFolder("gamemap1");
+    // Element 4, the decoration at (5, 5), changed (made a house for a house's fields).
+    const std::string element =
+        R"("tag": "DECO", "fields": {"ElementId": 4, "TemplateId": 1001, "TileX": 5, "TileY": 5,)";
+    const struct {
+        const char* what;
+        const char* fields;
+        bool loads;
+    } cases[] = {
+        {"the grid's last tile, orientation 3, mirrored",
+         R"("tag": "DECO", "fields": {"ElementId": 4, "TemplateId": 1001, "TileX": 511, "TileY": -512,
+            "Orientation": 3, "Mirrored": 1, "CreationTime": 1.5e10,)",
+         true},
+        {"a house building at step 0, producing since now",
+         R"("tag": "HOUS", "fields": {"ElementId": 4, "TemplateId": 1001, "TileX": 5, "TileY": 5,
+            "ConstructionStep": 0, "ProductionStart": 2e10,)",
+         true},
+        {"a tile off the grid", R"("tag": "DECO", "fields": {"ElementId": 4, "TemplateId": 1001, "TileX": 512,
+            "TileY": 5,)",
+         false},
+        {"an orientation of 4", R"("tag": "DECO", "fields": {"ElementId": 4, "TemplateId": 1001, "TileX": 5,
+            "TileY": 5, "Orientation": 4,)",
+         false},
+        {"mirrored 2",
+         R"("tag": "DECO", "fields": {"ElementId": 4, "TemplateId": 1001, "TileX": 5, "TileY": 5,
+            "Mirrored": 2,)",
+         false},
+        {"a creation time below 0",
+         R"("tag": "DECO", "fields": {"ElementId": 4, "TemplateId": 1001, "TileX": 5,
+            "TileY": 5, "CreationTime": -1,)",
+         false},
+        {"a production start no clock reaches",
+         R"("tag": "HOUS", "fields": {"ElementId": 4, "TemplateId": 1001,
+            "TileX": 5, "TileY": 5, "ProductionStart": 1e300,)",
+         false},
+        {"a construction step below 0", R"("tag": "HOUS", "fields": {"ElementId": 4, "TemplateId": 1001,
+            "TileX": 5, "TileY": 5, "ConstructionStep": -1,)",
+         false},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        std::string description = kHomeTown;
+        description.replace(description.find(element), element.size(), c.fields);
+        kesto::stream::RemoveFile(path + ".damaged");
+        kesto::stream::RemoveFile(path + ".damaged.check");
+        WriteTown(path, description.c_str());
+        game::save::TakeKeptAsideSaves();
+        Load("gamemap1", 1);
+        const std::vector<int> ids = ElementIds();
+        EXPECT_EQ(std::count(ids.begin(), ids.end(), 4), c.loads ? 1 : 0);
+        EXPECT_EQ(game::save::TakeKeptAsideSaves(),
+                  c.loads ? std::vector<std::string>{} : std::vector<std::string>{path + ".damaged"});
+    }
+}
+
 TEST_F(TownLoadTest, OnlyThePlayersOwnTownsSetUpTowersAndOnlyTheHomeTownGivesBack) {
     WriteTown(kesto::System::GetUserFolder("gamemap5"), kHomeTown);
     struct Case {

@@ -260,3 +260,38 @@ TEST_F(WorldManagerTest, ADamagedOrOversizedWorldRecordIsBounded) {
 }
 
 }  // namespace
+
+namespace {
+
+// The player's own world leaves out an island the game never writes, and
+// the file is kept aside; the last values the game writes load.
+TEST_F(WorldManagerTest, AnIslandTheGameNeverWritesIsLeftOutAndTheWorldKeptAside) {
+    const std::string path = m_user / "hexmap";
+    const struct {
+        const char* what;
+        const char* tile;
+        bool loads;
+    } cases[] = {
+        {"a town island, made now", R"({"IslandId": 7, "Kind": 3, "KindTime": 2e10})", true},
+        {"a kind of 4", R"({"IslandId": 7, "Kind": 4})", false},
+        {"a kind time below 0", R"({"IslandId": 7, "Kind": 1, "KindTime": -5})", false},
+        {"a kind time no clock reaches", R"({"IslandId": 7, "Kind": 1, "KindTime": 1e300})", false},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        std::filesystem::remove(path + ".damaged");
+        std::filesystem::remove(path + ".damaged.check");
+        WriteWorld(path,
+                   (std::string(R"({"world": {"Width": 12, "Height": 9}, "tiles": [{"IslandId": 3}, )") +
+                    c.tile + "]}")
+                       .c_str());
+        game::save::TakeKeptAsideSaves();
+        CWorldManager world;
+        world.Load();
+        EXPECT_EQ(world.GetLoadedTiles().size(), c.loads ? 2u : 1u);
+        EXPECT_EQ(game::save::TakeKeptAsideSaves(),
+                  c.loads ? std::vector<std::string>{} : std::vector<std::string>{path + ".damaged"});
+    }
+}
+
+}  // namespace

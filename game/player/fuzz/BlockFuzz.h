@@ -163,7 +163,9 @@ inline void CheckBlob(const char* record, const std::vector<uint8_t>& blob) {
     } else if (std::strcmp(record, "dailyrewards") == 0) {
         save::DailyRewardsBlock block;
         if (!save::DecodeDailyRewards(blob, block)) {
-            if (blob.size() >= save::kDailyRewardsSize) Fault();
+            // Only a short block, or a collected byte other than 0 or 1 (after
+            // the two counts and the five picks), is refused.
+            if (blob.size() >= save::kDailyRewardsSize && blob[13] <= 1) Fault();
             return;
         }
         save::DailyRewardsBlock again;

@@ -343,6 +343,39 @@ TEST_F(DailyRewardsTest, TheSaveRecordIsEighteenLittleEndianBytes) {
     EXPECT_EQ(game::save::TakeKeptAsideSaves().size(), 1u);
 }
 
+// A record that decodes but holds what the game never stores is damage:
+// kept aside, the series starts afresh; the last values the game stores load.
+TEST_F(DailyRewardsTest, ARecordOutsideWhatTheGameStoresIsKeptAside) {
+    m_player->GetRecord().SetLevel(7);
+    At(kT);
+    struct Case {
+        const char* what;
+        State stored;
+        uint8_t collectedByte;
+        bool loads;
+    };
+    const Case cases[] = {
+        {"the last day, the last pick", {7, 5, {6, 6, 1, 4, 0}, true, kT - 60}, 1, true},
+        {"a sixth day", {7, 6, {0, 0, 0, 0, 0}, true, kT - 60}, 1, false},
+        {"a seventh pick", {7, 2, {0, 7, 0, 0, 0}, true, kT - 60}, 1, false},
+        {"a collected byte of 2", {7, 2, {0, 0, 0, 0, 0}, true, kT - 60}, 2, false},
+        {"a series level past any player level", {40000, 2, {0, 0, 0, 0, 0}, true, kT - 60}, 1, false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        std::vector<uint8_t> record = game::save::EncodeDailyRewards(c.stored);
+        record[13] = c.collectedByte;
+        ASSERT_TRUE(game::save::WriteBlockFile(Path(CDailyRewardsManager::kFile),
+                                               CDailyRewardsManager::kRecord, record));
+        game::save::TakeKeptAsideSaves();
+        Rewards().Load();
+        EXPECT_EQ(game::save::TakeKeptAsideSaves().size(), c.loads ? 0u : 1u);
+        EXPECT_EQ(Rewards().GetState(), c.loads ? c.stored : (State{7, 0, {}, false, 0}));
+        std::filesystem::remove(Path(std::string(CDailyRewardsManager::kFile) + ".damaged"));
+        std::filesystem::remove(Path(std::string(CDailyRewardsManager::kFile) + ".damaged.check"));
+    }
+}
+
 TEST_F(DailyRewardsTest, AFriendsVisitRewardIsPaidOnceADayUnderItsTownsKey) {
     m_player->CollectVisitReward("vk:12");
     EXPECT_EQ(m_icons.bursts, (std::vector<std::pair<int, int>>{{25, 0}, {4, 5}, {2, 2}}));

@@ -6,7 +6,9 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <climits>
 #include <filesystem>
+#include <fstream>
 
 #include "datarecords/entities/gen/CAchievementSaveEntity.h"
 #include "datarecords/entities/gen/CCollectionItemEntity.h"
@@ -136,7 +138,8 @@ TEST_F(PlayerSaveTest, EveryContainerRoundTrips) {
         gift->SetSender(sender);
         m_player->GetGifts().push_back(std::move(gift));
     }
-    m_player->GetPetFood() = {{5, -2}, {1, 9}};
+    // Pet food never goes below 0 (a negative count is damage): the top of int32.
+    m_player->GetPetFood() = {{5, INT32_MAX}, {1, 9}};
     m_player->GetTrackingTimeStamps() = {{2, 4294967295u}};
     m_player->GetUnlockedToys() = {4, 6};
     ASSERT_TRUE(m_player->Save());
@@ -160,7 +163,7 @@ TEST_F(PlayerSaveTest, EveryContainerRoundTrips) {
     EXPECT_EQ(m_player->GetAchievements()[77]->GetProgress(), 5);
     ASSERT_EQ(m_player->GetGifts().size(), 2u);
     EXPECT_EQ(m_player->GetGifts()[0]->GetSender(), "b");
-    EXPECT_EQ(m_player->GetPetFood(), (std::map<int32_t, int32_t>{{1, 9}, {5, -2}}));
+    EXPECT_EQ(m_player->GetPetFood(), (std::map<int32_t, int32_t>{{1, 9}, {5, INT32_MAX}}));
     EXPECT_EQ(m_player->GetTrackingTimeStamps(), (std::map<int32_t, uint32_t>{{2, 4294967295u}}));
     EXPECT_EQ(m_player->GetUnlockedToys(), (std::unordered_set<int32_t>{4, 6}));
 }
@@ -268,6 +271,78 @@ TEST_F(PlayerSaveTest, APlayerBlockThatDoesNotDecodeIsKeptAside) {
     MakePlayer();
     m_player->Load();
     EXPECT_TRUE(kesto::stream::FileExists(Path("gameplayer.damaged3")));
+}
+
+// A player record that decodes but holds what the game never writes is
+// damage: kept aside, a new player starts. The edges the game writes load.
+TEST_F(PlayerSaveTest, APlayerRecordOutsideWhatTheGameWritesIsKeptAside) {
+    struct Case {
+        const char* what;
+        void (*change)(game::save::GamePlayerBlock& block);
+        bool loads;
+    };
+    const Case cases[] = {
+        {"level 1, no coins, no rubies, every count 0",
+         [](game::save::GamePlayerBlock& b) {
+             b.record.SetCoins(0);
+             b.record.SetRubies(0);
+         },
+         true},
+        // The story pages before the tutorial are steps below 0.
+        {"a story page's tutorial step", [](game::save::GamePlayerBlock& b) { b.record.SetTutorialStep(-5); },
+         true},
+        {"level 0", [](game::save::GamePlayerBlock& b) { b.record.SetLevel(0); }, false},
+        {"coins below 0", [](game::save::GamePlayerBlock& b) { b.record.SetCoins(-1); }, false},
+        {"rubies below 0", [](game::save::GamePlayerBlock& b) { b.record.SetRubies(-1); }, false},
+        {"expansions below 0", [](game::save::GamePlayerBlock& b) { b.record.SetExpansionCount(-1); }, false},
+        {"an element id below 0", [](game::save::GamePlayerBlock& b) { b.record.SetNextElementId(-1); },
+         false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        game::save::GamePlayerBlock block;
+        block.record.SetLevel(1);
+        block.record.SetCoins(321);
+        c.change(block);
+        std::vector<uint8_t> blob;
+        ASSERT_TRUE(game::save::EncodeGamePlayer(block, blob));
+        WriteBlock("gameplayer", "gameplayer", blob);
+        std::filesystem::remove(Path("gameplayer.damaged"));
+        game::save::TakeKeptAsideSaves();
+        m_tracking.events.clear();
+        MakePlayer();
+        m_player->Load();
+        EXPECT_EQ(game::save::TakeKeptAsideSaves().size(), c.loads ? 0u : 1u);
+        EXPECT_EQ(m_tracking.Count(13034), c.loads ? 0 : 1);  // a new player
+        EXPECT_EQ(m_player->GetMoney(CPlayer::MONEY_COINS), c.loads ? block.record.GetCoins() : 1450);
+    }
+}
+
+// The whack-a-worm counts: a count below 0, or a file that does not read,
+// is kept aside and reads as 0, so the next save does not write over it.
+TEST_F(PlayerSaveTest, AWhackAWormCountBelowZeroOrDamagedIsKeptAside) {
+    const std::string path = Path(game::save::kWhirlChargesRecord);
+    const struct {
+        const char* what;
+        int32_t stored;
+        bool damaged;
+    } cases[] = {
+        {"no charges", 0, false}, {"a count below 0", -1, true}, {"a file that does not read", 3, true}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        std::filesystem::remove(path + ".damaged");
+        std::vector<uint8_t> file;
+        ASSERT_TRUE(game::save::EncodeIntBlock(game::save::kWhirlChargesRecord, c.stored, file));
+        if (c.stored > 0) file.resize(file.size() - 1);
+        ASSERT_TRUE(kesto::stream::WriteFileAtomically(path, file.data(), file.size()));
+        game::save::TakeKeptAsideSaves();
+        int32_t value = -7;
+        EXPECT_EQ(game::save::ReadIntBlockFile(game::save::kWhirlChargesRecord, path, value),
+                  c.damaged ? BlockRead::kDamaged : BlockRead::kLoaded);
+        EXPECT_EQ(value, 0);
+        EXPECT_EQ(game::save::TakeKeptAsideSaves(),
+                  c.damaged ? std::vector<std::string>{path + ".damaged"} : std::vector<std::string>{});
+    }
 }
 
 // Saves in a child whose file size limit is too small for the big block:
@@ -392,10 +467,12 @@ TEST_F(PlayerSaveTest, TheLoadingStepMakesLoadsOnceAndSetsTheRateRule) {
 namespace {
 
 // One kind of damage: the bytes a good file becomes (`other` is another
-// block's file), or a folder in its place when `folder` is set.
+// block's file, `name` the bytes of the name inside: the masked record name
+// in a block file, the file's name in a check), or a folder in its place
+// when `folder` is set, or a 3 GiB sparse file when `sparse` is.
 struct Damage {
     const char* what;
-    std::string (*make)(const std::string& good, const std::string& other, const char* record);
+    std::string (*make)(const std::string& good, const std::string& other, const std::string& name);
     bool folder = false;
     bool sparse = false;
 };
@@ -406,123 +483,270 @@ std::string FlipBit(std::string bytes, std::size_t at) {
 }
 
 const Damage kDamages[] = {
-    {"empty", [](const std::string&, const std::string&, const char*) { return std::string(); }},
+    {"empty", [](const std::string&, const std::string&, const std::string&) { return std::string(); }},
     {"cut in half",
-     [](const std::string& g, const std::string&, const char*) { return g.substr(0, g.size() / 2); }},
+     [](const std::string& g, const std::string&, const std::string&) { return g.substr(0, g.size() / 2); }},
     {"last byte cut",
-     [](const std::string& g, const std::string&, const char*) { return g.substr(0, g.size() - 1); }},
-    {"head only", [](const std::string& g, const std::string&, const char*) { return g.substr(0, 5); }},
-    {"garbage",
-     [](const std::string& g, const std::string&, const char*) { return std::string(g.size(), '\x5a'); }},
+     [](const std::string& g, const std::string&, const std::string&) { return g.substr(0, g.size() - 1); }},
+    {"head only",
+     [](const std::string& g, const std::string&, const std::string&) { return g.substr(0, 5); }},
+    {"garbage", [](const std::string& g, const std::string&,
+                   const std::string&) { return std::string(g.size(), '\x5a'); }},
     {"huge count",
-     [](const std::string& g, const std::string&, const char*) {
+     [](const std::string& g, const std::string&, const std::string&) {
          std::string bytes = g;
          const char masked = static_cast<char>(0xFF ^ kesto::stream::FileStream::GetSystemMask());
          for (int i = 0; i < 4; ++i) bytes[i] = masked;
          return bytes;
      }},
-    {"another file's bytes", [](const std::string&, const std::string& o, const char*) { return o; }},
-    {"a flipped bit in the record name",
-     [](const std::string& g, const std::string&, const char* record) {
-         std::string masked = record;
-         for (char& c : masked) c = static_cast<char>(c ^ kesto::stream::FileStream::GetSystemMask());
-         const std::size_t at = g.find(masked);
+    {"another file's bytes", [](const std::string&, const std::string& o, const std::string&) { return o; }},
+    {"a flipped bit in the name",
+     [](const std::string& g, const std::string&, const std::string& name) {
+         const std::size_t at = g.find(name);
          return at == std::string::npos ? std::string() : FlipBit(g, at + 1);
      }},
     {"a flipped bit mid-record",
-     [](const std::string& g, const std::string&, const char* record) {
-         std::string masked = record;
-         for (char& c : masked) c = static_cast<char>(c ^ kesto::stream::FileStream::GetSystemMask());
-         const std::size_t at = g.find(masked);
-         // Halfway between the record's name and the file's end: inside its value.
-         return at == std::string::npos ? std::string() : FlipBit(g, (at + masked.size() + g.size()) / 2);
+     [](const std::string& g, const std::string&, const std::string& name) {
+         const std::size_t at = g.find(name);
+         // Halfway between the name and the file's end: inside the value.
+         return at == std::string::npos ? std::string() : FlipBit(g, (at + name.size() + g.size()) / 2);
      }},
     {"a folder in its place", nullptr, true},
     {"a 3 GiB sparse file", nullptr, false, true},
 };
 
-// Each block file, the record it holds and the block whose bytes stand in
-// as another file's.
+// A block file in the format, but holding `blob` under `record`.
+std::string BlockFileOf(const char* record, const std::vector<uint8_t>& blob) {
+    std::vector<uint8_t> bytes;
+    EXPECT_TRUE(game::save::MakeBlockFile(record, &blob, bytes));
+    return std::string(bytes.begin(), bytes.end());
+}
+
+template <class E>
+std::string SequenceFileOf(const char* record, E& entity) {
+    std::vector<uint8_t> blob;
+    EXPECT_TRUE(game::save::AppendEntity(blob, entity));
+    return BlockFileOf(record, blob);
+}
+
+// Each block file, the record it holds, the block whose bytes stand in as
+// another file's, and a block file that decodes whole but holds a value the
+// game never writes (null where the block has no bound: any time or id).
 struct SavedBlock {
     const char* file;
     const char* record;
     const char* other;
+    std::string (*outOfBounds)();
 };
 const SavedBlock kSavedBlocks[] = {
-    {"gameplayer", "gameplayer", "inventorydata"},
-    {"collectiondata", "collectiondata", "gameplayer"},
-    {"inventorydata", "inventorydata", "gameplayer"},
-    {"petfooddata", "petfooddata", "gameplayer"},
-    {"achievementsdata", "achievementdata", "gameplayer"},
-    {"trackingtimestamps", "trackingEventsData", "gameplayer"},
-    {"giftdata", "giftdata", "gameplayer"},
+    {"gameplayer", "gameplayer", "inventorydata",
+     [] {
+         game::save::GamePlayerBlock block;
+         block.record.SetLevel(3);
+         block.record.SetCoins(900);
+         std::vector<uint8_t> blob;
+         EXPECT_TRUE(game::save::EncodeGamePlayer(block, blob));
+         blob.back() = 4;  // "banned from the game" is 0 or 1
+         return BlockFileOf("gameplayer", blob);
+     }},
+    {"collectiondata", "collectiondata", "gameplayer",
+     [] {
+         CCollectionItemEntity item;
+         item.SetItemId(1);
+         item.SetCount(CPlayer::kCollectionItemCap + 1);
+         return SequenceFileOf("collectiondata", item);
+     }},
+    {"inventorydata", "inventorydata", "gameplayer",
+     [] {
+         CInventoryItemEntity item;
+         item.SetItemId(1);
+         item.SetCount(-1);
+         return SequenceFileOf("inventorydata", item);
+     }},
+    {"petfooddata", "petfooddata", "gameplayer",
+     [] {
+         std::vector<uint8_t> blob;
+         kesto::stream::ByteWriter writer(blob);
+         game::save::WriteMap(writer, game::save::IdToInt{{1, -3}});
+         return BlockFileOf("petfooddata", blob);
+     }},
+    {"achievementsdata", "achievementdata", "gameplayer",
+     [] {
+         CAchievementSaveEntity achievement;
+         achievement.SetAchievementId(1);
+         achievement.SetProgress(-1);
+         return SequenceFileOf("achievementdata", achievement);
+     }},
+    {"trackingtimestamps", "trackingEventsData", "gameplayer", nullptr},
+    {"giftdata", "giftdata", "gameplayer", nullptr},
 };
 
+// Where the damage goes: the block file beside its check, the block file as
+// an older build left it (no check files), or the check file alone.
+enum class Variant { kChecked, kUnchecked, kCheckOnly };
+
+// Damage the block's own format cannot tell from data once its check is
+// gone: a bit flipped inside a value that may hold what it then holds: the
+// player record's expansion time (any 32-bit game time is one the clock may
+// show), a stored item's count (no cap), an achievement's progress (its cap
+// is the achievement table's, which content may change), a field of a
+// collected item the game keeps but never reads, a gift record's field
+// header (the record still reads the same).
+bool ReadsAsData(Variant variant, const std::string& file, const std::string& damage) {
+    return variant == Variant::kUnchecked && damage == "a flipped bit mid-record" &&
+           (file == "gameplayer" || file == "inventorydata" || file == "achievementsdata" ||
+            file == "collectiondata" || file == "giftdata");
+}
+
+// The folder's files, by name.
+using Folder = std::map<std::string, std::string>;
+
+Folder ReadFolder(const std::string& dir) {
+    Folder files;
+    for (const auto& entry : std::filesystem::directory_iterator(dir)) {
+        std::string bytes;
+        if (entry.is_regular_file() && kesto::stream::ReadWholeFile(entry.path(), bytes))
+            files[entry.path().filename()] = bytes;
+    }
+    return files;
+}
+
+// Puts the folder back as `files` (plain writes: the test needs no syncs).
+void RestoreFolder(const std::string& dir, const Folder& files) {
+    for (const auto& entry : std::filesystem::directory_iterator(dir))
+        std::filesystem::remove_all(entry.path());
+    for (const auto& [name, bytes] : files) std::ofstream(dir + "/" + name, std::ios::binary) << bytes;
+}
+
+// What the player read, for comparing one load with another.
+std::string PlayerDigest(CPlayer& player) {
+    std::string digest = "coins " + std::to_string(player.GetMoney(CPlayer::MONEY_COINS));
+    for (const auto& [id, count] : player.GetPetFood())
+        digest += " food " + std::to_string(id) + ":" + std::to_string(count);
+    for (const auto& [id, time] : player.GetTrackingTimeStamps())
+        digest += " stamp " + std::to_string(id) + ":" + std::to_string(time);
+    digest += " items " + std::to_string(player.GetInventory().size());
+    digest += " collected " + std::to_string(player.GetCollections().size());
+    digest += " achievements " + std::to_string(player.GetAchievements().size());
+    digest += " gifts " + std::to_string(player.GetGifts().size());
+    return digest;
+}
+
+// Every block, damaged each way in its file (with and without the check
+// files) or in its check file alone: a damaged file is kept aside byte for
+// byte and never written over, the other blocks still read; one the format
+// cannot tell from data reads as data; a block beside a damaged check reads
+// whole, the check's damage is logged, and the next save writes a check that
+// matches.
 TEST_F(PlayerSaveTest, EveryDamagedBlockIsKeptAsideByteForByteAndNeverWrittenOver) {
     LoadLevels({0, 100}, {10});
-    for (const SavedBlock& block : kSavedBlocks) {
-        for (const Damage& damage : kDamages) {
-            SCOPED_TRACE(std::string(block.file) + ": " + damage.what);
-            std::filesystem::remove_all(Path(std::string(block.file) + ".damaged"));
-            // A save where every block holds something.
-            MakePlayer();
-            m_player->Load();
-            m_player->GetRecord().SetCoins(900);
-            m_player->GetPetFood()[1] = 2;
-            m_player->GetTrackingTimeStamps()[3] = 4;
-            for (int id : {1, 2}) {
-                auto item = std::make_unique<CInventoryItemEntity>();
-                item->SetItemId(id);
-                m_player->GetInventory()[id] = std::move(item);
-                auto collected = std::make_unique<CCollectionItemEntity>();
-                collected->SetItemId(id);
-                m_player->GetCollections()[id] = std::move(collected);
-                auto achievement = std::make_unique<CAchievementSaveEntity>();
-                achievement->SetAchievementId(id);
-                m_player->GetAchievements()[id] = std::move(achievement);
-                m_player->GetGifts().push_back(std::make_unique<CGiftDataEntity>());
-            }
-            ASSERT_TRUE(m_player->Save());
-            std::string good, other;
-            ASSERT_TRUE(kesto::stream::ReadWholeFile(Path(block.file), good));
-            ASSERT_TRUE(kesto::stream::ReadWholeFile(Path(block.other), other));
-            std::string damaged;
-            std::filesystem::remove(Path(block.file));
-            constexpr std::uintmax_t kSparseSize = std::uintmax_t{3} << 30;
-            if (damage.folder) {
-                std::filesystem::create_directory(Path(block.file));
-            } else if (damage.sparse) {
-                // Its good bytes, then a hole to 3 GiB: no disk space taken.
-                ASSERT_TRUE(kesto::stream::WriteFileAtomically(Path(block.file), good.data(), good.size()));
-                std::filesystem::resize_file(Path(block.file), kSparseSize);
-            } else {
-                damaged = damage.make(good, other, block.record);
-                ASSERT_NE(damaged, good);
-                ASSERT_TRUE(
-                    kesto::stream::WriteFileAtomically(Path(block.file), damaged.data(), damaged.size()));
-            }
-            game::save::TakeKeptAsideSaves();
-            MakePlayer();
-            m_player->Load();
-            const std::string aside = Path(std::string(block.file) + ".damaged");
-            EXPECT_EQ(game::save::TakeKeptAsideSaves(), (std::vector<std::string>{aside}));
-            // Only the damaged block is lost: the others still read.
-            if (std::string(block.file) != "gameplayer") {
-                EXPECT_EQ(m_player->GetMoney(CPlayer::MONEY_COINS), 900);
-            }
-            if (std::string(block.file) != "inventorydata") {
-                EXPECT_EQ(m_player->GetInventory().size(), 2u);
-            }
-            ASSERT_TRUE(m_player->Save());
-            if (damage.folder) {
-                EXPECT_TRUE(std::filesystem::is_directory(aside));
-            } else if (damage.sparse) {
-                EXPECT_EQ(std::filesystem::file_size(aside), kSparseSize);
-                std::filesystem::remove(aside);
-            } else {
-                std::string kept;
-                ASSERT_TRUE(kesto::stream::ReadWholeFile(aside, kept));
-                EXPECT_EQ(kept, damaged);
+    // A save where every block holds something.
+    m_player->Load();
+    m_player->GetRecord().SetCoins(900);
+    m_player->GetPetFood()[1] = 2;
+    m_player->GetTrackingTimeStamps()[3] = 4;
+    for (int id : {1, 2}) {
+        auto item = std::make_unique<CInventoryItemEntity>();
+        item->SetItemId(id);
+        item->SetCount(id);
+        m_player->GetInventory()[id] = std::move(item);
+        auto collected = std::make_unique<CCollectionItemEntity>();
+        collected->SetItemId(id);
+        m_player->GetCollections()[id] = std::move(collected);
+        auto achievement = std::make_unique<CAchievementSaveEntity>();
+        achievement->SetAchievementId(id);
+        m_player->GetAchievements()[id] = std::move(achievement);
+        m_player->GetGifts().push_back(std::make_unique<CGiftDataEntity>());
+    }
+    ASSERT_TRUE(m_player->Save());
+    const Folder saved = ReadFolder(m_dir.Path());
+    MakePlayer();
+    m_player->Load();
+    const std::string whole = PlayerDigest(*m_player);
+    ASSERT_EQ(whole, "coins 900 food 1:2 stamp 3:4 items 2 collected 2 achievements 2 gifts 2");
+
+    std::vector<Damage> damages(std::begin(kDamages), std::end(kDamages));
+    damages.push_back({"a value the game never writes", nullptr});
+    for (const Variant variant : {Variant::kChecked, Variant::kUnchecked, Variant::kCheckOnly}) {
+        for (const SavedBlock& block : kSavedBlocks) {
+            for (const Damage& damage : damages) {
+                const bool bounds = damage.make == nullptr && !damage.folder && !damage.sparse;
+                if (bounds && (block.outOfBounds == nullptr || variant == Variant::kCheckOnly)) continue;
+                const char* const variantNames[] = {"checked", "without checks", "its check damaged"};
+                SCOPED_TRACE(std::string(block.file) + ": " + damage.what + ", " +
+                             variantNames[static_cast<int>(variant)]);
+                RestoreFolder(m_dir.Path(), saved);
+                if (variant == Variant::kUnchecked) {
+                    for (const auto& [name, bytes] : saved) {
+                        if (name.ends_with(kesto::stream::kCheckSuffix)) std::filesystem::remove(Path(name));
+                    }
+                }
+                // The file damaged: the block's, or its check.
+                const bool onCheck = variant == Variant::kCheckOnly;
+                const std::string target = Path(std::string(block.file) + (onCheck ? ".check" : ""));
+                std::string name = onCheck ? std::string(block.file) : std::string(block.record);
+                if (!onCheck) {
+                    for (char& c : name)
+                        c = static_cast<char>(c ^ kesto::stream::FileStream::GetSystemMask());
+                }
+                const std::string good = saved.at(std::filesystem::path(target).filename());
+                const std::string other =
+                    saved.at(std::string(block.other) + (onCheck ? kesto::stream::kCheckSuffix : ""));
+                std::string damaged;
+                constexpr std::uintmax_t kSparseSize = std::uintmax_t{3} << 30;
+                std::filesystem::remove(target);
+                if (damage.folder) {
+                    std::filesystem::create_directory(target);
+                } else if (damage.sparse) {
+                    // Its good bytes, then a hole to 3 GiB: no disk space taken.
+                    std::ofstream(target, std::ios::binary) << good;
+                    std::filesystem::resize_file(target, kSparseSize);
+                } else {
+                    damaged = bounds ? block.outOfBounds() : damage.make(good, other, name);
+                    ASSERT_NE(damaged, good);
+                    std::ofstream(target, std::ios::binary) << damaged;
+                }
+                game::save::TakeKeptAsideSaves();
+                testing::internal::CaptureStderr();
+                MakePlayer();
+                m_player->Load();
+                const std::string log = testing::internal::GetCapturedStderr();
+                const std::string file = Path(block.file);
+                const std::string aside = file + ".damaged";
+                if (onCheck) {
+                    // Read whole, the check's damage said, and a new check with the next save.
+                    EXPECT_TRUE(game::save::TakeKeptAsideSaves().empty());
+                    EXPECT_EQ(PlayerDigest(*m_player), whole);
+                    EXPECT_NE(log.find("save: \"" + file + "\" "), std::string::npos) << log;
+                    ASSERT_TRUE(m_player->Save());
+                    EXPECT_EQ(kesto::stream::CheckFile(file), kesto::stream::FileCheck::kMatches);
+                    continue;
+                }
+                if (ReadsAsData(variant, block.file, damage.what)) {
+                    // Read, not taken for a missing block: every block still holds its entries.
+                    EXPECT_TRUE(game::save::TakeKeptAsideSaves().empty()) << log;
+                    EXPECT_TRUE(kesto::stream::FileExists(file));
+                    EXPECT_EQ(PlayerDigest(*m_player), whole);
+                    continue;
+                }
+                EXPECT_EQ(game::save::TakeKeptAsideSaves(), (std::vector<std::string>{aside})) << log;
+                // Only the damaged block is lost: the others still read.
+                if (std::string(block.file) != "gameplayer") {
+                    EXPECT_EQ(m_player->GetMoney(CPlayer::MONEY_COINS), 900);
+                }
+                if (std::string(block.file) != "inventorydata") {
+                    EXPECT_EQ(m_player->GetInventory().size(), 2u);
+                }
+                ASSERT_TRUE(m_player->Save());
+                if (damage.folder) {
+                    EXPECT_TRUE(std::filesystem::is_directory(aside));
+                } else if (damage.sparse) {
+                    EXPECT_EQ(std::filesystem::file_size(aside), kSparseSize);
+                } else {
+                    std::string kept;
+                    ASSERT_TRUE(kesto::stream::ReadWholeFile(aside, kept));
+                    EXPECT_EQ(kept, damaged);
+                }
             }
         }
     }

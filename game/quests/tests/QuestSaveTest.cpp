@@ -2,6 +2,8 @@
 // padded or cut to the tasks, one write per frame, and damaged blocks that
 // are refused whole.
 
+#include <filesystem>
+
 #include "datarecords/entities/gen/CQuestStatusEntity.h"
 #include "game/player/SaveBlocks.h"
 #include "game/quests/tests/QuestTestSupport.h"
@@ -148,6 +150,38 @@ TEST_F(QuestSaveTest, DamagedBlocksAreRefusedWhole) {
                 for (const auto& [id, status] : out.statuses) EXPECT_NE(status, nullptr);
             }
         }
+    }
+}
+
+// A block that decodes but holds what the game never writes is damage:
+// kept aside, the quests start afresh; the last values written load.
+TEST_F(QuestSaveTest, ABlockTheGameNeverWritesIsKeptAside) {
+    AddQuest(1, {1, 2});
+    const struct {
+        const char* what;
+        int32_t completions;
+        uint8_t introSeen;
+        bool loads;
+    } cases[] = {
+        {"never completed, the introduction seen", 0, 1, true},
+        {"completions below 0", -1, 1, false},
+        {"an introduction seen 2", 1, 2, false},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        game::save::QuestDataBlock block;
+        block.completions = {{5, c.completions}};
+        block.statuses[1] = Status({1, 0});
+        block.statuses[1]->SetIntroSeen(static_cast<int8_t>(c.introSeen));
+        WriteBlock(Blob(block));
+        std::filesystem::remove(Path("questdata.damaged"));
+        game::save::TakeKeptAsideSaves();
+        RestartManager();
+        m_quests->Load();
+        EXPECT_EQ(game::save::TakeKeptAsideSaves().size(), c.loads ? 0u : 1u);
+        EXPECT_EQ(m_quests->GetCompletionCount(5), c.loads ? c.completions : 0);
+        ASSERT_NE(m_quests->FindQuestStatus(1), nullptr);
+        EXPECT_EQ(Progress(1), c.loads ? (std::vector<int32_t>{1, 0}) : (std::vector<int32_t>{0, 0}));
     }
 }
 

@@ -5,12 +5,14 @@
 
 #include <gtest/gtest.h>
 
+#include <filesystem>
 #include <memory>
 #include <string>
 #include <vector>
 
 #include "datarecords/entities/TemplateManager.h"
 #include "datarecords/entities/gen/CMapElementEntity.h"
+#include "datarecords/entities/rw/EntityRWSelector.h"
 #include "datarecords/entities/types/CMapTemplateEntity.h"
 #include "game/gui/GUIStack.h"
 #include "game/gui/PlacementWindows.h"
@@ -24,6 +26,9 @@
 #include "game/states/GS_PutMapElement.h"
 #include "game/states/GameStateMachine.h"
 #include "game/states/tests/PlacementTestSupport.h"
+#include "master_libs/Kesto/System.h"
+#include "master_libs/Kesto/testing/TempDir.h"
+#include "master_libs/Kesto/testing/UserFolderShell.h"
 
 namespace {
 
@@ -331,6 +336,37 @@ TEST_F(PlacementTest, AConfirmedMoveStaysAndReportsTheQuestEvent) {
     EXPECT_TRUE(town.IsOccupied(21, 21));
     EXPECT_FALSE(town.IsOccupied(10, 10));
     EXPECT_EQ(town.fakes.quests, (std::vector<std::vector<int>>{{12, placetest::kHouse, 1}}));
+}
+
+// A confirmed move saves the town alone; a town that cannot be written is
+// said on the log, as the game's whole save says it.
+TEST_F(PlacementTest, AConfirmedMoveSavesTheTownAndTellsAFailedWrite) {
+    RegisterGameEntityReaders();
+    const kesto_test::TempDir dir;
+    kesto_test::UserFolderShell shell(dir.Path() + "/");
+    kesto::System::SetShell(&shell);
+    town.map->SetTownFile("gamemap1", false);
+    town.map->Load();
+    ASSERT_TRUE(town.map->IsSavedTown());
+    CMapElement* house = town.Place(placetest::kHouse, 10, 10);
+    for (const bool writable : {true, false}) {
+        SCOPED_TRACE(writable ? "a folder the town can be written in" : "a folder where its check cannot go");
+        std::filesystem::remove_all(dir / "gamemap1");
+        std::filesystem::remove_all(dir / "gamemap1.check");
+        // A folder holding a file where the check goes: no rename can replace it.
+        if (!writable)
+            std::filesystem::create_directories(std::filesystem::path(dir / "gamemap1.check") / "in-the-way");
+        GS_PutMapElement* tool = StartMoving(house);
+        tool->OnDrag(town.At(writable ? 20 : 10, writable ? 20 : 10, 2), {0, 0});
+        testing::internal::CaptureStderr();
+        tool->OnPanelButton(7, false);
+        town.Step();
+        const std::string log = testing::internal::GetCapturedStderr();
+        ASSERT_TRUE(ToolEnded());
+        EXPECT_EQ(std::filesystem::exists(dir / "gamemap1"), writable);
+        EXPECT_EQ(log.find("the town could not be written") != std::string::npos, !writable) << log;
+    }
+    kesto::System::SetShell(nullptr);
 }
 
 TEST_F(PlacementTest, ADestroyedToolPutsALiftedElementBack) {

@@ -514,6 +514,19 @@ void Put(const std::string& path, const std::string& text) {
     ASSERT_TRUE(kesto::stream::WriteFileAtomically(path, text.data(), text.size()));
 }
 
+// The CRC-32 (reflected, polynomial 0xEDB88320) of `text` as a check file writes it.
+std::string Crc32Hex(const std::string& text) {
+    uint32_t crc = 0xFFFFFFFFu;
+    for (unsigned char c : text) {
+        crc ^= c;
+        for (int bit = 0; bit < 8; ++bit) crc = (crc >> 1) ^ (0xEDB88320u & (0u - (crc & 1u)));
+    }
+    crc ^= 0xFFFFFFFFu;
+    char hex[9];
+    std::snprintf(hex, sizeof hex, "%08x", crc);
+    return hex;
+}
+
 // The states a writer of the set "a", "b" leaves when killed: before its
 // journal was written (the old set stays) and after it renamed "a" (the
 // set is completed).
@@ -618,8 +631,51 @@ TEST(SaveCheck, TellsDamageFromWhatWasWritten) {
         {"no check (an older save)",
          [](const std::string& path) { ASSERT_TRUE(kesto::stream::RemoveFile(path + ".check")); },
          FileCheck::kUnchecked},
+        // The check damaged, the file as written: the check cannot tell.
         {"a check that does not read", [](const std::string& path) { Put(path + ".check", "check 1\nzz\n"); },
-         FileCheck::kUnchecked},
+         FileCheck::kCheckDamaged},
+        {"a digit of the check's sum changed",
+         [](const std::string& path) {
+             std::string check = Read(path + ".check");
+             const std::size_t at = check.find('\n', check.find('\n') + 1) + 1;
+             check[at] = check[at] == '9' ? '8' : static_cast<char>(check[at] + 1);
+             Put(path + ".check", check);
+         },
+         FileCheck::kCheckDamaged},
+        {"a digit of the check's own sum changed",
+         [](const std::string& path) {
+             std::string check = Read(path + ".check");
+             check[check.size() - 2] = check[check.size() - 2] == '0' ? '1' : '0';
+             Put(path + ".check", check);
+         },
+         FileCheck::kCheckDamaged},
+        {"another file's sound check in its place",
+         [](const std::string& path) {
+             Write(path + "-other", "other content");
+             Put(path + ".check", Read(path + "-other.check"));
+         },
+         FileCheck::kCheckDamaged},
+        {"a 3 GiB sparse check",
+         [](const std::string& path) { ASSERT_EQ(::truncate((path + ".check").c_str(), 3LL << 30), 0); },
+         FileCheck::kCheckDamaged},
+        {"a folder in the check's place",
+         [](const std::string& path) {
+             ASSERT_TRUE(kesto::stream::RemoveFile(path + ".check"));
+             ASSERT_EQ(::mkdir((path + ".check").c_str(), 0755), 0);
+         },
+         FileCheck::kCheckDamaged},
+        // An older build's check (no name, no sum of its own).
+        {"an older build's check of the file",
+         [&](const std::string& path) {
+             Put(path + ".check",
+                 "check 1\n" + std::to_string(second.size()) + " " + Crc32Hex(second) + "\n");
+         },
+         FileCheck::kMatches},
+        {"an older build's check of other content",
+         [&](const std::string& path) {
+             Put(path + ".check", "check 1\n" + std::to_string(first.size()) + " " + Crc32Hex(first) + "\n");
+         },
+         FileCheck::kCheckDamaged},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
@@ -628,8 +684,48 @@ TEST(SaveCheck, TellsDamageFromWhatWasWritten) {
         Write(path, first);
         Write(path, second);
         c.change(path);
+        testing::internal::CaptureStderr();
         EXPECT_EQ(kesto::stream::CheckFile(path), c.expected);
+        const std::string log = testing::internal::GetCapturedStderr();
+        // Only a check that cannot tell is worth a line: the file is then read by its format.
+        const std::string line = "save: \"" + path + "\" ";
+        EXPECT_EQ(log.find(line) != std::string::npos, c.expected == FileCheck::kCheckDamaged) << log;
     }
+}
+
+// A check is the file's alone: it names the file, and sums its own lines.
+TEST(SaveCheck, NamesItsFileAndSumsItself) {
+    const kesto_test::TempDir dir;
+    const std::string path = dir / "gameplayer";
+    Write(path, "first");
+    Write(path, "second");
+    const std::string check = Read(path + ".check");
+    EXPECT_EQ(check.substr(0, check.find('\n', check.find('\n') + 1) + 1), "check 2\ngameplayer\n") << check;
+    // Both contents, then the sum of all that.
+    EXPECT_NE(check.find("\n6 " + Crc32Hex("second") + "\n5 " + Crc32Hex("first") + "\nsum "),
+              std::string::npos)
+        << check;
+    const std::string lines = check.substr(0, check.rfind("sum "));
+    EXPECT_EQ(check.substr(check.rfind("sum ")), "sum " + Crc32Hex(lines) + "\n");
+}
+
+// A folder where the check goes would make every later save of the file
+// fail: it is moved aside, and the next save writes a check again.
+TEST(SaveCheck, AFolderInTheChecksPlaceIsMovedAsideForTheNextSave) {
+    const kesto_test::TempDir dir;
+    const std::string path = dir / "town";
+    Write(path, "the town");
+    ASSERT_TRUE(kesto::stream::RemoveFile(path + ".check"));
+    ASSERT_EQ(::mkdir((path + ".check").c_str(), 0755), 0);
+    testing::internal::CaptureStderr();
+    EXPECT_EQ(kesto::stream::CheckFile(path), FileCheck::kCheckDamaged);
+    const std::string log = testing::internal::GetCapturedStderr();
+    EXPECT_NE(log.find("kept aside as \"" + path + ".check.damaged\""), std::string::npos) << log;
+    struct stat info {};
+    ASSERT_EQ(::stat((path + ".check.damaged").c_str(), &info), 0);
+    EXPECT_TRUE(S_ISDIR(info.st_mode));
+    Write(path, "the town, later");
+    EXPECT_EQ(kesto::stream::CheckFile(path), FileCheck::kMatches);
 }
 
 TEST(SaveCheck, ASetCarriesEachFilesCheckAndKeepAsideTakesItAlong) {
