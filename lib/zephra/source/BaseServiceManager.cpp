@@ -73,8 +73,9 @@ ServiceRequest* BaseServiceManager::NewTokenRequest(int operationCode, ServiceMe
 void BaseServiceManager::Update() {
     m_lock.Lock();
     const std::int64_t now = Now();
-    if (m_startedRequests >= kRefreshAfterRequests ||
-        (m_startedRequests > 0 && now - m_refreshTime >= kRefreshAfterSeconds)) {
+    if (m_environment.refreshLinks &&
+        (m_startedRequests >= kRefreshAfterRequests ||
+         (m_startedRequests > 0 && now - m_refreshTime >= kRefreshAfterSeconds))) {
         m_needsRefresh = true;
     }
     for (Slot& slot : m_slots) {

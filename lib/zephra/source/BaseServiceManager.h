@@ -37,6 +37,7 @@ struct ServiceEnvironment {
     ovwebtools::UrlConnection::CreationSettings connection;
     // Seconds for the link refresh; empty: the wall clock.
     std::function<std::int64_t()> clockSeconds;
+    bool refreshLinks = true;  // as the client's settings say
 };
 
 class BaseServiceManager {

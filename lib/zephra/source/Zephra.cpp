@@ -65,6 +65,7 @@ Zephra::Zephra(ClientSettings settings) : m_settings(std::move(settings)) {
     m_environment.connection.noProgressTimeoutMs = m_settings.noProgressTimeoutMs;
     m_environment.connection.transferTimeoutMs = m_settings.transferTimeoutMs;
     m_environment.clockSeconds = m_settings.clockSeconds;
+    m_environment.refreshLinks = m_settings.refreshLinks;
 
     PoolHooks hooks;
     hooks.runRequest = [this](ZephraRequest* request) { RunQueuedRequest(request); };

@@ -77,6 +77,10 @@ struct ClientSettings {
     // Seconds for the link refresh and the ages of access-token scopes;
     // empty: the wall clock.
     std::function<std::int64_t()> clockSeconds;
+    // False: services are never located again after their first locate (the
+    // link refresh after 15 requests or 16 s), so a test counting what each
+    // call sends sees no refresh of an earlier call's.
+    bool refreshLinks = true;
     // The device identity (the program's: StoredDeviceIdentity); none: the
     // initialisation fails with -21.
     std::shared_ptr<IDeviceIdentityProvider> identity;

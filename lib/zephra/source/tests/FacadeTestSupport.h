@@ -153,6 +153,9 @@ protected:
         settings.tickMs = 5;
         settings.identity = Identity(password);
         settings.clockSeconds = [this] { return clock.load(); };
+        // Each call's requests are counted: no re-locate of an earlier call's
+        // may land among them (ClientTest checks the refresh itself).
+        settings.refreshLinks = false;
         return settings;
     }
     // The requests to `path` after `since`.
