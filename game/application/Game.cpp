@@ -68,12 +68,18 @@ using game::DLC::PackManager;
 
 namespace {
 
-// The game options live in the user folder; a damaged file is kept aside and
-// the first-start options apply.
+// The game options live in the user folder; a damaged file, or one holding
+// options the game never writes, is kept aside and the first-start options
+// apply.
 game::GameFeatureServices g_gameFeatures(game::GameOptions::Store{
     [](std::vector<std::uint8_t>& blob) {
-        return ReadUserBlock(game::GameOptions::kSaveName, game::GameOptions::kRecordName, blob,
-                             "is damaged: the first-start options apply");
+        if (!ReadUserBlock(game::GameOptions::kSaveName, game::GameOptions::kRecordName, blob,
+                           "is damaged: the first-start options apply"))
+            return false;
+        if (game::GameOptions::IsWithinBounds(blob)) return true;
+        game::save::KeepDamagedSave(kesto::System::GetUserFolder(game::GameOptions::kSaveName),
+                                    "holds an option the game never writes: the first-start options apply");
+        return false;
     },
     [](const std::vector<std::uint8_t>& blob) {
         if (!game::save::WriteBlockFile(kesto::System::GetUserFolder(game::GameOptions::kSaveName),

@@ -4,6 +4,7 @@
 
 #include <cstdint>
 #include <cstdio>
+#include <deque>
 #include <memory>
 #include <string>
 #include <utility>
@@ -69,9 +70,20 @@ void Game::LoadPendingPopups() {
     std::vector<std::uint8_t> blob;
     // A missing or unreadable file leaves the queue as it is.
     switch (save::ReadBlockFile(path, save::kPendingPopupsRecord, blob)) {
-        case save::BlockRead::kLoaded:
-            popups->Replace(save::DecodePendingPopups(blob));
+        case save::BlockRead::kLoaded: {
+            // A queue not as the game writes it keeps the popups that are,
+            // and the file is kept aside.
+            bool whole = false;
+            save::PendingPopupQueue queue = save::DecodePendingPopups(blob, &whole);
+            if (!whole) {
+                save::KeepDamagedSave(path, "does not read whole: the popups that read are kept");
+            } else if (std::erase_if(queue,
+                                     [](const auto& entry) { return !save::IsWithinBounds(*entry); })) {
+                save::KeepDamagedSave(path, "holds a popup the game never queues");
+            }
+            popups->Replace(std::move(queue));
             break;
+        }
         case save::BlockRead::kDamaged:
             save::KeepDamagedSave(path, "is damaged: the pending popups start afresh");
             break;

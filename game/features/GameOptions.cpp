@@ -38,14 +38,28 @@ std::vector<std::uint8_t> GameOptions::Encode(const Flags& flags) {
     return blob;
 }
 
+namespace {
+
+std::uint32_t CountOf(const std::vector<std::uint8_t>& blob) {
+    return static_cast<std::uint32_t>(blob[0]) | static_cast<std::uint32_t>(blob[1]) << 8 |
+           static_cast<std::uint32_t>(blob[2]) << 16 | static_cast<std::uint32_t>(blob[3]) << 24;
+}
+
+}  // namespace
+
 void GameOptions::Apply(const std::vector<std::uint8_t>& blob, Flags& flags) {
     if (blob.size() < 4) return;
-    const std::uint32_t count =
-        static_cast<std::uint32_t>(blob[0]) | static_cast<std::uint32_t>(blob[1]) << 8 |
-        static_cast<std::uint32_t>(blob[2]) << 16 | static_cast<std::uint32_t>(blob[3]) << 24;
+    const std::uint32_t count = CountOf(blob);
     const std::size_t held = blob.size() - 4;
     const std::size_t n = std::min<std::size_t>({count, held, static_cast<std::size_t>(kCount)});
     for (std::size_t i = 0; i < n; ++i) flags[i] = blob[4 + i] != 0;
+}
+
+bool GameOptions::IsWithinBounds(const std::vector<std::uint8_t>& blob) {
+    if (blob.size() < 4) return false;
+    const std::uint32_t count = CountOf(blob);
+    return count <= static_cast<std::uint32_t>(kCount) && blob.size() - 4 == count &&
+           std::all_of(blob.begin() + 4, blob.end(), [](std::uint8_t flag) { return flag <= 1; });
 }
 
 int GetOptionTrackingValue(int index) {

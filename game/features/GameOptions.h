@@ -49,6 +49,9 @@ public:
     // never past its end; a count above five reads five, the extra bytes
     // are ignored; a blob without its count changes nothing.
     static void Apply(const std::vector<std::uint8_t>& blob, Flags& flags);
+    // Whether the blob is one the game writes: a count of at most five, that
+    // many bytes after it, each 0 or 1. A reader takes another for damage.
+    static bool IsWithinBounds(const std::vector<std::uint8_t>& blob);
 
 private:
     Store m_store;

@@ -1,9 +1,11 @@
 #include "game/player/SaveBlocks.h"
 
 #include <algorithm>
+#include <cstdint>
 #include <cstdio>
 #include <mutex>
 
+#include "datarecords/entities/gen/CLevelUpPopupInfoEntity.h"
 #include "datarecords/entities/gen/CPendingPopupInfoEntity.h"
 #include "datarecords/entities/record/EntityRecordHeader.h"
 #include "datarecords/entities/record/RecordBuffer.h"
@@ -313,24 +315,37 @@ bool EncodePendingPopups(const PendingPopupQueue& queue, std::vector<uint8_t>& o
     return true;
 }
 
-PendingPopupQueue DecodePendingPopups(const std::vector<uint8_t>& blob) {
+PendingPopupQueue DecodePendingPopups(const std::vector<uint8_t>& blob, bool* whole) {
     PendingPopupQueue queue;
+    if (whole != nullptr) *whole = false;
     kesto::stream::ByteReader reader(blob.data(), blob.size());
     uint32_t count = 0;
     if (!reader.U32(count)) return queue;
     CRecordBufferInput in(blob.data() + 4, static_cast<int>(blob.size() - 4));
     const CEntityRWRegistry& registry = CEntityRWRegistry::GetInstance();
-    for (uint32_t i = 0; i < count && in.Tell() < in.Size(); ++i) {
+    uint32_t skipped = 0;
+    uint32_t i = 0;
+    for (; i < count && in.Tell() < in.Size(); ++i) {
         const int before = in.Tell();
         std::unique_ptr<CEntity> entity = registry.ReadEntity(in);
         if (auto* entry = dynamic_cast<CPendingPopupInfoEntity*>(entity.get())) {
             entity.release();
             queue.emplace_back(entry);
+        } else {
+            ++skipped;
         }
         // A record that takes nothing cannot be skipped past.
         if (in.Tell() == before) break;
     }
+    if (whole != nullptr) *whole = i == count && skipped == 0 && in.Tell() == in.Size();
     return queue;
+}
+
+bool IsWithinBounds(const CPendingPopupInfoEntity& entry) {
+    const auto* levelUp = dynamic_cast<const CLevelUpPopupInfoEntity*>(&entry);
+    // Kind 0: the level-up, the one kind the game queues.
+    return levelUp != nullptr && entry.GetPopupType() == 0 && levelUp->GetLevel() >= 2 &&
+           levelUp->GetLevel() <= INT16_MAX;
 }
 
 BlockRead ReadBlockFile(const std::string& path, const char* record, std::vector<uint8_t>& blob) {

@@ -162,8 +162,13 @@ using PendingPopupQueue = std::deque<std::unique_ptr<CPendingPopupInfoEntity>>;
 bool EncodePendingPopups(const PendingPopupQueue& queue, std::vector<uint8_t>& out);
 // The entries of a blob, front first. A record that does not read, or is no
 // pending popup, counts against the count and is skipped; the reading ends
-// with the blob whatever count it claims.
-PendingPopupQueue DecodePendingPopups(const std::vector<uint8_t>& blob);
+// with the blob whatever count it claims. `whole` (when given) tells whether
+// the blob is as the game writes it: its count, then that many pending
+// popups, and nothing after them.
+PendingPopupQueue DecodePendingPopups(const std::vector<uint8_t>& blob, bool* whole = nullptr);
+// The only popup the game queues: a level-up (kind 0) to a level 2 to 32767
+// (a player level is 16-bit and starts at 1).
+bool IsWithinBounds(const CPendingPopupInfoEntity& entry);
 
 // The "dailyrewardsdata" block ("dailyrewards"): the daily-reward series in
 // 18 little-endian bytes: u32 series level, u32 current day, five u8 picks

@@ -16,6 +16,8 @@
 #include <vector>
 
 #include "datarecords/entities/LevelUpEntityManager.h"
+#include "datarecords/entities/gen/CLevelUpPopupInfoEntity.h"
+#include "datarecords/entities/gen/CPendingPopupInfoEntity.h"
 #include "datarecords/entities/rw/EntityRWSelector.h"
 #include "game/application/Game.h"
 #include "game/contracts/GameHost.h"
@@ -28,6 +30,8 @@
 #include "game/core/graphics/LevelRecord.h"
 #include "game/core/input/SoundEngine.h"
 #include "game/core/input/SoundMgr.h"
+#include "game/features/GameOptions.h"
+#include "game/features/PendingPopupsManager.h"
 #include "game/gui/GUIMgr.h"
 #include "game/gui/GUIStack.h"
 #include "game/gui/Gui.h"
@@ -930,6 +934,134 @@ TEST_F(GameObjectTest, ASettingsFileWithoutAnySettingIsKeptAside) {
     EXPECT_TRUE(game::save::TakeKeptAsideSaves().empty());
     ASSERT_EQ(1u, m_fonts.loads.size());
     EXPECT_EQ(4, m_fonts.loads[0].first);
+}
+
+// The game's blob of a pending-popup queue: level-ups of `levels` (a level
+// below 0 stands for a popup of kind -level with no level), its count
+// raised by `extraCount`.
+std::vector<std::uint8_t> PopupQueueBlob(const std::vector<int>& levels, std::uint32_t extraCount = 0) {
+    game::save::PendingPopupQueue queue;
+    for (int level : levels) {
+        if (level < 0) {
+            auto other = std::make_unique<CPendingPopupInfoEntity>();
+            other->SetPopupType(-level);
+            queue.push_back(std::move(other));
+            continue;
+        }
+        auto entry = std::make_unique<CLevelUpPopupInfoEntity>();
+        entry->SetPopupType(0);
+        entry->SetLevel(level);
+        queue.push_back(std::move(entry));
+    }
+    std::vector<std::uint8_t> blob;
+    EXPECT_TRUE(game::save::EncodePendingPopups(queue, blob));
+    blob[0] = static_cast<std::uint8_t>(blob[0] + extraCount);
+    return blob;
+}
+
+// Each of the application's own blocks loaded as the game loads it, and
+// what it read, for comparing.
+std::string LoadPopups(Game& game) {
+    CPendingPopupsManager::DestroyInstance();
+    CPendingPopupsManager::CreateInstance();
+    game.GetSession().loadingHost.LoadPendingPopups();
+    std::string digest = "popups";
+    for (const auto& entry : CPendingPopupsManager::GetInstance()->GetQueue()) {
+        const auto* levelUp = dynamic_cast<const CLevelUpPopupInfoEntity*>(entry.get());
+        digest += " " + std::to_string(levelUp != nullptr ? levelUp->GetLevel() : -entry->GetPopupType());
+    }
+    CPendingPopupsManager::DestroyInstance();
+    return digest;
+}
+
+// The options as the game's load of them saves them again.
+std::string LoadOptions(Game& game) {
+    for (const Game::Part& part : Game::GetParts()) {
+        if (std::string(part.name) == "notification options") part.make(game);
+    }
+    std::vector<std::uint8_t> blob;
+    if (game::save::ReadBlockFile(kesto::System::GetUserFolder(game::GameOptions::kSaveName),
+                                  game::GameOptions::kRecordName, blob) != game::save::BlockRead::kLoaded)
+        return "no options saved";
+    game::GameOptions::Flags flags{};
+    game::GameOptions::Apply(blob, flags);
+    std::string digest = "options";
+    for (const bool on : flags) digest += on ? " 1" : " 0";
+    return digest;
+}
+
+std::vector<std::uint8_t> OptionsBlob(std::vector<std::uint8_t> flags, std::uint32_t count) {
+    std::vector<std::uint8_t> blob{static_cast<std::uint8_t>(count), static_cast<std::uint8_t>(count >> 8),
+                                   static_cast<std::uint8_t>(count >> 16),
+                                   static_cast<std::uint8_t>(count >> 24)};
+    blob.insert(blob.end(), flags.begin(), flags.end());
+    return blob;
+}
+
+// Each block the game itself reads (not the player's), written whole by its
+// own writer but holding a value the game never writes: it is kept aside
+// byte for byte, what is within bounds still loads and what is not is left
+// out; a block within bounds reads as it is. With and without the check
+// files (older builds left none).
+TEST_F(GameObjectTest, AnApplicationBlockOutsideWhatTheGameWritesIsKeptAside) {
+    RegisterGameEntityReaders();
+    const char* const popups = game::save::kPendingPopupsFile;
+    const char* const popupRecord = game::save::kPendingPopupsRecord;
+    const char* const options = game::GameOptions::kSaveName;
+    const char* const optionsRecord = game::GameOptions::kRecordName;
+    const struct {
+        const char* label;
+        const char* file;
+        const char* record;
+        std::vector<std::uint8_t> blob;
+        std::string (*load)(Game&);
+        bool keptAside;
+        const char* loaded;
+    } rows[] = {
+        {"pending level-ups as the game queues them", popups, popupRecord, PopupQueueBlob({2, 32767}),
+         LoadPopups, false, "popups 2 32767"},
+        {"a level-up to level 1", popups, popupRecord, PopupQueueBlob({3, 1}), LoadPopups, true, "popups 3"},
+        {"a level-up past the 16-bit levels", popups, popupRecord, PopupQueueBlob({32768, 4}), LoadPopups,
+         true, "popups 4"},
+        {"a popup of a kind the game never queues", popups, popupRecord, PopupQueueBlob({-5, 6}), LoadPopups,
+         true, "popups 6"},
+        {"a count past the popups held", popups, popupRecord, PopupQueueBlob({5, 6}, 1), LoadPopups, true,
+         "popups 5 6"},
+        {"options as the game writes them", options, optionsRecord, OptionsBlob({1, 0, 0, 1, 0}, 5),
+         LoadOptions, false, "options 1 0 0 1 0"},
+        {"options of an older build, fewer of them", options, optionsRecord, OptionsBlob({1, 1}, 2),
+         LoadOptions, false, "options 1 1 1 0 1"},
+        {"an option byte other than 0 or 1", options, optionsRecord, OptionsBlob({1, 0, 9, 1, 0}, 5),
+         LoadOptions, true, "options 0 0 1 0 1"},
+        {"a count past the five options", options, optionsRecord, OptionsBlob({1, 0, 0, 1, 0, 1}, 6),
+         LoadOptions, true, "options 0 0 1 0 1"},
+        {"a count past the options held", options, optionsRecord, OptionsBlob({1, 0, 0}, 5), LoadOptions,
+         true, "options 0 0 1 0 1"},
+    };
+    for (const bool checked : {true, false}) {
+        for (const auto& row : rows) {
+            SCOPED_TRACE(std::string(row.label) + (checked ? ", checked" : ", without checks"));
+            const std::string path = Path(row.file);
+            ASSERT_TRUE(game::save::WriteBlockFile(path, row.record, row.blob));
+            if (!checked) kesto::stream::RemoveFile(path + kesto::stream::kCheckSuffix);
+            std::string stored;
+            ASSERT_TRUE(kesto::stream::ReadWholeFile(path, stored));
+            game::save::TakeKeptAsideSaves();
+            MakeGame();
+            EXPECT_EQ(row.load(*m_game), row.loaded);
+            if (!row.keptAside) {
+                EXPECT_TRUE(game::save::TakeKeptAsideSaves().empty());
+                EXPECT_TRUE(kesto::stream::FileExists(path));
+                continue;
+            }
+            EXPECT_EQ(game::save::TakeKeptAsideSaves(), (std::vector<std::string>{path + ".damaged"}));
+            std::string kept;
+            EXPECT_TRUE(kesto::stream::ReadWholeFile(path + ".damaged", kept));
+            EXPECT_EQ(kept, stored);
+            kesto::stream::RemoveFile(path + ".damaged");
+            kesto::stream::RemoveFile(path + ".damaged" + kesto::stream::kCheckSuffix);
+        }
+    }
 }
 
 // A popup its state left open, or closed but not yet deleted by the stack's

@@ -202,7 +202,8 @@ TEST_F(BlockMutationTest, WhackAWormIntegerBlocks) {
 }
 
 // A saved queue reads back in order, in place of what the manager held (a
-// second load does not double it), whatever count a damaged blob claims.
+// second load does not double it), whatever count a damaged blob claims; a
+// blob not as the game writes it says so.
 TEST_F(BlockMutationTest, PendingPopupsReadBackInOrderOnceAndSafely) {
     namespace save = game::save;
     const std::vector<uint8_t> three = ValidBlob(save::kPendingPopupsRecord);
@@ -217,20 +218,23 @@ TEST_F(BlockMutationTest, PendingPopupsReadBackInOrderOnceAndSafely) {
         const std::vector<uint8_t>* blob;
         int loads;
         std::vector<int32_t> values;  // kind, then level (INT32_MIN: none), per entry
+        bool whole;                   // as the game writes a queue
     };
     const std::vector<Case> cases = {
-        {"three entries", &three, 1, {0, 2, 0, 3, -1, INT32_MIN}},
-        {"loaded twice", &three, 2, {0, 2, 0, 3, -1, INT32_MIN}},
-        {"a count beyond the blob", &claimsNine, 1, {0, 2, 0, 3, -1, INT32_MIN}},
-        {"a count short of the blob", &claimsOne, 1, {0, 2}},
-        {"a record cut short", &cut, 1, {0, 2, 0, 3}},
-        {"a count of 0", &none, 1, {}},
+        {"three entries", &three, 1, {0, 2, 0, 3, -1, INT32_MIN}, true},
+        {"loaded twice", &three, 2, {0, 2, 0, 3, -1, INT32_MIN}, true},
+        {"a count beyond the blob", &claimsNine, 1, {0, 2, 0, 3, -1, INT32_MIN}, false},
+        {"a count short of the blob", &claimsOne, 1, {0, 2}, false},
+        {"a record cut short", &cut, 1, {0, 2, 0, 3}, false},
+        {"a count of 0", &none, 1, {}, true},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         CPendingPopupsManager restarted;
-        for (int i = 0; i < c.loads; ++i) restarted.Replace(save::DecodePendingPopups(*c.blob));
+        bool whole = !c.whole;
+        for (int i = 0; i < c.loads; ++i) restarted.Replace(save::DecodePendingPopups(*c.blob, &whole));
         EXPECT_EQ(playerfuzz::PendingPopupValues(restarted.GetQueue()), c.values);
+        EXPECT_EQ(whole, c.whole);
     }
 }
 
