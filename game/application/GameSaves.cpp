@@ -3,6 +3,7 @@
 // at each change, and the save of the game (SaveGame).
 
 #include <algorithm>
+#include <cmath>
 #include <cstdint>
 #include <string>
 #include <utility>
@@ -80,6 +81,37 @@ bool HoldsASetting(const tamsa::RecordDB& settings) {
     return false;
 }
 
+// Values the game never writes to a setting of its own: a volume that is no
+// finite number (the options window stores 0 to 1; any finite one is
+// clamped on use), a language past the ten, an intro-story mark other than
+// 0 or 1. A record of another type already counts as missing.
+bool IsSettingWithinBounds(const std::string& key, const tamsa::Record& record) {
+    if (key == "MusicVolume" || key == "SoundVolume")
+        return record.GetType() != tamsa::Record::TYPE_FLOAT || std::isfinite(record.GetFloat());
+    if (record.GetType() != tamsa::Record::TYPE_INT) return true;
+    const std::int32_t value = record.GetInt();
+    if (key == "Language") return value >= 0 && value < StringMgr::LANG_COUNT;
+    if (key == "WasIntroStoryFinished") return value == 0 || value == 1;
+    return true;
+}
+
+// Leaves out of `settings` the records out of bounds; the keys it left out.
+std::vector<std::string> DropSettingsOutOfBounds(tamsa::RecordDB& settings) {
+    std::vector<std::pair<kesto::String, tamsa::Record>> kept;
+    std::vector<std::string> dropped;
+    for (const auto& [key, record] : settings.GetRecords()) {
+        if (IsSettingWithinBounds(key.c_str(), record)) {
+            kept.emplace_back(key, record);
+        } else {
+            dropped.emplace_back(key.c_str());
+        }
+    }
+    if (dropped.empty()) return dropped;
+    settings.Clear();
+    for (const auto& [key, record] : kept) settings.Set(key, record);
+    return dropped;
+}
+
 }  // namespace
 
 void Game::LoadSessions() {
@@ -117,6 +149,7 @@ void Game::LoadSettings() {
         Log("Game: an interrupted save could not be completed");
     chineseDevice = false;
     settings.Clear();
+    bool languageDamaged = false;
     if (!game::save::LoadSaveDatabase(settings, nullptr)) {
         Log("Game: the default settings apply");
     } else if (settings.GetCount() != 0 && !HoldsASetting(settings)) {
@@ -124,6 +157,16 @@ void Game::LoadSettings() {
         settings.Clear();
         game::save::KeepDamagedSave(settings.GetName(), "holds no setting");
         Log("Game: the default settings apply");
+    } else {
+        const std::vector<std::string> dropped = DropSettingsOutOfBounds(settings);
+        languageDamaged = std::find(dropped.begin(), dropped.end(), "Language") != dropped.end();
+        if (!dropped.empty()) {
+            // The others are saved again at once: without them the next start
+            // would be a first one, with the intro story.
+            game::save::KeepDamagedSave(settings.GetName(),
+                                        "holds a setting the game never writes: the others are kept");
+            SaveSettings();
+        }
     }
 
     const tamsa::Record& launched = settings.Get("LaunchedFirstTime");
@@ -157,7 +200,8 @@ void Game::LoadSettings() {
 
     const tamsa::Record& stored = settings.Get("Language");
     int language = stored.GetType() == tamsa::Record::TYPE_INT ? stored.GetInt() : deviceLanguage;
-    bool ok = language >= 0 && language < StringMgr::LANG_COUNT;
+    // A damaged choice is no language: English, and the player chooses again.
+    bool ok = !languageDamaged && language >= 0 && language < StringMgr::LANG_COUNT;
     if (ok && m_services.fonts != nullptr) ok = m_services.fonts->HasLanguage(language);
     if (!ok) {
         Log("Game: the chosen language has no fonts: English instead");

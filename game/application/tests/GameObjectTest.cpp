@@ -9,8 +9,10 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <cmath>
 #include <csignal>
 #include <cstdint>
+#include <map>
 #include <memory>
 #include <string>
 #include <vector>
@@ -32,11 +34,13 @@
 #include "game/core/input/SoundMgr.h"
 #include "game/features/GameOptions.h"
 #include "game/features/PendingPopupsManager.h"
+#include "game/features/PushNotificationsMgr.h"
 #include "game/gui/GUIMgr.h"
 #include "game/gui/GUIStack.h"
 #include "game/gui/Gui.h"
 #include "game/gui/TownWindows.h"
 #include "game/map/GameMap.h"
+#include "game/online/LocalPNManager.h"
 #include "game/online/SessionTrackingMgr.h"
 #include "game/online/TrackingServices.h"
 #include "game/player/Player.h"
@@ -998,6 +1002,56 @@ std::vector<std::uint8_t> OptionsBlob(std::vector<std::uint8_t> flags, std::uint
     return blob;
 }
 
+std::string PlannedDigest(const CLocalPNManager::Log& log) {
+    std::string digest = "planned";
+    for (const CLocalPNManager::LocalPN& entry : log)
+        digest += " " + std::to_string(entry.kind) + "@" + std::to_string(entry.fireTime) + "/" +
+                  std::to_string(entry.repeatInterval);
+    return digest;
+}
+
+// The planned notifications as the game's start reads them.
+std::string LoadNotifications(Game& game) {
+    CLocalPNManager::DestroyInstance();
+    for (const Game::Part& part : Game::GetParts()) {
+        if (std::string(part.name) == "local notifications") part.make(game);
+    }
+    CLocalPNManager::GetInstance()->Init(0);
+    const std::string digest = PlannedDigest(CLocalPNManager::GetInstance()->GetLog());
+    CLocalPNManager::DestroyInstance();
+    return digest;
+}
+
+std::vector<std::uint8_t> NotificationsBlob(const CLocalPNManager::Log& log, std::int32_t extraCount = 0) {
+    std::vector<std::uint8_t> blob = CLocalPNManager::Encode(log);
+    blob[0] = static_cast<std::uint8_t>(blob[0] + extraCount);
+    return blob;
+}
+
+// A settings file's bytes, and the settings the game's load leaves saved.
+std::vector<std::uint8_t> SettingsFile(const std::vector<std::pair<const char*, tamsa::Record>>& records) {
+    tamsa::RecordDB db;
+    for (const auto& [key, record] : records) db.Set(kesto::String(key), record);
+    std::vector<std::uint8_t> bytes;
+    EXPECT_TRUE(db.ToFileBytes(bytes));
+    return bytes;
+}
+
+std::string LoadSettings(Game& game) {
+    game.LoadSettings();
+    tamsa::RecordDB saved(kesto::System::GetUserFolder("gamesettings"));
+    if (saved.Load() != 1) return "no settings saved";
+    std::map<std::string, std::string> values;
+    for (const auto& [key, record] : saved.GetRecords()) {
+        values[key.c_str()] = record.GetType() == tamsa::Record::TYPE_FLOAT
+                                  ? std::to_string(record.GetFloat())
+                                  : std::to_string(record.GetInt());
+    }
+    std::string digest = "settings";
+    for (const auto& [key, value] : values) digest += " " + key + "=" + value;
+    return digest;
+}
+
 // Each block the game itself reads (not the player's), written whole by its
 // own writer but holding a value the game never writes: it is kept aside
 // byte for byte, what is within bounds still loads and what is not is left
@@ -1009,14 +1063,36 @@ TEST_F(GameObjectTest, AnApplicationBlockOutsideWhatTheGameWritesIsKeptAside) {
     const char* const popupRecord = game::save::kPendingPopupsRecord;
     const char* const options = game::GameOptions::kSaveName;
     const char* const optionsRecord = game::GameOptions::kRecordName;
+    const char* const planned = CLocalPNManager::kSaveName;
+    const char* const plannedRecord = CLocalPNManager::kRecordName;
+    std::vector<std::uint8_t> trailing = NotificationsBlob({{0, 70, 0}});
+    trailing.push_back(0);
+    const CLocalPNManager::Log longest(game::PushNotificationsMgr::kMaxNotifications, {2, 80, 2592000});
+    CLocalPNManager::Log tooLong = longest;
+    tooLong.push_back({2, 80, 2592000});
+    const char* const settings = "gamesettings";
+    const auto settingsWith = [](const char* key, tamsa::Record record) {
+        std::vector<std::pair<const char*, tamsa::Record>> records = {{"LaunchedFirstTime", Int(0)},
+                                                                      {"MusicVolume", Float(0.5f)},
+                                                                      {"SoundVolume", Float(0.25f)},
+                                                                      {"Language", Int(9)},
+                                                                      {"WasIntroStoryFinished", Int(1)}};
+        for (auto& [name, value] : records) {
+            if (std::string(name) == key) value = record;
+        }
+        return SettingsFile(records);
+    };
+    const std::string allSettings =
+        "settings Language=9 LaunchedFirstTime=0 MusicVolume=0.500000 SoundVolume=0.250000 "
+        "WasIntroStoryFinished=1";
     const struct {
         const char* label;
         const char* file;
-        const char* record;
+        const char* record;  // null: `blob` is the whole file
         std::vector<std::uint8_t> blob;
         std::string (*load)(Game&);
         bool keptAside;
-        const char* loaded;
+        std::string loaded;
     } rows[] = {
         {"pending level-ups as the game queues them", popups, popupRecord, PopupQueueBlob({2, 32767}),
          LoadPopups, false, "popups 2 32767"},
@@ -1037,12 +1113,56 @@ TEST_F(GameObjectTest, AnApplicationBlockOutsideWhatTheGameWritesIsKeptAside) {
          LoadOptions, true, "options 0 0 1 0 1"},
         {"a count past the options held", options, optionsRecord, OptionsBlob({1, 0, 0}, 5), LoadOptions,
          true, "options 0 0 1 0 1"},
+        {"notifications as the game plans them", planned, plannedRecord,
+         NotificationsBlob({{0, 4000000000u, 0}, {1, 90001, 0}, {3, 5, 0}, {2, 1468800, 2592000}}),
+         LoadNotifications, false, "planned 0@4000000000/0 1@90001/0 3@5/0 2@1468800/2592000"},
+        {"the most notifications one plan makes", planned, plannedRecord, NotificationsBlob(longest),
+         LoadNotifications, false, PlannedDigest(longest)},
+        {"a notification of the sharing option, which plans none", planned, plannedRecord,
+         NotificationsBlob({{4, 60, 0}, {0, 70, 0}}), LoadNotifications, true, "planned 0@70/0"},
+        {"a notification of no option", planned, plannedRecord, NotificationsBlob({{0, 70, 0}, {-1, 60, 0}}),
+         LoadNotifications, true, "planned 0@70/0"},
+        {"a repeat no notification has", planned, plannedRecord,
+         NotificationsBlob({{2, 60, 2592001}, {0, 70, 0}}), LoadNotifications, true, "planned 0@70/0"},
+        {"a count past the notifications held", planned, plannedRecord, NotificationsBlob({{0, 70, 0}}, 1),
+         LoadNotifications, true, "planned 0@70/0"},
+        {"bytes after the notifications", planned, plannedRecord, trailing, LoadNotifications, true,
+         "planned 0@70/0"},
+        {"a negative count", planned, plannedRecord, NotificationsBlob({}, -1), LoadNotifications, true,
+         "planned"},
+        {"more notifications than one plan makes", planned, plannedRecord, NotificationsBlob(tooLong),
+         LoadNotifications, true, PlannedDigest(tooLong)},
+        {"settings as the game writes them", settings, nullptr, settingsWith("", tamsa::Record()),
+         LoadSettings, false, allSettings},
+        {"a music volume the clamp takes in", settings, nullptr, settingsWith("MusicVolume", Float(3.5f)),
+         LoadSettings, false,
+         "settings Language=9 LaunchedFirstTime=0 MusicVolume=3.500000 SoundVolume=0.250000 "
+         "WasIntroStoryFinished=1"},
+        {"a music volume that is no number", settings, nullptr, settingsWith("MusicVolume", Float(NAN)),
+         LoadSettings, true,
+         "settings Language=9 LaunchedFirstTime=0 SoundVolume=0.250000 WasIntroStoryFinished=1"},
+        {"an endless sound volume", settings, nullptr, settingsWith("SoundVolume", Float(-INFINITY)),
+         LoadSettings, true,
+         "settings Language=9 LaunchedFirstTime=0 MusicVolume=0.500000 WasIntroStoryFinished=1"},
+        {"a language past the ten", settings, nullptr, settingsWith("Language", Int(10)), LoadSettings, true,
+         "settings LaunchedFirstTime=0 MusicVolume=0.500000 SoundVolume=0.250000 WasIntroStoryFinished=1"},
+        {"a language below 0", settings, nullptr, settingsWith("Language", Int(-1)), LoadSettings, true,
+         "settings LaunchedFirstTime=0 MusicVolume=0.500000 SoundVolume=0.250000 WasIntroStoryFinished=1"},
+        {"an intro-story mark other than 0 or 1", settings, nullptr,
+         settingsWith("WasIntroStoryFinished", Int(5)), LoadSettings, true,
+         "settings Language=9 LaunchedFirstTime=0 MusicVolume=0.500000 SoundVolume=0.250000"},
+        {"a language stored as a float, which counts as none", settings, nullptr,
+         settingsWith("Language", Float(2.0f)), LoadSettings, false,
+         "settings Language=2.000000 LaunchedFirstTime=0 MusicVolume=0.500000 SoundVolume=0.250000 "
+         "WasIntroStoryFinished=1"},
     };
     for (const bool checked : {true, false}) {
         for (const auto& row : rows) {
             SCOPED_TRACE(std::string(row.label) + (checked ? ", checked" : ", without checks"));
             const std::string path = Path(row.file);
-            ASSERT_TRUE(game::save::WriteBlockFile(path, row.record, row.blob));
+            ASSERT_TRUE(row.record != nullptr
+                            ? game::save::WriteBlockFile(path, row.record, row.blob)
+                            : kesto::stream::WriteCheckedFile(path, row.blob.data(), row.blob.size()));
             if (!checked) kesto::stream::RemoveFile(path + kesto::stream::kCheckSuffix);
             std::string stored;
             ASSERT_TRUE(kesto::stream::ReadWholeFile(path, stored));

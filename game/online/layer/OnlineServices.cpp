@@ -1,16 +1,51 @@
 #include "game/online/layer/OnlineServices.h"
 
+#include <cstddef>
 #include <cstdint>
 #include <cstdio>
+#include <string>
 #include <utility>
 #include <vector>
 
 #include "game/core/framework/GameClock.h"
+#include "game/features/GameOptions.h"
+#include "game/features/PushNotificationsMgr.h"
 #include "game/online/LocalPNManager.h"
 #include "game/player/SaveBlocks.h"
 #include "master_libs/Kesto/System.h"
 
 namespace game::sns {
+namespace {
+
+// What the planner writes: each notification of an option that schedules
+// (crops, the lottery, come-back reminders, pets) with one of its repeat
+// intervals. Fire times are not bounded: any 32-bit game time is one the
+// clock may show (it wraps).
+bool IsWithinBounds(const CLocalPNManager::LocalPN& entry) {
+    if (entry.kind < GameOptions::kCrops || entry.kind > GameOptions::kPets) return false;
+    for (int repeatKind = 0; repeatKind <= 6; ++repeatKind) {
+        if (entry.repeatInterval ==
+            static_cast<std::uint32_t>(PushNotificationsMgr::RepeatSeconds(repeatKind)))
+            return true;
+    }
+    return false;
+}
+
+// The stored log with what the game never writes left out: entries out of
+// bounds, a count that is not the entries held, a log longer than one plan.
+// The file is kept aside when anything was.
+void KeepPlannedWithinBounds(const std::string& path, std::vector<std::uint8_t>& blob) {
+    CLocalPNManager::Log log = CLocalPNManager::Decode(blob);
+    const bool whole = CLocalPNManager::Encode(log) == blob &&
+                       log.size() <= static_cast<std::size_t>(PushNotificationsMgr::kMaxNotifications);
+    const bool dropped = std::erase_if(log, [](const auto& entry) { return !IsWithinBounds(entry); }) != 0;
+    if (whole && !dropped) return;
+    save::KeepDamagedSave(path, whole ? "holds a notification the game never plans: the others are kept"
+                                      : "does not read whole: the notifications that read are kept");
+    blob = CLocalPNManager::Encode(log);
+}
+
+}  // namespace
 
 OnlineServices::OnlineServices(const GameClock& clock, sociallib::ClientSNSInterface* library,
                                SNSManager::Host host)
@@ -33,7 +68,9 @@ void OnlineServices::CreateLocalNotificationManager() {
             const save::BlockRead read = save::ReadBlockFile(path, CLocalPNManager::kRecordName, blob);
             if (read == save::BlockRead::kDamaged)
                 save::KeepDamagedSave(path, "is damaged: the planned notifications start afresh");
-            return read == save::BlockRead::kLoaded;
+            if (read != save::BlockRead::kLoaded) return false;
+            KeepPlannedWithinBounds(path, blob);
+            return true;
         },
         [](const std::vector<std::uint8_t>& blob) {
             if (!save::WriteBlockFile(kesto::System::GetUserFolder(CLocalPNManager::kSaveName),
