@@ -4,6 +4,9 @@
 #include <cmath>
 #include <cstdio>
 #include <cstring>
+#include <string>
+#include <utility>
+#include <vector>
 
 #include "datarecords/entities/MinigameTables.h"
 #include "datarecords/entities/QuestTables.h"
@@ -17,6 +20,7 @@
 #include "game/core/graphics/GameFiles.h"
 #include "game/core/graphics/SpritePlayer.h"
 #include "game/map/GameMap.h"
+#include "game/player/SaveBlocks.h"
 #include "game/quests/QuestManager.h"
 #include "master_libs/Kesto/System.h"
 
@@ -46,16 +50,40 @@ std::string DatabasePath() {
     return kesto::System::GetUserFolder(CWorkerMinigameGiver::kDatabase);
 }
 
-// The stored plays of the giver; false when there is no usable record.
+// What the game writes for a giver: its 16 bytes, a last play a clock can
+// have shown, plays from 0 up. The day start has no bound: it is the game
+// time cut to 32 bits, which may wrap.
+bool IsStoredRecordWithinBounds(const tamsa::Record& record) {
+    MinigamePlays plays;
+    return record.GetType() == tamsa::Record::TYPE_BLOB && DecodeMinigamePlays(record.GetBlob(), plays) &&
+           IsGameTimeValue(plays.lastPlayTime) && plays.playsToday >= 0;
+}
+
+// The givers' store as the game wrote it. A file that does not load is kept
+// aside and reads empty, so the next save does not write over it; a record
+// the game never writes is left out, the file kept aside and the others
+// saved again at once.
+void LoadStore(tamsa::RecordDB& db) {
+    if (!save::LoadSaveDatabase(db, nullptr)) return;
+    std::vector<std::pair<kesto::String, tamsa::Record>> kept;
+    for (const auto& [key, record] : db.GetRecords()) {
+        if (IsStoredRecordWithinBounds(record)) kept.emplace_back(key, record);
+    }
+    if (kept.size() == db.GetCount()) return;
+    save::KeepDamagedSave(db.GetName(),
+                          "holds a play record the game never writes: those givers start afresh");
+    db.Clear();
+    for (const auto& [key, record] : kept) db.Set(key, record);
+    if (!db.Save())
+        std::fprintf(stderr, "minigame givers: \"%s\" could not be saved\n", db.GetName().c_str());
+}
+
+// The stored plays of the giver; false when there is no record within bounds.
 bool ReadStoredPlays(int workerId, MinigamePlays& out) {
     tamsa::RecordDB db(DatabasePath());
-    db.Load();
-    const tamsa::Record& record = db.Get(kesto::String(CWorkerMinigameGiver::RecordKey(workerId).c_str()));
-    if (record.GetType() != tamsa::Record::TYPE_BLOB || record.GetBlob().empty()) return false;
-    if (DecodeMinigamePlays(record.GetBlob(), out)) return true;
-    std::fprintf(stderr, "minigame giver %d: a record of %zu bytes, not %zu: starting afresh\n", workerId,
-                 record.GetBlob().size(), kRecordBytes);
-    return false;
+    LoadStore(db);
+    const kesto::String key(CWorkerMinigameGiver::RecordKey(workerId).c_str());
+    return db.Has(key) && DecodeMinigamePlays(db.Get(key).GetBlob(), out);
 }
 
 int Remaining(double lastPlay, int cooldownMinutes, std::int64_t now) {
@@ -233,7 +261,7 @@ void CWorkerMinigameGiver::LoadLastPlayTime() {
 bool CWorkerMinigameGiver::SaveLastPlayTime() const {
     // The other givers' records stay: the store is read before it is written.
     tamsa::RecordDB db(DatabasePath());
-    db.Load();
+    LoadStore(db);
     tamsa::Record record(tamsa::Record::TYPE_BLOB);
     const std::vector<unsigned char> bytes = EncodeMinigamePlays(m_plays);
     record.SetBlob(bytes.data(), bytes.size());

@@ -6,6 +6,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <memory>
 #include <string>
 #include <vector>
@@ -23,10 +24,12 @@
 #include "game/contracts/TownActors.h"
 #include "game/core/framework/GameClock.h"
 #include "game/player/Player.h"
+#include "game/player/SaveBlocks.h"
 #include "game/quests/QuestHost.h"
 #include "game/quests/QuestManager.h"
 #include "master_libs/Kesto/System.h"
 #include "master_libs/Kesto/VirtualClock.h"
+#include "master_libs/Kesto/stream/StreamUtil.h"
 #include "master_libs/Kesto/testing/TempDir.h"
 #include "master_libs/Kesto/testing/UserFolderShell.h"
 
@@ -201,6 +204,66 @@ TEST_F(MinigameGiverTest, ThePlayRecordIsSixteenLittleEndianBytesAndOtherSizesLo
               CWorkerMinigameGiver(*m_map, TMinigameWorkerManager::GetInstance()->GetItemById(kPondGiver))
                   .GetPlays()
                   .lastPlayTime);
+}
+
+// A store the game did not write is kept aside byte for byte, never
+// written over: a file that is no record database (every giver starts
+// afresh), or a giver's record the game never writes (a last play no clock
+// shows, plays below 0, another size), which that giver alone loses; the
+// others are saved again at once.
+TEST_F(MinigameGiverTest, APlayRecordOutsideWhatTheGameWritesIsKeptAsideAndTheOthersStay) {
+    const std::string path = kesto::System::GetUserFolder(CWorkerMinigameGiver::kDatabase);
+    const auto encoded = [](double lastPlay, std::int32_t plays) {
+        return game::EncodeMinigamePlays({.lastPlayTime = lastPlay, .dayStart = 86400, .playsToday = plays});
+    };
+    const struct {
+        const char* label;
+        std::vector<unsigned char> freeRecord;  // empty: the file is no record database
+        bool keptAside;
+        double freeLastPlay;
+    } rows[] = {
+        {"records as the game writes them", encoded(5000, 2), false, 5000},
+        {"a last play that is no number", encoded(NAN, 2), true, 0},
+        {"a last play below 0", encoded(-1, 2), true, 0},
+        {"a last play past any clock", encoded(1e16, 2), true, 0},
+        {"plays below 0", encoded(5000, -1), true, 0},
+        {"a record of another size", std::vector<unsigned char>(15, 0x11), true, 0},
+        {"no record database", {}, true, 0},
+    };
+    const auto lastPlay = [this](int id) {
+        return CWorkerMinigameGiver(*m_map, TMinigameWorkerManager::GetInstance()->GetItemById(id))
+            .GetPlays()
+            .lastPlayTime;
+    };
+    for (const auto& row : rows) {
+        SCOPED_TRACE(row.label);
+        kesto::stream::RemoveFile(path);
+        kesto::stream::RemoveFile(path + ".damaged");
+        CWorkerMinigameGiver pond(*m_map, TMinigameWorkerManager::GetInstance()->GetItemById(kPondGiver));
+        pond.StampLastPlayTime();
+        ASSERT_TRUE(pond.SaveLastPlayTime());
+        if (row.freeRecord.empty()) {
+            ASSERT_TRUE(kesto::stream::WriteFileAtomically(path, "ZZZZZZZZZZZZ", 12));
+        } else {
+            StoreBlob(kFreeGiver, row.freeRecord);
+        }
+        std::string stored;
+        ASSERT_TRUE(kesto::stream::ReadWholeFile(path, stored));
+        game::save::TakeKeptAsideSaves();
+        EXPECT_EQ(lastPlay(kFreeGiver), row.freeLastPlay);
+        const double pondLastPlay = row.freeRecord.empty() ? 0.0 : static_cast<double>(kNoonMs / 1000);
+        EXPECT_EQ(lastPlay(kPondGiver), pondLastPlay) << "the other giver's record stays";
+        // The next save writes beside what was kept aside, never over it.
+        ASSERT_TRUE(pond.SaveLastPlayTime());
+        if (!row.keptAside) {
+            EXPECT_TRUE(game::save::TakeKeptAsideSaves().empty());
+            continue;
+        }
+        EXPECT_EQ(game::save::TakeKeptAsideSaves(), (std::vector<std::string>{path + ".damaged"}));
+        std::string kept;
+        EXPECT_TRUE(kesto::stream::ReadWholeFile(path + ".damaged", kept));
+        EXPECT_EQ(kept, stored);
+    }
 }
 
 TEST_F(MinigameGiverTest, TheFreePlayCooldownIsItsMinutesTimesSixty) {
