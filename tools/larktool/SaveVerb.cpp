@@ -2,6 +2,7 @@
 
 #include <strings.h>
 
+#include <algorithm>
 #include <climits>
 #include <cstdio>
 #include <functional>
@@ -10,6 +11,7 @@
 #include "datarecords/entities/rw/EntityRWSelector.h"
 #include "datarecords/tamsa/Record.h"
 #include "datarecords/tamsa/RecordDB.h"
+#include "game/online/LocalPNManager.h"
 #include "game/player/SaveBlocks.h"
 #include "master_libs/Kesto/stream/ByteReader.h"
 #include "master_libs/Kesto/stream/ByteWriter.h"
@@ -353,6 +355,50 @@ bool PendingPopupsDump(const Bytes& blob, Json::Value& json, std::string& error)
     return true;
 }
 
+// "scheduledpns": {"count": n, "entries": [{"kind": k, "fireTime": t, "repeatInterval": r}, ...]}: the
+// count as stored (signed; the number of entries when absent), then the
+// entries, so a log whose count and entries disagree can be written and
+// shown too.
+bool PlannedBuild(const Json::Value& json, Bytes& blob, std::string& error) {
+    const Json::Value& entries = json["entries"];
+    if (!entries.isArray()) return Fail(error, "entries", "expected an array");
+    const Json::Value& count = json["count"];
+    if (!count.isNull() && !IntIn(count, INT32_MIN, INT32_MAX))
+        return Fail(error, "count", "expected a signed 32-bit count");
+    CLocalPNManager::Log log;
+    for (const Json::Value& entry : entries) {
+        if (!entry.isObject() || !IntIn(entry["kind"], INT32_MIN, INT32_MAX) ||
+            !IntIn(entry["fireTime"], 0, UINT32_MAX) || !IntIn(entry["repeatInterval"], 0, UINT32_MAX))
+            return Fail(error, "entries", "expected a kind, a fire time and a repeat interval");
+        log.push_back({entry["kind"].asInt(), entry["fireTime"].asUInt(), entry["repeatInterval"].asUInt()});
+    }
+    blob = CLocalPNManager::Encode(log);
+    if (!count.isNull()) {
+        Bytes stored;
+        kesto::stream::ByteWriter writer(stored);
+        writer.U32(static_cast<uint32_t>(count.asInt()));
+        std::copy(stored.begin(), stored.end(), blob.begin());
+    }
+    return true;
+}
+
+bool PlannedDump(const Bytes& blob, Json::Value& json, std::string& error) {
+    kesto::stream::ByteReader reader(blob.data(), blob.size());
+    uint32_t count = 0;
+    if (!reader.U32(count) || (blob.size() - 4) % 12 != 0)
+        return Fail(error, CLocalPNManager::kRecordName, "the block does not decode whole");
+    json["count"] = static_cast<Json::Int64>(static_cast<int32_t>(count));
+    json["entries"] = Json::Value(Json::arrayValue);
+    while (reader.Remaining() != 0) {
+        Json::Value entry;
+        entry["kind"] = static_cast<Json::Int64>(static_cast<int32_t>(reader.U32()));
+        entry["fireTime"] = static_cast<Json::Int64>(reader.U32());
+        entry["repeatInterval"] = static_cast<Json::Int64>(reader.U32());
+        json["entries"].append(entry);
+    }
+    return true;
+}
+
 // "dailyrewards": {"seriesLevel": n, "currentDay": n, "choices": [5 bytes], "collected": bool,
 // "lastCollection": n}.
 bool DailyRewardsBuild(const Json::Value& json, Bytes& blob, std::string& error) {
@@ -408,6 +454,7 @@ const std::vector<BlockKind>& Kinds() {
         {"notificationOptions", OptionsBuild, OptionsDump},
         {game::save::kPendingPopupsRecord, PendingPopupsBuild, PendingPopupsDump},
         {"dailyrewards", DailyRewardsBuild, DailyRewardsDump},
+        {CLocalPNManager::kRecordName, PlannedBuild, PlannedDump},
     };
     return kinds;
 }

@@ -8,6 +8,7 @@
 #include "datarecords/entities/gen/CGiftDataEntity.h"
 #include "datarecords/entities/gen/CInventoryItemEntity.h"
 #include "datarecords/entities/rw/EntityRWSelector.h"
+#include "game/online/LocalPNManager.h"
 #include "game/player/SaveBlocks.h"
 #include "master_libs/Kesto/testing/TempDir.h"
 #include "tools/larktool/JsonFile.h"
@@ -48,6 +49,8 @@ const char* const kBlocks[] = {
     R"({"block": "whackawormpowerupdata", "charges": 99})",
     R"({"block": "dailyrewards", "seriesLevel": 7, "currentDay": 2, "choices": [0, 0, 2, 4, 0],
         "collected": true, "lastCollection": 4294967295})",
+    R"({"block": "scheduledpns", "count": 3, "entries": [{"kind": 2, "fireTime": 4294967295, "repeatInterval": 60},
+                                                          {"kind": -1, "fireTime": 0, "repeatInterval": 0}]})",
     R"({"empty": true})",
 };
 
@@ -119,6 +122,15 @@ TEST(SaveVerb, TheGamesBlocksDecodeToWhatTheToolWrote) {
     const std::vector<uint8_t> record = game::save::EncodeDailyRewards(rewards);
     ASSERT_TRUE(game::save::MakeBlockFile("dailyrewards", &record, file));
     EXPECT_EQ(file, bytes);
+
+    // The planned notifications without a count: the game's encoding.
+    ASSERT_TRUE(larktool::ParseJson(
+        R"({"block": "scheduledpns", "entries": [{"kind": 2, "fireTime": 70, "repeatInterval": 2592000}]})",
+        description, error));
+    ASSERT_TRUE(larktool::SaveBlockFromJson(description, bytes, error)) << error;
+    const std::vector<uint8_t> planned = CLocalPNManager::Encode({{2, 70, 2592000}});
+    ASSERT_TRUE(game::save::MakeBlockFile(CLocalPNManager::kRecordName, &planned, file));
+    EXPECT_EQ(file, bytes);
 }
 
 TEST(SaveVerb, UnknownOrDamagedBlocksAreRefused) {
@@ -129,6 +141,8 @@ TEST(SaveVerb, UnknownOrDamagedBlocksAreRefused) {
         R"({"block": "unlockedToys", "ids": ["a"]})",
         R"({"block": "notificationOptions", "flags": [256]})",
         R"({"block": "notificationOptions", "count": -1, "flags": []})",
+        R"({"block": "scheduledpns", "entries": [{"kind": 0, "fireTime": -1, "repeatInterval": 0}]})",
+        R"({"block": "scheduledpns", "count": 4294967296, "entries": []})",
         R"({"block": "dailyrewards", "seriesLevel": 1, "currentDay": 1, "choices": [0, 0, 0, 0],
             "collected": false, "lastCollection": 0})",
         R"({"block": "dailyrewards", "seriesLevel": -1, "currentDay": 1, "choices": [0, 0, 0, 0, 0],
