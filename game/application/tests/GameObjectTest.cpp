@@ -978,11 +978,16 @@ std::string LoadPopups(Game& game) {
     return digest;
 }
 
+// Makes the game's part of that name as the start-up or the data load does.
+void MakePart(Game& game, const char* name) {
+    for (const Game::Part& part : Game::GetParts()) {
+        if (std::string(part.name) == name) part.make(game);
+    }
+}
+
 // The options as the game's load of them saves them again.
 std::string LoadOptions(Game& game) {
-    for (const Game::Part& part : Game::GetParts()) {
-        if (std::string(part.name) == "notification options") part.make(game);
-    }
+    MakePart(game, "notification options");
     std::vector<std::uint8_t> blob;
     if (game::save::ReadBlockFile(kesto::System::GetUserFolder(game::GameOptions::kSaveName),
                                   game::GameOptions::kRecordName, blob) != game::save::BlockRead::kLoaded)
@@ -1013,9 +1018,7 @@ std::string PlannedDigest(const CLocalPNManager::Log& log) {
 // The planned notifications as the game's start reads them.
 std::string LoadNotifications(Game& game) {
     CLocalPNManager::DestroyInstance();
-    for (const Game::Part& part : Game::GetParts()) {
-        if (std::string(part.name) == "local notifications") part.make(game);
-    }
+    MakePart(game, "local notifications");
     CLocalPNManager::GetInstance()->Init(0);
     const std::string digest = PlannedDigest(CLocalPNManager::GetInstance()->GetLog());
     CLocalPNManager::DestroyInstance();
