@@ -22,6 +22,8 @@ std::vector<SchemaStep> SchemaSteps() {
              EcommSchema(),
              TrackingSchema(),
              CrossPromoSchema(),
+             AdServerSchema(),
+             OfferServerSchema(),
          })
         steps.insert(steps.end(), part.begin(), part.end());
     return steps;
@@ -44,6 +46,9 @@ void AddRoutes(Router& router, ServerContext& context) {
     AddMessagingRoutes(router, context);
     AddFeedRoutes(router, context);
     AddCrossPromoRoutes(router, context);
+    // After the cross-promotion check, whose script is a route of its own.
+    AddAdServerRoutes(router, context);
+    AddOfferServerRoutes(router, context);
     AddAssetRoutes(router, context);
     AddConfigRoutes(router, context);
     AddEcommRoutes(router, context);
