@@ -21,7 +21,8 @@ struct LegacyDes {
     LegacyDes() {
         context = OSSL_LIB_CTX_new();
         if (context == nullptr) return;
-        if (OSSL_PROVIDER_load(context, "legacy") == nullptr || OSSL_PROVIDER_load(context, "default") == nullptr)
+        if (OSSL_PROVIDER_load(context, "legacy") == nullptr ||
+            OSSL_PROVIDER_load(context, "default") == nullptr)
             return;
         cipher = EVP_CIPHER_fetch(context, "DES-ECB", nullptr);
     }
@@ -42,12 +43,11 @@ bool Run(bool encrypt, const std::string& key, const std::string& in, std::strin
     std::string result(in.size() + kBlock, '\0');
     auto* to = reinterpret_cast<unsigned char*>(result.data());
     int written = 0, last = 0;
-    const bool ok =
-        EVP_CipherInit_ex2(context, cipher, reinterpret_cast<const unsigned char*>(key.data()), nullptr,
-                           encrypt ? 1 : 0, nullptr) == 1 &&
-        EVP_CipherUpdate(context, to, &written, reinterpret_cast<const unsigned char*>(in.data()),
-                         static_cast<int>(in.size())) == 1 &&
-        EVP_CipherFinal_ex(context, to + written, &last) == 1;
+    const bool ok = EVP_CipherInit_ex2(context, cipher, reinterpret_cast<const unsigned char*>(key.data()),
+                                       nullptr, encrypt ? 1 : 0, nullptr) == 1 &&
+                    EVP_CipherUpdate(context, to, &written, reinterpret_cast<const unsigned char*>(in.data()),
+                                     static_cast<int>(in.size())) == 1 &&
+                    EVP_CipherFinal_ex(context, to + written, &last) == 1;
     EVP_CIPHER_CTX_free(context);
     if (!ok) return false;
     result.resize(static_cast<std::size_t>(written + last));
@@ -83,7 +83,8 @@ bool DecodeBase64Strict(const std::string& text, std::string& bytes) {
             values[j] = Sextet(c);
             if (values[j] < 0) return false;
         }
-        const unsigned group = (static_cast<unsigned>(values[0]) << 18) | (static_cast<unsigned>(values[1]) << 12) |
+        const unsigned group = (static_cast<unsigned>(values[0]) << 18) |
+                               (static_cast<unsigned>(values[1]) << 12) |
                                (static_cast<unsigned>(values[2]) << 6) | static_cast<unsigned>(values[3]);
         bytes += static_cast<char>((group >> 16) & 0xFF);
         if (padding < 2) bytes += static_cast<char>((group >> 8) & 0xFF);

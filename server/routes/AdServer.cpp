@@ -58,8 +58,8 @@ Json::Value QueryPairs(const std::string& text) {
 void AnswerScript(ServerContext& context, const std::string& script, const RouteRequest& request,
                   Answer& answer) {
     std::string data, enc;
-    if (!RawQueryValue(request.logged.query, "data", data) || !RawQueryValue(request.logged.query, "enc", enc) ||
-        enc != "2")
+    if (!RawQueryValue(request.logged.query, "data", data) ||
+        !RawQueryValue(request.logged.query, "enc", enc) || enc != "2")
         return answer.Text(400, "data and enc=2 are required");
     std::string plain;
     if (context.shared.adServerKey.empty()) return answer.Text(503, "no ad-server key");
@@ -79,10 +79,11 @@ void AnswerScript(ServerContext& context, const std::string& script, const Route
     std::string error;
     std::vector<SqlRow> rows;
     const bool ok =
-        context.store.Run("INSERT INTO adserver_queries(script, device, query, terminated, arrived_ms) "
-                          "VALUES (?1, ?2, ?3, ?4, ?5)",
-                          {script, device, plain, static_cast<int64_t>(terminated ? 1 : 0), context.clock.NowMillis()},
-                          nullptr, error) &&
+        context.store.Run(
+            "INSERT INTO adserver_queries(script, device, query, terminated, arrived_ms) "
+            "VALUES (?1, ?2, ?3, ?4, ?5)",
+            {script, device, plain, static_cast<int64_t>(terminated ? 1 : 0), context.clock.NowMillis()},
+            nullptr, error) &&
         context.store.Run("SELECT body FROM adserver_answers WHERE key = ?1", {script}, &rows, error);
     if (!ok) return answer.Text(500, error);
     answer.Text(200, rows.empty() ? std::string(kDefaultAnswer) : std::get<std::string>(rows[0][0]));
@@ -93,46 +94,52 @@ void AnswerScript(ServerContext& context, const std::string& script, const Route
 std::vector<SchemaStep> AdServerSchema() {
     return {{7200, "ad-server queries",
              "CREATE TABLE adserver_queries(seq INTEGER PRIMARY KEY AUTOINCREMENT, script TEXT NOT NULL, "
-             "device TEXT NOT NULL, query TEXT NOT NULL, terminated INTEGER NOT NULL, arrived_ms INTEGER NOT NULL);"
+             "device TEXT NOT NULL, query TEXT NOT NULL, terminated INTEGER NOT NULL, arrived_ms INTEGER NOT "
+             "NULL);"
              "CREATE TABLE adserver_answers(key TEXT PRIMARY KEY, body TEXT NOT NULL);"}};
 }
 
 void AddAdServerRoutes(Router& router, ServerContext& context) {
     ServerContext* ctx = &context;
-    router.Add("GET", "/redir/{script}", kServiceListeners, [ctx](const RouteRequest& request, Answer& answer) {
-        AnswerScript(*ctx, request.params.at("script"), request, answer);
-    });
+    router.Add("GET", "/redir/{script}", kServiceListeners,
+               [ctx](const RouteRequest& request, Answer& answer) {
+                   AnswerScript(*ctx, request.params.at("script"), request, answer);
+               });
     // The action event's address names no script.
-    router.Add("GET", "/redir/", kServiceListeners,
-               [ctx](const RouteRequest& request, Answer& answer) { AnswerScript(*ctx, "", request, answer); });
-    router.Add("GET", "/adserver/queries", kControlListener, [ctx](const RouteRequest& request, Answer& answer) {
-        const std::string* script = request.Query("script");
-        const std::string* device = request.Query("device");
-        std::vector<SqlRow> rows;
-        std::string error;
-        if (!ctx->store.Run("SELECT seq, script, device, query, terminated FROM adserver_queries "
-                            "WHERE (?1 IS NULL OR script = ?1) AND (?2 IS NULL OR device = ?2) ORDER BY seq",
-                            {script != nullptr ? SqlValue(*script) : SqlValue(nullptr),
-                             device != nullptr ? SqlValue(*device) : SqlValue(nullptr)},
-                            &rows, error))
-            return answer.Text(500, error);
-        Json::Value reply(Json::objectValue);
-        reply["queries"] = Json::Value(Json::arrayValue);
-        for (const SqlRow& row : rows) {
-            Json::Value item(Json::objectValue);
-            item["seq"] = static_cast<Json::Int64>(std::get<int64_t>(row[0]));
-            item["script"] = std::get<std::string>(row[1]);
-            item["device"] = std::get<std::string>(row[2]);
-            item["query"] = std::get<std::string>(row[3]);
-            item["terminated"] = std::get<int64_t>(row[4]) != 0;
-            item["pairs"] = QueryPairs(std::get<std::string>(row[3]));
-            reply["queries"].append(item);
-        }
-        answer.Json(200, reply);
+    router.Add("GET", "/redir/", kServiceListeners, [ctx](const RouteRequest& request, Answer& answer) {
+        AnswerScript(*ctx, "", request, answer);
     });
-    router.Add("PUT", "/adserver/answers", kControlListener, [ctx](const RouteRequest& request, Answer& answer) {
-        PutKeyedEntries(ctx->store, request, "adserver_answers", "body", "answer text", answer);
-    });
+    router.Add("GET", "/adserver/queries", kControlListener,
+               [ctx](const RouteRequest& request, Answer& answer) {
+                   const std::string* script = request.Query("script");
+                   const std::string* device = request.Query("device");
+                   std::vector<SqlRow> rows;
+                   std::string error;
+                   if (!ctx->store.Run(
+                           "SELECT seq, script, device, query, terminated FROM adserver_queries "
+                           "WHERE (?1 IS NULL OR script = ?1) AND (?2 IS NULL OR device = ?2) ORDER BY seq",
+                           {script != nullptr ? SqlValue(*script) : SqlValue(nullptr),
+                            device != nullptr ? SqlValue(*device) : SqlValue(nullptr)},
+                           &rows, error))
+                       return answer.Text(500, error);
+                   Json::Value reply(Json::objectValue);
+                   reply["queries"] = Json::Value(Json::arrayValue);
+                   for (const SqlRow& row : rows) {
+                       Json::Value item(Json::objectValue);
+                       item["seq"] = static_cast<Json::Int64>(std::get<int64_t>(row[0]));
+                       item["script"] = std::get<std::string>(row[1]);
+                       item["device"] = std::get<std::string>(row[2]);
+                       item["query"] = std::get<std::string>(row[3]);
+                       item["terminated"] = std::get<int64_t>(row[4]) != 0;
+                       item["pairs"] = QueryPairs(std::get<std::string>(row[3]));
+                       reply["queries"].append(item);
+                   }
+                   answer.Json(200, reply);
+               });
+    router.Add("PUT", "/adserver/answers", kControlListener,
+               [ctx](const RouteRequest& request, Answer& answer) {
+                   PutKeyedEntries(ctx->store, request, "adserver_answers", "body", "answer text", answer);
+               });
 }
 
 }  // namespace larkserver

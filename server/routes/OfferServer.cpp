@@ -57,8 +57,9 @@ void AnswerOffers(ServerContext& context, const std::string& retrieveWord, const
         const bool ok = context.store.Transaction(
             [&](std::string& failure) {
                 for (const std::string& id : ids)
-                    if (!context.store.Run("DELETE FROM offer_items WHERE game = ?1 AND user = ?2 AND id = ?3",
-                                           {*game, *user, id}, nullptr, failure))
+                    if (!context.store.Run(
+                            "DELETE FROM offer_items WHERE game = ?1 AND user = ?2 AND id = ?3",
+                            {*game, *user, id}, nullptr, failure))
                         return false;
                 return true;
             },
@@ -82,44 +83,49 @@ void AddOfferServerRoutes(Router& router, ServerContext& context) {
     router.Add("POST", "/ope/flurry/", kServiceListeners, [ctx](const RouteRequest& request, Answer& answer) {
         AnswerOffers(*ctx, "retrieveItems", request, answer);
     });
-    router.Add("POST", "/ope/tapjoy.php", kServiceListeners, [ctx](const RouteRequest& request, Answer& answer) {
-        AnswerOffers(*ctx, "retrieveitems", request, answer);
-    });
-    router.Add("PUT", "/offers/{game}/{user}", kControlListener, [ctx](const RouteRequest& request, Answer& answer) {
-        Json::Value body;
-        std::string error;
-        if (!ReadJson(request.logged.body, body, error) || !body.isObject() || !body["items"].isArray())
-            return answer.Text(400, kItemsBody);
-        uint64_t ignored = 0;
-        for (const Json::Value& item : body["items"])
-            if (!item.isObject() || !item["id"].isString() || !ReadDecimal(item["id"].asString(), 19, ignored))
+    router.Add("POST", "/ope/tapjoy.php", kServiceListeners,
+               [ctx](const RouteRequest& request, Answer& answer) {
+                   AnswerOffers(*ctx, "retrieveitems", request, answer);
+               });
+    router.Add(
+        "PUT", "/offers/{game}/{user}", kControlListener, [ctx](const RouteRequest& request, Answer& answer) {
+            Json::Value body;
+            std::string error;
+            if (!ReadJson(request.logged.body, body, error) || !body.isObject() || !body["items"].isArray())
                 return answer.Text(400, kItemsBody);
-        const std::string game = request.params.at("game");
-        const std::string user = request.params.at("user");
-        const bool ok = ctx->store.Transaction(
-            [&](std::string& failure) {
-                for (const Json::Value& item : body["items"])
-                    if (!ctx->store.Run("INSERT OR REPLACE INTO offer_items(game, user, id, item) "
-                                        "VALUES (?1, ?2, ?3, ?4)",
-                                        {game, user, item["id"].asString(), WriteJson(item)}, nullptr, failure))
-                        return false;
-                return true;
-            },
-            error);
-        if (!ok) return answer.Text(500, error);
-        answer.Json(200, Json::Value(Json::objectValue));
-    });
-    router.Add("GET", "/offers/{game}/{user}", kControlListener, [ctx](const RouteRequest& request, Answer& answer) {
-        std::vector<SqlRow> rows;
-        std::string error;
-        if (!ctx->store.Run("SELECT id FROM offer_items WHERE game = ?1 AND user = ?2 ORDER BY seq",
-                            {request.params.at("game"), request.params.at("user")}, &rows, error))
-            return answer.Text(500, error);
-        Json::Value reply(Json::objectValue);
-        reply["ids"] = Json::Value(Json::arrayValue);
-        for (const SqlRow& row : rows) reply["ids"].append(std::get<std::string>(row[0]));
-        answer.Json(200, reply);
-    });
+            uint64_t ignored = 0;
+            for (const Json::Value& item : body["items"])
+                if (!item.isObject() || !item["id"].isString() ||
+                    !ReadDecimal(item["id"].asString(), 19, ignored))
+                    return answer.Text(400, kItemsBody);
+            const std::string game = request.params.at("game");
+            const std::string user = request.params.at("user");
+            const bool ok = ctx->store.Transaction(
+                [&](std::string& failure) {
+                    for (const Json::Value& item : body["items"])
+                        if (!ctx->store.Run("INSERT OR REPLACE INTO offer_items(game, user, id, item) "
+                                            "VALUES (?1, ?2, ?3, ?4)",
+                                            {game, user, item["id"].asString(), WriteJson(item)}, nullptr,
+                                            failure))
+                            return false;
+                    return true;
+                },
+                error);
+            if (!ok) return answer.Text(500, error);
+            answer.Json(200, Json::Value(Json::objectValue));
+        });
+    router.Add(
+        "GET", "/offers/{game}/{user}", kControlListener, [ctx](const RouteRequest& request, Answer& answer) {
+            std::vector<SqlRow> rows;
+            std::string error;
+            if (!ctx->store.Run("SELECT id FROM offer_items WHERE game = ?1 AND user = ?2 ORDER BY seq",
+                                {request.params.at("game"), request.params.at("user")}, &rows, error))
+                return answer.Text(500, error);
+            Json::Value reply(Json::objectValue);
+            reply["ids"] = Json::Value(Json::arrayValue);
+            for (const SqlRow& row : rows) reply["ids"].append(std::get<std::string>(row[0]));
+            answer.Json(200, reply);
+        });
 }
 
 }  // namespace larkserver

@@ -50,12 +50,14 @@ TEST_F(AdServerRoutes, KeepsEachDecodedQueryUnderItsScriptAndDevice) {
     EXPECT_EQ(Send("GET", "/redir/appleads.php?data=" + data + "&enc=2").body, "FLURRY,ADCOLONY");
     // The tracker's texts carry their terminating zero; its action names no script.
     const std::string loading = "game=BRMR&udid=02:CD:00:00:00:02&resume=1";
-    EXPECT_EQ(Send("GET", "/redir/iphoneloading.php?data=" + EncryptQueryData(kKey, loading + '\0') + "&enc=2")
-                  .status,
-              200);
-    EXPECT_EQ(Send("GET", "/redir/?data=" + EncryptQueryData(kKey, "from=BRMR&udid=02:CD:00:00:00:02") + "&enc=2")
-                  .status,
-              200);
+    EXPECT_EQ(
+        Send("GET", "/redir/iphoneloading.php?data=" + EncryptQueryData(kKey, loading + '\0') + "&enc=2")
+            .status,
+        200);
+    EXPECT_EQ(
+        Send("GET", "/redir/?data=" + EncryptQueryData(kKey, "from=BRMR&udid=02:CD:00:00:00:02") + "&enc=2")
+            .status,
+        200);
 
     const Json::Value all = Queries();
     ASSERT_EQ(all.size(), 4u);
@@ -93,7 +95,8 @@ TEST_F(AdServerRoutes, RefusesDataThatIsNoEncryptedQueryAndKeepsNothing) {
         {"no pair", "data=" + EncryptQueryData(kKey, "justtext") + "&enc=2"},
         {"a zero inside", "data=" + EncryptQueryData(kKey, std::string("a=1\0b=2", 7)) + "&enc=2"},
     };
-    for (const Case& c : cases) EXPECT_EQ(Send("GET", "/redir/appleads.php?" + c.query).status, 400) << c.what;
+    for (const Case& c : cases)
+        EXPECT_EQ(Send("GET", "/redir/appleads.php?" + c.query).status, 400) << c.what;
     EXPECT_EQ(Queries().size(), 0u);
     // The key's Base64 reads back, and strict Base64 refuses what it is not.
     std::string bytes;
@@ -126,32 +129,37 @@ protected:
 };
 
 TEST_F(OfferRoutes, RetrievesTheSeededItemsAndClearsExactlyTheListedIds) {
-    ASSERT_EQ(Send("PUT", "/offers/1234/AA:BB",
-                   R"({"items": [{"id": "7", "type": "ruby", "amount": "5"}, {"id": "8", "type": "xp", "amount": "10"},
+    ASSERT_EQ(
+        Send(
+            "PUT", "/offers/1234/AA:BB",
+            R"({"items": [{"id": "7", "type": "ruby", "amount": "5"}, {"id": "8", "type": "xp", "amount": "10"},
                                  {"id": "9", "type": "coins", "amount": "100"}]})",
-                   Listener::Control)
-                  .status,
-              200);
+            Listener::Control)
+            .status,
+        200);
     ASSERT_EQ(Send("PUT", "/offers/1234/mac:ff", R"({"items": [{"id": "7", "type": "ruby", "amount": "1"}]})",
                    Listener::Control)
                   .status,
               200);
-    Json::Value items = Body(Send("POST", "/ope/flurry/", "action=retrieveItems&game=1234&user=AA:BB&idfa=0&idfv=0"));
+    Json::Value items =
+        Body(Send("POST", "/ope/flurry/", "action=retrieveItems&game=1234&user=AA:BB&idfa=0&idfv=0"));
     EXPECT_EQ(items["status"].asInt(), 0);
     ASSERT_EQ(items["items"].size(), 3u);
     EXPECT_EQ(items["items"][2]["amount"].asString(), "100");
     // Each wall's own retrieve spelling.
     EXPECT_EQ(Send("POST", "/ope/flurry/", "action=retrieveitems&game=1234&user=AA:BB").status, 400);
-    EXPECT_EQ(Body(Send("POST", "/ope/tapjoy.php", "action=retrieveitems&game=1234&user=mac:ff"))["items"].size(), 1u);
+    EXPECT_EQ(
+        Body(Send("POST", "/ope/tapjoy.php", "action=retrieveitems&game=1234&user=mac:ff"))["items"].size(),
+        1u);
     // Ids the user does not hold, and a quote meant for the SQL, remove nothing.
-    EXPECT_EQ(Body(Send("POST", "/ope/flurry/", "action=clearItems&game=1234&user=AA:BB&items=5:6:7'%20OR%20'1'='1"))
-                  ["status"]
-                      .asInt(),
+    EXPECT_EQ(Body(Send("POST", "/ope/flurry/",
+                        "action=clearItems&game=1234&user=AA:BB&items=5:6:7'%20OR%20'1'='1"))["status"]
+                  .asInt(),
               0);
     EXPECT_EQ(Body(Send("GET", "/offers/1234/AA:BB", "", Listener::Control))["ids"].size(), 3u);
-    EXPECT_EQ(Body(Send("POST", "/ope/flurry/", "action=clearItems&game=1234&type=ruby&user=AA:BB&items=7:9"))
-                  ["status"]
-                      .asInt(),
+    EXPECT_EQ(Body(Send("POST", "/ope/flurry/",
+                        "action=clearItems&game=1234&type=ruby&user=AA:BB&items=7:9"))["status"]
+                  .asInt(),
               0);
     const Json::Value left = Body(Send("GET", "/offers/1234/AA:BB", "", Listener::Control))["ids"];
     ASSERT_EQ(left.size(), 1u);
@@ -161,11 +169,12 @@ TEST_F(OfferRoutes, RetrievesTheSeededItemsAndClearsExactlyTheListedIds) {
 }
 
 TEST_F(OfferRoutes, RefusesRequestsAndSeedsThatDoNotRead) {
-    for (const char* form : {"", "action=retrieveItems&game=1", "action=retrieveItems&user=u", "action=x&game=1&user=u",
-                             "action=clearItems&game=1&user=u"})
+    for (const char* form : {"", "action=retrieveItems&game=1", "action=retrieveItems&user=u",
+                             "action=x&game=1&user=u", "action=clearItems&game=1&user=u"})
         EXPECT_EQ(Send("POST", "/ope/flurry/", form).status, 400) << form;
-    for (const char* body : {"", "[]", R"({"items": {}})", R"({"items": [{"id": 7}]})", R"({"items": [{"id": "x"}]})",
-                             R"({"items": [{"type": "xp"}]})", R"({"items": [3]})"})
+    for (const char* body :
+         {"", "[]", R"({"items": {}})", R"({"items": [{"id": 7}]})", R"({"items": [{"id": "x"}]})",
+          R"({"items": [{"type": "xp"}]})", R"({"items": [3]})"})
         EXPECT_EQ(Send("PUT", "/offers/1/u", body, Listener::Control).status, 400) << body;
     EXPECT_EQ(Send("PUT", "/offers/1/u", R"({"items": []})", Listener::Https).status, -1);
 }
