@@ -5,9 +5,15 @@
 // without the cipher.
 #include <gtest/gtest.h>
 #include <json/value.h>
+#include <signal.h>
+#include <sys/wait.h>
+#include <unistd.h>
 
 #include <chrono>
+#include <cstdio>
+#include <filesystem>
 #include <fstream>
+#include <random>
 #include <sstream>
 #include <string>
 #include <thread>
@@ -23,6 +29,13 @@
 namespace {
 
 using namespace game::ads;
+
+std::size_t ThreadsOfProcess() {
+    std::size_t count = 0;
+    for (const auto& entry : std::filesystem::directory_iterator("/proc/self/task"))
+        count += entry.exists() ? 1 : 0;
+    return count;
+}
 
 std::string ReadFile(const std::string& path) {
     std::ifstream in(path, std::ios::binary);
@@ -158,6 +171,7 @@ TEST_F(TrackerTest, TheQueueKeepsTheNewestThousandWhileNothingIsServed) {
         "https://127.0.0.1:" + std::to_string(larkserver_test::ServerFixture::closedPort());
     // The worker's first pass comes long after the events.
     settings.periodMs = 60 * 60 * 1000;
+    const std::size_t threadsBefore = ThreadsOfProcess();
     CrossPromotionTracker tracker(settings);
     for (int i = 0; i < 1500; ++i)
         ASSERT_TRUE(tracker.TrackLoading(0, "v" + std::to_string(i), "BRMR", false));
@@ -173,10 +187,14 @@ TEST_F(TrackerTest, TheQueueKeepsTheNewestThousandWhileNothingIsServed) {
     ASSERT_EQ(ovwebtools::DesEcbDecrypt(online.adServerKey, std::string(cipher.begin(), cipher.end()), plain),
               0u);
     EXPECT_NE(plain.find("&g_ver=v500&"), std::string::npos) << plain;
-    // Shutdown ends the thread at once, however long its period.
+    // Shutdown ends the thread at once, however long its period, and leaves
+    // no thread of the tracker's behind.
     ASSERT_TRUE(tracker.ThreadRunning());
+    const auto stopping = std::chrono::steady_clock::now();
     tracker.Shutdown();
+    EXPECT_LT(std::chrono::steady_clock::now() - stopping, std::chrono::seconds(5));
     EXPECT_FALSE(tracker.ThreadRunning());
+    EXPECT_EQ(ThreadsOfProcess(), threadsBefore);
     EXPECT_FALSE(tracker.TrackLoading(0, "1", "BRMR", false)) << "nothing after the end";
     EXPECT_TRUE(server.requests().empty());
 }
@@ -197,6 +215,44 @@ TEST_F(TrackerTest, WithoutTheCipherNoEventIsSent) {
     CrossPromotionTracker without(keyless);
     EXPECT_FALSE(without.TrackLoading(0, "1.0", "BRMR", false));
     EXPECT_FALSE(without.ThreadRunning()) << "no thread for events never sent";
+}
+
+// A process writing "dateI" over and over, killed at random instants:
+// each time the file is missing or holds a whole date.
+TEST(TrackerKill, AKilledWriterLeavesNoDateOrTheWholeDate) {
+    kesto_test::TempDir folder;
+    const unsigned seed = std::random_device()();
+    std::printf("kill instants seed %u\n", seed);
+    std::mt19937 random(seed);
+    std::uniform_int_distribution<int> micros(0, 20000);
+    const std::string path = folder.Path() + "/dateI";
+    int written = 0;
+    for (int round = 0; round < 50; ++round) {
+        const pid_t child = fork();
+        ASSERT_GE(child, 0);
+        if (child == 0) {
+            CrossPromotionTracker::Settings settings;
+            settings.documentsFolder = folder.Path() + "/";
+            std::time_t now = 1767123456 + round;
+            settings.now = [&now] { return now++; };
+            for (;;) {
+                std::remove(path.c_str());
+                CrossPromotionTracker tracker(settings);
+                tracker.InstallDate();
+            }
+        }
+        std::this_thread::sleep_for(std::chrono::microseconds(micros(random)));
+        ASSERT_EQ(kill(child, SIGKILL), 0);
+        int status = 0;
+        ASSERT_EQ(waitpid(child, &status, 0), child);
+        if (!std::filesystem::exists(path)) continue;
+        ++written;
+        const std::string text = ReadFile(path);
+        std::string date;
+        EXPECT_TRUE(ReadInstallDate(text, date)) << "round " << round << " seed " << seed << ": " << text;
+        EXPECT_EQ(text.size(), 19u) << "round " << round << " seed " << seed;
+    }
+    EXPECT_GT(written, 0) << "the writer never got to write";
 }
 
 }  // namespace
