@@ -75,11 +75,24 @@ const std::string& CrossPromotionTracker::InstallDate() {
     std::string text;
     if (kesto::stream::ReadWholeFile(path, text) && ReadInstallDate(text, m_installDate))
         return m_installDate;
-    // Missing or damaged: this run's date, kept for the next launch. When it
-    // cannot be written the next launch tries again.
+    // Missing or damaged: this run's date, kept for the next launch; the
+    // tracker's thread writes it (or Shutdown, when no thread runs), so the
+    // main thread never waits on its sync. When it cannot be written the
+    // next launch tries again.
     m_installDate = FormatTrackingDate(m_settings.now());
-    kesto::stream::WriteFileAtomically(path, m_installDate.data(), m_installDate.size());
+    std::lock_guard<std::mutex> hold(m_lock);
+    m_dateToWrite = m_installDate;
     return m_installDate;
+}
+
+void CrossPromotionTracker::WriteDate(std::unique_lock<std::mutex>& hold) {
+    if (m_dateToWrite.empty()) return;
+    const std::string date = std::move(m_dateToWrite);
+    m_dateToWrite.clear();
+    hold.unlock();
+    const std::string path = m_settings.documentsFolder + "dateI";
+    kesto::stream::WriteFileAtomically(path, date.data(), date.size());
+    hold.lock();
 }
 
 bool CrossPromotionTracker::TrackLoading(int languageIndex, const std::string& gameVersion,
@@ -142,6 +155,7 @@ void CrossPromotionTracker::Serve() {
     while (true) {
         m_wake.wait_for(hold, std::chrono::milliseconds(m_settings.periodMs), [this] { return !m_running; });
         if (!m_running) break;
+        WriteDate(hold);
         const int state = m_connection->GetState();
         const bool busy = !m_connection->IsHandleValid() ||
                           state == ovwebtools::UrlConnection::kStateAttached ||
@@ -165,6 +179,10 @@ void CrossPromotionTracker::Shutdown() {
     m_wake.notify_all();
     if (m_thread != nullptr) m_thread->Join();
     m_thread.reset();
+    {
+        std::unique_lock<std::mutex> hold(m_lock);
+        WriteDate(hold);
+    }
     if (m_connection != nullptr) {
         m_connection->CancelRequest();
         m_connection->Release();

@@ -6,7 +6,8 @@
 // at a time, every 100 ms, over one connection of its own HTTP instance; the
 // answers are not read, nothing is retried. The queue holds at most 1,000
 // requests: beyond that the oldest is dropped and counted. The install date
-// lives in "dateI" in the documents folder, written atomically. Shutdown (or
+// lives in "dateI" in the documents folder, written atomically off the main
+// thread. Shutdown (or
 // the destructor) stops and joins the thread; it must come before the HTTP
 // layer shuts down. Events are made on the main thread.
 
@@ -85,6 +86,8 @@ private:
     bool Start();
     static void ThreadMain(void* self, void* unused);
     void Serve();
+    // Writes a pending install date, unlocking `hold` meanwhile.
+    void WriteDate(std::unique_lock<std::mutex>& hold);
 
     Settings m_settings;
     std::string m_installDate;
@@ -100,6 +103,7 @@ private:
     std::deque<std::string> m_queue;
     std::uint64_t m_dropped = 0;
     std::uint64_t m_sent = 0;
+    std::string m_dateToWrite;  // the install date "dateI" still has to hold
 };
 
 }  // namespace game::ads

@@ -16,6 +16,7 @@
 #include <vector>
 
 #include "game/ads/layer/AdQuery.h"
+#include "platform/device/DeviceInfo.h"
 #include "platform/web/OnlineSettings.h"
 #include "platform/web/UrlLoader.h"
 #include "server/testing/ServerFixture.h"

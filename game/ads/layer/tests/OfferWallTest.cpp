@@ -51,11 +51,11 @@ protected:
         EXPECT_TRUE(server.control("GET", "/offers/1234/" + user, Json::Value(), &reply));
         return reply["ids"].size();
     }
-    // A retrieve answer of the script's own, once.
-    void AnswerRetrieve(const std::string& body) {
+    // The answer `body` of the script's own, once, to the step `action`.
+    void AnswerOnce(const std::string& action, const std::string& body) {
         Json::Value script(Json::objectValue);
         script["path"] = "/ope/*";
-        script["match"]["action"] = "retrieveItems";
+        script["match"]["action"] = action;
         script["status"] = 200;
         script["body"] = body;
         script["times"] = 1;
@@ -104,7 +104,7 @@ TEST_F(OfferWallTest, AnswersOfTheRetrieveAndClearSteps) {
         if (!c.seed.empty()) {
             ASSERT_TRUE(Seed(user, c.seed)) << c.what;
         }
-        if (!c.retrieve.empty()) AnswerRetrieve(c.retrieve);
+        if (!c.retrieve.empty()) AnswerOnce("retrieveItems", c.retrieve);
         const auto sent = Cycle(*client);
         ASSERT_EQ(sent.size(), c.clearIds.has_value() ? 2u : 1u) << c.what;
         EXPECT_EQ(sent[0].formField("action"), "retrieveItems") << c.what;
@@ -126,13 +126,7 @@ TEST_F(OfferWallTest, NothingIsCreditedUntilTheServerConfirmsTheClear) {
     ASSERT_TRUE(Seed(user, R"({"items": [{"id": "31", "type": "ruby", "amount": "5"}]})"));
     auto client = Client(OfferWallClient::Wall::kFlurry);
     for (const char* refused : {R"({"status": 1})", "not json", R"({"items": []})"}) {
-        Json::Value script(Json::objectValue);
-        script["path"] = "/ope/flurry/";
-        script["match"]["action"] = "clearItems";
-        script["status"] = 200;
-        script["body"] = refused;
-        script["times"] = 1;
-        ASSERT_GT(server.addScript(script), 0);
+        AnswerOnce("clearItems", refused);
         EXPECT_EQ(Cycle(*client).size(), 2u) << refused;
         EXPECT_TRUE(rewards.empty()) << refused;
         EXPECT_EQ(client->LastFailure(), OfferWallClient::Failure::kAnswer) << refused;
