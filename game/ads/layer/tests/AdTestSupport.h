@@ -8,14 +8,13 @@
 #include <json/value.h>
 
 #include <cctype>
-#include <chrono>
 #include <functional>
 #include <memory>
 #include <string>
-#include <thread>
 #include <vector>
 
 #include "game/ads/layer/AdQuery.h"
+#include "master_libs/Kesto/testing/StepUntil.h"
 #include "platform/device/DeviceInfo.h"
 #include "platform/web/OnlineSettings.h"
 #include "platform/web/UrlLoader.h"
@@ -39,18 +38,6 @@ inline game::ads::AdDeviceValues Device() {
     return device;
 }
 
-// Calls `pump` every 2 ms until `done` holds (true) or `seconds` pass (false).
-inline bool PumpUntil(const std::function<void()>& pump, const std::function<bool()>& done,
-                      double seconds = 20.0) {
-    const auto until = std::chrono::steady_clock::now() + std::chrono::duration<double>(seconds);
-    while (!done()) {
-        if (std::chrono::steady_clock::now() > until) return false;
-        pump();
-        std::this_thread::sleep_for(std::chrono::milliseconds(2));
-    }
-    return true;
-}
-
 class ServerTest : public ::testing::Test {
 protected:
     void SetUp() override {
@@ -67,8 +54,8 @@ protected:
         loader.reset();
         EXPECT_TRUE(server.stop()) << server.lastError();
     }
-    bool Pump(const std::function<bool()>& done, double seconds = 20.0) {
-        return PumpUntil([this] { loader->Pump(); }, done, seconds);
+    bool Pump(const std::function<bool()>& done) {
+        return kesto_test::StepUntil([this] { loader->Pump(); }, done);
     }
     // The decoded queries the server kept (GET /adserver/queries).
     Json::Value Queries(const std::string& filter = "") {

@@ -66,7 +66,7 @@ protected:
     }
     Json::Value WaitQueries(std::size_t count) {
         Json::Value kept;
-        adtest::PumpUntil([] {}, [&] { return (kept = Queries()).size() >= count; });
+        kesto_test::StepUntil([] {}, [&] { return (kept = Queries()).size() >= count; });
         return kept;
     }
 
