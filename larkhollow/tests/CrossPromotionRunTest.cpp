@@ -48,7 +48,8 @@ protected:
     }
     Json::Value Loadings() {
         Json::Value reply;
-        EXPECT_TRUE(server.control("GET", "/adserver/queries?script=iphoneloading.php", Json::Value(), &reply))
+        EXPECT_TRUE(
+            server.control("GET", "/adserver/queries?script=iphoneloading.php", Json::Value(), &reply))
             << server.lastError();
         return reply["queries"];
     }
