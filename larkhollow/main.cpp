@@ -42,6 +42,7 @@
 #include "larkhollow/ShellLinks.h"
 #include "larkhollow/ShellNotifications.h"
 #include "larkhollow/ShellPopups.h"
+#include "larkhollow/ShellPromotion.h"
 #include "larkhollow/ShellTexts.h"
 #include "larkhollow/ShellTracking.h"
 #include "larkhollow/TrackingIdentity.h"
@@ -433,6 +434,17 @@ int main(int argc, char** argv) {
     std::unique_ptr<platform::WebServices> web;
     if (parsed && !options.help) web = MakeWebServices(options);
     neighbours.web = web.get();
+    // The game configuration the shell reads, and the cross-promotion
+    // tracker over the online settings; the shell's redirect links (review,
+    // privacy, promotion, the cross-promotion check) go to the redirect server.
+    app::ProgramGameConfig gameConfig;
+    neighbours.gameConfig = &gameConfig;
+    std::unique_ptr<app::ProgramCrossPromotion> crossPromotion;
+    if (web != nullptr) {
+        app::SetRedirectHost(web->Online().redirectServer);
+        crossPromotion = std::make_unique<app::ProgramCrossPromotion>(web->Online(), options.caFile);
+    }
+    neighbours.crossPromotionTracking = crossPromotion.get();
     game::FontMgrText overlayText;
     game::GameOverlayPainter overlayPainter(overlayText, [] { return app::GameTexts().GetLanguageIndex(); });
     neighbours.overlayPainter = &overlayPainter;
@@ -604,6 +616,8 @@ int main(int argc, char** argv) {
         return game;
     };
     const int code = app::RunLarkhollow(argc, argv, makeGame, neighbours);
+    // Its thread ends before the HTTP layer does.
+    if (crossPromotion != nullptr) crossPromotion->Shutdown();
     if (onlineClient != nullptr) zephra::Zephra::DestroyInstance();
     sociallib::SetFacebookPackage(nullptr);
     sociallib::SetGameKit(nullptr);

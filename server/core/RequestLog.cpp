@@ -30,8 +30,10 @@ Json::Value FieldsToJson(const Fields& fields) {
 }
 
 Fields MaskFields(Fields fields) {
+    // An encrypted query's "data" carries the device's identifiers.
+    const bool encrypted = FindField(fields, "enc") != nullptr;
     for (auto& [name, value] : fields)
-        if (IsSecret(name)) value = "***";
+        if (IsSecret(name) || (encrypted && name == "data")) value = "***";
     return fields;
 }
 

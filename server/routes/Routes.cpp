@@ -5,23 +5,10 @@ namespace larkserver {
 std::vector<SchemaStep> SchemaSteps() {
     std::vector<SchemaStep> steps;
     for (const auto& part : {
-             LocatorSchema(),
-             BlobSchema(),
-             FileSchema(),
-             AuthSchema(),
-             CommunitySchema(),
-             StorageSchema(),
-             ProfileSchema(),
-             MessagingSchema(),
-             FeedSchema(),
-             AssetSchema(),
-             SocialSchema(),
-             SimNetSchema(),
-             SimGameKitSchema(),
-             ConfigSchema(),
-             EcommSchema(),
-             TrackingSchema(),
-             CrossPromoSchema(),
+             LocatorSchema(),  BlobSchema(),       FileSchema(),       AuthSchema(),        CommunitySchema(),
+             StorageSchema(),  ProfileSchema(),    MessagingSchema(),  FeedSchema(),        AssetSchema(),
+             SocialSchema(),   SimNetSchema(),     SimGameKitSchema(), ConfigSchema(),      EcommSchema(),
+             TrackingSchema(), CrossPromoSchema(), AdServerSchema(),   OfferServerSchema(),
          })
         steps.insert(steps.end(), part.begin(), part.end());
     return steps;
@@ -44,6 +31,9 @@ void AddRoutes(Router& router, ServerContext& context) {
     AddMessagingRoutes(router, context);
     AddFeedRoutes(router, context);
     AddCrossPromoRoutes(router, context);
+    // After the cross-promotion check, whose script is a route of its own.
+    AddAdServerRoutes(router, context);
+    AddOfferServerRoutes(router, context);
     AddAssetRoutes(router, context);
     AddConfigRoutes(router, context);
     AddEcommRoutes(router, context);

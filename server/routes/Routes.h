@@ -208,6 +208,33 @@ void AddTrackingRoutes(Router& router, ServerContext& context);
 std::vector<SchemaStep> CrossPromoSchema();
 void AddCrossPromoRoutes(Router& router, ServerContext& context);
 
+// The redirect service's encrypted scripts (AdServer.cpp). Steps 7200-7299.
+//   GET /redir/{SCRIPT}?data=D&enc=2, GET /redir/?data=D&enc=2  (both listeners) D is standard Base64
+//     ("+" raw) of the query text enciphered (DES-ECB, PKCS#7) under the ad-server key of
+//     --online-settings, a terminating zero byte allowed; the query is kept under the script and the
+//     device its "udid" names, and the script's answer text (PUT below; "NONE" until then) is the
+//     body; 400 for a data value that is not Base64, does not decrypt or holds no query (nothing
+//     kept), 503 without a key
+// Control:
+//   GET /adserver/queries[?script=S][&device=D] -> {"queries":[{"seq","script","device","query",
+//     "terminated","pairs":[[KEY,VALUE],...]}]}, oldest first ("terminated": the zero byte was sent)
+//   PUT /adserver/answers {"entries":{SCRIPT:"text" or null}}  the scripts' answers
+std::vector<SchemaStep> AdServerSchema();
+void AddAdServerRoutes(Router& router, ServerContext& context);
+
+// The offer server (OfferServer.cpp). Steps 7300-7399. Form fields, nothing else read.
+//   POST /ope/flurry/, POST /ope/tapjoy.php  (both listeners) form: action, game, user, ... ->
+//     action "retrieveItems" (Flurry) or "retrieveitems" (Tapjoy): {"status":0,"items":[...]}, the
+//     user's pending items as seeded; action "clearItems", items "ID:ID:..." -> {"status":0}, exactly
+//     the listed ids of that game and user removed (an id not held removes nothing); 400 for
+//     another action, or without game, user (or items)
+// Control:
+//   PUT /offers/{GAME}/{USER} {"items":[{"id":"DIGITS",...any members}]}  adds (or replaces by id)
+//     pending items, answered as given -> {}; 400 for an item without a decimal "id" text
+//   GET /offers/{GAME}/{USER} -> {"ids":[...]} still pending, in seed order
+std::vector<SchemaStep> OfferServerSchema();
+void AddOfferServerRoutes(Router& router, ServerContext& context);
+
 // The feeds service (Feeds.cpp). Steps 1500-1599.
 //   GET /feeds, GET /feeds/{YYYY}/{MM}/{DD}  (https) query: access_token (scope "feeds"), lang
 //     (default "en"), offset, limit, ogi (accepted, not used: a feed is one document) -> the

@@ -1,0 +1,96 @@
+// The ads layer's costs: building, enciphering and encoding one free-cash
+// query into its address; and loading events per second through the
+// cross-promotion tracker's thread to a larkserver of its own on loopback
+// (the tracker starts at most one request every 100 ms, so about 10 a second
+// is the ceiling by design).
+
+#include <benchmark/benchmark.h>
+#include <json/value.h>
+
+#include <chrono>
+#include <cstdio>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "game/ads/layer/AdQuery.h"
+#include "game/ads/layer/CrossPromotionTracker.h"
+#include "game/ads/layer/FreeCashQuery.h"
+#include "platform/web/OnlineSettings.h"
+#include "server/testing/ServerFixture.h"
+
+namespace {
+
+using namespace game::ads;
+
+AdDeviceValues Device() {
+    AdDeviceValues device;
+    device.macUpper = "02:23:45:67:89:AB";
+    device.macLower = "02:23:45:67:89:ab";
+    device.advertisingId = kZeroUuid;
+    device.vendorId = "01234567-89AB-CDEF-0123-456789ABCDEF";
+    device.model = "x86_64";
+    device.firmware = "6.1.0";
+    device.country = "DE";
+    return device;
+}
+
+void BM_BuildEncryptEncodeQuery(benchmark::State& state) {
+    const AdDeviceValues device = Device();
+    std::string address;
+    for (auto _ : state) {
+        MakeScriptAddress("https://127.0.0.1:20443", "appleads.php",
+                          FreeCashQueryText(4, "BRMR", "1.2.0", device), "Kx7mPq2w", address);
+        benchmark::DoNotOptimize(address);
+    }
+    state.counters["address_bytes"] = static_cast<double>(address.size());
+}
+BENCHMARK(BM_BuildEncryptEncodeQuery)->Unit(benchmark::kMicrosecond);
+
+larkserver_test::ServerFixture& Server() {
+    static larkserver_test::ServerFixture server;
+    static const bool started = [] {
+        if (!server.start()) {
+            std::fprintf(stderr, "larkserver: %s\n", server.lastError().c_str());
+            return false;
+        }
+        return true;
+    }();
+    (void)started;
+    return server;
+}
+
+void BM_TrackerEventsPerSecond(benchmark::State& state) {
+    larkserver_test::ServerFixture& server = Server();
+    if (!server.running()) return state.SkipWithError("no larkserver");
+    const platform::OnlineSettings online = platform::DefaultOnlineSettings(server.servicesUrl());
+    CrossPromotionTracker::Settings settings;
+    settings.redirectBase = online.redirectServer;
+    settings.key = "Kx7mPq2w";
+    settings.documentsFolder = server.dataDir() + "/";
+    settings.device = Device();
+    settings.caFile = server.caFile();
+    const int events = static_cast<int>(state.range(0));
+    double perSecond = 0.0;
+    for (auto _ : state) {
+        CrossPromotionTracker tracker(settings);
+        const Json::Value before = [&] {
+            Json::Value reply;
+            server.control("GET", "/adserver/queries", Json::Value(), &reply);
+            return reply["queries"];
+        }();
+        const auto start = std::chrono::steady_clock::now();
+        for (int i = 0; i < events; ++i) tracker.TrackLoading(0, "1.2.0", "BRMR", false);
+        Json::Value reply;
+        while (server.control("GET", "/adserver/queries", Json::Value(), &reply) &&
+               reply["queries"].size() < before.size() + static_cast<unsigned>(events))
+            std::this_thread::sleep_for(std::chrono::milliseconds(5));
+        const double seconds =
+            std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+        perSecond = events / seconds;
+    }
+    state.counters["events_per_second"] = perSecond;
+}
+BENCHMARK(BM_TrackerEventsPerSecond)->Arg(30)->ArgName("events")->Iterations(1)->UseRealTime();
+
+}  // namespace
