@@ -5,15 +5,10 @@
 #include <cstdint>
 #include <string>
 
+#include "game/online/PackFiles.h"
+
 namespace game {
 namespace DLC {
-
-// A calendar day; month 1..12.
-struct PackDate {
-    int year = 0;
-    int month = 0;
-    int day = 0;
-};
 
 class Pack {
 public:
