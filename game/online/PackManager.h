@@ -127,7 +127,8 @@ public:
     // in list order (a loadable pack's source chosen by ChooseSource) and
     // then from the base data; a record whose id is already held is skipped.
     // Nothing happens without a TManager. A manager with its own
-    // LoadData(pack, file) and LoadData(file) is loaded through them.
+    // LoadFromPack(pack, file) and LoadFromBaseData(file), or LoadData(pack,
+    // file) and LoadData(file), is loaded through them.
     template <class TManager>
     void LoadFromAllPacks(const std::string& file) {
         TManager* manager = TManager::GetInstance();
@@ -135,14 +136,18 @@ public:
         const kesto::String name(file);
         for (const std::string& source : GetTableSources()) {
             const kesto::String group(source);
-            if constexpr (requires { manager->LoadData(group, name); }) {
+            if constexpr (requires { manager->LoadFromPack(group, name); }) {
+                manager->LoadFromPack(group, name);
+            } else if constexpr (requires { manager->LoadData(group, name); }) {
                 manager->LoadData(group, name);
             } else {
                 manager->GetLoader().template Load<typename TManager::TEntityClassType>(group, name,
                                                                                         manager->GetTable());
             }
         }
-        if constexpr (requires { manager->LoadData(name); }) {
+        if constexpr (requires { manager->LoadFromBaseData(name); }) {
+            manager->LoadFromBaseData(name);
+        } else if constexpr (requires { manager->LoadData(name); }) {
             manager->LoadData(name);
         } else {
             manager->GetLoader().template Load<typename TManager::TEntityClassType>(name,

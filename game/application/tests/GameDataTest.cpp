@@ -266,9 +266,9 @@ TEST_F(GameDataTest, TheDemoTablesLoadIntoEveryManagerInTheCataloguesOrder) {
               "STR_WHACK_GREAT");
 
     // The price table is linked to the popups noted for the base data.
-    EXPECT_EQ(CDLCPopupManager::GetInstance()->GetPopupNumber("main"), 1);
-    EXPECT_EQ(CDLCPopupManager::GetInstance()->GetPopupNumber("EXTRAS"), -3);
-    EXPECT_EQ(CDLCPopupManager::GetInstance()->GetPopupNumber("winter"), -1);
+    EXPECT_EQ(CDLCPopupManager::GetInstance()->GetContentNumberForPack("main"), 1);
+    EXPECT_EQ(CDLCPopupManager::GetInstance()->GetContentNumberForPack("EXTRAS"), -3);
+    EXPECT_EQ(CDLCPopupManager::GetInstance()->GetContentNumberForPack("winter"), -1);
     for (const auto& price : TMarketPriceManager::GetInstance()->GetItems())
         EXPECT_EQ(price.second->GetPackId(), -3);
 }
@@ -330,7 +330,7 @@ TEST_F(GameDataTest, PackRecordsOverrideTheBaseByPackIdAndASecondLoadAddsOnlyNew
     EXPECT_EQ(quests.GetItemById(2)->GetTitleKey(), "A2");  // a pack over the base
     EXPECT_EQ(quests.GetItemById(50)->GetTitleKey(), "W50");
     EXPECT_EQ(quests.GetItemById(60)->GetTitleKey(), "A60");
-    EXPECT_EQ(CDLCPopupManager::GetInstance()->GetPopupNumber("winter"), 9);
+    EXPECT_EQ(CDLCPopupManager::GetInstance()->GetContentNumberForPack("winter"), 9);
     EXPECT_EQ(TMarketPriceManager::GetInstance()->GetItemById(50324)->GetPackId(), 9);
     EXPECT_EQ(TMarketPriceManager::GetInstance()->GetItemById(1)->GetPackId(), -3);
 
