@@ -2,6 +2,7 @@
 
 #include <fcntl.h>
 #include <sys/stat.h>
+#include <sys/statvfs.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -96,6 +97,13 @@ bool Decode(kesto::stream::LzmaDecoder& decoder, int in, int out, uint32_t size)
     return true;
 }
 
+// The bytes free for this process on the file system of `folder`.
+bool HasFreeBytes(const std::string& folder, uint64_t bytes) {
+    struct statvfs fs {};
+    if (::statvfs(folder.c_str(), &fs) != 0) return false;
+    return static_cast<uint64_t>(fs.f_bavail) * fs.f_frsize > bytes;
+}
+
 void SyncFolder(const std::string& path) {
     const std::size_t slash = path.rfind('/');
     const std::string folder = slash == std::string::npos ? "." : path.substr(0, slash + 1);
@@ -145,7 +153,8 @@ bool PackInstaller::Unpack(const Pack& pack, const std::function<bool(uint64_t)>
     if (in.Get() < 0 || !ReadFull(in.Get(), header, sizeof(header))) return false;
     uint32_t size = 0;
     if (!kesto::stream::ReadLzmaSize(header, sizeof(header), size)) return false;  // above the engine's limit
-    if (size > kMaxExpansion * pack.size || (hasSpace && !hasSpace(size))) return false;
+    if (size > kMaxExpansion * pack.size || !HasFreeBytes(m_folder, size) || (hasSpace && !hasSpace(size)))
+        return false;
     kesto::stream::LzmaDecoder decoder;
     if (!decoder.Init(header)) return false;
 

@@ -40,7 +40,8 @@ public:
     // Unpacks the packed download into the library: into a file beside it,
     // synced and renamed over it, so a mapped library is never written. The
     // header's size is refused above the LZMA limit, above 64 times the
-    // pack's size, and above the free space `hasSpace` grants. False, with
+    // pack's size, and above the folder's free space and what `hasSpace`
+    // (when given) grants. False, with
     // the library untouched, on any failure.
     bool Unpack(const Pack& pack, const std::function<bool(uint64_t)>& hasSpace) const;
 

@@ -135,7 +135,8 @@ std::unique_ptr<Pack> PackManager::LoadPack(const std::string& name) {
     // Saved again only when the file does not already hold exactly this
     // state: the start runs on the main thread, which avoids a sync per pack.
     const std::vector<uint8_t> saved = WritePackState(pack->GetState());
-    if (bytes.size() != saved.size() || !std::equal(saved.begin(), saved.end(), bytes.begin())) SaveState(*pack);
+    if (bytes.size() != saved.size() || !std::equal(saved.begin(), saved.end(), bytes.begin()))
+        SaveState(*pack);
     VerifyFiles(*pack);
     if (pack->IsValid()) Mount(*pack, false);
     return pack;

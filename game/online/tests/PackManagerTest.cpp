@@ -504,6 +504,13 @@ TEST_F(PackManagerTest, AReaderKeepsTheOldBytesOfALibraryUnpackedAgainAndTheNext
     Pack pack;
     ASSERT_TRUE(packs.FindPack("castle", pack));
     pack.size = State("castle").info.size;
+    // Not with less free space than the library needs.
+    uint64_t asked = 0;
+    EXPECT_FALSE(packs.Installer().Unpack(pack, [&asked](uint64_t bytes) {
+        asked = bytes;
+        return false;
+    }));
+    EXPECT_GT(asked, 9u);
     ASSERT_TRUE(packs.Installer().Unpack(pack, nullptr));
 
     std::string bytes(reader->Size(), '\0');
