@@ -144,6 +144,24 @@ public:
         return errors;
     }
 
+    // One case of a table, each over an empty cache folder and stream manager.
+    struct Case {
+        const char* what;
+        std::function<void(PackManagerTest&)> run;
+    };
+    void RunEach(const std::vector<Case>& cases) {
+        for (const Case& c : cases) {
+            SCOPED_TRACE(c.what);
+            PackManager::DestroyInstance();
+            std::filesystem::remove_all(m_cache);
+            std::filesystem::create_directories(m_cache);
+            kesto::stream::StreamManager::ResetForTests();
+            m_host = RecordingHost();
+            c.run(*this);
+            PackManager::DestroyInstance();
+        }
+    }
+
     kesto_test::TempDir m_dir;
     std::string m_cache;
     RecordingHost m_host;
@@ -177,11 +195,7 @@ TEST_F(PackManagerTest, TheListReadsInDescendingIdAndTheValidPacksMountAtStart) 
 }
 
 TEST_F(PackManagerTest, EdgeCasesOfTheListStatesAndDownloads) {
-    struct Case {
-        const char* what;
-        std::function<void(PackManagerTest&)> run;
-    };
-    const Case cases[] = {
+    const std::vector<Case> cases = {
         {"a missing list is created empty",
          [](PackManagerTest& t) {
              PackManager& packs = t.Start();
@@ -342,24 +356,11 @@ TEST_F(PackManagerTest, EdgeCasesOfTheListStatesAndDownloads) {
              EXPECT_FALSE(t.Exists("lone.mtd"));
          }},
     };
-    for (const Case& c : cases) {
-        SCOPED_TRACE(c.what);
-        std::filesystem::remove_all(m_cache);
-        std::filesystem::create_directories(m_cache);
-        kesto::stream::StreamManager::ResetForTests();
-        PackManager::DestroyInstance();
-        m_host = RecordingHost();
-        c.run(*this);
-        PackManager::DestroyInstance();
-    }
+    RunEach(cases);
 }
 
 TEST_F(PackManagerTest, TheMendsOfNamesChecksumsUnpackingAndIndexes) {
-    struct Case {
-        const char* what;
-        std::function<void(PackManagerTest&)> run;
-    };
-    const Case cases[] = {
+    const std::vector<Case> cases = {
         {"names outside the plain set create nothing",
          [](PackManagerTest& t) {
              auto listing = [&t] {
@@ -476,16 +477,7 @@ TEST_F(PackManagerTest, TheMendsOfNamesChecksumsUnpackingAndIndexes) {
              EXPECT_EQ(Read("plain", "a"), "flat");
          }},
     };
-    for (const Case& c : cases) {
-        SCOPED_TRACE(c.what);
-        std::filesystem::remove_all(m_cache);
-        std::filesystem::create_directories(m_cache);
-        kesto::stream::StreamManager::ResetForTests();
-        PackManager::DestroyInstance();
-        m_host = RecordingHost();
-        c.run(*this);
-        PackManager::DestroyInstance();
-    }
+    RunEach(cases);
 }
 
 TEST_F(PackManagerTest, AReaderKeepsTheOldBytesOfALibraryUnpackedAgainAndTheNextMountSeesTheNew) {
