@@ -130,8 +130,8 @@ void GameContentPopups::ShowPendingTownPopups() {
     CDLCPopupManager* popups = CDLCPopupManager::GetInstance();
     if (popups == nullptr || !popups->SelectPopup()) return;
     if (!m_host.hasNewItems || !m_host.hasNewItems()) return;
-    AddWindow(new CNewContentPopupGui(popups->GetSelectedFolder(), popups->GetSelectedSprite(),
-                                      popups->GetSelectedTitleKey(), popups->GetSelectedTextKey(),
+    AddWindow(new CNewContentPopupGui(popups->GetSelectedFolder(), popups->GetSelectedPicturePath(),
+                                      popups->GetSelectedTitleKey(), popups->GetSelectedMessageKey(),
                                       m_host.openNewItemsShop));
 }
 

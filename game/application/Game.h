@@ -115,7 +115,7 @@ class DLCThreadManager;
 class Game : public kesto::Application,
              public Singleton<Game>,
              public game::IGameHost,
-             private game::DLC::IPackMountObserver,
+             private game::DLC::IPackHost,
              private game::IFontHost,
              private game::IMarketHost,
              private game::ILoadingHost,
@@ -411,6 +411,8 @@ public:
     void SetIntroStoryFinished(int finished);
     tamsa::RecordDB& GetSettings() { return settings; }
     game::GameSessionFlags& GetSessionFlags() { return sessionFlags; }
+    // What the content packs ask of the game (the pack manager's host).
+    game::DLC::IPackHost* GetPackHost() { return this; }
     // The game's clock (what the online layer dates its local notifications by).
     const game::GameClock& GetClock() const { return m_clock; }
     void ClearSessionSeconds() { sessionSeconds = 0; }
@@ -615,7 +617,15 @@ private:
     // No marketing engine yet: never ready, so "launch" waits.
     void TriggerLaunchPointcut() override;
     void RequestServerTime() override;
-    void OnPackMounted(const game::DLC::Pack& pack, bool refresh) override;
+    // What the content packs ask of the game (the pack manager's host).
+    void OnPackMounted(const game::DLC::Pack& pack, bool reload) override;
+    void AddPackWaitingForReload() override { ++packInstallCount; }
+    std::uint32_t GetGameTime() override { return GameSeconds(); }
+    void GetBackgroundTimes(std::uint64_t& pausedAt, std::uint64_t& resumedAt) override {
+        pausedAt = pausedMs;
+        resumedAt = resumedMs;
+    }
+    int GetTrackingLevel() override;
     // What the market asks of the game (registered from Init to TearDown).
     bool IsLargeScreen() const override { return isLargeScreen; }
     bool IsLowMemoryDevice() const override { return isLowMemory; }

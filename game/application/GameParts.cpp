@@ -345,18 +345,19 @@ const std::vector<Game::Part>& Game::GetParts() {
              g.packInstallCount = 0;
              if (!PackManager::HasInstance() && !game::DLC::InstallManager::HasInstance()) {
                  game::DLC::InstallManager::CreateInstance();
-                 PackManager::CreateInstance();
+                 new PackManager(&g);  // reads the cache folder and mounts
                  game::DLC::DLCThreadManager::Create();
              }
-             PackManager& packs = *PackManager::CreateInstance();
-             packs.SetMountObserver(&g);
+             if (!PackManager::HasInstance()) new PackManager(&g);
+             PackManager& packs = *PackManager::GetInstance();
+             packs.SetHost(&g);
              packs.SetTextTable(g.GetTextTable());
          },
          // The worker works on them: they stay while it still runs.
          [](Game& g) {
              if (g.m_packWorker && g.m_packWorker->IsRunning()) return;
              g.m_packWorker.reset();
-             if (PackManager* packs = PackManager::GetInstance()) packs->SetMountObserver(nullptr);
+             if (PackManager* packs = PackManager::GetInstance()) packs->SetHost(nullptr);
              PackManager::DestroyInstance();
              game::DLC::InstallManager::DestroyInstance();
          }},

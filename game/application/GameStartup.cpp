@@ -28,6 +28,7 @@
 #include "game/contracts/GameHost.h"
 #include "game/contracts/Session.h"
 #include "game/core/framework/Easing.h"
+#include "game/core/graphics/LevelRecord.h"
 #include "game/core/graphics/SpriteCache.h"
 #include "game/core/particles/ParticleMgr.h"
 #include "game/core/particles/ParticleTemplate.h"
@@ -168,7 +169,7 @@ void Game::StopPackWorker() {
 void Game::Reload(const std::string& mapName, int mode) {
     States().ClearStateStack();
     DestroyGameManagers(false);
-    if (PackManager* packs = PackManager::GetInstance()) packs->MountPacks(true);
+    if (PackManager* packs = PackManager::GetInstance()) packs->MountPacks(true, true);
     LoadGameData();
     sessionFlags.OnDataReloaded();
     restartPending = false;
@@ -180,17 +181,27 @@ void Game::ReloadHomeMap() {
     Reload("gamemap1", 1);
 }
 
-void Game::OnPackMounted(const game::DLC::Pack& pack, bool refresh) {
+void Game::OnPackMounted(const game::DLC::Pack& pack, bool reload) {
     fontRefresh = true;
-    if (!refresh) return;
-    if (pack.kind == game::DLC::Pack::kLanguage) fontTemplatesChanged = true;
-    if (pack.kind == game::DLC::Pack::kSound) {
+    if (!reload) return;
+    if (pack.kind == game::DLC::Pack::kLive) {
         // An install manager left without its pack manager would leave the loads
         // below without one: the tables still load, from the base data at least.
-        PackManager& packs = *PackManager::CreateInstance();
+        if (!PackManager::HasInstance()) new PackManager(this);
+        PackManager& packs = *PackManager::GetInstance();
         packs.LoadFromAllPacks<TSoundGroupManager>("soundgroup.data");
         packs.LoadFromAllPacks<TSoundFileManager>("soundfiletemplate.data");
+    } else if (pack.kind == game::DLC::Pack::kStartup) {
+        // A startup pack mounted while the game runs: the whole content reloads.
+        fontTemplatesChanged = true;
+        sessionFlags.RequestReload();
+        sessionFlags.SetLoadingReload(true);
+        ++packInstallCount;
     }
+}
+
+int Game::GetTrackingLevel() {
+    return game::GetTrackingLevelValue();
 }
 
 void Game::RegisterResourceFolders() {

@@ -2,11 +2,11 @@
 
 #include "master_libs/Kesto/stream/StreamManager.h"
 
-void CDLCPopupManager::LoadData(const kesto::String& file) {
+void CDLCPopupManager::LoadFromBaseData(const kesto::String& file) {
     LoadFrom(kesto::stream::StreamManager::GetMainGroup(), "main", file);
 }
 
-void CDLCPopupManager::LoadData(const kesto::String& pack, const kesto::String& file) {
+void CDLCPopupManager::LoadFromPack(const kesto::String& pack, const kesto::String& file) {
     LoadFrom(pack, pack, file);
 }
 
@@ -23,7 +23,7 @@ void CDLCPopupManager::LoadFrom(const kesto::String& group, const kesto::String&
     }
 }
 
-int CDLCPopupManager::GetPopupNumber(const kesto::String& source) const {
+int CDLCPopupManager::GetContentNumberForPack(const kesto::String& source) const {
     const kesto::ci_string name = source.cistr();
     if (name == "extras" || name == "extra_content") return -3;
     auto it = m_sourceNumbers.find(name);

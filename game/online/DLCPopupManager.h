@@ -15,13 +15,13 @@
 class CDLCPopupManager : public ContentManager<CDLCPopupManager, CDLCPopupEntity> {
 public:
     // The base-data form: reads `file` from "main" and notes its number under "main".
-    void LoadData(const kesto::String& file);
+    void LoadFromBaseData(const kesto::String& file);
     // The pack form: reads `file` from the pack's group and notes its number under the pack's name.
-    void LoadData(const kesto::String& pack, const kesto::String& file);
+    void LoadFromPack(const kesto::String& pack, const kesto::String& file);
 
     // The number noted for a source: -3 for "extras" and "extra_content" (any
     // letter case), -1 when nothing is noted.
-    int GetPopupNumber(const kesto::String& source) const;
+    int GetContentNumberForPack(const kesto::String& source) const;
 
     // Picks the popup of the newest content (the greatest number above -1;
     // of equal numbers the lowest id) and keeps its sprite folder, sprite,
@@ -29,9 +29,9 @@ public:
     // has a number; false too when either key is the placeholder "STR_AA".
     bool SelectPopup();
     const std::string& GetSelectedFolder() const { return m_selectedFolder; }
-    const std::string& GetSelectedSprite() const { return m_selectedSprite; }
+    const std::string& GetSelectedPicturePath() const { return m_selectedSprite; }
     const kesto::String& GetSelectedTitleKey() const { return m_selectedTitle; }
-    const kesto::String& GetSelectedTextKey() const { return m_selectedText; }
+    const kesto::String& GetSelectedMessageKey() const { return m_selectedText; }
 
 private:
     friend class Singleton<CDLCPopupManager>;

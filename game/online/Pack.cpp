@@ -21,6 +21,10 @@ PackDate (*g_todaySource)() = &LocalToday;
 
 }  // namespace
 
+bool IsDateReached(const PackDate& today, const PackDate& date) {
+    return std::tie(date.year, date.month, date.day) <= std::tie(today.year, today.month, today.day);
+}
+
 PackDate Pack::Today() {
     return g_todaySource();
 }
@@ -30,16 +34,49 @@ void Pack::SetTodaySource(PackDate (*source)()) {
 }
 
 bool Pack::IsValid() const {
-    if (!installed || !enabled) return false;
-    const PackDate today = Today();
-    return std::tie(today.year, today.month, today.day) < std::tie(endDate.year, endDate.month, endDate.day);
+    return downloaded != 0 && installed != 0 && !IsDateReached(Today(), endDate);
 }
 
 bool Pack::IsLoadable() const {
-    if (kind == kSound) return true;
-    if (kind != kLanguage) return false;
-    const PackManager* manager = PackManager::GetInstance();
-    return manager == nullptr || !manager->HasMountedLanguagePack();
+    if (kind == kLive) return true;
+    if (kind != kStartup) return false;
+    return m_owner == nullptr || !m_owner->HasMountedStartupPack();
+}
+
+bool Pack::Mount(bool reload) {
+    return m_owner != nullptr && m_owner->Mount(*this, reload);
+}
+
+void Pack::SaveState() {
+    if (m_owner != nullptr) m_owner->SaveState(*this);
+}
+
+void Pack::SetReceivedBytes(uint32_t bytes) {
+    receivedBytes = bytes;
+    SaveState();
+}
+
+void Pack::SetInfo(const std::string& newName, const PackInfo& info, bool save) {
+    name = newName;
+    static_cast<PackInfo&>(*this) = info;
+    mounted = false;
+    downloaded = installed = 0;
+    receivedBytes = 0;
+    if (save) SaveState();
+}
+
+void Pack::VerifyFiles() {
+    if (m_owner != nullptr) m_owner->VerifyFiles(*this);
+}
+
+bool Pack::FinishDownload() {
+    return m_owner != nullptr && m_owner->FinishDownload(*this);
+}
+
+void Pack::Reset() {
+    downloaded = installed = 0;
+    receivedBytes = 0;
+    mounted = false;
 }
 
 }  // namespace DLC

@@ -1,42 +1,68 @@
 #pragma once
-// game::DLC::Pack: one content pack as the pack list knows it. Its name is
-// also the stream group its files are read from once it is mounted.
+// game::DLC::Pack: one content pack the device has heard of, with its
+// descriptor, its download and install state. Its name is also the stream
+// group its library is read from once it is mounted.
 
 #include <cstdint>
 #include <string>
 
+#include "game/online/PackFiles.h"
+
 namespace game {
 namespace DLC {
 
-// A calendar day; month 1..12.
-struct PackDate {
-    int year = 0;
-    int month = 0;
-    int day = 0;
-};
+class PackManager;
 
-class Pack {
+class Pack : public PackInfo {
 public:
-    enum EKind : int32_t { kLanguage = 1, kSound = 2 };
+    // 1: only one may be mounted while the game runs; 2: at any time.
+    enum EKind : uint32_t { kStartup = 1, kLive = 2 };
 
-    std::string name;
-    uint32_t version = 0;  // a newer record of the same pack replaces an older one
-    int32_t id = 0;        // the pack list is in descending id order
-    int32_t kind = 0;
-    PackDate endDate;  // the first day the pack is no longer valid
-    bool installed = false;
-    bool enabled = false;
+    // Made by the pack manager `owner`, all state cleared.
+    explicit Pack(PackManager* owner = nullptr) : m_owner(owner) {}
 
-    // Installed, enabled, and today lies before the end date.
+    std::string name;  // as the server lists it, compared exactly
+    uint16_t downloaded = 0;
+    uint16_t installed = 0;
+    uint32_t receivedBytes = 0;
+    bool mounted = false;   // not saved
+    bool expired = false;   // not saved
+    uint32_t queuedAt = 0;  // game seconds; not saved
+
+    // Downloaded, installed, and today lies before the end date.
     bool IsValid() const;
-    // A sound pack always; a language pack only while the pack manager has not
-    // mounted one; no other kind.
+    // A live pack always; a startup pack only while none is mounted.
     bool IsLoadable() const;
+
+    // Registers the library (once) under the pack's name; false when it is
+    // refused (the version gate, a missing library, a damaged index).
+    bool Mount(bool reload);
+    // Writes the state file.
+    void SaveState();
+    void SetReceivedBytes(uint32_t bytes);
+    // New name and descriptor with all state cleared; saved when asked.
+    void SetInfo(const std::string& newName, const PackInfo& info, bool save);
+    // Resets the pack when its download file is not the size its state says,
+    // and forgets the install of a packed pack whose library is gone.
+    void VerifyFiles();
+    // Completes a pack whose bytes are all received; false when the bytes
+    // or the unpack failed (the pack is then reset).
+    bool FinishDownload();
+    // Forgets the download: nothing received, nothing installed or mounted.
+    void Reset();
+
+    PackState GetState() const { return PackState{*this, downloaded, installed, receivedBytes}; }
 
     // Today's local date; tests replace the source (null restores the clock).
     static PackDate Today();
     static void SetTodaySource(PackDate (*source)());
+
+private:
+    PackManager* m_owner;
 };
+
+// Whether `date` has come: it is today or earlier.
+bool IsDateReached(const PackDate& today, const PackDate& date);
 
 }  // namespace DLC
 }  // namespace game

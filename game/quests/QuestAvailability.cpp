@@ -42,11 +42,7 @@ bool IsOwnTown(const game::CGameMap& map) {
 
 bool HasPresentPack(int packId) {
     const game::DLC::PackManager* packs = game::DLC::PackManager::GetInstance();
-    if (packs == nullptr) return false;
-    for (const game::DLC::Pack& pack : packs->GetPacks()) {
-        if (pack.id == packId && pack.installed) return true;
-    }
-    return false;
+    return packs != nullptr && packId >= 0 && packs->IsPackMounted(static_cast<uint32_t>(packId));
 }
 
 // Finished elements of the template on the town map.

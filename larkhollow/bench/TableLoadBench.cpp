@@ -7,7 +7,9 @@
 //   load_us          the catalogue's loads;
 //   raw_read_us      the plain reads;
 //   load_vs_read     load_us / raw_read_us (medians over the rounds);
-//   bytes            the bytes of the files the catalogue reads.
+//   bytes            the bytes of the files the catalogue reads;
+//   packs            the valid packs mounted (0, or 10 each holding five of
+//                    the base tables, whose records stand in for the base's).
 //
 //   ./larkhollow_tables_bench   (or scripts/bench.sh)
 
@@ -17,6 +19,7 @@
 
 #include <algorithm>
 #include <chrono>
+#include <filesystem>
 #include <string>
 #include <vector>
 
@@ -26,6 +29,7 @@
 #include "game/core/input/SoundServices.h"
 #include "game/features/FeatureServices.h"
 #include "game/online/OnlineServices.h"
+#include "game/online/PackCache.h"
 #include "game/online/PackManager.h"
 #include "game/player/ShopServices.h"
 #include "master_libs/Kesto/System.h"
@@ -81,6 +85,37 @@ void BM_TableLoad(benchmark::State& state) {
     game::NullOnlineServices online;
     game::NullShopServices shop;
     game::NullSoundServices sound;
+    // The packs, in the cache folder as the pack manager reads it at start.
+    std::vector<game::DLC::PackContent> cache;
+    for (int64_t i = 0; i < state.range(0); ++i) {
+        game::DLC::PackContent pack;
+        pack.name = "pack" + std::to_string(i);
+        pack.state.info.id = static_cast<uint32_t>(i + 1);
+        pack.state.info.version = 1;
+        pack.state.info.kind = 2;
+        pack.state.info.packed = 1;
+        pack.state.info.endDate = game::DLC::PackDate{2100, 1, 1};
+        pack.state.downloaded = pack.state.installed = 1;
+        for (const char* table : {"questtemplate.data", "decorationtemplate.data", "marketprice.data",
+                                  "dlcpopup.data", "levelupinfo.data"}) {
+            std::vector<char> file(1 << 20);
+            const int fd = ::open((kTables + table).c_str(), O_RDONLY | O_CLOEXEC);
+            const ssize_t n = fd < 0 ? -1 : ::read(fd, file.data(), file.size());
+            if (fd >= 0) ::close(fd);
+            if (n < 0) {
+                state.SkipWithError("a base table could not be read");
+                return;
+            }
+            pack.entries.push_back({table, std::string(file.data(), static_cast<std::size_t>(n)), false});
+        }
+        cache.push_back(std::move(pack));
+    }
+    std::filesystem::create_directories(dir / "packs");
+    std::string error;
+    if (!game::DLC::WritePackCache(dir / "packs/", cache, error)) {
+        state.SkipWithError(error.c_str());
+        return;
+    }
     new game::DLC::PackManager(dir / "packs/");
     Game* game = new Game();
     Game::Services services;
@@ -118,7 +153,8 @@ void BM_TableLoad(benchmark::State& state) {
     state.counters["raw_read_us"] = Median(reads);
     state.counters["load_vs_read"] = Median(ratios);
     state.counters["bytes"] = static_cast<double>(bytes);
+    state.counters["packs"] = static_cast<double>(state.range(0));
 }
-BENCHMARK(BM_TableLoad)->Iterations(1)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_TableLoad)->Arg(0)->Arg(10)->Iterations(1)->Unit(benchmark::kMillisecond);
 
 }  // namespace

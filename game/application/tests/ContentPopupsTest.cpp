@@ -336,12 +336,12 @@ TEST_F(ContentPopupsTest, TheTablePicksTheNewestContentsPopup) {
     AddPopup(30, 5, "STR_T30", "STR_M30");
     ASSERT_TRUE(popups.SelectPopup());
     EXPECT_STREQ(popups.GetSelectedTitleKey().c_str(), "STR_T20");
-    EXPECT_STREQ(popups.GetSelectedTextKey().c_str(), "STR_M20");
-    EXPECT_EQ(popups.GetSelectedSprite(), "sprites/gui/popup_20.sprite");
+    EXPECT_STREQ(popups.GetSelectedMessageKey().c_str(), "STR_M20");
+    EXPECT_EQ(popups.GetSelectedPicturePath(), "sprites/gui/popup_20.sprite");
     EXPECT_EQ(popups.GetSelectedFolder(), "main");
     AddPopup(40, 7, "STR_AA", "STR_M40");
     EXPECT_FALSE(popups.SelectPopup()) << "the newest content has no popup";
-    EXPECT_STREQ(popups.GetSelectedTextKey().c_str(), "STR_M40") << "its fields are kept all the same";
+    EXPECT_STREQ(popups.GetSelectedMessageKey().c_str(), "STR_M40") << "its fields are kept all the same";
 }
 
 }  // namespace contentpopups_test

@@ -214,12 +214,23 @@ protected:
         return kesto::stream::StreamManager::GetInstance().AddFolder(kesto::String(group), m_data / group,
                                                                      kesto::ci_string());
     }
-    // A pack whose folder holds the given tables, registered as its group.
-    void AddPack(const Pack& pack, const std::vector<std::pair<std::string, std::string>>& tables) {
-        for (const auto& table : tables) m_data.Put(pack.name + "/" + table.first, Table(table.second));
-        ASSERT_TRUE(AddGroup(pack.name));
-        PackManager::GetInstance()->AddPack(pack);
+    // One more pack in the cache folder, its library holding the given
+    // tables; the pack manager starts again over the folder.
+    void AddPack(game::DLC::PackContent pack,
+                 const std::vector<std::pair<std::string, std::string>>& tables) {
+        for (const auto& table : tables) {
+            const std::vector<uint8_t> bytes = Table(table.second);
+            pack.entries.push_back({table.first, std::string(bytes.begin(), bytes.end()), false});
+        }
+        m_packs.push_back(pack);
+        RestartPacks();
     }
+    void RestartPacks() {
+        PackManager::DestroyInstance();
+        packtest::WriteCache(m_data / "packs/", m_packs);
+        new PackManager(m_data / "packs/", m_game->GetPackHost());
+    }
+    std::vector<game::DLC::PackContent> m_packs;
 
     kesto_test::TempDir m_data;
     Neighbours m_neighbours;
@@ -255,9 +266,9 @@ TEST_F(GameDataTest, TheDemoTablesLoadIntoEveryManagerInTheCataloguesOrder) {
               "STR_WHACK_GREAT");
 
     // The price table is linked to the popups noted for the base data.
-    EXPECT_EQ(CDLCPopupManager::GetInstance()->GetPopupNumber("main"), 1);
-    EXPECT_EQ(CDLCPopupManager::GetInstance()->GetPopupNumber("EXTRAS"), -3);
-    EXPECT_EQ(CDLCPopupManager::GetInstance()->GetPopupNumber("winter"), -1);
+    EXPECT_EQ(CDLCPopupManager::GetInstance()->GetContentNumberForPack("main"), 1);
+    EXPECT_EQ(CDLCPopupManager::GetInstance()->GetContentNumberForPack("EXTRAS"), -3);
+    EXPECT_EQ(CDLCPopupManager::GetInstance()->GetContentNumberForPack("winter"), -1);
     for (const auto& price : TMarketPriceManager::GetInstance()->GetItems())
         EXPECT_EQ(price.second->GetPackId(), -3);
 }
@@ -300,11 +311,11 @@ TEST_F(GameDataTest, BrokenTablesKeepWhatReadsAndAMissingTableLeavesItsManagerEm
 }
 
 TEST_F(GameDataTest, PackRecordsOverrideTheBaseByPackIdAndASecondLoadAddsOnlyNewIds) {
-    AddPack(packtest::MakePack("extras_a", 3, 1, 0),
+    AddPack(packtest::MakePack("extras_a", 3, 1, Pack::kLive),
             {{"questtemplate.data", R"({"records": [{"tag": "QETM", "fields": {"Id": 1, "TitleKey": "A1"}},
                                                     {"tag": "QETM", "fields": {"Id": 2, "TitleKey": "A2"}},
                                                     {"tag": "QETM", "fields": {"Id": 60, "TitleKey": "A60"}}]})"}});
-    AddPack(packtest::MakePack("winter", 7, 1, 0),
+    AddPack(packtest::MakePack("winter", 7, 1, Pack::kLive),
             {{"questtemplate.data", R"({"records": [{"tag": "QETM", "fields": {"Id": 1, "TitleKey": "W1"}},
                                                     {"tag": "QETM", "fields": {"Id": 50, "TitleKey": "W50"}}]})"},
              {"dlcpopup.data", R"({"records": [{"tag": "DPOP", "fields": {"Id": 9, "Int1": 9}}]})"},
@@ -319,14 +330,14 @@ TEST_F(GameDataTest, PackRecordsOverrideTheBaseByPackIdAndASecondLoadAddsOnlyNew
     EXPECT_EQ(quests.GetItemById(2)->GetTitleKey(), "A2");  // a pack over the base
     EXPECT_EQ(quests.GetItemById(50)->GetTitleKey(), "W50");
     EXPECT_EQ(quests.GetItemById(60)->GetTitleKey(), "A60");
-    EXPECT_EQ(CDLCPopupManager::GetInstance()->GetPopupNumber("winter"), 9);
+    EXPECT_EQ(CDLCPopupManager::GetInstance()->GetContentNumberForPack("winter"), 9);
     EXPECT_EQ(TMarketPriceManager::GetInstance()->GetItemById(50324)->GetPackId(), 9);
     EXPECT_EQ(TMarketPriceManager::GetInstance()->GetItemById(1)->GetPackId(), -3);
 
     // Again, with one more pack: the entities held stay, only new ids come.
     const std::shared_ptr<CQuestTemplateEntity> held = quests.GetItemById(1);
     const std::shared_ptr<CTemplateEntity> arch = CTemplateManager::GetInstance()->GetItemById(1001);
-    AddPack(packtest::MakePack("late", 9, 1, 0),
+    AddPack(packtest::MakePack("late", 9, 1, Pack::kLive),
             {{"questtemplate.data", R"({"records": [{"tag": "QETM", "fields": {"Id": 1, "TitleKey": "L1"}},
                                                     {"tag": "QETM", "fields": {"Id": 70, "TitleKey": "L70"}}]})"},
              {"dailyrewardsdaystemplate.data",
@@ -505,27 +516,55 @@ TEST_F(GameDataTest, TheFirstLoadMakesThePackManagersAndOnlyTheFullTeardownDelet
     EXPECT_EQ(AllManagers::MissingOrEmpty(), std::vector<std::string>{});
 }
 
-TEST_F(GameDataTest, MountingAPackRefreshesFontsAndASoundPackItsSoundTables) {
+TEST_F(GameDataTest, MountingAPackRefreshesFontsAndALivePackItsSoundTablesAndAStartupPackTheContent) {
     m_game->LoadGameData();
-    const Pack sound = packtest::MakePack("extra_sound", 4, 1, Pack::kSound);
-    m_data.Put("packs/extra_sound/soundgroup.data",
-               Table(R"({"records": [{"tag": "SNDG", "fields": {"Id": 77, "SoundFileIds": [78]}}]})"));
-    m_data.Put("packs/extra_sound/soundfiletemplate.data",
-               Table(R"({"records": [{"tag": "SFTP", "fields": {"Id": 78, "FileName": "sfx_bells.mpc"}}]})"));
-    PackManager& packs = *PackManager::GetInstance();
-    packs.AddPack(sound);
-    ASSERT_TRUE(packs.MountPack(sound, false));
+    using packtest::MakePack;
+    auto incomplete = [](game::DLC::PackContent pack) {
+        pack.state.downloaded = pack.state.installed = 0;
+        pack.state.receivedBytes = 0;
+        pack.receivedAll = false;
+        pack.writeLibrary = false;
+        return pack;
+    };
+    m_packs = {
+        MakePack("early", 5, 1, Pack::kLive),
+        incomplete(MakePack(
+            "extra_sound", 4, 1, Pack::kLive,
+            {{"soundgroup.data",
+              Table(R"({"records": [{"tag": "SNDG", "fields": {"Id": 77, "SoundFileIds": [78]}}]})")},
+             {"soundfiletemplate.data",
+              Table(
+                  R"({"records": [{"tag": "SFTP", "fields": {"Id": 78, "FileName": "sfx_bells.mpc"}}]})")}})),
+        incomplete(MakePack("startup", 3, 1, Pack::kStartup,
+                            {{"languagetemplate.data", Table(R"({"records": []})")}}))};
+    m_game->fontRefresh = false;
+    RestartPacks();
+    // Mounted at the start: the fonts refresh, no table follows yet.
     EXPECT_TRUE(m_game->fontRefresh);
-    EXPECT_EQ(TSoundGroupManager::GetInstance()->GetItemById(77), nullptr);  // no refresh asked
-    ASSERT_TRUE(packs.MountPack(sound, true));
+    EXPECT_EQ(TSoundGroupManager::GetInstance()->GetItemById(77), nullptr);
+
+    // The live pack's download completes while the game runs: its sound tables load at once.
+    PackManager& packs = *PackManager::GetInstance();
+    Pack pack;
+    ASSERT_TRUE(packs.FindPack("extra_sound", pack));
+    packs.SetReceivedBytes("extra_sound", pack.size);
+    packs.CheckPacks();
+    EXPECT_TRUE(packs.IsPackMounted(4));
     EXPECT_NE(TSoundGroupManager::GetInstance()->GetItemById(77), nullptr);
     EXPECT_NE(TSoundFileManager::GetInstance()->GetItemById(78), nullptr);
     EXPECT_FALSE(m_game->fontTemplatesChanged);
+    EXPECT_FALSE(m_game->sessionFlags.IsReloadRequested());
+    EXPECT_EQ(m_game->packInstallCount, 0);
 
-    const Pack lang = packtest::MakePack("lang", 3, 1, Pack::kLanguage);
-    m_data.Put("packs/lang/languagetemplate.data", Table(R"({"records": []})"));
-    ASSERT_TRUE(packs.MountPack(lang, true));
+    // A startup pack while none is mounted: the whole content reloads.
+    ASSERT_TRUE(packs.FindPack("startup", pack));
+    packs.SetReceivedBytes("startup", pack.size);
+    packs.CheckPacks();
+    EXPECT_TRUE(packs.IsPackMounted(3));
     EXPECT_TRUE(m_game->fontTemplatesChanged);
+    EXPECT_TRUE(m_game->sessionFlags.IsReloadRequested());
+    EXPECT_TRUE(m_game->sessionFlags.IsLoadingReloadSet());
+    EXPECT_EQ(m_game->packInstallCount, 1);
 }
 
 // The shell's pixel positions wait in the touch manager for the next step.
@@ -584,8 +623,9 @@ TEST_F(GameDataTest, TheDemoTextsLoadInEachLanguageWithPackTextsOverTheBase) {
     }
     ASSERT_TRUE(AddGroup("main"));  // the folder as it is now, with the texts
     const std::string pack = "STR_CANCEL#$#Annuler (pack)\n#$#STR_OK#$#missing(STR_OK)\n";
-    m_data.Put("frpack/texts_fr", std::vector<uint8_t>(pack.begin(), pack.end()));
-    AddPack(packtest::MakePack("frpack", 3, 1, Pack::kLanguage), {});
+    game::DLC::PackContent frpack = packtest::MakePack("frpack", 3, 1, Pack::kStartup);
+    frpack.entries.push_back({"texts_fr", pack, false});
+    AddPack(frpack, {});
 
     StringMgr texts;
     m_game->SetServices(m_neighbours.AsServices());  // no text table given: the string manager

@@ -9,7 +9,7 @@ constexpr int kUnlinked = -2;
 // -1 (nothing noted) without a popup manager, as with one that noted nothing.
 int PopupNumber(const kesto::String& source) {
     const CDLCPopupManager* popups = CDLCPopupManager::GetInstance();
-    return popups != nullptr ? popups->GetPopupNumber(source) : -1;
+    return popups != nullptr ? popups->GetContentNumberForPack(source) : -1;
 }
 
 }  // namespace

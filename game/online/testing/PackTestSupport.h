@@ -8,13 +8,20 @@
 
 #include "game/online/DLCThreadManager.h"
 #include "game/online/Pack.h"
+#include "game/online/PackCache.h"
 
 class CEntity;
 
 namespace packtest {
 
-// A valid pack (installed, enabled, ending in 2100).
-game::DLC::Pack MakePack(const std::string& name, int32_t id, uint32_t version, int32_t kind);
+// A valid packed pack (received, unpacked, ending in 2100) whose library
+// holds `entries` (name, bytes).
+game::DLC::PackContent MakePack(
+    const std::string& name, uint32_t id, uint32_t version, uint32_t kind,
+    const std::vector<std::pair<std::string, std::vector<uint8_t>>>& entries = {});
+// Writes the packs' files and their list into `folder` (ends in '/') through
+// the cache writer.
+void WriteCache(const std::string& folder, std::vector<game::DLC::PackContent> packs);
 
 // The records of `entities` as one table file (head id 4).
 std::vector<uint8_t> TableBytes(const std::vector<CEntity*>& entities);

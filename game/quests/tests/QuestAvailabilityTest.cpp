@@ -8,6 +8,7 @@
 #include "datarecords/entities/QuestTables.h"
 #include "datarecords/entities/SeasonCalendar.h"
 #include "datarecords/entities/gen/CQuestStatusEntity.h"
+#include "game/online/PackCache.h"
 #include "game/online/PackManager.h"
 #include "game/player/Player.h"
 #include "game/quests/tests/QuestTestSupport.h"
@@ -111,13 +112,24 @@ SCalendarDate January() {
 TEST_F(QuestAvailabilityTest, ConditionKinds) {
     FixedSeasons seasons;
     CSeasonCalendar::SetSeasonTable(&seasons);
+    // Pack 7 is mounted; pack 8 is listed but its download is not complete.
+    std::vector<game::DLC::PackContent> cache(2);
+    for (int i = 0; i < 2; ++i) {
+        cache[i].name = i == 0 ? "winter" : "spring";
+        cache[i].state.info.id = 7 + i;
+        cache[i].state.info.version = 1;
+        cache[i].state.info.kind = game::DLC::Pack::kLive;
+        cache[i].state.info.packed = 1;
+        cache[i].state.info.endDate = game::DLC::PackDate{2100, 1, 1};
+        cache[i].state.downloaded = cache[i].state.installed = i == 0 ? 1 : 0;
+        cache[i].entries = {{"a", "x", false}};
+    }
+    cache[1].receivedAll = false;
+    std::string error;
+    ASSERT_TRUE(game::DLC::WritePackCache(m_dir.Path() + "/", cache, error)) << error;
     auto* packs = new game::DLC::PackManager(m_dir.Path() + "/");
-    game::DLC::Pack pack;
-    pack.name = "winter";
-    pack.id = 7;
-    pack.version = 1;
-    pack.installed = true;
-    ASSERT_TRUE(packs->AddPack(pack));
+    ASSERT_TRUE(packs->IsPackMounted(7));
+    ASSERT_EQ(packs->GetPacks().size(), 2u);
     auto dlc = std::make_shared<CDLCTemplateEntity>();
     dlc->SetId(1);
     dlc->SetPackId(7);

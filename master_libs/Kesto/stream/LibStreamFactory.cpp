@@ -18,13 +18,17 @@ bool HasExtension(const std::string& name, const ci_string& extension) {
 }  // namespace
 
 LibStreamFactory::LibStreamFactory(const std::string& path, const ci_string& extension)
-    : m_path(path), m_extension(extension), m_library(new MMapStream(path)) {
+    : LibStreamFactory(path, extension, false) {}
+
+LibStreamFactory::LibStreamFactory(const std::string& path, const ci_string& extension, bool exactName)
+    : m_path(path), m_extension(extension), m_library(new MMapStream(path, exactName)) {
     m_library->Start();
     if (!m_library->IsOpen()) return;
     const uint32_t size = m_library->Size();
     m_base = m_library->Map(size, false);
     std::vector<LibEntry> entries;
     if (m_base == nullptr || !ReadLibraryIndex(m_base, size, entries)) return;
+    m_indexed = true;
     m_count = static_cast<uint32_t>(entries.size());
     m_offsets.reserve(entries.size() + 1);
     for (const LibEntry& entry : entries) m_offsets.push_back(entry.offset);

@@ -19,6 +19,9 @@ public:
     // Unless `extension` is empty or "*", only entries whose name ends in
     // '.' and that extension are served.
     LibStreamFactory(const std::string& path, const ci_string& extension);
+    // With `exactName` the file is opened by its path as given, capitals
+    // kept; otherwise its file name is lower-cased first.
+    LibStreamFactory(const std::string& path, const ci_string& extension, bool exactName);
     // Entry streams still open must not be used afterwards.
     ~LibStreamFactory() override;
 
@@ -28,6 +31,8 @@ public:
     ci_string GetPath() const override { return ci_string(m_path.c_str()); }
     ci_string GetExtension() const override { return m_extension; }
     bool IsMapped() const { return m_base != nullptr; }
+    // The library was mapped and its whole index checked.
+    bool IsIndexed() const { return m_indexed; }
 
     // The stream for one entry's bytes, named `name`: a packed entry unpacks
     // on demand, a stored one is a read-only window on the bytes.
@@ -39,6 +44,7 @@ private:
     MMapStream* m_library = nullptr;
     const uint8_t* m_base = nullptr;
     uint32_t m_count = 0;
+    bool m_indexed = false;
     std::vector<uint32_t> m_offsets;  // m_count + 1, the last is the library size
 };
 

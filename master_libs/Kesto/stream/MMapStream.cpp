@@ -58,8 +58,10 @@ int64_t ReadAll(int fd, uint8_t* dest, uint32_t size) {
 
 }  // namespace
 
-MMapStream::MMapStream(const std::string& path) : m_path(path) {
-    LowerCaseFileName(m_path);
+MMapStream::MMapStream(const std::string& path) : MMapStream(path, false) {}
+
+MMapStream::MMapStream(const std::string& path, bool exactName) : m_path(path) {
+    if (!exactName) LowerCaseFileName(m_path);
 }
 
 MMapStream::~MMapStream() {

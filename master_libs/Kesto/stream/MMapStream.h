@@ -25,6 +25,9 @@ public:
 
     // Lower-cases the file-name part of `path`. Unnamed until SetName.
     explicit MMapStream(const std::string& path);
+    // With `exactName` the path is opened as given, capitals kept (files the
+    // game writes itself, named by outside content).
+    MMapStream(const std::string& path, bool exactName);
     ~MMapStream() override;
 
     void Start() override;

@@ -80,6 +80,13 @@ void StreamManager::AddFactory(const String& group, std::shared_ptr<IStreamFacto
     m_groups[group].push_back(std::move(factory));
 }
 
+void StreamManager::AddFactoryFirst(const String& group, std::shared_ptr<IStreamFactory> factory) {
+    if (!factory) return;
+    std::lock_guard<std::mutex> lock(m_mutex);
+    std::vector<std::shared_ptr<IStreamFactory>>& factories = m_groups[group];
+    factories.insert(factories.begin(), std::move(factory));
+}
+
 IStream* StreamManager::Open(const String& group, const String& name) {
     std::lock_guard<std::mutex> lock(m_mutex);
     auto found = m_groups.find(group);

@@ -48,6 +48,9 @@ public:
     void Close(const String& group, IStream* stream);
     // Registers a factory made elsewhere, after the group's existing ones.
     void AddFactory(const String& group, std::shared_ptr<IStreamFactory> factory);
+    // The same before the group's existing ones, which stay to serve what only
+    // they hold and to take back the streams they made.
+    void AddFactoryFirst(const String& group, std::shared_ptr<IStreamFactory> factory);
 
 private:
     StreamManager() : m_groups(11) {}

@@ -1,7 +1,9 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cstdio>
 #include <cstring>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -102,6 +104,28 @@ TEST_F(LibraryTest, FirstRegisteredFactoryServesANameInBoth) {
     ASSERT_NE(s, nullptr);
     EXPECT_EQ(MapWhole(s), "from folder");
     StreamManager::GetInstance().Close("main", s);
+}
+
+TEST_F(LibraryTest, AnExactNameKeepsItsCapitalsAndAFactoryPutFirstServesBeforeTheOthers) {
+    const std::string path = dir.Put("Pack.1.pak", Library({{"a", "old bytes", false}}));
+    EXPECT_FALSE(LibStreamFactory(path, "*").IsMapped()) << "lower-cased: pack.1.pak is not there";
+    auto old = std::make_shared<LibStreamFactory>(path, "*", true);
+    ASSERT_TRUE(old->IsIndexed());
+    manager.AddFactory("pack", old);
+    IStream* reading = manager.Open("pack", "a");
+    ASSERT_NE(reading, nullptr);
+
+    // The same name written anew beside it and renamed over it.
+    const std::string fresh =
+        dir.Put("fresh.pak", Library({{"a", "new bytes", false}, {"b", "more", false}}));
+    ASSERT_EQ(std::rename(fresh.c_str(), path.c_str()), 0);
+    manager.AddFactoryFirst("pack", std::make_shared<LibStreamFactory>(path, "*", true));
+    IStream* later = manager.Open("pack", "a");
+    ASSERT_NE(later, nullptr);
+    EXPECT_EQ(MapWhole(later), "new bytes");
+    EXPECT_EQ(MapWhole(reading), "old bytes") << "the earlier stream keeps its library";
+    manager.Close("pack", later);
+    manager.Close("pack", reading);  // taken back by the factory that made it
 }
 
 TEST_F(LibraryTest, ExtensionFilterChoosesWhichEntriesAreServed) {
@@ -213,6 +237,7 @@ TEST_F(LibraryTest, DamagedLibrariesServeNothing) {
         const std::string path = dir.Put("bad.lib", c.bytes);
         StreamManager::ResetForTests();
         LibStreamFactory factory(path, "*");
+        EXPECT_FALSE(factory.IsIndexed());
         EXPECT_EQ(factory.GetFileCount(), 0u);
         EXPECT_EQ(factory.Open("a"), nullptr);
         // Registering it is harmless too.
@@ -222,6 +247,7 @@ TEST_F(LibraryTest, DamagedLibrariesServeNothing) {
 
     // The good one, for contrast.
     LibStreamFactory factory(dir.Put("good.lib", good), "*");
+    EXPECT_TRUE(factory.IsIndexed());
     EXPECT_EQ(factory.GetFileCount(), 2u);
     IStream* b = factory.Open("B");
     ASSERT_NE(b, nullptr);

@@ -103,8 +103,9 @@ const struct {
     {"data", R"({"records": [{"tag": "MAPI", "fields": {"Int1": 1}},
        {"tag": "OSSG", "fields": {"String1": "town", "MapElements": [{"tag": "MELE", "fields": {}}]}}]})"},
     {"text", R"({"texts": [{"key": "STR_OK", "text": "Ok"}, {"key": "STR_HI", "text": "Hello/nthere"}]})"},
-    {"packs", R"({"packs": [{"name": "winter", "version": 3, "id": 7, "kind": 0, "endDate": "2030-12-31",
-                             "installed": true, "enabled": false}]})"},
+    {"packs", R"({"packs": [{"name": "winter", "version": 3, "id": 7, "kind": 2, "endDate": "2030-12-31",
+                             "packed": 1, "installed": 0, "receivedBytes": 4, "listed": true, "files": ["state"],
+                             "entries": [{"name": "a.data", "text": "x", "pack": true}]}]})"},
     {"anim", R"({"header": 7, "nodes": [
        {"name": "Bip01", "position": {"keys": [{"time": 0, "value": [0, 0, 0]}, {"time": 40, "step": true, "value": [4, 0, 0]}]},
         "rotation": {"keys": [{"time": 0, "value": [0, 0, 0, 1]}]}, "scale": {"init": [2, 2, 2]}},
@@ -215,6 +216,8 @@ protected:
     }
     Result Build(Redirected& io, const char* verb, const std::string& text) {
         const std::string spec = dir.Put("spec.json", text);
+        // The packs verb writes a cache folder, the others one file.
+        if (std::string(verb) == "packs") return RunVerb(io, {verb, "cache", "write", spec, dir / "out"});
         return RunVerb(io, {verb, "build", spec, dir / "out.bin"});
     }
     TempDir dir;

@@ -124,23 +124,23 @@ TEST_F(TextTableTest, PackTextsStandInForBaseTexts) {
     kesto_test::TempDir folder;
     folder.Put("main/texts_fr",
                Bytes("STR_A#$#base A\n#$#STR_B#$#base B\n#$#STR_C#$#base C\n#$#STR_D#$#base D\n"));
-    folder.Put("packs/high/texts_fr",
-               Bytes("STR_A#$#high A\n#$#STR_B#$#missing(STR_B)\n#$#STR_MISSING_ID#$#x\n"));
-    folder.Put("packs/low/texts_fr", Bytes("STR_A#$#low A\n#$#STR_C#$#low C\n"));
-    folder.Put("packs/old/texts_fr", Bytes("STR_D#$#expired D\n"));
     folder.Put("main/texts_en", Bytes("STR_A#$#English A\n"));
     kesto::stream::StreamManager& streams = kesto::stream::StreamManager::GetInstance();
     ASSERT_TRUE(streams.AddFolder("main", folder / "main", kesto::ci_string()));
-    for (const char* pack : {"high", "low", "old"})
-        ASSERT_TRUE(streams.AddFolder(pack, folder / "packs/" + pack, kesto::ci_string()));
+    using packtest::MakePack;
+    game::DLC::PackContent expired =
+        MakePack("old", 9, 1, Pack::kLive, {{"texts_fr", Bytes("STR_D#$#expired D\n")}});
+    expired.state.info.endDate = packtest::FixedToday();
+    packtest::WriteCache(
+        folder / "packs/",
+        {MakePack(
+             "high", 5, 1, Pack::kStartup,
+             {{"texts_fr", Bytes("STR_A#$#high A\n#$#STR_B#$#missing(STR_B)\n#$#STR_MISSING_ID#$#x\n")}}),
+         MakePack("low", 2, 1, Pack::kLive, {{"texts_fr", Bytes("STR_A#$#low A\n#$#STR_C#$#low C\n")}}),
+         expired});
 
     Pack::SetTodaySource(&packtest::FixedToday);
     PackManager* packs = new PackManager(folder / "packs/");
-    Pack expired = packtest::MakePack("old", 9, 1, 0);
-    expired.endDate = packtest::FixedToday();
-    packs->AddPack(packtest::MakePack("low", 2, 1, 0));
-    packs->AddPack(expired);
-    packs->AddPack(packtest::MakePack("high", 5, 1, Pack::kLanguage));
     packs->SetTextTable(m_texts);
 
     packs->LoadTexts(StringMgr::LANG_FR);

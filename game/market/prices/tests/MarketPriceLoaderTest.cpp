@@ -93,8 +93,8 @@ TEST_F(MarketPriceLoaderTest, EntriesAreTaggedWithTheSourceTheyCameFrom) {
     AddSource("extras", {{71, 3}});
     AddSource("unnoted", {{72, 4}});
     AddSource(main, {{50323, 5}, {50324, 6}, {50327, 7}, {50331, 8}, {50332, 9}, {1, 10}, {70, 11}}, 5);
-    m_popups->LoadData("winter", "dlcpopup.data");
-    m_popups->LoadData("dlcpopup.data");
+    m_popups->LoadFromPack("winter", "dlcpopup.data");
+    m_popups->LoadFromBaseData("dlcpopup.data");
 
     m_prices->LoadData("winter", "marketprice.data");
     m_prices->LoadData("extras", "marketprice.data");
