@@ -60,6 +60,7 @@
 #include "game/online/OfflineCatalogue.h"
 #include "game/online/SocialNetworks.h"
 #include "game/online/TrackingServices.h"
+#include "game/online/layer/FriendsScreens.h"
 #include "game/pets/PetServices.h"
 #include "game/player/PlayerServices.h"
 #include "game/player/ProfileAnswers.h"
@@ -90,6 +91,8 @@ game::CQuestTownProgress g_questProgress;
 // Layout text boxes draw through it.
 game::FontMgrText g_fontText;
 GameShopHost g_shopHost;
+// The layer's invite window; the other friends screens stay the plain ones.
+game::sns::FriendsScreens g_friendsScreens(game::PlainOnlineScreens());
 GameShopOpeners g_shopOpeners;
 
 // The shop windows, guided by the profile's tutorial step and quest 440.
@@ -222,7 +225,7 @@ game::Session Game::MakeSession() {
         .minigameScreens = game::LotteryPondScreens(),
         .nameFilter = game::ProfileNameFilter(),
         .offlineStore = *m_offlineCatalogue,
-        .onlineScreens = game::PlainOnlineScreens(),
+        .onlineScreens = g_friendsScreens,
         .optionsServices = *m_optionsServices,
         .pendingTownPopups = *m_own.contentPopups,
         .petBuildingScreens = g_petBuildingScreens,
