@@ -9,10 +9,8 @@
 #include <gtest/gtest.h>
 
 #include <boost/make_shared.hpp>
-#include <fstream>
 #include <map>
 #include <memory>
-#include <sstream>
 #include <string>
 #include <vector>
 
@@ -26,16 +24,13 @@
 #include "game/gui/GUIStack.h"
 #include "game/gui/LayoutScreen.h"
 #include "game/online/layer/InviteFriendGui.h"
+#include "game/online/layer/tests/LayerWindows.h"
 #include "game/online/layer/tests/SocialLayerFixture.h"
 #include "game/player/GameConfig.h"
-#include "game/states/GameState.h"
-#include "game/states/GameStateMachine.h"
 #include "game/states/testing/HeadlessGame.h"
 #include "game/states/testing/TownPlayerStandIn.h"
 #include "master_libs/Kesto/stream/StreamManager.h"
 #include "master_libs/Kesto/testing/MemoryFiles.h"
-#include "tools/larktool/JsonFile.h"
-#include "tools/larktool/LayoutVerb.h"
 
 namespace {
 
@@ -45,14 +40,6 @@ using sociallayer_test::kFacebook;
 using sociallayer_test::kWeibo;
 
 constexpr int kInviteAchievement = 7001;
-
-struct StackState : game::GameState {
-    void ResumeState() override {}
-    void UpdateState() override {
-        game::GUIStack::GetInstance()->Update(game::harness::HeadlessGame::kStepMillis);
-    }
-    void RenderState() override { game::GUIStack::GetInstance()->Render(); }
-};
 
 struct ChineseOptions : game::NoOptionsServices {
     bool IsChinese() const override { return chinese; }
@@ -66,34 +53,12 @@ struct ProgressPlayer : game::harness::TownPlayerStandIn {
     std::map<int, int> progress;
 };
 
-std::vector<game::LayoutRecord> DemoLayout(int number) {
-    std::ifstream in(std::string(LARK_DEMO_GUI_DIR) + "/level" + std::to_string(number) + ".json");
-    std::stringstream json;
-    json << in.rdbuf();
-    Json::Value spec;
-    std::string error;
-    std::vector<game::LayoutRecord> records;
-    EXPECT_TRUE(larktool::ParseJson(json.str(), spec, error)) << error;
-    EXPECT_TRUE(larktool::LayoutFromJson(spec, records, error)) << error;
-    return records;
-}
-
 class InviteFriendGuiTest : public ::testing::Test, protected sociallayer_test::SocialWorld {
 protected:
     void SetUp() override {
-        game::LayoutScreen::ResetForTests();
-        game::GUILayout::ResetForTests();
-        game::GUIMgr* layouts = game::GUIMgr::CreateInstance();
-        layouts->UseSession(m_session);
-        for (int index = 0; index <= CInviteFriendGui::kLayout; ++index) {
-            auto layout = std::make_unique<game::GUILayout>();
-            if (index == CInviteFriendGui::kLayout) layout->SetRecords(DemoLayout(index + 1));
-            layouts->AddLayout(std::move(layout));
-        }
-        m_game = std::make_unique<game::harness::HeadlessGame>();
-        m_game->UseSession(m_session);
-        game::GUIStack::GetInstance()->UseSession(m_session);
-        m_game->Machine().PushState(new StackState());
+        m_windows = std::make_unique<layerwindows::Windows>(
+            m_session, std::initializer_list<int>{CInviteFriendGui::kLayout});
+        m_game = m_windows->game.get();
         Start();
         m_files = std::make_shared<kestotest::MemoryFiles>();
         const std::string config = "<?xml version=\"1.0\"?>\n<config maxDisplayedFriends=\"20\"/>\n";
@@ -111,14 +76,11 @@ protected:
         if (m_window != nullptr && game::GUIStack::GetInstance()->Contains(m_window.get()))
             game::GUIStack::GetInstance()->RemoveGui(m_window.get());
         m_window.reset();
-        m_game.reset();
+        m_windows.reset();
         Stop();
         kesto::stream::StreamManager::ResetForTests();
         CAchievementEntityManager::DestroyInstance();
         CGameConfig::DestroyInstance();
-        game::GUIMgr::DestroyInstance();
-        game::LayoutScreen::ResetForTests();
-        game::GUILayout::ResetForTests();
     }
 
     // Friends to invite on a network: ids and names; each with user data.
@@ -169,7 +131,8 @@ protected:
     ChineseOptions m_options;
     ProgressPlayer m_player;
     game::Session m_session{.optionsServices = m_options, .townPlayer = m_player};
-    std::unique_ptr<game::harness::HeadlessGame> m_game;
+    std::unique_ptr<layerwindows::Windows> m_windows;
+    game::harness::HeadlessGame* m_game = nullptr;
     std::unique_ptr<CInviteFriendGui> m_window;
     std::shared_ptr<kestotest::MemoryFiles> m_files;
     std::vector<bool> finished;
