@@ -24,6 +24,7 @@
 #include "game/world/WorldGrid.h"
 #include "larkhollow/tests/HeadlessRun.h"
 #include "larkhollow/tests/Screenshot.h"
+#include "larkhollow/tests/WorldCells.h"
 #include "master_libs/Kesto/testing/TempDir.h"
 
 namespace {
@@ -53,15 +54,6 @@ public:
     Friends friends;
 };
 
-// Where the cell's middle is on the screen.
-kesto::core::Vector2f CellPoint(int column, int row) {
-    const game::CHexGrid& grid = game::CWorldGrid::GetInstance()->GetHexGrid();
-    const float even = column % 2 == 0 ? 1.0f : 0.0f;
-    const float gx = (static_cast<float>(column) + 0.7f) * grid.GetHexWidth();
-    const float gy = (2.0f * static_cast<float>(row) + even + 1.0f) * grid.GetHexHeight() / 2.0f;
-    return {grid.GetOriginX() + grid.GetZoom() * gx, grid.GetOriginY() + grid.GetZoom() * gy};
-}
-
 class BubbleGame : public Game {
 public:
     void Frame() override {
@@ -77,7 +69,7 @@ public:
         if (frames == kWorldFrame && inWorld) {
             for (const auto& tile : game::CWorldGrid::GetInstance()->GetHexGrid().GetFriendTiles())
                 if (tile->GetFriend() != nullptr)
-                    islands.push_back(CellPoint(tile->GetColumn(), tile->GetRow()));
+                    islands.push_back(larktest::CellPoint(tile->GetColumn(), tile->GetRow()));
         }
         if (frames == kBubbleFrame) {
             const game::sns::CFriendBubbleGui* bubble = game::sns::CFriendBubbleGui::GetOpenBubble();

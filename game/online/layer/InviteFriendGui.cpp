@@ -280,15 +280,21 @@ void CInviteFriendGui::LoadPage(const std::vector<std::string>& ids, int network
             true);
         manager->RequestUserNames(network, page);
     } else {
-        events->RegisterEventCallback(
-            kEventSocialUserData, this,
-            [this](common::EventDispatcher::EventPtr event) {
-                const auto* data = dynamic_cast<const SNSUserDataStatusEvent*>(event.get());
-                if (data != nullptr) OnUserDataReceived(data->success, data->network, data->users);
-            },
-            false);
+        ListenForUserData();
         manager->RequestUserData(network, page);
     }
+}
+
+void CInviteFriendGui::ListenForUserData() {
+    GameEventManager* events = GameEventManager::GetInstance();
+    if (events == nullptr) return;
+    events->RegisterEventCallback(
+        kEventSocialUserData, this,
+        [this](common::EventDispatcher::EventPtr event) {
+            const auto* data = dynamic_cast<const SNSUserDataStatusEvent*>(event.get());
+            if (data != nullptr) OnUserDataReceived(data->success, data->network, data->users);
+        },
+        false);
 }
 
 bool CInviteFriendGui::OnPage(int network, const std::string& id) const {
@@ -323,15 +329,7 @@ void CInviteFriendGui::OnNamesReceived(bool success, int network) {
         if (m_portraits[network].count(id) == 0) missing.push_back(id);
     }
     if (!missing.empty()) {
-        if (GameEventManager* events = GameEventManager::GetInstance()) {
-            events->RegisterEventCallback(
-                kEventSocialUserData, this,
-                [this](common::EventDispatcher::EventPtr event) {
-                    const auto* data = dynamic_cast<const SNSUserDataStatusEvent*>(event.get());
-                    if (data != nullptr) OnUserDataReceived(data->success, data->network, data->users);
-                },
-                false);
-        }
+        ListenForUserData();
         manager->RequestUserData(GetSelectedNetwork(), missing);
     }
     if (network == GetSelectedNetwork()) BuildList();

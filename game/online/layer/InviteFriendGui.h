@@ -101,6 +101,8 @@ private:
     void RefreshFriends();
     void LoadPage(const std::vector<std::string>& ids, int network, std::size_t first, std::size_t end);
     void BuildList();
+    // Event 207, one registration kept for the window's life.
+    void ListenForUserData();
     bool OnPage(int network, const std::string& id) const;
     void OnFriendsReceived(int network);
     void OnNamesReceived(bool success, int network);
