@@ -279,18 +279,24 @@ TEST_F(InviteFriendGuiTest, TheFacebookTabWaitsForASuccessfulGameRequest) {
 
 TEST_F(InviteFriendGuiTest, ATabClickWhileLoadingDoesNothingAndNoNetworkClosesThroughThePopup) {
     LogIn(kCommunity);
+    m_window = std::make_unique<CInviteFriendGui>(
+        m_session, [this](bool sent) { finished.push_back(sent); }, [] {});
+    m_window->SetOwnership(game::WindowOwnership::kOwner);
+    game::GUIStack::GetInstance()->AddGui(m_window.get());
     // The friends' answer never comes: the window stays loading.
-    CInviteFriendGui& window = Open();
     library().cancelAllRequests();
-    window.OnButtonClicked(CInviteFriendGui::kNext);
-    game::GameEventManager::GetInstance()->UnregisterListener(&window);
-    const int before = window.GetSelectedTab();
+    CInviteFriendGui& window = *m_window;
+    ASSERT_TRUE(window.IsLoading());
+    ASSERT_EQ(window.GetSelectedTab(), 1);
+    window.OnTabClicked(0);
+    EXPECT_EQ(window.GetSelectedTab(), 1);
+    EXPECT_EQ(window.GetConnectingWindow(), nullptr) << "no login started";
+    EXPECT_TRUE(library().queuedRequests().empty());
+
     reachable = false;
-    Frames(1);
+    m_game->Frame();
     ASSERT_NE(window.GetNoInternetPopup(), nullptr);
     EXPECT_TRUE(game::GUIStack::GetInstance()->Contains(window.GetNoInternetPopup()));
-    window.OnTabClicked(0);
-    EXPECT_EQ(window.GetSelectedTab(), before);
     window.OnButtonClicked(CInviteFriendGui::kClose);
     EXPECT_EQ(finished, std::vector<bool>({false}));
 }
