@@ -62,6 +62,7 @@ class CPlayer;
 namespace game {
 class CQuestSideGui;
 class PictureSprites;
+class IFriendCache;
 class ISocialNetworks;
 class ExternalQuestScreens;
 class DailyRewardCalendar;
@@ -140,6 +141,8 @@ public:
         // The social-network manager the windows ask (logins, shares, users'
         // data); null: its null form.
         game::ISocialNetworks* socialNetworks = nullptr;
+        // The world map's cached friends and their portraits; null: none.
+        game::IFriendCache* friendCache = nullptr;
         zephra::IOnlineClient* onlineClient = nullptr;
         // The key of the game configuration's sealed files (the shipped "initialcrm.dat" and the online
         // client's cache; the online client's settings take the same one). All zero: the build's default.

@@ -60,6 +60,8 @@
 #include "game/online/OfflineCatalogue.h"
 #include "game/online/SocialNetworks.h"
 #include "game/online/TrackingServices.h"
+#include "game/online/layer/FriendBubbleGui.h"
+#include "game/online/layer/FriendsScreens.h"
 #include "game/pets/PetServices.h"
 #include "game/player/PlayerServices.h"
 #include "game/player/ProfileAnswers.h"
@@ -90,6 +92,18 @@ game::CQuestTownProgress g_questProgress;
 // Layout text boxes draw through it.
 game::FontMgrText g_fontText;
 GameShopHost g_shopHost;
+// The layer's invite window; the other friends screens stay the plain ones.
+game::sns::FriendsScreens g_friendsScreens(game::PlainOnlineScreens());
+// The world map's friend island bubbles; a visit connects from the world map
+// state of the moment.
+game::sns::FriendBubbles g_friendBubbles([](const std::string& friendId) {
+    game::GUIStack* stack = game::GUIStack::GetInstance();
+    game::GameStateMachine* machine =
+        stack != nullptr ? stack->GetSession().gameHost.GetStateMachine() : nullptr;
+    if (auto* world =
+            machine != nullptr ? dynamic_cast<game::GS_World*>(machine->GetCurrentState()) : nullptr)
+        world->ConnectToFriend(friendId);
+});
 GameShopOpeners g_shopOpeners;
 
 // The shop windows, guided by the profile's tutorial step and quest 440.
@@ -202,6 +216,8 @@ game::Session Game::MakeSession() {
         .flyingIcons = game::CurrentFlyingIcons(),
         .fontHost = *this,
         .fontText = g_fontText,
+        .friendCache = m_services.friendCache != nullptr ? *m_services.friendCache : game::NullFriendCache(),
+        .friendIslandPopupMaker = g_friendBubbles,
         .gameHost = *this,
         .homeWorkers = game::ActorHomeWorkers(),
         .itemDrops = game::TableItemDrops(),
@@ -222,7 +238,7 @@ game::Session Game::MakeSession() {
         .minigameScreens = game::LotteryPondScreens(),
         .nameFilter = game::ProfileNameFilter(),
         .offlineStore = *m_offlineCatalogue,
-        .onlineScreens = game::PlainOnlineScreens(),
+        .onlineScreens = g_friendsScreens,
         .optionsServices = *m_optionsServices,
         .pendingTownPopups = *m_own.contentPopups,
         .petBuildingScreens = g_petBuildingScreens,

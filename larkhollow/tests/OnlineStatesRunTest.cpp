@@ -5,8 +5,9 @@
 // tap picks a gift, the friend window follows, two friends are picked and
 // sent to; the offline online manager fails both, so the error popup comes;
 // its button goes back to the gifts, whose close button ends the state. The
-// invite-friends state of the world screens then shows the plain invite
-// window; a friend is invited and the sent popup answered. Offline, the
+// invite-friends state of the world screens then shows the layer's invite
+// window: its two tabs, none selected (no network is logged in), and the hint
+// to connect; its close button ends the state without the sent popup. Offline, the
 // invite state shows the no-internet popup, whose button leads back, and a
 // character popup state pushed on the game's own machine is drawn by the
 // frame and takes its button press. The screenshots are kept and read back.
@@ -44,7 +45,8 @@ using larktest::Shot;
 constexpr int kOpenFrame = 400;
 
 // data/gui/level60.json (the plain list: rows from (200, 124), 76 apart;
-// confirm at (360, 516); close at (730, 50)) and level18.json (the character
+// confirm at (360, 516); close at (730, 50)), level28.json (the invite
+// window: tabs from (96, 124), 132 apart; close at (820, 48)) and level18.json (the character
 // popup: the single OK at (124, 402), cancel at (664, 242)).
 constexpr const char* kOnlineScript =
     "430 shot gift-connect\n"
@@ -65,13 +67,9 @@ constexpr const char* kOnlineScript =
     "590 down 1 760 78\n"
     "592 up 1 760 78\n"
     "660 shot invite-window\n"
-    "670 down 1 480 309\n"
-    "672 up 1 480 309\n"
-    "680 down 1 480 548\n"
-    "682 up 1 480 548\n"
-    "710 shot invite-sent\n"
-    "720 down 1 210 432\n"
-    "722 up 1 210 432\n";
+    "670 down 1 844 72\n"
+    "672 up 1 844 72\n"
+    "710 shot invite-closed\n";
 
 constexpr const char* kOfflineScript =
     "430 shot no-internet\n"
@@ -171,7 +169,7 @@ int RunOverTown(const std::string& shot, const std::string& script, bool network
         800);
 }
 
-TEST(OnlineStatesRun, GiftsAndInvitationsThroughThePlainWindows) {
+TEST(OnlineStatesRun, GiftsThroughThePlainWindowsAndTheInviteWindow) {
     OnlineGame::online = true;
     const std::string dir = LARK_SHOT_DIR;
     ASSERT_EQ(0, RunOverTown(dir + "/online-states-run.png", kOnlineScript, true));
@@ -182,11 +180,8 @@ TEST(OnlineStatesRun, GiftsAndInvitationsThroughThePlainWindows) {
               (std::vector<std::string>{
                   "1003 ", "fake_friend_0 fake_friend_1 fake_friend_2 fake_friend_3 fake_friend_4 ",
                   "*fake_friend_0 fake_friend_1 fake_friend_2 fake_friend_3 fake_friend_4 ",
-                  "*fake_friend_0 *fake_friend_1 fake_friend_2 fake_friend_3 fake_friend_4 ", "1003 ",
-                  "fake_friend_0 fake_friend_1 fake_friend_2 fake_friend_3 fake_friend_4 ",
-                  "fake_friend_0 fake_friend_1 *fake_friend_2 fake_friend_3 fake_friend_4 "}));
-    EXPECT_EQ(OnlineGame::popups,
-              (std::vector<std::string>{"Connect", "Something went wrong", "Connect", "Invitations"}));
+                  "*fake_friend_0 *fake_friend_1 fake_friend_2 fake_friend_3 fake_friend_4 ", "1003 "}));
+    EXPECT_EQ(OnlineGame::popups, (std::vector<std::string>{"Connect", "Something went wrong", "Connect"}));
     EXPECT_TRUE(OnlineGame::giftsLeft);
     EXPECT_TRUE(OnlineGame::inviteLeft);
 
@@ -206,7 +201,22 @@ TEST(OnlineStatesRun, GiftsAndInvitationsThroughThePlainWindows) {
     EXPECT_GT(marked.Count(216, 218, 246, 248, mark, 12), 700);
     EXPECT_LT(marked.Count(216, 294, 246, 324, mark, 12), 50);
     EXPECT_GT(marked.Count(360, 516, 600, 580, confirm, 12), 10000);
-    for (const char* name : {"gift-connect", "friend-window", "gift-error", "invite-window", "invite-sent"}) {
+    // The invite window: its panel, the first tab's background and the
+    // second's (invite_friends_ui frames 11 and 10), no friend cell
+    // (frame 18) while no tab is selected; closed, the town again.
+    const Colour firstTab{0xc8, 0xa8, 0x78}, otherTab{0xb8, 0x98, 0x68}, cell{0xe8, 0xd8, 0xa8};
+    const Shot invite(dir + "/invite-window.png");
+    ASSERT_TRUE(invite.Valid());
+    EXPECT_GT(invite.Count(80, 40, 880, 110, panel, 20), 20000);
+    EXPECT_GT(invite.Count(96, 124, 224, 252, firstTab, 12), 1500) << "the first tab";
+    EXPECT_GT(invite.Count(96, 256, 224, 384, otherTab, 12), 1500) << "the second tab";
+    EXPECT_LT(invite.Count(240, 120, 864, 270, cell, 12), 100) << "no friend rows";
+    const Colour ink{0x40, 0x20, 0x10};
+    EXPECT_GT(invite.Count(276, 276, 824, 356, ink, 40), 300) << "the hint to connect";
+    const Shot closed(dir + "/invite-closed.png");
+    ASSERT_TRUE(closed.Valid());
+    EXPECT_LT(closed.Count(96, 124, 224, 252, firstTab, 12), 200) << "the window went";
+    for (const char* name : {"gift-connect", "friend-window", "gift-error"}) {
         const Shot shot(dir + "/" + name + ".png");
         EXPECT_TRUE(shot.Valid()) << name;
     }

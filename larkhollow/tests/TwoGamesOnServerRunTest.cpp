@@ -8,7 +8,8 @@
 // session holds the online client. Two more, signed in as "alice" and "bob"
 // (seeded as Facebook friends who both play), each connect through the
 // invite question's share bubble: each game's social-network manager raises
-// the sign-in's events and finds the other among the friends who play.
+// the sign-in's events and finds the other among the friends who play, and
+// the invite window then asks for the friends to invite.
 
 #include <gtest/gtest.h>
 #include <json/json.h>
@@ -219,6 +220,11 @@ TEST_F(TwoGamesOnServer, EachGamesLoginFindsTheOtherPlayerAmongItsFriends) {
         static const std::regex event(R"(snsmanager: event (20[0-9]) \(ok\) on network 4)");
         for (std::sregex_iterator it(log.begin(), log.end(), event), end; it != end; ++it)
             events.push_back((*it)[1].str());
+        // The invite window, open once the sign-in is done, asks for the
+        // friends to invite (205) while the sign-in's chain goes on.
+        const auto invite = std::find(events.begin(), events.end(), "205");
+        ASSERT_NE(invite, events.end()) << log;
+        events.erase(invite);
         EXPECT_EQ(events, (std::vector<std::string>{"200", "201", "203", "204"})) << log;
         const std::string other = players[1 - i][1];
         EXPECT_NE(log.find("snsmanager: network 4 friends of mode 0: 1: " + other + "\n"), std::string::npos)

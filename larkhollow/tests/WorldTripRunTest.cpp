@@ -30,6 +30,7 @@
 #include "larkhollow/tests/HeadlessRun.h"
 #include "larkhollow/tests/RunTracking.h"
 #include "larkhollow/tests/Screenshot.h"
+#include "larkhollow/tests/WorldCells.h"
 #include "master_libs/Kesto/testing/TempDir.h"
 
 namespace {
@@ -69,15 +70,6 @@ constexpr const char* kScript =
     "1022 up 1 517 377\n"
     "1110 shot home-town\n";
 
-// Where the cell's middle is on the screen.
-kesto::core::Vector2f CellPoint(int column, int row) {
-    const game::CHexGrid& grid = game::CWorldGrid::GetInstance()->GetHexGrid();
-    const float even = column % 2 == 0 ? 1.0f : 0.0f;
-    const float gx = (static_cast<float>(column) + 0.7f) * grid.GetHexWidth();
-    const float gy = (2.0f * static_cast<float>(row) + even + 1.0f) * grid.GetHexHeight() / 2.0f;
-    return {grid.GetOriginX() + grid.GetZoom() * gx, grid.GetOriginY() + grid.GetZoom() * gy};
-}
-
 class TripGame : public Game {
 public:
     void Frame() override {
@@ -99,9 +91,9 @@ public:
         if (frames == kMenuFrame && town != nullptr)
             menuOpen = town->GetHud() != nullptr && town->GetHud()->IsMenuOpen();
         if (frames == kWorldShotFrame && inWorld) {
-            random = CellPoint(5, 14);
-            dream = CellPoint(5, 18);
-            home = CellPoint(3, 16);
+            random = larktest::CellPoint(5, 14);
+            dream = larktest::CellPoint(5, 18);
+            home = larktest::CellPoint(3, 16);
             hudShown = game::GUIStack::GetInstance()->FindGuiByLayout(game::CWorldGui::kLayout) != nullptr;
             for (const auto& music : game::SoundMgr::GetInstance()->GetMusicList())
                 worldMusic.push_back(music.name.c_str());

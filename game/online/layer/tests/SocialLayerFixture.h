@@ -197,7 +197,8 @@ public:
         };
         host.track = [this](int id, const std::vector<game::TrackingValue>& values) {
             std::string line = std::to_string(id);
-            for (const game::TrackingValue& value : values) line += " " + std::to_string(value.integer);
+            for (const game::TrackingValue& value : values)
+                line += " " + (value.isText ? value.text : std::to_string(value.integer));
             tracked.push_back(line);
         };
         host.text = [this](const std::string& key) {
