@@ -248,7 +248,8 @@ void InAppPurchaseMgr::InitializeStore() {
         m_store.UpdateSetting("access_token", token);
         return;
     }
-    std::map<std::string, std::string> settings = m_host.storeSettings;
+    std::map<std::string, std::string> settings =
+        m_host.storeSettings ? m_host.storeSettings() : std::map<std::string, std::string>();
     settings["default_ruleset"] = "ios_ios";
     settings["access_token"] = token;
     settings["syndra_credential"] = credential;
@@ -342,32 +343,39 @@ void InAppPurchaseMgr::ProcessTransaction() {
     std::string text;
     if (m_store.PopTransaction(text) != 0) return;
     ovwebtools::JsonReader reader;
-    iap::StoreTransactionInfoCRM record;
-    if (reader.parse(text) != 0 || !reader.IsObject() || record.read(reader) != 0 ||
-        record.GetItem() == nullptr) {
+    int state = 0;
+    if (reader.parse(text) != 0 || !reader.IsObject() || reader.read("transaction_state", state) != 0) {
         // Left unfinished with the device store, which offers it again at the next start.
         std::fprintf(stderr,
                      "InAppPurchaseMgr - a finished transaction does not read; it stays unfinished\n");
         m_transactionPending = false;
         return;
     }
-    if (record.transaction_state == 1) {
-        std::string id;
-        reader.read("transaction_identifier", id);
-        const iap::StoreItemCRM& item = *record.GetItem();
-        Queue([this, text, id, quantity = item.GetQuantity(), product = item.ToString()] {
-            OnPurchaseSucceeded(text, id, quantity, product);
-        });
-        return;
-    }
-    if (record.transaction_state == -1) {
+    if (state == -1) {
         m_store.ReprocessTransaction(text);
         return;
     }
-    if (record.error != 0) {
-        const std::string message = record.error_message;
-        Queue([this, message] { ShowStoreMessage(message); });
+    if (state == 1) {
+        PaidPack paid;
+        reader.read("transaction_identifier", paid.id);
+        // The pack bought: the transaction's own product record, else the
+        // catalogue's product the device store sold, times the count paid.
+        iap::StoreTransactionInfoCRM record;
+        if (reader["item"].IsObject() && record.read(reader) == 0 && record.GetItem() != nullptr) {
+            paid.product = record.GetItem()->ToString();
+            paid.quantity = record.GetItem()->GetQuantity();
+        } else {
+            reader.read("item_id", paid.contentId);
+            reader.read("quantity", paid.count);
+        }
+        Queue([this, text, paid] { OnPurchaseSucceeded(text, paid); });
+        return;
     }
+    int error = 0;
+    std::string message;
+    reader.read("error", error);
+    reader.read("error_message", message);
+    if (error != 0) Queue([this, message] { ShowStoreMessage(message); });
     m_store.CompleteTransaction(text);
     m_transactionPending = false;
 }
@@ -384,8 +392,24 @@ void InAppPurchaseMgr::HandCompletions() {
 
 // The main thread.
 
-void InAppPurchaseMgr::OnPurchaseSucceeded(const std::string& transaction, const std::string& id,
-                                           int quantity, const std::string& productText) {
+void InAppPurchaseMgr::OnPurchaseSucceeded(const std::string& transaction, PaidPack paid) {
+    if (paid.product.empty() && !paid.contentId.empty() && paid.count > 0) {
+        for (std::size_t i = 0; i < m_contentIds.size() && i < m_products->size(); ++i) {
+            if (m_contentIds[i] != paid.contentId) continue;
+            paid.product = m_products->at(i)->ToString();
+            paid.quantity = m_products->at(i)->GetQuantity() * paid.count;
+            break;
+        }
+    }
+    const std::string& id = paid.id;
+    const int quantity = paid.quantity;
+    const std::string& productText = paid.product;
+    if (productText.empty()) {
+        std::fprintf(stderr,
+                     "InAppPurchaseMgr - a paid transaction names no known pack; it stays unfinished\n");
+        m_transactionPending = false;
+        return;
+    }
     if (id.empty()) {
         // Without an identifier it cannot be kept credited once: left unfinished.
         std::fprintf(stderr,

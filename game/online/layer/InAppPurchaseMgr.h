@@ -58,7 +58,7 @@ struct PurchaseHost {
     std::function<void(int milliseconds)> sleep;
     // The store's creation settings besides the token, the credential and
     // the rule set ("IGP_shortcode", "client_id", "app_version").
-    std::map<std::string, std::string> storeSettings;
+    std::function<std::map<std::string, std::string>()> storeSettings;
     // The folder icons are cached in (and the store's folder), ending in '/'.
     std::string cacheFolder;
 
@@ -161,8 +161,16 @@ private:
     bool IconsDue(const std::string& json);
     bool DownloadIcons(const std::string& json);
     void ProcessTransaction();
-    void OnPurchaseSucceeded(const std::string& transaction, const std::string& id, int quantity,
-                             const std::string& product);
+    // What a paid transaction bought: its own product record, or the device
+    // store's product and the count paid.
+    struct PaidPack {
+        std::string id;
+        std::string product;
+        int quantity = 0;
+        std::string contentId;
+        int count = 1;
+    };
+    void OnPurchaseSucceeded(const std::string& transaction, PaidPack paid);
     void ShowStoreMessage(const std::string& text);
     void HandCompletions();
 

@@ -27,7 +27,7 @@ bool LibraryPurchaseStore::IsInitialized() const {
 int LibraryPurchaseStore::Initialize(const std::map<std::string, std::string>& settings) {
     ovwebtools::JsonWriter writer;
     writer.MakeObject();
-    writer.insertRawList({settings.begin(), settings.end()});
+    for (const auto& [name, value] : settings) writer.insert(name, value);
     return static_cast<int>(m_store.Initialize(writer));
 }
 

@@ -56,6 +56,14 @@ public:
     virtual bool GetAsset(const std::string& name, std::string& bytes) = 0;
 };
 
+// No online services: never ready, nothing authorised or downloaded.
+class NullPurchaseOnline : public IPurchaseOnline {
+public:
+    bool IsReady() override { return false; }
+    bool Authorize(std::string&, std::string&) override { return false; }
+    bool GetAsset(const std::string&, std::string&) override { return false; }
+};
+
 class LibraryPurchaseStore : public IPurchaseStore {
 public:
     explicit LibraryPurchaseStore(iap::Store& store) : m_store(store) {}

@@ -346,6 +346,14 @@ TEST(PurchaseManager, ThePurchaseFlow) {
                                    [&f] { return f.rig.journal.Find("complete") >= 0; }));
              EXPECT_EQ(f.rig.balance, 40 + 999);
          }},
+        {"a transaction without its product record credits the catalogue's pack the store sold",
+         [](Flow& f) {
+             ASSERT_TRUE(f.Deliver(
+                 R"({"transaction_state":1,"transaction_identifier":"t-11","item_id":"pack_small","quantity":2})",
+                 [&f] { return f.rig.journal.Find("complete") >= 0; }));
+             EXPECT_EQ(f.rig.balance, 40 + 2 * 10);
+             EXPECT_TRUE(f.rig.journal.Has("credit 20 t-11"));
+         }},
         {"a purchase whose save failed is not completed",
          [](Flow& f) {
              f.rig.saves = false;

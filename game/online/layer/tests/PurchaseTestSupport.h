@@ -210,7 +210,10 @@ struct Rig {
         host.nowSeconds = [this] { return now.load(); };
         host.networkAvailable = [this] { return network.load(); };
         host.sleep = [](int) { std::this_thread::sleep_for(std::chrono::milliseconds(1)); };
-        host.storeSettings = {{"IGP_shortcode", "LARK"}, {"client_id", "1:2:3"}, {"app_version", "1.0"}};
+        host.storeSettings = [] {
+            return std::map<std::string, std::string>{
+                {"IGP_shortcode", "LARK"}, {"client_id", "1:2:3"}, {"app_version", "1.0"}};
+        };
         host.cacheFolder = cache.Path() + "/";
         host.storeConfiguration = [] { return std::string(R"({"version":1})"); };
         host.makeEntry = [this](const CTemplateEntity* tmpl) {
