@@ -53,11 +53,6 @@ std::string IapConfiguration(const std::string& configuration) {
     return Json::writeString(compact, *chosen);
 }
 
-std::string Text(const char* key) {
-    return StringMgr::HasInstance() ? StringMgr::GetInstance()->GetString(kesto::String(key))
-                                    : std::string(key);
-}
-
 }  // namespace
 
 game::PurchaseHost Game::MakePurchaseHost() {
@@ -123,10 +118,10 @@ game::PurchaseHost Game::MakePurchaseHost() {
         g_purchaseServices.TriggerPointcut(name, json);
     };
     host.alert = [](const std::string& message) {
-        const std::string ok = Text("STR_BUT_OK");
-        game::AddNativePopup(message, &ok, std::string(), true, nullptr, nullptr);
+        // One button, the OK.
+        game::AddNativePopup(message, nullptr, GetTextOrKey("STR_BUT_OK"), true, nullptr, nullptr);
     };
-    host.text = [](const char* key) { return Text(key); };
+    host.text = [](const char* key) { return GetTextOrKey(key); };
     host.serverTime = [this] { return GetServerGameTime(m_clock); };
     return host;
 }

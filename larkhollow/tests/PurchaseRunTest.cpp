@@ -92,6 +92,14 @@ public:
             if (CPlayer* player = CPlayer::GetInstance())
                 rubiesAfter = player->GetMoney(CPlayer::MONEY_RUBIES);
         }
+        if (frames > kTapFrame + 2 && alert.empty()) {
+            const game::NativePopupMgr* alerts = game::NativePopupMgr::GetInstance();
+            if (alerts != nullptr && !alerts->GetQueue().empty()) {
+                const game::PopupQueueEntry& shown = alerts->GetQueue().front();
+                alert = shown.message;
+                alertButtons = shown.cancelCaption + "|" + (shown.hasOkCaption ? "ok" : "");
+            }
+        }
     }
     // Real time for the network: the frames wait (20 s at most).
     void HoldUntil(const std::function<bool()>& done) {
@@ -110,6 +118,8 @@ public:
     static inline int rubiesBefore = -1;
     static inline int rubiesAfter = -1;
     static inline std::string shownPack;
+    static inline std::string alert;
+    static inline std::string alertButtons;
     static inline kesto::core::TVector2D<float> firstCell{-1.0f, -1.0f};
 };
 
@@ -177,6 +187,8 @@ TEST(PurchaseRun, ARubiesPackBoughtInTheShopIsCreditedOnce) {
         << PurchasingGame::firstCell.y << ")";
     ASSERT_GE(PurchasingGame::rubiesBefore, 0);
     EXPECT_EQ(PurchasingGame::rubiesAfter, PurchasingGame::rubiesBefore + 10);
+    EXPECT_EQ(PurchasingGame::alert, "You bought Ruby Handful. Thank you!");
+    EXPECT_EQ(PurchasingGame::alertButtons, "OK|") << "one button";
 
     // What the save holds: the pack credited once, the purchase recorded.
     const Json::Value saved = larktest::DumpSaved(dir, "save", user + "/documents/gameplayer");
