@@ -14,6 +14,7 @@
 #include <chrono>
 #include <filesystem>
 #include <fstream>
+#include <iterator>
 #include <memory>
 #include <string>
 #include <thread>
@@ -60,6 +61,8 @@ public:
         if (!clientStarted) {
             if (const CGameConfig* config = CGameConfig::GetInstance();
                 config != nullptr && !config->clientId.empty()) {
+                // The pack's icon, on the server under the game's client.
+                if (server != nullptr) iconPut = server->putAsset(config->clientId, "ruby_handful.png", icon);
                 zephra::Zephra::GetInstance()->Initialize(config->clientId, 1, nullptr, nullptr);
                 clientStarted = true;
             }
@@ -81,6 +84,8 @@ public:
             rows = shop->GetRowCount();
             if (shop->GetCellEntry(0) != nullptr) {
                 firstCell = shop->GetCellCentre(0);
+                iconShown = shop->GetCellEntry(0)->GetIconTexture() != nullptr;
+                packSprite = shop->GetCellEntry(0)->GetIconSprite() != nullptr;
                 game::StoreProduct product;
                 if (store.FindStoreProduct(shop->GetCellEntry(0)->GetTemplateId(), product))
                     shownPack = product.title;
@@ -110,6 +115,11 @@ public:
         }
     }
     static inline game::sns::OnlineServices* layer = nullptr;
+    static inline larkserver_test::ServerFixture* server = nullptr;
+    static inline std::string icon;
+    static inline bool iconPut = false;
+    static inline bool iconShown = false;
+    static inline bool packSprite = false;
     static inline int frames = 0;
     static inline bool clientStarted = false;
     static inline bool opened = false;
@@ -136,6 +146,10 @@ TEST(PurchaseRun, ARubiesPackBoughtInTheShopIsCreditedOnce) {
         << R"({"products":[{"id":"ruby_handful","title":"Ruby Handful","description":"10 rubies",)"
            R"("price":0.99,"currency_code":"USD","currency_symbol":"$","locale":"en_US",)"
            R"("formatted_price":"$0.99"}]})";
+    PurchasingGame::server = &server;
+    std::ifstream picture(std::string(LARK_DATA_DIR) + "/camera_still.png", std::ios::binary);
+    PurchasingGame::icon.assign(std::istreambuf_iterator<char>(picture), std::istreambuf_iterator<char>());
+    ASSERT_FALSE(PurchasingGame::icon.empty());
     const std::string script = dir / "input.txt";
     std::unique_ptr<sociallib::ClientSocialLibrary> social;
     std::unique_ptr<app::ProgramOnlineLayer> layer;
@@ -181,6 +195,17 @@ TEST(PurchaseRun, ARubiesPackBoughtInTheShopIsCreditedOnce) {
     ASSERT_TRUE(PurchasingGame::opened) << "the town never showed";
     EXPECT_EQ(PurchasingGame::shownPack, "Ruby Handful") << "the store's pack in the tab";
     EXPECT_EQ(PurchasingGame::rows, 1);
+    EXPECT_TRUE(PurchasingGame::iconPut);
+    EXPECT_TRUE(PurchasingGame::packSprite) << "the pack's sprite";
+    EXPECT_TRUE(PurchasingGame::iconShown) << "the icon downloaded into the cache and loaded";
+    EXPECT_TRUE(std::filesystem::is_regular_file(user + "/caches/ruby_handful.png"));
+    // The shot: the pack's cell (the list's first, top left) shows the
+    // icon, a square of its own colour inside the cell, under the alert's shade.
+    const larktest::Shot shot(std::string(LARK_SHOT_DIR) + "/purchase-run.png");
+    ASSERT_TRUE(shot.Valid());
+    const larktest::Colour iconColour = shot.At(290, 120);
+    EXPECT_FALSE(shot.Near(190, 120, iconColour, 8)) << "the icon's colour is the cell's";
+    EXPECT_GT(shot.Count(240, 80, 340, 165, iconColour, 8), 4000) << "no icon in the pack's cell";
     EXPECT_GT(PurchasingGame::firstCell.x, 160.0f);
     EXPECT_TRUE(PurchasingGame::started)
         << "the tap started no purchase (cell at " << PurchasingGame::firstCell.x << ", "
