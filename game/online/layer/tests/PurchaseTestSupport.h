@@ -250,9 +250,13 @@ struct Rig {
     }
     ~Rig() { manager.reset(); }
 
-    // The manager, its worker started.
-    game::InAppPurchaseMgr& Start() {
-        manager = std::make_unique<game::InAppPurchaseMgr>(store, online, host);
+    // The manager over the fakes, or over `otherStore` and `otherOnline`;
+    // its worker started.
+    game::InAppPurchaseMgr& Start(game::IPurchaseStore* otherStore = nullptr,
+                                  game::IPurchaseOnline* otherOnline = nullptr) {
+        manager =
+            std::make_unique<game::InAppPurchaseMgr>(otherStore != nullptr ? *otherStore : store,
+                                                     otherOnline != nullptr ? *otherOnline : online, host);
         manager->Start();
         return *manager;
     }
