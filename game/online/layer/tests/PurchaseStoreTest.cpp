@@ -62,22 +62,37 @@ void Prepare(Rig& rig) {
     };
 }
 
-TEST(PurchaseStore, APackIsVerifiedCreditedOnceAndAReplayedReceiptCreditsNothing) {
-    larkserver_test::ServerFixture server;
-    ASSERT_TRUE(server.start()) << server.lastError();
-    ovwebtools::SetCAFile(server.caFile());
-    const kesto_test::TempDir folder;
-    zephra::SetDeviceStoreFolder(folder.Path() + "/");
-    zephra::ClientSettings settings;
-    settings.serverAddress = server.servicesUrl();
-    settings.identity = std::make_shared<zephra::StoredDeviceIdentity>();
-    settings.documentsFolder = folder.Path() + "/";
-    zephra::Zephra::SetInstanceSettings(std::move(settings));
-    zephra::Zephra* client = zephra::Zephra::GetInstance();
-    ASSERT_EQ(client->Initialize("larkhollow", 1, nullptr, nullptr), 0);
-    ASSERT_TRUE(kesto_test::StepUntil([] {}, [client] { return client->IsInitialized(); }));
-    game::ZephraPurchaseOnline online(*client);
+// A larkserver, trusted, and the online client of a folder of its own, started.
+class PurchaseStore : public ::testing::Test {
+protected:
+    void SetUp() override {
+        ASSERT_TRUE(server.start()) << server.lastError();
+        ovwebtools::SetCAFile(server.caFile());
+        zephra::SetDeviceStoreFolder(folder.Path() + "/");
+        zephra::ClientSettings settings;
+        settings.serverAddress = server.servicesUrl();
+        settings.identity = std::make_shared<zephra::StoredDeviceIdentity>();
+        settings.documentsFolder = folder.Path() + "/";
+        zephra::Zephra::SetInstanceSettings(std::move(settings));
+        zephra::Zephra* client = zephra::Zephra::GetInstance();
+        ASSERT_EQ(client->Initialize("larkhollow", 1, nullptr, nullptr), 0);
+        ASSERT_TRUE(kesto_test::StepUntil([] {}, [client] { return client->IsInitialized(); }));
+        online = std::make_unique<game::ZephraPurchaseOnline>(*client);
+    }
+    void TearDown() override {
+        platform::DeviceStore::SetDefault(nullptr);
+        online.reset();
+        zephra::Zephra::DestroyInstance();
+        ovwebtools::SetCAFile("");
+        EXPECT_TRUE(server.stop()) << server.errorOutput();
+    }
 
+    larkserver_test::ServerFixture server;
+    kesto_test::TempDir folder;
+    std::unique_ptr<game::ZephraPurchaseOnline> online;
+};
+
+TEST_F(PurchaseStore, APackIsVerifiedCreditedOnceAndAReplayedReceiptCreditsNothing) {
     const std::string state = folder.Path() + "/store-state";
     const std::string copy = folder.Path() + "/store-state-copy";
     platform::DeviceStore device;
@@ -95,7 +110,7 @@ TEST(PurchaseStore, APackIsVerifiedCreditedOnceAndAReplayedReceiptCreditsNothing
         };
         auto front = Front(server, "vendor-1");
         game::LibraryPurchaseStore store(*front);
-        game::InAppPurchaseMgr& manager = rig.Start(&store, &online);
+        game::InAppPurchaseMgr& manager = rig.Start(&store, online.get());
         ASSERT_TRUE(rig.UntilPublished());
         ASSERT_EQ(manager.GetProductCount(), 1u);
         EXPECT_STREQ(manager.GetDisplayPrice(0), "US$ 0.99");
@@ -118,7 +133,7 @@ TEST(PurchaseStore, APackIsVerifiedCreditedOnceAndAReplayedReceiptCreditsNothing
         Prepare(rig);
         auto front = Front(server, "vendor-2");
         game::LibraryPurchaseStore store(*front);
-        rig.Start(&store, &online);
+        rig.Start(&store, online.get());
         ASSERT_TRUE(rig.Until([&replay] { return replay.UnfinishedTransactions().empty(); }))
             << "the refused purchase is finished";
         EXPECT_EQ(rig.balance, 40) << "nothing credited";
@@ -132,10 +147,53 @@ TEST(PurchaseStore, APackIsVerifiedCreditedOnceAndAReplayedReceiptCreditsNothing
     EXPECT_EQ(reports["accepted"].size(), 1u);
     ASSERT_EQ(reports["refused"].size(), 1u);
     EXPECT_EQ(reports["refused"][0]["code_str"].asString(), "receipt_used");
-    platform::DeviceStore::SetDefault(nullptr);
-    zephra::Zephra::DestroyInstance();
-    ovwebtools::SetCAFile("");
-    EXPECT_TRUE(server.stop()) << server.errorOutput();
+}
+
+// Killed after the store queued the verified purchase and before the game
+// saved its credit: the restart's store hands it out verified again, and it
+// is credited then, once.
+TEST_F(PurchaseStore, APurchaseKilledBeforeItsCreditWasSavedIsCreditedAfterTheRestart) {
+    const std::string state = folder.Path() + "/store-state";
+    const std::string cache = folder.Path() + "/cache/";
+    std::filesystem::create_directories(cache);
+    std::string error;
+    {
+        platform::DeviceStore device;
+        ASSERT_TRUE(OpenDeviceStore(device, server, state, error)) << error;
+        platform::DeviceStore::SetDefault(&device);
+        Rig rig;
+        Prepare(rig);
+        rig.host.cacheFolder = cache;
+        // The process ends here: nothing of the credit reaches a save.
+        bool ended = false;
+        rig.host.credit = [&ended](int, const std::string&) {
+            ended = true;
+            return false;
+        };
+        auto front = Front(server, "vendor-1");
+        game::LibraryPurchaseStore store(*front);
+        game::InAppPurchaseMgr& manager = rig.Start(&store, online.get());
+        ASSERT_TRUE(rig.UntilPublished());
+        ASSERT_TRUE(manager.Buy(0));
+        ASSERT_TRUE(rig.Until([&ended] { return ended; }));
+        EXPECT_EQ(device.UnfinishedTransactions().size(), 1u) << "paid, not finished";
+        platform::DeviceStore::SetDefault(nullptr);
+    }
+    platform::DeviceStore device;
+    ASSERT_TRUE(OpenDeviceStore(device, server, state, error)) << error;
+    ASSERT_EQ(device.UnfinishedTransactions().size(), 1u);
+    platform::DeviceStore::SetDefault(&device);
+    Rig rig;
+    Prepare(rig);
+    rig.host.cacheFolder = cache;
+    auto front = Front(server, "vendor-1");
+    game::LibraryPurchaseStore store(*front);
+    rig.Start(&store, online.get());
+    ASSERT_TRUE(rig.Until([&rig, &device] {
+        return rig.journal.Find("credit") >= 0 && device.UnfinishedTransactions().empty();
+    })) << "never credited";
+    EXPECT_EQ(rig.balance, 140);
+    EXPECT_EQ(rig.credited.size(), 1u);
 }
 
 }  // namespace
