@@ -612,7 +612,8 @@ void InAppPurchaseMgr::LoadOfflineCatalogue() {
     if (text.empty()) return;
     const std::size_t at = text.find("prices");
     if (at != std::string::npos) text.replace(at, 6, "items");
-    ParseCatalogue(text);
+    // A shipped catalogue that gives no pack leaves the shop's own packs.
+    if (!ParseCatalogue(text) || m_products->size() == 0) return;
     PublishCatalogue();
 }
 

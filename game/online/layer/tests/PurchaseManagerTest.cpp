@@ -175,6 +175,20 @@ TEST(PurchaseManager, TheOfflineCatalogueStandsInOnlyWhileNoProductsAreKnown) {
         EXPECT_TRUE(rig.store.Bought().empty());
     }
     {
+        SCOPED_TRACE("a shipped catalogue that gives no pack publishes nothing: the shop keeps its own");
+        Rig rig;
+        rig.online.ready = false;
+        rig.host.offlineCatalogue = [] { return std::string(R"({"prices":[{"item":"rubies"}]})"); };
+        game::InAppPurchaseMgr& manager = rig.Start();
+        for (int frame = 0; frame < 30; ++frame) {
+            std::this_thread::sleep_for(std::chrono::milliseconds(5));
+            manager.Update();
+        }
+        EXPECT_EQ(rig.journal.Find("market"), -1);
+        EXPECT_EQ(rig.journal.Find("event 211"), -1);
+        EXPECT_FALSE(manager.HasStoreItems());
+    }
+    {
         SCOPED_TRACE("the network lost after an online catalogue: it stays");
         Rig rig;
         rig.store.SetCatalogue(kCatalogue);
