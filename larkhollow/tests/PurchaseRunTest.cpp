@@ -32,6 +32,7 @@
 #include "larkhollow/OnlineLayer.h"
 #include "larkhollow/ProgramPurchases.h"
 #include "larkhollow/tests/HeadlessRun.h"
+#include "larkhollow/tests/OnlineLayerRun.h"
 #include "larkhollow/tests/SavedDump.h"
 #include "larkhollow/tests/Screenshot.h"
 #include "lib/ovsociallib/src/SocialLibrary.h"
@@ -166,18 +167,9 @@ TEST(PurchaseRun, ARubiesPackBoughtInTheShopIsCreditedOnce) {
             settings.documentsFolder = user + "/documents/";
             zephra::Zephra::SetInstanceSettings(std::move(settings));
             zephra::Zephra* client = zephra::Zephra::GetInstance();
-            sociallib::ClientSNSInterface::Settings socialSettings;
-            socialSettings.readFile = [](const char* name) {
-                return larktest::ReadText(std::string(LARK_DATA_DIR) + "/" + name);
-            };
-            social = std::make_unique<sociallib::ClientSocialLibrary>(std::move(socialSettings));
             auto made = std::make_unique<PurchasingGame>();
             Game::Services services;
-            services.social = social.get();
-            services.isNetworkReachable = [] { return true; };
-            services.tracking = larktest::RunTracking();
-            layer = std::make_unique<app::ProgramOnlineLayer>(*made, *social);
-            layer->AddTo(services);
+            larktest::AddOnlineLayer(*made, services, social, layer);
             purchases = std::make_unique<app::ProgramPurchases>(
                 server.servicesUrl(), storeKey, client, [] { return std::string("install-1"); }, "BRMR");
             purchases->AddTo(layer->Online());
