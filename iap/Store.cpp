@@ -470,8 +470,10 @@ void Store::QueueRecord(TransactionInfoExtended& record, const JsonReader& reade
     if (record.transaction_state == 1) {
         std::string id;
         reader.read("transaction_identifier", id);
-        switch (RecordCredit(id)) {
+        switch (FindCredit(id)) {
             case Credit::kFirst:
+                // Recorded when the game completes it, once it has credited it.
+                m_verified.insert(id);
                 break;
             case Credit::kBefore:
                 record.transaction_state = 2;
@@ -495,22 +497,25 @@ void Store::QueueRecord(TransactionInfoExtended& record, const JsonReader& reade
     m_transactions.push_back(std::move(text));
 }
 
-Store::Credit Store::RecordCredit(const std::string& transaction) {
+Store::Credit Store::FindCredit(const std::string& transaction) {
     if (m_cacheFolder.empty() || transaction.empty() ||
         transaction.find_first_of("\r\n") != std::string::npos) {
-        Log(kLogMajor, "A verified purchase cannot be recorded as credited: %s",
+        Log(kLogMajor, "A verified purchase cannot be kept credited once: %s",
             m_cacheFolder.empty() ? "no cache folder" : "no identifier of one line");
         return Credit::kNoGuard;
     }
-    const std::string file = m_cacheFolder + "/" + kCreditedFile;
     if (m_creditedFolder != m_cacheFolder) {
         m_creditedFolder = m_cacheFolder;
         m_credited.clear();
-        std::ifstream in(file);
+        std::ifstream in(m_cacheFolder + "/" + kCreditedFile);
         for (std::string line; std::getline(in, line);)
             if (!line.empty()) m_credited.insert(line);
     }
-    if (m_credited.count(transaction) != 0) return Credit::kBefore;
+    return m_credited.count(transaction) != 0 ? Credit::kBefore : Credit::kFirst;
+}
+
+bool Store::RecordCredit(const std::string& transaction) {
+    const std::string file = m_cacheFolder + "/" + kCreditedFile;
     std::string text;
     for (const std::string& credited : m_credited) text += credited + '\n';
     text += transaction + '\n';
@@ -518,10 +523,10 @@ Store::Credit Store::RecordCredit(const std::string& transaction) {
         Log(kLogMajor, "Cannot record a credited transaction in %s: %s", file.c_str(), std::strerror(errno));
         // What the file holds now is unknown: read again next time.
         m_creditedFolder.clear();
-        return Credit::kNoGuard;
+        return false;
     }
     m_credited.insert(transaction);
-    return Credit::kFirst;
+    return true;
 }
 
 bool Store::HasTransactions() const {
@@ -540,6 +545,22 @@ Code Store::PopTransaction(std::string& out) {
 Code Store::CompleteTransaction(const char* transaction) {
     std::lock_guard<std::mutex> held(m_lock);
     if (!m_initialized || m_controller == nullptr) return kWrongState;
+    // A verified purchase the game completes has been credited: from now on
+    // it is handed out as nothing to credit. Not recorded, it is not completed.
+    JsonReader reader;
+    TransactionInfo record;
+    // The text given may be any the transaction was handed out with.
+    std::string id;
+    if (transaction != nullptr && reader.parse(transaction) == kOk && reader.IsObject() &&
+        record.read(reader) == kOk)
+        reader.read("transaction_identifier", id);
+    if (!id.empty() && (record.transaction_state == 1 || m_verified.count(id) != 0)) {
+        if (FindCredit(id) == Credit::kFirst && !RecordCredit(id)) {
+            TraceError("[Store Complete] The credited purchase could not be recorded: not completed");
+            return kUnavailable;
+        }
+        m_verified.erase(id);
+    }
     // No handler: the result is dropped.
     return Execute(m_defaultRuleSet, "complete_transaction", transaction, nullptr, nullptr);
 }

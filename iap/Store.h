@@ -17,14 +17,17 @@
 // doubled, jittered, at most 5 minutes) before it is reported again; a
 // refusal comes back as -3.
 //
-// A transaction is handed out verified once: reported again (a lost answer,
-// a restart before it was finished) and accepted again, it comes back with
-// transaction_state 2, nothing to credit. That guard lives in the cache
-// folder ("credited_transactions", one identifier a line, each change
-// written to a temporary file, synced and renamed over it): without a
-// folder the store verifies nothing (ReprocessTransaction answers
-// 0x80000007, the store unavailable), and a verified purchase whose guard
-// cannot be written comes back as -1 with that code.
+// A verified transaction is handed out as such until the game completes
+// it: the game credits it, records it in its own save and only then
+// completes it, so a restart before that (a kill after the store queued it)
+// hands it out verified again, and the game's record keeps it credited
+// once. Completed, it is recorded in the cache folder's guard
+// ("credited_transactions", one identifier a line, each change written to
+// a temporary file, synced and renamed over it); reported and accepted
+// again later, it comes back with transaction_state 2, nothing to credit.
+// Without a folder the store verifies nothing (ReprocessTransaction answers
+// 0x80000007, the store unavailable); a completion whose guard cannot be
+// written answers that code and leaves the purchase unfinished.
 //
 // What the store takes from the program at start (StoreProviders): the
 // partner services' factories (the partner library's, or a test's own) and
@@ -173,10 +176,12 @@ private:
     // Starts the report of `transaction` ("reprocess_transaction").
     Code Report(const std::string& transaction);
     enum class Credit { kFirst, kBefore, kNoGuard };
-    // Whether the transaction was handed out verified before; records it
-    // durably (the cache folder's "credited_transactions") if not. kNoGuard
-    // when it cannot be recorded so: no folder, no identifier, a failed write.
-    Credit RecordCredit(const std::string& transaction);
+    // Whether the verified transaction was completed before (the cache
+    // folder's "credited_transactions"); kNoGuard when it cannot be kept so:
+    // no folder, no identifier of one line.
+    Credit FindCredit(const std::string& transaction);
+    // Adds it to the guard, written durably; false when the write failed.
+    bool RecordCredit(const std::string& transaction);
     void LowerBuys();
 
     mutable std::mutex m_lock;
@@ -195,7 +200,8 @@ private:
     std::deque<std::string> m_transactions;  // oldest first
     std::map<std::uint32_t, Handler> m_handlers;
     std::string m_cacheFolder;
-    std::set<std::string> m_credited;  // transaction identifiers handed out verified
+    std::set<std::string> m_credited;  // transaction identifiers completed verified
+    std::set<std::string> m_verified;  // handed out verified, not completed yet
     std::string m_creditedFolder;      // the folder m_credited was read from
     // Purchases whose last report the partner did not take, by transaction
     // identifier: the wait before the next report, and the reprocessing

@@ -36,6 +36,7 @@
 #include "larkhollow/OnlineLayer.h"
 #include "larkhollow/OnlineStart.h"
 #include "larkhollow/ProgramAudio.h"
+#include "larkhollow/ProgramPurchases.h"
 #include "larkhollow/ShellAudio.h"
 #include "larkhollow/ShellCamera.h"
 #include "larkhollow/ShellKeyboard.h"
@@ -471,6 +472,8 @@ int main(int argc, char** argv) {
     // The social library, made once the shell reads shipped data; the game's
     // online layer over it steps its queue in the game's update.
     std::unique_ptr<sociallib::ClientSocialLibrary> social;
+    // The purchase store: made once, outlives the online layer's manager.
+    std::unique_ptr<app::ProgramPurchases> purchases;
     std::unique_ptr<app::ProgramOnlineLayer> onlineLayer;
     // The device's notification scheduler: the planned list in the user folder.
     std::unique_ptr<platform::FileNotificationScheduler> notifications;
@@ -485,9 +488,9 @@ int main(int argc, char** argv) {
         app::MainQueue().Post(tickStart);
     };
     const auto makeGame = [&gameSound, &gameTracking, &townMap, &townGui, &keyboard, &shellKeyboard,
-                           &fileDownloads, &neighbours, &social, &onlineLayer, &notifications, &options,
-                           &trackingOnline, &onlineClient, &onlineStart, &tickStart, &petPhotos, serverNamed,
-                           loopbackServer, listSeams, launched, sessionTime, &pumpAudio,
+                           &fileDownloads, &neighbours, &social, &purchases, &onlineLayer, &notifications,
+                           &options, &trackingOnline, &onlineClient, &onlineStart, &tickStart, &petPhotos,
+                           serverNamed, loopbackServer, listSeams, launched, sessionTime, &pumpAudio,
                            &audioPumped]() -> std::unique_ptr<kesto::Application> {
         // The main loop's queue runs once the shell has launched: the mix is
         // pumped from its first frame on.
@@ -612,10 +615,19 @@ int main(int argc, char** argv) {
         }
         onlineLayer = std::make_unique<app::ProgramOnlineLayer>(*game, *social);
         onlineLayer->AddTo(services);
+        if (purchases == nullptr) {
+            purchases = std::make_unique<app::ProgramPurchases>(
+                options.serverUrl, options.storeKeyFile,
+                onlineClient != nullptr ? zephra::Zephra::GetInstance() : nullptr,
+                [identity] { return identity; }, app::GetIGPCode(app::ShellState()));
+        }
+        purchases->AddTo(onlineLayer->Online());
         game->SetServices(services);
         return game;
     };
     const int code = app::RunLarkhollow(argc, argv, makeGame, neighbours);
+    // The purchase manager's worker asks the online client: it stops first.
+    if (onlineLayer != nullptr) onlineLayer->Online().DestroyPurchaseManager();
     // Its thread ends before the HTTP layer does.
     if (crossPromotion != nullptr) crossPromotion->Shutdown();
     if (onlineClient != nullptr) zephra::Zephra::DestroyInstance();

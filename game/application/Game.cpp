@@ -19,6 +19,7 @@
 #include "game/application/SNSSelectionBubbleGui.h"
 #include "game/application/answers/GuiServices.h"
 #include "game/application/answers/PlayerServices.h"
+#include "game/application/answers/PurchaseProducts.h"
 #include "game/contracts/BuildingActions.h"
 #include "game/contracts/ElementScreens.h"
 #include "game/contracts/ExplorationHost.h"

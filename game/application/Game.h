@@ -105,6 +105,9 @@ class IStateServices;
 class ITownHudServices;
 class ITownFeatures;
 class ITrackingServices;
+class ForwardPurchaseProducts;
+class ForwardTownOnline;
+struct PurchaseHost;
 namespace common {
 class TrackingSession;
 }
@@ -350,6 +353,9 @@ public:
     // profile's save names back at its first step), the world and the
     // session file.
     void SaveGame() override;
+    // The game's side of the purchase manager: the market, the credit with
+    // its save, tracking, the marketing pointcut, alerts and texts.
+    game::PurchaseHost MakePurchaseHost();
     // The loading step of a game start, for the loading state: makes and
     // loads the player profile (once), wired to this game and its tracking,
     // and makes the quest manager it reports to (LoadQuests loads it).
@@ -795,6 +801,11 @@ private:
     std::int32_t m_socialStepMs = 0;
     // The online layer when the shell gives none: the notification log only.
     std::unique_ptr<game::IOnlineServices> m_ownOnline;
+    // The session's purchase contracts, answered by the online services' purchase manager.
+    std::unique_ptr<game::ForwardPurchaseProducts> m_purchaseProducts;
+    std::unique_ptr<game::ForwardTownOnline> m_townOnline;
+    // Whether the last SaveGame wrote the player's set.
+    bool m_playerSaved = false;
     // The shell's networks behind the automatic sharing option.
     std::unique_ptr<game::ISocialNetworks> m_sharingNetworks;
     std::shared_ptr<game::DLC::DLCThreadManager> m_packWorker;

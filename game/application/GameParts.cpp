@@ -65,6 +65,7 @@
 #include "game/online/OnlineServices.h"
 #include "game/online/PackManager.h"
 #include "game/online/SessionTrackingMgr.h"
+#include "game/online/layer/OnlineServices.h"
 #include "game/pets/PetServices.h"
 #include "game/player/GameConfig.h"
 #include "game/player/MarketCategories.h"
@@ -257,10 +258,12 @@ const std::vector<Game::Part>& Game::GetParts() {
          [](Game& g) {
              game::IOnlineServices& online = g.Online();
              online.StartLocalNotifications();
+             if (auto* layer = dynamic_cast<game::sns::OnlineServices*>(&online))
+                 layer->SetPurchaseHost([&g] { return g.MakePurchaseHost(); });
              online.CreatePurchaseManager();
              online.CreateOperationQueues();
          },
-         nullptr},
+         [](Game& g) { g.Online().DestroyPurchaseManager(); }},
         // Before the first data load: the shop lays the catalogue over its prices.
         {"offline catalogue", P::kStartUp, P::kRun, [](Game& g) { g.LoadOfflineCatalogue(); },
          [](Game& g) {

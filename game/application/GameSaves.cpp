@@ -292,8 +292,10 @@ void Game::SaveGame() {
         files.push_back(std::move(file));
         return true;
     };
+    m_playerSaved = false;
     if (player != nullptr && player->IsLoaded()) {
-        if (!player->Save(withTown) && townFailed) Log("Game: the town could not be written: nothing saved");
+        m_playerSaved = player->Save(withTown);
+        if (!m_playerSaved && townFailed) Log("Game: the town could not be written: nothing saved");
     } else if (town != nullptr && town->IsSavedTown() && !town->SaveMap(-1)) {
         Log("Game: the town could not be written");
     }

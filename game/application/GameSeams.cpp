@@ -6,10 +6,26 @@
 #include <vector>
 
 #include "game/application/Game.h"
+#include "game/application/answers/PurchaseProducts.h"
 #include "game/contracts/Session.h"
 #include "game/core/framework/StringMgr.h"
 #include "game/core/input/SoundMgr.h"
 #include "game/states/TownNeighbours.h"
+
+namespace {
+
+// The game's forwarders answer when the online services hold a manager.
+bool Answers(game::IPurchaseProducts& products) {
+    if (const auto* forward = dynamic_cast<const game::ForwardPurchaseProducts*>(&products))
+        return forward->Answers();
+    return &products != &game::NullPurchaseProducts();
+}
+bool Answers(game::ITownOnline& town) {
+    if (const auto* forward = dynamic_cast<const game::ForwardTownOnline*>(&town)) return forward->Answers();
+    return &town != &game::NullTownOnline();
+}
+
+}  // namespace
 
 std::vector<Game::Seam> Game::ListSeams() const {
     const Services& s = m_services;
@@ -123,7 +139,7 @@ std::vector<Game::Seam> Game::ListSeams() const {
         {"playerInfoServices", &ctx.playerInfoServices != &NullPlayerInfoServices()},
         {"playerQueries", &ctx.playerQueries != &NullPlayerQueries()},
         {"popupServices", &ctx.popupServices != &NullPopupServices()},
-        {"purchaseProducts", &ctx.purchaseProducts != &NullPurchaseProducts()},
+        {"purchaseProducts", Answers(ctx.purchaseProducts)},
         {"purchaseServices", &ctx.purchaseServices != &NullPurchaseServices()},
         {"purse", &ctx.purse != &NullPurse()},
         {"questDialogs", &ctx.questDialogs != &NullQuestDialogs()},
@@ -147,7 +163,7 @@ std::vector<Game::Seam> Game::ListSeams() const {
         // The town's own makers make no inventory yet.
         {"townStateMakers", &ctx.townStateMakers != &NullTownStateMakers()},
         {"townSessionHooks", &ctx.townSessionHooks != &NullTownSessionHooks()},
-        {"townOnline", &ctx.townOnline != &NullTownOnline()},
+        {"townOnline", Answers(ctx.townOnline)},
         {"townPlayer", &ctx.townPlayer != &NullTownPlayer()},
         {"townProgress", &ctx.townProgress != &NullTownProgress()},
         {"townWindowFactory", &ctx.townWindowFactory != &NullTownWindows()},

@@ -25,6 +25,7 @@
 #include "game/application/answers/PetCamera.h"
 #include "game/application/answers/PetScreen.h"
 #include "game/application/answers/PopupServices.h"
+#include "game/application/answers/PurchaseProducts.h"
 #include "game/application/answers/PurchaseServices.h"
 #include "game/application/answers/QuestGiverVoices.h"
 #include "game/application/answers/ShopHost.h"
@@ -202,6 +203,12 @@ game::Session Game::MakeSession() {
         m_optionsServices = std::make_unique<game::GameOptionsServices>(std::move(host));
     }
     if (m_dailyRewardWindow == nullptr) m_dailyRewardWindow = std::make_unique<game::DailyRewardCalendar>();
+    if (m_purchaseProducts == nullptr) {
+        m_purchaseProducts = std::make_unique<game::ForwardPurchaseProducts>(
+            [this]() -> game::IOnlineServices& { return Online(); });
+        m_townOnline = std::make_unique<game::ForwardTownOnline>(
+            [this]() -> game::IOnlineServices& { return Online(); });
+    }
     return game::Session{
         .achievementWindows = game::AchievementWindows(),
         .buildingActions = *m_own.buildingActions,
@@ -250,6 +257,7 @@ game::Session Game::MakeSession() {
         .playerInfoServices = *m_own.playerInfo,
         .playerQueries = game::ProfileQueries(),
         .popupServices = *m_own.popupServices,
+        .purchaseProducts = *m_purchaseProducts,
         .purchaseServices = g_purchaseServices,
         .purse = game::ProfilePurse(),
         .questDialogs = *m_questDialogs,
@@ -272,6 +280,7 @@ game::Session Game::MakeSession() {
         .townHudServices = *m_own.townHud,
         .townStateMakers = game::TownOwnStateMakers(),
         .townSessionHooks = game::GetTownSessions(),
+        .townOnline = *m_townOnline,
         .townPlayer = game::ProfileTownPlayer(),
         .townProgress = g_questProgress,
         .townWindowFactory = *m_own.townWindows,

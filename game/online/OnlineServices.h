@@ -8,6 +8,9 @@
 
 #include <string>
 
+#include "game/online/PurchaseProducts.h"
+#include "game/online/TownOnline.h"
+
 namespace game {
 
 class IOnlineServices {
@@ -32,6 +35,12 @@ public:
     // The purchase manager: made unless it exists; updated when it exists.
     virtual void CreatePurchaseManager() = 0;
     virtual void UpdatePurchases() = 0;
+    // The purchase manager as the shop and the town screen reach it; the
+    // null forms while there is none.
+    virtual IPurchaseProducts& PurchaseProducts() { return NullPurchaseProducts(); }
+    // Stops and deletes the purchase manager (the game ends).
+    virtual void DestroyPurchaseManager() {}
+    virtual ITownOnline& TownOnline() { return NullTownOnline(); }
 
     // The operation queues (CSyndraManager): made unless they exist; run once
     // per update step (`touchWork` false while touches are locked); told the

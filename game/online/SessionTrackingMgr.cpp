@@ -39,6 +39,10 @@ void TrackingSession::Start() {
     m_startTimeMs = NowMs();
 }
 
+bool TrackingSession::Load(kesto::stream::ByteReader& reader) {
+    return reader.Text16(m_name) && reader.U64(m_startTimeMs) && reader.F32(m_time);
+}
+
 SessionTrackingMgr::SessionTrackingMgr(std::uint32_t gameTime) {
     if (s_lastPlaytimeMark == 0) s_lastPlaytimeMark = gameTime;
     if (s_sessionStartTime == 0) s_sessionStartTime = gameTime;
@@ -84,10 +88,7 @@ bool SessionTrackingMgr::Load(kesto::stream::ByteReader& reader, std::uint32_t g
     std::vector<std::unique_ptr<TrackingSession>> loaded;
     for (std::int32_t i = 0; i < count; ++i) {
         auto session = std::make_unique<TrackingSession>();
-        if (!reader.Text16(session->m_name) || !reader.U64(session->m_startTimeMs) ||
-            !reader.F32(session->m_time) || !IsSessionTheGameWrites(*session, NowMs())) {
-            return false;
-        }
+        if (!session->Load(reader) || !IsSessionTheGameWrites(*session, NowMs())) return false;
         loaded.push_back(std::move(session));
     }
     std::uint32_t launchCount = 0;
@@ -119,6 +120,13 @@ std::uint32_t SessionTrackingMgr::GetMinutesSinceStart(std::uint32_t gameTime) {
     if (d == 0) ++minutes;
     if (d % 60 != 0) ++minutes;
     return static_cast<std::uint32_t>(minutes);
+}
+
+std::uint32_t SessionTrackingMgr::GetPlaytimeSinceLastCall(std::uint32_t gameTime) {
+    const std::uint32_t last = s_lastPlaytimeMark;
+    s_lastPlaytimeMark = gameTime;
+    if (last < s_sessionStartTime) return s_sessionStartTime - last;
+    return gameTime - last;
 }
 
 void SessionTrackingMgr::ResetForTests() {

@@ -31,6 +31,9 @@ public:
 
     // Time 0, start now (wall clock).
     void Start();
+    // The name (16-bit length and bytes), the start (ms, u64) and the
+    // seconds (f32), little-endian; false when the bytes end first.
+    bool Load(kesto::stream::ByteReader& reader);
     void AddTime(float seconds) { m_time += seconds; }
 
     const std::string& GetName() const { return m_name; }
@@ -86,6 +89,10 @@ public:
     // Minutes of game time since the session start, rounded up (0 seconds
     // count as one minute); 0 when no start was ever set.
     static std::uint32_t GetMinutesSinceStart(std::uint32_t gameTime);
+    // Game seconds played since the previous reading (or the mark's start),
+    // `gameTime` the new mark; an interval that spans a trip to the
+    // background ends where the game went there.
+    static std::uint32_t GetPlaytimeSinceLastCall(std::uint32_t gameTime);
 
     // Zeroes the process-wide counters, so each test starts clean.
     static void ResetForTests();

@@ -11,6 +11,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <deque>
 #include <functional>
 #include <map>
 #include <memory>
@@ -162,6 +163,15 @@ public:
     bool SaveUnlockedToys();
     // The path of a block file.
     std::string GetBlockPath(const char* file) const;
+
+    // The store purchases credited: the identifiers of the last
+    // kCreditedPurchasesKept, and the count of all, saved with the player's
+    // blocks (so a purchase credited and saved is never credited again).
+    static constexpr std::size_t kCreditedPurchasesKept = 64;
+    bool IsPurchaseCredited(const std::string& transaction) const;
+    void RecordCreditedPurchase(const std::string& transaction);
+    std::uint32_t GetPurchaseCount() const { return m_purchaseCount; }
+    const std::deque<std::string>& GetCreditedPurchases() const { return m_creditedPurchases; }
 
     // Money and resources. A negative amount spends, and saves the game
     // unless `save` is false (the caller saves it with what it paid for).
@@ -432,6 +442,8 @@ private:
     void RewardAchievementLevel(CAchievementSaveEntity& entry, const CAchievementEntity& achievement,
                                 int level);
     bool WriteBlocks(const SaveAlongside& alongside);
+    void LoadCreditedPurchases();
+    std::vector<uint8_t> PurchasesBlob() const;
 
     std::map<int32_t, uint8_t> m_ownedExpansions;
     std::map<int32_t, uint32_t> m_secondIds;
@@ -451,6 +463,8 @@ private:
     game::common::TrackingSession* m_levelSession = nullptr;
     std::string m_populationText = "Error";
     std::unordered_set<int32_t> m_unlockedToys;
+    std::deque<std::string> m_creditedPurchases;  // oldest first
+    std::uint32_t m_purchaseCount = 0;
     bool m_giftedValueShown = false;
     std::map<std::string, GiftedValue> m_giftedValues;
     std::string m_currentGiftedKey;

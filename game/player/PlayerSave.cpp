@@ -1,6 +1,7 @@
 // CPlayer: loading and saving the player blocks, and the start of a new
 // player.
 
+#include <algorithm>
 #include <cstdio>
 #include <utility>
 
@@ -36,6 +37,8 @@ constexpr const char* kGiftsFile = "giftData";
 constexpr const char* kGiftsRecord = "giftdata";
 constexpr const char* kToysFile = "unlockedtoys";
 constexpr const char* kToysRecord = "unlockedToys";
+constexpr const char* kPurchasesFile = "purchases";
+constexpr const char* kPurchasesRecord = "creditedPurchases";
 constexpr const char* kStampsFile = "trackingtimestamps";
 constexpr const char* kStampsRecord = "trackingEventsData";
 
@@ -205,6 +208,7 @@ void CPlayer::Load() {
     StartLevelSession();
     LoadGifts();
     LoadUnlockedToys();
+    LoadCreditedPurchases();
     if (IsNetworkAvailable()) RedeemOfferWallBalance();
     // Again now that the game clock is the session's.
     m_dailyRewards->Load();
@@ -268,6 +272,40 @@ void CPlayer::LoadUnlockedToys() {
     m_unlockedToys.insert(ids.begin(), ids.end());
 }
 
+void CPlayer::LoadCreditedPurchases() {
+    m_creditedPurchases.clear();
+    m_purchaseCount = 0;
+    std::vector<uint8_t> blob;
+    if (!ReadBlob(GetBlockPath(kPurchasesFile), kPurchasesRecord, blob)) return;
+    kesto::stream::ByteReader reader(blob.data(), blob.size());
+    std::uint32_t count = 0, kept = 0;
+    std::deque<std::string> ids;
+    bool read = reader.U32(count) && reader.U32(kept) && kept <= kCreditedPurchasesKept;
+    for (std::uint32_t i = 0; read && i < kept; ++i) {
+        std::string id;
+        read = reader.Text16(id);
+        ids.push_back(std::move(id));
+    }
+    if (!read || reader.Remaining() != 0) {
+        game::save::KeepDamagedSave(GetBlockPath(kPurchasesFile), "ends before its purchases");
+        return;
+    }
+    m_purchaseCount = count;
+    m_creditedPurchases = std::move(ids);
+}
+
+bool CPlayer::IsPurchaseCredited(const std::string& transaction) const {
+    return std::find(m_creditedPurchases.begin(), m_creditedPurchases.end(), transaction) !=
+           m_creditedPurchases.end();
+}
+
+void CPlayer::RecordCreditedPurchase(const std::string& transaction) {
+    ++m_purchaseCount;
+    if (IsPurchaseCredited(transaction)) return;
+    m_creditedPurchases.push_back(transaction);
+    while (m_creditedPurchases.size() > kCreditedPurchasesKept) m_creditedPurchases.pop_front();
+}
+
 bool CPlayer::SaveUnlockedToys() {
     std::vector<uint8_t> blob;
     kesto::stream::ByteWriter writer(blob);
@@ -304,6 +342,15 @@ bool CPlayer::Save(const SaveAlongside& alongside) {
     return written;
 }
 
+std::vector<uint8_t> CPlayer::PurchasesBlob() const {
+    std::vector<uint8_t> blob;
+    kesto::stream::ByteWriter writer(blob);
+    writer.U32(m_purchaseCount);
+    writer.U32(static_cast<std::uint32_t>(m_creditedPurchases.size()));
+    for (const std::string& id : m_creditedPurchases) writer.Text16(id);
+    return blob;
+}
+
 bool CPlayer::WriteBlocks(const SaveAlongside& alongside) {
     std::vector<kesto::stream::FileContent> files;
     game::save::GamePlayerBlock block;
@@ -332,5 +379,6 @@ bool CPlayer::WriteBlocks(const SaveAlongside& alongside) {
                             values(m_achievements)) &&
            AddBlock(files, GetBlockPath(kStampsFile), kStampsRecord, MapBlob(m_trackingTimeStamps)) &&
            AddSequenceBlock(files, GetBlockPath(kGiftsFile), kGiftsRecord, gifts) &&
+           AddBlock(files, GetBlockPath(kPurchasesFile), kPurchasesRecord, PurchasesBlob()) &&
            (!alongside || alongside(files)) && WriteWithChecks(files);
 }

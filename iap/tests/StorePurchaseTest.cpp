@@ -149,18 +149,21 @@ TEST(StorePurchase, BoughtVerifiedFinishedAndCreditedOnce) {
     ASSERT_FALSE(second.empty());
     EXPECT_EQ(front.Verify(second), -1) << "the answer was lost";
     EXPECT_EQ(front.Verify(second), 1);
-    // Restarted before it was finished: found again, accepted again as a
-    // repeat, and handed out as nothing to credit.
+    // Restarted before the game completed it (a kill after the store queued
+    // it): found again, accepted again as a repeat, and handed out verified
+    // again, since the game may not have credited it; completed, it is
+    // nothing to credit from then on.
     {
         RealFront restarted(rig, "vendor-1", folder.Path());
         ASSERT_EQ(restarted.initialized, iap::kOk);
         restarted.store.Update(30000);
         const std::string again = restarted.Next();
         ASSERT_EQ(Record(again).transaction_identifier, Record(second).transaction_identifier);
-        EXPECT_EQ(restarted.Verify(again), 2);
+        EXPECT_EQ(restarted.Verify(again), 1);
         ASSERT_EQ(restarted.store.CompleteTransaction(again.c_str()), iap::kOk);
         ASSERT_TRUE(
             restarted.Until([&installed] { return installed.store.UnfinishedTransactions().empty(); }));
+        EXPECT_EQ(restarted.Verify(again), 2);
     }
 
     // A forged receipt and one whose product was changed.
@@ -185,7 +188,8 @@ TEST(StorePurchase, BoughtVerifiedFinishedAndCreditedOnce) {
     ASSERT_TRUE(server.control("GET", "/partners/reports", Json::Value(), &reports));
     ASSERT_EQ(reports["accepted"].size(), 2u);
     EXPECT_EQ(reports["accepted"][0]["receipt"].asString(), ReceiptOf(bought));
-    EXPECT_EQ(reports["accepted"][1]["repeats"].asInt(), 2);
+    // Reported after the lost answer, after the restart and once completed.
+    EXPECT_EQ(reports["accepted"][1]["repeats"].asInt(), 3);
     std::vector<std::string> refused;
     for (const Json::Value& refusal : reports["refused"]) refused.push_back(refusal["code_str"].asString());
     EXPECT_EQ(refused, (std::vector<std::string>{"receipt_used", "receipt_invalid", "receipt_invalid"}));
@@ -195,9 +199,10 @@ TEST(StorePurchase, BoughtVerifiedFinishedAndCreditedOnce) {
 // The purchase probe. A forged receipt whose report the server does not
 // take comes back "try later" each time, never verified, each report after
 // a longer wait; refused once the server answers. A genuine one whose first
-// report fails is verified when it is reported again, once; a store
-// restarted between the hand-out and the finishing credits nothing twice,
-// and one without a folder for that guard verifies nothing.
+// report fails is verified when it is reported again, and handed out
+// verified until it is completed (a store restarted between the hand-out
+// and the finishing too), nothing to credit after; a store without a folder
+// for that guard verifies nothing.
 TEST(StorePurchase, AReportTheServerDidNotTakeIsTriedLaterAndNothingIsCreditedTwice) {
     iap_test::PartnerRig rig;
     ASSERT_TRUE(rig.started) << rig.server.lastError();
@@ -288,16 +293,17 @@ TEST(StorePurchase, AReportTheServerDidNotTakeIsTriedLaterAndNothingIsCreditedTw
     ASSERT_GT(fault(R"("status": 500, "body": "down")"), 0);
     EXPECT_EQ(verify(front, genuine), -1);
     EXPECT_EQ(verify(front, genuine), 1);
-    EXPECT_EQ(verify(front, genuine), 2);
+    EXPECT_EQ(verify(front, genuine), 1) << "verified until the game completes it";
 
-    // Restarted before it was finished: found again, nothing to credit.
+    // Restarted before it was finished: found again, verified again; once
+    // the game completed it, nothing to credit.
     {
         RealFront restarted(rig, "vendor-1", folder.Path());
         ASSERT_EQ(restarted.initialized, iap::kOk);
         restarted.store.Update(30000);  // the poll at rest
         const std::string again = restarted.Next();
         ASSERT_EQ(Record(again).transaction_identifier, Record(genuine).transaction_identifier);
-        EXPECT_EQ(verify(restarted, again), 2);
+        EXPECT_EQ(verify(restarted, again), 1);
         // Without a folder for the guard a store verifies nothing.
         RealFront bare(rig, "vendor-1");
         ASSERT_EQ(bare.initialized, iap::kOk);
@@ -305,12 +311,14 @@ TEST(StorePurchase, AReportTheServerDidNotTakeIsTriedLaterAndNothingIsCreditedTw
         ASSERT_EQ(restarted.store.CompleteTransaction(again.c_str()), iap::kOk);
         ASSERT_TRUE(
             restarted.Until([&installed] { return installed.store.UnfinishedTransactions().empty(); }));
+        EXPECT_EQ(verify(restarted, again), 2);
     }
     const std::vector<int>& forgedStates = handedOut[Record(forged).transaction_identifier];
     EXPECT_EQ(std::count(forgedStates.begin(), forgedStates.end(), 1), 0);
     EXPECT_EQ(forgedStates.size(), 7u);
     const std::vector<int>& genuineStates = handedOut[Record(genuine).transaction_identifier];
-    EXPECT_EQ(std::count(genuineStates.begin(), genuineStates.end(), 1), 1);
+    // Handed out verified only until it was completed, never after.
+    EXPECT_EQ(genuineStates, (std::vector<int>{-1, 1, 1, 1, 2}));
 }
 
 }  // namespace

@@ -177,7 +177,7 @@ TEST(Store, AReceiptTheServerRefusesCreditsNothing) {
     EXPECT_TRUE(server.stop()) << server.lastError();
 }
 
-TEST(Store, AVerifiedPurchaseIsHandedOutOnlyWithADurableCreditedOnceGuard) {
+TEST(Store, AVerifiedPurchaseIsKeptCreditedOnceByADurableGuardWrittenAtItsCompletion) {
     Front f;
     ASSERT_EQ(f.Init(), iap::kOk);
     ASSERT_EQ(f.Refresh(), (std::vector<bool>{true}));
@@ -195,24 +195,27 @@ TEST(Store, AVerifiedPurchaseIsHandedOutOnlyWithADurableCreditedOnceGuard) {
     EXPECT_EQ(reports(), 0u);
     EXPECT_FALSE(f.store.HasTransactions());
 
-    // A guard that cannot be written: the accepted purchase comes back
-    // unverified, the store unavailable, and waits before its next report.
+    // Verified, it is handed out as such, and again when it is reported
+    // again before the game completed it: nothing is recorded until then.
     const std::string guard = f.cache / "credited_transactions";
-    std::filesystem::create_directory(guard);  // nothing can be renamed over it
     f.store.SetCacheFolder(f.cache.Path());
     ASSERT_EQ(f.store.ReprocessTransaction(bought.c_str()), iap::kOk);
-    iap::ios_billing::TransactionInfo record = Record(f.Next(5));
-    EXPECT_EQ(record.transaction_state, -1);
-    EXPECT_EQ(record.error, static_cast<int>(iap::kUnavailable));
+    const std::string verified = f.Next(5);
+    EXPECT_EQ(Record(verified).transaction_state, 1);
     EXPECT_EQ(reports(), 1u);
+    EXPECT_FALSE(std::filesystem::exists(guard));
     ASSERT_EQ(f.store.ReprocessTransaction(bought.c_str()), iap::kOk);
-    f.store.Update(2400);
-    EXPECT_EQ(reports(), 1u) << "reported again before the wait was over";
-    std::filesystem::remove(guard);
-    f.store.Update(200);
-    record = Record(f.Next(5));
+    EXPECT_EQ(Record(f.Next(5)).transaction_state, 1);
     EXPECT_EQ(reports(), 2u);
-    EXPECT_EQ(record.transaction_state, 1);
+
+    // A guard that cannot be written: the completion is refused and the
+    // purchase stays unfinished; completed once it can be written.
+    std::filesystem::create_directory(guard);  // nothing can be renamed over it
+    EXPECT_EQ(f.store.CompleteTransaction(verified.c_str()), iap::kUnavailable);
+    f.Frames(5);
+    EXPECT_EQ(f.installed.store.UnfinishedTransactions().size(), 1u);
+    std::filesystem::remove(guard);
+    ASSERT_EQ(f.store.CompleteTransaction(verified.c_str()), iap::kOk);
     // Kept whole in the folder, nothing left beside it.
     EXPECT_EQ(kesto_test::TempDir::Slurp(guard), id + "\n");
     EXPECT_FALSE(std::filesystem::exists(guard + ".tmp"));

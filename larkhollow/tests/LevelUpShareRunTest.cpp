@@ -28,6 +28,7 @@
 #include "game/states/SocialEvents.h"
 #include "larkhollow/OnlineLayer.h"
 #include "larkhollow/tests/HeadlessRun.h"
+#include "larkhollow/tests/OnlineLayerRun.h"
 #include "larkhollow/tests/ProgramRun.h"
 #include "lib/ovsociallib/src/SocialLibrary.h"
 #include "lib/ovsociallib/src/adapters/facebook/FacebookSNSWrapper.h"
@@ -118,23 +119,14 @@ TEST(LevelUpShareRun, TheLevelUpPopupsShareButtonPostsTheLevelUpTextsOnFacebook)
     std::unique_ptr<app::ProgramOnlineLayer> layer;
     const std::string script = dir / "input.txt";
     std::ofstream(script) << kScript;
-    const int code = larktest::RunScripted(
-        kFrames, 16, std::string(LARK_SHOT_DIR) + "/level-up-share-run.png", user, LARK_DATA_DIR, script,
-        [&social, &layer] {
-            sociallib::ClientSNSInterface::Settings settings;
-            settings.readFile = [](const char* name) {
-                return larktest::ReadText(std::string(LARK_DATA_DIR) + "/" + name);
-            };
-            social = std::make_unique<sociallib::ClientSocialLibrary>(std::move(settings));
-            auto made = std::make_unique<LevelUpShareGame>();
-            Game::Services services;
-            services.social = social.get();
-            services.isNetworkReachable = [] { return true; };
-            services.tracking = larktest::RunTracking();
-            layer = std::make_unique<app::ProgramOnlineLayer>(*made, *social);
-            layer->AddTo(services);
-            return larktest::WithServices(std::move(made), services);
-        });
+    const int code =
+        larktest::RunScripted(kFrames, 16, std::string(LARK_SHOT_DIR) + "/level-up-share-run.png", user,
+                              LARK_DATA_DIR, script, [&social, &layer] {
+                                  auto made = std::make_unique<LevelUpShareGame>();
+                                  Game::Services services;
+                                  larktest::AddOnlineLayer(*made, services, social, layer);
+                                  return larktest::WithServices(std::move(made), services);
+                              });
     const std::string token =
         package->ActiveSession() != nullptr ? package->ActiveSession()->AccessToken() : "";
     layer.reset();

@@ -1,6 +1,6 @@
 #!/bin/bash
 # A save file that is there but does not read is kept aside, never written
-# over: each of the 18 save files below, saved by a finished run and damaged
+# over: each of the 19 save files below, saved by a finished run and damaged
 # each of 11 ways, then a run on that folder must end well, log each file it
 # kept aside, and leave each there byte for byte. The ways: empty, cut in half, last byte cut,
 # only the first 5 bytes left, all bytes garbage, a huge count, a 3 GiB
@@ -44,7 +44,7 @@ for block in inventorydata:inventorydata-stored-items giftdata:giftdata-friend-a
 done
 run "$work/good" good "$start" 600 || fail "the first run failed: $(tail -5 "$work/good.err")"
 groups=("gameplayer collectiondata inventorydata petfooddata achievementsdata trackingtimestamps giftdata
-         questdata gamemap1 hexmap avatar sessions level dailyrewardsdata externalquestdata gameoptions
+         purchases questdata gamemap1 hexmap avatar sessions level dailyrewardsdata externalquestdata gameoptions
          localpns" "gamesettings")
 files=(${groups[*]})
 for file in "${files[@]}"; do

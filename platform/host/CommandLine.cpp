@@ -142,7 +142,8 @@ bool ParseCommandLine(int argc, const char* const* argv, HostOptions& options, s
                 return needsValue("an account name (1 to 64 letters, digits, \".\", \"_\" or \"-\")");
             options.socialAccount = value;
         } else if (flag == "--screenshot" || flag == "--input" || flag == "--data" || flag == "--user-dir" ||
-                   flag == "--audio-out" || flag == "--ca-file" || flag == "--camera-still") {
+                   flag == "--audio-out" || flag == "--ca-file" || flag == "--camera-still" ||
+                   flag == "--store-key") {
             if (value == nullptr || *value == 0) return needsValue("a path");
             std::string& target = flag == "--screenshot"     ? options.screenshotPath
                                   : flag == "--input"        ? options.inputPath
@@ -150,6 +151,7 @@ bool ParseCommandLine(int argc, const char* const* argv, HostOptions& options, s
                                   : flag == "--audio-out"    ? options.audioOutPath
                                   : flag == "--ca-file"      ? options.caFile
                                   : flag == "--camera-still" ? options.cameraStill
+                                  : flag == "--store-key"    ? options.storeKeyFile
                                                              : options.userDir;
             target = value;
         } else {
@@ -194,8 +196,9 @@ std::string ExecutablePath() {
 }
 
 void MakePathsAbsolute(HostOptions& options) {
-    for (std::string* path : {&options.screenshotPath, &options.inputPath, &options.dataDir, &options.userDir,
-                              &options.audioOutPath, &options.caFile, &options.cameraStill}) {
+    for (std::string* path :
+         {&options.screenshotPath, &options.inputPath, &options.dataDir, &options.userDir,
+          &options.audioOutPath, &options.caFile, &options.cameraStill, &options.storeKeyFile}) {
         if (path->empty() || (*path)[0] == '/') continue;
         std::error_code failed;
         const std::filesystem::path absolute = std::filesystem::absolute(*path, failed);
@@ -207,7 +210,7 @@ const char* Usage() {
     return "usage: larkhollow [--headless [--realtime] [--draw-every N]] [--size WxH] [--frames N]\n"
            "                  [--start-time MS] [--screenshot PATH] [--input SCRIPT] [--data DIR]\n"
            "                  [--user-dir DIR] [--audio-out FILE] [--server URL] [--ca-file PATH]\n"
-           "                  [--camera-still PNG]\n"
+           "                  [--camera-still PNG] [--store-key FILE]\n"
            "                  [--social-account NAME] [--list-seams] [--verbose] [--help]\n"
            "Headless frames run as fast as they can on a clock that moves 1/60 s per frame;\n"
            "--realtime paces them at 60 per second of real time instead. --start-time starts\n"
@@ -217,6 +220,8 @@ const char* Usage() {
            "--server names the online services (default https://127.0.0.1:20443, a larkserver on\n"
            "this machine; http:// only for a loopback host); --ca-file the certificate to trust;\n"
            "--social-account the account the simulated social networks there sign in as.\n"
+           "--store-key names the key the simulated device store signs its receipts with (the\n"
+           "server's); without one the store takes no purchases.\n"
            "--list-seams prints every contract of the game's session once the first town shows,\n"
            "\"real\" or \"null\", and ends. The log on standard error shows warnings and errors;\n"
            "--verbose shows the loadings' and tables' info lines too.\n";

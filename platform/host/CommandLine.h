@@ -31,7 +31,8 @@ struct HostOptions {
     // its own (the bootstrap is "/config/{client}" there); the default is a
     // larkserver's services address on this machine.
     std::string serverUrl = "https://127.0.0.1:20443";
-    std::string caFile;  // the certificate to trust for TLS; empty: the system's
+    std::string storeKeyFile;  // the key the simulated device store signs its receipts with
+    std::string caFile;        // the certificate to trust for TLS; empty: the system's
     // The account the simulated social networks sign in as; empty: one made
     // from the install id.
     std::string socialAccount;

@@ -125,4 +125,18 @@ std::uint8_t* LoadImageFromStream(kesto::stream::IStream& stream, int& width, in
     return pixels;
 }
 
+std::vector<std::uint8_t> TexturePixels(const std::uint8_t* square, int side, int& channels) {
+    const std::size_t count = static_cast<std::size_t>(side) * static_cast<std::size_t>(side);
+    if (channels >= 3)
+        return std::vector<std::uint8_t>(square, square + count * static_cast<std::size_t>(channels));
+    std::vector<std::uint8_t> wide(count * 4);
+    for (std::size_t i = 0; i < count; ++i) {
+        const std::uint8_t grey = square[i * static_cast<std::size_t>(channels)];
+        wide[i * 4] = wide[i * 4 + 1] = wide[i * 4 + 2] = grey;
+        wide[i * 4 + 3] = channels == 2 ? square[i * 2 + 1] : 255;
+    }
+    channels = 4;
+    return wide;
+}
+
 }  // namespace game

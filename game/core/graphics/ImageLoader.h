@@ -41,5 +41,9 @@ std::vector<std::uint8_t> DecodeImageRgba(const std::uint8_t* bytes, std::size_t
 // neighbour. Returns the side; 0 and null for an image of no pixels or a
 // buffer that cannot be had.
 int ResampleToSquarePow2(std::uint8_t*& out, std::uint8_t*& source, int width, int height, int channels);
+// The pixels of a decoded square of `side` for a texture: copied as they
+// are for RGB and RGBA, with four components for grey pictures (one or
+// two), `channels` then 4.
+std::vector<std::uint8_t> TexturePixels(const std::uint8_t* square, int side, int& channels);
 
 }  // namespace game

@@ -61,21 +61,6 @@ std::shared_ptr<kesto::Pellis::Sprite> OpenFrameSprite() {
     return sprite;
 }
 
-// The decoded square with four components for grey pictures (one or two).
-std::vector<std::uint8_t> Pixels(const std::uint8_t* square, int side, int& channels) {
-    const std::size_t count = static_cast<std::size_t>(side) * static_cast<std::size_t>(side);
-    if (channels >= 3)
-        return std::vector<std::uint8_t>(square, square + count * static_cast<std::size_t>(channels));
-    std::vector<std::uint8_t> wide(count * 4);
-    for (std::size_t i = 0; i < count; ++i) {
-        const std::uint8_t grey = square[i * static_cast<std::size_t>(channels)];
-        wide[i * 4] = wide[i * 4 + 1] = wide[i * 4 + 2] = grey;
-        wide[i * 4 + 3] = channels == 2 ? square[i * 2 + 1] : 255;
-    }
-    channels = 4;
-    return wide;
-}
-
 }  // namespace
 
 PictureSpritePlayer::PictureSpritePlayer(const std::uint8_t* bytes, std::size_t size,
@@ -98,7 +83,7 @@ PictureSpritePlayer::PictureSpritePlayer(const std::uint8_t* bytes, std::size_t 
     if (m_texture == nullptr) {
         auto made = std::make_shared<SharedTexture>();
         // Grey pictures come out with four components: the type follows.
-        std::vector<std::uint8_t> pixels = Pixels(square, side, channels);
+        std::vector<std::uint8_t> pixels = TexturePixels(square, side, channels);
         made->texture = PixelTexture::Make(
             std::move(pixels), static_cast<std::uint32_t>(side), static_cast<std::uint32_t>(side),
             channels == 3 ? kesto::video::PVR_RGB888 : kesto::video::PVR_RGBA8888, m_textureName);

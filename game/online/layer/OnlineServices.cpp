@@ -51,8 +51,67 @@ OnlineServices::OnlineServices(const GameClock& clock, sociallib::ClientSNSInter
                                SNSManager::Host host)
     : m_clock(clock), m_library(library), m_host(std::move(host)) {}
 
+// The town screen's purchase location goes to the manager; the rest keeps
+// the null answers.
+class OnlineServices::PurchaseTown : public ITownOnline {
+public:
+    explicit PurchaseTown(InAppPurchaseMgr& manager) : m_manager(manager) {}
+    void SetPurchaseLocation(int location) override { m_manager.SetPurchaseLocation(location); }
+    void RefreshUpdateNotifications() override { NullTownOnline().RefreshUpdateNotifications(); }
+    bool GetRandomCachedFriend(std::string& friendId) override {
+        return NullTownOnline().GetRandomCachedFriend(friendId);
+    }
+
+private:
+    InAppPurchaseMgr& m_manager;
+};
+
 OnlineServices::~OnlineServices() {
     DestroySNSManager();
+    DestroyPurchaseManager();
+}
+
+void OnlineServices::SetPurchaseStore(IPurchaseStore* store, IPurchaseOnline* online,
+                                      std::map<std::string, std::string> storeSettings) {
+    m_purchaseStore = store;
+    m_purchaseOnline = online;
+    m_storeSettings = std::move(storeSettings);
+}
+
+void OnlineServices::CreatePurchaseManager() {
+    if (m_purchases != nullptr || m_purchaseStore == nullptr || m_purchaseOnline == nullptr ||
+        !m_makePurchaseHost)
+        return;
+    PurchaseHost host = m_makePurchaseHost();
+    if (!m_storeSettings.empty()) {
+        auto base = std::move(host.storeSettings);
+        host.storeSettings = [base, extra = m_storeSettings] {
+            std::map<std::string, std::string> settings =
+                base ? base() : std::map<std::string, std::string>();
+            for (const auto& [name, value] : extra) settings[name] = value;
+            return settings;
+        };
+    }
+    m_purchases = std::make_unique<InAppPurchaseMgr>(*m_purchaseStore, *m_purchaseOnline, std::move(host));
+    m_purchaseTown = std::make_unique<PurchaseTown>(*m_purchases);
+    m_purchases->Start();
+}
+
+void OnlineServices::UpdatePurchases() {
+    if (m_purchases != nullptr) m_purchases->Update();
+}
+
+void OnlineServices::DestroyPurchaseManager() {
+    m_purchaseTown.reset();
+    m_purchases.reset();
+}
+
+IPurchaseProducts& OnlineServices::PurchaseProducts() {
+    return m_purchases != nullptr ? static_cast<IPurchaseProducts&>(*m_purchases) : NullPurchaseProducts();
+}
+
+ITownOnline& OnlineServices::TownOnline() {
+    return m_purchaseTown != nullptr ? static_cast<ITownOnline&>(*m_purchaseTown) : NullTownOnline();
 }
 
 void OnlineServices::SetSNSText(int kind, const std::string& text) {

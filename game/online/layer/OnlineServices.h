@@ -4,14 +4,19 @@
 // the game scheduled (in the user folder) and, over the program's social
 // library, makes, runs and ends the social-network manager; SocialNetworks()
 // is the manager as the windows reach it. Without a library (null) there is
-// no manager. The other requests keep the null form's answers until their
-// parts of the layer exist. Main thread only.
+// no manager. Given a purchase store and the game's purchase host, it makes
+// the purchase manager (its worker started) and runs its frames; the manager
+// is then the shop's purchase products and the town's purchase location.
+// The other requests keep the null form's answers until their parts of the
+// layer exist. Main thread only.
 
+#include <functional>
 #include <map>
 #include <memory>
 #include <string>
 
 #include "game/online/OnlineServices.h"
+#include "game/online/layer/InAppPurchaseMgr.h"
 #include "game/online/layer/SNSManager.h"
 #include "game/online/layer/SocialNetworksAnswer.h"
 
@@ -44,6 +49,19 @@ public:
     void UpdateSNS() override;
     void DestroySNSManager() override;
 
+    // The store front and online services the purchase manager uses (they
+    // outlive this), and creation settings of the store the program adds.
+    void SetPurchaseStore(IPurchaseStore* store, IPurchaseOnline* online,
+                          std::map<std::string, std::string> storeSettings = {});
+    // The game's side of purchases, asked for when the manager is made.
+    void SetPurchaseHost(std::function<PurchaseHost()> makeHost) { m_makePurchaseHost = std::move(makeHost); }
+    void CreatePurchaseManager() override;
+    void UpdatePurchases() override;
+    void DestroyPurchaseManager() override;
+    IPurchaseProducts& PurchaseProducts() override;
+    ITownOnline& TownOnline() override;
+    InAppPurchaseMgr* PurchaseManager() const { return m_purchases.get(); }
+
     ISocialNetworks& SocialNetworks() { return m_networks; }
     SNSManager* Manager() const { return m_manager.get(); }
 
@@ -54,6 +72,13 @@ private:
     std::map<int, std::string> m_texts;
     SocialNetworksAnswer m_networks;
     std::unique_ptr<SNSManager> m_manager;
+    IPurchaseStore* m_purchaseStore = nullptr;
+    IPurchaseOnline* m_purchaseOnline = nullptr;
+    std::map<std::string, std::string> m_storeSettings;
+    std::function<PurchaseHost()> m_makePurchaseHost;
+    std::unique_ptr<InAppPurchaseMgr> m_purchases;
+    class PurchaseTown;
+    std::unique_ptr<PurchaseTown> m_purchaseTown;
 };
 
 }  // namespace game::sns

@@ -33,7 +33,7 @@ using playertest::PlayerTest;
 // The user folder's file names are lower case ("giftData" is "giftdata").
 const char* const kWrittenBlocks[] = {"gameplayer",  "collectiondata",   "inventorydata",
                                       "petfooddata", "achievementsdata", "trackingtimestamps",
-                                      "giftdata"};
+                                      "giftdata",    "purchases"};
 
 class PlayerSaveTest : public PlayerTest {
 protected:
@@ -142,6 +142,9 @@ TEST_F(PlayerSaveTest, EveryContainerRoundTrips) {
     m_player->GetPetFood() = {{5, INT32_MAX}, {1, 9}};
     m_player->GetTrackingTimeStamps() = {{2, 4294967295u}};
     m_player->GetUnlockedToys() = {4, 6};
+    // 70 purchases and one recorded twice: the last 64 identifiers are kept.
+    for (int i = 0; i < 70; ++i) m_player->RecordCreditedPurchase("t-" + std::to_string(i));
+    m_player->RecordCreditedPurchase("t-69");
     ASSERT_TRUE(m_player->Save());
     ASSERT_TRUE(m_player->SaveUnlockedToys());
 
@@ -166,6 +169,12 @@ TEST_F(PlayerSaveTest, EveryContainerRoundTrips) {
     EXPECT_EQ(m_player->GetPetFood(), (std::map<int32_t, int32_t>{{1, 9}, {5, INT32_MAX}}));
     EXPECT_EQ(m_player->GetTrackingTimeStamps(), (std::map<int32_t, uint32_t>{{2, 4294967295u}}));
     EXPECT_EQ(m_player->GetUnlockedToys(), (std::unordered_set<int32_t>{4, 6}));
+    EXPECT_EQ(m_player->GetPurchaseCount(), 71u);
+    ASSERT_EQ(m_player->GetCreditedPurchases().size(), CPlayer::kCreditedPurchasesKept);
+    EXPECT_EQ(m_player->GetCreditedPurchases().front(), "t-6");
+    EXPECT_FALSE(m_player->IsPurchaseCredited("t-5"));
+    EXPECT_TRUE(m_player->IsPurchaseCredited("t-6"));
+    EXPECT_TRUE(m_player->IsPurchaseCredited("t-69"));
 }
 
 TEST(SaveBlockBytes, MapsKeepTheDocumentedLayout) {
@@ -579,6 +588,7 @@ const SavedBlock kSavedBlocks[] = {
      }},
     {"trackingtimestamps", "trackingEventsData", "gameplayer", nullptr},
     {"giftdata", "giftdata", "gameplayer", nullptr},
+    {"purchases", "creditedPurchases", "gameplayer", nullptr},
 };
 
 // Where the damage goes: the block file beside its check, the block file as
@@ -591,11 +601,11 @@ enum class Variant { kChecked, kUnchecked, kCheckOnly };
 // show), a stored item's count (no cap), an achievement's progress (its cap
 // is the achievement table's, which content may change), a field of a
 // collected item the game keeps but never reads, a gift record's field
-// header (the record still reads the same).
+// header (the record still reads the same), a purchase identifier's text.
 bool ReadsAsData(Variant variant, const std::string& file, const std::string& damage) {
     return variant == Variant::kUnchecked && damage == "a flipped bit mid-record" &&
            (file == "gameplayer" || file == "inventorydata" || file == "achievementsdata" ||
-            file == "collectiondata" || file == "giftdata");
+            file == "collectiondata" || file == "giftdata" || file == "purchases");
 }
 
 // The folder's files, by name.
@@ -629,6 +639,7 @@ std::string PlayerDigest(CPlayer& player) {
     digest += " collected " + std::to_string(player.GetCollections().size());
     digest += " achievements " + std::to_string(player.GetAchievements().size());
     digest += " gifts " + std::to_string(player.GetGifts().size());
+    digest += " purchases " + std::to_string(player.GetCreditedPurchases().size());
     return digest;
 }
 
@@ -657,13 +668,14 @@ TEST_F(PlayerSaveTest, EveryDamagedBlockIsKeptAsideByteForByteAndNeverWrittenOve
         achievement->SetAchievementId(id);
         m_player->GetAchievements()[id] = std::move(achievement);
         m_player->GetGifts().push_back(std::make_unique<CGiftDataEntity>());
+        m_player->RecordCreditedPurchase("transaction-" + std::to_string(id));
     }
     ASSERT_TRUE(m_player->Save());
     const Folder saved = ReadFolder(m_dir.Path());
     MakePlayer();
     m_player->Load();
     const std::string whole = PlayerDigest(*m_player);
-    ASSERT_EQ(whole, "coins 900 food 1:2 stamp 3:4 items 2 collected 2 achievements 2 gifts 2");
+    ASSERT_EQ(whole, "coins 900 food 1:2 stamp 3:4 items 2 collected 2 achievements 2 gifts 2 purchases 2");
 
     std::vector<Damage> damages(std::begin(kDamages), std::end(kDamages));
     damages.push_back({"a value the game never writes", nullptr});
