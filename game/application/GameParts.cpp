@@ -260,7 +260,7 @@ const std::vector<Game::Part>& Game::GetParts() {
              online.CreatePurchaseManager();
              online.CreateOperationQueues();
          },
-         nullptr},
+         [](Game& g) { g.Online().DestroyOperationQueues(); }},
         // Before the first data load: the shop lays the catalogue over its prices.
         {"offline catalogue", P::kStartUp, P::kRun, [](Game& g) { g.LoadOfflineCatalogue(); },
          [](Game& g) {

@@ -75,6 +75,14 @@ void CSyndraManager::Log(const std::string& line) const {
     if (m_host.log) m_host.log(line);
 }
 
+void CSyndraManager::LogStartFailure(int result) {
+    ++m_failedStarts;
+    const std::string reason = m_host.describeStartFailure ? m_host.describeStartFailure(result)
+                                                           : "result " + std::to_string(result);
+    Log("the online client did not start: " + reason +
+        "; it tries again in 30 game seconds while the network is reachable");
+}
+
 void CSyndraManager::Update(bool fullFrame) {
     if (fullFrame) {
         RunPosted();
@@ -104,8 +112,7 @@ void CSyndraManager::TryStartClient() {
     m_lastInitAttempt = now;
     if (queued != 0) {
         delete link;
-        if (queued != zephra::Zephra::kInitializing)
-            Log("the online client did not start (result " + std::to_string(queued) + ")");
+        if (queued != zephra::Zephra::kInitializing) LogStartFailure(queued);
     }
 }
 
@@ -117,10 +124,13 @@ void CSyndraManager::OnClientInitialized(int, const std::string&, int error, voi
     manager->PostResult(
         [manager, error](bool) {
             if (error != 0) {
-                manager->Log("the online client did not start (result " + std::to_string(error) +
-                             "); it tries again in 30 game seconds while the network is reachable");
+                manager->LogStartFailure(error);
                 return;
             }
+            if (manager->m_failedStarts > 0)
+                manager->Log("the online client started after " +
+                             std::to_string(manager->m_failedStarts + 1) + " tries");
+            manager->m_failedStarts = 0;
             manager->RegisterDevice();
             if (manager->m_host.clientStarted) manager->m_host.clientStarted();
         },
@@ -268,12 +278,12 @@ void CSyndraManager::SetTownName(const std::string& name) {
     m_townInfo.Mark();
 }
 
-bool CSyndraManager::UpdateTownSnapshot() {
-    if (!m_host.fillTownSave) return false;
+bool CSyndraManager::UpdateTownSnapshot(const std::function<void(COSPSaveGameEntity& save)>& fill) {
+    if (!fill) return false;
     if (m_host.playerLevel) SetLevel(m_host.playerLevel());
     if (m_host.townName) SetTownName(m_host.townName());
     COSPSaveGameEntity save;
-    m_host.fillTownSave(save);
+    fill(save);
     CRecordBufferOutput out;
     if (!CEntityRWRegistry::GetInstance().Write(out, save, 0)) {
         Log("the town could not be written for the cloud");

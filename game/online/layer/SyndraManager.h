@@ -67,9 +67,8 @@ struct SyndraHost {
     std::function<void(const std::string& line)> log;
     // On the main thread, after each start of the client that succeeded.
     std::function<void()> clientStarted;
-    // The own town: fills an online save entity (elements, expansions, the
-    // town's record, name and level); unset: no snapshot.
-    std::function<void(COSPSaveGameEntity& save)> fillTownSave;
+    // The reason of a failed start for the log ("HTTP 503", ...); unset: its result code.
+    std::function<std::string(int result)> describeStartFailure;
     // The player's level and town name for the snapshot.
     std::function<int()> playerLevel;
     std::function<std::string()> townName;
@@ -135,9 +134,11 @@ public:
     // Player records.
     void SetLevel(int level);
     void SetTownName(const std::string& name);
-    // Writes the own town as one "OSSG" record in Base64; false (nothing
-    // changed) without a town to write.
-    bool UpdateTownSnapshot();
+    // Writes the own town, as `fill` puts it into an online save entity
+    // (elements, expansions, the town's record, name and level), as one
+    // "OSSG" record in Base64; false (nothing changed) without `fill` or
+    // when the record cannot be written.
+    bool UpdateTownSnapshot(const std::function<void(COSPSaveGameEntity& save)>& fill);
     const std::string& GetTownDataText() const { return m_townData; }
     bool IsTownInfoPending() const { return m_townInfo.pending; }
     bool IsTownDataPending() const { return m_townDataFlag.pending; }
@@ -198,6 +199,7 @@ private:
     void RegisterDevice();
     void HandleCompletedRequests();
     void Log(const std::string& line) const;
+    void LogStartFailure(int result);
     static bool Since(std::uint32_t now, std::uint32_t then, std::uint32_t interval) {
         return now - then > interval;
     }
@@ -220,7 +222,7 @@ private:
     std::uint32_t m_lastNewsFetch = 0;
     std::uint32_t m_lastInitAttempt = 0;
     std::uint32_t m_lastUnregister = 0;
-    bool m_initAttempted = false;
+    int m_failedStarts = 0;
     std::mutex m_postLock;
     std::deque<std::function<void()>> m_posted;
     bool m_threadStarted = false;

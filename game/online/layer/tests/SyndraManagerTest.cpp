@@ -57,8 +57,10 @@ TEST_F(SyndraTest, OnLaunchRetriesOnTheNextFullFrame) {
     manager->OnLaunch();
     manager->Update(false);
     EXPECT_EQ(RequestsTo(kBootstrap).size(), 1u);
-    ASSERT_TRUE(FramesUntil([&] { return client->IsInitialized(); }));
+    ASSERT_TRUE(FramesUntil([&] { return Logged().size() == 2; }));
+    EXPECT_TRUE(client->IsInitialized());
     EXPECT_EQ(RequestsTo(kBootstrap).size(), 2u);
+    EXPECT_EQ(Logged()[1], "the online client started after 2 tries");
 }
 
 TEST_F(SyndraTest, AStartedClientRegistersTheDevice) {

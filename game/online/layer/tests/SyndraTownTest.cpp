@@ -6,6 +6,7 @@
 #include <httplib.h>
 #include <json/reader.h>
 
+#include <functional>
 #include <memory>
 #include <string>
 #include <vector>
@@ -35,12 +36,15 @@ protected:
         SyndraTest::TearDown();
         CEntityRWRegistry::ResetForTests();
     }
-    // A town of `elements` elements and two expansions, named "Hollow", at level 12.
-    game::sns::SyndraHost TownHost(int elements) {
+    game::sns::SyndraHost TownHost() {
         game::sns::SyndraHost host = Host();
         host.playerLevel = [] { return 12; };
         host.townName = [] { return std::string("Hollow"); };
-        host.fillTownSave = [elements](COSPSaveGameEntity& save) {
+        return host;
+    }
+    // A town of `elements` elements and two expansions, named "Hollow", at level 12.
+    static std::function<void(COSPSaveGameEntity&)> Town(int elements) {
+        return [elements](COSPSaveGameEntity& save) {
             for (int i = 0; i < elements; ++i) {
                 auto element = std::make_unique<CMapElementEntity>();
                 element->SetElementId(i + 1);
@@ -61,7 +65,6 @@ protected:
             save.SetString1("Hollow");
             save.SetInt1(12);
         };
-        return host;
     }
     // The stored "townData" of the one account that holds it, read back.
     std::unique_ptr<COSPSaveGameEntity> Decode(const std::string& base64) {
@@ -75,8 +78,8 @@ protected:
 
 TEST_F(SyndraTownTest, TheSnapshotIsStoredAsOneOnlineSaveRecord) {
     ASSERT_EQ(client->Init("larkhollow"), 0);
-    manager = std::make_unique<game::sns::CSyndraManager>(client.get(), TownHost(3));
-    ASSERT_TRUE(manager->UpdateTownSnapshot());
+    manager = std::make_unique<game::sns::CSyndraManager>(client.get(), TownHost());
+    ASSERT_TRUE(manager->UpdateTownSnapshot(Town(3)));
     EXPECT_TRUE(manager->IsTownDataPending());
     EXPECT_TRUE(manager->IsTownInfoPending()) << "the level and name came with it";
     ASSERT_TRUE(FramesUntil([&] { return !manager->IsTownDataPending() && !manager->IsTownInfoPending(); }));
@@ -102,22 +105,22 @@ TEST_F(SyndraTownTest, TheSnapshotIsStoredAsOneOnlineSaveRecord) {
 
 TEST_F(SyndraTownTest, WithoutATownThereIsNoSnapshot) {
     MakeManager();
-    EXPECT_FALSE(manager->UpdateTownSnapshot());
+    EXPECT_FALSE(manager->UpdateTownSnapshot(nullptr));
     EXPECT_FALSE(manager->IsTownDataPending());
     EXPECT_TRUE(manager->GetTownDataText().empty());
 }
 
 TEST_F(SyndraTownTest, ALoginAfterThePutsPutsTheRecordsAgainUnderItsAccount) {
     ASSERT_EQ(client->Init("larkhollow"), 0);
-    manager = std::make_unique<game::sns::CSyndraManager>(client.get(), TownHost(2));
-    ASSERT_TRUE(manager->UpdateTownSnapshot());
+    manager = std::make_unique<game::sns::CSyndraManager>(client.get(), TownHost());
+    ASSERT_TRUE(manager->UpdateTownSnapshot(Town(2)));
     ASSERT_TRUE(FramesUntil([&] { return !manager->IsTownDataPending() && !manager->IsTownInfoPending(); }));
     // The social manager's Facebook login of "fay".
     httplib::Client http(server.servicesUrl());
     http.set_ca_cert_path(server.caFile());
     http.enable_server_certificate_verification(true);
-    const auto answer =
-        http.Post("/simnet/facebook/session", "account=fay&app_id=77&permissions=", "application/x-www-form-urlencoded");
+    const auto answer = http.Post("/simnet/facebook/session",
+                                  "account=fay&app_id=77&permissions=", "application/x-www-form-urlencoded");
     ASSERT_TRUE(answer);
     Json::Value body;
     Json::Reader().parse(answer->body, body);
@@ -135,9 +138,10 @@ TEST_F(SyndraTownTest, ALoginAfterThePutsPutsTheRecordsAgainUnderItsAccount) {
     for (const auto& row : rows) stored.push_back(row[0].substr(0, row[0].find(':')) + " " + row[1]);
     EXPECT_EQ(stored, (std::vector<std::string>{"facebook townData", "facebook townInfo", "iphone townData",
                                                 "iphone townInfo"}));
-    const auto mine = server.sql("SELECT d.data FROM storage_data d JOIN auth_credentials c ON c.account = "
-                                 "d.account WHERE c.credential = 'facebook:" +
-                                 socialUser + "' AND d.key = 'townData'");
+    const auto mine = server.sql(
+        "SELECT d.data FROM storage_data d JOIN auth_credentials c ON c.account = "
+        "d.account WHERE c.credential = 'facebook:" +
+        socialUser + "' AND d.key = 'townData'");
     ASSERT_EQ(mine.size(), 1u);
     EXPECT_NE(Decode(mine[0][0]), nullptr);
 }
