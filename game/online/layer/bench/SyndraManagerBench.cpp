@@ -57,16 +57,16 @@ struct Online {
     }
 };
 
-void UpdateIdle(benchmark::State& state) {
+void SyndraUpdateIdle(benchmark::State& state) {
     Online online;
     if (!online.Start()) return state.SkipWithError("no larkserver");
     auto manager = online.Manager();
     manager->Update(true);
     for (auto _ : state) manager->Update(true);
 }
-BENCHMARK(UpdateIdle);
+BENCHMARK(SyndraUpdateIdle);
 
-void UpdateHeadsInFlight(benchmark::State& state) {
+void SyndraUpdateHeadsInFlight(benchmark::State& state) {
     Online online;
     if (!online.Start()) return state.SkipWithError("no larkserver");
     online.server.addScript(R"({"path": "/data/*", "method": "POST", "hold": true})");
@@ -82,7 +82,7 @@ void UpdateHeadsInFlight(benchmark::State& state) {
     for (auto _ : state) manager->Update(true);
     online.server.release();
 }
-BENCHMARK(UpdateHeadsInFlight);
+BENCHMARK(SyndraUpdateHeadsInFlight);
 
 std::function<void(COSPSaveGameEntity&)> Town(int elements) {
     return [elements](COSPSaveGameEntity& save) {
@@ -100,7 +100,7 @@ std::function<void(COSPSaveGameEntity&)> Town(int elements) {
     };
 }
 
-void UpdateTownSnapshot(benchmark::State& state) {
+void SyndraTownSnapshot(benchmark::State& state) {
     CEntityRWRegistry::ResetForTests();
     RegisterGameEntityReaders();
     game::sns::CSyndraManager manager(nullptr, {});
@@ -109,6 +109,6 @@ void UpdateTownSnapshot(benchmark::State& state) {
     state.counters["base64_bytes"] = static_cast<double>(manager.GetTownDataText().size());
     CEntityRWRegistry::ResetForTests();
 }
-BENCHMARK(UpdateTownSnapshot)->Arg(60)->Arg(1000);
+BENCHMARK(SyndraTownSnapshot)->Arg(60)->Arg(1000);
 
 }  // namespace
