@@ -8,6 +8,8 @@
 #include <json/reader.h>
 
 #include <algorithm>
+#include <fstream>
+#include <iterator>
 #include <memory>
 #include <string>
 #include <vector>
@@ -111,8 +113,14 @@ TEST_F(SyndraLoginTest, AFacebookLoginSetsTheCredentialAndQueuesPushAndFetches) 
     EXPECT_EQ(tracked.events[0].values[1].integer, 52014);
     EXPECT_EQ(tracked.events[0].values[2].integer, 0);
     EXPECT_EQ(tracked.events[0].values[3].integer, 3);
-    // No token reached the log.
+    // No token reached the game's log, the server's log file or its store.
     for (const std::string& line : Logged()) EXPECT_EQ(line.find(socialToken), std::string::npos) << line;
+    std::ifstream file(server.logFile());
+    const std::string serverLog((std::istreambuf_iterator<char>(file)), std::istreambuf_iterator<char>());
+    EXPECT_NE(serverLog.find("/authenticate"), std::string::npos) << "the log file holds the login";
+    EXPECT_EQ(serverLog.find(socialToken), std::string::npos);
+    for (const auto& row : server.sql("SELECT password_hash FROM auth_credentials"))
+        EXPECT_EQ(row[0].find(socialToken), std::string::npos);
 }
 
 struct FailureCase {

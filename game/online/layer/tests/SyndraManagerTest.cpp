@@ -8,6 +8,7 @@
 #include <string>
 #include <vector>
 
+#include "game/online/layer/SyndraCredentials.h"
 #include "game/online/layer/SyndraManager.h"
 #include "game/online/layer/tests/SyndraTestSupport.h"
 #include "lib/zephra/source/BaseJSONServiceResponse.h"
@@ -199,6 +200,15 @@ TEST_F(SyndraTest, AChangeWhileAPutIsHeldIsSentAfterIt) {
     const auto stored = server.sql("SELECT data FROM storage_data WHERE key = 'townInfo'");
     ASSERT_EQ(stored.size(), 1u);
     EXPECT_EQ(stored[0][0], "{\"kn\":\"YWJk\",\"lvl\":0}\n");
+}
+
+TEST_F(SyndraTest, TheCustomerCareLinkNamesTheDeviceOnceTheClientStarted) {
+    const std::string base = "https://127.0.0.1:9/redir/?from=LHPM&op=IPHO&ctg=SUPPORT&opref=ab12";
+    EXPECT_EQ(game::sns::BuildCustomerCareUrl("https://127.0.0.1:9", "LHPM", "ab12", client.get()), base);
+    ASSERT_EQ(client->Init("larkhollow"), 0);
+    // The device user "ABEiM0RVZneImaq7zN3u/w==" of the fixed identity, encoded.
+    EXPECT_EQ(game::sns::BuildCustomerCareUrl("https://127.0.0.1:9", "LHPM", "ab12", client.get()),
+              base + "&extra_4=iphone%3AABEiM0RVZneImaq7zN3u%2Fw%3D%3D");
 }
 
 }  // namespace

@@ -165,5 +165,24 @@ TEST_F(SyndraMessagingTest, ASentMessageAnswersItsGiftCallbacks) {
     }
 }
 
+// What the client refuses of an answer ends the fetch failed, and nothing reaches a handler.
+TEST_F(SyndraMessagingTest, AnAnswerTheClientRefusesEndsTheFetchFailed) {
+    int calls = 0;
+    game::sns::SyndraMessageHandlers handlers;
+    handlers.playerMessage = [&](const zephra::BaseJSONServiceResponse&) { ++calls; };
+    Settle(handlers);
+    Json::Value script(Json::objectValue);
+    script["path"] = "/messages/inbox/me";
+    script["status"] = 200;
+    script["times"] = 1;
+    script["body"] = "[{\"body\": not json";
+    ASSERT_GE(server.addScript(script), 0);
+    EXPECT_EQ(Run(manager->QueueGetMessages(16, 2)), game::sns::ISNSOperation::kFailed);
+    script["body"] = "[{\"body\":\"" + std::string(5u << 20, 'x') + "\"}]";
+    ASSERT_GE(server.addScript(script), 0);
+    EXPECT_EQ(Run(manager->QueueGetMessages(16, 2)), game::sns::ISNSOperation::kFailed);
+    EXPECT_EQ(calls, 0);
+}
+
 }  // namespace
 }  // namespace syndra_test

@@ -38,7 +38,9 @@ struct TrackedEvents {
 class SyndraTest : public ::testing::Test {
 protected:
     void SetUp() override {
-        ASSERT_TRUE(server.start()) << server.lastError();
+        larkserver_test::StartOptions options;
+        options.logFile = true;
+        ASSERT_TRUE(server.start(options)) << server.lastError();
         zephra::DeviceProvider provider;
         provider.installId = [](std::string& id) {
             id = "00112233445566778899aabbccddeeff";
