@@ -220,36 +220,41 @@ bool ProvedOutside(ServerContext& context, const std::string& credential, const 
     return false;
 }
 
-// The account of a credential checked outside the accounts, made at its
-// first successful check (holding no password of its own); 0 when the
-// password does not prove it, -1 when the data could not be read or written.
-int64_t OutsideAccountFor(ServerContext& context, const std::string& credential) {
-    std::string error;
-    int64_t account = 0;
-    const bool ok = context.store.Transaction(
+// The account holding `credential`, made when there is none; its stored
+// password hash becomes `hash` when `replace` or when it is made. -1 (with
+// `error`) when the data could not be read or written.
+int64_t CredentialAccount(DataStore& store, ServerClock& clock, const std::string& credential,
+                          const std::string& hash, bool replace, std::string& error) {
+    int64_t account = -1;
+    const bool ok = store.Transaction(
         [&](std::string& failure) {
             std::vector<SqlRow> rows;
-            if (!context.store.Run("SELECT account FROM auth_credentials WHERE credential = ?1", {credential},
-                                   &rows, failure))
+            if (!store.Run("SELECT account FROM auth_credentials WHERE credential = ?1", {credential}, &rows,
+                           failure))
                 return false;
-            if (rows.empty()) {
-                if (!context.store.Run("INSERT INTO auth_accounts(created_ms) VALUES (?1) RETURNING id",
-                                       {context.clock.NowMillis()}, &rows, failure) ||
-                    rows.empty())
-                    return false;
-                // No password verifies against "outside": only the check above admits it.
-                if (!context.store.Run("INSERT INTO auth_credentials(credential, account, password_hash) "
-                                       "VALUES (?1, ?2, 'outside')",
-                                       {credential, rows[0][0]}, nullptr, failure))
-                    return false;
-            }
-            const int64_t* id = std::get_if<int64_t>(&rows[0][0]);
+            const bool made = rows.empty();
+            if (made && !store.Run("INSERT INTO auth_accounts(created_ms) VALUES (?1) RETURNING id",
+                                   {clock.NowMillis()}, &rows, failure))
+                return false;
+            const int64_t* id = rows.empty() ? nullptr : std::get_if<int64_t>(&rows[0][0]);
             if (id == nullptr) return false;
             account = *id;
-            return true;
+            if (!made && !replace) return true;
+            return store.Run(
+                "INSERT OR REPLACE INTO auth_credentials(credential, account, password_hash) "
+                "VALUES (?1, ?2, ?3)",
+                {credential, account, hash}, nullptr, failure);
         },
         error);
     return ok ? account : -1;
+}
+
+// The account of a credential checked outside the accounts, made at its
+// first successful check; no password verifies against its stored
+// "outside", so only that check admits it. -1 when the data failed.
+int64_t OutsideAccountFor(ServerContext& context, const std::string& credential) {
+    std::string error;
+    return CredentialAccount(context.store, context.clock, credential, "outside", false, error);
 }
 
 // The account a password grant or a credential check admits: 0 refused, -1
@@ -545,27 +550,8 @@ void AddAuthRoutes(Router& router, ServerContext& context) {
                 return Refuse(answer, 400, "PUT /accounts/TYPE:USER {\"password\":\"...\"}");
             const std::string hash = HashCredentialPassword(credential, body["password"].asString());
             if (hash.empty()) return answer.Text(500, "no random bytes");
-            int64_t account = 0;
-            const bool ok = ctx->store.Transaction(
-                [&](std::string& failure) {
-                    std::vector<SqlRow> rows;
-                    if (!ctx->store.Run("SELECT account FROM auth_credentials WHERE credential = ?1",
-                                        {credential}, &rows, failure))
-                        return false;
-                    if (rows.empty() &&
-                        !ctx->store.Run("INSERT INTO auth_accounts(created_ms) VALUES (?1) RETURNING id",
-                                        {ctx->clock.NowMillis()}, &rows, failure))
-                        return false;
-                    const int64_t* id = rows.empty() ? nullptr : std::get_if<int64_t>(&rows[0][0]);
-                    if (id == nullptr) return false;
-                    account = *id;
-                    return ctx->store.Run(
-                        "INSERT OR REPLACE INTO auth_credentials(credential, account, password_hash) "
-                        "VALUES (?1, ?2, ?3)",
-                        {credential, account, hash}, nullptr, failure);
-                },
-                error);
-            if (!ok) return answer.Text(500, error);
+            const int64_t account = CredentialAccount(ctx->store, ctx->clock, credential, hash, true, error);
+            if (account < 0) return answer.Text(500, error);
             Json::Value reply(Json::objectValue);
             reply["account"] = Json::Int64(account);
             answer.Json(200, reply);

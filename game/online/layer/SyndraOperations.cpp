@@ -85,54 +85,17 @@ void CSNSOperation_Login::Track(int outcome, int reason) {
     host.track(kLoginEvent, {TrackingValue(credential), outcome, reason, level});
 }
 
-namespace {
-
-void FillPush(zephra::ZephraRequest& request, int credentialType, const std::string& token) {
+void SendPushEndpoint(CSyndraManager& manager, zephra::ZephraRequest& request, int credentialType,
+                      const std::string& pushToken, bool remove) {
     request["accountType"] = credentialType;
     request["transport"] = kPushTransport;
-    request["endpoint"] = token;
-}
-
-}  // namespace
-
-CSNSOperation_RegisterAPNS::CSNSOperation_RegisterAPNS(CSyndraManager& manager, int credentialType,
-                                                       std::string pushToken)
-    : ISNSOperation(3, manager.Clock()),
-      m_manager(manager),
-      m_credentialType(credentialType),
-      m_pushToken(std::move(pushToken)) {}
-
-void CSNSOperation_RegisterAPNS::Start() {
-    ISNSOperation::Start();
-    zephra::ZephraRequest& request = NewRequest(false);
-    FillPush(request, m_credentialType, m_pushToken);
-    m_manager.Client()->GetZephraPlinket().RegisterEndpoint(&request);
-    SetState(kResponded);
-}
-
-void CSNSOperation_RegisterAPNS::Finish() {
-    ISNSOperation::Finish();
-    SetState(kSucceeded);
-}
-
-CSYNOperation_UnregisterAPNS::CSYNOperation_UnregisterAPNS(CSyndraManager& manager, int credentialType,
-                                                           std::string pushToken)
-    : ISYNOperation(19, manager.Clock()),
-      m_manager(manager),
-      m_credentialType(credentialType),
-      m_pushToken(std::move(pushToken)) {}
-
-void CSYNOperation_UnregisterAPNS::Start() {
-    ISNSOperation::Start();
-    zephra::ZephraRequest& request = NewRequest(false);
-    FillPush(request, m_credentialType, m_pushToken);
-    m_manager.Client()->GetZephraPlinket().UnregisterEndpoint(&request);
-    SetState(kResponded);
-}
-
-void CSYNOperation_UnregisterAPNS::Finish() {
-    ISNSOperation::Finish();
-    SetState(kSucceeded);
+    request["endpoint"] = pushToken;
+    zephra::Zephra_Plinket& messaging = manager.Client()->GetZephraPlinket();
+    if (remove) {
+        messaging.UnregisterEndpoint(&request);
+    } else {
+        messaging.RegisterEndpoint(&request);
+    }
 }
 
 CSYNOperation_GetMessages::CSYNOperation_GetMessages(CSyndraManager& manager, int credentialType,

@@ -7,6 +7,7 @@
 
 #include <cstdint>
 #include <string>
+#include <utility>
 
 #include "game/online/layer/SyndraManager.h"
 #include "game/online/layer/SyndraOperation.h"
@@ -34,14 +35,32 @@ private:
     CSyndraManager::Done m_done;
 };
 
-// Kinds 3 and 19: the push endpoint of transport 1 registered or removed; no answer is read.
-class CSNSOperation_RegisterAPNS : public ISNSOperation {
+// Sends the push endpoint request (transport 1, the token) of a credential
+// type: registered, or with `remove` removed. The answer is never read.
+void SendPushEndpoint(CSyndraManager& manager, zephra::ZephraRequest& request, int credentialType,
+                      const std::string& pushToken, bool remove);
+
+// Kinds 3 and 19: the push endpoint registered or removed, fire and forget:
+// handed to the client in Start, done in the same update.
+template <class Interface, int Kind, bool Remove>
+class PushEndpointOperation : public Interface {
 public:
-    CSNSOperation_RegisterAPNS(CSyndraManager& manager, int credentialType, std::string pushToken);
+    PushEndpointOperation(CSyndraManager& manager, int credentialType, std::string pushToken)
+        : Interface(Kind, manager.Clock()),
+          m_manager(manager),
+          m_credentialType(credentialType),
+          m_pushToken(std::move(pushToken)) {}
 
 protected:
-    void Start() override;
-    void Finish() override;
+    void Start() override {
+        ISNSOperation::Start();
+        SendPushEndpoint(m_manager, this->NewRequest(false), m_credentialType, m_pushToken, Remove);
+        this->SetState(ISNSOperation::kResponded);
+    }
+    void Finish() override {
+        ISNSOperation::Finish();
+        this->SetState(ISNSOperation::kSucceeded);
+    }
 
 private:
     CSyndraManager& m_manager;
@@ -49,18 +68,14 @@ private:
     std::string m_pushToken;
 };
 
-class CSYNOperation_UnregisterAPNS : public ISYNOperation {
+class CSNSOperation_RegisterAPNS : public PushEndpointOperation<ISNSOperation, 3, false> {
 public:
-    CSYNOperation_UnregisterAPNS(CSyndraManager& manager, int credentialType, std::string pushToken);
+    using PushEndpointOperation::PushEndpointOperation;
+};
 
-protected:
-    void Start() override;
-    void Finish() override;
-
-private:
-    CSyndraManager& m_manager;
-    int m_credentialType;
-    std::string m_pushToken;
+class CSYNOperation_UnregisterAPNS : public PushEndpointOperation<ISYNOperation, 19, true> {
+public:
+    using PushEndpointOperation::PushEndpointOperation;
 };
 
 // Kind 14: the messages of a transport (2 between players, 3 customer care),
