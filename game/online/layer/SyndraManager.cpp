@@ -312,6 +312,13 @@ std::shared_ptr<ISNSOperation> CSyndraManager::QueuePutData(int credentialType, 
     return put;
 }
 
+std::shared_ptr<ISNSOperation> CSyndraManager::QueueGetData(int credentialType, const std::string& owner,
+                                                            const std::string& key) {
+    auto get = std::make_shared<CSNSOperation_GetDataFromBramholt>(*this, credentialType, owner, key);
+    m_mainQueue.push_back(get);
+    return get;
+}
+
 std::shared_ptr<ISNSOperation> CSyndraManager::QueueGetMessages(int credentialType, int transport) {
     auto fetch = std::make_shared<CSYNOperation_GetMessages>(*this, credentialType, transport);
     m_mainQueue.push_back(fetch);

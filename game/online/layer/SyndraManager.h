@@ -83,6 +83,13 @@ struct SyndraMessageHandlers {
     std::function<void(const std::string& news)> news;
 };
 
+// The handlers of other players' records read from the cloud storage: each
+// gets the completed request ("townInfo", and "townData" as text).
+struct SyndraFriendHandlers {
+    std::function<void(zephra::ZephraRequest& request)> info;
+    std::function<void(zephra::ZephraRequest& request)> town;
+};
+
 class CSyndraManager {
 public:
     using Done = std::function<void(bool)>;
@@ -149,6 +156,9 @@ public:
     // Operations queued directly; each answers the queued operation.
     std::shared_ptr<ISNSOperation> QueuePutData(int credentialType, const std::string& data,
                                                 const std::string& key);
+    // Another player's record, by its owner's credential text.
+    std::shared_ptr<ISNSOperation> QueueGetData(int credentialType, const std::string& owner,
+                                                const std::string& key);
     std::shared_ptr<ISNSOperation> QueueGetMessages(int credentialType, int transport);
     std::shared_ptr<ISNSOperation> QueueGetGameNews(int credentialType);
     std::shared_ptr<ISNSOperation> QueueRegisterPush(int credentialType);
@@ -162,6 +172,10 @@ public:
     const SyndraMessageHandlers& MessageHandlers() const { return m_handlers; }
     // The gift sends' answers by recipient credential.
     std::map<std::string, Callbacks>& GiftCallbacks() { return m_giftCallbacks; }
+    // The friend-town fetches' answers by owner credential, and the handlers of what they read.
+    std::map<std::string, Callbacks>& FriendTownCallbacks() { return m_friendTownCallbacks; }
+    void SetFriendHandlers(SyndraFriendHandlers handlers) { m_friendHandlers = std::move(handlers); }
+    const SyndraFriendHandlers& FriendHandlers() const { return m_friendHandlers; }
 
     // Any thread: `callback(value)` runs on the next full frame.
     void PostResult(Done callback, bool value);
@@ -210,7 +224,9 @@ private:
     Done m_loginCallback;
     Done m_loginStarted;
     Done m_signInHandler;
+    std::map<std::string, Callbacks> m_friendTownCallbacks;
     std::map<std::string, Callbacks> m_giftCallbacks;
+    SyndraFriendHandlers m_friendHandlers;
     std::string m_townData;
     std::string m_townName;
     int m_level = 0;

@@ -209,4 +209,43 @@ void CSNSOperation_PutDataToBramholt::Finish() {
     SetState(kSucceeded);
 }
 
+CSNSOperation_GetDataFromBramholt::CSNSOperation_GetDataFromBramholt(CSyndraManager& manager,
+                                                                     int credentialType, std::string owner,
+                                                                     std::string key)
+    : ISNSOperation(11, manager.Clock()),
+      m_manager(manager),
+      m_credentialType(credentialType),
+      m_owner(std::move(owner)),
+      m_key(std::move(key)) {}
+
+void CSNSOperation_GetDataFromBramholt::Start() {
+    ISNSOperation::Start();
+    zephra::ZephraRequest& request = NewRequest(true);
+    request["accountType"] = m_credentialType;
+    request["key"] = m_key;
+    request["credential"] = m_owner;
+    FailUnlessQueued(m_manager.Client()->GetZephraBramholt().GetData(&request));
+}
+
+void CSNSOperation_GetDataFromBramholt::Finish() {
+    ISNSOperation::Finish();
+    zephra::ZephraRequest response = Response();
+    if (response.GetResponseCode() != 0) {
+        const CSyndraManager::Callbacks& callbacks = m_manager.FriendTownCallbacks()[m_owner];
+        if (callbacks.onError) callbacks.onError(std::string());
+        SetState(kFailed);
+        return;
+    }
+    // The reaction follows the key the request carried.
+    const std::string key = response["key"].asString();
+    const SyndraFriendHandlers& handlers = m_manager.FriendHandlers();
+    if (key == CSyndraManager::kTownInfoKey) {
+        if (handlers.info) handlers.info(response);
+    } else if (key == CSyndraManager::kTownDataKey &&
+               response.GetResponseState() == zephra::ZephraRequest::kResponseText) {
+        if (handlers.town) handlers.town(response);
+    }
+    SetState(kSucceeded);
+}
+
 }  // namespace game::sns

@@ -128,4 +128,24 @@ private:
     std::uint64_t m_generation;
 };
 
+// Kind 11: a record of another player (by owner credential) read from the
+// cloud storage: "townInfo" goes to the friend-info handler, a text
+// "townData" to the friend-town handler; a failure answers the owner's
+// friend-town callbacks.
+class CSNSOperation_GetDataFromBramholt : public ISNSOperation {
+public:
+    CSNSOperation_GetDataFromBramholt(CSyndraManager& manager, int credentialType, std::string owner,
+                                      std::string key);
+
+protected:
+    void Start() override;
+    void Finish() override;
+
+private:
+    CSyndraManager& m_manager;
+    int m_credentialType;
+    std::string m_owner;
+    std::string m_key;
+};
+
 }  // namespace game::sns
