@@ -165,13 +165,12 @@ TEST_F(OnlineRun, ACertificateFileThatCannotBeReadStopsTheStartNamingIt) {
 
 TEST_F(OnlineRun, TheOwnTownIsPutUnderTheDeviceAccount) {
     const kesto_test::TempDir dir;
-    const std::vector<std::string> args = {LARKHOLLOW_EXE, "--headless",
-                                           "--size",       "64x48",
-                                           "--draw-every", "120",
-                                           "--start-time", std::to_string(kDayStart),
-                                           "--user-dir",   "user",
-                                           "--data",       LARK_DATA_DIR,
-                                           "--server",     server.servicesUrl(),
+    // Paced frames: the puts' time-outs are game seconds, which the answers must not lag behind.
+    const std::vector<std::string> args = {LARKHOLLOW_EXE, "--headless",   "--realtime",
+                                           "--size",       "64x48",        "--draw-every",
+                                           "120",          "--start-time", std::to_string(kDayStart),
+                                           "--user-dir",   "user",         "--data",
+                                           LARK_DATA_DIR,  "--server",     server.servicesUrl(),
                                            "--ca-file",    server.caFile()};
     const std::string log = dir / "run.log";
     larktest::ProgramRun run;
