@@ -20,8 +20,12 @@ class CSyndraManager;
 
 class SyndraAnswers : public IOnlineManager, public IServerTimeClient, public IOnlineRecords {
 public:
-    // The manager answered from now on; null: none.
-    void Use(CSyndraManager* manager) { m_manager = manager; }
+    SyndraAnswers();
+    // Server-time answers still on their way reach nobody from now on.
+    ~SyndraAnswers() override;
+    // The manager answered from now on; null: none, and a server-time
+    // answer still on its way reaches nobody (the game that asked is gone).
+    void Use(CSyndraManager* manager);
 
     int RequestFriendSave(std::shared_ptr<COSPSaveGameEntity> save, const std::string& friendId, bool dream,
                           Received onReceived, Failed onFailed) override;
@@ -41,8 +45,14 @@ public:
     void SetLevel(int level) override;
     void SetTownName(const std::string& name) override;
 
+    // What a server-time answer holds of its asker; closed when the manager goes.
+    struct TimeLink;
+
 private:
+    void CloseTimeLink();
+
     CSyndraManager* m_manager = nullptr;
+    std::shared_ptr<TimeLink> m_timeLink;
     LoginHandler m_operationFinished;
 };
 

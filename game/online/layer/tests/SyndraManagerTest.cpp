@@ -5,9 +5,11 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <atomic>
 #include <string>
 #include <vector>
 
+#include "game/online/layer/SyndraAnswers.h"
 #include "game/online/layer/SyndraCredentials.h"
 #include "game/online/layer/SyndraManager.h"
 #include "game/online/layer/tests/SyndraTestSupport.h"
@@ -209,6 +211,36 @@ TEST_F(SyndraTest, TheCustomerCareLinkNamesTheDeviceOnceTheClientStarted) {
     // The device user "ABEiM0RVZneImaq7zN3u/w==" of the fixed identity, encoded.
     EXPECT_EQ(game::sns::BuildCustomerCareUrl("https://127.0.0.1:9", "LHPM", "ab12", client.get()),
               base + "&extra_4=iphone%3AABEiM0RVZneImaq7zN3u%2Fw%3D%3D");
+}
+
+// The server time through the manager's session answer; an answer still
+// on its way when the manager goes (the game that asked is gone) reaches nobody.
+TEST_F(SyndraTest, AServerTimeAnswerAfterTheManagerWentReachesNobody) {
+    MakeStartedManager();
+    game::sns::SyndraAnswers answers;
+    EXPECT_FALSE(answers.IsInitialized());
+    answers.Use(manager.get());
+    EXPECT_TRUE(answers.IsInitialized());
+    std::atomic<int32_t> slot{0};
+    std::atomic<int> done{0};
+    ASSERT_EQ(answers.RequestServerTime(slot, [&] { ++done; }), 0);
+    ASSERT_TRUE(FramesUntil([&] { return done.load() == 1; }));
+    EXPECT_GT(slot.load(), 1700000000);
+
+    ASSERT_GE(
+        server.addScript(R"({"path": "/locate", "match": {"service": "auth"}, "hold": true, "times": 1})"),
+        0);
+    slot = 0;
+    ASSERT_EQ(answers.RequestServerTime(slot, [&] { ++done; }), 0);
+    ASSERT_TRUE(server.waitHeld(1));
+    answers.Use(nullptr);
+    EXPECT_FALSE(answers.IsInitialized());
+    server.release();
+    // The client's end cancels what is left: nothing is called either way.
+    manager.reset();
+    client.reset();
+    EXPECT_EQ(done.load(), 1);
+    EXPECT_EQ(slot.load(), 0);
 }
 
 }  // namespace
