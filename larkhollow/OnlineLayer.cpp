@@ -1,11 +1,20 @@
 #include "larkhollow/OnlineLayer.h"
 
+#include <cstdio>
+#include <string>
 #include <utility>
 
+#include "app/AppController.h"
 #include "app/CommunityBridge.h"
+#include "app/ShellState.h"
+#include "game/contracts/CoppaAccessor.h"
 #include "game/contracts/QuestEvents.h"
 #include "game/contracts/Session.h"
 #include "game/online/TrackingServices.h"
+#include "game/online/layer/SyndraCredentials.h"
+#include "game/online/layer/SyndraManager.h"
+#include "game/quests/ExternalQuestManager.h"
+#include "larkhollow/OnlineStart.h"
 #include "lib/ovsociallib/src/SocialLibrary.h"
 
 namespace app {
@@ -31,7 +40,19 @@ void ShellCommunityScreen::SignOut() {
 ProgramOnlineLayer::ProgramOnlineLayer(Game& game, sociallib::ClientSocialLibrary& social)
     : m_game(game), m_social(social) {}
 
-void ProgramOnlineLayer::AddTo(Game::Services& services) {
+void ShellOnline::RegisterAPNS() {
+    if (m_layer == nullptr) return;
+    if (game::sns::CSyndraManager* manager = m_layer->Online().Syndra()) manager->RegisterPush();
+}
+
+std::string ShellOnline::BuildSupportUrl(const std::string& gameCode, const std::string& hashedMac) {
+    if (m_layer == nullptr) return {};
+    const ProgramOnlineClient& client = m_layer->Client();
+    return game::sns::BuildCustomerCareUrl(client.serverUrl, gameCode, hashedMac, client.client);
+}
+
+void ProgramOnlineLayer::AddTo(Game::Services& services, ProgramOnlineClient client) {
+    m_client = std::move(client);
     game::sns::SNSHost host;
     host.community = &m_community;
     host.questEvent = [game = &m_game](int kind, int object, int value) {
@@ -44,6 +65,23 @@ void ProgramOnlineLayer::AddTo(Game::Services& services) {
     }
     m_online =
         std::make_unique<game::sns::OnlineServices>(m_game.GetClock(), &m_social.Client(), std::move(host));
+    game::sns::SyndraProgram program;
+    program.client = m_client.client;
+    program.reachable = m_client.reachable;
+    program.pushToken = [] {
+        AppController* controller = AppController::SharedInstance();
+        return controller != nullptr ? std::string(controller->GetShellState().pushDeviceToken)
+                                     : std::string();
+    };
+    program.coppaLimited = [game = &m_game] { return game->GetSession().coppaAccessor.IsCoppaLimited(); };
+    program.hasExternalQuests = [] { return CExternalQuestManager::GetInstance() != nullptr; };
+    program.clientStarted = m_client.started;
+    program.log = [](const std::string& line) {
+        std::fprintf(stderr, "larkhollow: %s\n", line.c_str());
+        std::fflush(stderr);
+    };
+    program.describeStartFailure = &DescribeStartFailure;
+    m_online->SetSyndraProgram(std::move(program));
     services.online = m_online.get();
     services.socialNetworks = &m_online->SocialNetworks();
 }

@@ -4,15 +4,26 @@
 // manager stepping the library's queue once a frame), that manager as the
 // windows' social networks, and the shell's community screens (the kept
 // community login, the login screen and its sign-out) as the manager's.
+// Its online session manager runs over the online client of --server (none:
+// offline): it starts the client, retried every 30 game seconds while the
+// network is reachable, and the shell's push registration and support link
+// are its (ShellOnline).
 
+#include <functional>
 #include <memory>
+#include <string>
 
+#include "app/ShellServices.h"
 #include "game/application/Game.h"
 #include "game/online/layer/CommunityScreen.h"
 #include "game/online/layer/OnlineServices.h"
 
 namespace sociallib {
 class ClientSocialLibrary;
+}
+
+namespace zephra {
+class Zephra;
 }
 
 namespace app {
@@ -25,6 +36,31 @@ public:
     void SignOut() override;
 };
 
+class ProgramOnlineLayer;
+
+// The shell's push registration and support link over the online session
+// manager of the layer it uses (made after the shell's services: set once
+// the layer exists); without one it registers nothing and links nowhere ("").
+class ShellOnline : public OnlineOperations {
+public:
+    void Use(ProgramOnlineLayer* layer) { m_layer = layer; }
+    void RegisterAPNS() override;
+    std::string BuildSupportUrl(const std::string& gameCode, const std::string& hashedMac) override;
+
+private:
+    ProgramOnlineLayer* m_layer = nullptr;
+};
+
+// What the program's online client is: the client (null: none), the server
+// it talks to (the support link's redirect server), whether the network may
+// be reached, and what follows a start that succeeded.
+struct ProgramOnlineClient {
+    zephra::Zephra* client = nullptr;
+    std::string serverUrl;
+    std::function<bool()> reachable;
+    std::function<void()> started;
+};
+
 class ProgramOnlineLayer {
 public:
     // Over `game`, made for it, and the social library, which outlive it.
@@ -35,11 +71,13 @@ public:
     // Sets services.online and services.socialNetworks. The manager tracks
     // through the services' tracking and reports quest events to the game's
     // session: call it once the rest of `services` is set.
-    void AddTo(Game::Services& services);
+    void AddTo(Game::Services& services, ProgramOnlineClient client = {});
     game::sns::OnlineServices& Online() { return *m_online; }
+    const ProgramOnlineClient& Client() const { return m_client; }
 
 private:
     Game& m_game;
+    ProgramOnlineClient m_client;
     sociallib::ClientSocialLibrary& m_social;
     ShellCommunityScreen m_community;
     std::unique_ptr<game::sns::OnlineServices> m_online;

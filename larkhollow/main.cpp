@@ -34,7 +34,6 @@
 #include "larkhollow/GameSoundEngine.h"
 #include "larkhollow/GameTracking.h"
 #include "larkhollow/OnlineLayer.h"
-#include "larkhollow/OnlineStart.h"
 #include "larkhollow/ProgramAudio.h"
 #include "larkhollow/ProgramPurchases.h"
 #include "larkhollow/ShellAudio.h"
@@ -308,13 +307,8 @@ void StartTracking(ovot::OnlineServices* online, bool loopbackServer) {
 
 // The online-services client of --server (trusted through --ca-file): the
 // device login kept in the user folder's stores, the configurations cached
-// there. It starts once the game names its client id, and a failed start is
-// told once and tried again while the network is reachable. Once it
-// started, the tracking client connects to its server on that main-loop
-// pass: it may have found the client still starting and would otherwise
-// wait for its next try (5 s on), longer than a short session lasts.
-zephra::Zephra* MakeOnlineClient(const app::HostOptions& options, ovot::GameTracking& tracking,
-                                 bool loopbackServer, std::unique_ptr<app::OnlineStart>& start) {
+// there. The online layer's session manager starts it.
+zephra::Zephra* MakeOnlineClient(const app::HostOptions& options) {
     // The device login's identity is made once and kept there: without the
     // stores every start made a new one.
     zephra::SetDeviceStoreFolder(kesto::System::GetUserFolder(nullptr));
@@ -323,22 +317,7 @@ zephra::Zephra* MakeOnlineClient(const app::HostOptions& options, ovot::GameTrac
     settings.identity = std::make_shared<zephra::StoredDeviceIdentity>();
     settings.documentsFolder = kesto::System::GetUserFolder(nullptr);
     zephra::Zephra::SetInstanceSettings(std::move(settings));
-    zephra::Zephra* client = zephra::Zephra::GetInstance();
-    app::OnlineStart::Hooks hooks;
-    hooks.nowMs = [] { return kesto::SystemImpl::CurrentTimeMillis(); };
-    hooks.reachable = [loopbackServer] { return loopbackServer || app::IsNetworkReachable(); };
-    hooks.post = [](std::function<void()> work) { return app::MainQueue().Post(std::move(work)); };
-    hooks.log = [](const std::string& line) {
-        std::fprintf(stderr, "larkhollow: %s\n", line.c_str());
-        std::fflush(stderr);
-    };
-    hooks.started = [] {
-        if (ovot::TrackingManager* manager = ovot::TrackingManager::GetExisting())
-            manager->UpdateConnectivity();
-    };
-    start = std::make_unique<app::OnlineStart>(*client, std::move(hooks));
-    tracking.onClientId = [starter = start.get()](const std::string& clientId) { starter->Begin(clientId); };
-    return client;
+    return zephra::Zephra::GetInstance();
 }
 
 // The web services over the online settings of the shipped data folder
@@ -481,15 +460,13 @@ int main(int argc, char** argv) {
     // it; the client goes first at the end (its worker calls back into the view).
     std::unique_ptr<ovot::ZephraTrackingServices> trackingOnline;
     std::unique_ptr<zephra::ZephraOnlineClient> onlineClient;
-    // Its start, retried on the main loop's passes (it outlives the client).
-    std::unique_ptr<app::OnlineStart> onlineStart;
-    std::function<void()> tickStart = [&onlineStart, &tickStart] {
-        onlineStart->Tick();
-        app::MainQueue().Post(tickStart);
-    };
+    zephra::Zephra* client = nullptr;
+    // The shell's push registration and support link: the online layer's once it exists.
+    app::ShellOnline shellOnline;
+    neighbours.online = &shellOnline;
     const auto makeGame = [&gameSound, &gameTracking, &townMap, &townGui, &keyboard, &shellKeyboard,
                            &fileDownloads, &neighbours, &social, &purchases, &onlineLayer, &notifications,
-                           &options, &trackingOnline, &onlineClient, &onlineStart, &tickStart, &petPhotos,
+                           &options, &trackingOnline, &onlineClient, &client, &shellOnline, &petPhotos,
                            serverNamed, loopbackServer, listSeams, launched, sessionTime, &pumpAudio,
                            &audioPumped]() -> std::unique_ptr<kesto::Application> {
         // The main loop's queue runs once the shell has launched: the mix is
@@ -500,10 +477,9 @@ int main(int argc, char** argv) {
         std::string identity;
         if (app::GetMacAddress(identity)) ovwebtools::SetAdapterAddresses({identity});
         if (serverNamed && onlineClient == nullptr) {
-            zephra::Zephra* client = MakeOnlineClient(options, gameTracking, loopbackServer, onlineStart);
+            client = MakeOnlineClient(options);
             trackingOnline = std::make_unique<ovot::ZephraTrackingServices>(*client);
             onlineClient = std::make_unique<zephra::ZephraOnlineClient>(*client);
-            app::MainQueue().Post(tickStart);
         }
         auto game = std::make_unique<Game>();
         townMap = std::make_unique<game::TownMapServices>(*game);
@@ -614,7 +590,19 @@ int main(int argc, char** argv) {
             };
         }
         onlineLayer = std::make_unique<app::ProgramOnlineLayer>(*game, *social);
-        onlineLayer->AddTo(services);
+        // Once the client started, the tracking client connects to its server
+        // on that pass: it may have found the client still starting and would
+        // otherwise wait for its next try (5 s on), longer than a short session lasts.
+        app::ProgramOnlineClient online;
+        online.client = client;
+        online.serverUrl = options.serverUrl;
+        online.reachable = [loopbackServer] { return loopbackServer || app::IsNetworkReachable(); };
+        online.started = [] {
+            if (ovot::TrackingManager* manager = ovot::TrackingManager::GetExisting())
+                manager->UpdateConnectivity();
+        };
+        onlineLayer->AddTo(services, std::move(online));
+        shellOnline.Use(onlineLayer.get());
         if (purchases == nullptr) {
             purchases = std::make_unique<app::ProgramPurchases>(
                 options.serverUrl, options.storeKeyFile,

@@ -661,7 +661,8 @@ private:
     // The pending popups saved in the user folder, in place of the queue.
     void LoadPendingPopups() override;
     void ReportSampleTownVisit() override;
-    void UpdateTownSnapshot() override {}
+    // The own town to the online services' manager, for the cloud.
+    void UpdateTownSnapshot() override;
     void ShowLimitationScreens() override {}
     // "LoadableMaxUpdates" and "LoadableMaxMillis" of the settings, else the defaults.
     game::LoadingLimits GetLoadingLimits() override;

@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "datarecords/entities/QuestTables.h"
+#include "datarecords/entities/gen/COSPSaveGameEntity.h"
 #include "game/ads/AdServices.h"
 #include "game/application/Game.h"
 #include "game/application/GameShared.h"
@@ -24,6 +25,8 @@
 #include "game/core/graphics/LevelRecord.h"
 #include "game/features/PendingPopupsManager.h"
 #include "game/gui/NativePopupMgr.h"
+#include "game/map/GameMap.h"
+#include "game/online/OnlineServices.h"
 #include "game/player/Player.h"
 #include "game/player/SaveBlocks.h"
 #include "game/quests/ExternalQuestManager.h"
@@ -181,6 +184,13 @@ void Game::HideAdBanner() {
 void Game::ReportSampleTownVisit() {
     Tracking().SendEvent(kTrackingEventSampleTownVisit,
                          {kSampleTownVisitValue, 0, game::GetTrackingLevelValue()});
+}
+
+void Game::UpdateTownSnapshot() {
+    Online().UpdateTownSnapshot([](COSPSaveGameEntity& save) {
+        // The loading has just shown the own town.
+        if (const game::CGameMap* map = game::CGameMap::GetInstance()) map->FillSaveGame(save);
+    });
 }
 
 game::LoadingLimits Game::GetLoadingLimits() {

@@ -263,7 +263,10 @@ const std::vector<Game::Part>& Game::GetParts() {
              online.CreatePurchaseManager();
              online.CreateOperationQueues();
          },
-         [](Game& g) { g.Online().DestroyPurchaseManager(); }},
+         [](Game& g) {
+             g.Online().DestroyOperationQueues();
+             g.Online().DestroyPurchaseManager();
+         }},
         // Before the first data load: the shop lays the catalogue over its prices.
         {"offline catalogue", P::kStartUp, P::kRun, [](Game& g) { g.LoadOfflineCatalogue(); },
          [](Game& g) {

@@ -121,9 +121,10 @@ const TableQuestGiverVoices g_questGiverVoices;
 }  // namespace
 
 game::Session Game::MakeSession() {
-    // Nothing answers the ad banner, the child protection, the town
-    // features or the online manager yet: their members keep the null
-    // forms. The profile's answers follow the profile each load
+    // Nothing answers the ad banner, the child protection or the town
+    // features yet: their members keep the null forms. The online
+    // services' manager answers the online manager and the server time
+    // (offline when the services have none). The profile's answers follow the profile each load
     // makes; the managers a loading makes anew answer through forwarders.
     if (m_mapHost == nullptr)
         m_mapHost =
@@ -245,6 +246,7 @@ game::Session Game::MakeSession() {
         .minigameScreens = game::LotteryPondScreens(),
         .nameFilter = game::ProfileNameFilter(),
         .offlineStore = *m_offlineCatalogue,
+        .onlineManager = Online().OnlineManager(),
         .onlineScreens = g_friendsScreens,
         .optionsServices = *m_optionsServices,
         .pendingTownPopups = *m_own.contentPopups,
@@ -264,6 +266,7 @@ game::Session Game::MakeSession() {
         .questEvents = game::BusQuestEvents(),
         .questGiverVoices = g_questGiverVoices,
         .screenParticleFactory = game::ActorScreenParticles(),
+        .serverTimeClient = Online().ServerTimeClient(),
         .shapePainter = *this,
         .shareBubbleMaker = *m_shareBubbles,
         .shopHost = g_shopHost,

@@ -2,14 +2,20 @@
 // What the game object asks of the online game layer: the social manager's
 // texts and the social-network manager, the online-services worker and the
 // operation queues, the local notifications, the purchase manager, the
-// server-reward dispatcher, the update notice and the block warning. The
-// null form stands in until that layer exists: it makes, runs and opens
-// nothing and has no manager.
+// server-reward dispatcher, the update notice and the block warning; the
+// online session manager as the session's online manager and server-time
+// client, and its snapshot of the own town. The null form stands in until
+// that layer exists: it makes, runs and opens nothing and has no manager.
 
+#include <functional>
 #include <string>
 
+#include "game/online/OnlineManager.h"
 #include "game/online/PurchaseProducts.h"
+#include "game/online/ServerTimeClient.h"
 #include "game/online/TownOnline.h"
+
+class COSPSaveGameEntity;
 
 namespace game {
 
@@ -48,6 +54,15 @@ public:
     virtual void CreateOperationQueues() = 0;
     virtual void RunOperationQueues(bool touchWork) = 0;
     virtual void OnReturnToForeground() = 0;
+    // Ends the operation queues (their operations dropped, never called).
+    virtual void DestroyOperationQueues() {}
+    // What the session asks of the operation queues' manager, for the run:
+    // answered offline while there is none.
+    virtual IOnlineManager& OnlineManager() { return NullOnlineManager(); }
+    virtual IServerTimeClient& ServerTimeClient() { return NullServerTimeClient(); }
+    // A new snapshot of the own town for the cloud; `fill` writes the town
+    // into the online save entity.
+    virtual void UpdateTownSnapshot(const std::function<void(COSPSaveGameEntity& save)>& fill) { (void)fill; }
 
     // The social-network manager: made unless it exists, updated when it does.
     virtual void CreateSNSManager() = 0;

@@ -2,9 +2,13 @@
 // Facebook session an earlier sign-in kept in the user folder's key store:
 // the game's INIT of network 4 finishes, opens that session silently (no
 // login reaches the server), reports the installation to the simulated
-// network of --server, and nothing it logs holds the token.
+// network of --server, and nothing it logs holds the token. The session's
+// user id logs the player's account in to the online services with the
+// session's token, and the own town is stored under that account too.
 
 #include <gtest/gtest.h>
+#include <signal.h>
+#include <sys/wait.h>
 
 #include <chrono>
 #include <memory>
@@ -80,6 +84,53 @@ TEST_F(FacebookRun, InitOpensTheKeptSessionSilentlyAndTheLogHoldsNoToken) {
                     request.formField("event") == "MOBILE_APP_INSTALL");
     }
     EXPECT_TRUE(reported) << "the installation report reached --server's simulated network";
+}
+
+TEST_F(FacebookRun, TheKeptSessionLogsTheAccountInAndTheTownIsStoredUnderIt) {
+    kesto_test::TempDir dir;
+    ASSERT_FALSE(dir.Put("user/documents/.made", "").empty());
+    const std::string token = SignIn("nora", dir / "user/documents/secure-items");
+    ASSERT_EQ(token.size(), 32u);
+    const std::string log = dir / "out.txt";
+    larktest::ProgramRun run;
+    // Paced frames: the operations' time-outs are game seconds, which the
+    // answers must not lag behind. No frame count: the run ends at the
+    // test's stop signal.
+    ASSERT_TRUE(
+        larktest::Start({LARKHOLLOW_EXE, "--headless", "--realtime", "--size", "64x48", "--draw-every", "120",
+                         "--data", LARK_DATA_DIR, "--user-dir", dir / "user", "--server",
+                         server.servicesUrl(), "--ca-file", server.caFile(), "--social-account", "nora"},
+                        log, run));
+    const std::string stored =
+        "SELECT c.credential, d.key FROM storage_data d JOIN auth_credentials c ON c.account = d.account "
+        "WHERE c.credential LIKE 'facebook:%' ORDER BY d.key";
+    const auto until = std::chrono::steady_clock::now() + std::chrono::seconds(240);
+    bool ended = false;
+    while (server.sql(stored).size() < 2 && std::chrono::steady_clock::now() < until) {
+        int status = 0;
+        if (::waitpid(run.pid, &status, WNOHANG) == run.pid) {
+            run.pid = -1;
+            ended = true;
+            break;
+        }
+        std::this_thread::sleep_for(std::chrono::milliseconds(50));
+    }
+    if (!ended) {
+        ::kill(run.pid, SIGTERM);
+        EXPECT_EQ(larktest::Finish(run), 0);
+    }
+    const std::string out = kesto_test::TempDir::Slurp(log);
+    const auto rows = server.sql(stored);
+    ASSERT_EQ(rows.size(), 2u) << out;
+    EXPECT_EQ(rows[0][1], "townData");
+    EXPECT_EQ(rows[1][1], "townInfo");
+    // The login sent the session's token as the password of the account's credential.
+    bool authenticated = false;
+    for (const larkserver_test::LoggedRequest& request : server.requests())
+        authenticated = authenticated || (request.path == "/" + rows[0][0] + "/authenticate" &&
+                                          request.queryField("password") == token);
+    EXPECT_TRUE(authenticated);
+    EXPECT_EQ(out.find(token), std::string::npos) << "the log holds the token";
 }
 
 }  // namespace

@@ -6,7 +6,9 @@
 // address until the test lets it go, and meanwhile the game keeps running
 // its refreshes (the script's marks in the log move on); let go, the
 // tracking client reaches its server. A certificate file that cannot be read
-// stops the start naming it.
+// stops the start naming it. The own town's records reach the cloud
+// storage under the device's account; without a server the game runs on and
+// tries its start every 30 game seconds.
 // Its own binary: program runs are the costly tests.
 
 #include <gtest/gtest.h>
@@ -159,6 +161,77 @@ TEST_F(OnlineRun, ACertificateFileThatCannotBeReadStopsTheStartNamingIt) {
               std::string::npos)
         << printed;
     EXPECT_EQ(RequestsTo("/"), 0u) << "nothing went to the server";
+}
+
+TEST_F(OnlineRun, TheOwnTownIsPutUnderTheDeviceAccount) {
+    const kesto_test::TempDir dir;
+    // Paced frames: the puts' time-outs are game seconds, which the answers must not lag behind.
+    const std::vector<std::string> args = {LARKHOLLOW_EXE, "--headless",   "--realtime",
+                                           "--size",       "64x48",        "--draw-every",
+                                           "120",          "--start-time", std::to_string(kDayStart),
+                                           "--user-dir",   "user",         "--data",
+                                           LARK_DATA_DIR,  "--server",     server.servicesUrl(),
+                                           "--ca-file",    server.caFile()};
+    const std::string log = dir / "run.log";
+    larktest::ProgramRun run;
+    ASSERT_TRUE(larktest::Start(args, log, run, dir.Path()));
+    const auto stop = [&run] {
+        if (run.pid <= 0) return run.status;
+        ::kill(run.pid, SIGTERM);
+        return larktest::Finish(run);
+    };
+    const std::string stored =
+        "SELECT c.credential, d.key, d.visibility, d.data FROM storage_data d JOIN auth_credentials c ON "
+        "c.account = d.account ORDER BY d.key";
+    const bool put = Within(run, [&] { return server.sql(stored).size() == 2; });
+    EXPECT_EQ(stop(), 0) << larktest::ReadText(log);
+    ASSERT_TRUE(put) << larktest::ReadText(log);
+    const auto rows = server.sql(stored);
+    ASSERT_EQ(rows.size(), 2u);
+    for (const auto& row : rows) {
+        EXPECT_EQ(row[0].rfind("iphone:", 0), 0u) << row[0];
+        EXPECT_EQ(row[2], "public");
+    }
+    EXPECT_EQ(rows[0][1], "townData");
+    // One online save record: Base64 of well over a header's bytes.
+    EXPECT_GT(rows[0][3].size(), 200u);
+    EXPECT_EQ(
+        rows[0][3].find_first_not_of("ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789+/="),
+        std::string::npos);
+    EXPECT_EQ(rows[1][1], "townInfo");
+    EXPECT_EQ(rows[1][3].rfind("{\"kn\":\"", 0), 0u) << rows[1][3];
+    EXPECT_NE(rows[1][3].find("\"lvl\":"), std::string::npos) << rows[1][3];
+    EXPECT_EQ(rows[1][3].back(), '\n');
+    // The device was registered once the client started.
+    EXPECT_EQ(RequestsTo("/devices/mydevice"), 1u);
+}
+
+TEST_F(OnlineRun, WithoutAServerTheGameRunsOnAndTriesEvery30GameSeconds) {
+    const kesto_test::TempDir dir;
+    // 1200 frames of 1/60 s: 20 s of the virtual clock, 240 game seconds at the ratio of 12.
+    const std::vector<std::string> args = {
+        LARKHOLLOW_EXE, "--headless",
+        "--size",       "64x48",
+        "--frames",     "1200",
+        "--draw-every", "120",
+        "--start-time", std::to_string(kDayStart),
+        "--user-dir",   "user",
+        "--data",       LARK_DATA_DIR,
+        "--server",     "https://127.0.0.1:" + std::to_string(larkserver_test::ServerFixture::closedPort()),
+        "--ca-file",    server.caFile()};
+    const std::string log = dir / "run.log";
+    larktest::ProgramRun run;
+    ASSERT_TRUE(larktest::Start(args, log, run, dir.Path()));
+    EXPECT_EQ(larktest::Finish(run), 0) << larktest::ReadText(log);
+    const std::string printed = larktest::ReadText(log);
+    const std::size_t failures =
+        Count(printed, "larkhollow: the online client did not start: cannot connect");
+    // Tried again, but never sooner than 31 game seconds after the try
+    // before (the first at the first frame): a try that has not answered yet
+    // (the client's threads run on the wall clock) holds the next one back.
+    EXPECT_GE(failures, 2u) << printed;
+    EXPECT_LE(failures, 8u) << printed;
+    EXPECT_EQ(Count(printed, "did not start"), failures) << "every failure names its reason";
 }
 
 }  // namespace

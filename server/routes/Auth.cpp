@@ -2,8 +2,13 @@
 // "/authorize", the credential check of "/{type}:{user}/authenticate", and
 // the accounts and tokens behind them (Auth.h); the other account routes are
 // in AuthAccounts.cpp. A device credential ("iphone:...") gets its
-// account at its first authorization, with the password given then; every
-// other credential exists once seeded through the control interface.
+// account at its first authorization, with the password given then. A
+// social network's credential ("facebook:", "gamecenter:", "weibo:") is
+// checked with the simulated network: its password must be a live token
+// that network issued to that user id; a community credential ("ovlive:")
+// with the community account's password. Either gets its account at its
+// first successful check. Every other credential exists once seeded
+// through the control interface.
 #include "server/routes/Auth.h"
 
 #include <openssl/crypto.h>
@@ -15,6 +20,7 @@
 
 #include "server/core/Codec.h"
 #include "server/routes/Routes.h"
+#include "server/routes/SimNet.h"
 
 namespace larkserver {
 
@@ -169,6 +175,99 @@ int64_t AccountFor(DataStore& store, ServerClock& clock, const std::string& cred
     return account != nullptr ? *account : -1;
 }
 
+// The simulated network whose tokens a credential type's logins carry as
+// their password; null for the other types.
+const char* SocialNetworkOf(const std::string& type) {
+    if (type == "facebook") return "facebook";
+    if (type == "gamecenter") return "gamecenter";
+    if (type == "weibo") return "sinaweibo";
+    return nullptr;
+}
+
+std::string LowerText(std::string text) {
+    for (char& c : text)
+        if (c >= 'A' && c <= 'Z') c = static_cast<char>(c - 'A' + 'a');
+    return text;
+}
+
+// Whether `password` proves `credential` of a type checked outside the
+// accounts: a live token of the simulated network issued to the user id
+// (Game Center's ids may carry its "G:" prefix), or the community account's
+// password. `checked` false for the other types.
+bool ProvedOutside(ServerContext& context, const std::string& credential, const std::string& type,
+                   const std::string& password, bool& checked) {
+    const std::string user = LowerText(credential.substr(type.size() + 1));
+    checked = true;
+    if (const char* network = SocialNetworkOf(type)) {
+        std::string account, app;
+        if (!simnet::Store(context.store, network)
+                 .ResolveLiveToken(password, context.clock.NowMillis(), account, app))
+            return false;
+        return user == LowerText(account) || (type == "gamecenter" && user == "g:" + LowerText(account));
+    }
+    if (type == "ovlive") {
+        std::vector<SqlRow> rows;
+        std::string error;
+        if (!context.store.Run("SELECT password FROM community_users WHERE lower(name) = ?1 OR "
+                               "CAST(id AS TEXT) = ?1",
+                               {user}, &rows, error))
+            return false;
+        for (const SqlRow& row : rows)
+            if (VerifyPassword(password, SqlText(row[0]))) return true;
+        return false;
+    }
+    checked = false;
+    return false;
+}
+
+// The account holding `credential`, made when there is none; its stored
+// password hash becomes `hash` when `replace` or when it is made. -1 (with
+// `error`) when the data could not be read or written.
+int64_t CredentialAccount(DataStore& store, ServerClock& clock, const std::string& credential,
+                          const std::string& hash, bool replace, std::string& error) {
+    int64_t account = -1;
+    const bool ok = store.Transaction(
+        [&](std::string& failure) {
+            std::vector<SqlRow> rows;
+            if (!store.Run("SELECT account FROM auth_credentials WHERE credential = ?1", {credential}, &rows,
+                           failure))
+                return false;
+            const bool made = rows.empty();
+            if (made && !store.Run("INSERT INTO auth_accounts(created_ms) VALUES (?1) RETURNING id",
+                                   {clock.NowMillis()}, &rows, failure))
+                return false;
+            const int64_t* id = rows.empty() ? nullptr : std::get_if<int64_t>(&rows[0][0]);
+            if (id == nullptr) return false;
+            account = *id;
+            if (!made && !replace) return true;
+            return store.Run(
+                "INSERT OR REPLACE INTO auth_credentials(credential, account, password_hash) "
+                "VALUES (?1, ?2, ?3)",
+                {credential, account, hash}, nullptr, failure);
+        },
+        error);
+    return ok ? account : -1;
+}
+
+// The account of a credential checked outside the accounts, made at its
+// first successful check; no password verifies against its stored
+// "outside", so only that check admits it. -1 when the data failed.
+int64_t OutsideAccountFor(ServerContext& context, const std::string& credential) {
+    std::string error;
+    return CredentialAccount(context.store, context.clock, credential, "outside", false, error);
+}
+
+// The account a password grant or a credential check admits: 0 refused, -1
+// when the data failed.
+int64_t AdmittedAccount(ServerContext& context, const std::string& credential, const std::string& type,
+                        const std::string& password) {
+    bool checked = false;
+    if (!password.empty() && ProvedOutside(context, credential, type, password, checked))
+        return OutsideAccountFor(context, credential);
+    // A seeded password still admits a credential the outside check refused.
+    return AccountFor(context.store, context.clock, credential, password, type == kDeviceType);
+}
+
 // A new token (and refresh token) for the account, issued to `credential`:
 // {"access_token","token_type","refresh_token","expires_in"}, or the bare
 // token with `tokenOnly`.
@@ -241,8 +340,7 @@ void Authorize(ServerContext& context, const RouteRequest& request, Answer& answ
     const std::string credential = RequestField(request, "username");
     std::string type;
     if (!SplitCredential(credential, type)) return Refuse(answer, 400, "invalid_request");
-    const int64_t account = AccountFor(context.store, context.clock, credential,
-                                       RequestField(request, "password"), type == kDeviceType);
+    const int64_t account = AdmittedAccount(context, credential, type, RequestField(request, "password"));
     if (account < 0) return answer.Text(500, "the accounts could not be read");
     if (account == 0) return Refuse(answer, 401, "invalid_grant");
     // A scope the credential may not hold is left out: the token is what it may do.
@@ -425,8 +523,15 @@ void AddAuthRoutes(Router& router, ServerContext& context) {
                [ctx](const RouteRequest& request, Answer& answer) { Authorize(*ctx, request, answer); });
     router.Add("GET", "/{credential}/authenticate", kHttpsListener,
                [ctx](const RouteRequest& request, Answer& answer) {
-                   const int64_t account = AccountFor(ctx->store, ctx->clock, request.params.at("credential"),
-                                                      RequestField(request, "password"), false);
+                   const std::string& credential = request.params.at("credential");
+                   std::string type;
+                   if (!SplitCredential(credential, type)) return Refuse(answer, 401, "invalid_grant");
+                   // The device's own account is made by its authorization alone.
+                   const int64_t account =
+                       type == kDeviceType
+                           ? AccountFor(ctx->store, ctx->clock, credential, RequestField(request, "password"),
+                                        false)
+                           : AdmittedAccount(*ctx, credential, type, RequestField(request, "password"));
                    if (account < 0) return answer.Text(500, "the accounts could not be read");
                    if (account == 0) return Refuse(answer, 401, "invalid_grant");
                    answer.Json(200, Json::Value(Json::objectValue));
@@ -445,27 +550,8 @@ void AddAuthRoutes(Router& router, ServerContext& context) {
                 return Refuse(answer, 400, "PUT /accounts/TYPE:USER {\"password\":\"...\"}");
             const std::string hash = HashCredentialPassword(credential, body["password"].asString());
             if (hash.empty()) return answer.Text(500, "no random bytes");
-            int64_t account = 0;
-            const bool ok = ctx->store.Transaction(
-                [&](std::string& failure) {
-                    std::vector<SqlRow> rows;
-                    if (!ctx->store.Run("SELECT account FROM auth_credentials WHERE credential = ?1",
-                                        {credential}, &rows, failure))
-                        return false;
-                    if (rows.empty() &&
-                        !ctx->store.Run("INSERT INTO auth_accounts(created_ms) VALUES (?1) RETURNING id",
-                                        {ctx->clock.NowMillis()}, &rows, failure))
-                        return false;
-                    const int64_t* id = rows.empty() ? nullptr : std::get_if<int64_t>(&rows[0][0]);
-                    if (id == nullptr) return false;
-                    account = *id;
-                    return ctx->store.Run(
-                        "INSERT OR REPLACE INTO auth_credentials(credential, account, password_hash) "
-                        "VALUES (?1, ?2, ?3)",
-                        {credential, account, hash}, nullptr, failure);
-                },
-                error);
-            if (!ok) return answer.Text(500, error);
+            const int64_t account = CredentialAccount(ctx->store, ctx->clock, credential, hash, true, error);
+            if (account < 0) return answer.Text(500, error);
             Json::Value reply(Json::objectValue);
             reply["account"] = Json::Int64(account);
             answer.Json(200, reply);

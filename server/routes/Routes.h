@@ -63,16 +63,20 @@ void AddFileRoutes(Router& router, ServerContext& context);
 //     [access_token_only=1] -> {"access_token","token_type","refresh_token","expires_in","scope"}, or
 //     with access_token_only=1 the bare token as text; 401 for an unknown credential or a wrong
 //     password (an unknown "iphone:..." credential gets its account, with this password); 400 for
-//     another grant_type or a username that is not "TYPE:USER". The token holds the scopes asked that
-//     the credential may hold ("scope" names them), the others are left out: every credential type
-//     the players' scopes (kPlayerScopes in Auth.cpp: "auth", "storage", "social", "message", ...),
-//     and the operator's scopes ("storage_admin", "social_connection_override", "asset_upload",
+//     another grant_type or a username that is not "TYPE:USER". A "facebook:", "gamecenter:" or
+//     "weibo:" credential's password is a live token its simulated network issued to that user id
+//     (Game Center's id also with "G:"), an "ovlive:" credential's the community user's password:
+//     either gets its account at its first login, and a wrong or expired one gives 401. The token holds the
+//     scopes asked that the credential may hold ("scope" names them), the others are left out: every
+//     credential type the players' scopes (kPlayerScopes in Auth.cpp: "auth", "storage", "social", "message",
+//     ...), and the operator's scopes ("storage_admin", "social_connection_override", "asset_upload",
 //     "customer_care") only those seeded for the credential through the control interface
 //   POST /authorize  (https) form: grant_type=refresh_token, refresh_token, [scope] -> the same JSON
 //     for the account, credential and scopes of the token the refresh token came with ("scope" may
 //     name fewer: 400 for one more; a seeded scope taken back since is left out); a refresh token
 //     works once (401 after, and for an unknown one)
-//   GET /{TYPE:USER}/authenticate?password=P&client_id=C  (https) -> 200 {} or 401
+//   GET /{TYPE:USER}/authenticate?password=P&client_id=C  (https) -> 200 {} or 401 (the social and
+//     community credentials checked as above)
 //   POST /{TYPE:USER}  (https) form: password, [contact_address], [language] -> {} and a new account
 //     holding the credential; 409 when it exists, 400 without password
 //   POST /{TYPE:USER}/password  (https) -> {}, the reset request kept (no mail); 404 for an unknown one

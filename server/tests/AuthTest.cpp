@@ -9,6 +9,7 @@
 #include "server/core/Codec.h"
 #include "server/routes/Auth.h"
 #include "server/routes/Routes.h"
+#include "server/routes/SimNet.h"
 #include "server/tests/RouteTestSupport.h"
 
 namespace {
@@ -153,6 +154,78 @@ TEST(AuthPasswords, SaltedHashesVerifyOnlyTheirPassword) {
     const std::string scheme = "md5" + first.substr(first.find('$'));
     for (const std::string& stored : {cut, plain, scheme, std::string()})
         EXPECT_FALSE(VerifyPassword("device secret", stored)) << stored;
+}
+
+class SocialLogins : public larkserver_test::RouteTest {
+protected:
+    void SetUp() override {
+        std::vector<SchemaStep> steps = AuthSchema();
+        for (SchemaStep& step : SimNetSchema()) steps.push_back(std::move(step));
+        for (SchemaStep& step : CommunitySchema()) steps.push_back(std::move(step));
+        Open(steps, {AddAuthRoutes, AddCommunityRoutes});
+    }
+    std::string Issue(const char* network, const std::string& account, int64_t expiresMillis = 0) {
+        return simnet::Store(store, network).IssueToken(account, "app", clock.NowMillis(), expiresMillis);
+    }
+    int Grant(const std::string& credential, const std::string& password) {
+        return Send("POST", "/authorize",
+                    "client_id=game&username=" + UrlEncode(credential) + "&password=" + UrlEncode(password) +
+                        "&grant_type=password&scope=storage")
+            .status;
+    }
+    int Check(const std::string& credential, const std::string& password) {
+        return Send("GET", "/" + UrlEncode(credential) + "/authenticate?password=" + UrlEncode(password) +
+                               "&client_id=game")
+            .status;
+    }
+};
+
+// The social credentials carry the network's token as their password: a
+// live token of that network for that user admits the credential, which
+// gets its account at the first login; anything else is refused.
+TEST_F(SocialLogins, ANetworksLiveTokenForTheUserAdmitsItsCredential) {
+    const std::string facebook = Issue("facebook", "1001");
+    const std::string gamecenter = Issue("gamecenter", "77");
+    const std::string weibo = Issue("sinaweibo", "500", clock.NowMillis() + 60000);
+    const std::string expired = Issue("sinaweibo", "501", clock.NowMillis() + 1000);
+    const Answer seeded =
+        Send("POST", "/community/seed",
+             R"({"users":[{"name":"Maxi","password":"max secret","email":"m@x"}]})", Listener::Control);
+    ASSERT_EQ(seeded.status, 200) << seeded.body;
+    clock.Set(clock.NowMillis() + 2000);
+    struct Case {
+        const char* name;
+        std::string credential;
+        std::string password;
+        int status;
+    };
+    const Case cases[] = {
+        {"facebook token", "facebook:1001", facebook, 200},
+        {"facebook token again", "facebook:1001", facebook, 200},
+        {"another user's token", "facebook:1002", facebook, 401},
+        {"another network's token", "facebook:77", gamecenter, 401},
+        {"unknown token", "facebook:1001", "0123abcd", 401},
+        {"no token", "facebook:1001", "", 401},
+        {"game center token", "gamecenter:77", gamecenter, 200},
+        {"game center id with its prefix", "gamecenter:G:77", gamecenter, 200},
+        {"weibo token", "weibo:500", weibo, 200},
+        {"expired weibo token", "weibo:501", expired, 401},
+        {"community password", "ovlive:maxi", "max secret", 200},
+        {"wrong community password", "ovlive:maxi", "max", 401},
+        {"unknown community user", "ovlive:bob", "max secret", 401},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        EXPECT_EQ(Check(c.credential, c.password), c.status);
+        EXPECT_EQ(Grant(c.credential, c.password), c.status);
+    }
+    // One account per admitted credential, made at its first login.
+    EXPECT_EQ(Rows("SELECT credential FROM auth_credentials ORDER BY credential").size(), 5u);
+    // No token or password is stored as a credential's secret.
+    for (const SqlRow& row : Rows("SELECT password_hash FROM auth_credentials")) {
+        EXPECT_EQ(SqlText(row[0]).find(facebook), std::string::npos);
+        EXPECT_EQ(SqlText(row[0]), "outside");
+    }
 }
 
 }  // namespace

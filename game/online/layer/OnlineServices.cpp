@@ -8,9 +8,15 @@
 #include <vector>
 
 #include "game/core/framework/GameClock.h"
+#include "game/core/framework/StringMgr.h"
+#include "game/core/graphics/LevelRecord.h"
 #include "game/features/GameOptions.h"
 #include "game/features/PushNotificationsMgr.h"
 #include "game/online/LocalPNManager.h"
+#include "game/online/OnlineRecords.h"
+#include "game/online/layer/SyndraManager.h"
+#include "game/player/GameConfig.h"
+#include "game/player/Player.h"
 #include "game/player/SaveBlocks.h"
 #include "master_libs/Kesto/System.h"
 
@@ -49,7 +55,15 @@ void KeepPlannedWithinBounds(const std::string& path, std::vector<std::uint8_t>&
 
 OnlineServices::OnlineServices(const GameClock& clock, sociallib::ClientSNSInterface* library,
                                SNSManager::Host host)
-    : m_clock(clock), m_library(library), m_host(std::move(host)) {}
+    : m_clock(clock), m_library(library), m_host(std::move(host)) {
+    // The account follows the social networks' logins.
+    m_host.userIdArrived = [this](int network) {
+        if (m_syndra != nullptr) m_syndra->Login(network, nullptr);
+    };
+    m_host.loggedOut = [this](int network) {
+        if (m_syndra != nullptr) m_syndra->OnNetworkLoggedOut(static_cast<unsigned>(network));
+    };
+}
 
 // The town screen's purchase location goes to the manager; the rest keeps
 // the null answers.
@@ -68,6 +82,7 @@ private:
 
 OnlineServices::~OnlineServices() {
     DestroySNSManager();
+    DestroyOperationQueues();
     DestroyPurchaseManager();
 }
 
@@ -112,6 +127,75 @@ IPurchaseProducts& OnlineServices::PurchaseProducts() {
 
 ITownOnline& OnlineServices::TownOnline() {
     return m_purchaseTown != nullptr ? static_cast<ITownOnline&>(*m_purchaseTown) : NullTownOnline();
+}
+
+void OnlineServices::CreateOperationQueues() {
+    if (m_syndra != nullptr) return;
+    SyndraHost host;
+    host.now = [clock = &m_clock] { return static_cast<std::uint32_t>(clock->GetGameTime()); };
+    host.reachable = m_program.reachable;
+    host.clientId = [] {
+        const CGameConfig* config = CGameConfig::GetInstance();
+        return config != nullptr ? config->clientId : std::string();
+    };
+    if (const CGameConfig* config = CGameConfig::GetInstance()) host.gameId = config->GetGameId();
+    host.pushToken = m_program.pushToken;
+    host.hasPlayer = [] { return CPlayer::GetInstance() != nullptr; };
+    host.isCoppaLimited = m_program.coppaLimited;
+    host.trackingLevel = [] { return CPlayer::GetInstance() != nullptr ? GetTrackingLevelValue() : 0; };
+    host.hasExternalQuests = m_program.hasExternalQuests;
+    host.userId = [this](int network) {
+        return m_manager != nullptr ? m_manager->GetUserId(network) : std::string();
+    };
+    host.accessToken = [this](int network) {
+        return m_manager != nullptr ? m_manager->GetCredential(network) : std::string();
+    };
+    host.languageCode = [] {
+        const StringMgr* texts = StringMgr::GetInstance();
+        return texts != nullptr ? texts->GetLanguageCode() : std::string("en");
+    };
+    host.track = m_host.track;
+    host.log = m_program.log;
+    host.clientStarted = m_program.clientStarted;
+    host.describeStartFailure = m_program.describeStartFailure;
+    host.playerLevel = [] {
+        const CPlayer* player = CPlayer::GetInstance();
+        return player != nullptr ? player->GetLevel() : 0;
+    };
+    host.townName = [] {
+        const CPlayer* player = CPlayer::GetInstance();
+        return player != nullptr ? player->GetTownName() : std::string();
+    };
+    m_syndra = std::make_unique<CSyndraManager>(m_program.client, std::move(host));
+    m_answers.Use(m_syndra.get());
+    SetOnlineRecords(&m_answers);
+}
+
+void OnlineServices::RunOperationQueues(bool touchWork) {
+    if (m_syndra != nullptr) m_syndra->Update(touchWork);
+}
+
+void OnlineServices::OnReturnToForeground() {
+    if (m_syndra != nullptr) m_syndra->OnLaunch();
+}
+
+void OnlineServices::DestroyOperationQueues() {
+    if (m_syndra == nullptr) return;
+    SetOnlineRecords(nullptr);
+    m_answers.Use(nullptr);
+    m_syndra.reset();
+}
+
+void OnlineServices::StartOnlineWorker() {
+    if (m_syndra != nullptr) m_syndra->StartThread();
+}
+
+void OnlineServices::StopOnlineWorker() {
+    if (m_syndra != nullptr) m_syndra->StopThread();
+}
+
+void OnlineServices::UpdateTownSnapshot(const std::function<void(COSPSaveGameEntity& save)>& fill) {
+    if (m_syndra != nullptr) m_syndra->UpdateTownSnapshot(fill);
 }
 
 void OnlineServices::SetSNSText(int kind, const std::string& text) {

@@ -4,11 +4,14 @@
 // the game scheduled (in the user folder) and, over the program's social
 // library, makes, runs and ends the social-network manager; SocialNetworks()
 // is the manager as the windows reach it. Without a library (null) there is
-// no manager. Given a purchase store and the game's purchase host, it makes
+// no manager. The operation queues are the online session manager
+// (CSyndraManager) over the program's online client (none: it answers
+// offline); a network's user id logs its account in, its logout ends the
+// session. Given a purchase store and the game's purchase host, it makes
 // the purchase manager (its worker started) and runs its frames; the manager
 // is then the shop's purchase products and the town's purchase location.
-// The other requests keep the null form's answers until their parts of the
-// layer exist. Main thread only.
+// The other requests keep the null form's answers until their
+// parts of the layer exist. Main thread only.
 
 #include <functional>
 #include <map>
@@ -19,9 +22,14 @@
 #include "game/online/layer/InAppPurchaseMgr.h"
 #include "game/online/layer/SNSManager.h"
 #include "game/online/layer/SocialNetworksAnswer.h"
+#include "game/online/layer/SyndraAnswers.h"
 
 namespace sociallib {
 class ClientSNSInterface;
+}
+
+namespace zephra {
+class Zephra;
 }
 
 namespace game {
@@ -29,6 +37,24 @@ class GameClock;
 }
 
 namespace game::sns {
+
+class CSyndraManager;
+
+// What the program gives the online session manager beside the game.
+struct SyndraProgram {
+    // The online client (outlives the layer); null: offline.
+    zephra::Zephra* client = nullptr;
+    std::function<bool()> reachable;
+    std::function<std::string()> pushToken;
+    // The child-protection state limits the player; unset: never.
+    std::function<bool()> coppaLimited;
+    // The external quest manager exists; unset: never.
+    std::function<bool()> hasExternalQuests;
+    // After each start of the client that succeeded.
+    std::function<void()> clientStarted;
+    std::function<void(const std::string& line)> log;
+    std::function<std::string(int result)> describeStartFailure;
+};
 
 class OnlineServices : public NullOnlineServices {
 public:
@@ -42,6 +68,19 @@ public:
     void StartLocalNotifications() override;
     void SaveLocalNotifications() override;
     void RefreshLocalNotifications() override;
+
+    // Before CreateOperationQueues.
+    void SetSyndraProgram(SyndraProgram program) { m_program = std::move(program); }
+    void CreateOperationQueues() override;
+    void RunOperationQueues(bool touchWork) override;
+    void OnReturnToForeground() override;
+    void DestroyOperationQueues() override;
+    void StartOnlineWorker() override;
+    void StopOnlineWorker() override;
+    IOnlineManager& OnlineManager() override { return m_answers; }
+    IServerTimeClient& ServerTimeClient() override { return m_answers; }
+    void UpdateTownSnapshot(const std::function<void(COSPSaveGameEntity& save)>& fill) override;
+    CSyndraManager* Syndra() const { return m_syndra.get(); }
 
     void CreateSNSManager() override;
     bool HasSNSManager() const override { return m_manager != nullptr; }
@@ -79,6 +118,9 @@ private:
     std::unique_ptr<InAppPurchaseMgr> m_purchases;
     class PurchaseTown;
     std::unique_ptr<PurchaseTown> m_purchaseTown;
+    SyndraProgram m_program;
+    SyndraAnswers m_answers;
+    std::unique_ptr<CSyndraManager> m_syndra;
 };
 
 }  // namespace game::sns

@@ -120,6 +120,7 @@ void SNSManager::Logout(int network) {
     if (!m_library.isLoggedIn(network)) return;
     m_library.logout(network);
     GetDataCache(network)->Clear(TSNSData::kUserId);
+    if (m_host.loggedOut) m_host.loggedOut(network);
 }
 
 void SNSManager::LogoutOthers(int keep) {

@@ -56,6 +56,10 @@ struct SNSHost {
     // Whether the device reaches the network (the share templates ask);
     // unset: the player's answer, none without a player.
     std::function<bool()> networkReachable;
+    // A network's user id arrived (its account logs in to the online
+    // services), and a network logged out; unset: nothing.
+    std::function<void(int network)> userIdArrived;
+    std::function<void(int network)> loggedOut;
     // The dispatcher the manager owns; unset: SNSRequestDispatcher.
     std::function<std::unique_ptr<ISNSRequestDispatcher>(SNSManager&)> makeDispatcher;
 };

@@ -94,6 +94,7 @@ void SNSRequestDispatcher::OnUserId(SNSRequestState& request, bool success) {
     if (success) {
         m_manager.GetDataCache(network)->SetString(TSNSData::kUserId, request.m_resultString);
         m_manager.RequestFriends(network, network == sociallib::CLIENT_SNS_SINA_WEIBO ? 2 : 0, {});
+        if (m_manager.GetHost().userIdArrived) m_manager.GetHost().userIdArrived(network);
     }
     m_manager.RaiseStatus(kEventSocialUserId, success, network);
 }

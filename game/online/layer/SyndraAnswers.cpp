@@ -1,0 +1,117 @@
+#include "game/online/layer/SyndraAnswers.h"
+
+#include <mutex>
+#include <utility>
+
+#include "game/online/layer/SyndraManager.h"
+#include "lib/zephra/source/Zephra.h"
+
+namespace game::sns {
+
+struct SyndraAnswers::TimeLink {
+    std::mutex lock;
+    bool open = true;
+};
+
+namespace {
+
+// One server-time request: the client writes the time here before its callback.
+struct TimeRequest {
+    std::int32_t time = -1;
+    std::atomic<int32_t>* slot = nullptr;
+    std::function<void()> done;
+    std::shared_ptr<SyndraAnswers::TimeLink> link;
+};
+
+void OnServerTime(int, const std::string&, int result, void* data) {
+    std::unique_ptr<TimeRequest> request(static_cast<TimeRequest*>(data));
+    // The lock makes the close wait for an answer being handed over.
+    std::lock_guard<std::mutex> guard(request->link->lock);
+    if (!request->link->open) return;
+    request->slot->store(result == 0 ? request->time : -1);
+    if (request->done) request->done();
+}
+
+}  // namespace
+
+SyndraAnswers::SyndraAnswers() : m_timeLink(std::make_shared<TimeLink>()) {}
+
+SyndraAnswers::~SyndraAnswers() {
+    CloseTimeLink();
+}
+
+void SyndraAnswers::Use(CSyndraManager* manager) {
+    if (manager == nullptr && m_manager != nullptr) {
+        CloseTimeLink();
+        m_timeLink = std::make_shared<TimeLink>();
+    }
+    m_manager = manager;
+}
+
+void SyndraAnswers::CloseTimeLink() {
+    std::lock_guard<std::mutex> guard(m_timeLink->lock);
+    m_timeLink->open = false;
+}
+
+int SyndraAnswers::RequestFriendSave(std::shared_ptr<COSPSaveGameEntity> save, const std::string& friendId,
+                                     bool dream, Received onReceived, Failed onFailed) {
+    return NullOnlineManager().RequestFriendSave(std::move(save), friendId, dream, std::move(onReceived),
+                                                 std::move(onFailed));
+}
+
+void SyndraAnswers::CancelFriendSave(int ticket) {
+    NullOnlineManager().CancelFriendSave(ticket);
+}
+
+void SyndraAnswers::SendGift(const std::string& senderName, const std::string& recipient, int giftTemplateId,
+                             int value, GiftAnswer onAnswer) {
+    NullOnlineManager().SendGift(senderName, recipient, giftTemplateId, value, std::move(onAnswer));
+}
+
+std::shared_ptr<CFriendCacheDataEntity> SyndraAnswers::GetRandomCachedFriend() {
+    return NullOnlineManager().GetRandomCachedFriend();
+}
+
+void SyndraAnswers::SetRandomFriendVisit(bool random) {
+    NullOnlineManager().SetRandomFriendVisit(random);
+}
+
+bool SyndraAnswers::IsRandomFriendVisit() const {
+    return NullOnlineManager().IsRandomFriendVisit();
+}
+
+bool SyndraAnswers::IsAnonymous() const {
+    return m_manager != nullptr ? m_manager->IsAnonymous() : NullOnlineManager().IsAnonymous();
+}
+
+void SyndraAnswers::SetSignInHandler(LoginHandler handler) {
+    if (m_manager != nullptr) m_manager->SetSignInHandler(std::move(handler));
+}
+
+void SyndraAnswers::SetOperationFinishedHandler(LoginHandler handler) {
+    // No operation of the manager reports through it yet; kept for the caller's clearing.
+    m_operationFinished = std::move(handler);
+}
+
+bool SyndraAnswers::IsInitialized() const {
+    return m_manager != nullptr && m_manager->IsClientInitialized();
+}
+
+int SyndraAnswers::RequestServerTime(std::atomic<int32_t>& slot, std::function<void()> done) {
+    zephra::Zephra* client = m_manager != nullptr ? m_manager->Client() : nullptr;
+    if (client == nullptr) return zephra::Zephra::kNotInitialized;
+    auto* request = new TimeRequest{-1, &slot, std::move(done), m_timeLink};
+    const int queued = client->GetServerTime(&request->time, true, &OnServerTime, request);
+    if (queued != 0) delete request;
+    return queued;
+}
+
+void SyndraAnswers::SetLevel(int level) {
+    if (m_manager != nullptr) m_manager->SetLevel(level);
+}
+
+void SyndraAnswers::SetTownName(const std::string& name) {
+    if (m_manager != nullptr) m_manager->SetTownName(name);
+}
+
+}  // namespace game::sns

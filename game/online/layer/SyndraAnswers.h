@@ -1,0 +1,59 @@
+#pragma once
+// The online session manager as the game's session reaches it, for the
+// whole run: its account state and sign-in handler (IOnlineManager), the
+// online client's server time (IServerTimeClient), and the player's
+// records the level-up and town-name screens report (IOnlineRecords).
+// Friend towns, gifts and the cached friends keep the offline answers.
+// Without a manager (before the start-up made it, after the teardown) every
+// answer is the offline one.
+
+#include <memory>
+#include <string>
+
+#include "game/online/OnlineManager.h"
+#include "game/online/OnlineRecords.h"
+#include "game/online/ServerTimeClient.h"
+
+namespace game::sns {
+
+class CSyndraManager;
+
+class SyndraAnswers : public IOnlineManager, public IServerTimeClient, public IOnlineRecords {
+public:
+    SyndraAnswers();
+    // Server-time answers still on their way reach nobody from now on.
+    ~SyndraAnswers() override;
+    // The manager answered from now on; null: none, and a server-time
+    // answer still on its way reaches nobody (the game that asked is gone).
+    void Use(CSyndraManager* manager);
+
+    int RequestFriendSave(std::shared_ptr<COSPSaveGameEntity> save, const std::string& friendId, bool dream,
+                          Received onReceived, Failed onFailed) override;
+    void CancelFriendSave(int ticket) override;
+    void SendGift(const std::string& senderName, const std::string& recipient, int giftTemplateId, int value,
+                  GiftAnswer onAnswer) override;
+    std::shared_ptr<CFriendCacheDataEntity> GetRandomCachedFriend() override;
+    void SetRandomFriendVisit(bool random) override;
+    bool IsRandomFriendVisit() const override;
+    bool IsAnonymous() const override;
+    void SetSignInHandler(LoginHandler handler) override;
+    void SetOperationFinishedHandler(LoginHandler handler) override;
+
+    bool IsInitialized() const override;
+    int RequestServerTime(std::atomic<int32_t>& slot, std::function<void()> done) override;
+
+    void SetLevel(int level) override;
+    void SetTownName(const std::string& name) override;
+
+    // What a server-time answer holds of its asker; closed when the manager goes.
+    struct TimeLink;
+
+private:
+    void CloseTimeLink();
+
+    CSyndraManager* m_manager = nullptr;
+    std::shared_ptr<TimeLink> m_timeLink;
+    LoginHandler m_operationFinished;
+};
+
+}  // namespace game::sns

@@ -1,0 +1,385 @@
+#include "game/online/layer/SyndraManager.h"
+
+#include <json/value.h>
+#include <json/writer.h>
+
+#include <utility>
+
+#include "datarecords/entities/gen/CLandExpansionEntity.h"
+#include "datarecords/entities/gen/CMapElementEntity.h"
+#include "datarecords/entities/gen/COSPSaveGameEntity.h"
+#include "datarecords/entities/record/RecordBuffer.h"
+#include "datarecords/entities/rw/EntityRWRegistry.h"
+#include "game/online/layer/SyndraCredentials.h"
+#include "game/online/layer/SyndraOperations.h"
+#include "lib/zephra/source/Zephra.h"
+#include "lib/zephra/source/ZephraImplementation/Zephra_Corvale.h"
+#include "webtools/Codecs.h"
+
+namespace game::sns {
+
+namespace {
+
+constexpr int kSendMessageOperation = 3503;
+constexpr int kPlayerTransport = 2;
+constexpr int kCustomerCareTransport = 3;
+
+std::string Lower(std::string text) {
+    for (char& c : text)
+        if (c >= 'A' && c <= 'Z') c = static_cast<char>(c - 'A' + 'a');
+    return text;
+}
+
+// Advances the head of `queue` once; answers it when it ended (removed).
+std::shared_ptr<ISNSOperation> AdvanceHead(std::deque<std::shared_ptr<ISNSOperation>>& queue) {
+    if (queue.empty()) return nullptr;
+    std::shared_ptr<ISNSOperation> head = queue.front();
+    head->Update();
+    if (!head->IsDone()) return nullptr;
+    queue.pop_front();
+    return head;
+}
+
+}  // namespace
+
+// The client's start callback may come on a request thread after the
+// manager is gone: it reaches the manager only through this link.
+struct CSyndraManager::StartLink {
+    std::mutex lock;
+    CSyndraManager* manager = nullptr;
+};
+
+CSyndraManager::CSyndraManager(zephra::Zephra* client, SyndraHost host)
+    : m_client(client),
+      m_host(std::move(host)),
+      m_clock(m_host.now),
+      m_startLink(std::make_shared<StartLink>()) {
+    m_startLink->manager = this;
+}
+
+CSyndraManager::~CSyndraManager() {
+    {
+        std::lock_guard<std::mutex> guard(m_startLink->lock);
+        m_startLink->manager = nullptr;
+    }
+    // Queued operations, callbacks and results go without being called.
+    m_mainQueue.clear();
+    m_storageQueue.clear();
+}
+
+bool CSyndraManager::IsClientInitialized() const {
+    return m_client != nullptr && m_client->IsInitialized();
+}
+
+void CSyndraManager::Log(const std::string& line) const {
+    if (m_host.log) m_host.log(line);
+}
+
+void CSyndraManager::LogStartFailure(int result) {
+    ++m_failedStarts;
+    const std::string reason = m_host.describeStartFailure ? m_host.describeStartFailure(result)
+                                                           : "result " + std::to_string(result);
+    Log("the online client did not start: " + reason +
+        "; it tries again in 30 game seconds while the network is reachable");
+}
+
+void CSyndraManager::Update(bool fullFrame) {
+    if (fullFrame) {
+        RunPosted();
+        TryStartClient();
+    }
+    UpdateOperations();
+    HandleCompletedRequests();
+}
+
+void CSyndraManager::RunPosted() {
+    std::deque<std::function<void()>> posted;
+    {
+        std::lock_guard<std::mutex> guard(m_postLock);
+        posted.swap(m_posted);
+    }
+    for (std::function<void()>& work : posted) work();
+}
+
+void CSyndraManager::TryStartClient() {
+    if (m_client == nullptr || m_client->IsInitializedOrInitializing()) return;
+    const std::uint32_t now = Now();
+    if (m_lastInitAttempt + kInitRetryInterval >= now) return;
+    if (!m_host.reachable || !m_host.reachable()) return;
+    auto* link = new std::shared_ptr<StartLink>(m_startLink);
+    const std::string clientId = m_host.clientId ? m_host.clientId() : std::string();
+    const int queued = m_client->Initialize(clientId, 1, &CSyndraManager::OnClientInitialized, link);
+    m_lastInitAttempt = now;
+    if (queued != 0) {
+        delete link;
+        if (queued != zephra::Zephra::kInitializing) LogStartFailure(queued);
+    }
+}
+
+void CSyndraManager::OnClientInitialized(int, const std::string&, int error, void* data) {
+    std::unique_ptr<std::shared_ptr<StartLink>> link(static_cast<std::shared_ptr<StartLink>*>(data));
+    std::lock_guard<std::mutex> guard((*link)->lock);
+    CSyndraManager* manager = (*link)->manager;
+    if (manager == nullptr) return;
+    manager->PostResult(
+        [manager, error](bool) {
+            if (error != 0) {
+                manager->LogStartFailure(error);
+                return;
+            }
+            if (manager->m_failedStarts > 0)
+                manager->Log("the online client started after " +
+                             std::to_string(manager->m_failedStarts + 1) + " tries");
+            manager->m_failedStarts = 0;
+            manager->RegisterDevice();
+            if (manager->m_host.clientStarted) manager->m_host.clientStarted();
+        },
+        error == 0);
+}
+
+void CSyndraManager::RegisterDevice() {
+    const zephra::DeviceTexts texts = m_client->GetDeviceTexts();
+    zephra::ZephraRequest request;
+    request.SetRunAsynchronous(nullptr, nullptr);
+    request["model"] = texts[zephra::kDeviceModel];
+    request["carrier"] = texts[zephra::kDeviceCarrier];
+    request["country"] = Lower(texts[zephra::kDeviceCountry]);
+    request["language"] = Lower(m_host.languageCode ? m_host.languageCode() : texts[zephra::kDeviceLanguage]);
+    request["accountType"] = m_credentialType;
+    m_client->GetZephraCorvale().RegisterDevice(&request);
+}
+
+void CSyndraManager::UpdateOperations() {
+    if (!IsClientInitialized()) return;
+    if (std::shared_ptr<ISNSOperation> ended = AdvanceHead(m_mainQueue)) {
+        if (ended->GetKind() == kLoginKind) FinishLogin(ended->GetState() == ISNSOperation::kSucceeded);
+    }
+    AdvanceHead(m_storageQueue);
+    RunPeriodicJobs();
+}
+
+void CSyndraManager::RunPeriodicJobs() {
+    const std::uint32_t now = Now();
+    if (m_townInfo.pending && Since(now, m_lastTownInfoPut, kPutInterval)) PutTownInfo();
+    if (m_townDataFlag.pending && Since(now, m_lastTownDataPut, kPutInterval)) PutTownData();
+    if (Since(now, m_lastMessageFetch, kMessageInterval)) GetMessages();
+    if (Since(now, m_lastNewsFetch, kNewsInterval) && m_host.hasExternalQuests && m_host.hasExternalQuests())
+        GetGameNews();
+    if (Since(now, m_lastUnregister, kUnregisterInterval) && m_host.hasPlayer && m_host.hasPlayer() &&
+        m_host.isCoppaLimited && m_host.isCoppaLimited()) {
+        QueueUnregisterPush(kDeviceCredentialType);
+        m_lastUnregister = now;
+    }
+}
+
+void CSyndraManager::PutTownInfo() {
+    Json::Value info(Json::objectValue);
+    info["kn"] = ovwebtools::Base64EncodeText(m_townName);
+    info["lvl"] = Json::Value(static_cast<Json::UInt>(m_level));
+    Json::StreamWriterBuilder builder;
+    builder["indentation"] = "";
+    const std::string text = Json::writeString(builder, info) + "\n";
+    QueuePutData(m_credentialType, text, kTownInfoKey);
+    m_lastTownInfoPut = Now();
+}
+
+void CSyndraManager::PutTownData() {
+    QueuePutData(m_credentialType, m_townData, kTownDataKey);
+    m_lastTownDataPut = Now();
+}
+
+void CSyndraManager::GetMessages() {
+    // A fetch deletes the messages on the server: none without handlers.
+    if (!m_handlers.playerMessage && !m_handlers.customerCareMessage) return;
+    if (m_credentialType != kDeviceCredentialType)
+        QueueGetMessages(kDeviceCredentialType, kCustomerCareTransport);
+    QueueGetMessages(m_credentialType, kCustomerCareTransport);
+    QueueGetMessages(m_credentialType, kPlayerTransport);
+    m_lastMessageFetch = Now();
+}
+
+void CSyndraManager::GetGameNews() {
+    if (!m_handlers.news) return;
+    QueueGetGameNews(kDeviceCredentialType);
+    m_lastNewsFetch = Now();
+}
+
+void CSyndraManager::OnLaunch() {
+    if (!IsClientInitialized()) m_lastInitAttempt = 0;
+}
+
+void CSyndraManager::Login(int network, Done done) {
+    if (m_host.hasPlayer && m_host.hasPlayer() && m_host.isCoppaLimited && m_host.isCoppaLimited()) {
+        if (done) PostResult(std::move(done), false);
+        ClearSession();
+        return;
+    }
+    const std::string user = m_host.userId ? m_host.userId(network) : std::string();
+    const std::string token = m_host.accessToken ? m_host.accessToken(network) : std::string();
+    if (!user.empty() && !token.empty()) {
+        m_mainQueue.push_back(
+            std::make_shared<CSNSOperation_Login>(*this, network, std::move(done), user, token));
+        return;
+    }
+    if (done) PostResult(std::move(done), false);
+}
+
+void CSyndraManager::OnNetworkLoggedOut(unsigned network) {
+    if (network < 4 || network > 10 || (network >= 7 && network <= 9)) return;
+    ClearSession();
+    if (static_cast<int>(network) == NetworkOfCredentialType(m_credentialType) && m_client != nullptr)
+        m_client->Logout(m_credentialType);
+    m_credentialType = kDeviceCredentialType;
+    FinishLogin(false);
+}
+
+void CSyndraManager::ClearSession() {
+    m_storageQueue.clear();
+    m_mainQueue.clear();
+    m_lastTownInfoPut = 0;
+    m_lastTownDataPut = 0;
+}
+
+void CSyndraManager::NotifyLoginStarted() {
+    if (m_loginStarted) m_loginStarted(true);
+}
+
+void CSyndraManager::SetCredentialType(int credentialType) {
+    const bool changed = credentialType != m_credentialType;
+    m_credentialType = credentialType;
+    if (!changed) return;
+    // The records go again under the account friends look up.
+    if (!m_townData.empty()) {
+        m_townInfo.Mark();
+        m_townDataFlag.Mark();
+        m_lastTownInfoPut = 0;
+        m_lastTownDataPut = 0;
+    }
+}
+
+bool CSyndraManager::IsLoggedInWith(int network) const {
+    return network == NetworkOfCredentialType(m_credentialType);
+}
+
+void CSyndraManager::FinishLogin(bool success) {
+    if (m_loginCallback) PostResult(std::exchange(m_loginCallback, nullptr), success);
+    if (m_signInHandler) PostResult(std::exchange(m_signInHandler, nullptr), success);
+}
+
+void CSyndraManager::SetLevel(int level) {
+    if (level == m_level) return;
+    m_level = level;
+    m_townInfo.Mark();
+}
+
+void CSyndraManager::SetTownName(const std::string& name) {
+    if (name == m_townName) return;
+    m_townName = name;
+    m_townInfo.Mark();
+}
+
+bool CSyndraManager::UpdateTownSnapshot(const std::function<void(COSPSaveGameEntity& save)>& fill) {
+    if (!fill) return false;
+    if (m_host.playerLevel) SetLevel(m_host.playerLevel());
+    if (m_host.townName) SetTownName(m_host.townName());
+    COSPSaveGameEntity save;
+    fill(save);
+    CRecordBufferOutput out;
+    if (!CEntityRWRegistry::GetInstance().Write(out, save, 0)) {
+        Log("the town could not be written for the cloud");
+        return false;
+    }
+    const std::vector<std::uint8_t>& bytes = out.Bytes();
+    m_townData.clear();
+    ovwebtools::Base64Encode(bytes.data(), bytes.size(), m_townData, 0);
+    m_townDataFlag.Mark();
+    return true;
+}
+
+void CSyndraManager::OnPutSucceeded(const std::string& key, std::uint64_t generation) {
+    Pending* flag = key == kTownInfoKey ? &m_townInfo : key == kTownDataKey ? &m_townDataFlag : nullptr;
+    if (flag != nullptr && flag->generation == generation) flag->pending = false;
+}
+
+std::shared_ptr<ISNSOperation> CSyndraManager::QueuePutData(int credentialType, const std::string& data,
+                                                            const std::string& key) {
+    const std::uint64_t generation = key == kTownInfoKey   ? m_townInfo.generation
+                                     : key == kTownDataKey ? m_townDataFlag.generation
+                                                           : 0;
+    auto put =
+        std::make_shared<CSNSOperation_PutDataToBramholt>(*this, credentialType, data, key, generation);
+    m_storageQueue.push_back(put);
+    return put;
+}
+
+std::shared_ptr<ISNSOperation> CSyndraManager::QueueGetData(int credentialType, const std::string& owner,
+                                                            const std::string& key) {
+    auto get = std::make_shared<CSNSOperation_GetDataFromBramholt>(*this, credentialType, owner, key);
+    m_mainQueue.push_back(get);
+    return get;
+}
+
+std::shared_ptr<ISNSOperation> CSyndraManager::QueueGetMessages(int credentialType, int transport) {
+    auto fetch = std::make_shared<CSYNOperation_GetMessages>(*this, credentialType, transport);
+    m_mainQueue.push_back(fetch);
+    return fetch;
+}
+
+std::shared_ptr<ISNSOperation> CSyndraManager::QueueGetGameNews(int credentialType) {
+    auto news = std::make_shared<CSYNOperation_GetGameNews>(*this, credentialType, m_host.gameId);
+    m_mainQueue.push_back(news);
+    return news;
+}
+
+std::shared_ptr<ISNSOperation> CSyndraManager::QueueRegisterPush(int credentialType) {
+    auto push = std::make_shared<CSNSOperation_RegisterAPNS>(
+        *this, credentialType, m_host.pushToken ? m_host.pushToken() : std::string());
+    m_storageQueue.push_back(push);
+    return push;
+}
+
+std::shared_ptr<ISNSOperation> CSyndraManager::QueueUnregisterPush(int credentialType) {
+    auto push = std::make_shared<CSYNOperation_UnregisterAPNS>(
+        *this, credentialType, m_host.pushToken ? m_host.pushToken() : std::string());
+    m_storageQueue.push_back(push);
+    return push;
+}
+
+void CSyndraManager::PostResult(Done callback, bool value) {
+    if (!callback) return;
+    std::lock_guard<std::mutex> guard(m_postLock);
+    m_posted.push_back([callback = std::move(callback), value] { callback(value); });
+}
+
+void CSyndraManager::OnRequestCompleted(zephra::ZephraRequest request, void* manager) {
+    if (manager != nullptr) static_cast<CSyndraManager*>(manager)->AddCompletedRequest(request);
+}
+
+void CSyndraManager::AddCompletedRequest(const zephra::ZephraRequest& request) {
+    std::lock_guard<std::mutex> guard(m_requestLock);
+    m_completed.push_back(request);
+}
+
+void CSyndraManager::HandleCompletedRequests() {
+    std::deque<zephra::ZephraRequest> completed;
+    {
+        std::lock_guard<std::mutex> guard(m_requestLock);
+        completed.swap(m_completed);
+    }
+    for (zephra::ZephraRequest& request : completed) HandleSentMessage(request);
+}
+
+void CSyndraManager::HandleSentMessage(zephra::ZephraRequest& request) {
+    if (request.GetOperationCode() != kSendMessageOperation) return;
+    if (request["transport"].asInt() != kPlayerTransport) return;
+    const std::string key =
+        BuildCredential(request["credential_type"].asInt(), request["username"].asString());
+    Callbacks& entry = m_giftCallbacks[key];
+    if (request.GetResponseCode() == 0) {
+        if (entry.onSuccess) entry.onSuccess();
+    } else if (entry.onError) {
+        entry.onError(std::string());
+    }
+}
+
+}  // namespace game::sns

@@ -1,0 +1,256 @@
+#pragma once
+// CSyndraManager: the game's online session. It starts the online client
+// (retried every 30 game seconds while the network is reachable) and
+// registers the device once it started, logs the player in with a social
+// network's credential, keeps the player's town in the cloud storage
+// ("townInfo" and "townData", each put at most once every 120 s after it
+// changed), fetches messages (every 900 s) and news (every 600 s),
+// registers and unregisters push, and runs every request as a queued
+// operation (SyndraOperation.h), one at a time per queue.
+//
+// Main thread, apart from PostResult and OnRequestCompleted, which any
+// thread may call: posted results run on the next full frame, completed
+// requests are handled on the next frame. The main-thread queue and the
+// completed-request queue are swapped out under their locks and handled
+// after unlocking, so a handler may post or send again.
+//
+// Everything outside is injected (Host): the game clock, reachability, the
+// client id, the push token, the player, the social manager's user ids and
+// tokens, tracking, the message and news handlers. Without a client the
+// manager is offline: nothing advances, nothing is sent.
+
+#include <cstdint>
+#include <deque>
+#include <functional>
+#include <map>
+#include <memory>
+#include <mutex>
+#include <string>
+#include <vector>
+
+#include "game/online/TrackingServices.h"
+#include "game/online/layer/SyndraOperation.h"
+#include "lib/zephra/source/ZephraRequest.h"
+
+namespace zephra {
+class BaseJSONServiceResponse;
+class Zephra;
+}  // namespace zephra
+
+class COSPSaveGameEntity;
+
+namespace game::sns {
+
+struct SyndraHost {
+    GameSeconds now;
+    // Whether the network may be reached; unset: never.
+    std::function<bool()> reachable;
+    // The game configuration's client id and game identifier.
+    std::function<std::string()> clientId;
+    std::uint32_t gameId = 0;
+    // The device's push token from the shell; empty until it arrived.
+    std::function<std::string()> pushToken;
+    // The player profile exists, and its child-protection state limits it.
+    std::function<bool()> hasPlayer;
+    std::function<bool()> isCoppaLimited;
+    // The player's tracking level value (0 without a player).
+    std::function<int()> trackingLevel;
+    // The external quest manager exists (news are fetched only then).
+    std::function<bool()> hasExternalQuests;
+    // The social manager's user id and access token of a network; "" unless logged in.
+    std::function<std::string(int network)> userId;
+    std::function<std::string(int network)> accessToken;
+    // The game's two-letter language code.
+    std::function<std::string()> languageCode;
+    std::function<void(int eventId, const std::vector<TrackingValue>& values)> track;
+    // One line of the program's log (never a token or credential).
+    std::function<void(const std::string& line)> log;
+    // On the main thread, after each start of the client that succeeded.
+    std::function<void()> clientStarted;
+    // The reason of a failed start for the log ("HTTP 503", ...); unset: its result code.
+    std::function<std::string(int result)> describeStartFailure;
+    // The player's level and town name for the snapshot.
+    std::function<int()> playerLevel;
+    std::function<std::string()> townName;
+};
+
+// The handlers of fetched messages and news; a fetch is queued only once
+// they are set (a fetch deletes the messages on the server).
+struct SyndraMessageHandlers {
+    std::function<void(const zephra::BaseJSONServiceResponse& message)> playerMessage;
+    // Takes the flag the previous customer-care message answered (false for the first).
+    std::function<bool(const zephra::BaseJSONServiceResponse& message, bool flag)> customerCareMessage;
+    std::function<void(const std::string& news)> news;
+};
+
+// The handlers of other players' records read from the cloud storage: each
+// gets the completed request ("townInfo", and "townData" as text).
+struct SyndraFriendHandlers {
+    std::function<void(zephra::ZephraRequest& request)> info;
+    std::function<void(zephra::ZephraRequest& request)> town;
+};
+
+class CSyndraManager {
+public:
+    using Done = std::function<void(bool)>;
+    struct Callbacks {
+        std::function<void()> onSuccess;
+        std::function<void(const std::string&)> onError;
+    };
+
+    static constexpr std::uint32_t kPutInterval = 2 * 60;
+    static constexpr std::uint32_t kMessageInterval = 15 * 60;
+    static constexpr std::uint32_t kNewsInterval = 10 * 60;
+    static constexpr std::uint32_t kUnregisterInterval = 5 * 60;
+    static constexpr std::uint32_t kInitRetryInterval = 30;
+    static constexpr int kLoginKind = 1;
+    static constexpr const char* kTownInfoKey = "townInfo";
+    static constexpr const char* kTownDataKey = "townData";
+
+    // `client` (null: offline) outlives the manager.
+    CSyndraManager(zephra::Zephra* client, SyndraHost host);
+    ~CSyndraManager();
+    CSyndraManager(const CSyndraManager&) = delete;
+    CSyndraManager& operator=(const CSyndraManager&) = delete;
+
+    // Once a frame after the state machine; `fullFrame` false on frames that
+    // update only the current state: then no posted result runs and the
+    // client's start is not retried.
+    void Update(bool fullFrame);
+
+    // The periodic worker's started flag (the worker itself has no work).
+    void StartThread() { m_threadStarted = true; }
+    void StopThread() { m_threadStarted = false; }
+    bool IsThreadStarted() const { return m_threadStarted; }
+
+    // Session.
+    void Login(int network, Done done);
+    void OnNetworkLoggedOut(unsigned network);
+    void ClearSession();
+    void SetLoginCallback(Done callback) { m_loginCallback = std::move(callback); }
+    void SetLoginStartedListener(Done listener) { m_loginStarted = std::move(listener); }
+    void NotifyLoginStarted();
+    // The world map's wait for a login's end: posted once with the result.
+    void SetSignInHandler(Done handler) { m_signInHandler = std::move(handler); }
+    void SetCredentialType(int credentialType);
+    int GetCredentialType() const { return m_credentialType; }
+    bool IsAnonymous() const { return m_credentialType == 16; }
+    bool IsLoggedInWith(int network) const;
+    void FinishLogin(bool success);
+
+    // Player records.
+    void SetLevel(int level);
+    void SetTownName(const std::string& name);
+    // Writes the own town, as `fill` puts it into an online save entity
+    // (elements, expansions, the town's record, name and level), as one
+    // "OSSG" record in Base64; false (nothing changed) without `fill` or
+    // when the record cannot be written.
+    bool UpdateTownSnapshot(const std::function<void(COSPSaveGameEntity& save)>& fill);
+    const std::string& GetTownDataText() const { return m_townData; }
+    bool IsTownInfoPending() const { return m_townInfo.pending; }
+    bool IsTownDataPending() const { return m_townDataFlag.pending; }
+    // A put of `key` sent at `generation` succeeded: its flag clears unless
+    // a newer change came since.
+    void OnPutSucceeded(const std::string& key, std::uint64_t generation);
+
+    // Operations queued directly; each answers the queued operation.
+    std::shared_ptr<ISNSOperation> QueuePutData(int credentialType, const std::string& data,
+                                                const std::string& key);
+    // Another player's record, by its owner's credential text.
+    std::shared_ptr<ISNSOperation> QueueGetData(int credentialType, const std::string& owner,
+                                                const std::string& key);
+    std::shared_ptr<ISNSOperation> QueueGetMessages(int credentialType, int transport);
+    std::shared_ptr<ISNSOperation> QueueGetGameNews(int credentialType);
+    std::shared_ptr<ISNSOperation> QueueRegisterPush(int credentialType);
+    std::shared_ptr<ISNSOperation> QueueUnregisterPush(int credentialType);
+    void RegisterPush() { QueueRegisterPush(m_credentialType); }
+    // The message fetches of the session (none until handlers are set).
+    void GetMessages();
+    void OnLaunch();
+
+    void SetMessageHandlers(SyndraMessageHandlers handlers) { m_handlers = std::move(handlers); }
+    const SyndraMessageHandlers& MessageHandlers() const { return m_handlers; }
+    // The gift sends' answers by recipient credential.
+    std::map<std::string, Callbacks>& GiftCallbacks() { return m_giftCallbacks; }
+    // The friend-town fetches' answers by owner credential, and the handlers of what they read.
+    std::map<std::string, Callbacks>& FriendTownCallbacks() { return m_friendTownCallbacks; }
+    void SetFriendHandlers(SyndraFriendHandlers handlers) { m_friendHandlers = std::move(handlers); }
+    const SyndraFriendHandlers& FriendHandlers() const { return m_friendHandlers; }
+
+    // Any thread: `callback(value)` runs on the next full frame.
+    void PostResult(Done callback, bool value);
+    // Any thread: the completion of a request the manager sent itself.
+    static void OnRequestCompleted(zephra::ZephraRequest request, void* manager);
+    void AddCompletedRequest(const zephra::ZephraRequest& request);
+    // A sent message's answer reaches its gift callbacks.
+    void HandleSentMessage(zephra::ZephraRequest& request);
+
+    zephra::Zephra* Client() const { return m_client; }
+    bool IsClientInitialized() const;
+    const GameSeconds& Clock() const { return m_clock; }
+    std::uint32_t Now() const { return m_clock ? m_clock() : 0; }
+    const SyndraHost& Host() const { return m_host; }
+    std::size_t MainQueueSize() const { return m_mainQueue.size(); }
+    std::size_t StorageQueueSize() const { return m_storageQueue.size(); }
+
+private:
+    struct Pending {
+        bool pending = false;
+        std::uint64_t generation = 0;
+        void Mark() {
+            pending = true;
+            ++generation;
+        }
+    };
+    static void OnClientInitialized(int operation, const std::string& response, int error, void* self);
+    void RunPosted();
+    void TryStartClient();
+    void UpdateOperations();
+    void RunPeriodicJobs();
+    void PutTownInfo();
+    void PutTownData();
+    void GetGameNews();
+    void RegisterDevice();
+    void HandleCompletedRequests();
+    void Log(const std::string& line) const;
+    void LogStartFailure(int result);
+    static bool Since(std::uint32_t now, std::uint32_t then, std::uint32_t interval) {
+        return now - then > interval;
+    }
+
+    zephra::Zephra* m_client;
+    SyndraHost m_host;
+    GameSeconds m_clock;
+    Done m_loginCallback;
+    Done m_loginStarted;
+    Done m_signInHandler;
+    std::map<std::string, Callbacks> m_friendTownCallbacks;
+    std::map<std::string, Callbacks> m_giftCallbacks;
+    SyndraFriendHandlers m_friendHandlers;
+    std::string m_townData;
+    std::string m_townName;
+    int m_level = 0;
+    Pending m_townInfo;
+    Pending m_townDataFlag;
+    std::uint32_t m_lastTownInfoPut = 0;
+    std::uint32_t m_lastTownDataPut = 0;
+    std::uint32_t m_lastMessageFetch = 0;
+    std::uint32_t m_lastNewsFetch = 0;
+    std::uint32_t m_lastInitAttempt = 0;
+    std::uint32_t m_lastUnregister = 0;
+    int m_failedStarts = 0;
+    std::mutex m_postLock;
+    std::deque<std::function<void()>> m_posted;
+    bool m_threadStarted = false;
+    std::deque<std::shared_ptr<ISNSOperation>> m_storageQueue;
+    std::deque<std::shared_ptr<ISNSOperation>> m_mainQueue;
+    int m_credentialType = 16;
+    std::mutex m_requestLock;
+    std::deque<zephra::ZephraRequest> m_completed;
+    SyndraMessageHandlers m_handlers;
+    // Shared with the client's initialisation callback, which may come after the manager.
+    struct StartLink;
+    std::shared_ptr<StartLink> m_startLink;
+};
+
+}  // namespace game::sns

@@ -1,0 +1,151 @@
+#pragma once
+// What the session manager's tests share: a larkserver of the test's own, a
+// real online client over it (a fixed device identity and install id, a
+// short tick, no link refresh), a game clock the test moves, reachability
+// the test sets, and a manager over both with the player's answers as the
+// test sets them. Frames run the manager's Update and give the client's
+// threads a moment between them.
+
+#include <gtest/gtest.h>
+
+#include <atomic>
+#include <chrono>
+#include <cstdint>
+#include <functional>
+#include <memory>
+#include <mutex>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "game/online/layer/SyndraManager.h"
+#include "lib/zephra/source/DeviceDescription.h"
+#include "lib/zephra/source/DeviceIdentity.h"
+#include "lib/zephra/source/Zephra.h"
+#include "server/testing/ServerFixture.h"
+
+namespace syndra_test {
+
+// The tracking events the manager sent, in order.
+struct TrackedEvents {
+    struct Event {
+        int id;
+        std::vector<game::TrackingValue> values;
+    };
+    std::vector<Event> events;
+};
+
+class SyndraTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        larkserver_test::StartOptions options;
+        options.logFile = true;
+        ASSERT_TRUE(server.start(options)) << server.lastError();
+        zephra::DeviceProvider provider;
+        provider.installId = [](std::string& id) {
+            id = "00112233445566778899aabbccddeeff";
+            return true;
+        };
+        zephra::SetDeviceProvider(provider);
+        zephra::ClientSettings settings;
+        settings.serverAddress = server.bootstrapUrl();
+        settings.caFile = server.caFile();
+        settings.tickMs = 5;
+        auto identity = std::make_shared<zephra::SettableDeviceIdentity>();
+        zephra::DeviceIdBytes id{};
+        for (std::size_t i = 0; i < id.size(); ++i) id[i] = static_cast<std::uint8_t>(i * 17);
+        identity->Set(id, "device secret");
+        settings.identity = identity;
+        settings.refreshLinks = false;
+        client = std::make_unique<zephra::Zephra>(settings);
+    }
+    void TearDown() override {
+        manager.reset();
+        client.reset();
+        zephra::SetDeviceProvider({});
+    }
+
+    game::sns::SyndraHost Host() {
+        game::sns::SyndraHost host;
+        host.now = [this] { return now.load(); };
+        host.reachable = [this] { return reachable.load(); };
+        host.clientId = [] { return std::string("larkhollow"); };
+        host.gameId = 1234;
+        host.pushToken = [] { return std::string("push-token-1"); };
+        host.hasPlayer = [] { return true; };
+        host.isCoppaLimited = [this] { return limited.load(); };
+        host.trackingLevel = [] { return 3; };
+        host.hasExternalQuests = [this] { return externalQuests; };
+        host.userId = [this](int network) { return network == socialNetwork ? socialUser : std::string(); };
+        host.accessToken = [this](int network) {
+            return network == socialNetwork ? socialToken : std::string();
+        };
+        host.languageCode = [] { return std::string("EN"); };
+        host.track = [this](int eventId, const std::vector<game::TrackingValue>& values) {
+            tracked.events.push_back({eventId, values});
+        };
+        host.log = [this](const std::string& line) {
+            std::lock_guard<std::mutex> guard(logLock);
+            logged.push_back(line);
+        };
+        return host;
+    }
+    void MakeManager() { manager = std::make_unique<game::sns::CSyndraManager>(client.get(), Host()); }
+    // The manager with an initialised client (started synchronously).
+    void MakeStartedManager() {
+        ASSERT_EQ(client->Init("larkhollow"), 0);
+        MakeManager();
+    }
+
+    // Full frames until `done` holds (10 s at most); false when it never did.
+    bool FramesUntil(const std::function<bool()>& done, bool fullFrame = true) {
+        const auto until = std::chrono::steady_clock::now() + std::chrono::seconds(10);
+        while (std::chrono::steady_clock::now() < until) {
+            manager->Update(fullFrame);
+            if (done()) return true;
+            std::this_thread::sleep_for(std::chrono::milliseconds(3));
+        }
+        return false;
+    }
+    // Frames until both queues are empty.
+    bool FramesUntilIdle() {
+        return FramesUntil(
+            [this] { return manager->MainQueueSize() == 0 && manager->StorageQueueSize() == 0; });
+    }
+    std::vector<larkserver_test::LoggedRequest> RequestsTo(const std::string& path, std::uint64_t since = 0) {
+        std::vector<larkserver_test::LoggedRequest> found;
+        for (auto& request : server.requests(since))
+            if (request.path == path) found.push_back(std::move(request));
+        return found;
+    }
+    // The requests by `method` whose path ends with `ending`.
+    std::vector<larkserver_test::LoggedRequest> RequestsWith(const std::string& ending,
+                                                             const std::string& method) {
+        std::vector<larkserver_test::LoggedRequest> found;
+        for (auto& request : server.requests())
+            if (request.method == method && request.path.size() >= ending.size() &&
+                request.path.compare(request.path.size() - ending.size(), ending.size(), ending) == 0)
+                found.push_back(std::move(request));
+        return found;
+    }
+    std::vector<std::string> Logged() {
+        std::lock_guard<std::mutex> guard(logLock);
+        return logged;
+    }
+
+    larkserver_test::ServerFixture server;
+    std::unique_ptr<zephra::Zephra> client;
+    std::unique_ptr<game::sns::CSyndraManager> manager;
+    std::atomic<std::uint32_t> now{100000};
+    std::atomic<bool> reachable{true};
+    std::atomic<bool> limited{false};
+    bool externalQuests = false;
+    int socialNetwork = 4;
+    std::string socialUser;
+    std::string socialToken;
+    TrackedEvents tracked;
+    std::mutex logLock;
+    std::vector<std::string> logged;
+};
+
+}  // namespace syndra_test
