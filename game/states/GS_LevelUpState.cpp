@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <queue>
+#include <set>
 
 #include "datarecords/entities/TemplateManager.h"
 #include "datarecords/entities/types/CMarketPriceEntity.h"
@@ -26,19 +27,20 @@ std::int32_t FrameMillis() {
 }
 
 // The candidates of the level: each template unlocked exactly at `level`
-// by a price record of an entry on sale, in the table's order, with its
-// price records.
+// by a price record of an entry on sale, once, in the order of its first
+// such record, with all its price records.
 std::vector<std::pair<const CTemplateEntity*, std::vector<LevelUpPrice>>> Candidates(int level) {
     std::vector<std::pair<const CTemplateEntity*, std::vector<LevelUpPrice>>> out;
     const CMarket* market = CMarket::GetInstance();
     const TMarketPriceManager* prices = TMarketPriceManager::GetInstance();
     const CTemplateManager* templates = CTemplateManager::GetInstance();
     if (market == nullptr || prices == nullptr || templates == nullptr) return out;
+    std::set<int> seen;
     for (const auto& entry : prices->GetItems()) {
         const CMarketPriceEntity* record = entry.second.get();
         if (record == nullptr || CMarketPricing::GetRequiredLevel(*record) != level) continue;
         const int id = record->GetTemplateId();
-        if (!market->IsTemplateOnSale(id)) continue;
+        if (!market->IsTemplateOnSale(id) || !seen.insert(id).second) continue;
         const std::shared_ptr<CTemplateEntity> item = templates->GetItemById(id);
         if (item == nullptr) continue;
         std::vector<std::shared_ptr<CMarketPriceEntity>> records;

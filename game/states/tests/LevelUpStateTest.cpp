@@ -8,12 +8,17 @@
 #include <utility>
 #include <vector>
 
+#include "datarecords/entities/TemplateManager.h"
+#include "datarecords/entities/types/CMarketPriceEntity.h"
 #include "datarecords/entities/types/CTemplateEntity.h"
+#include "game/contracts/Session.h"
 #include "game/core/graphics/SpriteCache.h"
 #include "game/gui/GUIMgr.h"
 #include "game/gui/GUIStack.h"
 #include "game/gui/LevelUpGui.h"
 #include "game/gui/PopupGui.h"
+#include "game/market/Market.h"
+#include "game/market/prices/MarketPriceManager.h"
 #include "game/states/CompositeGameState.h"
 #include "game/states/GS_LevelUpState.h"
 #include "game/states/GameStateMachine.h"
@@ -129,6 +134,55 @@ TEST_F(LevelUpStateTest, TheWindowShowsAfter2000MsOfFramesWhileCurrentAndComesBa
     EXPECT_EQ(Top(), tool);
     EXPECT_TRUE(GUIStack::GetInstance()->GetWindows().empty());
     EXPECT_EQ(refreshes, 1);
+}
+
+// A shop where template 10 has three price records and template 20 one,
+// all unlocked at level 7, and template 30 one unlocked at level 8.
+TEST_F(LevelUpStateTest, EachTemplateUnlockedAtTheLevelIsListedOnceWhateverItsPriceRecords) {
+    CTemplateManager::CreateInstance();
+    TMarketPriceManager::CreateInstance();
+    struct Record {
+        int id;
+        int templateId;
+        int currency;
+        int price;
+        int level;
+    };
+    const Record records[] = {
+        {101, 10, 0, 500, 7}, {102, 10, 1, 4, 7},  {103, 10, 0, 900, 7},
+        {201, 20, 0, 300, 7}, {301, 30, 0, 50, 8},
+    };
+    for (const int id : {10, 20, 30}) {
+        auto item = std::make_shared<Item>();
+        item->SetId(id);
+        CTemplateManager::GetInstance()->Insert(id, item);
+    }
+    int order = 0;
+    for (const Record& r : records) {
+        auto price = std::make_shared<CMarketPriceEntity>();
+        price->SetId(r.id);
+        price->SetTemplateId(r.templateId);
+        price->SetCurrency(r.currency);
+        price->SetPrice(r.price);
+        price->SetRegularCurrency(r.currency);
+        price->SetRegularPrice(r.price);
+        price->SetSortOrder(++order);
+        price->SetSortIndex(static_cast<std::int16_t>(r.level));
+        TMarketPriceManager::GetInstance()->Insert(r.id, price);
+    }
+    game::Session session;
+    (new CMarket(session))->LoadTemplate();
+
+    std::vector<int> ids;
+    {
+        const GS_LevelUpState state(7, {});
+        for (const CTemplateEntity* item : state.GetUnlocked()) ids.push_back(item->GetId());
+    }
+    CMarket::DestroyInstance();
+    TMarketPriceManager::DestroyInstance();
+    CTemplateManager::DestroyInstance();
+    // Template 10 ranks first by its ruby price, then 20; 30 belongs to level 8.
+    EXPECT_EQ(ids, (std::vector<int>{10, 20}));
 }
 
 TEST_F(LevelUpStateTest, WithoutACurrentStateNothingIsPushed) {
