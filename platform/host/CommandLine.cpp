@@ -217,8 +217,9 @@ const char* Usage() {
            "--server names the online services (default https://127.0.0.1:20443, a larkserver on\n"
            "this machine; http:// only for a loopback host); --ca-file the certificate to trust;\n"
            "--social-account the account the simulated social networks there sign in as.\n"
-           "--list-seams prints every contract of the game's session once the first town shows,\n"
-           "\"real\" or \"null\", and ends. The log on standard error shows warnings and errors;\n"
+           "--list-seams prints every contract of the game's session once the first town shows\n"
+           "(or at the end of --frames), \"real\" or \"null\", and ends. The log on standard error shows "
+           "warnings and errors;\n"
            "--verbose shows the loadings' and tables' info lines too.\n";
 }
 
