@@ -617,6 +617,32 @@ TEST_F(ShippedContent, EveryQuestShipsEveryTextItsScreensShowInEveryLanguage) {
     }
 }
 
+// The coins-shortfall offer is a question: each of its texts names what the
+// missing coins cost in rubies (one ruby, or the number it is given).
+TEST_F(ShippedContent, EveryCoinsShortfallOfferNamesItsRubyPrice) {
+    struct Case {
+        const char* key;
+        const char* price;  // what the text holds for the ruby price
+    };
+    const Case cases[] = {
+        {"STR_UI_INSUFFICIENT_COIN", "1 "},
+        {"STR_UI_INSUFFICIENT_COINS2", "1 "},
+        {"STR_UI_INSUFFICIENT_COINS", "%d "},
+    };
+    for (const char* file : kLanguageFiles) {
+        const std::unique_ptr<StringMgr> texts = Texts(file);
+        for (const Case& c : cases) {
+            const std::string text = texts->GetString(String(c.key)).c_str();
+            ASSERT_FALSE(text.empty()) << file << " " << c.key;
+            // The shortfall, then the offer with its price.
+            const std::size_t offer = text.find('.');
+            ASSERT_NE(offer, std::string::npos) << file << " " << c.key << ": " << text;
+            EXPECT_NE(text.find(c.price, offer), std::string::npos) << file << " " << c.key << ": " << text;
+            EXPECT_EQ(text.back(), '?') << file << " " << c.key << ": " << text;
+        }
+    }
+}
+
 // The pet food and toy windows: each item's icon is its own picture, an
 // animation its sprite holds.
 TEST_F(ShippedContent, EveryPetFoodAndToyShowsItsOwnIcon) {
