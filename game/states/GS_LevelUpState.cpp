@@ -3,13 +3,17 @@
 #include <algorithm>
 #include <queue>
 #include <set>
+#include <string>
 
 #include "datarecords/entities/TemplateManager.h"
 #include "datarecords/entities/types/CMarketPriceEntity.h"
+#include "game/contracts/Session.h"
 #include "game/gui/GUIStack.h"
 #include "game/gui/LevelUpGui.h"
 #include "game/market/Market.h"
 #include "game/market/prices/MarketPriceManager.h"
+#include "game/online/OnlineManager.h"
+#include "game/online/SocialNetworks.h"
 #include "game/states/CompositeGameState.h"
 #include "game/states/GameStateMachine.h"
 #include "master_libs/Kesto/Application.h"
@@ -20,6 +24,8 @@ namespace game {
 namespace {
 
 constexpr std::uint64_t kRubyBonus = 1000000000;
+// The level-up's story: its action and object in the story tables.
+constexpr int kStoryLevelUp = 3, kStoryLevel = 3;
 
 std::int32_t FrameMillis() {
     const kesto::Application* application = kesto::System::GetApplication();
@@ -108,6 +114,11 @@ void GS_LevelUpState::ResumeState() {
     if (m_window == nullptr) {
         m_window = std::make_unique<CLevelUpGui>(m_level, "STR_POP_LEVEL_UP_HEADER", "STR_POP_LEVEL_UP_BODY",
                                                  [this] { OnOk(); });
+        // Told and shared once, with the window: a resume after a cover
+        // would post the story again.
+        Session& session = GetSession();
+        session.onlineManager.SetLevel(static_cast<std::int16_t>(m_level));
+        session.socialNetworks.PostStory(kStoryLevelUp, kStoryLevel, "&lvl=" + std::to_string(m_level));
         m_window->SetUnlockedCount(static_cast<int>(m_unlocked.size()));
         for (std::size_t i = 0; i < m_unlocked.size() && i < CLevelUpGui::kMaxUnlocked; ++i)
             m_window->AddUnlockedItem(*m_unlocked[i], static_cast<int>(i), kItemValue);

@@ -3,6 +3,8 @@
 
 #include <gtest/gtest.h>
 
+#include <array>
+#include <cstdint>
 #include <memory>
 #include <string>
 #include <utility>
@@ -19,10 +21,12 @@
 #include "game/gui/PopupGui.h"
 #include "game/market/Market.h"
 #include "game/market/prices/MarketPriceManager.h"
+#include "game/online/SocialNetworks.h"
 #include "game/states/CompositeGameState.h"
 #include "game/states/GS_LevelUpState.h"
 #include "game/states/GameStateMachine.h"
 #include "game/states/testing/HeadlessGame.h"
+#include "game/states/tests/StateFakes.h"
 #include "game/states/tests/SubStateFixture.h"
 
 namespace levelup_test {
@@ -183,6 +187,42 @@ TEST_F(LevelUpStateTest, EachTemplateUnlockedAtTheLevelIsListedOnceWhateverItsPr
     CTemplateManager::DestroyInstance();
     // Template 10 ranks first by its ruby price, then 20; 30 belongs to level 8.
     EXPECT_EQ(ids, (std::vector<int>{10, 20}));
+}
+
+// The social networks' stories, one line each.
+struct StoryNetworks : game::ISocialNetworks {
+    bool IsSupported(int) const override { return true; }
+    bool IsLoggedIn(int) const override { return true; }
+    bool Login(int) override { return true; }
+    void ShareTemplate(int, int) override {}
+    void ShareCustom(int, const std::array<std::string, 5>&, int) override {}
+    void PostStory(int action, int object, const std::string& query) override {
+        stories.push_back(std::to_string(action) + " " + std::to_string(object) + " " + query);
+    }
+    std::vector<std::string> stories;
+};
+
+// The first resume tells the online layer the level and posts the level's
+// story (action 3 on object 3); a resume after a cover does neither again.
+TEST_F(LevelUpStateTest, TheFirstResumeTellsTheOnlineLayerTheLevelAndSharesItOnce) {
+    statefakes::FakeOnlineManager online;
+    StoryNetworks networks;
+    game::Session session{.onlineManager = online, .socialNetworks = networks};
+    m_game->UseSession(session);
+    GS_LevelUpState* state = GS_LevelUpState::Push(*m_game, 12, {});
+    ASSERT_NE(state, nullptr);
+    m_game->Update();
+    ASSERT_EQ(Top(), state);
+    EXPECT_EQ(online.levels, std::vector<std::int16_t>{12});
+    EXPECT_EQ(networks.stories, std::vector<std::string>{"3 3 &lvl=12"});
+    auto* cover = new Tool();
+    m_map->PushSubState(cover, false, 0, true);
+    m_game->Update();
+    cover->PopState(true);
+    m_game->Update();
+    ASSERT_EQ(Top(), state);
+    EXPECT_EQ(online.levels.size(), 1u);
+    EXPECT_EQ(networks.stories.size(), 1u);
 }
 
 TEST_F(LevelUpStateTest, WithoutACurrentStateNothingIsPushed) {
