@@ -43,6 +43,7 @@
 #include "larkhollow/ShellLinks.h"
 #include "larkhollow/ShellNotifications.h"
 #include "larkhollow/ShellPopups.h"
+#include "larkhollow/ShellSound.h"
 #include "larkhollow/ShellTexts.h"
 #include "larkhollow/ShellTracking.h"
 #include "larkhollow/TrackingIdentity.h"
@@ -467,6 +468,11 @@ int main(int argc, char** argv) {
     game::GameOverlayPainter overlayPainter(overlayText, [] { return app::GameTexts().GetLanguageIndex(); });
     neighbours.overlayPainter = &overlayPainter;
     neighbours.audio = &audio;
+    // The game's sound manager and the player's progress.
+    game::ShellSound sound;
+    neighbours.sound = &sound;
+    game::ShellProgress progress;
+    neighbours.progress = &progress;
     neighbours.tracking = &tracking;
     game::ShellPopups popups;
     neighbours.popups = &popups;
