@@ -490,6 +490,8 @@ int main(int argc, char** argv) {
     std::unique_ptr<game::TownGuiServices> townGui;
     std::unique_ptr<app::CDeviceKeyboard> keyboard;
     game::ShellKeyboard shellKeyboard;
+    // Typed text reaches the game's keyboard field.
+    neighbours.textInput = &shellKeyboard;
     // The downloaded quests' files, trusting what the HTTP layer trusts.
     game::CFileDownloads fileDownloads;
     // The social library, made once the shell reads shipped data; the game's
