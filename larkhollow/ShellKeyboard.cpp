@@ -4,6 +4,10 @@
 
 namespace game {
 
+void ShellKeyboard::OnText(const std::string& utf8) {
+    if (app::Keyboard* keyboard = app::KeyboardInstance()) keyboard->OnText(utf8);
+}
+
 void ShellKeyboard::Show(float x, float y, float width, float height) {
     if (app::CDeviceKeyboard* keyboard = app::CDeviceKeyboard::GetInstance())
         keyboard->Show({x, y}, {width, height});

@@ -30,6 +30,7 @@
 #include "game/core/fonts/FontMgrText.h"
 #include "game/core/fonts/OverlayPainting.h"
 #include "game/online/FileDownloads.h"
+#include "game/states/GS_Shire.h"
 #include "game/states/TownServices.h"
 #include "larkhollow/GameSoundEngine.h"
 #include "larkhollow/GameTracking.h"
@@ -43,6 +44,7 @@
 #include "larkhollow/ShellNotifications.h"
 #include "larkhollow/ShellPopups.h"
 #include "larkhollow/ShellPromotion.h"
+#include "larkhollow/ShellSound.h"
 #include "larkhollow/ShellTexts.h"
 #include "larkhollow/ShellTracking.h"
 #include "larkhollow/TrackingIdentity.h"
@@ -134,8 +136,9 @@ void AddShellHooks(Game::Services& services, std::unique_ptr<app::CDeviceKeyboar
     };
 }
 
-// --list-seams: once the first town is shown, every contract of the session
-// is printed as "NAME real" or "NAME null" and the program ends. Takes the
+// --list-seams: once the first town is shown (or at the end of a run that
+// shows none), every contract of the session is printed as "NAME real" or
+// "NAME null" and the program ends. Takes the
 // flag out of the arguments (the shell does not know it); true when it was there.
 bool TakeListSeams(std::vector<char*>& args) {
     bool found = false;
@@ -183,6 +186,34 @@ void PrintSeams(const std::vector<Game::Seam>& seams, const app::ShellServices& 
         std::printf("%s %s\n", name, given != nullptr ? "real" : "null");
     std::fflush(stdout);
 }
+
+// The game of a --list-seams run: the list is printed once, when the first
+// town of any kind (the intro story's too) is current after a frame, and the
+// run ends there; a run that shows no town prints it at its end (--frames).
+class SeamListingGame final : public Game {
+public:
+    explicit SeamListingGame(const app::ShellServices& shell) : m_shell(shell) {}
+
+    void Frame() override {
+        Game::Frame();
+        if (m_listed || dynamic_cast<game::GS_Shire*>(GetCurrentState()) == nullptr) return;
+        List();
+        RequestExit();
+    }
+    void OnTerminate() override {
+        if (!m_listed) List();
+        Game::OnTerminate();
+    }
+
+private:
+    void List() {
+        m_listed = true;
+        PrintSeams(ListSeams(), m_shell);
+    }
+
+    const app::ShellServices& m_shell;
+    bool m_listed = false;
+};
 
 // A shipped file as text, "" when the shell cannot read it.
 std::string ReadShippedText(const char* name) {
@@ -429,6 +460,11 @@ int main(int argc, char** argv) {
     game::GameOverlayPainter overlayPainter(overlayText, [] { return app::GameTexts().GetLanguageIndex(); });
     neighbours.overlayPainter = &overlayPainter;
     neighbours.audio = &audio;
+    // The game's sound manager and the player's progress.
+    game::ShellSound sound;
+    neighbours.sound = &sound;
+    game::ShellProgress progress;
+    neighbours.progress = &progress;
     neighbours.tracking = &tracking;
     game::ShellPopups popups;
     neighbours.popups = &popups;
@@ -446,6 +482,8 @@ int main(int argc, char** argv) {
     std::unique_ptr<game::TownGuiServices> townGui;
     std::unique_ptr<app::CDeviceKeyboard> keyboard;
     game::ShellKeyboard shellKeyboard;
+    // Typed text reaches the game's keyboard field.
+    neighbours.textInput = &shellKeyboard;
     // The downloaded quests' files, trusting what the HTTP layer trusts.
     game::CFileDownloads fileDownloads;
     // The social library, made once the shell reads shipped data; the game's
@@ -481,7 +519,8 @@ int main(int argc, char** argv) {
             trackingOnline = std::make_unique<ovot::ZephraTrackingServices>(*client);
             onlineClient = std::make_unique<zephra::ZephraOnlineClient>(*client);
         }
-        auto game = std::make_unique<Game>();
+        std::unique_ptr<Game> game =
+            listSeams ? std::make_unique<SeamListingGame>(neighbours) : std::make_unique<Game>();
         townMap = std::make_unique<game::TownMapServices>(*game);
         townGui = std::make_unique<game::TownGuiServices>(*game);
         Game::Services services;
@@ -582,13 +621,6 @@ int main(int argc, char** argv) {
         AddShellHooks(services, keyboard);
         services.keyboard = &shellKeyboard;
         services.fileDownloads = &fileDownloads;
-        if (listSeams) {
-            services.onTownShown = [made = game.get(), &neighbours, listed = false]() mutable {
-                if (std::exchange(listed, true)) return;
-                PrintSeams(made->ListSeams(), neighbours);
-                made->RequestExit();
-            };
-        }
         onlineLayer = std::make_unique<app::ProgramOnlineLayer>(*game, *social);
         // Once the client started, the tracking client connects to its server
         // on that pass: it may have found the client still starting and would

@@ -40,8 +40,8 @@ std::vector<Game::Seam> Game::ListSeams() const {
         {"services.sound", s.sound != nullptr || game::SoundMgr::HasInstance()},
         {"services.online", s.online != nullptr},
         {"services.tracking", s.tracking != nullptr},
-        // The default answers the profile's money only; the quests stay null.
-        {"services.player", s.player != nullptr},
+        // Unset, the game's own profile services answer (the money; the quests stay null).
+        {"services.player", true},
         {"services.ads", s.ads != nullptr},
         // The game's own pet services (the reminder registry) are the default.
         {"services.pets", true},

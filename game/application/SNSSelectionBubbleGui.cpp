@@ -133,6 +133,27 @@ bool CSNSSelectionBubbleGui::IsChinese() const {
     return texts != nullptr && texts->IsChinese();
 }
 
+namespace {
+
+bool Overlap(const float a[4], const float b[4]) {
+    return a[0] < b[0] + b[2] && b[0] < a[0] + a[2] && a[1] < b[1] + b[3] && b[1] < a[1] + a[3];
+}
+
+// Whether the rectangle covers a button of the layout: an enabled touch
+// zone a player sees (not a silent one).
+bool CoversButton(const GUILayout& layout, const float rect[4]) {
+    for (int e = 0; e < layout.GetElementCount(); ++e) {
+        if (layout.GetType(e) != kLayoutTouchZone || !layout.IsElementEnabled(e) ||
+            layout.GetWord(e, layout_word::kZoneSilent) == 1)
+            continue;
+        float zone[4];
+        if (layout.GetElementRect(e, zone) && Overlap(rect, zone)) return true;
+    }
+    return false;
+}
+
+}  // namespace
+
 void CSNSSelectionBubbleGui::PlaceAtElement(int layoutIndex, int element) {
     GUIMgr* layouts = GUIMgr::GetInstance();
     GUILayout* opener = layouts != nullptr ? layouts->GetLayout(layoutIndex) : nullptr;
@@ -140,7 +161,27 @@ void CSNSSelectionBubbleGui::PlaceAtElement(int layoutIndex, int element) {
     float rect[4];
     if (opener == nullptr || own == nullptr || !opener->GetElementRect(element, rect)) return;
     const float scale = own->GetScale() != 0.0f ? own->GetScale() : 1.0f;
-    own->RoundPosition((rect[0] + rect[2]) / scale, (rect[1] + rect[3] / 2.0f) / scale);
+    // Beside the button, at its right edge and vertical middle, unless the
+    // body would cover a button of the window below; then above it, below
+    // it or left of it, the first place that covers none.
+    own->RoundPosition(0.0f, 0.0f);
+    float body[4];
+    if (!own->GetElementRect(kBody, body)) return;
+    const float x = rect[0], y = rect[1], w = rect[2], h = rect[3];
+    const float bw = body[2], bh = body[3];
+    const float midX = x + (w - bw) / 2.0f;
+    // Screen points for the body's top left corner.
+    const std::pair<float, float> places[] = {{x + w + body[0], y + h / 2.0f + body[1]},
+                                              {midX, y - bh},
+                                              {midX, y + h},
+                                              {x - bw, y + (h - bh) / 2.0f}};
+    for (const auto& [left, top] : places) {
+        const float candidate[4] = {left, top, bw, bh};
+        if (left < 0.0f || top < 0.0f || CoversButton(*opener, candidate)) continue;
+        own->RoundPosition((left - body[0]) / scale, (top - body[1]) / scale);
+        return;
+    }
+    own->RoundPosition((x + w) / scale, (y + h / 2.0f) / scale);
 }
 
 void CSNSSelectionBubbleGui::ApplyNetworkLayout() {

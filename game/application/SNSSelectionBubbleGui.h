@@ -80,6 +80,8 @@ public:
     static constexpr int kWeiboButton = 14;
     static constexpr int kFacebookButton = 15;
     static constexpr int kOfflineTitle = 12;
+    // The bubble's body, the extent it covers.
+    static constexpr int kBody = 0;
     static constexpr int kShareEvent = 13042;
     static constexpr int kLoginFailureEvent = 51820;
     static constexpr const char* kConnectingText = "STR_POP_CONNECTING";
@@ -95,6 +97,9 @@ public:
 
     // IShareBubble
     CGui* GetWindow() override { return this; }
+    // Beside the element (its right edge, vertical middle), or else above,
+    // below or left of it: the first place whose body covers no button of
+    // the layout.
     void PlaceAtElement(int layoutIndex, int element) override;
     void SetShareContent(const std::array<std::string, 5>& texts, int value) override {
         SetCustomShare(texts, value);

@@ -196,6 +196,12 @@ int GUILayout::GetWord(int element, int word) const {
     return m_records[element][word];
 }
 
+int GUILayout::GetLoadedWord(int element, int word) const {
+    if (!IsElement(element) || word < 0 || static_cast<std::size_t>(word) >= m_loaded[element].size())
+        return 0;
+    return m_loaded[element][word];
+}
+
 void GUILayout::SetWord(int element, int word, int value) {
     if (!IsElement(element) || word < 0 || static_cast<std::size_t>(word) >= m_records[element].size())
         return;

@@ -91,6 +91,8 @@ public:
     int GetType(int element) const { return GetWord(element, kLayoutWordType); }
     int GetWord(int element, int word) const;
     void SetWord(int element, int word, int value);
+    // The word as loaded, before any change or screen stretch; 0 outside the record.
+    int GetLoadedWord(int element, int word) const;
     // The working record, for direct access; null outside the layout.
     std::int16_t* GetElement(int element);
     int GetElementWordCount(int element) const;

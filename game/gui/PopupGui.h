@@ -53,6 +53,9 @@ public:
     static constexpr int kCoinIcon = 3, kRubyIcon = 4, kText = 5, kRewardHeading = 6, kRewardText = 7,
                          kRewardAmount = 8, kBackdropZone = 9, kSingleCaption = 12, kSingleZone = 13,
                          kSecondCaption = 18, kFirstCaption = 19, kSecondZone = 20, kFirstZone = 21;
+    // The two buttons' faces, up and pressed: the second's (left), the first's (right).
+    static constexpr int kSecondButtonUp = 14, kSecondButtonDown = 15, kFirstButtonUp = 16,
+                         kFirstButtonDown = 17;
     // Shop categories and the origin of the offers.
     static constexpr int kCoinShop = 1024, kRubyShop = 1025, kEnergyShop = 128, kOfferOrigin = 30507;
     static constexpr int kOfferEvent = 13042, kOfferAccepted = 48961, kOfferDeclined = 48962;

@@ -21,6 +21,7 @@ public:
     bool IsAnonymous() const override { return false; }
     void SetSignInHandler(LoginHandler) override {}
     void SetOperationFinishedHandler(LoginHandler) override {}
+    void SetLevel(std::int16_t) override {}
 };
 
 }  // namespace

@@ -2,11 +2,12 @@
 // What the world map, the connection and the send-gift states ask of the
 // online layer's manager: another player's town fetched into an online save
 // entity, a gift sent to another player, a random cached friend, the
-// random-visit flag the gift tracking reads, and the log-in handlers a
-// world-map log-in waits with. The session holds the online layer's answer;
+// random-visit flag the gift tracking reads, the log-in handlers a
+// world-map log-in waits with, and the player's level. The session holds the online layer's answer;
 // the null form is offline: every fetch and every gift fails at once, there
-// is no cached friend, no account and no handler is kept.
+// is no cached friend, no account and no handler or level is kept.
 
+#include <cstdint>
 #include <functional>
 #include <memory>
 #include <string>
@@ -54,6 +55,9 @@ public:
     // an empty handler clears one.
     virtual void SetSignInHandler(LoginHandler handler) = 0;
     virtual void SetOperationFinishedHandler(LoginHandler handler) = 0;
+
+    // The player's level, as the level-up announces it (a 16-bit value).
+    virtual void SetLevel(std::int16_t level) = 0;
 };
 
 // The null form.

@@ -129,9 +129,10 @@ void CPetMainGui::SetFillWidth(int element, float ratio) {
 
 void CPetMainGui::Show() {
     CGui::Show();
-    if (GUILayout* layout = GetLayout()) {
-        for (int i = 0; i < 5; ++i)
-            m_loadedWidths[i] = layout->IsElement(kFills[i]) ? GetFillWidth(kFills[i]) : 0;
+    // The layout is shared: the egg's window may have left the fills empty,
+    // so their full widths are the loaded ones.
+    if (const GUILayout* layout = GetLayout()) {
+        for (int i = 0; i < 5; ++i) m_loadedWidths[i] = layout->GetLoadedWord(kFills[i], w::kBoxWidth);
     }
     RefreshGauges();
     SetLevelBadgeVisible(Pet().GetLevel() > 0);

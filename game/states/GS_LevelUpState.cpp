@@ -2,13 +2,18 @@
 
 #include <algorithm>
 #include <queue>
+#include <set>
+#include <string>
 
 #include "datarecords/entities/TemplateManager.h"
 #include "datarecords/entities/types/CMarketPriceEntity.h"
+#include "game/contracts/Session.h"
 #include "game/gui/GUIStack.h"
 #include "game/gui/LevelUpGui.h"
 #include "game/market/Market.h"
 #include "game/market/prices/MarketPriceManager.h"
+#include "game/online/OnlineManager.h"
+#include "game/online/SocialNetworks.h"
 #include "game/states/CompositeGameState.h"
 #include "game/states/GameStateMachine.h"
 #include "master_libs/Kesto/Application.h"
@@ -19,6 +24,8 @@ namespace game {
 namespace {
 
 constexpr std::uint64_t kRubyBonus = 1000000000;
+// The level-up's story: its action and object in the story tables.
+constexpr int kStoryLevelUp = 3, kStoryLevel = 3;
 
 std::int32_t FrameMillis() {
     const kesto::Application* application = kesto::System::GetApplication();
@@ -26,19 +33,20 @@ std::int32_t FrameMillis() {
 }
 
 // The candidates of the level: each template unlocked exactly at `level`
-// by a price record of an entry on sale, in the table's order, with its
-// price records.
+// by a price record of an entry on sale, once, in the order of its first
+// such record, with all its price records.
 std::vector<std::pair<const CTemplateEntity*, std::vector<LevelUpPrice>>> Candidates(int level) {
     std::vector<std::pair<const CTemplateEntity*, std::vector<LevelUpPrice>>> out;
     const CMarket* market = CMarket::GetInstance();
     const TMarketPriceManager* prices = TMarketPriceManager::GetInstance();
     const CTemplateManager* templates = CTemplateManager::GetInstance();
     if (market == nullptr || prices == nullptr || templates == nullptr) return out;
+    std::set<int> seen;
     for (const auto& entry : prices->GetItems()) {
         const CMarketPriceEntity* record = entry.second.get();
         if (record == nullptr || CMarketPricing::GetRequiredLevel(*record) != level) continue;
         const int id = record->GetTemplateId();
-        if (!market->IsTemplateOnSale(id)) continue;
+        if (!market->IsTemplateOnSale(id) || !seen.insert(id).second) continue;
         const std::shared_ptr<CTemplateEntity> item = templates->GetItemById(id);
         if (item == nullptr) continue;
         std::vector<std::shared_ptr<CMarketPriceEntity>> records;
@@ -106,6 +114,11 @@ void GS_LevelUpState::ResumeState() {
     if (m_window == nullptr) {
         m_window = std::make_unique<CLevelUpGui>(m_level, "STR_POP_LEVEL_UP_HEADER", "STR_POP_LEVEL_UP_BODY",
                                                  [this] { OnOk(); });
+        // Told and shared once, with the window: a resume after a cover
+        // would post the story again.
+        Session& session = GetSession();
+        session.onlineManager.SetLevel(static_cast<std::int16_t>(m_level));
+        session.socialNetworks.PostStory(kStoryLevelUp, kStoryLevel, "&lvl=" + std::to_string(m_level));
         m_window->SetUnlockedCount(static_cast<int>(m_unlocked.size()));
         for (std::size_t i = 0; i < m_unlocked.size() && i < CLevelUpGui::kMaxUnlocked; ++i)
             m_window->AddUnlockedItem(*m_unlocked[i], static_cast<int>(i), kItemValue);

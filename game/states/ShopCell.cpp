@@ -282,8 +282,9 @@ ShopCellLook ComputeShopCell(const CMarketElement& entry, const ShopCellContext&
     const bool lotteryPrize = entry.IsLottery();
     const bool wonder = IsWonderEntry(*t, *record);
 
-    // 1. Kind.
-    look.realMoney = moneyKind == kMoneyKindRealMoney;
+    // 1. Kind. A price in real money is one whatever the item credits: it
+    // never shows as a bare count.
+    look.realMoney = moneyKind == kMoneyKindRealMoney || record->GetCurrency() == CMarketPricing::kRealMoney;
     look.coinsPack = moneyKind == kMoneyKindCoins;
     look.lotteryInReach =
         t->GetId() == kLotteryTicket && context.playerLevel >= CMarketPricing::GetRequiredLevel(*record);

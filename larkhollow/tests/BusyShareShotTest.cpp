@@ -92,11 +92,14 @@ TEST(BusyShareShot, TheShareButtonOpensTheBubbleBesideIt) {
 
     const Shot shot(shotPath);
     ASSERT_TRUE(shot.Valid());
-    // data/gui/level79.json placed at the button's right edge and middle
-    // (430, 460): its body, and offline (no network in the run) the grey
-    // offline look where the network buttons would be.
-    EXPECT_GT(shot.Count(430, 390, 620, 530, Colour{0xf8, 0xf0, 0xd8}, 12), 3000) << "no bubble body";
-    EXPECT_GT(shot.Count(530, 415, 610, 495, Colour{0xa0, 0xa0, 0xa0}, 12), 3000) << "no offline look";
+    // data/gui/level79.json: beside the button's right edge it would cover
+    // the continue button, so it sits above the share button (230-430,
+    // 430-490), its body (190 x 140) centred over it, and offline (no network
+    // in the run) the grey offline look where the network buttons would be.
+    EXPECT_GT(shot.Count(235, 290, 425, 430, Colour{0xf8, 0xf0, 0xd8}, 12), 3000) << "no bubble body";
+    EXPECT_GT(shot.Count(335, 315, 415, 395, Colour{0xa0, 0xa0, 0xa0}, 12), 3000) << "no offline look";
+    // The continue button whole, uncovered.
+    EXPECT_GT(shot.Count(530, 430, 730, 490, Colour{0x60, 0xa0, 0x40}, 12), 10000) << "continue covered";
 }
 
 }  // namespace

@@ -2,11 +2,15 @@
 # ("NAME real" or "NAME null", one a line) with the list kept in LIST: a
 # part connected, or a null form added, shows as a difference to mend here.
 # The run starts at START (ms) with the files of the folder TOLD (the intro
-# story told, the day's reward collected at START).
-# cmake -DEXE=... -DLIST=... -DUSER=... -DDATA=... -DTOLD=... -DSTART=... -P CheckSeams.cmake
+# story told, the day's reward collected at START). Without TOLD it starts
+# on an empty user folder, a new player at the intro story's town, and only
+# the contracts' names are compared (the intro makes fewer parts).
+# cmake -DEXE=... -DLIST=... -DUSER=... -DDATA=... [-DTOLD=...] -DSTART=... -P CheckSeams.cmake
 cmake_minimum_required(VERSION 3.16)
 file(REMOVE_RECURSE "${USER}")
-file(COPY "${TOLD}/" DESTINATION "${USER}/documents")
+if(DEFINED TOLD)
+  file(COPY "${TOLD}/" DESTINATION "${USER}/documents")
+endif()
 execute_process(
   COMMAND "${EXE}" --list-seams --headless --size 960x640 --frames 900 --draw-every 1000 --start-time ${START} --user-dir "${USER}" --data "${DATA}"
   OUTPUT_VARIABLE out ERROR_VARIABLE err RESULT_VARIABLE result)
@@ -18,7 +22,11 @@ string(REPLACE "\n;" "\n" listed "${listed}")
 file(READ "${LIST}" kept)
 string(REGEX REPLACE "#[^\n]*\n" "" kept "${kept}")
 if(listed STREQUAL "")
-  message(FATAL_ERROR "larkhollow listed no contracts (the town never showed?):\n${out}\n${err}")
+  message(FATAL_ERROR "larkhollow listed no contracts:\n${out}\n${err}")
+endif()
+if(NOT DEFINED TOLD)
+  string(REGEX REPLACE " (real|null)\n" "\n" listed "${listed}")
+  string(REGEX REPLACE " (real|null)\n" "\n" kept "${kept}")
 endif()
 if(NOT listed STREQUAL kept)
   string(REPLACE "\n" ";" listedLines "${listed}")

@@ -17,6 +17,7 @@
 #include <vector>
 
 #include "datarecords/entities/LevelUpEntityManager.h"
+#include "datarecords/entities/types/CTemplateEntity.h"
 #include "game/application/Game.h"
 #include "game/gui/GUIStack.h"
 #include "game/gui/LevelUpGui.h"
@@ -100,6 +101,9 @@ public:
             shown = state != nullptr && state->IsShown() &&
                     game::GUIStack::GetInstance()->Contains(state->GetWindow());
             items = state != nullptr ? state->GetWindow()->GetUnlockedCount() : 0;
+            unlocked.clear();
+            if (state != nullptr)
+                for (const CTemplateEntity* item : state->GetUnlocked()) unlocked.push_back(item->GetId());
             if (player != nullptr) coinsShown = player->GetMoney(0);
         }
         if (frames == kFrames) gone = LevelUpOver(GetCurrentState()) == nullptr;
@@ -111,6 +115,7 @@ public:
     static inline bool queuedShown = true;
     static inline bool shown = false;
     static inline int items = 0;
+    static inline std::vector<int> unlocked;  // template ids
     static inline int coinsBefore = 0;
     static inline int levelCoins = -1;
     static inline int coinsShown = 0;
@@ -263,6 +268,24 @@ TEST(LevelUpRun, PopupsLeftWaitingShowInOrderAfterARestart) {
                                         game::save::kPendingPopupsRecord, blob),
               game::save::BlockRead::kLoaded);
     EXPECT_TRUE(game::save::DecodePendingPopups(blob).empty()) << "none left waiting";
+}
+
+// A player at level 6 reaches level 7, where the shop unlocks one template,
+// the Fashion House, through four price records: its window lists it once.
+TEST(LevelUpRun, TheWindowListsEachTemplateTheLevelUnlocksOnce) {
+    const kesto_test::TempDir dir;
+    const std::string user = UserFolder(dir, "six");
+    const std::string script = dir / "input.txt";
+    std::ofstream(script) << "630 shot level-up-7\n";
+    ASSERT_EQ(0, larktest::RunScripted(
+                     kFrames, 16, std::string(LARK_SHOT_DIR) + "/level-up-7-run.png", user, LARK_DATA_DIR,
+                     script, [] { return larktest::WithServices(std::make_unique<LevelUpGame>()); }));
+    ASSERT_EQ(LevelUpGame::levelBefore, 6) << "the own town did not show by frame " << kGainFrame;
+    EXPECT_TRUE(LevelUpGame::shown);
+    constexpr int kFashionHouse = 4701;
+    EXPECT_EQ(LevelUpGame::unlocked, std::vector<int>{kFashionHouse});
+    EXPECT_EQ(LevelUpGame::items, 1);
+    ExpectLevelUpWindow(Shot(std::string(LARK_SHOT_DIR) + "/level-up-7.png"));
 }
 
 }  // namespace

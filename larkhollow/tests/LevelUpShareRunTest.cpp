@@ -44,13 +44,14 @@ constexpr int kLoginFrame = 300;
 constexpr int kGainFrame = 500;
 constexpr int kFrames = 800;
 // The share button of the level-up popup (data/gui/level35.json), then the
-// Facebook button of the bubble beside it (data/gui/level79.json).
+// Facebook button of the bubble (data/gui/level79.json), which sits above
+// the share button: beside it, it would cover the continue button.
 constexpr const char* kScript =
     "640 down 1 350 508\n"
     "642 up 1 350 508\n"
     "660 shot level-up-share-bubble\n"
-    "670 down 1 600 503\n"
-    "672 up 1 600 503\n"
+    "670 down 1 395 405\n"
+    "672 up 1 395 405\n"
     "790 shot level-up-shared\n";
 
 class LevelUpShareGame : public Game {

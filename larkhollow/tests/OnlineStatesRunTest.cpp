@@ -32,6 +32,7 @@
 #include "game/states/GS_SendGift.h"
 #include "game/states/GS_Shire.h"
 #include "game/states/GameStateMachine.h"
+#include "larkhollow/tests/CaptionPoint.h"
 #include "larkhollow/tests/HeadlessRun.h"
 #include "larkhollow/tests/Screenshot.h"
 
@@ -46,38 +47,38 @@ constexpr int kOpenFrame = 400;
 
 // data/gui/level60.json (the plain list: rows from (200, 124), 76 apart;
 // confirm at (360, 516); close at (730, 50)), level28.json (the invite
-// window: tabs from (96, 124), 132 apart; close at (820, 48)) and level18.json (the character
-// popup: the single OK at (124, 402), cancel at (664, 242)).
-constexpr const char* kOnlineScript =
-    "430 shot gift-connect\n"
-    "450 shot gift-window\n"
-    "460 down 1 480 157\n"
-    "462 up 1 480 157\n"
-    "480 shot friend-window\n"
-    "490 down 1 480 157\n"
-    "492 up 1 480 157\n"
-    "500 down 1 480 233\n"
-    "502 up 1 480 233\n"
-    "520 shot friends-marked\n"
-    "530 down 1 480 548\n"
-    "532 up 1 480 548\n"
-    "560 shot gift-error\n"
-    "570 down 1 210 432\n"
-    "572 up 1 210 432\n"
-    "590 down 1 760 78\n"
-    "592 up 1 760 78\n"
-    "660 shot invite-window\n"
-    "670 down 1 844 72\n"
-    "672 up 1 844 72\n"
-    "710 shot invite-closed\n";
+// window: tabs from (96, 124), 132 apart; close at (820, 48)) and the
+// character popup's single OK, tapped on its caption (level18.json).
+std::string SingleOk(int frame) {
+    return larktest::TapAt(frame, larktest::CaptionCentre("level18.json", "single_caption"));
+}
 
-constexpr const char* kOfflineScript =
-    "430 shot no-internet\n"
-    "440 down 1 210 432\n"
-    "442 up 1 210 432\n"
-    "520 shot main-machine-popup\n"
-    "530 down 1 210 432\n"
-    "532 up 1 210 432\n";
+std::string OnlineScript() {
+    return "430 shot gift-connect\n"
+           "450 shot gift-window\n"
+           "460 down 1 480 157\n"
+           "462 up 1 480 157\n"
+           "480 shot friend-window\n"
+           "490 down 1 480 157\n"
+           "492 up 1 480 157\n"
+           "500 down 1 480 233\n"
+           "502 up 1 480 233\n"
+           "520 shot friends-marked\n"
+           "530 down 1 480 548\n"
+           "532 up 1 480 548\n"
+           "560 shot gift-error\n" +
+           SingleOk(570) +
+           "590 down 1 760 78\n"
+           "592 up 1 760 78\n"
+           "660 shot invite-window\n"
+           "670 down 1 844 72\n"
+           "672 up 1 844 72\n"
+           "710 shot invite-closed\n";
+}
+
+std::string OfflineScript() {
+    return "430 shot no-internet\n" + SingleOk(440) + "520 shot main-machine-popup\n" + SingleOk(530);
+}
 
 // The town's current sub-state as `State`, or null.
 template <typename State>
@@ -172,7 +173,7 @@ int RunOverTown(const std::string& shot, const std::string& script, bool network
 TEST(OnlineStatesRun, GiftsThroughThePlainWindowsAndTheInviteWindow) {
     OnlineGame::online = true;
     const std::string dir = LARK_SHOT_DIR;
-    ASSERT_EQ(0, RunOverTown(dir + "/online-states-run.png", kOnlineScript, true));
+    ASSERT_EQ(0, RunOverTown(dir + "/online-states-run.png", OnlineScript(), true));
     ASSERT_TRUE(OnlineGame::opened) << "the town never showed";
     // The gifts unlocked at the demo player's level, then the five sample
     // friends: two marked and sent to; the gifts again; the invite window.
@@ -225,7 +226,7 @@ TEST(OnlineStatesRun, GiftsThroughThePlainWindowsAndTheInviteWindow) {
 TEST(OnlineStatesRun, OfflineTheNoInternetPopupAndAPopupOnTheGamesOwnMachine) {
     OnlineGame::online = false;
     const std::string dir = LARK_SHOT_DIR;
-    ASSERT_EQ(0, RunOverTown(dir + "/online-offline-run.png", kOfflineScript, false));
+    ASSERT_EQ(0, RunOverTown(dir + "/online-offline-run.png", OfflineScript(), false));
     ASSERT_TRUE(OnlineGame::opened) << "the town never showed";
     EXPECT_EQ(OnlineGame::popups, (std::vector<std::string>{"No connection", "Over the game"}));
     EXPECT_TRUE(OnlineGame::inviteLeft) << "the popup's button leads back";
@@ -233,12 +234,15 @@ TEST(OnlineStatesRun, OfflineTheNoInternetPopupAndAPopupOnTheGamesOwnMachine) {
     EXPECT_TRUE(OnlineGame::townBack);
 
     // The popups' titles (data/gui/level18.json, element 10: #402010 ink)
-    // over the dimmed town and, on the game's own machine, over no map.
+    // over the dimmed town and, on the game's own machine, over no map; the
+    // single OK's green face under its caption.
     const Colour ink{0x40, 0x20, 0x10};
     for (const char* name : {"no-internet", "main-machine-popup"}) {
         const Shot shot(dir + "/" + name + ".png");
         ASSERT_TRUE(shot.Valid()) << name;
-        EXPECT_GT(shot.Count(304, 82, 476, 142, ink, 40), 150) << name;
+        EXPECT_GT(shot.Count(390, 130, 750, 180, ink, 40), 150) << name;
+        EXPECT_GT(shot.Count(380, 440, 580, 500, Colour{0x60, 0xa0, 0x40}, 12), 8000)
+            << name << ": no OK button";
     }
 }
 

@@ -143,6 +143,13 @@ struct Looked {
     bool hudSaysOpen = false;
     std::string nameSpace;  // the data file's current namespace
     std::string modelFile;  // the pet's current model file
+    // The petting, food and play gauges: each fill's width and its stat's
+    // share of the fill's loaded width.
+    struct Gauge {
+        int width = -1;
+        int expected = -2;
+    };
+    std::vector<Gauge> gauges;
 };
 
 // The game, which opens the shop's pets tab over the own town and records
@@ -242,11 +249,18 @@ public:
         game::GS_Shire* town = larktest::ShownTown(GetCurrentState());
         auto* pets = town != nullptr ? dynamic_cast<game::GS_Pets*>(town->GetCurrentSubState()) : nullptr;
         if (pets == nullptr) return;
+        // The egg's window shown once more over the layout it shares, whose
+        // pet gauges the egg emptied: the gauges' full widths stay the loaded ones.
+        if (game::CPetMainGui* window = pets->GetMainWindow()) window->Show();
         game::CPetData& pet = pets->GetPetData();
         pet.SetTutorialPet(false);
         pet.FillXpToLevelEnd();
         pet.ConfirmLevelUp();
         pet.CheckLevelUp();
+        // Half of each stat, for the gauges to show.
+        using Stat = game::CPetData::Stat;
+        for (const Stat stat : {Stat::kPetting, Stat::kFood, Stat::kPlay})
+            pet.SetStatValue(stat, pet.GetStatMax(stat) / 2);
     }
 
     // Taps the OK of a pet dialogue that shows one and is not fading.
@@ -286,6 +300,16 @@ public:
             seen.mainWindowShown = window != nullptr && stack.Contains(window);
             if (window != nullptr) seen.mainLayout = window->GetLayoutIndex();
             seen.modelFile = pets->GetPetData().GetCurrentModel().file;
+            using Stat = game::CPetData::Stat;
+            for (const auto& [fill, stat] : {std::pair{game::CPetMainGui::kPettingFill, Stat::kPetting},
+                                             std::pair{game::CPetMainGui::kFoodFill, Stat::kFood},
+                                             std::pair{game::CPetMainGui::kPlayFill, Stat::kPlay}}) {
+                if (window == nullptr || window->GetLayout() == nullptr) break;
+                const int full = window->GetLayout()->GetLoadedWord(fill, game::layout_word::kBoxWidth);
+                seen.gauges.push_back(
+                    {window->GetFillWidth(fill),
+                     static_cast<int>(pets->GetPetData().GetStatRatio(stat) * static_cast<float>(full))});
+            }
         }
         if (game::ParticleManager2D* manager = game::ParticleManager2D::GetInstance())
             if (manager->GetFile() != nullptr)
@@ -565,6 +589,13 @@ TEST(PetBuildingRun, APuppyHouseBoughtInTheShopIsPlacedSavedAndVisited) {
     EXPECT_TRUE(PetGame::namingShown) << "no naming popup after the level-up";
     EXPECT_TRUE(PetGame::hatched.mainWindowShown)
         << "the level-up popup's continue did not give the screen back";
+    // After the egg's window emptied the shared fills, the hatched pet's
+    // gauges fill by its stats (half of each).
+    ASSERT_EQ(PetGame::hatched.gauges.size(), 3u);
+    for (const Looked::Gauge& gauge : PetGame::hatched.gauges) {
+        EXPECT_GT(gauge.expected, 0) << "the stats were set to half";
+        EXPECT_EQ(gauge.width, gauge.expected);
+    }
     ASSERT_TRUE(PetGame::hatchedShotWritten);
     const Shot hatchedShot(PetGame::hatchedShot);
     ASSERT_TRUE(hatchedShot.Valid());
@@ -572,6 +603,10 @@ TEST(PetBuildingRun, APuppyHouseBoughtInTheShopIsPlacedSavedAndVisited) {
     // and the green care button at the bottom right.
     EXPECT_GT(hatchedShot.Count(88, 164, 128, 204, Colour{0xe0, 0xa0, 0x30}, 12), 150) << "no level badge";
     EXPECT_GT(hatchedShot.Count(370, 92, 570, 252, Colour{0x3a, 0x2a, 0x1a}, 10), 900) << "no gauge frames";
+    // Their pink, orange and green fills (rows 95, 125 and 155 from column 373).
+    EXPECT_GT(hatchedShot.Count(373, 97, 567, 111, Colour{0xf0, 0x70, 0x90}, 16), 100) << "no petting fill";
+    EXPECT_GT(hatchedShot.Count(373, 127, 567, 141, Colour{0xf0, 0xa0, 0x40}, 16), 100) << "no food fill";
+    EXPECT_GT(hatchedShot.Count(373, 157, 567, 171, Colour{0x70, 0xc0, 0x60}, 16), 100) << "no play fill";
     EXPECT_GT(hatchedShot.Count(824, 564, 944, 624, Colour{0x4e, 0x9a, 0x48}, 10), 5000) << "no care button";
     // The room took the puppy's model in place of the egg's.
     EXPECT_GT(hatchedShot.Count(380, 200, 580, 420, Colour{0xe0, 0x98, 0x40}, 40), 8000) << "no puppy";

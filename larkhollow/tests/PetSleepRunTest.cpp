@@ -62,6 +62,8 @@ constexpr int kShortFrame = 470;
 constexpr int kOfferYesFrame = 490;
 constexpr int kRubyShopFrame = 529;
 constexpr int kAlertOkFrame = 535;
+// The ruby shop's cells once the alert went: the handful's price in real money.
+constexpr int kRubyCellsFrame = 545;
 constexpr int kShopCloseFrame = 550;
 constexpr int kBackFrame = 570;
 constexpr int kSkipAgainFrame = 580;
@@ -76,7 +78,7 @@ constexpr int kFrames = 740;
 // release (two frames after the press) has been taken.
 constexpr int kSeen = 4;
 static_assert((kTimerFrame - 1) % kDrawEvery == 0 && (kWokenFrame - 1) % kDrawEvery == 0);
-static_assert((kRubyShopFrame - 1) % kDrawEvery == 0);
+static_assert((kRubyShopFrame - 1) % kDrawEvery == 0 && (kRubyCellsFrame - 1) % kDrawEvery == 0);
 constexpr int kRubies = 30;
 constexpr int kShortRubies = 1;
 constexpr int kMissingCoins = 100;
@@ -237,6 +239,9 @@ public:
         // The store cannot be reached in a test: its alert's OK, then the
         // shop's close button (as data/gui shows them at 960 x 640).
         Tap(kAlertOkFrame, [] { return std::pair{480, 386}; });
+        if (frames == kRubyCellsFrame)
+            rubyCellsShot = app::WritePng(std::string(LARK_SHOT_DIR) + "/pet-ruby-shop-cells.png",
+                                          ReadFrame(), kWidth, kHeight);
         Tap(kShopCloseFrame, [] { return std::pair{910, 600}; });
         if (frames == kShopCloseFrame) player.GetRecord().SetRubies(kRubies);
         if (frames == kBackFrame) back = pets->IsActive() && stack.Contains(&main) && !main.IsSkipPanelOpen();
@@ -310,6 +315,7 @@ public:
     static inline std::string wokenShotPath;
     static inline bool timerShot = false;
     static inline bool rubyShopShot = false;
+    static inline bool rubyCellsShot = false;
     static inline bool wokenShot = false;
 
 private:
@@ -429,7 +435,8 @@ TEST(PetSleepRun, ASleepingPetsTimerCountsDownAndARubySkipWakesItAtTheMarketPric
         EXPECT_EQ(SleepGame::coinShop.category, game::CPopupGui::kCoinShop);
         EXPECT_TRUE(SleepGame::coinShop.petsSuspended);
     }
-    ASSERT_TRUE(SleepGame::timerShot && SleepGame::wokenShot && SleepGame::rubyShopShot);
+    ASSERT_TRUE(SleepGame::timerShot && SleepGame::wokenShot && SleepGame::rubyShopShot &&
+                SleepGame::rubyCellsShot);
     const Shot timer(SleepGame::timerShotPath);
     const Shot woken(SleepGame::wokenShotPath);
     ASSERT_TRUE(timer.Valid() && woken.Valid());

@@ -141,8 +141,9 @@ const std::vector<Window> kWindows = {
       {"cottage's price", 205, 228, 375, 263, {0xcc, 0xee, 0xaa}, 3000}}},
     {"coins-offer",
      {{"panel", 180, 120, 780, 420, {0xf0, 0xe0, 0xc0}, 100000},
-      {"yes", 230, 430, 430, 490, {0xa0, 0x40, 0x40}, 6000},
-      {"no", 530, 430, 730, 490, {0x60, 0xa0, 0x40}, 6000}}},
+      // Yes buys (the confirm colour), no only closes (the cancel colour).
+      {"yes", 230, 430, 430, 490, {0x60, 0xa0, 0x40}, 6000},
+      {"no", 530, 430, 730, 490, {0xa0, 0x40, 0x40}, 6000}}},
     {"info",
      {{"panel", 505, 175, 765, 375, {0xee, 0xee, 0xcc}, 15000},
       {"completion button", 535, 295, 735, 357, {0x44, 0xaa, 0x55}, 6000}}},
@@ -210,6 +211,10 @@ TEST(TownWindowsRun, EveryWindowOfTheTownIsOpenedUsedAndSavedTheSameEveryTime) {
         SCOPED_TRACE(window.shot);
         const std::string name = std::string("/") + window.shot + ".png";
         EXPECT_TRUE(SameBytes(run + name, runAgain + name)) << "the two runs' shots differ";
+        // Kept beside the test binary, for a reader to look at.
+        std::filesystem::copy_file(run + name,
+                                   std::string(LARK_SHOT_DIR) + "/town-windows-" + window.shot + ".png",
+                                   std::filesystem::copy_options::overwrite_existing);
         const Shot shot(run + name);
         ASSERT_TRUE(shot.Valid());
         for (const Area& a : window.areas)

@@ -25,6 +25,7 @@
 #include <utility>
 #include <vector>
 
+#include "larkhollow/tests/CaptionPoint.h"
 #include "larkhollow/tests/MilestoneRun.h"
 #include "larkhollow/tests/ProgramRun.h"
 #include "larkhollow/tests/StoryTold.h"
@@ -168,20 +169,22 @@ TEST_F(TwoGamesOnServer, BothPlayersEventsReachTheServerOnceEachAcrossAKill) {
 }
 
 // The world map from the town's menu bar (friend world), its add-friends
-// island, the connect question's share zone (data/gui/level18.json) and the
-// share bubble's Facebook button beside it (level79.json); then the frames
-// the sign-in's requests take on the simulated network.
-constexpr const char* kConnectScript =
-    "440 down 1 896 568\n"
-    "442 up 1 896 568\n"
-    "480 down 1 896 294\n"
-    "482 up 1 896 294\n"
-    "760 down 1 260 600\n"
-    "762 up 1 260 600\n"
-    "840 down 1 570 272\n"
-    "842 up 1 570 272\n"
-    "880 down 1 796 267\n"
-    "882 up 1 796 267\n";
+// island, the connect question's share button, tapped on its caption
+// (data/gui/level18.json), and the share bubble's Facebook button beside it
+// (level79.json: the bubble's origin at the button's right edge and middle,
+// (730, 470), the Facebook button 100-180 right of it and 45 above to 35
+// below); then the frames the sign-in's requests take on the simulated network.
+std::string ConnectScript() {
+    return "440 down 1 896 568\n"
+           "442 up 1 896 568\n"
+           "480 down 1 896 294\n"
+           "482 up 1 896 294\n"
+           "760 down 1 260 600\n"
+           "762 up 1 260 600\n" +
+           larktest::TapAt(840, larktest::CaptionCentre("level18.json", "first_caption")) +
+           "880 down 1 870 465\n"
+           "882 up 1 870 465\n";
+}
 
 TEST_F(TwoGamesOnServer, EachGamesLoginFindsTheOtherPlayerAmongItsFriends) {
     Json::Value seed;
@@ -202,7 +205,7 @@ TEST_F(TwoGamesOnServer, EachGamesLoginFindsTheOtherPlayerAmongItsFriends) {
 
     const kesto_test::TempDir dir;
     const std::string script = dir / "connect.txt";
-    std::ofstream(script) << kConnectScript;
+    std::ofstream(script) << ConnectScript();
     std::vector<std::string> args[2];
     std::string logs[2];
     for (int i = 0; i < 2; ++i) {

@@ -27,6 +27,7 @@
 #include "game/states/GS_World.h"
 #include "game/world/HexGrid.h"
 #include "game/world/WorldGrid.h"
+#include "larkhollow/tests/CaptionPoint.h"
 #include "larkhollow/tests/HeadlessRun.h"
 #include "larkhollow/tests/RunTracking.h"
 #include "larkhollow/tests/Screenshot.h"
@@ -51,24 +52,25 @@ constexpr float kHomeX = 517.0f, kHomeY = 377.0f;
 // data/gui/level31.json (the HUD: the menu button at the bottom right) and
 // level29.json (the menu bar: the friend-world entry at (896, 294)). The
 // random-friend island with no friend cached opens the add-friends popup;
-// its second button (data/gui/level18.json, "cancel") closes it.
-constexpr const char* kScript =
-    "385 down 1 896 568\n"
-    "387 up 1 896 568\n"
-    "415 down 1 896 294\n"
-    "417 up 1 896 294\n"
-    "540 shot world-map\n"
-    "560 down 1 776 164\n"
-    "562 up 1 776 164\n"
-    "590 shot add-friends\n"
-    "600 down 1 750 272\n"
-    "602 up 1 750 272\n"
-    "620 down 1 776 591\n"
-    "622 up 1 776 591\n"
-    "860 shot sample-town\n"
-    "1020 down 1 517 377\n"
-    "1022 up 1 517 377\n"
-    "1110 shot home-town\n";
+// its second button (data/gui/level18.json, "cancel"), tapped on its
+// caption, closes it.
+std::string Script() {
+    return "385 down 1 896 568\n"
+           "387 up 1 896 568\n"
+           "415 down 1 896 294\n"
+           "417 up 1 896 294\n"
+           "540 shot world-map\n"
+           "560 down 1 776 164\n"
+           "562 up 1 776 164\n"
+           "590 shot add-friends\n" +
+           larktest::TapAt(600, larktest::CaptionCentre("level18.json", "second_caption")) +
+           "620 down 1 776 591\n"
+           "622 up 1 776 591\n"
+           "860 shot sample-town\n"
+           "1020 down 1 517 377\n"
+           "1022 up 1 517 377\n"
+           "1110 shot home-town\n";
+}
 
 class TripGame : public Game {
 public:
@@ -122,7 +124,7 @@ TEST(WorldTripRun, FromTheTownToTheWorldMapToTheDreamIslandAndHome) {
     const std::string user = dir / "user";
     const std::string shot = std::string(LARK_SHOT_DIR) + "/world-trip-run.png";
     const std::string script = dir / "input.txt";
-    std::ofstream(script) << kScript;
+    std::ofstream(script) << Script();
     const std::string frames = std::to_string(kFrames);
     ASSERT_EQ(0, larktest::RunInProcess({"--headless", "--frames", frames.c_str(), "--draw-every", "16",
                                          "--size", "960x640", "--screenshot", shot.c_str(), "--user-dir",

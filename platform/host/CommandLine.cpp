@@ -222,8 +222,9 @@ const char* Usage() {
            "--social-account the account the simulated social networks there sign in as.\n"
            "--store-key names the key the simulated device store signs its receipts with (the\n"
            "server's); without one the store takes no purchases.\n"
-           "--list-seams prints every contract of the game's session once the first town shows,\n"
-           "\"real\" or \"null\", and ends. The log on standard error shows warnings and errors;\n"
+           "--list-seams prints every contract of the game's session once the first town shows\n"
+           "(or at the end of --frames), \"real\" or \"null\", and ends. The log on standard error shows "
+           "warnings and errors;\n"
            "--verbose shows the loadings' and tables' info lines too.\n";
 }
 

@@ -29,6 +29,7 @@
 #include "game/gui/GUILayout.h"
 #include "game/gui/GUIMgr.h"
 #include "game/gui/GUIStack.h"
+#include "game/gui/PopupGui.h"
 #include "game/online/layer/CommunityScreen.h"
 #include "game/online/layer/SNSManager.h"
 #include "game/online/layer/SocialNetworksAnswer.h"
@@ -103,13 +104,17 @@ public:
     std::vector<std::pair<int, std::vector<std::int64_t>>> events;
 };
 
+// The generic popup, whose share button (its second) opens the bubble.
+constexpr int kPopupLayout = game::CPopupGui::kLayout, kPopupShare = game::CPopupGui::kSecondZone;
+
 class ShareBubbleTest : public ::testing::Test {
 protected:
     void SetUp() override {
         game::GUIMgr::CreateInstance();
         for (int index = 0; index <= Bubble::kLayoutIndex; ++index)
-            apptest::AddLayout(index == Bubble::kLayoutIndex ? apptest::ShippedLayout(Bubble::kLayoutIndex)
-                                                             : std::string(apptest::kEmptyLayout));
+            apptest::AddLayout(index == Bubble::kLayoutIndex || index == kPopupLayout
+                                   ? apptest::ShippedLayout(index)
+                                   : std::string(apptest::kEmptyLayout));
         m_game = std::make_unique<game::harness::HeadlessGame>();
         game::GameEventManager::CreateInstance();
         vonder_setNetworkProbe([] { return true; });
@@ -226,6 +231,38 @@ TEST_F(ShareBubbleTest, OnlineOfflineAndChineseLooks) {
     EXPECT_FALSE(bubble->IsOnline());
     EXPECT_TRUE(bubble->GetLayout()->GetWord(2, game::layout_word::kColourVisible) != 0);
     EXPECT_FALSE(bubble->GetLayout()->IsElementEnabled(Bubble::kFacebookButton));
+}
+
+// Placed at the share popup's share button, online or not, the bubble's
+// body covers none of the popup's buttons (its continue beside the share).
+TEST_F(ShareBubbleTest, PlacedAtAShareButtonTheBubbleCoversNoButtonOfThePopup) {
+    game::CPopupGui::ShowPopup(game::CPopupGui::kShare, "Shared", nullptr, {}, {}, false, false, 5, "", "", 0,
+                               0, 0);
+    const game::GUILayout& popup = *game::GUIMgr::GetInstance()->GetLayout(kPopupLayout);
+    for (const bool online : {false, true}) {
+        SCOPED_TRACE(online ? "online" : "offline");
+        m_online = online;
+        auto bubble = Make(Bubble::kShareMode);
+        game::GUIStack::GetInstance()->AddGui(bubble.get());
+        bubble->PlaceAtElement(kPopupLayout, kPopupShare);
+        float body[4];
+        ASSERT_TRUE(bubble->GetLayout()->GetElementRect(Bubble::kBody, body));
+        for (int e = 0; e < popup.GetElementCount(); ++e) {
+            if (popup.GetType(e) != game::kLayoutTouchZone || !popup.IsElementEnabled(e) ||
+                popup.GetWord(e, game::layout_word::kZoneSilent) == 1)
+                continue;
+            float zone[4];
+            ASSERT_TRUE(popup.GetElementRect(e, zone));
+            const bool overlaps = body[0] < zone[0] + zone[2] && zone[0] < body[0] + body[2] &&
+                                  body[1] < zone[1] + zone[3] && zone[1] < body[1] + body[3];
+            EXPECT_FALSE(overlaps) << "covers element " << e;
+        }
+        // Still next to the share button it belongs to: above it.
+        float share[4];
+        ASSERT_TRUE(popup.GetElementRect(kPopupShare, share));
+        EXPECT_FLOAT_EQ(body[1] + body[3], share[1]);
+        game::GUIStack::GetInstance()->RemoveGui(bubble.get());
+    }
 }
 
 TEST_F(ShareBubbleTest, ConnectModeLogsInAndCarriesOnAfterTheLogin) {

@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <array>
 #include <memory>
 #include <string>
 #include <vector>
@@ -155,6 +156,42 @@ TEST_F(PopupTest, EachTypeSetsItsElementsUpInTheLayoutWords) {
         EXPECT_EQ(Enabled(l, CPopupGui::kSingleZone), c.zone13);
         EXPECT_EQ(Enabled(l, CPopupGui::kSecondZone), c.zone20);
         EXPECT_EQ(Enabled(l, CPopupGui::kFirstZone), c.zone21);
+    }
+}
+
+// The button that acts is green (the layout's first face) and the one that
+// only closes red, whichever of the two acts.
+TEST_F(PopupTest, AQuestionsActingButtonWearsTheConfirmColourAndItsClosingOneTheCancelColour) {
+    struct Case {
+        const char* what;
+        bool first, second;  // callbacks set
+        bool secondGreen;
+    };
+    const Case cases[] = {
+        {"the second acts, the first only closes", false, true, true},
+        {"the first acts", true, false, false},
+        {"both act: the first confirms", true, true, false},
+        {"neither", false, false, false},
+    };
+    using RGB = std::array<int, 3>;
+    const auto face = [this](int element) {
+        const game::GUILayout& l = Layout(CPopupGui::kLayout);
+        return RGB{l.GetWord(element, w::kColourRed), l.GetWord(element, w::kColourGreen),
+                   l.GetWord(element, w::kColourBlue)};
+    };
+    const RGB green{0x60, 0xa0, 0x40}, red{0xa0, 0x40, 0x40};
+    const RGB greenPressed{0x40, 0x70, 0x20}, redPressed{0x70, 0x20, 0x20};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        CPopupGui::Callback first, second;
+        if (c.first) first = [] {};
+        if (c.second) second = [] {};
+        CPopupGui::ShowPopup(CPopupGui::kQuestion, "Buy?", nullptr, first, second, false, false, 5, "", "", 0,
+                             0, 0);
+        EXPECT_EQ(face(CPopupGui::kSecondButtonUp), c.secondGreen ? green : red);
+        EXPECT_EQ(face(CPopupGui::kFirstButtonUp), c.secondGreen ? red : green);
+        EXPECT_EQ(face(CPopupGui::kSecondButtonDown), c.secondGreen ? greenPressed : redPressed);
+        EXPECT_EQ(face(CPopupGui::kFirstButtonDown), c.secondGreen ? redPressed : greenPressed);
     }
 }
 

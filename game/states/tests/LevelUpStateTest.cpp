@@ -3,21 +3,30 @@
 
 #include <gtest/gtest.h>
 
+#include <array>
+#include <cstdint>
 #include <memory>
 #include <string>
 #include <utility>
 #include <vector>
 
+#include "datarecords/entities/TemplateManager.h"
+#include "datarecords/entities/types/CMarketPriceEntity.h"
 #include "datarecords/entities/types/CTemplateEntity.h"
+#include "game/contracts/Session.h"
 #include "game/core/graphics/SpriteCache.h"
 #include "game/gui/GUIMgr.h"
 #include "game/gui/GUIStack.h"
 #include "game/gui/LevelUpGui.h"
 #include "game/gui/PopupGui.h"
+#include "game/market/Market.h"
+#include "game/market/prices/MarketPriceManager.h"
+#include "game/online/SocialNetworks.h"
 #include "game/states/CompositeGameState.h"
 #include "game/states/GS_LevelUpState.h"
 #include "game/states/GameStateMachine.h"
 #include "game/states/testing/HeadlessGame.h"
+#include "game/states/tests/StateFakes.h"
 #include "game/states/tests/SubStateFixture.h"
 
 namespace levelup_test {
@@ -129,6 +138,91 @@ TEST_F(LevelUpStateTest, TheWindowShowsAfter2000MsOfFramesWhileCurrentAndComesBa
     EXPECT_EQ(Top(), tool);
     EXPECT_TRUE(GUIStack::GetInstance()->GetWindows().empty());
     EXPECT_EQ(refreshes, 1);
+}
+
+// A shop where template 10 has three price records and template 20 one,
+// all unlocked at level 7, and template 30 one unlocked at level 8.
+TEST_F(LevelUpStateTest, EachTemplateUnlockedAtTheLevelIsListedOnceWhateverItsPriceRecords) {
+    CTemplateManager::CreateInstance();
+    TMarketPriceManager::CreateInstance();
+    struct Record {
+        int id;
+        int templateId;
+        int currency;
+        int price;
+        int level;
+    };
+    const Record records[] = {
+        {101, 10, 0, 500, 7}, {102, 10, 1, 4, 7},  {103, 10, 0, 900, 7},
+        {201, 20, 0, 300, 7}, {301, 30, 0, 50, 8},
+    };
+    for (const int id : {10, 20, 30}) {
+        auto item = std::make_shared<Item>();
+        item->SetId(id);
+        CTemplateManager::GetInstance()->Insert(id, item);
+    }
+    int order = 0;
+    for (const Record& r : records) {
+        auto price = std::make_shared<CMarketPriceEntity>();
+        price->SetId(r.id);
+        price->SetTemplateId(r.templateId);
+        price->SetCurrency(r.currency);
+        price->SetPrice(r.price);
+        price->SetRegularCurrency(r.currency);
+        price->SetRegularPrice(r.price);
+        price->SetSortOrder(++order);
+        price->SetSortIndex(static_cast<std::int16_t>(r.level));
+        TMarketPriceManager::GetInstance()->Insert(r.id, price);
+    }
+    game::Session session;
+    (new CMarket(session))->LoadTemplate();
+
+    std::vector<int> ids;
+    {
+        const GS_LevelUpState state(7, {});
+        for (const CTemplateEntity* item : state.GetUnlocked()) ids.push_back(item->GetId());
+    }
+    CMarket::DestroyInstance();
+    TMarketPriceManager::DestroyInstance();
+    CTemplateManager::DestroyInstance();
+    // Template 10 ranks first by its ruby price, then 20; 30 belongs to level 8.
+    EXPECT_EQ(ids, (std::vector<int>{10, 20}));
+}
+
+// The social networks' stories, one line each.
+struct StoryNetworks : game::ISocialNetworks {
+    bool IsSupported(int) const override { return true; }
+    bool IsLoggedIn(int) const override { return true; }
+    bool Login(int) override { return true; }
+    void ShareTemplate(int, int) override {}
+    void ShareCustom(int, const std::array<std::string, 5>&, int) override {}
+    void PostStory(int action, int object, const std::string& query) override {
+        stories.push_back(std::to_string(action) + " " + std::to_string(object) + " " + query);
+    }
+    std::vector<std::string> stories;
+};
+
+// The first resume tells the online layer the level and posts the level's
+// story (action 3 on object 3); a resume after a cover does neither again.
+TEST_F(LevelUpStateTest, TheFirstResumeTellsTheOnlineLayerTheLevelAndSharesItOnce) {
+    statefakes::FakeOnlineManager online;
+    StoryNetworks networks;
+    game::Session session{.onlineManager = online, .socialNetworks = networks};
+    m_game->UseSession(session);
+    GS_LevelUpState* state = GS_LevelUpState::Push(*m_game, 12, {});
+    ASSERT_NE(state, nullptr);
+    m_game->Update();
+    ASSERT_EQ(Top(), state);
+    EXPECT_EQ(online.levels, std::vector<std::int16_t>{12});
+    EXPECT_EQ(networks.stories, std::vector<std::string>{"3 3 &lvl=12"});
+    auto* cover = new Tool();
+    m_map->PushSubState(cover, false, 0, true);
+    m_game->Update();
+    cover->PopState(true);
+    m_game->Update();
+    ASSERT_EQ(Top(), state);
+    EXPECT_EQ(online.levels.size(), 1u);
+    EXPECT_EQ(networks.stories.size(), 1u);
 }
 
 TEST_F(LevelUpStateTest, WithoutACurrentStateNothingIsPushed) {

@@ -7,6 +7,7 @@
 
 #include <memory>
 #include <string>
+#include <tuple>
 #include <utility>
 #include <vector>
 
@@ -733,6 +734,14 @@ TEST_F(ShopWindowTest, ACellLooksAsItsEntryKindPriceAndLockSay) {
     AddPrice(kShop + 5, kSubcategoryShire, 1, 12).SetRegularPrice(12);
     AddTemplate<CResourceBuildingTemplateEntity>(kWell)->SetProductAmount(2500);
     AddPrice(kWell, kSubcategoryResources, 0, 1500).SetRegularPrice(1500);
+    // Priced in real money: a store product, and a ruby pack as the shipped handful is.
+    for (const auto& [id, kind, price] :
+         {std::tuple{kStorePack, 5, 1.99f}, std::tuple{kRubyHandful, 2, 0.99f}}) {
+        AddPack(id, kind, 5, kSubcategoryRubyPacks, 5, 1);
+        CMarketPriceEntity& record = *TMarketPriceManager::GetInstance()->GetItemById(id);
+        record.SetPriceFloat(price);
+        record.SetRegularPriceFloat(price);
+    }
     CMarket& market = LoadMarket();
     struct Case {
         const char* name;
@@ -839,6 +848,24 @@ TEST_F(ShopWindowTest, ACellLooksAsItsEntryKindPriceAndLockSay) {
          2,
          {ShopCellLook::kResourceIcon},
          {{ShopCellLook::kResourceAmount, "2,500"}},
+         -1000},
+        {"a store product without the store's list: its price in dollars",
+         kStorePack,
+         kSubcategoryRubyPacks,
+         0,
+         0,
+         2,
+         {ShopCellLook::kBuy},
+         {{ShopCellLook::kPrice, "$1.99"}},
+         -1000},
+        {"a ruby pack priced in real money: its price in dollars, never a count",
+         kRubyHandful,
+         kSubcategoryRubyPacks,
+         0,
+         0,
+         2,
+         {ShopCellLook::kBuy},
+         {{ShopCellLook::kPrice, "$0.99"}},
          -1000},
         {"no badge on the wonders tab",
          kDecoration + 1,

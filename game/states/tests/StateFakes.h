@@ -4,6 +4,7 @@
 // late),
 // and a loading factory that records its requests.
 
+#include <cstdint>
 #include <functional>
 #include <memory>
 #include <string>
@@ -52,6 +53,7 @@ public:
         operationFinished = std::move(handler);
         ++finishedHandlerSets;
     }
+    void SetLevel(std::int16_t level) override { levels.push_back(level); }
 
     // The last fetch answered with a town record (or without one).
     void Answer(bool withTown) {
@@ -66,6 +68,7 @@ public:
     std::shared_ptr<CFriendCacheDataEntity> randomFriend;
     bool randomVisit = false;
     bool anonymous = false;
+    std::vector<std::int16_t> levels;  // as told
     LoginHandler signIn;
     LoginHandler operationFinished;
     int finishedHandlerSets = 0;

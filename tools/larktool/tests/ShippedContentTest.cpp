@@ -573,6 +573,101 @@ TEST_F(ShippedContent, EveryTextKeyTheGameNamesIsInEveryLanguage) {
     }
 }
 
+// The records of a shipped table by id.
+std::map<int, Json::Value> TableById(const char* table) {
+    Json::Value root;
+    std::string error;
+    EXPECT_TRUE(larktool::ReadJsonFile(kesto_test::DataPath("tables") + "/" + table + ".json", root, error))
+        << error;
+    std::map<int, Json::Value> rows;
+    for (const Json::Value& record : root["records"]) rows[record["fields"]["Id"].asInt()] = record["fields"];
+    return rows;
+}
+
+// Every quest of the table, walked for what its screens show: the offer's
+// giver name and body, the title and description of its window, its tasks'
+// texts and the completion text; each is named and in every language.
+TEST_F(ShippedContent, EveryQuestShipsEveryTextItsScreensShowInEveryLanguage) {
+    const std::map<int, Json::Value> quests = TableById("questtemplate");
+    const std::map<int, Json::Value> tasks = TableById("tasktemplate");
+    const std::map<int, Json::Value> givers = TableById("questgiver");
+    ASSERT_EQ(quests.size(), 13u);
+    // Per quest, what each screen reads, and the key it names ("" for none).
+    std::vector<std::pair<std::string, std::string>> named;
+    for (const auto& [id, quest] : quests) {
+        const std::string of = "quest " + std::to_string(id) + " ";
+        for (const char* field : {"TitleKey", "DescriptionKey", "PretextKey", "String2"})
+            named.emplace_back(of + field, quest[field].asString());
+        for (const Json::Value& task : quest["TaskIds"]) {
+            const auto row = tasks.find(task.asInt());
+            named.emplace_back(of + "task " + task.asString(),
+                               row != tasks.end() ? row->second["DescriptionTextId"].asString() : "");
+        }
+        const auto giver = givers.find(quest["QuestGiverId"].asInt());
+        named.emplace_back(of + "giver", giver != givers.end() ? giver->second["String1"].asString() : "");
+    }
+    for (const char* file : kLanguageFiles) {
+        const std::unique_ptr<StringMgr> texts = Texts(file);
+        std::string missing;
+        for (const auto& [what, key] : named) {
+            if (key.empty() || !texts->HasString(String(key)) || texts->GetString(String(key)).empty())
+                missing += " " + what + " (" + key + ")";
+        }
+        EXPECT_EQ(missing, "") << file << " lacks";
+    }
+}
+
+// The coins-shortfall offer is a question: each of its texts names what the
+// missing coins cost in rubies (one ruby, or the number it is given).
+TEST_F(ShippedContent, EveryCoinsShortfallOfferNamesItsRubyPrice) {
+    struct Case {
+        const char* key;
+        const char* price;  // what the text holds for the ruby price
+    };
+    const Case cases[] = {
+        {"STR_UI_INSUFFICIENT_COIN", "1 "},
+        {"STR_UI_INSUFFICIENT_COINS2", "1 "},
+        {"STR_UI_INSUFFICIENT_COINS", "%d "},
+    };
+    for (const char* file : kLanguageFiles) {
+        const std::unique_ptr<StringMgr> texts = Texts(file);
+        for (const Case& c : cases) {
+            const std::string text = texts->GetString(String(c.key)).c_str();
+            ASSERT_FALSE(text.empty()) << file << " " << c.key;
+            // The shortfall, then the offer with its price.
+            const std::size_t offer = text.find('.');
+            ASSERT_NE(offer, std::string::npos) << file << " " << c.key << ": " << text;
+            EXPECT_NE(text.find(c.price, offer), std::string::npos) << file << " " << c.key << ": " << text;
+            EXPECT_EQ(text.back(), '?') << file << " " << c.key << ": " << text;
+        }
+    }
+}
+
+// The pet food and toy windows: each item's icon is its own picture, an
+// animation its sprite holds.
+TEST_F(ShippedContent, EveryPetFoodAndToyShowsItsOwnIcon) {
+    for (const char* table : {"petfoodtemplate", "pettoytemplate"}) {
+        SCOPED_TRACE(table);
+        const std::map<int, Json::Value> items = TableById(table);
+        ASSERT_GE(items.size(), 3u);
+        std::map<std::string, int> shownBy;
+        for (const auto& [id, item] : items) {
+            const std::string sprite = item["Sprite"].asString();
+            const std::string animation = item.get("Animation", "0").asString();
+            const auto [at, fresh] = shownBy.emplace(sprite + " " + animation, id);
+            EXPECT_TRUE(fresh) << id << " shows the icon of " << at->second;
+            // sprites/icons/NAME.sprite is written from data/sprites/NAME.json.
+            const std::string name = std::filesystem::path(sprite).stem().string();
+            Json::Value source;
+            std::string error;
+            ASSERT_TRUE(
+                larktool::ReadJsonFile(kesto_test::DataPath("sprites") + "/" + name + ".json", source, error))
+                << id << ": " << error;
+            EXPECT_LT(std::stoi(animation), static_cast<int>(source["animations"].size())) << id;
+        }
+    }
+}
+
 TEST_F(ShippedContent, TheWindowLayoutsLoadNumberedWithoutGaps) {
     game::GUIMgr mgr;
     EXPECT_EQ(mgr.LoadLayouts(kData + "/gui"), 98);
