@@ -331,3 +331,39 @@ TEST(MinigamesRun, BothMinigamesArePlayedToTheirPrizesSavedAndReadBack) {
 }
 
 }  // namespace
+
+namespace {
+
+// The player leaves the free pond right after the tap that wins its prize
+// and comes back (scripts/pond-resume.txt): the lottery's suspend purges
+// the unused sprites while its scenes live; the resume question's OK goes
+// on with the prize show, which ends on the pond selection with every
+// pond's preview.
+TEST(MinigamesRun, LeavingDuringThePrizeShowAndComingBackEndsOnTheSelectionWithItsPreviews) {
+    const kesto_test::TempDir dir;
+    const std::string user = dir / "user";
+    const std::string shots = dir / "shots";
+    ASSERT_EQ(0, ::mkdir(shots.c_str(), 0755));
+    Prepare(user);
+    ProgramRun run;
+    ASSERT_TRUE(Start(Program("pond-resume.txt", user, shots, kStart, "3000"), dir / "run.log", run));
+    ASSERT_EQ(0, Finish(run)) << ReadText(dir / "run.log");
+
+    const Colour kSilverPreview{0xdd, 0x33, 0x44};
+    const Colour kGoldenPreview{0x33, 0xaa, 0x55};
+    const Area areas[] = {
+        {"question", "the resume question", 200, 140, 760, 420, kPanel, 4, 60000},
+        {"resumed", "the chosen frog's prize", 400, 400, 560, 560, Colour{0xff, 0xff, 0x71}, 12, 2000},
+        {"back", "free pond", 40, 295, 300, 465, kFreePond, 12, 15000},
+        {"back", "the silver pond's preview", 420, 310, 540, 430, kSilverPreview, 12, 2000},
+        {"back", "the golden pond's preview", 730, 310, 850, 430, kGoldenPreview, 12, 2000},
+    };
+    for (const Area& area : areas) {
+        const Shot shot(shots + "/" + area.shot + ".png");
+        ASSERT_TRUE(shot.Valid()) << area.shot;
+        EXPECT_GT(shot.Count(area.x0, area.y0, area.x1, area.y1, area.colour, area.tolerance), area.atLeast)
+            << area.shot << ": no " << area.what;
+    }
+}
+
+}  // namespace
