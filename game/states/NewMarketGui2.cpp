@@ -586,7 +586,13 @@ void CNewMarketGui2::BuyItem(CMarketElement* entry, CMarketPriceEntity* given) {
     if (price == nullptr || t == nullptr) return;
     const int cost = price->GetPrice();
     const int currency = price->GetCurrency();
-    if (currency != CMarketPricing::kRealMoney && m_session.purse.GetMoney(currency) < cost) {
+    // A price in real money is paid to the store, whatever the entry is:
+    // the purse has no such money to take.
+    if (currency == CMarketPricing::kRealMoney) {
+        BuyStoreProduct(*entry, *price);
+        return;
+    }
+    if (m_session.purse.GetMoney(currency) < cost) {
         HandleShortage(cost, currency, entry, given);
         return;
     }

@@ -4,7 +4,9 @@
 // notice's timing, the wonder's requirements window and the tutorial's item.
 
 #include <gtest/gtest.h>
+#include <json/json.h>
 
+#include <fstream>
 #include <memory>
 #include <string>
 #include <utility>
@@ -58,6 +60,7 @@
 #include "game/states/ShopCell.h"
 #include "game/states/testing/HeadlessGame.h"
 #include "master_libs/Kesto/System.h"
+#include "master_libs/Kesto/testing/TestData.h"
 
 namespace {
 
@@ -1050,6 +1053,86 @@ TEST_F(ShopWindowTest, ARealMoneyProductGoesToThePurchaseManagerOnlyOnline) {
         game::GUIStack::GetInstance()->Clear();
         m_shop.reset();
     }
+}
+
+// The fields of the record of `tag` whose `key` field is `value` in the
+// shipped table data/tables/`table`.json; null when there is none.
+Json::Value ShippedRecord(const std::string& table, const char* key, int value) {
+    std::ifstream in(kesto_test::DataPath("tables/" + table + ".json"));
+    Json::Value root;
+    Json::CharReaderBuilder builder;
+    std::string errors;
+    if (!Json::parseFromStream(builder, in, &root, &errors)) return Json::Value();
+    for (const Json::Value& record : root["records"])
+        if (record["fields"][key].asInt() == value) return record["fields"];
+    return Json::Value();
+}
+
+// The shipped ruby pack and its price in real money: tapped without a
+// store or network nothing is credited and the no-connection alert shows;
+// with a store the purchase manager buys it, and it credits, never the shop.
+TEST_F(ShopWindowTest, TheShippedRubyPackIsBoughtFromTheStoreNeverCreditedByTheShop) {
+    constexpr int kShippedPack = 3702;
+    const Json::Value item = ShippedRecord("moneyitem", "Id", kShippedPack);
+    const Json::Value cost = ShippedRecord("marketprice", "TemplateId", kShippedPack);
+    ASSERT_FALSE(item.isNull());
+    ASSERT_FALSE(cost.isNull());
+    AddCatalogue();
+    auto pack = AddTemplate<CMoneyItemEntity>(kShippedPack);
+    pack->SetMoneyType(static_cast<std::int8_t>(item["MoneyType"].asInt()));
+    pack->SetAmount(item["Amount"].asInt());
+    CMarketPriceEntity& price =
+        AddPrice(kShippedPack, cost["Subcategory"].asInt(), cost["Currency"].asInt(), cost["Price"].asInt());
+    price.SetPriceFloat(cost["PriceFloat"].asFloat());
+    LoadMarket();
+    const struct {
+        const char* name;
+        bool network;
+        bool storeItems;
+        bool bought;
+    } cases[] = {
+        {"offline", false, false, false},
+        {"online, the store without products", true, false, false},
+        {"online with the store", true, true, true},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        m_recorder.network = c.network;
+        m_store.entries.clear();
+        if (c.storeItems) {
+            m_store.entries.push_back(std::make_unique<CMarketElement>(
+                m_session, CTemplateManager::GetInstance()->GetItemById(kStorePack).get()));
+        }
+        m_store.purchases.clear();
+        m_store.purchasing = false;
+        CNewMarketGui2& shop = Open(kSubcategorySpells);
+        const int rubies = Money(1), coins = Money(0);
+        const std::size_t alerts = game::NativePopupMgr::GetInstance()->GetQueue().size();
+        const std::size_t events = m_recorder.townEvents.size();
+        waits.clear();
+        shop.BuyItem(CMarket::GetInstance()->FindElementByTemplateId(kShippedPack), nullptr);
+        EXPECT_EQ(Money(1), rubies) << "rubies credited by the shop";
+        EXPECT_EQ(Money(0), coins);
+        // The purchase flow's tracking, then the store or the alert.
+        ASSERT_EQ(m_recorder.townEvents.size(), events + 1);
+        EXPECT_EQ(m_recorder.townEvents.back().first, CNewMarketGui2::kStorePurchaseEvent);
+        const auto& queue = game::NativePopupMgr::GetInstance()->GetQueue();
+        if (c.bought) {
+            ASSERT_EQ(m_store.purchases.size(), 1u);
+            EXPECT_EQ(m_store.purchases[0].first, kShippedPack);
+            EXPECT_EQ(waits, (std::vector<bool>{true}));
+            EXPECT_EQ(queue.size(), alerts);
+        } else {
+            EXPECT_TRUE(m_store.purchases.empty());
+            // The same alert already waiting is not queued twice.
+            ASSERT_FALSE(queue.empty());
+            EXPECT_EQ(queue.back().message, "STR_ERROR_NO_INTERNET");
+            EXPECT_TRUE(waits.empty()) << "no waiting screen";
+        }
+        game::GUIStack::GetInstance()->Clear();
+        m_shop.reset();
+    }
+    EXPECT_TRUE(chosen.empty());
 }
 
 }  // namespace
