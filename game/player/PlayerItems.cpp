@@ -295,6 +295,12 @@ bool CPlayer::SpendPetFood(int32_t foodId, int32_t amount) {
 
 bool CPlayer::UnlockToy(int32_t toyId) {
     m_unlockedToys.insert(toyId);
+    // Held, the toy is saved with what paid for it (the toys are in every
+    // save's set).
+    if (AreSavesHeld()) {
+        SaveGame();
+        return true;
+    }
     return SaveUnlockedToys();
 }
 

@@ -211,6 +211,7 @@ public:
             creditLog = testing::internal::GetCapturedStderr();
             kesto::SetLogThreshold(threshold);
             coinsAfterSuspend = GetSession().purse.GetMoney(0);
+            savedRoundsAfterCredit = ReadStored("whackawormdata");
             round->ResumeState();
             return;
         }
@@ -271,6 +272,7 @@ public:
     static inline bool pausedByAsk = false;
     static inline bool resumed = false;
     static inline int savedRounds = -2;
+    static inline int savedRoundsAfterCredit = -2;
     static inline int savedCharges = -2;
 };
 
@@ -303,7 +305,9 @@ TEST(WormRoundRun, ARoundPlayedThroughTheScreenEndsInTheCompletionPopupThatCredi
     ASSERT_TRUE(RoundGame::resultSeen) << "the round did not end";
     EXPECT_LT(RoundGame::applesBitten, 4) << "tapped worms do not reach the apples";
     EXPECT_EQ(RoundGame::roundsPlayed, 1);
-    EXPECT_EQ(RoundGame::savedRounds, 1) << "the first round on this device, saved in the user folder";
+    EXPECT_LE(RoundGame::savedRounds, 0) << "the round saved before its rewards";
+    EXPECT_EQ(RoundGame::savedRoundsAfterCredit, 1)
+        << "the first round on this device, saved in the user folder with its rewards";
     EXPECT_EQ(RoundGame::savedCharges, RoundGame::chargesAtEnd) << "the charges are kept";
     EXPECT_GE(RoundGame::chargesAtEnd, RoundGame::chargesAfterWhirl);
     ASSERT_TRUE(RoundGame::popupSeen) << "no completion popup";

@@ -138,6 +138,7 @@ CWhackAWormGui::CWhackAWormGui(Session& session, WormRoundOffer offer, std::func
                           : 0.0f;
     setup.hud = kesto::core::Rectf(0.0f, 0.0f, hudRight, bar[1] + bar[3]);
     setup.progressPath = kesto::System::GetUserFolder("whackawormdata");
+    setup.savedWith = &session.purse;
     const GameClock& clock = session.clock;
     setup.gameTime = [&clock] { return clock.GetGameTime(); };
     setup.startTime = clock.GetGameTime();
@@ -541,6 +542,9 @@ void GS_WhackAWorm::UpdateState() {
     field.StopSounds();
     m_complete = std::make_unique<CWhackAWormCompleteGui>(m_session, field.GetBundle(), field.GetMessageKey(),
                                                           field.GetResult(), [this] { PopState(true); });
+    m_complete->SetOnCredited([this] {
+        if (CWormPlayfield* playfield = m_window->GetPlayfield()) playfield->CommitRound();
+    });
     GUIStack::GetInstance()->AddGui(m_complete.get());
     const TTaskTemplateManager* tasks = TTaskTemplateManager::GetInstance();
     const std::shared_ptr<CTaskTemplateEntity> task =
