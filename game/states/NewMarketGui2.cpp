@@ -625,6 +625,8 @@ int CNewMarketGui2::ShopLocation() const {
 }
 
 void CNewMarketGui2::BuyMoneyItem(CMarketElement& entry, CMarketPriceEntity& price, int kind) {
+    // The pack and its price: one save.
+    const SavedTogether together(m_session.purse);
     int amount = 0;
     int bonus = 0;
     GetPackAmounts(entry, amount, bonus);
@@ -714,6 +716,8 @@ void CNewMarketGui2::BuyStoreProduct(CMarketElement& entry, const CMarketPriceEn
 }
 
 void CNewMarketGui2::BuyOwnItem(CMarketElement& entry, CMarketPriceEntity& price) {
+    // The item and its price: one save.
+    const SavedTogether together(m_session.purse);
     const CTemplateEntity* t = entry.GetTemplate();
     const PurseEntry kind =
         t->GetType() == CPetFoodTemplateEntity::kTag ? PurseEntry::kPetFood : PurseEntry::kInventoryItem;
@@ -776,6 +780,9 @@ void CNewMarketGui2::ConvertRubiesAndBuy(int missing, int rubies, CMarketElement
         EnterShortage(CMarketPricing::kRubies, rubies - held);
         return;
     }
+    // The exchange and what it buys: one save (a map element's placement
+    // saves its own spend with the town).
+    const SavedTogether together(purse);
     purse.Apply({.reason = PurseReason::kBuy,
                  .entry = PurseEntry::kMoney,
                  .amount = missing,

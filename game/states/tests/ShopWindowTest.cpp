@@ -17,6 +17,7 @@
 #include "datarecords/entities/gen/CBuildingTemplateEntity.h"
 #include "datarecords/entities/gen/CDecorationTemplateEntity.h"
 #include "datarecords/entities/gen/CFashionHouseTemplateEntity.h"
+#include "datarecords/entities/gen/CPetFoodTemplateEntity.h"
 #include "datarecords/entities/gen/CResourceBuildingTemplateEntity.h"
 #include "datarecords/entities/gen/CSpellInventoryItemTemplateEntity.h"
 #include "datarecords/entities/gen/CTimeBasedBuildingTemplateEntity.h"
@@ -53,6 +54,7 @@
 #include "game/online/PurchaseProducts.h"
 #include "game/player/MarketCategories.h"
 #include "game/player/Player.h"
+#include "game/player/PlayerHost.h"
 #include "game/states/GameEventManager.h"
 #include "game/states/GameState.h"
 #include "game/states/GameStateMachine.h"
@@ -1133,6 +1135,49 @@ TEST_F(ShopWindowTest, TheShippedRubyPackIsBoughtFromTheStoreNeverCreditedByTheS
         m_shop.reset();
     }
     EXPECT_TRUE(chosen.empty());
+}
+
+// What the player holds at each save the game is asked for.
+struct SavesSeen : game::NullPlayerHost {
+    explicit SavesSeen(const CPlayer& p) : player(p) {}
+    void SaveGame() override {
+        held.push_back({player.GetMoney(0), player.GetMoney(1), player.GetInventoryItemCount(item),
+                        player.GetPetFoodCount(item)});
+    }
+    struct Held {
+        int coins, rubies, items, food;
+        bool operator==(const Held&) const = default;
+    };
+    const CPlayer& player;
+    int item = 0;
+    std::vector<Held> held;
+};
+
+// A purchase that pays and grants in the shop is saved once, after both:
+// a kill leaves the price and what it bought, or neither.
+TEST_F(ShopWindowTest, APurchaseAndItsPriceAreOneSave) {
+    AddCatalogue();
+    AddPack(200, 0, 20, kSubcategorySpells, 1, 2);        // energy for rubies
+    AddPack(201, 2, 5, kSubcategorySpells, 0, 400);       // rubies for coins
+    AddTemplate<CSpellInventoryItemTemplateEntity>(203);  // a growth spell for rubies
+    AddPrice(203, kSubcategorySpells, 1, 3);
+    AddTemplate<CPetFoodTemplateEntity>(204);  // a pet food for coins
+    AddPrice(204, kSubcategorySpells, 0, 40);
+    LoadMarket();
+    SavesSeen saves(m_player);
+    m_player.SetServices({.host = &saves});
+    CNewMarketGui2& shop = Open(kSubcategorySpells);
+    for (const int templateId : {200, 201, 203, 204}) {
+        SCOPED_TRACE(templateId);
+        saves.item = templateId;
+        saves.held.clear();
+        shop.BuyItem(CMarket::GetInstance()->FindElementByTemplateId(templateId), nullptr);
+        const SavesSeen::Held now{Money(0), Money(1), m_player.GetInventoryItemCount(templateId),
+                                  m_player.GetPetFoodCount(templateId)};
+        ASSERT_EQ(saves.held.size(), 1u) << "one save";
+        EXPECT_EQ(saves.held[0], now) << "saved before the purchase was whole";
+    }
+    m_player.SetServices({});
 }
 
 }  // namespace
