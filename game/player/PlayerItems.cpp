@@ -233,6 +233,8 @@ CPlayer::CollectionTrade CPlayer::TradeCollection(const CCollectionCategoryTempl
         })) {
         return CollectionTrade::kIncomplete;
     }
+    // The reward and the row it takes: one save.
+    const game::SavedTogether together(GetPurse());
     const CTemplateManager* templates = CTemplateManager::GetInstance();
     const int32_t rewardId = collection.GetRewardItemId();
     const std::shared_ptr<CTemplateEntity> reward =

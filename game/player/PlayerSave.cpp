@@ -348,5 +348,6 @@ bool CPlayer::WriteBlocks(const SaveAlongside& alongside) {
            AddBlock(files, GetBlockPath(kStampsFile), kStampsRecord, MapBlob(m_trackingTimeStamps)) &&
            AddSequenceBlock(files, GetBlockPath(kGiftsFile), kGiftsRecord, gifts) &&
            AddBlock(files, GetBlockPath(kToysFile), kToysRecord, ToysBlob(m_unlockedToys)) &&
-           AddParts(files) && (!alongside || alongside(files)) && WriteWithChecks(files);
+           m_dailyRewards->AddSaveFile(files) && AddParts(files) && (!alongside || alongside(files)) &&
+           WriteWithChecks(files);
 }

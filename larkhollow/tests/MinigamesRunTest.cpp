@@ -382,9 +382,10 @@ struct PondKill {
     bool paid;          // rubies, else the giver's cooldown
 };
 const PondKill kPondKills[] = {{"silver pond", "480", true}, {"free pond", "150", false}};
-// The win's save is one set of 22 steps, then four check files before
+// The win's save is one set of 24 steps (its files, the journal, the
+// renames of each file's check and the file), then four check files before
 // their files; the giver's own record after them.
-const int kPondKillSteps[] = {1, 2, 3, 4, 9, 15, 18, 19, 20, 21, 22, 23, 26, 27, 28};
+const int kPondKillSteps[] = {1, 2, 3, 4, 9, 15, 18, 21, 23, 24, 25, 26, 28, 29, 30};
 
 class PondKillRun : public testing::TestWithParam<int> {};
 
