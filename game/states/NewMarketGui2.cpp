@@ -655,7 +655,7 @@ void CNewMarketGui2::BuyMoneyItem(CMarketElement& entry, CMarketPriceEntity& pri
                 m_session, entry.GetTemplate(),
                 {.bonus = bonus, .coinsSpent = coinsSpent, .rubiesSpent = rubiesSpent, .location = location});
             ReportPurchase(m_session, price.GetNameKey(), std::to_string(bonus));
-            AfterCoinsBought(credited);
+            AfterPackBought(credited, CMarketPricing::kCoins);
             break;
         }
         case kMoneyKindRubies:
@@ -664,6 +664,7 @@ void CNewMarketGui2::BuyMoneyItem(CMarketElement& entry, CMarketPriceEntity& pri
                          .amount = amount,
                          .id = CMarketPricing::kRubies});
             Pay(price);
+            AfterPackBought(amount, CMarketPricing::kRubies);
             break;
         case kMoneyKindMana:
             purse.Apply({.reason = PurseReason::kBuy, .entry = PurseEntry::kMana, .amount = amount});
@@ -679,8 +680,9 @@ void CNewMarketGui2::BuyMoneyItem(CMarketElement& entry, CMarketPriceEntity& pri
     }
 }
 
-void CNewMarketGui2::AfterCoinsBought(int amount) {
-    if (!m_shortage) return;
+void CNewMarketGui2::AfterPackBought(int amount, int currency) {
+    // A pack of the other money leaves the shortfall as it was.
+    if (!m_shortage || currency != m_shortageCurrency) return;
     if (amount < m_missing) {
         m_missing -= amount;
         return;

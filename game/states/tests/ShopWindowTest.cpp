@@ -1180,4 +1180,37 @@ TEST_F(ShopWindowTest, APurchaseAndItsPriceAreOneSave) {
     m_player.SetServices({});
 }
 
+// Opened short of rubies, each ruby pack bought shrinks the shortfall the
+// banner shows, as a coin pack does when short of coins; the last one ends
+// the shortage and closes the shop; a coin pack leaves it as it was.
+TEST_F(ShopWindowTest, ShortOfRubiesEachRubyPackShrinksTheShortfall) {
+    AddCatalogue();
+    AddPack(kCoinPack + 1, 2, 5, kSubcategoryRubyPacks, 0, 100);   // 5 rubies for coins
+    AddPack(kCoinPack + 2, 2, 20, kSubcategoryRubyPacks, 0, 300);  // 20 rubies for coins
+    AddPack(kCoinPack + 3, 1, 100, kSubcategoryCoinPacks, 1, 1);   // coins for a ruby
+    LoadMarket();
+    m_player.GetRecord().SetCoins(5000);
+    CNewMarketGui2& shop = Open(kSubcategoryRubyPacks, 0, 35);
+    ASSERT_TRUE(shop.IsShortage());
+    ASSERT_EQ(shop.GetMissingAmount(), 25);
+    const struct {
+        int pack;
+        int missing;
+        bool shortage;
+        int closes;
+    } steps[] = {{kCoinPack + 1, 20, true, 0},
+                 {kCoinPack + 3, 20, true, 0},
+                 {kCoinPack + 1, 15, true, 0},
+                 {kCoinPack + 2, 15, true, 1}};
+    for (const auto& step : steps) {
+        SCOPED_TRACE(step.pack);
+        shop.BuyItem(CMarket::GetInstance()->FindElementByTemplateId(step.pack), nullptr);
+        EXPECT_EQ(closed, step.closes);
+        EXPECT_EQ(shop.IsShortage(), step.shortage);
+        if (step.closes == 0) {
+            EXPECT_EQ(shop.GetMissingAmount(), step.missing) << "the banner's shortfall";
+        }
+    }
+}
+
 }  // namespace
