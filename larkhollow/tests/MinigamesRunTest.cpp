@@ -102,6 +102,9 @@ const Area kAreas[] = {
     {"prize", "prize icon", 400, 120, 560, 280, kRubyShard, 12, 3000},
     {"launcher", "launcher panel", 180, 70, 780, 570, kPanel, 4, 200000},
     {"worms", "worm coming up in the playfield", 20, 130, 820, 620, kWorm, 12, 1000},
+    // The round's window covers the screen: its frame where the town's info bar would be.
+    {"worms", "the round's frame over the info bar's place", 0, 0, 240, 18, Colour{0x33, 0x55, 0x22}, 4,
+     4000},
     {"complete", "coins line", 350, 280, 390, 320, kCoinIcon, 12, 400},
     {"complete", "experience line", 462, 282, 498, 318, kXpIcon, 12, 250},
     {"complete", "collection item", 566, 276, 614, 324, kCollectionIcon, 12, 700},

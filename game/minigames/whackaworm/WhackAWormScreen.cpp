@@ -24,6 +24,8 @@
 #include "game/map/MapCamera.h"
 #include "game/minigames/whackaworm/WormCompletePopup.h"
 #include "game/player/SaveBlocks.h"
+#include "game/states/GS_Shire.h"
+#include "game/states/TownServices.h"
 #include "master_libs/Kesto/System.h"
 #include "master_libs/Kesto/stream/StreamManager.h"
 
@@ -113,7 +115,12 @@ CWhackAWormGui::CWhackAWormGui(Session& session, WormRoundOffer offer, std::func
     SetCoversScreen(true);
     m_menu = std::make_unique<CMinigameMenuGui2>(
         session, std::string(), std::string(), [this](bool paused, bool) { OnMenuPause(paused); },
-        [this] { return m_blocked; }, [this] { OnMenuExit(); }, MinigameMenuTown{});
+        [this] { return m_blocked; }, [this] { OnMenuExit(); },
+        MinigameMenuTown{[&session]() -> CGui* {
+                             GS_Shire* town = FindTownState(session.gameHost.GetStateMachine());
+                             return town != nullptr ? town->GetOptionsWindow() : nullptr;
+                         },
+                         {}});
     m_charges = m_offer.whirlCharges;
     m_chargeText = std::to_string(m_charges);
 
@@ -515,6 +522,8 @@ void GS_WhackAWorm::TakeWindowsOff() {
 }
 
 void GS_WhackAWorm::ResumeState() {
+    // The round's window is the whole screen: nothing of the town over it.
+    m_bars.Hide(m_session);
     GUIStack* stack = GUIStack::GetInstance();
     if (m_window->GetPlayfield() != nullptr && !stack->Contains(m_window.get()))
         stack->AddGui(m_window.get());
@@ -522,6 +531,7 @@ void GS_WhackAWorm::ResumeState() {
 }
 
 void GS_WhackAWorm::SuspendState() {
+    m_bars.Restore(m_session);
     if (!GUIStack::HasInstance()) return;
     if (m_complete == nullptr && m_window->GetPlayfield() != nullptr) m_window->ShowMenu(true);
     TakeWindowsOff();
