@@ -385,8 +385,8 @@ struct PondKill {
     bool paid;          // rubies, else the giver's cooldown
 };
 const PondKill kPondKills[] = {{"silver pond", "480", true}, {"free pond", "150", false}};
-// The win's save is one set of 24 steps (its files, the journal, the
-// renames of each file's check and the file), then four check files before
+// The win's save is one set of 26 steps (its files, the journal, the
+// renames of each file's check and the file), then three check files before
 // their files; the giver's own record after them.
 const int kPondKillSteps[] = {1, 2, 3, 4, 9, 15, 18, 21, 23, 24, 25, 26, 28, 29, 30};
 
