@@ -23,6 +23,7 @@
 #include "game/player/SaveBlocks.h"
 #include "game/quests/QuestManager.h"
 #include "master_libs/Kesto/System.h"
+#include "master_libs/Kesto/stream/StreamUtil.h"
 
 namespace game {
 
@@ -76,6 +77,37 @@ void LoadStore(tamsa::RecordDB& db) {
     for (const auto& [key, record] : kept) db.Set(key, record);
     if (!db.Save())
         std::fprintf(stderr, "minigame givers: \"%s\" could not be saved\n", db.GetName().c_str());
+}
+
+// The givers on a map and the purse their records are saved with: the
+// plays a prize was won in are on disk with the prize.
+struct LiveGivers {
+    std::vector<const CWorkerMinigameGiver*> givers;
+    IPurse* purse = nullptr;
+};
+LiveGivers& Live() {
+    static LiveGivers live;
+    return live;
+}
+
+// The store as on disk, with the plays of `givers` put in.
+void PutPlays(tamsa::RecordDB& db, const std::vector<const CWorkerMinigameGiver*>& givers) {
+    LoadStore(db);
+    for (const CWorkerMinigameGiver* giver : givers) {
+        tamsa::Record record(tamsa::Record::TYPE_BLOB);
+        const std::vector<unsigned char> bytes = EncodeMinigamePlays(giver->GetPlays());
+        record.SetBlob(bytes.data(), bytes.size());
+        db.Set(kesto::String(CWorkerMinigameGiver::RecordKey(giver->GetMinigameWorkerId()).c_str()), record);
+    }
+}
+
+bool AddPlaysFile(std::vector<kesto::stream::FileContent>& files) {
+    tamsa::RecordDB db(DatabasePath());
+    PutPlays(db, Live().givers);
+    kesto::stream::FileContent file{DatabasePath(), {}};
+    if (!db.ToFileBytes(file.bytes)) return false;
+    files.push_back(std::move(file));
+    return true;
 }
 
 // The stored plays of the giver; false when there is no record within bounds.
@@ -142,11 +174,24 @@ CWorkerMinigameGiver::CWorkerMinigameGiver(CGameMap& map,
     Setup();
 }
 
-CWorkerMinigameGiver::~CWorkerMinigameGiver() = default;
+CWorkerMinigameGiver::~CWorkerMinigameGiver() {
+    LiveGivers& live = Live();
+    std::erase(live.givers, this);
+    if (live.givers.empty() && live.purse != nullptr) {
+        live.purse->RemoveSavedPart(&live);
+        live.purse = nullptr;
+    }
+}
 
 void CWorkerMinigameGiver::Setup() {
     if (SpritePlayer* marker = GetMarkerPlayer()) marker->SetAnim(kGiverMarker, true);
     LoadLastPlayTime();
+    LiveGivers& live = Live();
+    live.givers.push_back(this);
+    if (live.purse == nullptr) {
+        live.purse = &GetSession().purse;
+        live.purse->AddSavedPart(&live, AddPlaysFile);
+    }
     // The entry finds the giver on the map when tapped: the HUD may outlive it.
     const int id = GetMinigameWorkerId();
     GetSession().mapHost.AddTownMenuEntry({.spriteFile = ToBinarySpritePath(m_template->GetSprite()),
@@ -261,11 +306,7 @@ void CWorkerMinigameGiver::LoadLastPlayTime() {
 bool CWorkerMinigameGiver::SaveLastPlayTime() const {
     // The other givers' records stay: the store is read before it is written.
     tamsa::RecordDB db(DatabasePath());
-    LoadStore(db);
-    tamsa::Record record(tamsa::Record::TYPE_BLOB);
-    const std::vector<unsigned char> bytes = EncodeMinigamePlays(m_plays);
-    record.SetBlob(bytes.data(), bytes.size());
-    db.Set(kesto::String(RecordKey(GetMinigameWorkerId()).c_str()), record);
+    PutPlays(db, {this});
     if (db.Save()) return true;
     std::fprintf(stderr, "minigame giver %d: \"%s\" could not be saved\n", GetMinigameWorkerId(),
                  db.GetName().c_str());

@@ -282,7 +282,12 @@ void Game::SaveGame() {
     // leaves both or neither. Only the player's own loaded town is written;
     // the others refuse.
     bool townFailed = false;
-    auto withTown = [town, player, &townFailed](std::vector<kesto::stream::FileContent>& files) {
+    CQuestManager* quests = CQuestManager::GetInstance();
+    const bool questsSaved = player != nullptr && player->GetTutorialStep() > 11;
+    auto withTown = [town, player, quests, questsSaved,
+                     &townFailed](std::vector<kesto::stream::FileContent>& files) {
+        // The quests too: a completion is on disk with its rewards.
+        if (questsSaved && quests != nullptr && !quests->AddSaveFile(files)) return false;
         if (town == nullptr || !town->IsSavedTown()) return true;
         kesto::stream::FileContent file;
         if (!town->MakeSaveFile(file, player->GetTownSaveReset())) {
@@ -299,9 +304,9 @@ void Game::SaveGame() {
     } else if (town != nullptr && town->IsSavedTown() && !town->SaveMap(-1)) {
         Log("Game: the town could not be written");
     }
-    CQuestManager* quests = CQuestManager::GetInstance();
-    if (player != nullptr && player->GetTutorialStep() > 11) {
-        if (quests != nullptr) quests->Save();
+    if (questsSaved) {
+        // Without the player's set (not loaded) the quests are written alone.
+        if (quests != nullptr && (player == nullptr || !player->IsLoaded())) quests->Save();
         if (CExternalQuestManager* downloaded = CExternalQuestManager::GetInstance()) downloaded->Save();
     }
     SaveSessions();

@@ -23,6 +23,11 @@ public:
     // cancelled and stays to come back when the pond ends (the pet screen);
     // nothing by default.
     virtual void OpenPondOver(CWorker& /*giver*/, int /*preferredPrizeId*/, int /*trackingLocation*/) {}
+    // OpenPond from the shop's tab of `returnCategory`: closing the
+    // selection opens the shop on that tab again.
+    virtual void OpenPondFromShop(CWorker& giver, int trackingLocation, int /*returnCategory*/) {
+        OpenPond(giver, -1, trackingLocation, -1);
+    }
 };
 
 // The null form.

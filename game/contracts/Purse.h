@@ -7,6 +7,14 @@
 // form has no player: it holds nothing and refuses every change.
 
 #include <cstdint>
+#include <functional>
+#include <vector>
+
+namespace kesto {
+namespace stream {
+struct FileContent;
+}
+}  // namespace kesto
 
 namespace game {
 
@@ -53,6 +61,10 @@ void LogCredit(const char* source, const PurseChange& change);
 // 2 energy, 4 mana, 5 experience); false for any other kind.
 bool ResourceChange(PurseReason reason, int kind, std::int32_t amount, PurseChange& change);
 
+// The files of a part saved in the purse's own durable save; false stops
+// that save, nothing written.
+using SavedPartFiles = std::function<bool(std::vector<kesto::stream::FileContent>&)>;
+
 class IPurse {
 public:
     virtual ~IPurse() = default;
@@ -68,10 +80,34 @@ public:
     // Checks the change, then applies it; false, and nothing changed, when
     // it is refused.
     virtual bool Apply(const PurseChange& change) = 0;
+    // The files `owner` keeps (a giver's last play, the rounds played) go
+    // into every durable save of the purse, in the same set; its owner
+    // removes them before it goes. Unless answered nothing is saved.
+    virtual void AddSavedPart(const void* /*owner*/, SavedPartFiles /*files*/) {}
+    virtual void RemoveSavedPart(const void* /*owner*/) {}
+    // SavedTogether's: the saves wait from the first HoldSaves to the last
+    // ReleaseSaves, which writes one.
+    virtual void HoldSaves() {}
+    virtual void ReleaseSaves() {}
 };
 
 // The null form.
 IPurse& NullPurse();
+
+// While one lives, the purse's saves wait: every change made meanwhile, and
+// what caused it, is written when the last one ends, in one durable save
+// (a kill leaves both or neither). Made around each action that pays and
+// grants.
+class SavedTogether {
+public:
+    explicit SavedTogether(IPurse& purse) : m_purse(purse) { m_purse.HoldSaves(); }
+    ~SavedTogether() { m_purse.ReleaseSaves(); }
+    SavedTogether(const SavedTogether&) = delete;
+    SavedTogether& operator=(const SavedTogether&) = delete;
+
+private:
+    IPurse& m_purse;
+};
 
 // The shop's exchange rate between money types: 100 from coins to rubies,
 // 0.01 from rubies to coins, else 1.

@@ -151,6 +151,8 @@ void BuildingUpgradeGui::OnUpgradeClicked(int index, Point) {
         if (shown != nullptr) listed->AddPopup(shown);
         return;
     }
+    // The price and the upgrade it buys: one save.
+    const SavedTogether together(purse);
     if (!purse.Apply(
             {.reason = PurseReason::kBuy, .entry = PurseEntry::kMoney, .amount = -price, .id = kRubies}))
         return;
@@ -165,6 +167,7 @@ void BuildingUpgradeGui::PayWithCoins(int index) {
     const CMineralSourceUpgradeEntity* data = GetRow(index + 1).GetUpgradeData();
     if (data == nullptr) return;
     const int price = data->GetUpgradePrice();
+    const SavedTogether together(m_session.purse);
     if (!m_session.purse.Apply(
             {.reason = PurseReason::kBuy, .entry = PurseEntry::kMoney, .amount = -price, .id = kCoins}))
         return;

@@ -190,13 +190,17 @@ void CPetFoodGui::SkipCooldown(int index) {
         m_screen.ShowNotEnoughMoney(kRubies, price, nullptr);
         return;
     }
-    purse.Apply(
-        {.reason = PurseReason::kSpend, .entry = PurseEntry::kMoney, .amount = -price, .id = kRubies});
-    m_session.popupServices.SendTrackingEvent(
-        kSkipEvent, {purse.GetMoney(kRubies), price, kSkipCode, GetTrackingLevelValue()});
-    food->SetUseCount(0);
-    food->SetInUseFlag(false);
-    m_pet.SaveFoodStates();
+    {
+        // The skip and its price: one save.
+        const SavedTogether together(purse);
+        purse.Apply(
+            {.reason = PurseReason::kSpend, .entry = PurseEntry::kMoney, .amount = -price, .id = kRubies});
+        m_session.popupServices.SendTrackingEvent(
+            kSkipEvent, {purse.GetMoney(kRubies), price, kSkipCode, GetTrackingLevelValue()});
+        food->SetUseCount(0);
+        food->SetInUseFlag(false);
+        m_pet.SaveFoodStates();
+    }
     m_session.mapHost.SaveGame();
 }
 

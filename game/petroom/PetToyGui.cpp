@@ -279,12 +279,16 @@ void CPetToyGui::PlayToy(int index) {
 void CPetToyGui::Pay(CPetToy& toy, int index) {
     const int price = toy.GetBuyPrice();
     const int type = toy.GetMoneyType();
-    m_session.purse.Apply(
-        {.reason = PurseReason::kBuy, .entry = PurseEntry::kMoney, .amount = -price, .id = type});
-    pet_list::TrackItemPurchase(m_session, toy, type == kRubies ? 0 : price, type == kRubies ? price : 0,
-                                kPurchaseLocation);
-    if (!toy.GetOwnedFlag()) toy.SetOwnedFlag(true);
-    m_pet.SaveToyStates();
+    {
+        // The toy (kept in the pet's record, in the town) and its price: one save.
+        const SavedTogether together(m_session.purse);
+        m_session.purse.Apply(
+            {.reason = PurseReason::kBuy, .entry = PurseEntry::kMoney, .amount = -price, .id = type});
+        pet_list::TrackItemPurchase(m_session, toy, type == kRubies ? 0 : price, type == kRubies ? price : 0,
+                                    kPurchaseLocation);
+        if (!toy.GetOwnedFlag()) toy.SetOwnedFlag(true);
+        m_pet.SaveToyStates();
+    }
     m_session.mapHost.SaveGame();
     PlayToy(index);
 }
@@ -320,13 +324,17 @@ void CPetToyGui::Skip(int index) {
         m_screen.ShowNotEnoughMoney(kRubies, price, nullptr);
         return;
     }
-    purse.Apply(
-        {.reason = PurseReason::kSpend, .entry = PurseEntry::kMoney, .amount = -price, .id = kRubies});
-    m_session.popupServices.SendTrackingEvent(
-        kSkipEvent, {purse.GetMoney(kRubies), price, kSkipCode, GetTrackingLevelValue()});
-    toy->SetUseCount(0);
-    toy->SetInUseFlag(false);
-    m_pet.SaveToyStates();
+    {
+        // The skip and its price: one save.
+        const SavedTogether together(purse);
+        purse.Apply(
+            {.reason = PurseReason::kSpend, .entry = PurseEntry::kMoney, .amount = -price, .id = kRubies});
+        m_session.popupServices.SendTrackingEvent(
+            kSkipEvent, {purse.GetMoney(kRubies), price, kSkipCode, GetTrackingLevelValue()});
+        toy->SetUseCount(0);
+        toy->SetInUseFlag(false);
+        m_pet.SaveToyStates();
+    }
     m_session.mapHost.SaveGame();
 }
 

@@ -1,6 +1,7 @@
 #include "game/player/DailyRewards.h"
 
 #include <cstdio>
+#include <utility>
 
 #include "datarecords/entities/DailyRewardsDaysManager.h"
 #include "datarecords/entities/PlayerRewards.h"
@@ -208,6 +209,17 @@ void CDailyRewardsManager::GrantItem(int itemId, bool report, int dayNumber) {
 }
 
 void CDailyRewardsManager::Collect() {
+    {
+        // The day's rewards and its collection: one save (the calendar's
+        // file is in the player's set).
+        const game::SavedTogether together(m_player.GetPurse());
+        CollectDay();
+    }
+    // Again on its own, for a host that saves no player; the same content.
+    Save();
+}
+
+void CDailyRewardsManager::CollectDay() {
     Validate();
     if (!CheckNewDay()) {
         Reset();
@@ -230,5 +242,12 @@ void CDailyRewardsManager::Collect() {
     }
     m_state.lastCollection = Now();
     m_state.collected = true;
-    Save();
+}
+
+bool CDailyRewardsManager::AddSaveFile(std::vector<kesto::stream::FileContent>& files) const {
+    kesto::stream::FileContent file{kesto::System::GetUserFolder(kFile), {}};
+    const std::vector<uint8_t> blob = game::save::EncodeDailyRewards(m_state);
+    if (!game::save::MakeBlockFile(kRecord, &blob, file.bytes)) return false;
+    files.push_back(std::move(file));
+    return true;
 }

@@ -14,6 +14,7 @@
 
 #include "game/player/SaveBlocks.h"
 #include "master_libs/Kesto/core/Singleton.h"
+#include "master_libs/Kesto/stream/StreamUtil.h"
 
 class CDailyRewardsDaysTemplateEntity;
 class CPlayer;
@@ -41,6 +42,9 @@ public:
     void Load();
     // Writes the save file (replacing it atomically); false when it failed.
     bool Save() const;
+    // The save file's content, for the player's set (every save of the
+    // player's blocks holds it); false when it cannot be made.
+    bool AddSaveFile(std::vector<kesto::stream::FileContent>& files) const;
     // Repairs the state: a day outside 1-5 resets; a clock set back ends the
     // series (due again one day later); a random day whose pick names an
     // empty slot is picked again.
@@ -65,6 +69,8 @@ public:
     void SetState(const State& state) { m_state = state; }
 
 private:
+    // Collect's grants and the day's state, without a save.
+    void CollectDay();
     void Reset();
     // Series level 1, day 5 collected, stamped now: the next reward comes a day later.
     void StampCompleteSeries();

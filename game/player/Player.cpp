@@ -99,6 +99,12 @@ public:
     int GetInventoryItemCount(int itemId) const override { return m_player.GetInventoryItemCount(itemId); }
     int GetLevel() const override { return m_player.GetLevel(); }
     bool Apply(const PurseChange& change) override { return m_player.Apply(change); }
+    void AddSavedPart(const void* owner, SavedPartFiles files) override {
+        m_player.AddSavedPart(owner, std::move(files));
+    }
+    void RemoveSavedPart(const void* owner) override { m_player.RemoveSavedPart(owner); }
+    void HoldSaves() override { m_player.HoldSaves(); }
+    void ReleaseSaves() override { m_player.ReleaseSaves(); }
 
 private:
     CPlayer& m_player;
@@ -165,7 +171,32 @@ void CPlayer::PlaySound(const char* name) const {
 }
 
 void CPlayer::SaveGame() const {
+    if (m_savesHeld > 0) {
+        m_savePending = true;
+        return;
+    }
     m_services.host->SaveGame();
+}
+
+void CPlayer::HoldSaves() {
+    ++m_savesHeld;
+}
+
+void CPlayer::ReleaseSaves() {
+    if (m_savesHeld <= 0 || --m_savesHeld > 0) return;
+    // The changes held may have asked for no save themselves (a credit):
+    // the held action is saved whole all the same.
+    m_savePending = false;
+    m_services.host->SaveGame();
+}
+
+void CPlayer::AddSavedPart(const void* owner, game::SavedPartFiles files) {
+    RemoveSavedPart(owner);
+    m_savedParts.emplace_back(owner, std::move(files));
+}
+
+void CPlayer::RemoveSavedPart(const void* owner) {
+    std::erase_if(m_savedParts, [owner](const auto& part) { return part.first == owner; });
 }
 
 // Money and resources.

@@ -17,10 +17,12 @@
 #include <memory>
 #include <string>
 #include <unordered_set>
+#include <utility>
 #include <vector>
 
 #include "datarecords/entities/types/CGamePlayerEntity.h"
 #include "game/contracts/PlayerQueries.h"
+#include "game/contracts/Purse.h"
 #include "game/features/RateGameRule.h"
 #include "master_libs/Kesto/core/Singleton.h"
 
@@ -416,6 +418,15 @@ public:
     // makes: checked, then applied (through the Add and Spend calls below);
     // false, nothing changed, when refused.
     bool Apply(const game::PurseChange& change);
+    // The purse's saves held and released (game::SavedTogether): a save
+    // asked for while held waits; the last release saves the game once.
+    void HoldSaves();
+    void ReleaseSaves();
+    bool AreSavesHeld() const { return m_savesHeld > 0; }
+    // Files of other parts written in the set of every Save, after the
+    // player's blocks and before the alongside; one entry an owner.
+    void AddSavedPart(const void* owner, game::SavedPartFiles files);
+    void RemoveSavedPart(const void* owner);
 
 private:
     const Services& Get() const { return m_services; }
@@ -444,6 +455,8 @@ private:
     bool WriteBlocks(const SaveAlongside& alongside);
     void LoadCreditedPurchases();
     std::vector<uint8_t> PurchasesBlob() const;
+    // The saved parts' files; false when one could not be made.
+    bool AddParts(std::vector<kesto::stream::FileContent>& files) const;
 
     std::map<int32_t, uint8_t> m_ownedExpansions;
     std::map<int32_t, uint32_t> m_secondIds;
@@ -453,6 +466,9 @@ private:
     std::vector<CPlayerObserver*> m_observers;
     bool m_loaded = false;
     bool m_saving = false;
+    int m_savesHeld = 0;
+    mutable bool m_savePending = false;
+    std::vector<std::pair<const void*, game::SavedPartFiles>> m_savedParts;
     int m_townSaveReset = -1;
     std::string m_townName = "Error";
     std::map<int32_t, std::unique_ptr<CCollectionItemEntity>> m_collections;

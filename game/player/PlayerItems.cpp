@@ -233,6 +233,8 @@ CPlayer::CollectionTrade CPlayer::TradeCollection(const CCollectionCategoryTempl
         })) {
         return CollectionTrade::kIncomplete;
     }
+    // The reward and the row it takes: one save.
+    const game::SavedTogether together(GetPurse());
     const CTemplateManager* templates = CTemplateManager::GetInstance();
     const int32_t rewardId = collection.GetRewardItemId();
     const std::shared_ptr<CTemplateEntity> reward =
@@ -295,6 +297,12 @@ bool CPlayer::SpendPetFood(int32_t foodId, int32_t amount) {
 
 bool CPlayer::UnlockToy(int32_t toyId) {
     m_unlockedToys.insert(toyId);
+    // Held, the toy is saved with what paid for it (the toys are in every
+    // save's set).
+    if (AreSavesHeld()) {
+        SaveGame();
+        return true;
+    }
     return SaveUnlockedToys();
 }
 

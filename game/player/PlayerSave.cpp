@@ -3,6 +3,7 @@
 
 #include <algorithm>
 #include <cstdio>
+#include <unordered_set>
 #include <utility>
 
 #include "datarecords/entities/TrackingLevel.h"
@@ -137,6 +138,16 @@ bool AddBlock(std::vector<kesto::stream::FileContent>& files, const std::string&
     if (!game::save::MakeBlockFile(record, &blob, file.bytes)) return false;
     files.push_back(std::move(file));
     return true;
+}
+
+// The unlocked toys' block, ids in order.
+std::vector<uint8_t> ToysBlob(const std::unordered_set<int32_t>& toys) {
+    std::vector<int32_t> ids(toys.begin(), toys.end());
+    std::sort(ids.begin(), ids.end());
+    std::vector<uint8_t> blob;
+    kesto::stream::ByteWriter writer(blob);
+    game::save::WriteIdSet(writer, ids);
+    return blob;
 }
 
 // The set with each file's check (kesto::stream::AddCheckFiles), one journal.
@@ -307,10 +318,13 @@ void CPlayer::RecordCreditedPurchase(const std::string& transaction) {
 }
 
 bool CPlayer::SaveUnlockedToys() {
-    std::vector<uint8_t> blob;
-    kesto::stream::ByteWriter writer(blob);
-    game::save::WriteIdSet(writer, std::vector<int32_t>(m_unlockedToys.begin(), m_unlockedToys.end()));
-    return game::save::WriteBlockFile(GetBlockPath(kToysFile), kToysRecord, blob);
+    return game::save::WriteBlockFile(GetBlockPath(kToysFile), kToysRecord, ToysBlob(m_unlockedToys));
+}
+
+bool CPlayer::AddParts(std::vector<kesto::stream::FileContent>& files) const {
+    for (const auto& part : m_savedParts)
+        if (!part.second(files)) return false;
+    return true;
 }
 
 bool CPlayer::Save(const SaveAlongside& alongside) {
@@ -380,5 +394,7 @@ bool CPlayer::WriteBlocks(const SaveAlongside& alongside) {
            AddBlock(files, GetBlockPath(kStampsFile), kStampsRecord, MapBlob(m_trackingTimeStamps)) &&
            AddSequenceBlock(files, GetBlockPath(kGiftsFile), kGiftsRecord, gifts) &&
            AddBlock(files, GetBlockPath(kPurchasesFile), kPurchasesRecord, PurchasesBlob()) &&
-           (!alongside || alongside(files)) && WriteWithChecks(files);
+           AddBlock(files, GetBlockPath(kToysFile), kToysRecord, ToysBlob(m_unlockedToys)) &&
+           m_dailyRewards->AddSaveFile(files) && AddParts(files) && (!alongside || alongside(files)) &&
+           WriteWithChecks(files);
 }

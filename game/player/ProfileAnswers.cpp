@@ -1,6 +1,7 @@
 #include "game/player/ProfileAnswers.h"
 
 #include <string>
+#include <utility>
 
 #include "game/contracts/NameFilter.h"
 #include "game/contracts/PlayerQueries.h"
@@ -44,6 +45,12 @@ public:
     }
     int GetLevel() const override { return CurrentPurse().GetLevel(); }
     bool Apply(const PurseChange& change) override { return CurrentPurse().Apply(change); }
+    void AddSavedPart(const void* owner, SavedPartFiles files) override {
+        CurrentPurse().AddSavedPart(owner, std::move(files));
+    }
+    void RemoveSavedPart(const void* owner) override { CurrentPurse().RemoveSavedPart(owner); }
+    void HoldSaves() override { CurrentPurse().HoldSaves(); }
+    void ReleaseSaves() override { CurrentPurse().ReleaseSaves(); }
 };
 
 ITownPlayer& CurrentTownPlayer() {

@@ -224,6 +224,10 @@ bool CQuestManager::CompleteQuestIfDone(int questId, bool silent) {
     const int64_t timeActive = static_cast<int64_t>(GetQuestTime(questId));
     Host().PostQuestStory("&name=" + quest->GetTrackingName());
 
+    // The completion and its rewards: one save (the quest block is in the
+    // player's set).
+    CPlayer* profile = CPlayer::GetInstance();
+    const game::SavedTogether together(profile != nullptr ? profile->GetPurse() : game::NullPurse());
     RemoveActiveQuest(questId);
     m_statuses.erase(questId);
     GrantRewards(*quest);

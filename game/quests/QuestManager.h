@@ -22,6 +22,7 @@
 #include "game/contracts/QuestEvents.h"
 #include "game/contracts/TutorialTarget.h"
 #include "master_libs/Kesto/core/Singleton.h"
+#include "master_libs/Kesto/stream/StreamUtil.h"
 
 class CQuestStatusEntity;
 class CQuestTemplateEntity;
@@ -125,6 +126,9 @@ public:
     // The "questdata" block. Save writes nothing before Load; false when the
     // block could not be written (the previous file stays).
     bool Save();
+    // The block's file for a set written elsewhere (the player's save);
+    // nothing before Load; false when it cannot be made. Clears the pending save.
+    bool AddSaveFile(std::vector<kesto::stream::FileContent>& files);
     void Load();
     bool IsLoaded() const { return m_loaded; }
     void Reset();

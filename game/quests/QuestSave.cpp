@@ -2,12 +2,16 @@
 // events of one frame ask for.
 
 #include <cstdio>
+#include <utility>
+#include <vector>
 
 #include "datarecords/entities/gen/CQuestStatusEntity.h"
 #include "game/player/SaveBlocks.h"
 #include "game/quests/QuestHost.h"
 #include "game/quests/QuestManager.h"
 #include "master_libs/Kesto/System.h"
+#include "master_libs/Kesto/stream/SaveCheck.h"
+#include "master_libs/Kesto/stream/StreamUtil.h"
 
 namespace {
 
@@ -34,6 +38,21 @@ void CQuestManager::RefreshSideGui() {
 }
 
 bool CQuestManager::Save() {
+    std::vector<kesto::stream::FileContent> files;
+    if (!AddSaveFile(files)) {
+        std::fprintf(stderr, "quests: \"%s\" could not be written\n", GetBlockPath().c_str());
+        return false;
+    }
+    for (const kesto::stream::FileContent& file : files) {
+        if (!kesto::stream::WriteCheckedFile(file.path, file.bytes.data(), file.bytes.size())) {
+            std::fprintf(stderr, "quests: \"%s\" could not be written\n", file.path.c_str());
+            return false;
+        }
+    }
+    return true;
+}
+
+bool CQuestManager::AddSaveFile(std::vector<kesto::stream::FileContent>& files) {
     m_savePending = false;
     if (!m_loaded) return true;
     game::save::QuestDataBlock block;
@@ -46,11 +65,11 @@ bool CQuestManager::Save() {
         block.statuses.emplace(id, std::move(copy));
     }
     std::vector<uint8_t> blob;
-    const std::string path = GetBlockPath();
-    if (!game::save::EncodeQuestData(block, blob) || !game::save::WriteBlockFile(path, kQuestData, blob)) {
-        std::fprintf(stderr, "quests: \"%s\" could not be written\n", path.c_str());
+    kesto::stream::FileContent file{GetBlockPath(), {}};
+    if (!game::save::EncodeQuestData(block, blob) ||
+        !game::save::MakeBlockFile(kQuestData, &blob, file.bytes))
         return false;
-    }
+    files.push_back(std::move(file));
     return true;
 }
 

@@ -586,7 +586,13 @@ void CNewMarketGui2::BuyItem(CMarketElement* entry, CMarketPriceEntity* given) {
     if (price == nullptr || t == nullptr) return;
     const int cost = price->GetPrice();
     const int currency = price->GetCurrency();
-    if (currency != CMarketPricing::kRealMoney && m_session.purse.GetMoney(currency) < cost) {
+    // A price in real money is paid to the store, whatever the entry is:
+    // the purse has no such money to take.
+    if (currency == CMarketPricing::kRealMoney) {
+        BuyStoreProduct(*entry, *price);
+        return;
+    }
+    if (m_session.purse.GetMoney(currency) < cost) {
         HandleShortage(cost, currency, entry, given);
         return;
     }
@@ -619,6 +625,8 @@ int CNewMarketGui2::ShopLocation() const {
 }
 
 void CNewMarketGui2::BuyMoneyItem(CMarketElement& entry, CMarketPriceEntity& price, int kind) {
+    // The pack and its price: one save.
+    const SavedTogether together(m_session.purse);
     int amount = 0;
     int bonus = 0;
     GetPackAmounts(entry, amount, bonus);
@@ -647,7 +655,7 @@ void CNewMarketGui2::BuyMoneyItem(CMarketElement& entry, CMarketPriceEntity& pri
                 m_session, entry.GetTemplate(),
                 {.bonus = bonus, .coinsSpent = coinsSpent, .rubiesSpent = rubiesSpent, .location = location});
             ReportPurchase(m_session, price.GetNameKey(), std::to_string(bonus));
-            AfterCoinsBought(credited);
+            AfterPackBought(credited, CMarketPricing::kCoins);
             break;
         }
         case kMoneyKindRubies:
@@ -656,6 +664,7 @@ void CNewMarketGui2::BuyMoneyItem(CMarketElement& entry, CMarketPriceEntity& pri
                          .amount = amount,
                          .id = CMarketPricing::kRubies});
             Pay(price);
+            AfterPackBought(amount, CMarketPricing::kRubies);
             break;
         case kMoneyKindMana:
             purse.Apply({.reason = PurseReason::kBuy, .entry = PurseEntry::kMana, .amount = amount});
@@ -671,8 +680,9 @@ void CNewMarketGui2::BuyMoneyItem(CMarketElement& entry, CMarketPriceEntity& pri
     }
 }
 
-void CNewMarketGui2::AfterCoinsBought(int amount) {
-    if (!m_shortage) return;
+void CNewMarketGui2::AfterPackBought(int amount, int currency) {
+    // A pack of the other money leaves the shortfall as it was.
+    if (!m_shortage || currency != m_shortageCurrency) return;
     if (amount < m_missing) {
         m_missing -= amount;
         return;
@@ -708,6 +718,8 @@ void CNewMarketGui2::BuyStoreProduct(CMarketElement& entry, const CMarketPriceEn
 }
 
 void CNewMarketGui2::BuyOwnItem(CMarketElement& entry, CMarketPriceEntity& price) {
+    // The item and its price: one save.
+    const SavedTogether together(m_session.purse);
     const CTemplateEntity* t = entry.GetTemplate();
     const PurseEntry kind =
         t->GetType() == CPetFoodTemplateEntity::kTag ? PurseEntry::kPetFood : PurseEntry::kInventoryItem;
@@ -770,6 +782,9 @@ void CNewMarketGui2::ConvertRubiesAndBuy(int missing, int rubies, CMarketElement
         EnterShortage(CMarketPricing::kRubies, rubies - held);
         return;
     }
+    // The exchange and what it buys: one save (a map element's placement
+    // saves its own spend with the town).
+    const SavedTogether together(purse);
     purse.Apply({.reason = PurseReason::kBuy,
                  .entry = PurseEntry::kMoney,
                  .amount = missing,

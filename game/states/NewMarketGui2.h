@@ -191,7 +191,9 @@ private:
     void BuyStoreProduct(CMarketElement& entry, const CMarketPriceEntity& price);
     void BuyOwnItem(CMarketElement& entry, CMarketPriceEntity& price);
     void EnterShortage(int currency, int missing);
-    void AfterCoinsBought(int amount);
+    // The shortage check after a pack of `amount` in `currency`: the
+    // shortfall of that money shrinks, or the shortage ends.
+    void AfterPackBought(int amount, int currency);
     void Pay(const CMarketPriceEntity& price);
     int ShopLocation() const;
     void DrawShowAll(int cell, float dx, float dy);

@@ -167,19 +167,20 @@ TEST_P(KillRun, EveryRestartReadsASaveThatAgreesWithItself) {
 INSTANTIATE_TEST_SUITE_P(FiftyInstants, KillRun, testing::Range(0, kInstants / kInstantsPerCase));
 
 // Kills inside a save: after the Nth durable step of the saves from a
-// refresh on. Each save of the game is 22 steps: its set of the player's
-// blocks and the town (1 its files written, 2 its journal, 3-18 the renames
-// of each file's check and the file), then the quest blocks', the sessions'
-// and the world's check files each before its file (19-22).
+// refresh on. Each save of the game is 27 steps: its set of the player's
+// blocks, the quests and the town (1 its files written, 2 its journal, 3-24
+// the renames of each file's check and the file), then the downloaded
+// quests', the sessions' and the world's check files each before its file
+// (25-27).
 struct SaveKill {
     int frame;
     std::vector<int> steps;
 };
 const SaveKill kSaveKills[] = {
     // The purchase's save: the placement is confirmed at refresh 552.
-    {540, {1, 2, 3, 10, 18, 19}},
+    {540, {1, 2, 3, 10, 24, 25}},
     // The pause's save at 2118.
-    {2100, {1, 2, 11, 17, 20, 22}},
+    {2100, {1, 2, 11, 17, 25, 27}},
 };
 
 class KillWhileSaving : public KillRun {};

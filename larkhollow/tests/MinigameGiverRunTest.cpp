@@ -28,6 +28,7 @@
 #include "game/gui/ShireMenuGui.h"
 #include "game/map/GameMap.h"
 #include "game/map/IsoRenderer.h"
+#include "game/minigames/pond/PondSelection.h"
 #include "game/states/GS_BuyElementState.h"
 #include "game/states/GS_Shire.h"
 #include "game/states/GameStateMachine.h"
@@ -45,7 +46,7 @@ constexpr int kPondGiver = 50315;
 constexpr int kShotFrame = 1400;
 constexpr int kFrames = 1420;
 constexpr int kShopShotFrame = 1440;
-constexpr int kShopFrames = 1450;
+constexpr int kShopFrames = 1500;
 // data/sprites/frog_keeper_walk.json
 const Colour kKeeper{0x7a, 0x2f, 0xa8};
 // data/gui/level36.json: lottery_look
@@ -120,6 +121,16 @@ public:
             game::OpenBuyState(*this, 0, kSubcategoryDecorations, 0, game::GS_BuyElementState::kShopOrigin, 0,
                                false);
         auto* shop = dynamic_cast<game::CNewMarketGui2*>(game::GUIStack::GetInstance()->FindGuiByLayout(35));
+        game::GS_Shire* town = larktest::ShownTown(GetCurrentState());
+        if (frames == kShopShotFrame + 10 && town != nullptr) {
+            // The selection's close: back to the shop's tab it came from.
+            if (auto* pond = dynamic_cast<game::GS_Pond*>(town->GetCurrentSubState())) {
+                pondClosed = true;
+                pond->Close();
+            }
+        }
+        if (frames == kShopShotFrame + 40)
+            shopCategoryAfterPond = shop != nullptr ? shop->GetFilterValue() : -1;
         if (shop == nullptr || frames != kShopShotFrame + 2) return;
         for (const int zone :
              {game::CNewMarketGui2::kLotteryButton, game::CNewMarketGui2::kLotteryCoolingButton}) {
@@ -132,6 +143,8 @@ public:
     static inline bool shopping = false;
     static inline int lotteryButton = 0;
     static inline bool shopOpenedPond = false;
+    static inline bool pondClosed = false;
+    static inline int shopCategoryAfterPond = -2;
     static inline int frames = 0;
     static inline int townFrame = -1;
     static inline int giverFrames = 0;
@@ -194,6 +207,9 @@ TEST(MinigameGiverRun, TheShopsLotteryButtonOpensThePondOfTheGiverInTown) {
     // The giver's pond has never been played: no cooldown.
     EXPECT_EQ(GiverGame::lotteryButton, game::CNewMarketGui2::kLotteryButton);
     EXPECT_TRUE(GiverGame::shopOpenedPond) << "the lottery button opened no pond selection";
+    ASSERT_TRUE(GiverGame::pondClosed);
+    EXPECT_EQ(GiverGame::shopCategoryAfterPond, kSubcategoryDecorations)
+        << "closing the selection did not return to the shop's tab";
     const Shot frame(Picture("shop-lottery"));
     ASSERT_TRUE(frame.Valid());
     // data/gui/level36.json: the lottery button (zone 122, its look

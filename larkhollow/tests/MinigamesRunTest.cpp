@@ -22,6 +22,7 @@
 #include <cstdio>
 #include <cstring>
 #include <filesystem>
+#include <fstream>
 #include <map>
 #include <memory>
 #include <sstream>
@@ -101,6 +102,9 @@ const Area kAreas[] = {
     {"prize", "prize icon", 400, 120, 560, 280, kRubyShard, 12, 3000},
     {"launcher", "launcher panel", 180, 70, 780, 570, kPanel, 4, 200000},
     {"worms", "worm coming up in the playfield", 20, 130, 820, 620, kWorm, 12, 1000},
+    // The round's window covers the screen: its frame where the town's info bar would be.
+    {"worms", "the round's frame over the info bar's place", 0, 0, 240, 18, Colour{0x33, 0x55, 0x22}, 4,
+     4000},
     {"complete", "coins line", 350, 280, 390, 320, kCoinIcon, 12, 400},
     {"complete", "experience line", 462, 282, 498, 318, kXpIcon, 12, 250},
     {"complete", "collection item", 566, 276, 614, 324, kCollectionIcon, 12, 700},
@@ -329,5 +333,135 @@ TEST(MinigamesRun, BothMinigamesArePlayedToTheirPrizesSavedAndReadBack) {
             << "other balances";
     }
 }
+
+}  // namespace
+
+namespace {
+
+// The player leaves the free pond right after the tap that wins its prize
+// and comes back (scripts/pond-resume.txt): the lottery's suspend purges
+// the unused sprites while its scenes live; the resume question's OK goes
+// on with the prize show, which ends on the pond selection with every
+// pond's preview.
+TEST(MinigamesRun, LeavingDuringThePrizeShowAndComingBackEndsOnTheSelectionWithItsPreviews) {
+    const kesto_test::TempDir dir;
+    const std::string user = dir / "user";
+    const std::string shots = dir / "shots";
+    ASSERT_EQ(0, ::mkdir(shots.c_str(), 0755));
+    Prepare(user);
+    ProgramRun run;
+    ASSERT_TRUE(Start(Program("pond-resume.txt", user, shots, kStart, "3000"), dir / "run.log", run));
+    ASSERT_EQ(0, Finish(run)) << ReadText(dir / "run.log");
+
+    const Colour kSilverPreview{0xdd, 0x33, 0x44};
+    const Colour kGoldenPreview{0x33, 0xaa, 0x55};
+    const Area areas[] = {
+        {"question", "the resume question", 200, 140, 760, 420, kPanel, 4, 60000},
+        {"resumed", "the chosen frog's prize", 400, 400, 560, 560, Colour{0xff, 0xff, 0x71}, 12, 2000},
+        {"back", "free pond", 40, 295, 300, 465, kFreePond, 12, 15000},
+        {"back", "the silver pond's preview", 420, 310, 540, 430, kSilverPreview, 12, 2000},
+        {"back", "the golden pond's preview", 730, 310, 850, 430, kGoldenPreview, 12, 2000},
+    };
+    for (const Area& area : areas) {
+        const Shot shot(shots + "/" + area.shot + ".png");
+        ASSERT_TRUE(shot.Valid()) << area.shot;
+        EXPECT_GT(shot.Count(area.x0, area.y0, area.x1, area.y1, area.colour, area.tolerance), area.atLeast)
+            << area.shot << ": no " << area.what;
+    }
+}
+
+}  // namespace
+
+namespace {
+
+// A pond play killed by the system at durable steps of the saves after the
+// winning tap (scripts/pond-plays.txt, "kill-saving N" from refresh 1575),
+// each followed by a start on what the kill left: the player holds the
+// prize and what it cost (the silver pond's rubies, the free pond's
+// cooldown) both or neither, and no save is kept aside.
+struct PondKill {
+    const char* name;
+    const char* pondX;  // the pond's tap
+    bool paid;          // rubies, else the giver's cooldown
+};
+const PondKill kPondKills[] = {{"silver pond", "480", true}, {"free pond", "150", false}};
+// The win's save is one set of 26 steps (its files, the journal, the
+// renames of each file's check and the file), then three check files before
+// their files; the giver's own record after them.
+const int kPondKillSteps[] = {1, 2, 3, 4, 9, 15, 18, 21, 23, 24, 25, 26, 28, 29, 30};
+
+class PondKillRun : public testing::TestWithParam<int> {};
+
+TEST_P(PondKillRun, EveryRestartHoldsThePrizeAndItsPriceOrNeither) {
+    const PondKill& kill = kPondKills[GetParam()];
+    std::string script = ReadText(std::string(LARK_SCRIPT_DIR) + "/pond-plays.txt");
+    for (std::size_t at = script.find("POND"); at != std::string::npos; at = script.find("POND"))
+        script.replace(at, 4, kill.pondX);
+    int withPrize = 0;
+    int tried = 0;
+    int mismatches = 0;
+    for (const int step : kPondKillSteps) {
+        SCOPED_TRACE(std::string(kill.name) + ", kill-saving " + std::to_string(step));
+        const kesto_test::TempDir dir;
+        const std::string user = dir / "user";
+        Prepare(user);
+        const std::string documents = user + "/documents";
+        const Json::Value startPlayer = larktest::DumpSaved(dir, "save", documents + "/gameplayer");
+        const std::map<int, int> startItems = Counts(dir, documents + "/inventorydata");
+        const std::map<int, int> startCollection = Counts(dir, documents + "/collectiondata");
+        const std::string path = dir / "plays.txt";
+        std::ofstream(path) << script << "1575 kill-saving " << step << "\n";
+        ProgramRun killed;
+        std::vector<std::string> play =
+            larktest::HeadlessProgram({path, user, dir / "killed.png", kStart, "2000", "120"});
+        // The credit lines are info lines.
+        play.push_back("--verbose");
+        ASSERT_TRUE(Start(play, dir / "killed.log", killed));
+        Finish(killed);
+        const std::string log = ReadText(dir / "killed.log");
+        ASSERT_NE(log.find("host: killed while saving"), std::string::npos)
+            << "the kill did not land in a save";
+        ProgramRun again;
+        ASSERT_TRUE(Start(
+            larktest::HeadlessProgram({"", user, "", kStart + 1575 * 1000LL / 60 + 60000, "300", "120"}),
+            dir / "restart.log", again));
+        ASSERT_EQ(0, Finish(again)) << ReadText(dir / "restart.log");
+        ++tried;
+
+        const std::string restartLog = ReadText(dir / "restart.log");
+        EXPECT_EQ(restartLog.find("kept aside"), std::string::npos) << restartLog;
+        for (const auto& entry : std::filesystem::directory_iterator(documents))
+            EXPECT_EQ(entry.path().filename().string().find(".damaged"), std::string::npos) << entry.path();
+        const std::vector<Credit> credits = ReadCredits(log);
+        ASSERT_EQ(credits.size(), 1u) << "one prize credited before the kill";
+        const Json::Value& was = startPlayer["player"]["fields"];
+        const Json::Value saved = larktest::DumpSaved(dir, "save", documents + "/gameplayer");
+        const Json::Value& now = saved["player"]["fields"];
+        const std::map<int, int> items = Counts(dir, documents + "/inventorydata");
+        const std::map<int, int> collection = Counts(dir, documents + "/collectiondata");
+        const double lastPlay = LastPlay(larktest::DumpSaved(dir, "db", documents + "/minigameworker"));
+        const bool cooling = lastPlay >= static_cast<double>(kStart / 1000 * kGameTimeRatio);
+        // Both: the price (or the cooldown) and the prize; neither: as before the play.
+        const int price = kill.paid ? SilverPrice() : 0;
+        const bool both = now["Coins"].asInt() == was["Coins"].asInt() + Sum(credits, 0, 0) &&
+                          now["Rubies"].asInt() == was["Rubies"].asInt() - price + Sum(credits, 0, 1) &&
+                          items == Credited(startItems, credits, 4) &&
+                          collection == Credited(startCollection, credits, 6) && (kill.paid || cooling);
+        const bool neither = now["Coins"].asInt() == was["Coins"].asInt() &&
+                             now["Rubies"].asInt() == was["Rubies"].asInt() && items == startItems &&
+                             collection == startCollection && (kill.paid || !cooling);
+        EXPECT_TRUE(both || neither) << "rubies " << was["Rubies"].asInt() << " -> " << now["Rubies"].asInt()
+                                     << ", coins " << was["Coins"].asInt() << " -> " << now["Coins"].asInt()
+                                     << ", items " << items.size() << ", cooling " << cooling;
+        if (both) ++withPrize;
+        if (!both && !neither) ++mismatches;
+    }
+    std::printf(
+        "%s: %d kills inside the saves tried, %d restarts with the prize and its price, "
+        "mismatches: %d\n",
+        kill.name, tried, withPrize, mismatches);
+}
+
+INSTANTIATE_TEST_SUITE_P(SilverAndFree, PondKillRun, testing::Range(0, 2));
 
 }  // namespace

@@ -60,6 +60,7 @@ public:
                 player->GetRecord().SetXP((player->GetCurrentLevelXp() + player->GetNextLevelXp()) / 2);
             }
             population = map->GetTownRecord().GetPopulation();
+            if (const CPlayer* player = CPlayer::GetInstance()) rubiesAtOpen = player->GetMoney(1);
             opened =
                 game::OpenBuyState(*this, 0, category, 0, game::GS_BuyElementState::kShopOrigin, 0, false);
         }
@@ -72,6 +73,8 @@ public:
             noticeShown = windows->Contains(&shop->GetLockPopup());
             noticeMode = shop->GetLockPopup().GetMode();
         }
+        if (const CPlayer* player = CPlayer::HasInstance() ? CPlayer::GetInstance() : nullptr)
+            rubies = player->GetMoney(1);
         const game::NativePopupMgr* alerts = game::NativePopupMgr::GetInstance();
         const bool alert = alerts != nullptr && alerts->IsShowing();
         if (alert && !alertUp) ++alertsShown;
@@ -88,13 +91,15 @@ public:
     static inline int noticeMode = 0;
     static inline bool alertUp = false;
     static inline int alertsShown = 0;
+    static inline int rubiesAtOpen = -1;
+    static inline int rubies = -1;
 };
 
 int RunShop(const std::string& shotPath, int category, const std::string& script,
-            const std::string& user = {}) {
+            const std::string& user = {}, int frames = kFrames) {
     ShoppingGame::category = category;
     return larktest::RunShotOverTown(
-        shotPath, script, LARK_DATA_DIR, [] { return std::make_unique<ShoppingGame>(); }, kFrames, user);
+        shotPath, script, LARK_DATA_DIR, [] { return std::make_unique<ShoppingGame>(); }, frames, user);
 }
 
 // Saves the demo town (data/towns) without its elements of `templateId` as
@@ -184,6 +189,22 @@ TEST(ShopShot, TheRubiesTabWithoutAStore) {
     ASSERT_TRUE(shot.Valid());
     // The real-money note's background (#c04040) under the list.
     EXPECT_GT(shot.Count(160, 490, 940, 540, Colour{0xc0, 0x40, 0x40}, 24), 10000) << "no real-money note";
+}
+
+// The shop's own ruby handful (data/tables: priced 0.99 in real money)
+// tapped without a store: the no-internet alert again, no ruby credited.
+TEST(ShopShot, TheRubyHandfulWithoutAStoreCreditsNothing) {
+    const std::string shotPath = std::string(LARK_SHOT_DIR) + "/shop-ruby-handful-offline.png";
+    // The tab's alert's OK, then the handful's cell (the first of its row),
+    // the shot while the second alert shows.
+    ASSERT_EQ(
+        0, RunShop(shotPath, kSubcategoryRubyPacks,
+                   "490 down 1 480 385\n492 up 1 480 385\n520 down 1 290 167\n522 up 1 290 167\n", {}, 560));
+    ASSERT_TRUE(ShoppingGame::shopShown);
+    EXPECT_EQ(ShoppingGame::rows, 1);
+    EXPECT_EQ(ShoppingGame::alertsShown, 2) << "the tab's alert, then the handful's";
+    ASSERT_GE(ShoppingGame::rubiesAtOpen, 0);
+    EXPECT_EQ(ShoppingGame::rubies, ShoppingGame::rubiesAtOpen) << "rubies for nothing";
 }
 
 }  // namespace

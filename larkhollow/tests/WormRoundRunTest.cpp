@@ -19,6 +19,7 @@
 #include "game/application/Game.h"
 #include "game/contracts/Purse.h"
 #include "game/contracts/Session.h"
+#include "game/features/MinigameMenuLayout.h"
 #include "game/gui/GUIStack.h"
 #include "game/gui/MinigameMenuGui.h"
 #include "game/gui/PopupGui.h"
@@ -98,6 +99,9 @@ public:
         }
         if (!shown) firstCharges = window->GetMagicWhirls();
         shown = true;
+        // Full screen and modal: nothing of the town over the round.
+        for (game::CGui* bar : {town->GetPlayerStatusWindow(), town->GetHudWindow()})
+            if (bar != nullptr && windows->Contains(bar)) townBarOverRound = true;
         const CWormPlayfield& field = *window->GetPlayfield();
         bundleCoins = field.GetBundle().coins;
         if (window->IsChargeUsed() && whirlWorms > 0 && chargesAfterWhirl < 0) {
@@ -152,11 +156,18 @@ public:
                 if (chargesAfterWhirl < 0 || field.GetState() != CWormPlayfield::kPlaying) return false;
                 stateBeforeMenu = field.GetState();
                 break;
-            case 1:
+            case 1: {
                 if (!due) return false;
                 menuOpened = menuUp;
                 pausedByMenu = field.GetState() == CWormPlayfield::kPaused;
+                // The menu's options entry opens the town's options window.
+                game::GS_Shire* town = larktest::ShownTown(GetCurrentState());
+                game::CGui* options = town != nullptr ? town->GetOptionsWindow() : nullptr;
+                window.GetMenu().OnButtonClicked(game::GetMinigameMenuLayout().optionsButton);
+                optionsOpened = options != nullptr && windows.Contains(options);
+                if (optionsOpened) game::GUIStack::GetInstance()->RemoveGui(options);
                 break;
+            }
             case 2:
                 // Just after the release: the round is back where it was.
                 if (frame < stepFrame + 2) return false;
@@ -211,6 +222,7 @@ public:
             creditLog = testing::internal::GetCapturedStderr();
             kesto::SetLogThreshold(threshold);
             coinsAfterSuspend = GetSession().purse.GetMoney(0);
+            savedRoundsAfterCredit = ReadStored("whackawormdata");
             round->ResumeState();
             return;
         }
@@ -262,6 +274,8 @@ public:
     static inline int stepFrame = 0;
     static inline int stateBeforeMenu = -1;
     static inline bool menuOpened = false;
+    static inline bool optionsOpened = false;
+    static inline bool townBarOverRound = false;
     static inline bool pausedByMenu = false;
     static inline bool menuClosed = false;
     static inline int stateAfterMenu = -1;
@@ -271,6 +285,7 @@ public:
     static inline bool pausedByAsk = false;
     static inline bool resumed = false;
     static inline int savedRounds = -2;
+    static inline int savedRoundsAfterCredit = -2;
     static inline int savedCharges = -2;
 };
 
@@ -294,6 +309,8 @@ TEST(WormRoundRun, ARoundPlayedThroughTheScreenEndsInTheCompletionPopupThatCredi
     EXPECT_EQ(RoundGame::frozenLeft, 0) << "the whirl finishes every worm it froze";
     EXPECT_TRUE(RoundGame::menuOpened) << "the menu button opens the pause menu";
     EXPECT_TRUE(RoundGame::pausedByMenu) << "the pause menu holds the round";
+    EXPECT_TRUE(RoundGame::optionsOpened) << "the menu's options opened nothing";
+    EXPECT_FALSE(RoundGame::townBarOverRound) << "the town's info bar or HUD over the round";
     EXPECT_TRUE(RoundGame::menuClosed) << "the menu button closes it again";
     EXPECT_EQ(RoundGame::stateAfterMenu, RoundGame::stateBeforeMenu) << "the round goes on where it was";
     EXPECT_TRUE(RoundGame::asked) << "the game's pause asks to resume, the window blocked";
@@ -303,7 +320,9 @@ TEST(WormRoundRun, ARoundPlayedThroughTheScreenEndsInTheCompletionPopupThatCredi
     ASSERT_TRUE(RoundGame::resultSeen) << "the round did not end";
     EXPECT_LT(RoundGame::applesBitten, 4) << "tapped worms do not reach the apples";
     EXPECT_EQ(RoundGame::roundsPlayed, 1);
-    EXPECT_EQ(RoundGame::savedRounds, 1) << "the first round on this device, saved in the user folder";
+    EXPECT_LE(RoundGame::savedRounds, 0) << "the round saved before its rewards";
+    EXPECT_EQ(RoundGame::savedRoundsAfterCredit, 1)
+        << "the first round on this device, saved in the user folder with its rewards";
     EXPECT_EQ(RoundGame::savedCharges, RoundGame::chargesAtEnd) << "the charges are kept";
     EXPECT_GE(RoundGame::chargesAtEnd, RoundGame::chargesAfterWhirl);
     ASSERT_TRUE(RoundGame::popupSeen) << "no completion popup";

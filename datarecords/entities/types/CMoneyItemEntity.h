@@ -1,6 +1,7 @@
 #pragma once
 // "MOIT": a shop item that credits energy, coins, rubies or mana
-// (MoneyType 0 energy, 1 coins, 2 rubies, 3 and 4 mana).
+// (MoneyType 0 energy, 1 coins, 2 rubies, 3 and 4 mana, 5 a product of the
+// store, bought with real money).
 
 #include "datarecords/entities/gen/CMoneyItemGenEntity.h"
 #include "datarecords/entities/types/CTemplateEntity.h"

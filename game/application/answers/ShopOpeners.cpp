@@ -14,10 +14,10 @@ bool GameShopOpeners::IsLotteryCoolingDown() const {
     return giver != nullptr && giver->GetRemainingCooldown() != 0;
 }
 
-bool GameShopOpeners::OpenPond(int /*category*/, int location) {
+bool GameShopOpeners::OpenPond(int category, int location) {
     game::CWorkerMinigameGiver* giver = Giver();
     if (giver == nullptr || !giver->GetSession().minigameScreens.CanOpenPond()) return false;
-    giver->OpenPond(location);
+    giver->GetSession().minigameScreens.OpenPondFromShop(*giver, location, category);
     return true;
 }
 

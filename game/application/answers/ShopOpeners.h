@@ -14,7 +14,8 @@ public:
     bool ShowFreeCash() override { return false; }
     bool IsLotteryGiverOnMap() const override;
     bool IsLotteryCoolingDown() const override;
-    bool OpenPond(int /*category*/, int location) override;
+    // Closing the pond selection opens the shop on `category` again.
+    bool OpenPond(int category, int location) override;
 
 private:
     static game::CWorkerMinigameGiver* Giver();

@@ -52,6 +52,9 @@ using game::GS_StartMinigame;
 
 constexpr int kGardenTemplate = 3902;
 constexpr int kCooldownMinutes = 30;
+// data/gui/level80.json: the play button's face and its wait mark.
+constexpr int kPlayFace = 1;
+constexpr int kWaitMark = 9;
 
 class MinigameLauncherTest : public apptest::ShippedTownTest {
 protected:
@@ -130,6 +133,18 @@ TEST_F(MinigameLauncherTest, FreePlayOnlyAfterTheWholeCooldown) {
         CStartMinigameGui& launcher = Open(CStartMinigameGui::kWhackAWorm, c.elapsed);
         EXPECT_EQ(c.free, launcher.IsFreePlayAvailable());
         EXPECT_EQ(c.free, launcher.GetLayout()->IsElementEnabled(CStartMinigameGui::kPlayButton));
+        // Not yet free: the play button looks disabled, its wait mark a
+        // visible veil over all of it; free: no veil.
+        game::GUILayout& layout = *launcher.GetLayout();
+        float button[4] = {}, veil[4] = {};
+        ASSERT_TRUE(layout.GetElementRect(kPlayFace, button));
+        ASSERT_EQ(layout.GetType(kWaitMark), game::kLayoutColourBox);
+        ASSERT_TRUE(layout.GetElementRect(kWaitMark, veil));
+        EXPECT_EQ(layout.GetWord(kWaitMark, game::layout_word::kColourVisible) != 0, !c.free);
+        EXPECT_GE(layout.GetElementColour(kWaitMark) >> 24, 0x80u) << "a veil one cannot see";
+        EXPECT_TRUE(veil[0] <= button[0] && veil[1] <= button[1] &&
+                    veil[0] + veil[2] >= button[0] + button[2] && veil[1] + veil[3] >= button[1] + button[3])
+            << "the veil leaves part of the button";
         EXPECT_EQ(c.timer, launcher.GetTimerText());
         EXPECT_FALSE(GS_StartMinigame::CanOpen());
         launcher.CloseWindow();

@@ -358,14 +358,19 @@ void GS_Lottery::SetPaused(bool paused, bool askToResume) {
 }
 
 void GS_Lottery::OnPrizeWon() {
-    if (m_pondKind != Lottery::kFreePond) {
-        m_session.purse.Apply(PurseChange{
-            .reason = PurseReason::kSpend, .entry = PurseEntry::kMoney, .amount = -m_price, .id = 1});
-    } else {
-        m_giver.StampLastPlayTime();
+    {
+        // The price or the free pond's stamp, and the prize: one save (the
+        // giver's record is in it).
+        const SavedTogether together(m_session.purse);
+        if (m_pondKind != Lottery::kFreePond) {
+            m_session.purse.Apply(PurseChange{
+                .reason = PurseReason::kSpend, .entry = PurseEntry::kMoney, .amount = -m_price, .id = 1});
+        } else {
+            m_giver.StampLastPlayTime();
+        }
+        m_session.questEvents.NotifyEvent(kQuestEvent, kQuestObjectBase + m_pondKind, 1);
+        m_controller->CreditPrize(m_session);
     }
-    m_session.questEvents.NotifyEvent(kQuestEvent, kQuestObjectBase + m_pondKind, 1);
-    m_controller->CreditPrize(m_session);
     m_giver.SaveLastPlayTime();
 }
 

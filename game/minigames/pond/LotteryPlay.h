@@ -19,6 +19,7 @@
 #include "game/minigames/lottery/LotteryPrizes.h"
 #include "game/minigames/pond/PlayWindows.h"
 #include "game/states/MinigameGameState.h"
+#include "game/states/TownBars.h"
 #include "master_libs/Kesto/core/Vector.h"
 
 namespace game {
@@ -237,7 +238,7 @@ private:
     std::unique_ptr<LotteryGui> m_window;
     Lottery::PlayController* m_controller = nullptr;
     bool m_suspended = false;
-    Lottery::TownBars m_bars;
+    TownBars m_bars;
 };
 
 }  // namespace game

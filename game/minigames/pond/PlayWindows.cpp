@@ -44,19 +44,5 @@ void HideWindow(CGui* window) {
     TakeOff(window);
 }
 
-void TownBars::Hide(Session& session) {
-    GS_Shire* town = Town(session);
-    if (town == nullptr) return;
-    m_status = TakeOff(town->GetPlayerStatusWindow()) || m_status;
-    m_hud = TakeOff(town->GetHudWindow()) || m_hud;
-}
-
-void TownBars::Restore(Session& session) {
-    GS_Shire* town = Town(session);
-    if (town != nullptr && m_status) ShowWindow(town->GetPlayerStatusWindow());
-    if (town != nullptr && m_hud) ShowWindow(town->GetHudWindow());
-    m_status = m_hud = false;
-}
-
 }  // namespace Lottery
 }  // namespace game

@@ -1,8 +1,8 @@
 #pragma once
 // What the pond selection and the lottery play share of the window stack
 // and the town: texts by key, the town state, windows shown and taken off
-// once, and the town's status bar and HUD hidden while a full-screen
-// lottery window is current. Main thread only.
+// once (the town's bars while a full-screen window is current: TownBars).
+// Main thread only.
 
 #include <string>
 
@@ -21,18 +21,6 @@ GS_Shire* Town(Session& session);
 // On the window stack when absent; off it when present.
 void ShowWindow(CGui* window);
 void HideWindow(CGui* window);
-
-// The town's windows are found when needed: they go before the town's
-// sub-states. Only what Hide took off comes back.
-class TownBars {
-public:
-    void Hide(Session& session);
-    void Restore(Session& session);
-
-private:
-    bool m_status = false;
-    bool m_hud = false;
-};
 
 }  // namespace Lottery
 }  // namespace game

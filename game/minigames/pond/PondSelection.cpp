@@ -276,24 +276,28 @@ class PondScreens final : public IMinigameScreens {
 public:
     bool CanOpenPond() const override { return GS_Pond::CanOpen(); }
     void OpenPond(CWorker& giver, int preferredPrizeId, int trackingLocation, int highlightedPond) override {
-        Push(giver, preferredPrizeId, trackingLocation, highlightedPond, false);
+        Push(giver, preferredPrizeId, trackingLocation, highlightedPond, false, -1);
     }
     bool IsPondOpen() const override { return !GS_Pond::CanOpen(); }
     void OpenPondOver(CWorker& giver, int preferredPrizeId, int trackingLocation) override {
-        Push(giver, preferredPrizeId, trackingLocation, -1, true);
+        Push(giver, preferredPrizeId, trackingLocation, -1, true, -1);
+    }
+    void OpenPondFromShop(CWorker& giver, int trackingLocation, int returnCategory) override {
+        Push(giver, -1, trackingLocation, -1, false, returnCategory);
     }
 
 private:
     static void Push(CWorker& giver, int preferredPrizeId, int trackingLocation, int highlightedPond,
-                     bool over) {
+                     bool over, int returnCategory) {
         auto* pondGiver = dynamic_cast<CWorkerMinigameGiver*>(&giver);
         if (pondGiver == nullptr || !GS_Pond::CanOpen()) return;
         Session& session = pondGiver->GetSession();
         GS_Shire* town = Lottery::Town(session);
         if (town == nullptr) return;
-        town->PushSubState(new GS_Pond(session, *pondGiver, preferredPrizeId, trackingLocation,
-                                       highlightedPond, Lottery::GamePondSounds()),
-                           true, 0, over);
+        auto* pond = new GS_Pond(session, *pondGiver, preferredPrizeId, trackingLocation, highlightedPond,
+                                 Lottery::GamePondSounds());
+        pond->SetReturnCategory(returnCategory);
+        town->PushSubState(pond, true, 0, over);
     }
 };
 

@@ -16,6 +16,7 @@
 #include "game/gui/Gui.h"
 #include "game/minigames/pond/PlayWindows.h"
 #include "game/states/InputGameState.h"
+#include "game/states/TownBars.h"
 
 class CMiniGameTemplateEntity;
 
@@ -115,7 +116,7 @@ private:
     Lottery::IPondSounds& m_sounds;
     std::unique_ptr<PondGui> m_window;
     int m_returnCategory = -1;
-    Lottery::TownBars m_bars;
+    TownBars m_bars;
     int m_highlighted;
 };
 

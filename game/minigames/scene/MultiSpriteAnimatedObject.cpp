@@ -11,11 +11,23 @@ namespace game {
 
 MultiSpriteAnimatedObject::MultiSpriteAnimatedObject() = default;
 
-MultiSpriteAnimatedObject::~MultiSpriteAnimatedObject() = default;
+MultiSpriteAnimatedObject::~MultiSpriteAnimatedObject() {
+    m_player.reset();
+    for (std::size_t i = 0; i < m_sprites.size(); ++i) Hold(i, nullptr);
+}
+
+void MultiSpriteAnimatedObject::Hold(std::size_t index, kesto::Pellis::Sprite* sprite) {
+    kesto::Pellis::Sprite*& held = m_sprites[index];
+    if (held == sprite) return;
+    if (sprite != nullptr) sprite->Grab();
+    if (held != nullptr) held->Drop();
+    held = sprite;
+}
 
 int MultiSpriteAnimatedObject::AddSprite(kesto::Pellis::Sprite* sprite) {
-    m_sprites.push_back(sprite);
+    m_sprites.push_back(nullptr);
     m_loadingInfos.emplace_back();
+    Hold(m_sprites.size() - 1, sprite);
     return static_cast<int>(m_sprites.size()) - 1;
 }
 
@@ -53,16 +65,17 @@ void MultiSpriteAnimatedObject::PlayAnimation(int animation, bool loop) {
             // The loading infos are per sprite: the one of the animation left.
             const auto previous =
                 static_cast<std::size_t>(m_animations[static_cast<std::size_t>(m_current)].sprite);
+            // Let go only when this object's own use is the last one.
             kesto::Pellis::Sprite* old = m_sprites[previous];
-            if (m_loadingInfos[previous].file.length() != 0 && old != nullptr && old->GetUseCount() < 1) {
+            if (m_loadingInfos[previous].file.length() != 0 && old != nullptr && old->GetUseCount() <= 1) {
+                Hold(previous, nullptr);
                 SpriteCache::GetInstance()->PurgeUnused();
                 kesto::video::TextureLoader::GetInstance()->PurgeUnused();
-                m_sprites[previous] = nullptr;
             }
         }
         if (m_loadOnDemand && next.file.length() != 0) {
             kesto::String file = next.file;
-            m_sprites[index] = SpriteCache::GetInstance()->GetSprite(file, next.folder);
+            Hold(index, SpriteCache::GetInstance()->GetSprite(file, next.folder));
         }
         m_player->SetSprite(m_sprites[index]);
     }

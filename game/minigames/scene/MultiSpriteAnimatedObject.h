@@ -1,7 +1,9 @@
 #pragma once
 // MultiSpriteAnimatedObject: one drawable object of a 2D scene. It owns one
 // SpritePlayer and a table of animations, each taken from one of several
-// sprites (the sprite cache owns the sprites). It plays one animation at a
+// sprites (the sprite cache owns the sprites; the object holds one use of
+// each while it has it, so a purge of the cache never takes a sprite it
+// draws). It plays one animation at a
 // time, keeps a queue of animations to play next, and calls the callbacks
 // registered on frames of an animation as those frames are reached; frame
 // kEndOfAnimation stands for the end and is called on every update while the
@@ -62,8 +64,8 @@ public:
     // The player paints itself while visible.
     virtual void Draw();
 
-    // Returns the new sprite index; the sprite is not owned (may be null
-    // when its loading info loads it).
+    // Returns the new sprite index; the sprite is not owned but held (may be
+    // null when its loading info loads it).
     int AddSprite(kesto::Pellis::Sprite* sprite);
     // Replaces the loading info of a sprite index.
     void SetSpriteLoadingInfo(int sprite, const SpriteLoadingInfo& info);
@@ -109,6 +111,8 @@ public:
     kesto::Pellis::Sprite* GetSprite(int sprite) const { return m_sprites[static_cast<std::size_t>(sprite)]; }
 
 private:
+    // Holds `sprite` at the index, letting the one held there go.
+    void Hold(std::size_t index, kesto::Pellis::Sprite* sprite);
     void FireFrameCallbacks(std::uint32_t from, std::uint32_t to, std::uint32_t last);
     int FrameCount() const;
     // The stored frame that animation frame n of the current animation shows; -1 without a sprite.

@@ -24,6 +24,8 @@
 #include "game/map/MapCamera.h"
 #include "game/minigames/whackaworm/WormCompletePopup.h"
 #include "game/player/SaveBlocks.h"
+#include "game/states/GS_Shire.h"
+#include "game/states/TownServices.h"
 #include "master_libs/Kesto/System.h"
 #include "master_libs/Kesto/stream/StreamManager.h"
 
@@ -113,7 +115,12 @@ CWhackAWormGui::CWhackAWormGui(Session& session, WormRoundOffer offer, std::func
     SetCoversScreen(true);
     m_menu = std::make_unique<CMinigameMenuGui2>(
         session, std::string(), std::string(), [this](bool paused, bool) { OnMenuPause(paused); },
-        [this] { return m_blocked; }, [this] { OnMenuExit(); }, MinigameMenuTown{});
+        [this] { return m_blocked; }, [this] { OnMenuExit(); },
+        MinigameMenuTown{[&session]() -> CGui* {
+                             GS_Shire* town = FindTownState(session.gameHost.GetStateMachine());
+                             return town != nullptr ? town->GetOptionsWindow() : nullptr;
+                         },
+                         {}});
     m_charges = m_offer.whirlCharges;
     m_chargeText = std::to_string(m_charges);
 
@@ -138,6 +145,7 @@ CWhackAWormGui::CWhackAWormGui(Session& session, WormRoundOffer offer, std::func
                           : 0.0f;
     setup.hud = kesto::core::Rectf(0.0f, 0.0f, hudRight, bar[1] + bar[3]);
     setup.progressPath = kesto::System::GetUserFolder("whackawormdata");
+    setup.savedWith = &session.purse;
     const GameClock& clock = session.clock;
     setup.gameTime = [&clock] { return clock.GetGameTime(); };
     setup.startTime = clock.GetGameTime();
@@ -514,6 +522,8 @@ void GS_WhackAWorm::TakeWindowsOff() {
 }
 
 void GS_WhackAWorm::ResumeState() {
+    // The round's window is the whole screen: nothing of the town over it.
+    m_bars.Hide(m_session);
     GUIStack* stack = GUIStack::GetInstance();
     if (m_window->GetPlayfield() != nullptr && !stack->Contains(m_window.get()))
         stack->AddGui(m_window.get());
@@ -521,6 +531,7 @@ void GS_WhackAWorm::ResumeState() {
 }
 
 void GS_WhackAWorm::SuspendState() {
+    m_bars.Restore(m_session);
     if (!GUIStack::HasInstance()) return;
     if (m_complete == nullptr && m_window->GetPlayfield() != nullptr) m_window->ShowMenu(true);
     TakeWindowsOff();
@@ -541,6 +552,9 @@ void GS_WhackAWorm::UpdateState() {
     field.StopSounds();
     m_complete = std::make_unique<CWhackAWormCompleteGui>(m_session, field.GetBundle(), field.GetMessageKey(),
                                                           field.GetResult(), [this] { PopState(true); });
+    m_complete->SetOnCredited([this] {
+        if (CWormPlayfield* playfield = m_window->GetPlayfield()) playfield->CommitRound();
+    });
     GUIStack::GetInstance()->AddGui(m_complete.get());
     const TTaskTemplateManager* tasks = TTaskTemplateManager::GetInstance();
     const std::shared_ptr<CTaskTemplateEntity> task =

@@ -26,6 +26,7 @@
 #include "game/minigames/whackaworm/WormPlayfield.h"
 #include "game/minigames/whackaworm/WormScreen.h"
 #include "game/states/MinigameGameState.h"
+#include "game/states/TownBars.h"
 
 namespace game {
 
@@ -176,6 +177,7 @@ private:
     CPopupManager<CPopupGui> m_popups;
     std::unique_ptr<CWhackAWormGui> m_window;
     std::unique_ptr<CWhackAWormCompleteGui> m_complete;
+    TownBars m_bars;
     bool m_resumeResult = false;
 };
 

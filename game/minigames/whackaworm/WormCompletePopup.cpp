@@ -236,6 +236,8 @@ void CWhackAWormCompleteGui::Credit() {
     if (m_credited) return;
     m_credited = true;
     IPurse& purse = m_session.purse;
+    // The rewards and the round they were won in: one save.
+    const SavedTogether together(purse);
     const auto give = [&purse](PurseEntry entry, int amount, int id, bool silent) {
         const PurseChange change{PurseReason::kReward, entry, amount, id, silent};
         if (amount > 0 && purse.Apply(change)) LogCredit("worm round", change);
@@ -244,6 +246,7 @@ void CWhackAWormCompleteGui::Credit() {
     give(PurseEntry::kExperience, Whole(m_bundle.xp), 0, false);
     give(PurseEntry::kEnergy, Whole(m_bundle.energy), 0, false);
     if (m_bundle.collectionItem != 0) give(PurseEntry::kCollectionItem, 1, m_bundle.collectionItem, true);
+    if (m_onCredited) m_onCredited();
 }
 
 }  // namespace game

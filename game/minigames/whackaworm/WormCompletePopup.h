@@ -13,6 +13,7 @@
 #include <functional>
 #include <memory>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "game/gui/Gui.h"
@@ -55,6 +56,8 @@ public:
     void RenderOverlay() override;
     void OnButtonClicked(int element) override;
 
+    // Called when the rewards are credited, inside the purse's save of them.
+    void SetOnCredited(std::function<void()> credited) { m_onCredited = std::move(credited); }
     const std::vector<WormRewardLine>& GetLines() const { return m_lines; }
     const WormRewardBundle& GetBundle() const { return m_bundle; }
     bool IsCredited() const { return m_credited; }
@@ -69,6 +72,7 @@ private:
     WormRewardBundle m_bundle;
     std::string m_resultTextKey;
     std::function<void()> m_closed;
+    std::function<void()> m_onCredited;
     std::vector<WormRewardLine> m_lines;
     std::vector<std::unique_ptr<SpritePlayer>> m_icons;
     std::unique_ptr<SpritePlayer> m_portrait;

@@ -2,17 +2,21 @@
 
 #include <algorithm>
 #include <utility>
+#include <vector>
 
 #include "datarecords/entities/GameRandom.h"
 #include "datarecords/entities/MinigameTables.h"
 #include "datarecords/entities/WormLevelManager.h"
 #include "datarecords/entities/gen/CWhackAWormEntity.h"
 #include "datarecords/entities/gen/CWormTileEntity.h"
+#include "game/contracts/Purse.h"
 #include "game/gui/GUIStack.h"
 #include "game/gui/LayoutScreen.h"
 #include "game/minigames/whackaworm/WormScreen.h"
+#include "game/player/SaveBlocks.h"
 #include "master_libs/Kesto/System.h"
 #include "master_libs/Kesto/core/Random.h"
+#include "master_libs/Kesto/stream/StreamUtil.h"
 
 namespace game {
 
@@ -66,9 +70,18 @@ std::unique_ptr<CWormPlayfield> CWormPlayfield::Create(const WormRoundSetup& set
     return field;
 }
 
-CWormPlayfield::CWormPlayfield(const WormRoundSetup& setup) : m_setup(setup) {}
+CWormPlayfield::CWormPlayfield(const WormRoundSetup& setup) : m_setup(setup) {
+    if (m_setup.savedWith == nullptr) return;
+    m_setup.savedWith->AddSavedPart(this, [this](std::vector<kesto::stream::FileContent>& files) {
+        kesto::stream::FileContent file{m_setup.progressPath, {}};
+        if (!save::EncodeWhackAWormData(m_roundsSaved, file.bytes)) return false;
+        files.push_back(std::move(file));
+        return true;
+    });
+}
 
 CWormPlayfield::~CWormPlayfield() {
+    if (m_setup.savedWith != nullptr) m_setup.savedWith->RemoveSavedPart(this);
     StopSounds();
     if (m_setup.screen.GetFirstWorm() != nullptr) m_setup.screen.SetFirstWorm(nullptr);
 }
@@ -392,8 +405,8 @@ void CWormPlayfield::EndWave() {
     m_performance = Performance(rating);
     m_resultTextKey = m_performance != nullptr ? m_performance->GetString3() : std::string();
     m_messageKey = m_performance != nullptr ? m_performance->GetString2() : std::string();
+    // Saved once its rewards are credited (CommitRound).
     ++m_roundsPlayed;
-    SaveProgress();
     kesto::LogFormat(kesto::LogLevel::kInfo, "worm round over: rating %d, apples bitten %d, rounds played %d",
                      rating, m_applesBitten, m_roundsPlayed);
     m_setup.audio.StopMusic(50);

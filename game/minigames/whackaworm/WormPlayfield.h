@@ -33,6 +33,8 @@ class CWormWaveEntity;
 
 namespace game {
 
+class IPurse;
+
 class IWormAudio;
 class IWormScreen;
 
@@ -58,6 +60,9 @@ struct WormRoundSetup {
     kesto::core::Rectf hud = {};
     // The record database file of the rounds played.
     std::string progressPath = {};
+    // The purse whose saves write the rounds played, so a round counts on
+    // disk with its credited rewards; null: the playfield writes them.
+    IPurse* savedWith = nullptr;
     // Game time in seconds, and when the minigame started in it.
     std::function<std::int64_t()> gameTime = {};
     std::int64_t startTime = 0;
@@ -116,6 +121,10 @@ public:
 
     int GetState() const { return m_state; }
     int GetRoundsPlayed() const { return m_roundsPlayed; }
+    // The round's rewards were credited: from now on its count is saved (in
+    // the purse's save they are in, or at once without one).
+    void CommitRound();
+    int GetRoundsSaved() const { return m_roundsSaved; }
     const std::string& GetMessageKey() const { return m_messageKey; }
     const std::string& GetResultTextKey() const { return m_resultTextKey; }
     int GetWaveIntroCountdown() const { return m_waveIntroCountdown; }
@@ -190,6 +199,8 @@ private:
     int m_magicWhirlsDropped = 0;
     int m_maxMagicWhirlDrops = 1;
     int m_roundsPlayed = 0;
+    // The rounds whose rewards were credited: what is saved.
+    int m_roundsSaved = 0;
     float m_progress = 0.0f;
     float m_progressStep = 1.0f;
     std::shared_ptr<CWhackAPerformanceEntity> m_performance;

@@ -108,13 +108,18 @@ void CWormPlayfield::LoadProgress() {
     // A missing or damaged file, or a record of another type, is no round played.
     int32_t rounds = 0;
     save::ReadWhackAWormFile(m_setup.progressPath, rounds);
-    m_roundsPlayed = rounds;
+    m_roundsPlayed = m_roundsSaved = rounds;
     m_maxMagicWhirlDrops = 1;
+}
+
+void CWormPlayfield::CommitRound() {
+    m_roundsSaved = m_roundsPlayed;
+    if (m_setup.savedWith == nullptr) SaveProgress();
 }
 
 void CWormPlayfield::SaveProgress() {
     if (m_tileRecords.empty()) return;
-    if (!save::WriteWhackAWormFile(m_setup.progressPath, m_roundsPlayed)) {
+    if (!save::WriteWhackAWormFile(m_setup.progressPath, m_roundsSaved)) {
         kesto::LogFormat(kesto::LogLevel::kWarning, "whack-a-worm: could not save %s",
                          m_setup.progressPath.c_str());
     }

@@ -26,6 +26,7 @@
 #include "game/petroom/PetToyGui.h"
 #include "game/petroom/tests/PetRoomFixture.h"
 #include "game/player/Player.h"
+#include "game/player/PlayerHost.h"
 
 namespace {
 
@@ -144,6 +145,14 @@ protected:
     std::vector<std::unique_ptr<game::CGui>> m_windows;
 };
 
+// What a pet item shows at each save of the player's purse.
+struct AtSave : game::NullPlayerHost {
+    explicit AtSave(std::function<bool()> r) : read(std::move(r)) {}
+    void SaveGame() override { atSaves.push_back(read()); }
+    std::function<bool()> read;
+    std::vector<bool> atSaves;
+};
+
 TEST_F(PetWindowsTest, AFoodPressTakesTheKindOfItsZoneAndTheFood) {
     CPetFoodGui& window = Open<CPetFoodGui>();
     const int biscuit = Index(window, kBiscuit), cake = Index(window, kCake), feast = Index(window, kFeast);
@@ -222,7 +231,15 @@ TEST_F(PetWindowsTest, ARestingFoodsSkipPaysRubiesOrOffersThemOrRefusesWhenFull)
     EXPECT_EQ(food.GetCooldownSkipPrice(), 2) << "601 s left";
     EXPECT_EQ(game::pet_list::Clock(601), "00:10:01");
     const Point skip = Centre(CPetFoodGui::kUseZone, CellY(window, cake));
+    // The skip and its rubies are one save: never paid with the food resting.
+    AtSave ready([&food] { return food.IsReady(); });
+    CPlayer::Services services = m_profile.GetServices();
+    services.host = &ready;
+    m_profile.SetServices(services);
     Tap(window, skip, skip);
+    services.host = nullptr;
+    m_profile.SetServices(services);
+    EXPECT_EQ(ready.atSaves, std::vector<bool>{true}) << "saved paid with the food still resting";
     EXPECT_EQ(m_profile.GetMoney(CPlayer::MONEY_RUBIES), 8);
     ASSERT_EQ(EventCount(kSkipEvent), 1);
     EXPECT_EQ(m_tracking.events.back().second,
@@ -371,6 +388,12 @@ TEST_F(PetWindowsTest, ACoinToyIsBoughtAtOnceOrThroughTheExchangeOfferWhileTheCo
         m_owner.calls.clear();
         m_profile.GetRecord().SetCoins(c.coins);
         const int saves = m_saves.saves;
+        // What the player's saves hold of the toy: it is never saved paid
+        // and not owned.
+        AtSave owned([&toy] { return toy.GetOwnedFlag(); });
+        CPlayer::Services services = m_profile.GetServices();
+        services.host = &owned;
+        m_profile.SetServices(services);
         Tap(window, buy, buy);
         if (c.coinsLater >= 0) {
             EXPECT_EQ(m_owner.calls, (std::vector<std::string>{"money 0 " + std::to_string(kRopePrice)}));
@@ -385,7 +408,10 @@ TEST_F(PetWindowsTest, ACoinToyIsBoughtAtOnceOrThroughTheExchangeOfferWhileTheCo
         if (c.bought) {
             EXPECT_EQ(m_tracking.events.front().second, paid);
             EXPECT_GE(m_saves.saves, saves + 1);
+            EXPECT_EQ(owned.atSaves, std::vector<bool>{true}) << "saved paid before the toy was owned";
         }
+        services.host = nullptr;
+        m_profile.SetServices(services);
         EXPECT_EQ(m_pet->GetStatValue(Stat::kPlay) > 0, c.bought) << "played with at once";
     }
     EXPECT_EQ(game::pet_list::PriceChangeText(kRopePrice, 500), "-20%");
@@ -414,7 +440,14 @@ TEST_F(PetWindowsTest, ARubyToyShortOfRubiesOnlyOffersThemAndAToysRestSkipPaysRu
     Rest(toy);
     SetNow(Now() + toy.GetCooldown() - 1);
     const Point skip = Centre(CPetToyGui::kSkipZone, CellY(window, ball));
+    AtSave rested([&toy] { return !toy.IsCoolingDown(); });
+    CPlayer::Services services = m_profile.GetServices();
+    services.host = &rested;
+    m_profile.SetServices(services);
     Tap(window, skip, skip);
+    services.host = nullptr;
+    m_profile.SetServices(services);
+    EXPECT_EQ(rested.atSaves, std::vector<bool>{true}) << "saved paid with the toy still resting";
     EXPECT_EQ(m_profile.GetMoney(CPlayer::MONEY_RUBIES), 9);
     ASSERT_EQ(EventCount(kSkipEvent), 1);
     EXPECT_EQ(m_tracking.events.back().second,

@@ -173,6 +173,23 @@ TEST_F(DailyRewardsTest, AnUncollectedRewardStaysDueAndTheNextDayCountsFromItsCo
     EXPECT_EQ(Rewards().GetState().currentDay, 3u);
 }
 
+// The day's rewards and its collection are one save of the player's set:
+// the calendar's file is in every save of the player's blocks.
+TEST_F(DailyRewardsTest, TheCollectionAndItsRewardsAreOneSaveOfThePlayersSet) {
+    m_player->GetRecord().SetLevel(1);
+    Rewards().SetState({1, 1, {}, false, kT - 90000});
+    At(kT);
+    m_host.saves = 0;
+    const int coins = m_player->GetMoney(CPlayer::MONEY_COINS);
+    Rewards().Collect();
+    EXPECT_GT(m_player->GetMoney(CPlayer::MONEY_COINS), coins);
+    EXPECT_EQ(m_host.saves, 1) << "the rewards were not saved with the collection";
+    // A save of the player's blocks writes the calendar as it stands.
+    Rewards().SetState({1, 2, {}, true, kT});
+    ASSERT_TRUE(m_player->Save());
+    EXPECT_EQ(StoredRecord(), game::save::EncodeDailyRewards(Rewards().GetState()));
+}
+
 TEST_F(DailyRewardsTest, AClockSetBackOrTheTutorialStampsACompleteSeries) {
     // The clock went back below the last collection.
     Rewards().SetState({9, 3, {}, false, kT + 100});

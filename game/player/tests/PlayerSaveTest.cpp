@@ -446,6 +446,81 @@ TEST_F(PlayerSaveTest, AFileSavedAlongsideGoesInTheSameSet) {
 
 namespace {
 
+// An action that pays and grants, held together, is one save after all
+// its changes, with the parts kept in the purse's set; nothing of it is on
+// disk before.
+TEST_F(PlayerSaveTest, AnActionHeldTogetherIsSavedOnceWithItsCauseAfterAllItsChanges) {
+    using game::PurseEntry;
+    using game::PurseReason;
+    struct Case {
+        const char* name;
+        std::vector<game::PurseChange> changes;
+        int coins, rubies;  // on disk afterwards
+        int toy;            // unlocked by the action; 0 none
+    };
+    const std::vector<Case> cases = {
+        {"a price in rubies, then a prize in coins",
+         {{PurseReason::kSpend, PurseEntry::kMoney, -5, 1},
+          {PurseReason::kReward, PurseEntry::kMoney, 2000, 0}},
+         2700,
+         15,
+         0},
+        {"a prize alone (no change asks for a save)",
+         {{PurseReason::kReward, PurseEntry::kMoney, 86, 0}},
+         786,
+         20,
+         0},
+        {"a toy and its price",
+         {{PurseReason::kBuy, PurseEntry::kMoney, -3, 1},
+          {PurseReason::kReward, PurseEntry::kPetToy, 1, 4301}},
+         700,
+         17,
+         4301},
+    };
+    LoadLevels({0, 100}, {10});
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        std::filesystem::remove_all(m_dir.Path());
+        std::filesystem::create_directories(m_dir.Path());
+        MakePlayer();
+        m_player->Load();
+        m_player->GetRecord().SetCoins(700);
+        m_player->GetRecord().SetRubies(20);
+        int cause = 1;
+        m_player->GetPurse().AddSavedPart(
+            &cause, [this, &cause](std::vector<kesto::stream::FileContent>& files) {
+                files.push_back({Path("cause"), std::vector<uint8_t>(1, static_cast<uint8_t>(cause))});
+                return true;
+            });
+        ASSERT_TRUE(m_player->Save());
+        m_host.saves = 0;
+        {
+            const game::SavedTogether together(m_player->GetPurse());
+            cause = 2;
+            for (const game::PurseChange& change : c.changes) ASSERT_TRUE(m_player->Apply(change));
+            {
+                // Held twice: only the outer end saves.
+                const game::SavedTogether inner(m_player->GetPurse());
+            }
+            EXPECT_EQ(m_host.saves, 0) << "saved before the action ended";
+            std::string written;
+            ASSERT_TRUE(kesto::stream::ReadWholeFile(Path("cause"), written));
+            EXPECT_EQ(written, std::string(1, '\x01'));
+            EXPECT_FALSE(kesto::stream::FileExists(Path("unlockedtoys.saving")));
+        }
+        EXPECT_EQ(m_host.saves, 1);
+        std::string written;
+        ASSERT_TRUE(kesto::stream::ReadWholeFile(Path("cause"), written));
+        EXPECT_EQ(written, std::string(1, '\x02')) << "the cause saved with the change";
+        m_player->GetPurse().RemoveSavedPart(&cause);
+        MakePlayer();
+        m_player->Load();
+        EXPECT_EQ(m_player->GetMoney(CPlayer::MONEY_COINS), c.coins);
+        EXPECT_EQ(m_player->GetMoney(CPlayer::MONEY_RUBIES), c.rubies);
+        EXPECT_EQ(c.toy == 0 || m_player->IsToyUnlocked(c.toy), true) << "the toy saved with its price";
+    }
+}
+
 TEST_F(PlayerSaveTest, TheLoadingStepMakesLoadsOnceAndSetsTheRateRule) {
     kesto::stream::StreamManager::ResetForTests();
     CGameConfig config;  // no file: the defaults

@@ -10,6 +10,7 @@
 #include "datarecords/entities/gen/CQuestStatusEntity.h"
 #include "game/contracts/Session.h"
 #include "game/player/Player.h"
+#include "game/player/PlayerHost.h"
 #include "game/quests/QuestText.h"
 #include "game/quests/QuestTownProgress.h"
 #include "game/quests/tests/QuestTestSupport.h"
@@ -164,6 +165,35 @@ TEST_F(QuestEventTest, CompletionPaysTracksAndCongratulates) {
     EXPECT_EQ(m_quests->FindQuestStatus(2), nullptr);
     m_host.closers[0]();
     EXPECT_NE(m_quests->FindQuestStatus(2), nullptr);
+}
+
+// What the game's save would write at each save the profile asks for.
+struct CompletionAtSave : game::NullPlayerHost {
+    CompletionAtSave(const CQuestManager& q, const CPlayer& p) : quests(q), player(p) {}
+    void SaveGame() override {
+        held.emplace_back(quests.GetCompletionCount(1), player.GetMoney(CPlayer::MONEY_COINS));
+    }
+    const CQuestManager& quests;
+    const CPlayer& player;
+    std::vector<std::pair<int, int>> held;  // (completions, coins)
+};
+
+// A completion and its rewards are one save of the player's set, made once
+// both are in place.
+TEST_F(QuestEventTest, ACompletionIsSavedOnceWithItsRewards) {
+    AddTask(1, 33, 10, -1, 0, 11);
+    AddQuest(1, {1}, {}, {300, 2, 5, 0});
+    MakeAvailable();
+    const int coins = m_player->GetMoney(CPlayer::MONEY_COINS);
+    CompletionAtSave saves(*m_quests, *m_player);
+    CPlayer::Services services = m_player->GetServices();
+    services.host = &saves;
+    m_player->SetServices(services);
+    m_quests->NotifyEvent(33, -1, 10);
+    services.host = nullptr;
+    m_player->SetServices(services);
+    EXPECT_EQ(m_quests->GetCompletionCount(1), 1);
+    EXPECT_EQ(saves.held, (std::vector<std::pair<int, int>>{{1, coins + 300}}));
 }
 
 TEST_F(QuestEventTest, WithoutAStateTheNextQuestComesAtOnce) {

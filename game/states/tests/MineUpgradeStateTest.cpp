@@ -138,8 +138,15 @@ TEST_F(MineUpgradeStateTest, APaidUpgradeIsAppliedToTheMineAndEndsTheState) {
         town.fakes.rubies = 5 + c.rubies;
         CMineralSource* mine = PlaceMine(0, c.progress, c.column);
         GS_MineralUpgradeState* state = Open(*mine);
+        // The price and the upgrade are one save: both made when it is written.
+        int levelSaved = -1;
+        town.fakes.paidHeld.clear();
+        town.fakes.released = [&levelSaved, mine] { levelSaved = mine->Record().GetUpgradeLevel(); };
         state->GetWindow().OnUpgradeClicked(1, {0, 0});
         Steps();
+        town.fakes.released = nullptr;
+        EXPECT_EQ(levelSaved, 1) << "not saved with the upgrade";
+        EXPECT_EQ(town.fakes.paidHeld, std::vector<bool>{true}) << "the price saved before the upgrade";
         EXPECT_FALSE(IsOpen(state));
         EXPECT_EQ(mine->Record().GetUpgradeLevel(), 1);
         EXPECT_FALSE(mine->IsUpgradeAvailable());

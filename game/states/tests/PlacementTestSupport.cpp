@@ -102,6 +102,7 @@ bool Fakes::Apply(const game::PurseChange& change) {
     }
     if (change.entry != game::PurseEntry::kMoney) return false;
     payments.emplace_back(change.amount, change.id);
+    paidHeld.push_back(held > 0);
     std::int32_t& balance = change.id == 0 ? coins : rubies;
     balance = std::max(0, balance + change.amount);
     return true;

@@ -5,6 +5,7 @@
 // and recording fakes of the player's money, tutorial and achievements,
 // the quest events, the map host and the tracking.
 
+#include <functional>
 #include <map>
 #include <memory>
 #include <utility>
@@ -86,6 +87,11 @@ struct Fakes : game::ITownPlayer, game::IPurse, game::IQuestEvents, game::IMapHo
     // IPurse: money and inventory items.
     std::int32_t GetMoney(std::int32_t type) const override;
     bool Apply(const game::PurseChange& change) override;
+    // Saves held together: `released` runs where the held save would be.
+    void HoldSaves() override { ++held; }
+    void ReleaseSaves() override {
+        if (--held == 0 && released) released();
+    }
     // IQuestEvents
     void NotifyEvent(int kind, int object, int value) override { quests.push_back({kind, object, value}); }
     void SetQuestSlotIndicator(int slot, bool on) override { slotIndicators.emplace_back(slot, on); }
@@ -108,7 +114,10 @@ struct Fakes : game::ITownPlayer, game::IPurse, game::IQuestEvents, game::IMapHo
     std::int32_t coins = 1000;
     std::int32_t rubies = 10;
     std::vector<std::pair<std::int32_t, std::int32_t>> payments;  // amount, type
-    std::map<int, int> items;                                     // inventory items held
+    std::vector<bool> paidHeld;                                   // each payment made while saves were held
+    int held = 0;
+    std::function<void()> released;
+    std::map<int, int> items;  // inventory items held
     std::vector<std::vector<int>> quests;
     std::vector<std::pair<int, bool>> slotIndicators;
     int saves = 0;

@@ -4,7 +4,9 @@
 // notice's timing, the wonder's requirements window and the tutorial's item.
 
 #include <gtest/gtest.h>
+#include <json/json.h>
 
+#include <fstream>
 #include <memory>
 #include <string>
 #include <tuple>
@@ -16,6 +18,7 @@
 #include "datarecords/entities/gen/CBuildingTemplateEntity.h"
 #include "datarecords/entities/gen/CDecorationTemplateEntity.h"
 #include "datarecords/entities/gen/CFashionHouseTemplateEntity.h"
+#include "datarecords/entities/gen/CPetFoodTemplateEntity.h"
 #include "datarecords/entities/gen/CResourceBuildingTemplateEntity.h"
 #include "datarecords/entities/gen/CSpellInventoryItemTemplateEntity.h"
 #include "datarecords/entities/gen/CTimeBasedBuildingTemplateEntity.h"
@@ -52,6 +55,7 @@
 #include "game/online/PurchaseProducts.h"
 #include "game/player/MarketCategories.h"
 #include "game/player/Player.h"
+#include "game/player/PlayerHost.h"
 #include "game/states/GameEventManager.h"
 #include "game/states/GameState.h"
 #include "game/states/GameStateMachine.h"
@@ -59,6 +63,7 @@
 #include "game/states/ShopCell.h"
 #include "game/states/testing/HeadlessGame.h"
 #include "master_libs/Kesto/System.h"
+#include "master_libs/Kesto/testing/TestData.h"
 
 namespace {
 
@@ -1076,6 +1081,162 @@ TEST_F(ShopWindowTest, ARealMoneyProductGoesToThePurchaseManagerOnlyOnline) {
         }
         game::GUIStack::GetInstance()->Clear();
         m_shop.reset();
+    }
+}
+
+// The fields of the record of `tag` whose `key` field is `value` in the
+// shipped table data/tables/`table`.json; null when there is none.
+Json::Value ShippedRecord(const std::string& table, const char* key, int value) {
+    std::ifstream in(kesto_test::DataPath("tables/" + table + ".json"));
+    Json::Value root;
+    Json::CharReaderBuilder builder;
+    std::string errors;
+    if (!Json::parseFromStream(builder, in, &root, &errors)) return Json::Value();
+    for (const Json::Value& record : root["records"])
+        if (record["fields"][key].asInt() == value) return record["fields"];
+    return Json::Value();
+}
+
+// The shipped ruby pack and its price in real money: tapped without a
+// store or network nothing is credited and the no-connection alert shows;
+// with a store the purchase manager buys it, and it credits, never the shop.
+TEST_F(ShopWindowTest, TheShippedRubyPackIsBoughtFromTheStoreNeverCreditedByTheShop) {
+    constexpr int kShippedPack = 3702;
+    const Json::Value item = ShippedRecord("moneyitem", "Id", kShippedPack);
+    const Json::Value cost = ShippedRecord("marketprice", "TemplateId", kShippedPack);
+    ASSERT_FALSE(item.isNull());
+    ASSERT_FALSE(cost.isNull());
+    AddCatalogue();
+    auto pack = AddTemplate<CMoneyItemEntity>(kShippedPack);
+    pack->SetMoneyType(static_cast<std::int8_t>(item["MoneyType"].asInt()));
+    pack->SetAmount(item["Amount"].asInt());
+    CMarketPriceEntity& price =
+        AddPrice(kShippedPack, cost["Subcategory"].asInt(), cost["Currency"].asInt(), cost["Price"].asInt());
+    price.SetPriceFloat(cost["PriceFloat"].asFloat());
+    LoadMarket();
+    const struct {
+        const char* name;
+        bool network;
+        bool storeItems;
+        bool bought;
+    } cases[] = {
+        {"offline", false, false, false},
+        {"online, the store without products", true, false, false},
+        {"online with the store", true, true, true},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        m_recorder.network = c.network;
+        m_store.entries.clear();
+        if (c.storeItems) {
+            m_store.entries.push_back(std::make_unique<CMarketElement>(
+                m_session, CTemplateManager::GetInstance()->GetItemById(kStorePack).get()));
+        }
+        m_store.purchases.clear();
+        m_store.purchasing = false;
+        CNewMarketGui2& shop = Open(kSubcategorySpells);
+        const int rubies = Money(1), coins = Money(0);
+        const std::size_t alerts = game::NativePopupMgr::GetInstance()->GetQueue().size();
+        const std::size_t events = m_recorder.townEvents.size();
+        waits.clear();
+        shop.BuyItem(CMarket::GetInstance()->FindElementByTemplateId(kShippedPack), nullptr);
+        EXPECT_EQ(Money(1), rubies) << "rubies credited by the shop";
+        EXPECT_EQ(Money(0), coins);
+        // The purchase flow's tracking, then the store or the alert.
+        ASSERT_EQ(m_recorder.townEvents.size(), events + 1);
+        EXPECT_EQ(m_recorder.townEvents.back().first, CNewMarketGui2::kStorePurchaseEvent);
+        const auto& queue = game::NativePopupMgr::GetInstance()->GetQueue();
+        if (c.bought) {
+            ASSERT_EQ(m_store.purchases.size(), 1u);
+            EXPECT_EQ(m_store.purchases[0].first, kShippedPack);
+            EXPECT_EQ(waits, (std::vector<bool>{true}));
+            EXPECT_EQ(queue.size(), alerts);
+        } else {
+            EXPECT_TRUE(m_store.purchases.empty());
+            // The same alert already waiting is not queued twice.
+            ASSERT_FALSE(queue.empty());
+            EXPECT_EQ(queue.back().message, "STR_ERROR_NO_INTERNET");
+            EXPECT_TRUE(waits.empty()) << "no waiting screen";
+        }
+        game::GUIStack::GetInstance()->Clear();
+        m_shop.reset();
+    }
+    EXPECT_TRUE(chosen.empty());
+}
+
+// What the player holds at each save the game is asked for.
+struct SavesSeen : game::NullPlayerHost {
+    explicit SavesSeen(const CPlayer& p) : player(p) {}
+    void SaveGame() override {
+        held.push_back({player.GetMoney(0), player.GetMoney(1), player.GetInventoryItemCount(item),
+                        player.GetPetFoodCount(item)});
+    }
+    struct Held {
+        int coins, rubies, items, food;
+        bool operator==(const Held&) const = default;
+    };
+    const CPlayer& player;
+    int item = 0;
+    std::vector<Held> held;
+};
+
+// A purchase that pays and grants in the shop is saved once, after both:
+// a kill leaves the price and what it bought, or neither.
+TEST_F(ShopWindowTest, APurchaseAndItsPriceAreOneSave) {
+    AddCatalogue();
+    AddPack(200, 0, 20, kSubcategorySpells, 1, 2);        // energy for rubies
+    AddPack(201, 2, 5, kSubcategorySpells, 0, 400);       // rubies for coins
+    AddTemplate<CSpellInventoryItemTemplateEntity>(203);  // a growth spell for rubies
+    AddPrice(203, kSubcategorySpells, 1, 3);
+    AddTemplate<CPetFoodTemplateEntity>(204);  // a pet food for coins
+    AddPrice(204, kSubcategorySpells, 0, 40);
+    LoadMarket();
+    SavesSeen saves(m_player);
+    m_player.SetServices({.host = &saves});
+    CNewMarketGui2& shop = Open(kSubcategorySpells);
+    for (const int templateId : {200, 201, 203, 204}) {
+        SCOPED_TRACE(templateId);
+        saves.item = templateId;
+        saves.held.clear();
+        shop.BuyItem(CMarket::GetInstance()->FindElementByTemplateId(templateId), nullptr);
+        const SavesSeen::Held now{Money(0), Money(1), m_player.GetInventoryItemCount(templateId),
+                                  m_player.GetPetFoodCount(templateId)};
+        ASSERT_EQ(saves.held.size(), 1u) << "one save";
+        EXPECT_EQ(saves.held[0], now) << "saved before the purchase was whole";
+    }
+    m_player.SetServices({});
+}
+
+// Opened short of rubies, each ruby pack bought shrinks the shortfall the
+// banner shows, as a coin pack does when short of coins; the last one ends
+// the shortage and closes the shop; a coin pack leaves it as it was.
+TEST_F(ShopWindowTest, ShortOfRubiesEachRubyPackShrinksTheShortfall) {
+    AddCatalogue();
+    AddPack(kCoinPack + 1, 2, 5, kSubcategoryRubyPacks, 0, 100);   // 5 rubies for coins
+    AddPack(kCoinPack + 2, 2, 20, kSubcategoryRubyPacks, 0, 300);  // 20 rubies for coins
+    AddPack(kCoinPack + 3, 1, 100, kSubcategoryCoinPacks, 1, 1);   // coins for a ruby
+    LoadMarket();
+    m_player.GetRecord().SetCoins(5000);
+    CNewMarketGui2& shop = Open(kSubcategoryRubyPacks, 0, 35);
+    ASSERT_TRUE(shop.IsShortage());
+    ASSERT_EQ(shop.GetMissingAmount(), 25);
+    const struct {
+        int pack;
+        int missing;
+        bool shortage;
+        int closes;
+    } steps[] = {{kCoinPack + 1, 20, true, 0},
+                 {kCoinPack + 3, 20, true, 0},
+                 {kCoinPack + 1, 15, true, 0},
+                 {kCoinPack + 2, 15, true, 1}};
+    for (const auto& step : steps) {
+        SCOPED_TRACE(step.pack);
+        shop.BuyItem(CMarket::GetInstance()->FindElementByTemplateId(step.pack), nullptr);
+        EXPECT_EQ(closed, step.closes);
+        EXPECT_EQ(shop.IsShortage(), step.shortage);
+        if (step.closes == 0) {
+            EXPECT_EQ(shop.GetMissingAmount(), step.missing) << "the banner's shortfall";
+        }
     }
 }
 

@@ -766,16 +766,16 @@ TEST_F(ShippedContent, EveryWindowLayoutHoldsTheElementsItsWindowAddresses) {
         {75, "T8-13 Z14-16 B17"},                         // rate the game
         {77, "S0 T2 B1"},                                 // busy overlay
         {78, "C0-2,4-9,11 T12 Z13-15"},                   // share bubble
-        {79, "S2-3,6-9,11-13,15-17,19-20,22 T18,23-24,26-31 Z14,32-34 B25,35-37"},  // minigame launcher
-        {80, "Z5-6 B0"},                                                            // placement panel (new)
-        {81, "Z7-9 B0"},                                                            // placement panel (move)
-        {83, "T4 Z5 B3"},                                                           // map tool (tablet)
-        {84, "T4 Z5 B3"},                                                           // map tool (phone)
-        {86, "S3-12 T14-23 Z25 B30,34-36"},                                         // jewel tower upgrade
-        {87, "C1,3,5 T7-11 Z12-14 B15-18"},                                         // trade popup
-        {88, "T4-6 Z7 B8"},                                                         // item info bubble
-        {89, "S0-5,14-15 T6-7 Z8-10 B11-13 C16"},                                   // tutorial popup
-        {90, "S1-30,32-41 T31 B42"},                                                // wonder progress banner
+        {79, "S2-3,6-8,11-13,15-17,19-20,22 C9 T18,23-24,26-31 Z14,32-34 B25,35-37"},  // minigame launcher
+        {80, "Z5-6 B0"},                                 // placement panel (new)
+        {81, "Z7-9 B0"},                                 // placement panel (move)
+        {83, "T4 Z5 B3"},                                // map tool (tablet)
+        {84, "T4 Z5 B3"},                                // map tool (phone)
+        {86, "S3-12 T14-23 Z25 B30,34-36"},              // jewel tower upgrade
+        {87, "C1,3,5 T7-11 Z12-14 B15-18"},              // trade popup
+        {88, "T4-6 Z7 B8"},                              // item info bubble
+        {89, "S0-5,14-15 T6-7 Z8-10 B11-13 C16"},        // tutorial popup
+        {90, "S1-30,32-41 T31 B42"},                     // wonder progress banner
         {91, "S6-45,48-51,57-67 T68-74 Z75-86 B55-56"},  // wonder requirements (phone)
         {92, "S6-45,48-51,57-67 T68-74 Z75-86 B55-56"},  // wonder requirements (tablet)
         {93, "T6,9"},                                    // island tile label styles

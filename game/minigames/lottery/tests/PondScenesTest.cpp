@@ -9,6 +9,7 @@
 #include <algorithm>
 #include <cmath>
 #include <fstream>
+#include <functional>
 #include <memory>
 #include <set>
 #include <sstream>
@@ -20,6 +21,7 @@
 #include "datarecords/tamsa/TamsaFile.h"
 #include "datarecords/tamsa/testing/SceneFixture.h"
 #include "game/actors/ParticleManager2D.h"
+#include "game/core/graphics/SpriteCache.h"
 #include "game/core/graphics/SpritePlayer.h"
 #include "game/core/graphics/testing/GraphicsTestSupport.h"
 #include "game/core/particles/ParticleMgr.h"
@@ -34,6 +36,7 @@
 #include "master_libs/Pellis/Sprite.h"
 #include "master_libs/Pellis/SpriteBatch.h"
 #include "platform/host/Screenshot.h"
+#include "renderer/TextureLoader.h"
 #include "renderer/gl/GLCalls.h"
 
 namespace {
@@ -594,6 +597,75 @@ TEST_F(PondScenesTest, ThePrizeLevelFrameShowsTheStageAndThePrize) {
 namespace {
 
 using game::Lottery::PrizePresentation;
+
+// A purge of the sprite cache (the lottery's suspend runs one) keeps every
+// sprite a living scene draws: the scene goes on updating and drawing them.
+TEST_F(PondScenesTest, APurgeOfTheSpriteCacheKeepsEverySpriteALivingSceneDraws) {
+    struct Case {
+        const char* name;
+        std::function<std::function<void()>()> make;  // the scene made; its frame step
+        std::vector<const char*> kept;
+    };
+    std::unique_ptr<FrogScene> frogs;
+    std::unique_ptr<PrizeLevelScene> level;
+    std::unique_ptr<PrizePresentation> preview;
+    const std::vector<Case> cases = {
+        {"the pond after a frog is chosen",
+         [&] {
+             frogs = std::make_unique<FrogScene>(1, false, m_sounds);
+             frogs->Update(17);
+             Frog* chosen = frogs->GetFrog(1);
+             chosen->SetPrizeLevel(5);
+             frogs->SetPrizeLevel(5);
+             frogs->ChooseFrog(chosen);
+             return std::function<void()>([&] {
+                 frogs->Update(17);
+                 frogs->Draw();
+             });
+         },
+         {"fx.bsprite", "frog_anim.bsprite", "frogs_scene.bsprite", "insects.bsprite"}},
+        {"the prize level",
+         [&] {
+             level = std::make_unique<PrizeLevelScene>(200.0f, 160.0f, 1, false, m_sounds);
+             level->PlayLoopedAnimation(1);
+             level->ShowPrize(nullptr, 500, 6, 5);
+             level->GetRewardObject()->PlayAnimation(0, true);
+             level->StartZoom();
+             return std::function<void()>([&] {
+                 level->Update(17);
+                 level->Draw();
+             });
+         },
+         {"fx.bsprite", "jumping_icons_2048.bsprite", "level2.bsprite"}},
+        {"a pond's prize preview",
+         [&] {
+             preview = std::make_unique<PrizePresentation>(kesto::core::Rectf(100.0f, 100.0f, 220.0f, 200.0f),
+                                                           1.0f, 2, "", 7, m_sounds);
+             return std::function<void()>([&] {
+                 preview->Update(17);
+                 preview->Draw();
+             });
+         },
+         {"fx.bsprite", "jumping_icons_2048.bsprite"}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const std::function<void()> frame = c.make();
+        for (int i = 0; i < 10; ++i) frame();
+        game::SpriteCache::GetInstance()->PurgeUnused();
+        kesto::video::TextureLoader::GetInstance()->PurgeUnused();
+        for (const char* name : c.kept)
+            EXPECT_TRUE(game::SpriteCache::GetInstance()->HasEntry(kesto::String(name))) << name;
+        for (int i = 0; i < 200; ++i) frame();
+        frogs.reset();
+        level.reset();
+        preview.reset();
+        // Once the scene is gone nothing holds them.
+        game::SpriteCache::GetInstance()->PurgeUnused();
+        for (const char* name : c.kept)
+            EXPECT_FALSE(game::SpriteCache::GetInstance()->HasEntry(kesto::String(name))) << name;
+    }
+}
 
 TEST_F(PondScenesTest, EachPrizePreviewLoopsThroughItsFivePhasesWithItsBursts) {
     struct Case {

@@ -551,7 +551,8 @@ TEST_F(WormRoundTest, StatesFromPlayingToFinishedAndTheSavedRounds) {
     PlayWave(true);
     EXPECT_EQ(m_field->GetState(), CWormPlayfield::kRoundOver);
     EXPECT_TRUE(CMinigameEntityManager::GetInstance()->GetItems().empty()) << "removed at the round's end";
-    EXPECT_EQ(ReadRoundsPlayed(), 1);
+    EXPECT_EQ(m_field->GetRoundsPlayed(), 1);
+    EXPECT_EQ(ReadRoundsPlayed(), 0) << "saved with the round's rewards, not before them";
     m_field->Update(33);
     EXPECT_EQ(m_field->GetState(), CWormPlayfield::kShowingResult);
     EXPECT_TRUE(m_screen.resultPending);
@@ -568,6 +569,9 @@ TEST_F(WormRoundTest, StatesFromPlayingToFinishedAndTheSavedRounds) {
               "13908 " + std::to_string(bundle.coins / 100) + " " + std::to_string(bundle.energy / 100) +
                   " 23469 100 " + std::to_string(bundle.xp / 100));
 
+    // Credited: the round counts on disk.
+    m_field->CommitRound();
+    EXPECT_EQ(ReadRoundsPlayed(), 1);
     // The next launch reads it; a record of another type reads as none.
     ASSERT_NE(Make(), nullptr);
     EXPECT_EQ(m_field->GetRoundsPlayed(), 1);
