@@ -106,6 +106,10 @@ int SyndraAnswers::RequestServerTime(std::atomic<int32_t>& slot, std::function<v
     return queued;
 }
 
+void SyndraAnswers::SetLevel(std::int16_t level) {
+    SetLevel(static_cast<int>(level));
+}
+
 void SyndraAnswers::SetLevel(int level) {
     if (m_manager != nullptr) m_manager->SetLevel(level);
 }

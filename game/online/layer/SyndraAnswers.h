@@ -38,6 +38,8 @@ public:
     bool IsAnonymous() const override;
     void SetSignInHandler(LoginHandler handler) override;
     void SetOperationFinishedHandler(LoginHandler handler) override;
+    // The level-up's announcement: the same record as the level reported below.
+    void SetLevel(std::int16_t level) override;
 
     bool IsInitialized() const override;
     int RequestServerTime(std::atomic<int32_t>& slot, std::function<void()> done) override;
