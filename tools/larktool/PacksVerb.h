@@ -11,7 +11,7 @@
 //             "files": ["state", "library", "download"], "listed": true}]}
 // Only name, version, id, kind and endDate are required; without
 // "receivedBytes" the pack has received all its bytes; a file path is
-// relative to the spec's folder. packs cache dump DIR prints the listed
+// relative to that JSON file's folder. packs cache dump DIR prints the listed
 // packs' states in the same members, with the size, the checksum words and
 // the files present.
 
