@@ -44,10 +44,21 @@ public:
     int Update(const SecureItemKey& key, const SecureItem& item) const;
     int Delete(const SecureItemKey& key) const;
 
+    // Generic-password items as a keychain item wrapper sees them: found by
+    // access group and identifier alone, the service one of their attributes.
+    // FindByIdentifier fills `key.service` with the item's; PutByIdentifier
+    // adds the item or replaces the one of that group and identifier, whatever
+    // its service, in one change of the file.
+    int FindByIdentifier(SecureItemKey& key, SecureItem& item) const;
+    int PutByIdentifier(const SecureItemKey& key, const SecureItem& item) const;
+    // kItemNotFound when no item has that group and identifier.
+    int DeleteByIdentifier(const SecureItemKey& key) const;
+
     StoreFile& File() { return m_file; }
 
 private:
-    int Change(const SecureItemKey& key, const SecureItem* item, int whenFound, int whenMissing) const;
+    int Change(const SecureItemKey& key, const SecureItem* item, int whenFound, int whenMissing,
+               bool anyService = false) const;
 
     StoreFile m_file;
 };

@@ -147,6 +147,32 @@ TEST_F(KeyStoreTest, SecureItemsAreFoundByServiceAccessGroupAndIdentifier) {
     EXPECT_EQ(read.account, "grouped");
 }
 
+TEST_F(KeyStoreTest, ItemsFoundByGroupAndIdentifierCarryTheirServiceAsAnAttribute) {
+    SecureItemStore store(folder / "secure");
+    const SecureItemKey other{"org.example", "", "user-2"};  // no group: another item
+    ASSERT_EQ(store.Add(other, SecureItem{"ungrouped", "", "", ""}), SecureItemStore::kOk);
+    SecureItemKey key{"", "shared", "user-2"};
+    SecureItem read;
+    EXPECT_EQ(store.FindByIdentifier(key, read), SecureItemStore::kItemNotFound);
+    EXPECT_EQ(store.DeleteByIdentifier(key), SecureItemStore::kItemNotFound);
+
+    ASSERT_EQ(store.PutByIdentifier({"FIRST", "shared", "user-2"}, SecureItem{"a", "", "", ""}),
+              SecureItemStore::kOk);
+    // A new service replaces the item instead of adding a second one.
+    ASSERT_EQ(store.PutByIdentifier({"SECOND", "shared", "user-2"}, SecureItem{"b", "", "", "x"}),
+              SecureItemStore::kOk);
+    ASSERT_EQ(store.FindByIdentifier(key, read), SecureItemStore::kOk);
+    EXPECT_EQ(key.service, "SECOND");
+    EXPECT_EQ(read.account, "b");
+    EXPECT_EQ(read.data, "x");
+    EXPECT_EQ(store.Find({"FIRST", "shared", "user-2"}, read), SecureItemStore::kItemNotFound);
+
+    ASSERT_EQ(store.DeleteByIdentifier({"", "shared", "user-2"}), SecureItemStore::kOk);
+    EXPECT_EQ(store.FindByIdentifier(key, read), SecureItemStore::kItemNotFound);
+    ASSERT_EQ(store.Find(other, read), SecureItemStore::kOk);
+    EXPECT_EQ(read.account, "ungrouped");
+}
+
 TEST_F(KeyStoreTest, ASecondProcessReadsWhatTheFirstWrote) {
     PreferenceStore preferences(folder / "preferences");
     SecureItemStore secure(folder / "secure");
