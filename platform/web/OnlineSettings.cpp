@@ -94,6 +94,18 @@ bool IsSender(const Json::Value& value) {
     return true;
 }
 
+bool IsAccessGroup(const Json::Value& value) {
+    if (!value.isString()) return false;
+    const std::string text = value.asString();
+    if (text.empty() || text.size() > 128) return false;
+    for (const char c : text) {
+        const bool plain = (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9') ||
+                           c == '_' || c == '-' || c == '.';
+        if (!plain) return false;
+    }
+    return true;
+}
+
 }  // namespace
 
 OnlineSettings DefaultOnlineSettings(const std::string& serverUrl) {
@@ -155,6 +167,11 @@ OnlineSettings ReadOnlineSettings(const std::string& text, const std::string& se
             known = true;
             good = IsSender(value);
             if (good) settings.customerCareSender = value.asString();
+        }
+        if (name == "communityAccessGroup") {
+            known = true;
+            good = IsAccessGroup(value);
+            if (good) settings.communityAccessGroup = value.asString();
         }
         if (!known)
             log.push_back("online settings: unknown member \"" + Named(name) + "\" ignored");

@@ -4,7 +4,9 @@
 // redirect server, the offer server, the game portal, the static images, the
 // maker's site, the community web app), the store-link prefixes, and three
 // values never written in code nor logged: the ad-server query key and the
-// community request key (8 characters each) and the customer-care sender.
+// community request key (8 characters each) and the customer-care sender;
+// and the maker's shared access group of the key store, in which the
+// community account is remembered for all of the maker's games.
 //
 // An address is a path on the --server address ("" its root, or "/..."), or
 // an absolute "https://" address, or "http://" to a loopback host only. A
@@ -30,6 +32,8 @@ struct OnlineSettings {
     std::string adServerKey;
     std::string communityRequestKey;
     std::string customerCareSender;
+    // Letters, digits, ".", "_" and "-", 1 to 128 of them.
+    std::string communityAccessGroup = "larkhollow.shared";
 };
 
 // The settings `text` gives over `serverUrl` (--server, "https://HOST:PORT");

@@ -36,6 +36,7 @@ TEST(OnlineSettingsTest, TheShippedFileReadsWhole) {
     EXPECT_EQ(settings.adServerKey.size(), 8u);
     EXPECT_EQ(settings.communityRequestKey.size(), 8u);
     EXPECT_EQ(settings.customerCareSender, "game:customercare");
+    EXPECT_EQ(settings.communityAccessGroup, "larkhollow.shared");
 }
 
 TEST(OnlineSettingsTest, AMissingFileGivesTheDefaultsAndOneLine) {
@@ -64,6 +65,7 @@ TEST(OnlineSettingsTest, WrongMembersAreRefusedOneByOneNamedNeverShown) {
         "adServerKey": "SECRET-TOO-LONG",
         "communityRequestKey": "K3y8chr!",
         "customerCareSender": "no-colon-here",
+        "communityAccessGroup": "../other group",
         "debugBackdoor": "let-me-in"
     })json";
     std::vector<std::string> log;
@@ -81,13 +83,15 @@ TEST(OnlineSettingsTest, WrongMembersAreRefusedOneByOneNamedNeverShown) {
     EXPECT_EQ(settings.storeLinkPrefixes, defaults.storeLinkPrefixes);
     EXPECT_TRUE(settings.adServerKey.empty());
     EXPECT_TRUE(settings.customerCareSender.empty());
+    EXPECT_EQ(settings.communityAccessGroup, "larkhollow.shared");
     const std::string all = Joined(log);
-    for (const char* member : {"redirectServer", "staticImages", "makerSite", "communityWebApp",
-                               "storeLinkPrefixes", "adServerKey", "customerCareSender", "debugBackdoor"})
+    for (const char* member :
+         {"redirectServer", "staticImages", "makerSite", "communityWebApp", "storeLinkPrefixes",
+          "adServerKey", "customerCareSender", "communityAccessGroup", "debugBackdoor"})
         EXPECT_NE(all.find(std::string("\"") + member + "\""), std::string::npos) << member << "\n" << all;
-    EXPECT_EQ(log.size(), 8u) << all;
+    EXPECT_EQ(log.size(), 9u) << all;
     for (const char* value :
-         {"maker.example", "SECRET", "K3y8chr", "no-colon", "let-me-in", "javascript", "ftp"})
+         {"maker.example", "SECRET", "K3y8chr", "no-colon", "let-me-in", "javascript", "ftp", "other group"})
         EXPECT_EQ(all.find(value), std::string::npos) << value << "\n" << all;
 }
 
