@@ -96,11 +96,14 @@ bool AppController::DidFinishLaunching(const LaunchOptions& options) {
     m_platform.SetIdleTimerDisabled(false);
 
     m_shell.deviceModel = GetDeviceModel();
-    m_shell.isTablet = m_shell.deviceModel.rfind("iPad", 0) == 0;
+    m_shell.isTablet =
+        m_shell.interfaceIdiom >= 0 ? m_shell.interfaceIdiom == 1 : m_shell.deviceModel.rfind("iPad", 0) == 0;
 
     InitDisplay();
 
-    ParseSystemVersion(GetSystemVersion().c_str(), m_shell.osAtLeast3_2, m_shell.osAtLeast5);
+    const std::string version =
+        m_shell.systemMajorVersion > 0 ? std::to_string(m_shell.systemMajorVersion) : GetSystemVersion();
+    ParseSystemVersion(version.c_str(), m_shell.osAtLeast3_2, m_shell.osAtLeast5);
     // A desktop keeps an application running behind others and while minimised.
     m_shell.multitaskingSupported = true;
 

@@ -18,6 +18,8 @@ class WebServices;
 
 namespace app {
 
+class CommunityAccounts;
+
 // Text manager: the localized texts and the current language.
 class TextSource {
 public:
@@ -253,6 +255,8 @@ struct ShellServices {
     CrossPromotionTracking* crossPromotionTracking = nullptr;
     PushRegistrationStore* pushStore = nullptr;
     CommunityScreens* community = nullptr;
+    // The saved community account the community bridge hands the game.
+    CommunityAccounts* communityAccounts = nullptr;
     ShellScreens* screens = nullptr;
     TextInput* textInput = nullptr;
     LinkTarget* links = nullptr;

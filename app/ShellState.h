@@ -20,6 +20,10 @@ enum NotificationType {
 };
 
 struct ShellState {
+    // The system major version and interface idiom the host's settings give
+    // (--system-version, --idiom); 0 and -1: the device's own answers.
+    int systemMajorVersion = 0;
+    int interfaceIdiom = -1;  // 0 phone, 1 tablet
     std::string deviceModel;
     bool isTablet = false;
     bool osAtLeast3_2 = false;

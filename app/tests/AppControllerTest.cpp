@@ -109,6 +109,29 @@ TEST_F(AppControllerTest, LaunchRecordsTheDeviceAndStartsTheDisplayLink) {
     EXPECT_FALSE(app::IsOsAtLeast5());
 }
 
+TEST_F(AppControllerTest, TheHostsSystemVersionAndIdiomOutweighTheDevicesAnswers) {
+    const struct {
+        int version;
+        int idiom;
+        bool tablet;
+        bool atLeast5;
+    } cases[] = {{4, 1, true, false}, {17, 0, false, true}, {5, 1, true, true}, {4, 0, false, false}};
+    device.model = "iPad3,1";
+    device.version = "6.1.0-18-amd64";
+    neighbours.Install(services);
+    for (const auto& c : cases) {
+        controller.reset();
+        shell = app::ShellState();
+        shell.systemMajorVersion = c.version;
+        shell.interfaceIdiom = c.idiom;
+        controller = std::make_unique<app::AppController>(*platform, services, shell, *driver);
+        controller->DidFinishLaunching(app::LaunchOptions());
+        EXPECT_EQ(shell.isTablet, c.tablet) << c.version << " " << c.idiom;
+        EXPECT_EQ(shell.osAtLeast5, c.atLeast5) << c.version << " " << c.idiom;
+        EXPECT_EQ(app::GetSystemVersion(), "6.1.0-18-amd64") << "the device keeps its own text";
+    }
+}
+
 TEST_F(AppControllerTest, SystemVersionSetsTheVersionFlags) {
     const struct {
         const char* version;

@@ -141,6 +141,16 @@ bool ParseCommandLine(int argc, const char* const* argv, HostOptions& options, s
             if (value == nullptr || !ValidAccountName(value))
                 return needsValue("an account name (1 to 64 letters, digits, \".\", \"_\" or \"-\")");
             options.socialAccount = value;
+        } else if (flag == "--system-version") {
+            long version = 0;
+            if (value == nullptr || !ParseCount(value, version) || version < 1 || version > 99 ||
+                !std::isdigit(static_cast<unsigned char>(*value)))
+                return needsValue("a system major version (1 to 99)");
+            options.systemVersion = static_cast<int>(version);
+        } else if (flag == "--idiom") {
+            const std::string idiom = value != nullptr ? value : "";
+            if (idiom != "phone" && idiom != "tablet") return needsValue("phone or tablet");
+            options.tabletIdiom = idiom == "tablet";
         } else if (flag == "--screenshot" || flag == "--input" || flag == "--data" || flag == "--user-dir" ||
                    flag == "--audio-out" || flag == "--ca-file" || flag == "--camera-still" ||
                    flag == "--store-key") {
@@ -211,7 +221,8 @@ const char* Usage() {
            "                  [--start-time MS] [--screenshot PATH] [--input SCRIPT] [--data DIR]\n"
            "                  [--user-dir DIR] [--audio-out FILE] [--server URL] [--ca-file PATH]\n"
            "                  [--camera-still PNG] [--store-key FILE]\n"
-           "                  [--social-account NAME] [--list-seams] [--verbose] [--help]\n"
+           "                  [--social-account NAME] [--system-version N] [--idiom phone|tablet]\n"
+           "                  [--list-seams] [--verbose] [--help]\n"
            "Headless frames run as fast as they can on a clock that moves 1/60 s per frame;\n"
            "--realtime paces them at 60 per second of real time instead. --start-time starts\n"
            "that clock at MS milliseconds since the epoch, so a second run can go on after the first.\n"
@@ -220,6 +231,8 @@ const char* Usage() {
            "--server names the online services (default https://127.0.0.1:20443, a larkserver on\n"
            "this machine; http:// only for a loopback host); --ca-file the certificate to trust;\n"
            "--social-account the account the simulated social networks there sign in as.\n"
+           "--system-version (default 17) and --idiom (default phone) are the phone's system\n"
+           "version and device kind the shell and the community screens go by.\n"
            "--store-key names the key the simulated device store signs its receipts with (the\n"
            "server's); without one the store takes no purchases.\n"
            "--list-seams prints every contract of the game's session once the first town shows\n"

@@ -38,13 +38,18 @@ struct HostOptions {
     std::string socialAccount;
     // The still the stand-in camera serves; empty: the device has no camera.
     std::string cameraStill;
+    // The phone's system major version and interface idiom the shell and the
+    // community screens go by (the kernel's version text stays the device's).
+    int systemVersion = 17;
+    bool tabletIdiom = false;
 };
 
 // Reads the flags (argv[1..]): --help, --verbose, --headless, --realtime, --size WxH, --frames N,
 // --draw-every N, --start-time MS, --screenshot PATH, --input SCRIPT, --data
 // DIR, --user-dir DIR, --audio-out FILE, --server URL, --ca-file PATH,
 // --social-account NAME (1 to 64 letters, digits, ".", "_" or "-"),
-// --camera-still PNG (the stand-in camera's picture; without it, no camera). A
+// --camera-still PNG (the stand-in camera's picture; without it, no camera),
+// --system-version N (1 to 99), --idiom phone|tablet. A
 // server address is "https://HOST[:PORT]", or "http://" for a loopback host
 // only (127.x.x.x, localhost, [::1]), so nothing leaves the machine in clear.
 // On a bad or unknown flag (or --draw-every in a window) answers false with

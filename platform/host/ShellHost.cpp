@@ -366,6 +366,8 @@ int ShellHost::Run(std::string& message) {
 
     int code = 0;
     ShellState shell;
+    shell.systemMajorVersion = m_options.systemVersion;
+    shell.interfaceIdiom = m_options.tabletIdiom ? 1 : 0;
     // The screens of missing neighbours are stood in for by hosted screens,
     // and the shell's own screens (links, community bridge) are ours.
     const ShellServices given = m_services;
@@ -374,7 +376,8 @@ int ShellHost::Run(std::string& message) {
     {
         FrameDriver driver(m_platform, m_services, shell, m_factory);
         CommunityBridge bridge(shell, m_services, driver.GetState(), driver.GetDocumentsFolder(),
-                               m_services.community == &hosted ? &hosted : nullptr, nullptr);
+                               m_services.community == &hosted ? &hosted : nullptr,
+                               m_services.communityAccounts);
         if (m_services.screens == nullptr) m_services.screens = &bridge;
         AppController controller(m_platform, m_services, shell, driver);
         // A notification line before the first refresh is the notification

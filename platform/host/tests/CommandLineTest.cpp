@@ -44,7 +44,11 @@ TEST(CommandLine, ReadsEveryFlag) {
                        "--social-account",
                        "mira.b_2-x",
                        "--camera-still",
-                       "still.png"},
+                       "still.png",
+                       "--system-version",
+                       "4",
+                       "--idiom",
+                       "tablet"},
                       options, error))
         << error;
     EXPECT_TRUE(options.help);
@@ -66,6 +70,8 @@ TEST(CommandLine, ReadsEveryFlag) {
     EXPECT_EQ(options.caFile, here + "/ca.pem");
     EXPECT_EQ(options.socialAccount, "mira.b_2-x");
     EXPECT_EQ(options.cameraStill, here + "/still.png");
+    EXPECT_EQ(options.systemVersion, 4);
+    EXPECT_TRUE(options.tabletIdiom);
 
     app::HostOptions defaults;
     ASSERT_TRUE(Parse({}, defaults, error));
@@ -81,6 +87,12 @@ TEST(CommandLine, ReadsEveryFlag) {
     EXPECT_EQ(defaults.caFile, "");
     EXPECT_EQ(defaults.socialAccount, "") << "made from the install id";
     EXPECT_EQ(defaults.cameraStill, "") << "no camera";
+    EXPECT_EQ(defaults.systemVersion, 17);
+    EXPECT_FALSE(defaults.tabletIdiom) << "a phone";
+    app::HostOptions phone;
+    ASSERT_TRUE(Parse({"--idiom", "tablet", "--idiom", "phone", "--system-version", "99"}, phone, error));
+    EXPECT_FALSE(phone.tabletIdiom);
+    EXPECT_EQ(phone.systemVersion, 99);
 
     // Plain HTTP stays on this machine.
     for (const char* url :
@@ -112,6 +124,8 @@ TEST(CommandLine, RefusesBadFlags) {
         "--server needs an address https://HOST[:PORT] (http:// only for a loopback host)";
     const char* kAccountNeeds =
         "--social-account needs an account name (1 to 64 letters, digits, \".\", \"_\" or \"-\")";
+    const char* kVersionNeeds = "--system-version needs a system major version (1 to 99)";
+    const char* kIdiomNeeds = "--idiom needs phone or tablet";
     const std::string longName(65, 'a');
     const struct {
         std::vector<const char*> args;
@@ -147,6 +161,15 @@ TEST(CommandLine, RefusesBadFlags) {
         {{"--social-account", "a b"}, kAccountNeeds},
         {{"--social-account", "x&y=1"}, kAccountNeeds},
         {{"--social-account", longName.c_str()}, kAccountNeeds},
+        {{"--system-version"}, kVersionNeeds},
+        {{"--system-version", "0"}, kVersionNeeds},
+        {{"--system-version", "100"}, kVersionNeeds},
+        {{"--system-version", "4.3"}, kVersionNeeds},
+        {{"--system-version", "+4"}, kVersionNeeds},
+        {{"--system-version", "five"}, kVersionNeeds},
+        {{"--idiom"}, kIdiomNeeds},
+        {{"--idiom", "Tablet"}, kIdiomNeeds},
+        {{"--idiom", "watch"}, kIdiomNeeds},
         {{"--fullscreen"}, "unknown flag --fullscreen"},
     };
     for (const auto& c : cases) {
