@@ -39,6 +39,7 @@
 #include "larkhollow/ProgramPurchases.h"
 #include "larkhollow/ShellAudio.h"
 #include "larkhollow/ShellCamera.h"
+#include "larkhollow/ShellCommunityAccounts.h"
 #include "larkhollow/ShellKeyboard.h"
 #include "larkhollow/ShellLinks.h"
 #include "larkhollow/ShellNotifications.h"
@@ -175,6 +176,7 @@ void PrintSeams(const std::vector<Game::Seam>& seams, const app::ShellServices& 
         {"shell.crossPromotionTracking", shell.crossPromotionTracking},
         {"shell.pushStore", shell.pushStore},
         {"shell.community", shell.community},
+        {"shell.communityAccounts", shell.communityAccounts},
         {"shell.screens", shell.screens},
         {"shell.textInput", shell.textInput},
         {"shell.links", shell.links},
@@ -502,9 +504,13 @@ int main(int argc, char** argv) {
     // The shell's push registration and support link: the online layer's once it exists.
     app::ShellOnline shellOnline;
     neighbours.online = &shellOnline;
+    // The community account saved on this device, read when the community
+    // screen closes.
+    larkhollow::ShellCommunityAccounts communityAccounts;
+    neighbours.communityAccounts = &communityAccounts;
     const auto makeGame = [&gameSound, &gameTracking, &townMap, &townGui, &keyboard, &shellKeyboard,
                            &fileDownloads, &neighbours, &social, &purchases, &onlineLayer, &notifications,
-                           &options, &trackingOnline, &onlineClient, &client, &shellOnline, &petPhotos,
+                           &options, &trackingOnline, &onlineClient, &client, &shellOnline, &petPhotos, &web,
                            serverNamed, loopbackServer, listSeams, launched, sessionTime, &pumpAudio,
                            &audioPumped]() -> std::unique_ptr<kesto::Application> {
         // The main loop's queue runs once the shell has launched: the mix is
@@ -514,6 +520,14 @@ int main(int argc, char** argv) {
         // the machine's hardware address; the user folder exists by now.
         std::string identity;
         if (app::GetMacAddress(identity)) ovwebtools::SetAdapterAddresses({identity});
+        // The community screens' credentials live in the user folder's key
+        // store; a saved account logs the game in to the community network
+        // when the community screen closes.
+        larkhollow::SetProgramCommunitySettings(
+            kesto::System::GetUserFolder(nullptr),
+            web != nullptr ? web->Online() : platform::DefaultOnlineSettings(options.serverUrl), options);
+        if (app::CommunityBridge* bridge = app::CommunityBridge::Instance())
+            bridge->SetCommunityLoginCallback(larkhollow::CommunityNetworkLogin());
         if (serverNamed && onlineClient == nullptr) {
             client = MakeOnlineClient(options);
             trackingOnline = std::make_unique<ovot::ZephraTrackingServices>(*client);
