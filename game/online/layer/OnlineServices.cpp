@@ -12,6 +12,7 @@
 #include "game/core/graphics/LevelRecord.h"
 #include "game/features/GameOptions.h"
 #include "game/features/PushNotificationsMgr.h"
+#include "game/market/Market.h"
 #include "game/online/LocalPNManager.h"
 #include "game/online/OnlineRecords.h"
 #include "game/online/layer/SyndraManager.h"
@@ -165,6 +166,28 @@ void OnlineServices::CreateOperationQueues() {
     host.townName = [] {
         const CPlayer* player = CPlayer::GetInstance();
         return player != nullptr ? player->GetTownName() : std::string();
+    };
+    host.initialConfig = [this] {
+        InitialConfig initial;
+        if (m_initialText != nullptr) initial.text = *m_initialText;
+        if (m_initialSealed != nullptr) initial.sealed = *m_initialSealed;
+        initial.offlineStore = m_offlineStore;
+        return initial;
+    };
+    host.features.player = [](std::uint32_t& level, std::uint32_t& xp) {
+        const CPlayer* player = CPlayer::GetInstance();
+        level = player != nullptr ? static_cast<std::uint32_t>(player->GetLevel()) : 0;
+        xp = player != nullptr ? static_cast<std::uint32_t>(player->GetXp()) : 0;
+    };
+    host.onlineParams = [] {
+        const CGameConfig* config = CGameConfig::GetInstance();
+        return config != nullptr && config->onlineParams;
+    };
+    host.rebuildShop = [] {
+        if (CMarket* market = CMarket::GetInstance()) market->ApplyOfflineStore();
+    };
+    host.reloadStore = [this] {
+        if (m_purchases != nullptr) m_purchases->RequestRefresh();
     };
     m_syndra = std::make_unique<CSyndraManager>(m_program.client, std::move(host));
     m_answers.Use(m_syndra.get());
