@@ -19,6 +19,8 @@
 #include "game/player/GameConfig.h"
 #include "game/player/Player.h"
 #include "game/player/SaveBlocks.h"
+#include "iap/Store.h"
+#include "lib/zephra/source/ZephraImplementation/Zephra_Kelvane.h"
 #include "master_libs/Kesto/System.h"
 
 namespace game::sns {
@@ -53,6 +55,20 @@ void KeepPlannedWithinBounds(const std::string& path, std::vector<std::uint8_t>&
 }
 
 }  // namespace
+
+// The process's store front as the configuration service's purchase store. A
+// store that cannot take the configuration now (not started: a run without
+// purchases) answers at once that it did not, so the service still reports
+// what it did with the offline catalogue and the shop follows.
+class OnlineServices::ConfigStore : public zephra::Zephra_Kelvane::PurchaseStore {
+public:
+    std::uint32_t Refresh(const std::string& configuration, std::function<void(bool)> done) override {
+        const std::uint32_t asked = iap::Store::GetInstance().Refresh(configuration.c_str(), done);
+        if (asked != 0 && done) done(false);
+        return 0;
+    }
+    void SetSyndraEnabled(bool enabled) override { iap::Store::GetInstance().SetSyndraEnabled(enabled); }
+};
 
 OnlineServices::OnlineServices(const GameClock& clock, sociallib::ClientSNSInterface* library,
                                SNSManager::Host host)
@@ -185,6 +201,14 @@ void OnlineServices::CreateOperationQueues() {
     };
     host.rebuildShop = [] {
         if (CMarket* market = CMarket::GetInstance()) market->ApplyOfflineStore();
+    };
+    if (m_configStore == nullptr) m_configStore = std::make_unique<ConfigStore>();
+    host.configConsumers = [store = m_configStore.get()](zephra::Zephra_Kelvane& facade,
+                                                         oi::OfflineStore* offlineStore) {
+        zephra::Zephra_Kelvane::Consumers consumers;
+        consumers.offlineStore = offlineStore;
+        consumers.store = store;
+        facade.SetConsumers(consumers);
     };
     host.reloadStore = [this] {
         if (m_purchases != nullptr) m_purchases->RequestRefresh();

@@ -131,6 +131,9 @@ private:
     class PurchaseTown;
     std::unique_ptr<PurchaseTown> m_purchaseTown;
     SyndraProgram m_program;
+    // The configuration service's purchase store: the process's store front.
+    class ConfigStore;
+    std::unique_ptr<ConfigStore> m_configStore;
     const std::string* m_initialText = nullptr;
     const std::string* m_initialSealed = nullptr;
     oi::OfflineStore* m_offlineStore = nullptr;
