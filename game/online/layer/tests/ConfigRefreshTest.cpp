@@ -21,13 +21,11 @@
 #include "game/online/layer/InAppPurchaseMgr.h"
 #include "game/online/layer/SyndraManager.h"
 #include "game/online/layer/tests/RemoteFeaturesSupport.h"
+#include "game/online/layer/tests/SyndraTestSupport.h"
 #include "iap/oi/OfflineStore.h"
-#include "lib/zephra/source/DeviceDescription.h"
-#include "lib/zephra/source/DeviceIdentity.h"
 #include "lib/zephra/source/Zephra.h"
 #include "lib/zephra/source/ZephraImplementation/Zephra_Kelvane.h"
 #include "master_libs/Kesto/testing/TempDir.h"
-#include "server/testing/ServerFixture.h"
 
 namespace {
 
@@ -73,12 +71,7 @@ protected:
         larkserver_test::StartOptions options;
         options.logFile = true;
         ASSERT_TRUE(server.start(options)) << server.lastError();
-        zephra::DeviceProvider provider;
-        provider.installId = [](std::string& id) {
-            id = "00112233445566778899aabbccddeeff";
-            return true;
-        };
-        zephra::SetDeviceProvider(provider);
+        syndra_test::UseTestDevice();
     }
     void TearDown() override {
         manager.reset();
@@ -95,18 +88,7 @@ protected:
     void StartRun() {
         manager.reset();
         client.reset();
-        zephra::ClientSettings settings;
-        settings.serverAddress = server.bootstrapUrl();
-        settings.caFile = server.caFile();
-        settings.tickMs = 5;
-        settings.documentsFolder = documents.Path();
-        auto identity = std::make_shared<zephra::SettableDeviceIdentity>();
-        zephra::DeviceIdBytes id{};
-        for (std::size_t i = 0; i < id.size(); ++i) id[i] = static_cast<std::uint8_t>(i * 17);
-        identity->Set(id, "device secret");
-        settings.identity = identity;
-        settings.refreshLinks = false;
-        client = std::make_unique<zephra::Zephra>(settings);
+        client = syndra_test::MakeTestClient(server, documents.Path());
         game::sns::SyndraHost host;
         host.now = [this] { return now.load(); };
         host.reachable = [] { return true; };
