@@ -11,6 +11,7 @@
 #include <json/value.h>
 
 #include <chrono>
+#include <filesystem>
 #include <functional>
 #include <memory>
 #include <string>
@@ -22,6 +23,7 @@
 #include "game/online/layer/SyndraManager.h"
 #include "game/online/layer/tests/RemoteFeaturesSupport.h"
 #include "game/online/layer/tests/SyndraTestSupport.h"
+#include "iap/oi/ConfigEnvelope.h"
 #include "iap/oi/OfflineStore.h"
 #include "lib/zephra/source/Zephra.h"
 #include "lib/zephra/source/ZephraImplementation/Zephra_Kelvane.h"
@@ -98,6 +100,7 @@ protected:
         host.rebuildShop = [this] { ++rebuilds; };
         host.log = [this](const std::string& line) { logged.push_back(line); };
         host.reloadStore = [this] { ++reloads; };
+        host.initialConfig = initialConfig;
         host.configConsumers = [this](zephra::Zephra_Kelvane& facade, oi::OfflineStore*) {
             zephra::Zephra_Kelvane::Consumers consumers;
             consumers.offlineStore = &offline;
@@ -136,6 +139,7 @@ protected:
     int rebuilds = 0;
     int reloads = 0;
     std::vector<std::string> logged;
+    std::function<game::sns::InitialConfig()> initialConfig;
 };
 
 TEST_F(ConfigRefreshTest, ARefreshPutsTheDownloadedGameSectionIntoTheLiveTables) {
@@ -207,6 +211,73 @@ TEST_F(ConfigRefreshTest, OneRefreshAtATimeAndLateAnswersChangeNothing) {
     second.reset();
     EXPECT_FALSE(CSYNOperation_RefreshConfig::IsAlive());
     server.release();
+}
+
+TEST_F(ConfigRefreshTest, ARefreshEndsByTheCacheAndTellsWhatWasRenewed) {
+    const struct Case {
+        const char* name;
+        bool cached;          // a configuration downloaded before
+        bool downloadFails;   // the refresh's own download answers 503
+        bool offlineSection;  // the configuration has an "offline_store"
+        int state;
+        int rebuilds;
+        int reloads;
+    } cases[] = {
+        {"a failed download over a cached configuration", true, true, true, ISNSOperation::kSucceeded, 1, 1},
+        {"an empty cache", false, true, true, ISNSOperation::kFailed, 0, 0},
+        {"only the purchase store renewed", false, false, false, ISNSOperation::kSucceeded, 0, 1},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        std::string config = RemoteConfig(60, 200);
+        if (!c.offlineSection) config.replace(config.find("\"offline_store\""), 15, "\"other_section\"");
+        PutConfig(config);
+        for (const auto& file : std::filesystem::directory_iterator(documents.Path()))
+            std::filesystem::remove_all(file.path());
+        StartRun();
+        ASSERT_EQ(client->Init("larkhollow"), 0);
+        if (c.cached) {
+            client->GetZephraKelvane().DownloadConfig(
+                1, [](const zephra::Zephra_Kelvane::DownloadReport&) {}, false, nullptr, nullptr);
+        }
+        if (c.downloadFails) {
+            ASSERT_GT(server.addScript(R"({"path": "/configs/users/me", "status": 503, "times": 3})"), 0);
+        }
+        rebuilds = reloads = 0;
+        const std::shared_ptr<ISNSOperation> refresh = manager->RefreshConfig();
+        EXPECT_TRUE(CSYNOperation_RefreshConfig::IsAlive()) << "queued, before its start";
+        ASSERT_TRUE(FramesUntil([this] { return manager->ConfigQueueSize() == 0; }));
+        EXPECT_EQ(refresh->GetState(), c.state);
+        EXPECT_EQ(rebuilds, c.rebuilds);
+        EXPECT_EQ(reloads, c.reloads);
+        server.clearScripts();
+    }
+}
+
+TEST_F(ConfigRefreshTest, TheServiceStartsFromTheSealedDefaultOrFromItsCache) {
+    PutConfig(RemoteConfig(75, 300));
+    std::string sealed;
+    oi::OfflineStore game;
+    // Sealed as larktool's envelope seal does, with the client's key.
+    initialConfig = [&] {
+        EXPECT_EQ(iap::SealEnvelope(RemoteConfig(60, 200), client->GetConfigKey(), sealed), 0);
+        return game::sns::InitialConfig{RemoteConfig(60, 200), sealed, &game};
+    };
+    StartRun();
+    EXPECT_TRUE(game.IsInitialized()) << "seeded from the text the game deciphered";
+    EXPECT_NE(client->GetZephraKelvane().GetDefaultConfig().offlineStore.find("cottage"), std::string::npos)
+        << "an empty cache: initialised with the sealed default";
+    EXPECT_EQ(manager->GetInitialConfig().sealed, sealed);
+
+    // With a cached configuration the next start refreshes from it instead.
+    ASSERT_EQ(client->Init("larkhollow"), 0);
+    client->GetZephraKelvane().DownloadConfig(
+        1, [](const zephra::Zephra_Kelvane::DownloadReport&) {}, false, nullptr, nullptr);
+    ASSERT_GT(client->GetZephraKelvane().GetCachedConfigCount(), 0);
+    const int refreshes = store.refreshes;
+    StartRun();
+    EXPECT_TRUE(client->GetZephraKelvane().GetDefaultConfig().offlineStore.empty()) << "no default opened";
+    EXPECT_EQ(store.refreshes, refreshes + 1) << "refreshed from the cache";
 }
 
 }  // namespace
