@@ -145,18 +145,28 @@ void CSYNOperation_RefreshConfig::Start() {
 void CSYNOperation_RefreshConfig::OnDownloaded(int operationCode, const std::string&, int result,
                                                void* callerData) {
     const auto generation = static_cast<std::uint64_t>(reinterpret_cast<std::uintptr_t>(callerData));
+    Registry& registry = Refreshes();
+    std::lock_guard<std::mutex> guard(registry.lock);
+    const auto found = registry.operations.find(generation);
+    if (registry.current != generation || found == registry.operations.end()) return;
+    CSYNOperation_RefreshConfig& operation = *found->second;
+    // Stored before the refresh: its result may come on another thread
+    // before the call returns.
+    operation.m_operationCode = operationCode;
+    operation.m_resultCode = result;
+    // The service's consumers (the game's offline catalogue among them) are
+    // the main thread's: the cached configuration is applied there.
+    operation.m_manager.PostResult([generation](bool) { ApplyCachedConfig(generation); }, true);
+}
+
+void CSYNOperation_RefreshConfig::ApplyCachedConfig(std::uint64_t generation) {
     zephra::Zephra_Kelvane* facade = nullptr;
     {
         Registry& registry = Refreshes();
         std::lock_guard<std::mutex> guard(registry.lock);
         const auto found = registry.operations.find(generation);
         if (registry.current != generation || found == registry.operations.end()) return;
-        CSYNOperation_RefreshConfig& operation = *found->second;
-        // Stored before the refresh: its result may come on another thread
-        // before the call returns.
-        operation.m_operationCode = operationCode;
-        operation.m_resultCode = result;
-        facade = operation.Facade();
+        facade = found->second->Facade();
     }
     if (facade == nullptr) return;
     const int refreshed = facade->RefreshFromCachedConfig(

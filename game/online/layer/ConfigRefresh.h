@@ -10,9 +10,13 @@
 // is a generation number handed to the facade's calls; an answer whose
 // generation is no longer current (the operation timed out, was removed or
 // destroyed) is ignored, so a late answer never touches a freed operation.
-// The download's completion runs on the client's worker, the refresh result
-// wherever the purchase store answers; both take the class's lock, and the
-// result moves the state from 1 to 2 with release order.
+// The download's completion runs on the client's worker and hands the
+// re-application of the cached configuration to the main thread (the
+// service's consumers are the main thread's); the refresh result comes
+// wherever the purchase store answers. Both take the class's lock, and the
+// result moves the state from 1 to 2 with release order. A refresh does not
+// start while a synchroniser reads the service's cache, nor a synchroniser
+// while a refresh runs (the service serves one caller at a time).
 //
 // The alive count is the number of refresh operations that exist; the
 // purchase manager is busy while it is above 0.
@@ -73,6 +77,8 @@ protected:
     void Finish() override;
 
 private:
+    // On the main thread: the service applies its cached configuration.
+    static void ApplyCachedConfig(std::uint64_t generation);
     zephra::Zephra_Kelvane* Facade() const;
 
     CSyndraManager& m_manager;

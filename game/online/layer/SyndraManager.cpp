@@ -182,6 +182,11 @@ void CSyndraManager::UpdateConfiguration() {
         m_refreshRetry = false;
         RefreshConfig();
     }
+    // The service serves one caller at a time: a synchroniser reading its
+    // cache goes first.
+    if (!m_configQueue.empty() && m_configQueue.front()->GetState() == ISNSOperation::kCreated &&
+        !m_synchronizers.empty())
+        return;
     const std::shared_ptr<ISNSOperation> ended = AdvanceHead(m_configQueue);
     if (ended == nullptr || ended->GetState() == ISNSOperation::kSucceeded) return;
     m_refreshRetry = true;
@@ -191,8 +196,12 @@ void CSyndraManager::UpdateConfiguration() {
 void CSyndraManager::UpdateSynchronizers() {
     if (m_synchronizers.empty()) return;
     CRMGameFeatureSynchronizer& head = *m_synchronizers.front();
+    // Nor does a synchroniser start while a refresh runs.
+    const bool refreshing =
+        !m_configQueue.empty() && m_configQueue.front()->GetState() != ISNSOperation::kCreated;
     switch (head.GetState()) {
         case CRMGameFeatureSynchronizer::kNew:
+            if (refreshing) break;
             head.Start();
             break;
         case CRMGameFeatureSynchronizer::kRunning:

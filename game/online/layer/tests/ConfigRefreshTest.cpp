@@ -189,7 +189,11 @@ TEST_F(ConfigRefreshTest, OneRefreshAtATimeAndLateAnswersChangeNothing) {
     ASSERT_EQ(client->Init("larkhollow"), 0);
     // Held: the download's answer comes only when the test lets it.
     ASSERT_GT(server.addScript(R"({"path": "/configs/users/me", "hold": true, "times": 1})"), 0);
+    // The start's synchroniser first: no refresh starts while one reads the service's cache.
     std::shared_ptr<ISNSOperation> first = manager->RefreshConfig();
+    manager->Update(true);
+    EXPECT_EQ(first->GetState(), ISNSOperation::kCreated);
+    ASSERT_TRUE(FramesUntil([this] { return manager->SynchronizerCount() == 0; }));
     std::shared_ptr<ISNSOperation> second = std::make_shared<CSYNOperation_RefreshConfig>(*manager);
     manager->Update(true);
     EXPECT_EQ(first->GetState(), ISNSOperation::kStarted);

@@ -7,6 +7,7 @@
 // ThreadSanitizer.
 
 #include <array>
+#include <chrono>
 #include <cstdint>
 #include <set>
 #include <string>
@@ -84,7 +85,9 @@ TEST_F(FeatureThreadTest, AReaderSeesEachTableWhollyBeforeOrAfterARun) {
     std::array<std::uint64_t, 3> seen = Checksums();
     std::set<std::array<std::uint64_t, 3>> states{seen};
     int changes = 0;
-    for (long step = 0; step < 100L * kRuns && manager.SynchronizerCount() > 0; ++step) {
+    // A guard against a hang, not a measurement.
+    const auto until = std::chrono::steady_clock::now() + std::chrono::minutes(5);
+    for (long step = 0; manager.SynchronizerCount() > 0 && std::chrono::steady_clock::now() < until; ++step) {
         manager.Update(true);
         const std::array<std::uint64_t, 3> now = Checksums();
         const int changed = (now[0] != seen[0]) + (now[1] != seen[1]) + (now[2] != seen[2]);
