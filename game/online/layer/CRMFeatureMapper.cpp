@@ -84,6 +84,18 @@ private:
     bool Bounded(const Json::Value& owner, const char* key, std::int64_t low, std::int64_t high,
                  const std::string& where, std::int64_t& out);
     std::size_t Limited(const Json::Value& array, const char* section);
+    // Each object of a list of {"type", "value"}, with its type ("" when it has none).
+    template <class Visit>
+    void EachTyped(const Json::Value& list, const char* section, Visit visit) {
+        if (!list.isArray()) return;
+        const std::size_t count = Limited(list, section);
+        for (Json::ArrayIndex i = 0; i < count; ++i) {
+            const Json::Value& element = list[i];
+            if (!element.isObject()) continue;
+            const Json::Value& type = element["type"];
+            visit(type.isString() ? type.asString() : std::string(), element);
+        }
+    }
     void MapFeatures(const Json::Value& features);
     void MapFeature(const Json::Value& feature, std::size_t position, const FeatureEntryView& entry);
     void MapExpansionPrices(const Json::Value& prices);
@@ -205,28 +217,20 @@ void Mapper::MapFeature(const Json::Value& feature, std::size_t position, const 
             if (Bounded(harvest, "interval", Bounds::kMinIntervalMinutes, Bounds::kMaxIntervalMinutes, where,
                         interval))
                 add(FeatureChange::kInterval, static_cast<double>(interval));
-            const Json::Value& results = harvest["result"];
-            if (results.isArray()) {
-                const std::size_t count = Limited(results, "harvest");
-                for (Json::ArrayIndex r = 0; r < count; ++r) {
-                    const Json::Value& result = results[r];
-                    if (!result.isObject()) continue;
-                    const Json::Value& typeValue = result["type"];
-                    const std::string type = typeValue.isString() ? typeValue.asString() : std::string();
-                    if (type != "coins" && type != "cash" && type != "xp") continue;
-                    std::int64_t value = 0;
-                    if (!Bounded(result, "value", 0,
-                                 type == "xp" ? std::numeric_limits<std::int32_t>::max() : Bounds::kMaxAmount,
-                                 where + " " + type, value))
-                        continue;
-                    if (type == "xp") {
-                        add(FeatureChange::kCollectXp, static_cast<double>(value));
-                    } else {
-                        add(FeatureChange::kProductCurrency, type == "cash" ? 1.0 : 0.0);
-                        add(FeatureChange::kProductAmount, static_cast<double>(value));
-                    }
+            EachTyped(harvest["result"], "harvest", [&](const std::string& type, const Json::Value& result) {
+                if (type != "coins" && type != "cash" && type != "xp") return;
+                std::int64_t value = 0;
+                if (!Bounded(result, "value", 0,
+                             type == "xp" ? std::numeric_limits<std::int32_t>::max() : Bounds::kMaxAmount,
+                             where + " " + type, value))
+                    return;
+                if (type == "xp") {
+                    add(FeatureChange::kCollectXp, static_cast<double>(value));
+                } else {
+                    add(FeatureChange::kProductCurrency, type == "cash" ? 1.0 : 0.0);
+                    add(FeatureChange::kProductAmount, static_cast<double>(value));
                 }
-            }
+            });
         }
     }
     const Json::Value& requirements = feature["requirements"];
@@ -308,26 +312,17 @@ void Mapper::MapLevels(const Json::Value& levels) {
         Add(FeatureChange::kLevel, FeatureChange::kLevelNumber, g, static_cast<double>(g + 1));
         Add(FeatureChange::kLevel, FeatureChange::kLevelXp, g, static_cast<double>(sorted[g].xp));
         double rewards[4] = {0, 0, 0, 0};
-        const Json::Value& list = element["rewards"];
-        if (list.isArray()) {
-            const std::size_t rewardCount = Limited(list, "rewards");
-            for (Json::ArrayIndex r = 0; r < rewardCount; ++r) {
-                const Json::Value& reward = list[r];
-                if (!reward.isObject()) continue;
-                const Json::Value& typeValue = reward["type"];
-                const std::string type = typeValue.isString() ? typeValue.asString() : std::string();
-                const int slot = type == "coins"    ? 0
-                                 : type == "cash"   ? 1
-                                 : type == "energy" ? 2
-                                 : type == "item"   ? 3
-                                                    : -1;
-                std::int64_t value = 0;
-                if (slot < 0 || !Bounded(reward, "value", 0, Bounds::kMaxAmount,
-                                         "level " + std::to_string(g + 1) + " " + type, value))
-                    continue;
+        EachTyped(element["rewards"], "rewards", [&](const std::string& type, const Json::Value& reward) {
+            const int slot = type == "coins"    ? 0
+                             : type == "cash"   ? 1
+                             : type == "energy" ? 2
+                             : type == "item"   ? 3
+                                                : -1;
+            std::int64_t value = 0;
+            if (slot >= 0 && Bounded(reward, "value", 0, Bounds::kMaxAmount,
+                                     "level " + std::to_string(g + 1) + " " + type, value))
                 rewards[slot] = static_cast<double>(value);
-            }
-        }
+        });
         Add(FeatureChange::kLevel, FeatureChange::kLevelCoins, g, rewards[0]);
         Add(FeatureChange::kLevel, FeatureChange::kLevelCash, g, rewards[1]);
         Add(FeatureChange::kLevel, FeatureChange::kLevelEnergy, g, rewards[2]);
