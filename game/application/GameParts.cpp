@@ -254,23 +254,27 @@ const std::vector<Game::Part>& Game::GetParts() {
              if (g.m_services.createKeyboard) g.m_services.createKeyboard();
          },
          nullptr},
+        // Before the first data load (the shop lays the catalogue over its prices)
+        // and before the online managers (the remote configuration starts from it).
+        {"offline catalogue", P::kStartUp, P::kRun, [](Game& g) { g.LoadOfflineCatalogue(); },
+         [](Game& g) {
+             if (g.m_offlineStore != nullptr) g.m_offlineStore->Reset();
+         }},
         {"online managers", P::kStartUp, P::kRun,
          [](Game& g) {
              game::IOnlineServices& online = g.Online();
              online.StartLocalNotifications();
              if (auto* layer = dynamic_cast<game::sns::OnlineServices*>(&online))
+             {
                  layer->SetPurchaseHost([&g] { return g.MakePurchaseHost(); });
+                 layer->SetInitialConfig(&g.m_defaultConfigText, &g.m_defaultConfigSealed, g.m_offlineStore.get());
+             }
              online.CreatePurchaseManager();
              online.CreateOperationQueues();
          },
          [](Game& g) {
              g.Online().DestroyOperationQueues();
              g.Online().DestroyPurchaseManager();
-         }},
-        // Before the first data load: the shop lays the catalogue over its prices.
-        {"offline catalogue", P::kStartUp, P::kRun, [](Game& g) { g.LoadOfflineCatalogue(); },
-         [](Game& g) {
-             if (g.m_offlineStore != nullptr) g.m_offlineStore->Reset();
          }},
         {"social network manager", P::kStartUp, P::kRun, [](Game& g) { g.Online().CreateSNSManager(); },
          [](Game& g) { g.Online().DestroySNSManager(); }},

@@ -18,12 +18,15 @@
 #include <unistd.h>
 
 #include <chrono>
+#include <csignal>
 #include <cstdio>
+#include <filesystem>
 #include <fstream>
 #include <iterator>
 #include <map>
 #include <memory>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "larkhollow/tests/MilestoneRun.h"
@@ -32,6 +35,7 @@
 #include "larkhollow/tests/Screenshot.h"
 #include "larkhollow/tests/StoryTold.h"
 #include "master_libs/Kesto/testing/TempDir.h"
+#include "server/testing/ServerFixture.h"
 
 namespace {
 
@@ -270,4 +274,79 @@ TEST(TownDayRun, APauseRightAfterACollectTapSavesTheCollection) {
                   static_cast<double>((kFirstDay / 1000 + 22) * kGameTimeRatio))
             << "the cottage was saved ready: its collection was lost";
     }
+}
+
+// The same first day against a larkserver whose configuration's "game"
+// section pays 60 coins for the cottage's collection. An earlier start
+// fetched it (the configuration cache, in the documents folder, is copied
+// into the day's empty user folder): the day's start applies it from the
+// cache at once and refreshes it from the server, asking with its tag; the
+// cottage's collection pays 60, which the saved coins show. The day without
+// a server (above) keeps 40.
+TEST(TownDayRun, ARemoteConfigurationChangesTheCottagesCollection) {
+    larkserver_test::ServerFixture server;
+    ASSERT_TRUE(server.start()) << server.lastError();
+    constexpr int kRemoteCollectionCoins = 60;
+    Json::Value config;
+    std::string error;
+    std::unique_ptr<Json::CharReader> reader(Json::CharReaderBuilder().newCharReader());
+    const std::string text = R"({"expiry": "", "offline_store": {"prices": []},
+        "game": {"features": [{"name": "cottage", "harvest": {"interval": 1,
+          "result": [{"type": "coins", "value": 60}, {"type": "xp", "value": 2}]}}],
+        "expansion_prices": [{"coins": 200, "cash": 1}], "level_progression": []}})";
+    ASSERT_TRUE(reader->parse(text.data(), text.data() + text.size(), &config, &error)) << error;
+    Json::Value body(Json::objectValue);
+    body["configs"].append(config);
+    ASSERT_TRUE(server.control("PUT", "/configs", body)) << server.lastError();
+    const std::vector<std::string> online = {"--server", server.servicesUrl(), "--ca-file", server.caFile()};
+
+    const kesto_test::TempDir dir;
+    const std::string earlier = dir / "earlier";
+    const std::string cache = earlier + "/documents/filesConfig.dat";
+    {
+        std::vector<std::string> args = {LARKHOLLOW_EXE, "--headless",   "--realtime",
+                                         "--size",       "64x48",        "--draw-every",
+                                         "120",          "--start-time", std::to_string(kFirstDay),
+                                         "--user-dir",   earlier,        "--data",
+                                         LARK_DATA_DIR};
+        args.insert(args.end(), online.begin(), online.end());
+        ProgramRun run;
+        ASSERT_TRUE(Start(args, dir / "earlier.log", run));
+        const auto until = std::chrono::steady_clock::now() + std::chrono::seconds(240);
+        while (!std::filesystem::exists(cache) && std::chrono::steady_clock::now() < until)
+            std::this_thread::sleep_for(std::chrono::milliseconds(50));
+        // The table is written after its file: a moment for the run to finish the step.
+        std::this_thread::sleep_for(std::chrono::milliseconds(500));
+        ::kill(run.pid, SIGTERM);
+        ASSERT_EQ(0, Finish(run)) << ReadText(dir / "earlier.log");
+        ASSERT_TRUE(std::filesystem::exists(cache)) << ReadText(dir / "earlier.log");
+    }
+    const std::string user = dir / "user";
+    larktest::TellStory(user, kFirstDay);
+    std::filesystem::create_directories(user + "/documents");
+    for (const auto& entry : std::filesystem::directory_iterator(earlier + "/documents")) {
+        const std::string name = entry.path().filename().string();
+        if (name == "filesConfig.dat" || name.rfind("config", 0) == 0)
+            std::filesystem::copy_file(entry.path(), user + "/documents/" + name);
+    }
+    const std::string shots = dir / "shots";
+    ASSERT_EQ(0, ::mkdir(shots.c_str(), 0755));
+    const std::uint64_t since = server.lastSeq();
+    std::vector<std::string> args = Program("town-day.txt", user, shots, kFirstDay, kDayFrames);
+    args.insert(args.end(), online.begin(), online.end());
+    ProgramRun run;
+    ASSERT_TRUE(Start(args, dir / "day.log", run));
+    ASSERT_EQ(0, Finish(run)) << ReadText(dir / "day.log");
+    std::printf("town day run against a server: %.1f s\n", run.seconds);
+    std::size_t tagged = 0;
+    for (const larkserver_test::LoggedRequest& request : server.requests(since))
+        tagged += request.path == "/configs/users/me" && !request.header("If-None-Match").empty();
+    std::printf("town day run: %zu configuration requests with the tag\n", tagged);
+    const Json::Value player = Dump(dir, "save", user + "/documents/gameplayer");
+    const Json::Value& fields = player["player"]["fields"];
+    EXPECT_EQ(fields["Coins"].asInt(),
+              kStartCoins - kCottagePrice + kConstructionCoins + kRemoteCollectionCoins + kPopulationCoins)
+        << player.toStyledString() << ReadText(dir / "day.log");
+    EXPECT_EQ(fields["XP"].asInt(), kBuildTaps + kConstructionXp + kCollectionXp) << "one collection";
+    EXPECT_TRUE(server.stop()) << server.errorOutput();
 }

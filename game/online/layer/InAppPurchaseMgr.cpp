@@ -16,6 +16,7 @@
 #include "game/core/graphics/ImageLoader.h"
 #include "game/core/graphics/PixelTexture.h"
 #include "game/market/MarketElement.h"
+#include "game/online/layer/ConfigRefresh.h"
 #include "game/online/layer/PurchaseStore.h"
 #include "iap/StoreItem.h"
 #include "iap/StoreTransactionInfoCRM.h"
@@ -722,6 +723,10 @@ float InAppPurchaseMgr::GetBonusPercent(int index) const {
 const char* InAppPurchaseMgr::GetContentId(int index) const {
     if (index < 0 || static_cast<std::size_t>(index) >= m_contentIds.size()) return nullptr;
     return m_contentIds[static_cast<std::size_t>(index)].c_str();
+}
+
+bool InAppPurchaseMgr::IsBusy() const {
+    return m_refreshing || sns::CSYNOperation_RefreshConfig::IsAlive();
 }
 
 }  // namespace game

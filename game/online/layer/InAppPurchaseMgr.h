@@ -138,7 +138,8 @@ public:
     // False, with "STR_ERROR_NO_INTERNET" shown, when no purchase started.
     bool Buy(unsigned index);
     bool BuyByEntryId(const std::string& entryId);
-    bool IsBusy() const { return m_refreshing; }
+    // Also while a configuration refresh exists (it may renew the store's items).
+    bool IsBusy() const;
     bool IsTransactionPending() const { return m_transactionPending; }
 
     // The catalogue (main thread); exposed for tests and benchmarks.

@@ -12,12 +12,15 @@
 #include "game/core/graphics/LevelRecord.h"
 #include "game/features/GameOptions.h"
 #include "game/features/PushNotificationsMgr.h"
+#include "game/market/Market.h"
 #include "game/online/LocalPNManager.h"
 #include "game/online/OnlineRecords.h"
 #include "game/online/layer/SyndraManager.h"
 #include "game/player/GameConfig.h"
 #include "game/player/Player.h"
 #include "game/player/SaveBlocks.h"
+#include "iap/Store.h"
+#include "lib/zephra/source/ZephraImplementation/Zephra_Kelvane.h"
 #include "master_libs/Kesto/System.h"
 
 namespace game::sns {
@@ -52,6 +55,20 @@ void KeepPlannedWithinBounds(const std::string& path, std::vector<std::uint8_t>&
 }
 
 }  // namespace
+
+// The process's store front as the configuration service's purchase store. A
+// store that cannot take the configuration now (not started: a run without
+// purchases) answers at once that it did not, so the service still reports
+// what it did with the offline catalogue and the shop follows.
+class OnlineServices::ConfigStore : public zephra::Zephra_Kelvane::PurchaseStore {
+public:
+    std::uint32_t Refresh(const std::string& configuration, std::function<void(bool)> done) override {
+        const std::uint32_t asked = iap::Store::GetInstance().Refresh(configuration.c_str(), done);
+        if (asked != 0 && done) done(false);
+        return 0;
+    }
+    void SetSyndraEnabled(bool enabled) override { iap::Store::GetInstance().SetSyndraEnabled(enabled); }
+};
 
 OnlineServices::OnlineServices(const GameClock& clock, sociallib::ClientSNSInterface* library,
                                SNSManager::Host host)
@@ -165,6 +182,36 @@ void OnlineServices::CreateOperationQueues() {
     host.townName = [] {
         const CPlayer* player = CPlayer::GetInstance();
         return player != nullptr ? player->GetTownName() : std::string();
+    };
+    host.initialConfig = [this] {
+        InitialConfig initial;
+        if (m_initialText != nullptr) initial.text = *m_initialText;
+        if (m_initialSealed != nullptr) initial.sealed = *m_initialSealed;
+        initial.offlineStore = m_offlineStore;
+        return initial;
+    };
+    host.features.player = [](std::uint32_t& level, std::uint32_t& xp) {
+        const CPlayer* player = CPlayer::GetInstance();
+        level = player != nullptr ? static_cast<std::uint32_t>(player->GetLevel()) : 0;
+        xp = player != nullptr ? static_cast<std::uint32_t>(player->GetXp()) : 0;
+    };
+    host.onlineParams = [] {
+        const CGameConfig* config = CGameConfig::GetInstance();
+        return config != nullptr && config->onlineParams;
+    };
+    host.rebuildShop = [] {
+        if (CMarket* market = CMarket::GetInstance()) market->ApplyOfflineStore();
+    };
+    if (m_configStore == nullptr) m_configStore = std::make_unique<ConfigStore>();
+    host.configConsumers = [store = m_configStore.get()](zephra::Zephra_Kelvane& facade,
+                                                         oi::OfflineStore* offlineStore) {
+        zephra::Zephra_Kelvane::Consumers consumers;
+        consumers.offlineStore = offlineStore;
+        consumers.store = store;
+        facade.SetConsumers(consumers);
+    };
+    host.reloadStore = [this] {
+        if (m_purchases != nullptr) m_purchases->RequestRefresh();
     };
     m_syndra = std::make_unique<CSyndraManager>(m_program.client, std::move(host));
     m_answers.Use(m_syndra.get());

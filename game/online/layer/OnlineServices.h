@@ -32,6 +32,10 @@ namespace zephra {
 class Zephra;
 }
 
+namespace oi {
+class OfflineStore;
+}
+
 namespace game {
 class GameClock;
 }
@@ -71,6 +75,14 @@ public:
 
     // Before CreateOperationQueues.
     void SetSyndraProgram(SyndraProgram program) { m_program = std::move(program); }
+    // Before CreateOperationQueues: the shipped initial configuration as the
+    // game read it (deciphered and sealed) and the game's offline catalogue;
+    // they outlive the queues.
+    void SetInitialConfig(const std::string* text, const std::string* sealed, oi::OfflineStore* store) {
+        m_initialText = text;
+        m_initialSealed = sealed;
+        m_offlineStore = store;
+    }
     void CreateOperationQueues() override;
     void RunOperationQueues(bool touchWork) override;
     void OnReturnToForeground() override;
@@ -119,6 +131,12 @@ private:
     class PurchaseTown;
     std::unique_ptr<PurchaseTown> m_purchaseTown;
     SyndraProgram m_program;
+    // The configuration service's purchase store: the process's store front.
+    class ConfigStore;
+    std::unique_ptr<ConfigStore> m_configStore;
+    const std::string* m_initialText = nullptr;
+    const std::string* m_initialSealed = nullptr;
+    oi::OfflineStore* m_offlineStore = nullptr;
     SyndraAnswers m_answers;
     std::unique_ptr<CSyndraManager> m_syndra;
 };

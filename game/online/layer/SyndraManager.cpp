@@ -10,10 +10,12 @@
 #include "datarecords/entities/gen/COSPSaveGameEntity.h"
 #include "datarecords/entities/record/RecordBuffer.h"
 #include "datarecords/entities/rw/EntityRWRegistry.h"
+#include "game/online/layer/ConfigRefresh.h"
 #include "game/online/layer/SyndraCredentials.h"
 #include "game/online/layer/SyndraOperations.h"
 #include "lib/zephra/source/Zephra.h"
 #include "lib/zephra/source/ZephraImplementation/Zephra_Corvale.h"
+#include "lib/zephra/source/ZephraImplementation/Zephra_Kelvane.h"
 #include "webtools/Codecs.h"
 
 namespace game::sns {
@@ -55,6 +57,14 @@ CSyndraManager::CSyndraManager(zephra::Zephra* client, SyndraHost host)
       m_clock(m_host.now),
       m_startLink(std::make_shared<StartLink>()) {
     m_startLink->manager = this;
+    if (!m_host.features.currentConfig && m_client != nullptr) {
+        m_host.features.currentConfig = [client = m_client](std::string& text) {
+            zephra::Zephra_Kelvane& facade = client->GetZephraKelvane();
+            return facade.GetCachedConfigCount() >= 1 && facade.GetCurrentConfig(text) == 0;
+        };
+    }
+    if (!m_host.features.log) m_host.features.log = m_host.log;
+    InitRemoteConfig(*this);
 }
 
 CSyndraManager::~CSyndraManager() {
@@ -65,6 +75,8 @@ CSyndraManager::~CSyndraManager() {
     // Queued operations, callbacks and results go without being called.
     m_mainQueue.clear();
     m_storageQueue.clear();
+    m_configQueue.clear();
+    m_synchronizers.clear();
 }
 
 bool CSyndraManager::IsClientInitialized() const {
@@ -132,6 +144,8 @@ void CSyndraManager::OnClientInitialized(int, const std::string&, int error, voi
                              std::to_string(manager->m_failedStarts + 1) + " tries");
             manager->m_failedStarts = 0;
             manager->RegisterDevice();
+            // The configuration is fetched once the client can reach the service.
+            if (manager->m_configQueue.empty()) manager->RefreshConfig();
             if (manager->m_host.clientStarted) manager->m_host.clientStarted();
         },
         error == 0);
@@ -150,12 +164,64 @@ void CSyndraManager::RegisterDevice() {
 }
 
 void CSyndraManager::UpdateOperations() {
-    if (!IsClientInitialized()) return;
-    if (std::shared_ptr<ISNSOperation> ended = AdvanceHead(m_mainQueue)) {
-        if (ended->GetKind() == kLoginKind) FinishLogin(ended->GetState() == ISNSOperation::kSucceeded);
+    if (IsClientInitialized()) {
+        if (std::shared_ptr<ISNSOperation> ended = AdvanceHead(m_mainQueue)) {
+            if (ended->GetKind() == kLoginKind) FinishLogin(ended->GetState() == ISNSOperation::kSucceeded);
+        }
+        AdvanceHead(m_storageQueue);
+        UpdateConfiguration();
+        RunPeriodicJobs();
     }
-    AdvanceHead(m_storageQueue);
-    RunPeriodicJobs();
+    UpdateSynchronizers();
+}
+
+void CSyndraManager::UpdateConfiguration() {
+    // A failed refresh goes again, after a pause: at once it would ask the
+    // service on every frame while it fails.
+    if (m_refreshRetry && Since(Now(), m_refreshFailedAt, kRefreshRetryInterval)) {
+        m_refreshRetry = false;
+        RefreshConfig();
+    }
+    // The service serves one caller at a time: a synchroniser reading its
+    // cache goes first.
+    if (!m_configQueue.empty() && m_configQueue.front()->GetState() == ISNSOperation::kCreated &&
+        !m_synchronizers.empty())
+        return;
+    const std::shared_ptr<ISNSOperation> ended = AdvanceHead(m_configQueue);
+    if (ended == nullptr || ended->GetState() == ISNSOperation::kSucceeded) return;
+    m_refreshRetry = true;
+    m_refreshFailedAt = Now();
+}
+
+void CSyndraManager::UpdateSynchronizers() {
+    if (m_synchronizers.empty()) return;
+    CRMGameFeatureSynchronizer& head = *m_synchronizers.front();
+    // Nor does a synchroniser start while a refresh runs.
+    const bool refreshing =
+        !m_configQueue.empty() && m_configQueue.front()->GetState() != ISNSOperation::kCreated;
+    switch (head.GetState()) {
+        case CRMGameFeatureSynchronizer::kNew:
+            if (refreshing) break;
+            head.Start();
+            break;
+        case CRMGameFeatureSynchronizer::kRunning:
+            head.Update();
+            break;
+        default:
+            m_synchronizers.pop_front();
+            break;
+    }
+}
+
+std::shared_ptr<ISNSOperation> CSyndraManager::RefreshConfig() {
+    auto refresh = std::make_shared<CSYNOperation_RefreshConfig>(*this);
+    m_configQueue.push_back(refresh);
+    return refresh;
+}
+
+void CSyndraManager::QueueFeatureSynchronizer(std::shared_ptr<CRMGameFeatureSynchronizer> synchronizer) {
+    if (synchronizer == nullptr || !m_host.onlineParams || !m_host.onlineParams()) return;
+    m_synchronizers.push_back(std::move(synchronizer));
 }
 
 void CSyndraManager::RunPeriodicJobs() {

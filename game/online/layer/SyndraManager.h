@@ -29,17 +29,31 @@
 #include <vector>
 
 #include "game/online/TrackingServices.h"
+#include "game/online/layer/CRMGameFeatures.h"
 #include "game/online/layer/SyndraOperation.h"
 #include "lib/zephra/source/ZephraRequest.h"
+
+namespace oi {
+class OfflineStore;
+}
 
 namespace zephra {
 class BaseJSONServiceResponse;
 class Zephra;
+class Zephra_Kelvane;
 }  // namespace zephra
 
 class COSPSaveGameEntity;
 
 namespace game::sns {
+
+// The shipped initial configuration as the game read it at start.
+struct InitialConfig {
+    std::string text;    // deciphered; empty when the file was missing or unreadable
+    std::string sealed;  // the file's bytes as shipped
+    // The game's offline catalogue, the configuration service's consumer (not owned).
+    oi::OfflineStore* offlineStore = nullptr;
+};
 
 struct SyndraHost {
     GameSeconds now;
@@ -72,6 +86,18 @@ struct SyndraHost {
     // The player's level and town name for the snapshot.
     std::function<int()> playerLevel;
     std::function<std::string()> townName;
+    // The remote configuration: the shipped initial one, the game-feature
+    // run's needs (its current configuration defaults to the client's
+    // cache), the "onlineParams" switch (unset: off), and what a refresh
+    // that renewed the offline catalogue or the purchase store asks for.
+    std::function<InitialConfig()> initialConfig;
+    RemoteConfigHost features;
+    std::function<bool()> onlineParams;
+    std::function<void()> rebuildShop;
+    std::function<void()> reloadStore;
+    // Gives the configuration service its consumers; unset: the game's
+    // offline catalogue and the process's marketing actions and purchase store.
+    std::function<void(zephra::Zephra_Kelvane& facade, oi::OfflineStore* offlineStore)> configConsumers;
 };
 
 // The handlers of fetched messages and news; a fetch is queued only once
@@ -163,6 +189,16 @@ public:
     std::shared_ptr<ISNSOperation> QueueGetGameNews(int credentialType);
     std::shared_ptr<ISNSOperation> QueueRegisterPush(int credentialType);
     std::shared_ptr<ISNSOperation> QueueUnregisterPush(int credentialType);
+    // A configuration refresh on the configuration queue.
+    std::shared_ptr<ISNSOperation> RefreshConfig();
+    // Queued only while "onlineParams" is on; dropped otherwise.
+    void QueueFeatureSynchronizer(std::shared_ptr<CRMGameFeatureSynchronizer> synchronizer);
+    const RemoteConfigHost& RemoteConfig() const { return m_host.features; }
+    std::size_t ConfigQueueSize() const { return m_configQueue.size(); }
+    std::size_t SynchronizerCount() const { return m_synchronizers.size(); }
+    const InitialConfig& GetInitialConfig() const { return m_initialConfig; }
+    // A failed or timed-out refresh is queued again after this many game seconds.
+    static constexpr std::uint32_t kRefreshRetryInterval = 30;
     void RegisterPush() { QueueRegisterPush(m_credentialType); }
     // The message fetches of the session (none until handlers are set).
     void GetMessages();
@@ -207,6 +243,9 @@ private:
     void TryStartClient();
     void UpdateOperations();
     void RunPeriodicJobs();
+    void UpdateConfiguration();
+    void UpdateSynchronizers();
+    friend int InitRemoteConfig(CSyndraManager& manager);
     void PutTownInfo();
     void PutTownData();
     void GetGameNews();
@@ -244,6 +283,11 @@ private:
     bool m_threadStarted = false;
     std::deque<std::shared_ptr<ISNSOperation>> m_storageQueue;
     std::deque<std::shared_ptr<ISNSOperation>> m_mainQueue;
+    std::deque<std::shared_ptr<ISNSOperation>> m_configQueue;
+    std::deque<std::shared_ptr<CRMGameFeatureSynchronizer>> m_synchronizers;
+    InitialConfig m_initialConfig;
+    bool m_refreshRetry = false;
+    std::uint32_t m_refreshFailedAt = 0;
     int m_credentialType = 16;
     std::mutex m_requestLock;
     std::deque<zephra::ZephraRequest> m_completed;

@@ -68,6 +68,12 @@ protected:
     // A facade's answer to a handed request: not 0, it queued nothing and no
     // answer will come, so a waiting operation fails.
     void FailUnlessQueued(int result);
+    // Any thread: a waiting operation (1) has its answer (2); false when it
+    // no longer waits.
+    bool MarkResponded() {
+        int expected = kStarted;
+        return m_state.compare_exchange_strong(expected, kResponded, std::memory_order_acq_rel);
+    }
     // A new request (replacing an earlier one) whose completion stores the
     // response here; `withCompletion` false: none (fire and forget).
     zephra::ZephraRequest& NewRequest(bool withCompletion);

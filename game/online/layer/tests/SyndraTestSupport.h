@@ -35,29 +35,42 @@ struct TrackedEvents {
     std::vector<Event> events;
 };
 
+// The fixed install id of the tests' clients (zephra::SetDeviceProvider({}) undoes it).
+inline void UseTestDevice() {
+    zephra::DeviceProvider provider;
+    provider.installId = [](std::string& id) {
+        id = "00112233445566778899aabbccddeeff";
+        return true;
+    };
+    zephra::SetDeviceProvider(provider);
+}
+
+// A client of `server` with a fixed device identity, a short tick and no
+// link refresh; its documents in `documents` (none: nothing is written).
+inline std::unique_ptr<zephra::Zephra> MakeTestClient(larkserver_test::ServerFixture& server,
+                                                      const std::string& documents = std::string()) {
+    zephra::ClientSettings settings;
+    settings.serverAddress = server.bootstrapUrl();
+    settings.caFile = server.caFile();
+    settings.tickMs = 5;
+    settings.documentsFolder = documents;
+    auto identity = std::make_shared<zephra::SettableDeviceIdentity>();
+    zephra::DeviceIdBytes id{};
+    for (std::size_t i = 0; i < id.size(); ++i) id[i] = static_cast<std::uint8_t>(i * 17);
+    identity->Set(id, "device secret");
+    settings.identity = identity;
+    settings.refreshLinks = false;
+    return std::make_unique<zephra::Zephra>(settings);
+}
+
 class SyndraTest : public ::testing::Test {
 protected:
     void SetUp() override {
         larkserver_test::StartOptions options;
         options.logFile = true;
         ASSERT_TRUE(server.start(options)) << server.lastError();
-        zephra::DeviceProvider provider;
-        provider.installId = [](std::string& id) {
-            id = "00112233445566778899aabbccddeeff";
-            return true;
-        };
-        zephra::SetDeviceProvider(provider);
-        zephra::ClientSettings settings;
-        settings.serverAddress = server.bootstrapUrl();
-        settings.caFile = server.caFile();
-        settings.tickMs = 5;
-        auto identity = std::make_shared<zephra::SettableDeviceIdentity>();
-        zephra::DeviceIdBytes id{};
-        for (std::size_t i = 0; i < id.size(); ++i) id[i] = static_cast<std::uint8_t>(i * 17);
-        identity->Set(id, "device secret");
-        settings.identity = identity;
-        settings.refreshLinks = false;
-        client = std::make_unique<zephra::Zephra>(settings);
+        UseTestDevice();
+        client = MakeTestClient(server);
     }
     void TearDown() override {
         manager.reset();
