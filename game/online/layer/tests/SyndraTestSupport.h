@@ -7,6 +7,8 @@
 // threads a moment between them.
 
 #include <gtest/gtest.h>
+#include <httplib.h>
+#include <json/reader.h>
 
 #include <atomic>
 #include <chrono>
@@ -47,17 +49,22 @@ protected:
             return true;
         };
         zephra::SetDeviceProvider(provider);
+        client = MakeClient(17);
+    }
+    // A client of the test's server with a device identity of its own
+    // (byte i of its id is i * `seed`).
+    std::unique_ptr<zephra::Zephra> MakeClient(std::uint8_t seed) {
         zephra::ClientSettings settings;
         settings.serverAddress = server.bootstrapUrl();
         settings.caFile = server.caFile();
         settings.tickMs = 5;
         auto identity = std::make_shared<zephra::SettableDeviceIdentity>();
         zephra::DeviceIdBytes id{};
-        for (std::size_t i = 0; i < id.size(); ++i) id[i] = static_cast<std::uint8_t>(i * 17);
+        for (std::size_t i = 0; i < id.size(); ++i) id[i] = static_cast<std::uint8_t>(i * seed);
         identity->Set(id, "device secret");
         settings.identity = identity;
         settings.refreshLinks = false;
-        client = std::make_unique<zephra::Zephra>(settings);
+        return std::make_unique<zephra::Zephra>(settings);
     }
     void TearDown() override {
         manager.reset();
@@ -99,9 +106,13 @@ protected:
 
     // Full frames until `done` holds (10 s at most); false when it never did.
     bool FramesUntil(const std::function<bool()>& done, bool fullFrame = true) {
+        return FramesOf(*manager, done, fullFrame);
+    }
+    // The same with another manager of the test.
+    bool FramesOf(game::sns::CSyndraManager& who, const std::function<bool()>& done, bool fullFrame = true) {
         const auto until = std::chrono::steady_clock::now() + std::chrono::seconds(10);
         while (std::chrono::steady_clock::now() < until) {
-            manager->Update(fullFrame);
+            who.Update(fullFrame);
             if (done()) return true;
             std::this_thread::sleep_for(std::chrono::milliseconds(3));
         }
@@ -127,6 +138,24 @@ protected:
                 request.path.compare(request.path.size() - ending.size(), ending.size(), ending) == 0)
                 found.push_back(std::move(request));
         return found;
+    }
+    // A Facebook session of `account` on the simulated network: its user id
+    // and token become the social manager's (socialUser, socialToken).
+    void OpenFacebook(const std::string& account) {
+        httplib::Client http(server.servicesUrl());
+        http.set_ca_cert_path(server.caFile());
+        http.enable_server_certificate_verification(true);
+        const auto answer =
+            http.Post("/simnet/facebook/session",
+                      "account=" + account + "&app_id=77&permissions=", "application/x-www-form-urlencoded");
+        ASSERT_TRUE(answer);
+        ASSERT_EQ(answer->status, 200) << answer->body;
+        Json::Value body;
+        Json::Reader().parse(answer->body, body);
+        socialUser = body["user_id"].asString();
+        socialToken = body["access_token"].asString();
+        ASSERT_FALSE(socialUser.empty());
+        ASSERT_FALSE(socialToken.empty());
     }
     std::vector<std::string> Logged() {
         std::lock_guard<std::mutex> guard(logLock);
