@@ -7,7 +7,7 @@
 // no manager. The operation queues are the online session manager
 // (CSyndraManager) over the program's online client (none: it answers
 // offline); a network's user id logs its account in, its logout ends the
-// session. Given a purchase store and the game's purchase host, it makes
+// session; the fetched messages and news go to SyndraMessages. Given a purchase store and the game's purchase host, it makes
 // the purchase manager (its worker started) and runs its frames; the manager
 // is then the shop's purchase products and the town's purchase location.
 // The other requests keep the null form's answers until their
@@ -17,6 +17,7 @@
 #include <map>
 #include <memory>
 #include <string>
+#include <vector>
 
 #include "game/online/OnlineServices.h"
 #include "game/online/layer/InAppPurchaseMgr.h"
@@ -39,6 +40,7 @@ class GameClock;
 namespace game::sns {
 
 class CSyndraManager;
+class SyndraMessages;
 
 // What the program gives the online session manager beside the game.
 struct SyndraProgram {
@@ -54,6 +56,12 @@ struct SyndraProgram {
     std::function<void()> clientStarted;
     std::function<void(const std::string& line)> log;
     std::function<std::string(int result)> describeStartFailure;
+    // What the fetched messages and news need (SyndraMessagesHost): the
+    // customer-care sender of the online settings, the free gifts' item
+    // templates, the downloaded quests' feed reader.
+    std::string customerCareSender;
+    std::function<std::vector<int>()> freeGiftTemplates;
+    std::function<void(const std::string& xml)> readFeed;
 };
 
 class OnlineServices : public NullOnlineServices {
@@ -120,6 +128,7 @@ private:
     std::unique_ptr<PurchaseTown> m_purchaseTown;
     SyndraProgram m_program;
     SyndraAnswers m_answers;
+    std::unique_ptr<SyndraMessages> m_messages;
     std::unique_ptr<CSyndraManager> m_syndra;
 };
 
