@@ -633,7 +633,8 @@ int main(int argc, char** argv) {
             if (ovot::TrackingManager* manager = ovot::TrackingManager::GetExisting())
                 manager->UpdateConnectivity();
         };
-        if (neighbours.web != nullptr) online.customerCareSender = neighbours.web->Online().customerCareSender;
+        if (neighbours.web != nullptr)
+            online.customerCareSender = neighbours.web->Online().customerCareSender;
         onlineLayer->AddTo(services, std::move(online));
         shellOnline.Use(onlineLayer.get());
         if (purchases == nullptr) {

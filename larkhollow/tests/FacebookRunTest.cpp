@@ -4,22 +4,34 @@
 // login reaches the server), reports the installation to the simulated
 // network of --server, and nothing it logs holds the token. The session's
 // user id logs the player's account in to the online services with the
-// session's token, and the own town is stored under that account too.
+// session's token, and the own town is stored under that account too. A
+// gift from another player and a customer-care credit of coins, posted to
+// that account between two starts, are fetched by the next: the gift is
+// saved and shown in the inventory's gift tab, the coins are credited once
+// across the starts after it.
 
 #include <gtest/gtest.h>
+#include <json/reader.h>
+#include <json/value.h>
 #include <signal.h>
 #include <sys/wait.h>
 
 #include <chrono>
+#include <cstdio>
+#include <filesystem>
+#include <fstream>
+#include <functional>
 #include <memory>
 #include <string>
 #include <thread>
 #include <vector>
 
 #include "larkhollow/tests/ProgramRun.h"
+#include "larkhollow/tests/StoryTold.h"
 #include "master_libs/Kesto/testing/TempDir.h"
 #include "platform/social/FacebookPackage.h"
 #include "server/testing/ServerFixture.h"
+#include "webtools/Codecs.h"
 
 namespace {
 
@@ -48,6 +60,58 @@ protected:
             std::this_thread::sleep_for(std::chrono::milliseconds(2));
         }
         return open ? package.ActiveSession()->AccessToken() : std::string();
+    }
+
+    // Runs the program until `done` holds (checked every 100 ms, 240 s at
+    // most), then stops it; false when it ended on its own or never got there.
+    bool RunUntil(const std::vector<std::string>& args, const std::string& log,
+                  const std::function<bool()>& done) {
+        larktest::ProgramRun run;
+        if (!larktest::Start(args, log, run)) return false;
+        const auto until = std::chrono::steady_clock::now() + std::chrono::seconds(240);
+        bool reached = false;
+        while (!(reached = done()) && std::chrono::steady_clock::now() < until) {
+            int status = 0;
+            if (::waitpid(run.pid, &status, WNOHANG) == run.pid) return false;
+            std::this_thread::sleep_for(std::chrono::milliseconds(100));
+        }
+        ::kill(run.pid, SIGTERM);
+        return larktest::Finish(run) == 0 && reached;
+    }
+    // A save block as larktool dumps it; empty when it does not dump.
+    static std::string Dump(const std::string& file) {
+        std::string out;
+        if (!std::filesystem::exists(file)) return out;
+        FILE* pipe =
+            ::popen((std::string(LARKTOOL_EXE) + " save dump '" + file + "' 2>/dev/null").c_str(), "r");
+        if (pipe == nullptr) return out;
+        char buffer[4096];
+        for (std::size_t n; (n = std::fread(buffer, 1, sizeof buffer, pipe)) > 0;) out.append(buffer, n);
+        return ::pclose(pipe) == 0 ? out : std::string();
+    }
+    static int Coins(const std::string& documents) {
+        const std::string player = Dump(documents + "/gameplayer");
+        const std::size_t at = player.find("\"Coins\"");
+        return at == std::string::npos ? -1 : std::stoi(player.substr(player.find(':', at) + 1));
+    }
+    std::vector<std::string> Program(const std::string& user, const std::string& account) {
+        return {LARKHOLLOW_EXE,
+                "--headless",
+                "--realtime",
+                "--size",
+                "64x48",
+                "--draw-every",
+                "120",
+                "--data",
+                LARK_DATA_DIR,
+                "--user-dir",
+                user,
+                "--server",
+                server.servicesUrl(),
+                "--ca-file",
+                server.caFile(),
+                "--social-account",
+                account};
     }
 
     larkserver_test::ServerFixture server;
@@ -131,6 +195,84 @@ TEST_F(FacebookRun, TheKeptSessionLogsTheAccountInAndTheTownIsStoredUnderIt) {
                                           request.queryField("password") == token);
     EXPECT_TRUE(authenticated);
     EXPECT_EQ(out.find(token), std::string::npos) << "the log holds the token";
+}
+
+TEST_F(FacebookRun, AGiftAndACustomerCareCreditPostedBetweenStartsReachThePlayerOnce) {
+    kesto_test::TempDir dir;
+    const std::string user = dir / "user";
+    const std::string documents = user + "/documents";
+    std::filesystem::create_directories(user);
+    // Past the tutorial and the intro, holding a friend's gift and one of customer care.
+    std::filesystem::copy(LARK_GIFTS_USER_DIR, documents, std::filesystem::copy_options::recursive);
+    ASSERT_EQ(SignIn("tess", documents + "/secure-items").size(), 32u);
+    const int startCoins = Coins(documents);
+    ASSERT_GT(startCoins, 0);
+
+    // The first start logs the account in; its credential is the recipient.
+    const std::string account = "SELECT credential FROM auth_credentials WHERE credential LIKE 'facebook:%'";
+    ASSERT_TRUE(RunUntil(Program(user, "tess"), dir / "first.txt", [&] {
+        return !server.sql(account).empty();
+    })) << larktest::ReadText(dir / "first.txt");
+    const std::string credential = server.sql(account)[0][0];
+    std::string inbox = "/messages/inbox/", secured = "/messages/secured/";
+    ovwebtools::UrlEncode(credential, inbox);
+    ovwebtools::UrlEncode(credential, secured);
+    Json::Value gift(Json::objectValue);
+    gift["from"] = "facebook:larkfriend02";
+    gift["reply_to"] = "facebook:larkfriend02";
+    gift["from_name"] = "Robin's town";
+    gift["body"] = R"({"gifts": [{"name": "Lantern", "value": "1"}]})";
+    gift["params"]["type"] = "gift";
+    gift["params"]["BMLV"] = "4";
+    ASSERT_TRUE(server.control("POST", inbox, gift)) << server.lastError();
+    Json::Value care(Json::objectValue);
+    care["body"] = R"({"gifts": [{"name": "Coins", "value": "250"}], "message": "From the Larkhollow team"})";
+    care["params"]["type"] = "gift";
+    ASSERT_TRUE(server.control("POST", secured, care)) << server.lastError();
+
+    // The next start fetches both and credits the coins in the own town.
+    const std::string second = dir / "second.txt";
+    ASSERT_TRUE(RunUntil(Program(user, "tess"), second, [&] {
+        return server.sql("SELECT id FROM messaging_messages").empty() &&
+               Coins(documents) == startCoins + 250;
+    })) << larktest::ReadText(second);
+    EXPECT_NE(larktest::ReadText(second).find("larkhollow: received 1 gift(s) from another player"),
+              std::string::npos)
+        << larktest::ReadText(second);
+    Json::Value gifts;
+    ASSERT_TRUE(Json::Reader().parse(Dump(documents + "/giftdata"), gifts));
+    ASSERT_EQ(gifts["records"].size(), 3u) << gifts.toStyledString();
+    const Json::Value& received = gifts["records"][2]["fields"];
+    EXPECT_EQ(received["Sender"].asString(), "facebook:larkfriend02");
+    EXPECT_EQ(received["Message"].asString(), "facebook:larkfriend02");
+    EXPECT_EQ(received["TemplateId"].asInt(), 1003) << "the free gift named \"Lantern\"";
+    EXPECT_EQ(Dump(documents + "/servermessages").find("\"amount\""), std::string::npos)
+        << "the credit left the pending ones";
+
+    // A third start credits nothing again; its inventory's gift tab shows the
+    // three gifts (the avatar box, then the tab bar's last button: data/gui
+    // level19.json and level27.json on a 3:2 screen).
+    ASSERT_TRUE(larktest::CollectTodaysDailyReward(documents));
+    const std::string shot = std::string(LARK_SHOT_DIR) + "/received-gift-run.png";
+    const std::string script = dir / "input.txt";
+    std::ofstream(script) << "470 down 1 302 35\n472 up 1 302 35\n510 down 1 95 450\n512 up 1 95 450\n"
+                             "560 shot received-gift-tab\n";
+    std::string out;
+    EXPECT_TRUE(larktest::RunToEnd({LARKHOLLOW_EXE,     "--headless",
+                                    "--frames",         "600",
+                                    "--draw-every",     "16",
+                                    "--size",           "960x640",
+                                    "--screenshot",     shot,
+                                    "--data",           LARK_DATA_DIR,
+                                    "--user-dir",       user,
+                                    "--input",          script,
+                                    "--server",         server.servicesUrl(),
+                                    "--ca-file",        server.caFile(),
+                                    "--social-account", "tess"},
+                                   dir / "third.txt", out))
+        << out;
+    EXPECT_EQ(Coins(documents), startCoins + 250);
+    EXPECT_TRUE(std::filesystem::exists(std::string(LARK_SHOT_DIR) + "/received-gift-tab.png"));
 }
 
 }  // namespace
