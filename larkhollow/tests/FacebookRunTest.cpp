@@ -275,4 +275,64 @@ TEST_F(FacebookRun, AGiftAndACustomerCareCreditPostedBetweenStartsReachThePlayer
     EXPECT_TRUE(std::filesystem::exists(std::string(LARK_SHOT_DIR) + "/received-gift-tab.png"));
 }
 
+// The send-gift state from the world map's menu (data/gui level98.json's
+// menu, level95.json's gifts entry): a gift chosen and sent to the friend
+// window's first friend (level60.json's rows and send button), a sample
+// friend no account of the server has: the message reaches the server, which
+// answers 404, and the state's error popup shows that answer.
+TEST_F(FacebookRun, AGiftSentThroughTheSendGiftStateReachesTheServerAndItsAnswerShows) {
+    kesto_test::TempDir dir;
+    const std::string user = dir / "user";
+    const std::string documents = user + "/documents";
+    std::filesystem::create_directories(user);
+    std::filesystem::copy(LARK_GIFTS_USER_DIR, documents, std::filesystem::copy_options::recursive);
+    ASSERT_TRUE(larktest::CollectTodaysDailyReward(documents));
+    ASSERT_EQ(SignIn("bob", documents + "/secure-items").size(), 32u);
+    const std::string shot = std::string(LARK_SHOT_DIR) + "/send-gift-run.png";
+    const std::string script = dir / "input.txt";
+    std::ofstream(script) << "440 down 1 896 568\n442 up 1 896 568\n480 down 1 896 294\n482 up 1 896 294\n"
+                             "600 down 1 880 598\n602 up 1 880 598\n640 down 1 860 382\n642 up 1 860 382\n"
+                             "700 shot send-gift-gifts\n720 down 1 480 157\n722 up 1 480 157\n"
+                             "760 shot send-gift-friends\n780 down 1 480 157\n782 up 1 480 157\n"
+                             "800 down 1 480 548\n802 up 1 480 548\n1000 shot send-gift-answer\n";
+    std::string out;
+    EXPECT_TRUE(larktest::RunToEnd({LARKHOLLOW_EXE,
+                                    "--headless",
+                                    "--realtime",
+                                    "--frames",
+                                    "1020",
+                                    "--draw-every",
+                                    "20",
+                                    "--size",
+                                    "960x640",
+                                    "--screenshot",
+                                    shot,
+                                    "--data",
+                                    LARK_DATA_DIR,
+                                    "--user-dir",
+                                    user,
+                                    "--input",
+                                    script,
+                                    "--server",
+                                    server.servicesUrl(),
+                                    "--ca-file",
+                                    server.caFile(),
+                                    "--social-account",
+                                    "bob"},
+                                   dir / "out.txt", out))
+        << out;
+    int sends = 0;
+    for (const larkserver_test::LoggedRequest& request : server.requests()) {
+        if (request.method != "POST" || request.path != "/messages/inbox/facebook:fake_friend_0") continue;
+        ++sends;
+        Json::Value message;
+        ASSERT_TRUE(Json::Reader().parse(request.formField("message"), message)) << request.body;
+        EXPECT_EQ(message["params"]["type"].asString(), "gift");
+        EXPECT_NE(message["body"].asString().find("\"gifts\" : ["), std::string::npos)
+            << message.toStyledString();
+    }
+    EXPECT_EQ(sends, 1) << out;
+    EXPECT_TRUE(std::filesystem::exists(std::string(LARK_SHOT_DIR) + "/send-gift-answer.png"));
+}
+
 }  // namespace
