@@ -7,11 +7,10 @@
 // no manager. The operation queues are the online session manager
 // (CSyndraManager) over the program's online client (none: it answers
 // offline); a network's user id logs its account in, its logout ends the
-// session; the fetched messages and news go to SyndraMessages. Given a purchase store and the game's purchase host, it makes
-// the purchase manager (its worker started) and runs its frames; the manager
-// is then the shop's purchase products and the town's purchase location.
-// The other requests keep the null form's answers until their
-// parts of the layer exist. Main thread only.
+// session; the fetched messages and news go to SyndraMessages. Given a purchase store and the game's purchase
+// host, it makes the purchase manager (its worker started) and runs its frames; the manager is then the
+// shop's purchase products and the town's purchase location. The other requests keep the null form's answers
+// until their parts of the layer exist. Main thread only.
 
 #include <functional>
 #include <map>

@@ -30,7 +30,13 @@ void SyndraMessages::Step(const char* step) const {
     if (m_host.step) m_host.step(step);
 }
 
+void SyndraMessages::BeginAnswer() {
+    if (std::exchange(m_inAnswer, true)) return;
+    Step("answered");
+}
+
 void SyndraMessages::ProcessPlayerMessage(const Json::Value& message) {
+    BeginAnswer();
     CPlayer* player = CPlayer::GetInstance();
     if (player == nullptr || !message.isObject() || Text(message, "type") != "gift") return;
     const std::string id = Text(message, "id");
@@ -62,6 +68,7 @@ void SyndraMessages::ProcessPlayerMessage(const Json::Value& message) {
 }
 
 bool SyndraMessages::ProcessCustomerCareMessage(const Json::Value& message, bool coppaShown) {
+    BeginAnswer();
     CPlayer* player = CPlayer::GetInstance();
     if (player == nullptr) return coppaShown;
     return m_customerCare.Process(*player, message, coppaShown, m_changed);
@@ -74,7 +81,8 @@ void SyndraMessages::OnGameNewsReceived(const std::string& xml) {
 }
 
 void SyndraMessages::OnAnswerHandled() {
-    Step("handled");
+    m_inAnswer = false;
+    Step("recorded");
     if (!m_changed) return;
     m_changed = false;
     if (const CPlayer* player = CPlayer::GetInstance()) player->SaveReceived();

@@ -29,8 +29,9 @@ struct SyndraMessagesHost {
     // The downloaded quests' feed reader; unset: no quest manager.
     std::function<void(const std::string& xml)> readFeed;
     std::function<void(const std::string& line)> log;
-    // The steps of a handled answer ("handled" after the messages, "saved"
-    // after its save), for the tests that stop the process between them.
+    // The steps of an answer ("answered" before its first message is
+    // handled, "recorded" after its messages, "saved" after its save), for
+    // the tests that stop the process between them.
     std::function<void(const char* step)> step;
 };
 
@@ -50,10 +51,12 @@ public:
 private:
     void Log(const std::string& line) const;
     void Step(const char* step) const;
+    void BeginAnswer();
 
     SyndraMessagesHost m_host;
     CustomerCareMessages m_customerCare;
     bool m_changed = false;
+    bool m_inAnswer = false;
 };
 
 }  // namespace game::sns
