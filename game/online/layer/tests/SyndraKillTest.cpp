@@ -36,6 +36,7 @@
 #include "game/player/Player.h"
 #include "game/player/PlayerHost.h"
 #include "master_libs/Kesto/System.h"
+#include "master_libs/Kesto/stream/StreamUtil.h"
 #include "master_libs/Kesto/testing/TempDir.h"
 #include "master_libs/Kesto/testing/UserFolderShell.h"
 #include "webtools/Codecs.h"
@@ -62,6 +63,8 @@ struct TownHost : game::NullPlayerHost {
 struct FolderPlayer {
     explicit FolderPlayer(const std::string& folder) : shell(folder + "/") {
         kesto::System::SetShell(&shell);
+        // As the game's start: a save a kill left half renamed is completed first.
+        kesto::stream::FinishFileSet(folder + "/");
         CPlayer::ResetForTests();
         CPlayer::Services services;
         services.host = &host;
