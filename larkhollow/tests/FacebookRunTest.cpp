@@ -8,7 +8,8 @@
 // gift from another player and a customer-care credit of coins, posted to
 // that account between two starts, are fetched by the next: the gift is
 // saved and shown in the inventory's gift tab, the coins are credited once
-// across the starts after it.
+// across the starts after it; the news of that start reach the downloaded
+// quests, which ask for the quest file they name.
 
 #include <gtest/gtest.h>
 #include <json/reader.h>
@@ -230,11 +231,24 @@ TEST_F(FacebookRun, AGiftAndACustomerCareCreditPostedBetweenStartsReachThePlayer
     care["params"]["type"] = "gift";
     ASSERT_TRUE(server.control("POST", secured, care)) << server.lastError();
 
+    // And news naming a downloaded quest, whose file the quests' reader asks for.
+    ASSERT_TRUE(server.putFile("harbour.xml", "<quest/>"));
+    ASSERT_TRUE(server.putFeed("2026/12/01", "en",
+                               "<feed><entry><title>[CROSS-PROMO][GOLD] Visit the harbour</title><updated>1"
+                               "</updated><link href=\"" +
+                                   server.servicesUrl() + "/files/harbour.xml\"/></entry></feed>"));
+    const std::uint64_t beforeSecond = server.lastSeq();
+    const auto questFileAsked = [&] {
+        for (const larkserver_test::LoggedRequest& request : server.requests(beforeSecond))
+            if (request.method == "GET" && request.path == "/files/harbour.xml") return true;
+        return false;
+    };
+
     // The next start fetches both and credits the coins in the own town.
     const std::string second = dir / "second.txt";
     ASSERT_TRUE(RunUntil(Program(user, "tess"), second, [&] {
         return server.sql("SELECT id FROM messaging_messages").empty() &&
-               Coins(documents) == startCoins + 250;
+               Coins(documents) == startCoins + 250 && questFileAsked();
     })) << larktest::ReadText(second);
     EXPECT_NE(larktest::ReadText(second).find("larkhollow: received 1 gift(s) from another player"),
               std::string::npos)
@@ -248,6 +262,7 @@ TEST_F(FacebookRun, AGiftAndACustomerCareCreditPostedBetweenStartsReachThePlayer
     EXPECT_EQ(received["TemplateId"].asInt(), 1003) << "the free gift named \"Lantern\"";
     EXPECT_EQ(Dump(documents + "/servermessages").find("\"amount\""), std::string::npos)
         << "the credit left the pending ones";
+    EXPECT_TRUE(questFileAsked()) << "the news reached the downloaded quests' reader";
 
     // A third start credits nothing again; its inventory's gift tab shows the
     // three gifts (the avatar box, then the tab bar's last button: data/gui

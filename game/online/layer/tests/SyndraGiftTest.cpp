@@ -89,6 +89,7 @@ protected:
         // The sender the shipped online settings name, which the server's control route uses.
         messageHost.customerCareSender = "game:customercare";
         messageHost.freeGiftTemplates = [] { return std::vector<int>{kTulip, kRose, kAcorn}; };
+        messageHost.readFeed = [this](const std::string& xml) { feeds.push_back(xml); };
         messageHost.log = [this](const std::string& line) {
             std::lock_guard<std::mutex> guard(logLock);
             logged.push_back(line);
@@ -191,6 +192,7 @@ protected:
     std::unique_ptr<game::sns::SyndraMessages> messages;
     std::unique_ptr<game::sns::CSyndraManager> bob;
     std::string annUser, bobUser;
+    std::vector<std::string> feeds;
     int savesBefore = 0;
 };
 
@@ -346,6 +348,17 @@ TEST_F(SyndraGiftTest, CustomerCareBodiesTooLargeAndRepeatedIdsCreditNothing) {
     ASSERT_EQ(player->GetGiftedValues().size(), 1u);
     EXPECT_EQ(player->GetGiftedValues().at("twice").kind, 2);
     EXPECT_EQ(player->GetGiftedValues().at("twice").amount, 40);
+}
+
+// The news fetched go whole, once, to the downloaded quests' feed reader,
+// which refuses what is no feed.
+TEST_F(SyndraGiftTest, TheNewsReachTheFeedReaderOnce) {
+    const std::string feed = "<feed><entry><title>[CROSS-PROMO] [GOLD] Meadow</title></entry></feed>";
+    ASSERT_TRUE(server.putFeed("2026/12/01", "en", feed));
+    const auto news = bob->QueueGetGameNews(16);
+    ASSERT_TRUE(FramesOf(*bob, [&] { return news->IsDone(); }));
+    EXPECT_EQ(news->GetState(), ISNSOperation::kSucceeded);
+    EXPECT_EQ(feeds, std::vector<std::string>{feed});
 }
 
 }  // namespace
