@@ -4,7 +4,8 @@
 // registers the device once it started, logs the player in with a social
 // network's credential, keeps the player's town in the cloud storage
 // ("townInfo" and "townData", each put at most once every 120 s after it
-// changed), fetches messages (every 900 s) and news (every 600 s),
+// changed), fetches messages (every 900 s, once there is a player) and news
+// (every 600 s), sends gifts to other players as messages,
 // registers and unregisters push, and runs every request as a queued
 // operation (SyndraOperation.h), one at a time per queue.
 //
