@@ -95,6 +95,14 @@ protected:
         const std::size_t at = player.find("\"Coins\"");
         return at == std::string::npos ? -1 : std::stoi(player.substr(player.find(':', at) + 1));
     }
+    // A user folder past the tutorial and the intro, holding a friend's gift
+    // and one of customer care; its documents folder.
+    static std::string GiftsUser(const std::string& user) {
+        const std::string documents = user + "/documents";
+        std::filesystem::create_directories(user);
+        std::filesystem::copy(LARK_GIFTS_USER_DIR, documents, std::filesystem::copy_options::recursive);
+        return documents;
+    }
     std::vector<std::string> Program(const std::string& user, const std::string& account) {
         return {LARKHOLLOW_EXE,
                 "--headless",
@@ -201,10 +209,7 @@ TEST_F(FacebookRun, TheKeptSessionLogsTheAccountInAndTheTownIsStoredUnderIt) {
 TEST_F(FacebookRun, AGiftAndACustomerCareCreditPostedBetweenStartsReachThePlayerOnce) {
     kesto_test::TempDir dir;
     const std::string user = dir / "user";
-    const std::string documents = user + "/documents";
-    std::filesystem::create_directories(user);
-    // Past the tutorial and the intro, holding a friend's gift and one of customer care.
-    std::filesystem::copy(LARK_GIFTS_USER_DIR, documents, std::filesystem::copy_options::recursive);
+    const std::string documents = GiftsUser(user);
     ASSERT_EQ(SignIn("tess", documents + "/secure-items").size(), 32u);
     const int startCoins = Coins(documents);
     ASSERT_GT(startCoins, 0);
@@ -298,9 +303,7 @@ TEST_F(FacebookRun, AGiftAndACustomerCareCreditPostedBetweenStartsReachThePlayer
 TEST_F(FacebookRun, AGiftSentThroughTheSendGiftStateReachesTheServerAndItsAnswerShows) {
     kesto_test::TempDir dir;
     const std::string user = dir / "user";
-    const std::string documents = user + "/documents";
-    std::filesystem::create_directories(user);
-    std::filesystem::copy(LARK_GIFTS_USER_DIR, documents, std::filesystem::copy_options::recursive);
+    const std::string documents = GiftsUser(user);
     ASSERT_TRUE(larktest::CollectTodaysDailyReward(documents));
     ASSERT_EQ(SignIn("bob", documents + "/secure-items").size(), 32u);
     const std::string shot = std::string(LARK_SHOT_DIR) + "/send-gift-run.png";
