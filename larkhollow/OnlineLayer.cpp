@@ -3,10 +3,12 @@
 #include <cstdio>
 #include <string>
 #include <utility>
+#include <vector>
 
 #include "app/AppController.h"
 #include "app/CommunityBridge.h"
 #include "app/ShellState.h"
+#include "game/application/TableManagers.h"
 #include "game/contracts/CoppaAccessor.h"
 #include "game/contracts/QuestEvents.h"
 #include "game/contracts/Session.h"
@@ -81,6 +83,16 @@ void ProgramOnlineLayer::AddTo(Game::Services& services, ProgramOnlineClient cli
         std::fflush(stderr);
     };
     program.describeStartFailure = &DescribeStartFailure;
+    program.customerCareSender = m_client.customerCareSender;
+    program.freeGiftTemplates = [] {
+        std::vector<int> templates;
+        if (const CFreeGiftManager* gifts = CFreeGiftManager::GetInstance())
+            for (const auto& [id, gift] : gifts->GetItems()) templates.push_back(gift->GetTemplateId());
+        return templates;
+    };
+    program.readFeed = [](const std::string& xml) {
+        if (CExternalQuestManager* quests = CExternalQuestManager::GetInstance()) quests->ReadFeed(xml);
+    };
     m_online->SetSyndraProgram(std::move(program));
     services.online = m_online.get();
     services.socialNetworks = &m_online->SocialNetworks();

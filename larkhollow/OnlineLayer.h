@@ -59,6 +59,8 @@ struct ProgramOnlineClient {
     std::string serverUrl;
     std::function<bool()> reachable;
     std::function<void()> started;
+    // The online settings' customer-care sender.
+    std::string customerCareSender;
 };
 
 class ProgramOnlineLayer {

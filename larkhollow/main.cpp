@@ -647,6 +647,8 @@ int main(int argc, char** argv) {
             if (ovot::TrackingManager* manager = ovot::TrackingManager::GetExisting())
                 manager->UpdateConnectivity();
         };
+        if (neighbours.web != nullptr)
+            online.customerCareSender = neighbours.web->Online().customerCareSender;
         onlineLayer->AddTo(services, std::move(online));
         shellOnline.Use(onlineLayer.get());
         if (purchases == nullptr) {

@@ -1,8 +1,8 @@
 #pragma once
 // The right to credit the player from a customer-care message. The player
 // profile takes gifted values only with a pass, and only the online layer's
-// customer-care path (CustomerCareMessages, to come with the online layer)
-// can make one: no other code can hand the player money this way.
+// customer-care path (CustomerCareMessages, game/online/layer) can make one:
+// no other code can hand the player money this way.
 
 namespace game {
 

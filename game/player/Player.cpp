@@ -450,6 +450,7 @@ void CPlayer::UpdateGiftedValues() {
     if (!m_services.host->HasTownMap() || m_services.host->GetVisitMode() != 0) return;
     const auto first = m_giftedValues.begin();
     m_currentGiftedKey = first->first;
+    m_currentGiftedTaken = false;
     const GiftedValue value = first->second;
     ApplyGiftedValue(m_currentGiftedKey, value);
 }
@@ -488,6 +489,9 @@ void CPlayer::ApplyGiftedValue(const std::string& key, const GiftedValue& value)
             break;
     }
     SendEvent(kEventGiftedValueShown, {28721, GetTrackingLevelValue()});
+    // The credit leaves the pending ones in the save that holds it.
+    m_giftedValues.erase(key);
+    m_currentGiftedTaken = true;
     SaveGame();
     m_services.host->ShowGiftedValuePopup(key, amount, value.kind == 0 || value.kind == 1,
                                           [this] { RemoveCurrentGiftedValue(); });
@@ -495,7 +499,9 @@ void CPlayer::ApplyGiftedValue(const std::string& key, const GiftedValue& value)
 }
 
 void CPlayer::RemoveCurrentGiftedValue() {
-    m_giftedValues.erase(m_currentGiftedKey);
+    // A credit of the same text that came while its popup showed stays.
+    if (!m_currentGiftedTaken) m_giftedValues.erase(m_currentGiftedKey);
+    m_currentGiftedTaken = false;
     m_giftedValueShown = false;
 }
 

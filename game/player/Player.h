@@ -328,6 +328,16 @@ public:
     const std::map<std::string, GiftedValue>& GetGiftedValues() const { return m_giftedValues; }
     bool IsGiftedValueShown() const { return m_giftedValueShown; }
 
+    // Server messages handled, by id: the last 256 are kept and saved with
+    // the pending customer-care credits in every save of the player's
+    // blocks, so a message met again after its effects were saved changes
+    // nothing. An empty id is never recorded.
+    bool IsMessageHandled(const std::string& id) const;
+    void RecordHandledMessage(const std::string& id);
+    // The game's save of the player's blocks, as the profile's own changes
+    // make it (deferred while the purse's saves are held).
+    void SaveReceived() const { SaveGame(); }
+
     // Achievements. The id of the meta achievement: its progress counts the
     // completed achievements that carry a trophy.
     static constexpr int32_t kMetaAchievement = 1030;
@@ -455,6 +465,8 @@ private:
     bool WriteBlocks(const SaveAlongside& alongside);
     void LoadCreditedPurchases();
     std::vector<uint8_t> PurchasesBlob() const;
+    void LoadServerMessages();
+    std::vector<uint8_t> ServerMessagesBlob() const;
     // The saved parts' files; false when one could not be made.
     bool AddParts(std::vector<kesto::stream::FileContent>& files) const;
 
@@ -484,6 +496,9 @@ private:
     bool m_giftedValueShown = false;
     std::map<std::string, GiftedValue> m_giftedValues;
     std::string m_currentGiftedKey;
+    // The current credit left the map when it was applied and saved.
+    bool m_currentGiftedTaken = false;
+    std::deque<std::string> m_handledMessages;  // oldest first
     std::map<int32_t, uint32_t> m_trackingTimeStamps;
     std::map<int32_t, int32_t> m_petFood;
     int32_t m_networkCountdownMs = kNetworkCheckMs;

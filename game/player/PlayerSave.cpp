@@ -220,6 +220,7 @@ void CPlayer::Load() {
     LoadGifts();
     LoadUnlockedToys();
     LoadCreditedPurchases();
+    LoadServerMessages();
     if (IsNetworkAvailable()) RedeemOfferWallBalance();
     // Again now that the game clock is the session's.
     m_dailyRewards->Load();
@@ -303,6 +304,44 @@ void CPlayer::LoadCreditedPurchases() {
     }
     m_purchaseCount = count;
     m_creditedPurchases = std::move(ids);
+}
+
+void CPlayer::LoadServerMessages() {
+    m_handledMessages.clear();
+    m_giftedValues.clear();
+    const std::string path = GetBlockPath(game::save::kServerMessagesFile);
+    std::vector<uint8_t> blob;
+    if (!ReadBlob(path, game::save::kServerMessagesRecord, blob)) return;
+    game::save::ServerMessagesBlock block;
+    if (!game::save::DecodeServerMessages(blob, block)) {
+        game::save::KeepDamagedSave(path, "ends before its messages");
+        return;
+    }
+    if (!game::save::IsWithinBounds(block)) {
+        game::save::KeepDamagedSave(path, kOutOfBounds);
+        return;
+    }
+    m_handledMessages = std::move(block.handledIds);
+    for (const auto& [text, command] : block.commands)
+        m_giftedValues[text] = GiftedValue{command.amount, command.kind};
+}
+
+std::vector<uint8_t> CPlayer::ServerMessagesBlob() const {
+    game::save::ServerMessagesBlock block;
+    block.handledIds = m_handledMessages;
+    for (const auto& [text, value] : m_giftedValues)
+        block.commands[text] = game::save::ServerCommand{value.kind, value.amount};
+    return game::save::EncodeServerMessages(block);
+}
+
+bool CPlayer::IsMessageHandled(const std::string& id) const {
+    return std::find(m_handledMessages.begin(), m_handledMessages.end(), id) != m_handledMessages.end();
+}
+
+void CPlayer::RecordHandledMessage(const std::string& id) {
+    if (id.empty() || IsMessageHandled(id)) return;
+    m_handledMessages.push_back(id);
+    while (m_handledMessages.size() > game::save::kHandledMessagesKept) m_handledMessages.pop_front();
 }
 
 bool CPlayer::IsPurchaseCredited(const std::string& transaction) const {
@@ -394,6 +433,8 @@ bool CPlayer::WriteBlocks(const SaveAlongside& alongside) {
            AddBlock(files, GetBlockPath(kStampsFile), kStampsRecord, MapBlob(m_trackingTimeStamps)) &&
            AddSequenceBlock(files, GetBlockPath(kGiftsFile), kGiftsRecord, gifts) &&
            AddBlock(files, GetBlockPath(kPurchasesFile), kPurchasesRecord, PurchasesBlob()) &&
+           AddBlock(files, GetBlockPath(game::save::kServerMessagesFile), game::save::kServerMessagesRecord,
+                    ServerMessagesBlob()) &&
            AddBlock(files, GetBlockPath(kToysFile), kToysRecord, ToysBlob(m_unlockedToys)) &&
            m_dailyRewards->AddSaveFile(files) && AddParts(files) && (!alongside || alongside(files)) &&
            WriteWithChecks(files);

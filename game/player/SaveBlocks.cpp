@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cstdint>
 #include <cstdio>
+#include <iterator>
 #include <mutex>
 
 #include "datarecords/entities/gen/CLevelUpPopupInfoEntity.h"
@@ -516,6 +517,50 @@ bool DecodeDailyRewards(const std::vector<uint8_t>& blob, DailyRewardsBlock& out
     if (in.Failed() || collected > 1) return false;
     out = read;
     return true;
+}
+
+std::vector<uint8_t> EncodeServerMessages(const ServerMessagesBlock& block) {
+    std::vector<uint8_t> bytes;
+    WriteTexts(bytes, std::vector<std::string>(block.handledIds.begin(), block.handledIds.end()));
+    kesto::stream::ByteWriter writer(bytes);
+    writer.U32(static_cast<uint32_t>(block.commands.size()));
+    for (const auto& [text, command] : block.commands) {
+        writer.Text16(text);
+        writer.I32(command.kind);
+        writer.I32(command.amount);
+    }
+    return bytes;
+}
+
+bool DecodeServerMessages(const std::vector<uint8_t>& blob, ServerMessagesBlock& out) {
+    kesto::stream::ByteReader reader(blob.data(), blob.size());
+    std::vector<std::string> ids;
+    if (!ReadTexts(reader, ids)) return false;
+    uint32_t count = 0;
+    // A command is at least its text's length and two values.
+    if (!reader.U32(count) || !reader.CanHold(count, 10)) return false;
+    std::map<std::string, ServerCommand> commands;
+    for (uint32_t i = 0; i < count; ++i) {
+        std::string text;
+        ServerCommand command;
+        if (!reader.Text16(text) || !reader.I32(command.kind) || !reader.I32(command.amount)) return false;
+        commands.emplace(std::move(text), command);
+    }
+    if (reader.Remaining() != 0) return false;
+    out.handledIds.assign(std::make_move_iterator(ids.begin()), std::make_move_iterator(ids.end()));
+    out.commands.swap(commands);
+    return true;
+}
+
+bool IsWithinBounds(const ServerMessagesBlock& block) {
+    return block.handledIds.size() <= kHandledMessagesKept &&
+           std::none_of(block.handledIds.begin(), block.handledIds.end(),
+                        [](const std::string& id) { return id.empty(); }) &&
+           std::all_of(block.commands.begin(), block.commands.end(), [](const auto& entry) {
+               const ServerCommand& command = entry.second;
+               return command.kind >= 0 && command.kind <= 4 && command.amount >= 0 &&
+                      command.amount <= kMaxServerAmount;
+           });
 }
 
 bool IsWithinBounds(const DailyRewardsBlock& block) {

@@ -191,6 +191,33 @@ bool DecodeDailyRewards(const std::vector<uint8_t>& blob, DailyRewardsBlock& out
 // player level (a 16-bit value).
 bool IsWithinBounds(const DailyRewardsBlock& block);
 
+// The "servermessages" block ("serverMessages"): the ids of the server
+// messages already handled, oldest first (at most kHandledMessagesKept),
+// and the customer-care credits not yet applied, by message text. Absent
+// from older saves: then none.
+constexpr const char* kServerMessagesFile = "servermessages";
+constexpr const char* kServerMessagesRecord = "serverMessages";
+constexpr std::size_t kHandledMessagesKept = 256;
+struct ServerCommand {
+    int32_t kind = 0;
+    int32_t amount = 0;
+    bool operator==(const ServerCommand&) const = default;
+};
+struct ServerMessagesBlock {
+    std::deque<std::string> handledIds;
+    std::map<std::string, ServerCommand> commands;
+};
+// A u32 count and the ids (u16 length, bytes each); a u32 count and per
+// command in text order its text, i32 kind and i32 amount.
+std::vector<uint8_t> EncodeServerMessages(const ServerMessagesBlock& block);
+// False, `out` untouched, when a count does not fit the bytes left, the
+// block ends early or bytes follow it. A repeated text keeps its first command.
+bool DecodeServerMessages(const std::vector<uint8_t>& blob, ServerMessagesBlock& out);
+// What the game records: at most kHandledMessagesKept ids, none empty;
+// kinds 0 to 4 with amounts 0 to kMaxServerAmount.
+constexpr int32_t kMaxServerAmount = 10000000;
+bool IsWithinBounds(const ServerMessagesBlock& block);
+
 enum class BlockRead { kMissing, kLoaded, kDamaged };
 // Reads the blob stored under `record` in the block file at `path`:
 // kMissing when the file is absent or an empty database (an empty sequence)

@@ -4,22 +4,35 @@
 // login reaches the server), reports the installation to the simulated
 // network of --server, and nothing it logs holds the token. The session's
 // user id logs the player's account in to the online services with the
-// session's token, and the own town is stored under that account too.
+// session's token, and the own town is stored under that account too. A
+// gift from another player and a customer-care credit of coins, posted to
+// that account between two starts, are fetched by the next: the gift is
+// saved and shown in the inventory's gift tab, the coins are credited once
+// across the starts after it; the news of that start reach the downloaded
+// quests, which ask for the quest file they name.
 
 #include <gtest/gtest.h>
+#include <json/reader.h>
+#include <json/value.h>
 #include <signal.h>
 #include <sys/wait.h>
 
 #include <chrono>
+#include <cstdio>
+#include <filesystem>
+#include <fstream>
+#include <functional>
 #include <memory>
 #include <string>
 #include <thread>
 #include <vector>
 
 #include "larkhollow/tests/ProgramRun.h"
+#include "larkhollow/tests/StoryTold.h"
 #include "master_libs/Kesto/testing/TempDir.h"
 #include "platform/social/FacebookPackage.h"
 #include "server/testing/ServerFixture.h"
+#include "webtools/Codecs.h"
 
 namespace {
 
@@ -48,6 +61,66 @@ protected:
             std::this_thread::sleep_for(std::chrono::milliseconds(2));
         }
         return open ? package.ActiveSession()->AccessToken() : std::string();
+    }
+
+    // Runs the program until `done` holds (checked every 100 ms, 240 s at
+    // most), then stops it; false when it ended on its own or never got there.
+    bool RunUntil(const std::vector<std::string>& args, const std::string& log,
+                  const std::function<bool()>& done) {
+        larktest::ProgramRun run;
+        if (!larktest::Start(args, log, run)) return false;
+        const auto until = std::chrono::steady_clock::now() + std::chrono::seconds(240);
+        bool reached = false;
+        while (!(reached = done()) && std::chrono::steady_clock::now() < until) {
+            int status = 0;
+            if (::waitpid(run.pid, &status, WNOHANG) == run.pid) return false;
+            std::this_thread::sleep_for(std::chrono::milliseconds(100));
+        }
+        ::kill(run.pid, SIGTERM);
+        return larktest::Finish(run) == 0 && reached;
+    }
+    // A save block as larktool dumps it; empty when it does not dump.
+    static std::string Dump(const std::string& file) {
+        std::string out;
+        if (!std::filesystem::exists(file)) return out;
+        FILE* pipe =
+            ::popen((std::string(LARKTOOL_EXE) + " save dump '" + file + "' 2>/dev/null").c_str(), "r");
+        if (pipe == nullptr) return out;
+        char buffer[4096];
+        for (std::size_t n; (n = std::fread(buffer, 1, sizeof buffer, pipe)) > 0;) out.append(buffer, n);
+        return ::pclose(pipe) == 0 ? out : std::string();
+    }
+    static int Coins(const std::string& documents) {
+        const std::string player = Dump(documents + "/gameplayer");
+        const std::size_t at = player.find("\"Coins\"");
+        return at == std::string::npos ? -1 : std::stoi(player.substr(player.find(':', at) + 1));
+    }
+    // A user folder past the tutorial and the intro, holding a friend's gift
+    // and one of customer care; its documents folder.
+    static std::string GiftsUser(const std::string& user) {
+        const std::string documents = user + "/documents";
+        std::filesystem::create_directories(user);
+        std::filesystem::copy(LARK_GIFTS_USER_DIR, documents, std::filesystem::copy_options::recursive);
+        return documents;
+    }
+    std::vector<std::string> Program(const std::string& user, const std::string& account) {
+        return {LARKHOLLOW_EXE,
+                "--headless",
+                "--realtime",
+                "--size",
+                "64x48",
+                "--draw-every",
+                "120",
+                "--data",
+                LARK_DATA_DIR,
+                "--user-dir",
+                user,
+                "--server",
+                server.servicesUrl(),
+                "--ca-file",
+                server.caFile(),
+                "--social-account",
+                account};
     }
 
     larkserver_test::ServerFixture server;
@@ -131,6 +204,153 @@ TEST_F(FacebookRun, TheKeptSessionLogsTheAccountInAndTheTownIsStoredUnderIt) {
                                           request.queryField("password") == token);
     EXPECT_TRUE(authenticated);
     EXPECT_EQ(out.find(token), std::string::npos) << "the log holds the token";
+}
+
+TEST_F(FacebookRun, AGiftAndACustomerCareCreditPostedBetweenStartsReachThePlayerOnce) {
+    kesto_test::TempDir dir;
+    const std::string user = dir / "user";
+    const std::string documents = GiftsUser(user);
+    ASSERT_EQ(SignIn("tess", documents + "/secure-items").size(), 32u);
+    const int startCoins = Coins(documents);
+    ASSERT_GT(startCoins, 0);
+
+    // The first start logs the account in; its credential is the recipient.
+    const std::string account = "SELECT credential FROM auth_credentials WHERE credential LIKE 'facebook:%'";
+    ASSERT_TRUE(RunUntil(Program(user, "tess"), dir / "first.txt", [&] {
+        return !server.sql(account).empty();
+    })) << larktest::ReadText(dir / "first.txt");
+    const std::string credential = server.sql(account)[0][0];
+    std::string inbox = "/messages/inbox/", secured = "/messages/secured/";
+    ovwebtools::UrlEncode(credential, inbox);
+    ovwebtools::UrlEncode(credential, secured);
+    Json::Value gift(Json::objectValue);
+    gift["from"] = "facebook:larkfriend02";
+    gift["reply_to"] = "facebook:larkfriend02";
+    gift["from_name"] = "Robin's town";
+    gift["body"] = R"({"gifts": [{"name": "Lantern", "value": "1"}]})";
+    gift["params"]["type"] = "gift";
+    gift["params"]["BMLV"] = "4";
+    ASSERT_TRUE(server.control("POST", inbox, gift)) << server.lastError();
+    Json::Value care(Json::objectValue);
+    care["body"] = R"({"gifts": [{"name": "Coins", "value": "250"}], "message": "From the Larkhollow team"})";
+    care["params"]["type"] = "gift";
+    ASSERT_TRUE(server.control("POST", secured, care)) << server.lastError();
+
+    // And news naming a downloaded quest, whose file the quests' reader asks for.
+    ASSERT_TRUE(server.putFile("harbour.xml", "<quest/>"));
+    ASSERT_TRUE(server.putFeed("2026/12/01", "en",
+                               "<feed><entry><title>[CROSS-PROMO][GOLD] Visit the harbour</title><updated>1"
+                               "</updated><link href=\"" +
+                                   server.servicesUrl() + "/files/harbour.xml\"/></entry></feed>"));
+    const std::uint64_t beforeSecond = server.lastSeq();
+    const auto questFileAsked = [&] {
+        for (const larkserver_test::LoggedRequest& request : server.requests(beforeSecond))
+            if (request.method == "GET" && request.path == "/files/harbour.xml") return true;
+        return false;
+    };
+
+    // The next start fetches both and credits the coins in the own town.
+    const std::string second = dir / "second.txt";
+    ASSERT_TRUE(RunUntil(Program(user, "tess"), second, [&] {
+        return server.sql("SELECT id FROM messaging_messages").empty() &&
+               Coins(documents) == startCoins + 250 && questFileAsked();
+    })) << larktest::ReadText(second);
+    EXPECT_NE(larktest::ReadText(second).find("larkhollow: received 1 gift(s) from another player"),
+              std::string::npos)
+        << larktest::ReadText(second);
+    Json::Value gifts;
+    ASSERT_TRUE(Json::Reader().parse(Dump(documents + "/giftdata"), gifts));
+    ASSERT_EQ(gifts["records"].size(), 3u) << gifts.toStyledString();
+    const Json::Value& received = gifts["records"][2]["fields"];
+    EXPECT_EQ(received["Sender"].asString(), "facebook:larkfriend02");
+    EXPECT_EQ(received["Message"].asString(), "facebook:larkfriend02");
+    EXPECT_EQ(received["TemplateId"].asInt(), 1003) << "the free gift named \"Lantern\"";
+    EXPECT_EQ(Dump(documents + "/servermessages").find("\"amount\""), std::string::npos)
+        << "the credit left the pending ones";
+    EXPECT_TRUE(questFileAsked()) << "the news reached the downloaded quests' reader";
+
+    // A third start credits nothing again; its inventory's gift tab shows the
+    // three gifts (the avatar box, then the tab bar's last button: data/gui
+    // level19.json and level27.json on a 3:2 screen).
+    ASSERT_TRUE(larktest::CollectTodaysDailyReward(documents));
+    const std::string shot = std::string(LARK_SHOT_DIR) + "/received-gift-run.png";
+    const std::string script = dir / "input.txt";
+    std::ofstream(script) << "470 down 1 302 35\n472 up 1 302 35\n510 down 1 95 450\n512 up 1 95 450\n"
+                             "560 shot received-gift-tab\n";
+    std::string out;
+    EXPECT_TRUE(larktest::RunToEnd({LARKHOLLOW_EXE,     "--headless",
+                                    "--frames",         "600",
+                                    "--draw-every",     "16",
+                                    "--size",           "960x640",
+                                    "--screenshot",     shot,
+                                    "--data",           LARK_DATA_DIR,
+                                    "--user-dir",       user,
+                                    "--input",          script,
+                                    "--server",         server.servicesUrl(),
+                                    "--ca-file",        server.caFile(),
+                                    "--social-account", "tess"},
+                                   dir / "third.txt", out))
+        << out;
+    EXPECT_EQ(Coins(documents), startCoins + 250);
+    EXPECT_TRUE(std::filesystem::exists(std::string(LARK_SHOT_DIR) + "/received-gift-tab.png"));
+}
+
+// The send-gift state from the world map's menu (data/gui level98.json's
+// menu, level95.json's gifts entry): a gift chosen and sent to the friend
+// window's first friend (level60.json's rows and send button), a sample
+// friend no account of the server has: the message reaches the server, which
+// answers 404, and the state's error popup shows that answer.
+TEST_F(FacebookRun, AGiftSentThroughTheSendGiftStateReachesTheServerAndItsAnswerShows) {
+    kesto_test::TempDir dir;
+    const std::string user = dir / "user";
+    const std::string documents = GiftsUser(user);
+    ASSERT_TRUE(larktest::CollectTodaysDailyReward(documents));
+    ASSERT_EQ(SignIn("bob", documents + "/secure-items").size(), 32u);
+    const std::string shot = std::string(LARK_SHOT_DIR) + "/send-gift-run.png";
+    const std::string script = dir / "input.txt";
+    std::ofstream(script) << "440 down 1 896 568\n442 up 1 896 568\n480 down 1 896 294\n482 up 1 896 294\n"
+                             "600 down 1 880 598\n602 up 1 880 598\n640 down 1 860 382\n642 up 1 860 382\n"
+                             "700 shot send-gift-gifts\n720 down 1 480 157\n722 up 1 480 157\n"
+                             "760 shot send-gift-friends\n780 down 1 480 157\n782 up 1 480 157\n"
+                             "800 down 1 480 548\n802 up 1 480 548\n1000 shot send-gift-answer\n";
+    std::string out;
+    EXPECT_TRUE(larktest::RunToEnd({LARKHOLLOW_EXE,
+                                    "--headless",
+                                    "--realtime",
+                                    "--frames",
+                                    "1020",
+                                    "--draw-every",
+                                    "20",
+                                    "--size",
+                                    "960x640",
+                                    "--screenshot",
+                                    shot,
+                                    "--data",
+                                    LARK_DATA_DIR,
+                                    "--user-dir",
+                                    user,
+                                    "--input",
+                                    script,
+                                    "--server",
+                                    server.servicesUrl(),
+                                    "--ca-file",
+                                    server.caFile(),
+                                    "--social-account",
+                                    "bob"},
+                                   dir / "out.txt", out))
+        << out;
+    int sends = 0;
+    for (const larkserver_test::LoggedRequest& request : server.requests()) {
+        if (request.method != "POST" || request.path != "/messages/inbox/facebook:fake_friend_0") continue;
+        ++sends;
+        Json::Value message;
+        ASSERT_TRUE(Json::Reader().parse(request.formField("message"), message)) << request.body;
+        EXPECT_EQ(message["params"]["type"].asString(), "gift");
+        EXPECT_NE(message["body"].asString().find("\"gifts\" : ["), std::string::npos)
+            << message.toStyledString();
+    }
+    EXPECT_EQ(sends, 1) << out;
+    EXPECT_TRUE(std::filesystem::exists(std::string(LARK_SHOT_DIR) + "/send-gift-answer.png"));
 }
 
 }  // namespace

@@ -261,6 +261,39 @@ Json::Value TextsToJson(const std::vector<std::string>& texts) {
     return list;
 }
 
+// "serverMessages": {"handledIds": ["id", ...], "commands": {"message text": {"kind": k, "amount": n}}}.
+bool ServerMessagesBuild(const Json::Value& json, Bytes& blob, std::string& error) {
+    game::save::ServerMessagesBlock block;
+    std::vector<std::string> ids;
+    if (!TextsFromJson(json["handledIds"], "handledIds", ids, error)) return false;
+    block.handledIds.assign(ids.begin(), ids.end());
+    const Json::Value& commands = json["commands"];
+    if (!commands.isNull() && !commands.isObject()) return Fail(error, "commands", "expected an object");
+    for (const std::string& text : commands.getMemberNames()) {
+        const Json::Value& command = commands[text];
+        if (text.size() > 0xFFFF || !command["kind"].isInt() || !command["amount"].isInt())
+            return Fail(error, "commands",
+                        "expected texts shorter than 64 KiB with a 32-bit kind and amount");
+        block.commands[text] = {command["kind"].asInt(), command["amount"].asInt()};
+    }
+    blob = game::save::EncodeServerMessages(block);
+    return true;
+}
+
+bool ServerMessagesDump(const Bytes& blob, Json::Value& json, std::string& error) {
+    game::save::ServerMessagesBlock block;
+    if (!game::save::DecodeServerMessages(blob, block))
+        return Fail(error, game::save::kServerMessagesRecord, "the block ends early or has bytes after it");
+    json["handledIds"] =
+        TextsToJson(std::vector<std::string>(block.handledIds.begin(), block.handledIds.end()));
+    json["commands"] = Json::Value(Json::objectValue);
+    for (const auto& [text, command] : block.commands) {
+        json["commands"][text]["kind"] = command.kind;
+        json["commands"][text]["amount"] = command.amount;
+    }
+    return true;
+}
+
 // "externalquestdata": {"quests": {"id": {"tag": "EXQT", "fields": {...}}}, "doneIds": [...], "paidIds":
 // [...]}.
 bool ExternalQuestsBuild(const Json::Value& json, Bytes& blob, std::string& error) {
@@ -455,6 +488,7 @@ const std::vector<BlockKind>& Kinds() {
         {game::save::kPendingPopupsRecord, PendingPopupsBuild, PendingPopupsDump},
         {"dailyrewards", DailyRewardsBuild, DailyRewardsDump},
         {CLocalPNManager::kRecordName, PlannedBuild, PlannedDump},
+        {game::save::kServerMessagesRecord, ServerMessagesBuild, ServerMessagesDump},
     };
     return kinds;
 }

@@ -10,6 +10,7 @@
 // {"block": "inventorydata", "records": [{"tag": "INIT", "fields": {"ItemId": 4}}]}
 // {"block": "petfooddata", "map": {"12": 3}}       (also trackingEventsData, friends)
 // {"block": "unlockedToys", "ids": [4, 6]}
+// {"block": "serverMessages", "handledIds": ["17"], "commands": {"text": {"kind": 0, "amount": 100}}}
 // {"block": "whackawormdata", "roundsPlayed": 3}  (an integer record, not a blob)
 // {"empty": true}                                    (a database without a record)
 //

@@ -16,6 +16,7 @@
 #include "game/online/LocalPNManager.h"
 #include "game/online/OnlineRecords.h"
 #include "game/online/layer/SyndraManager.h"
+#include "game/online/layer/SyndraMessages.h"
 #include "game/player/GameConfig.h"
 #include "game/player/Player.h"
 #include "game/player/SaveBlocks.h"
@@ -213,7 +214,14 @@ void OnlineServices::CreateOperationQueues() {
     host.reloadStore = [this] {
         if (m_purchases != nullptr) m_purchases->RequestRefresh();
     };
+    SyndraMessagesHost messages;
+    messages.customerCareSender = m_program.customerCareSender;
+    messages.freeGiftTemplates = m_program.freeGiftTemplates;
+    messages.readFeed = m_program.readFeed;
+    messages.log = m_program.log;
+    m_messages = std::make_unique<SyndraMessages>(std::move(messages));
     m_syndra = std::make_unique<CSyndraManager>(m_program.client, std::move(host));
+    m_syndra->SetMessageHandlers(m_messages->Handlers());
     m_answers.Use(m_syndra.get());
     SetOnlineRecords(&m_answers);
 }
@@ -231,6 +239,7 @@ void OnlineServices::DestroyOperationQueues() {
     SetOnlineRecords(nullptr);
     m_answers.Use(nullptr);
     m_syndra.reset();
+    m_messages.reset();
 }
 
 void OnlineServices::StartOnlineWorker() {

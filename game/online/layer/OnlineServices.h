@@ -7,16 +7,16 @@
 // no manager. The operation queues are the online session manager
 // (CSyndraManager) over the program's online client (none: it answers
 // offline); a network's user id logs its account in, its logout ends the
-// session. Given a purchase store and the game's purchase host, it makes
-// the purchase manager (its worker started) and runs its frames; the manager
-// is then the shop's purchase products and the town's purchase location.
-// The other requests keep the null form's answers until their
-// parts of the layer exist. Main thread only.
+// session; the fetched messages and news go to SyndraMessages. Given a purchase store and the game's purchase
+// host, it makes the purchase manager (its worker started) and runs its frames; the manager is then the
+// shop's purchase products and the town's purchase location. The other requests keep the null form's answers
+// until their parts of the layer exist. Main thread only.
 
 #include <functional>
 #include <map>
 #include <memory>
 #include <string>
+#include <vector>
 
 #include "game/online/OnlineServices.h"
 #include "game/online/layer/InAppPurchaseMgr.h"
@@ -43,6 +43,7 @@ class GameClock;
 namespace game::sns {
 
 class CSyndraManager;
+class SyndraMessages;
 
 // What the program gives the online session manager beside the game.
 struct SyndraProgram {
@@ -58,6 +59,12 @@ struct SyndraProgram {
     std::function<void()> clientStarted;
     std::function<void(const std::string& line)> log;
     std::function<std::string(int result)> describeStartFailure;
+    // What the fetched messages and news need (SyndraMessagesHost): the
+    // customer-care sender of the online settings, the free gifts' item
+    // templates, the downloaded quests' feed reader.
+    std::string customerCareSender;
+    std::function<std::vector<int>()> freeGiftTemplates;
+    std::function<void(const std::string& xml)> readFeed;
 };
 
 class OnlineServices : public NullOnlineServices {
@@ -138,6 +145,7 @@ private:
     const std::string* m_initialSealed = nullptr;
     oi::OfflineStore* m_offlineStore = nullptr;
     SyndraAnswers m_answers;
+    std::unique_ptr<SyndraMessages> m_messages;
     std::unique_ptr<CSyndraManager> m_syndra;
 };
 

@@ -65,7 +65,10 @@ void SyndraAnswers::CancelFriendSave(int ticket) {
 
 void SyndraAnswers::SendGift(const std::string& senderName, const std::string& recipient, int giftTemplateId,
                              int value, GiftAnswer onAnswer) {
-    NullOnlineManager().SendGift(senderName, recipient, giftTemplateId, value, std::move(onAnswer));
+    if (m_manager == nullptr)
+        return NullOnlineManager().SendGift(senderName, recipient, giftTemplateId, value,
+                                            std::move(onAnswer));
+    m_manager->SendGift(senderName, recipient, giftTemplateId, value, std::move(onAnswer));
 }
 
 std::shared_ptr<CFriendCacheDataEntity> SyndraAnswers::GetRandomCachedFriend() {

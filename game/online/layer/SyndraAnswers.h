@@ -3,7 +3,8 @@
 // whole run: its account state and sign-in handler (IOnlineManager), the
 // online client's server time (IServerTimeClient), and the player's
 // records the level-up and town-name screens report (IOnlineRecords).
-// Friend towns, gifts and the cached friends keep the offline answers.
+// A gift is sent by the manager; friend towns and the cached friends keep
+// the offline answers.
 // Without a manager (before the start-up made it, after the teardown) every
 // answer is the offline one.
 

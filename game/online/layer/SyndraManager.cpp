@@ -5,6 +5,7 @@
 
 #include <utility>
 
+#include "datarecords/entities/TemplateManager.h"
 #include "datarecords/entities/gen/CLandExpansionEntity.h"
 #include "datarecords/entities/gen/CMapElementEntity.h"
 #include "datarecords/entities/gen/COSPSaveGameEntity.h"
@@ -13,9 +14,11 @@
 #include "game/online/layer/ConfigRefresh.h"
 #include "game/online/layer/SyndraCredentials.h"
 #include "game/online/layer/SyndraOperations.h"
+#include "lib/zephra/source/PlinketBaseMessage.h"
 #include "lib/zephra/source/Zephra.h"
 #include "lib/zephra/source/ZephraImplementation/Zephra_Corvale.h"
 #include "lib/zephra/source/ZephraImplementation/Zephra_Kelvane.h"
+#include "lib/zephra/source/ZephraImplementation/Zephra_Plinket.h"
 #include "webtools/Codecs.h"
 
 namespace game::sns {
@@ -257,6 +260,8 @@ void CSyndraManager::PutTownData() {
 void CSyndraManager::GetMessages() {
     // A fetch deletes the messages on the server: none without handlers.
     if (!m_handlers.playerMessage && !m_handlers.customerCareMessage) return;
+    // Nor before the player who keeps what they bring.
+    if (m_host.hasPlayer && !m_host.hasPlayer()) return;
     if (m_credentialType != kDeviceCredentialType)
         QueueGetMessages(kDeviceCredentialType, kCustomerCareTransport);
     QueueGetMessages(m_credentialType, kCustomerCareTransport);
@@ -409,6 +414,55 @@ std::shared_ptr<ISNSOperation> CSyndraManager::QueueUnregisterPush(int credentia
         *this, credentialType, m_host.pushToken ? m_host.pushToken() : std::string());
     m_storageQueue.push_back(push);
     return push;
+}
+
+void CSyndraManager::SendGift(const std::string& senderName, const std::string& recipient, int templateId,
+                              int amount, Done done) {
+    const std::string key = Lower(recipient);
+    m_giftCallbacks[key] = Callbacks{[this, done] { PostResult(done, true); },
+                                     [this, done](const std::string&) { PostResult(done, false); }};
+    const CTemplateManager* templates = CTemplateManager::GetInstance();
+    const std::shared_ptr<CTemplateEntity> item =
+        templates != nullptr ? templates->GetItemById(templateId) : nullptr;
+    if (item == nullptr || !IsClientInitialized()) {
+        Log(item == nullptr ? "a gift of an unknown item was not sent" : "a gift was not sent: offline");
+        PostResult(std::move(done), false);
+        return;
+    }
+    std::string user;
+    if (m_client->GetCredentialDetails(m_credentialType, 0, user) != 0) user.clear();
+    Json::Value gift(Json::objectValue);
+    gift["name"] = item->GetName();
+    gift["value"] = std::to_string(amount);
+    Json::Value body(Json::objectValue);
+    body["gifts"].append(gift);
+    zephra::PlinketBaseMessage message;
+    message.senderCredential = BuildCredential(m_credentialType, user);
+    message.senderName = senderName;
+    message.parameters["type"] = "gift";
+    message.parameters["BMLV"] = std::to_string(m_host.playerLevel ? m_host.playerLevel() : m_level);
+    message.body = Json::StyledWriter().write(body);
+    zephra::ZephraRequest request;
+    request.SetMessage(message);
+    // The answer may come after the manager went: it reaches it through the link.
+    request.SetRunAsynchronous(
+        [link = m_startLink](zephra::ZephraRequest completed) {
+            std::lock_guard<std::mutex> guard(link->lock);
+            if (link->manager != nullptr) link->manager->AddCompletedRequest(completed);
+        },
+        this);
+    request["accountType"] = m_credentialType;
+    request["transport"] = kPlayerTransport;
+    request["username"] = StripCredentialType(key);
+    request["credential_type"] = static_cast<int>(game::sns::GetCredentialType(key));
+    request["replace_label"] = "";
+    request["delay"] = 0;
+    request["payload"] = Json::Value();
+    const int queued = m_client->GetZephraPlinket().SendMessageToUser(&request);
+    if (queued != 0) {
+        Log("a gift was not sent: the online client refused it (" + std::to_string(queued) + ")");
+        PostResult(std::move(done), false);
+    }
 }
 
 void CSyndraManager::PostResult(Done callback, bool value) {

@@ -4,7 +4,8 @@
 // registers the device once it started, logs the player in with a social
 // network's credential, keeps the player's town in the cloud storage
 // ("townInfo" and "townData", each put at most once every 120 s after it
-// changed), fetches messages (every 900 s) and news (every 600 s),
+// changed), fetches messages (every 900 s, once there is a player) and news
+// (every 600 s), sends gifts to other players as messages,
 // registers and unregisters push, and runs every request as a queued
 // operation (SyndraOperation.h), one at a time per queue.
 //
@@ -106,6 +107,8 @@ struct SyndraMessageHandlers {
     std::function<void(const zephra::BaseJSONServiceResponse& message)> playerMessage;
     // Takes the flag the previous customer-care message answered (false for the first).
     std::function<bool(const zephra::BaseJSONServiceResponse& message, bool flag)> customerCareMessage;
+    // After the messages of one answer were handed over, in the same step.
+    std::function<void()> answerHandled;
     std::function<void(const std::string& news)> news;
 };
 
@@ -204,6 +207,15 @@ public:
     void GetMessages();
     void OnLaunch();
 
+    // Sends one gift (the item template, `amount`) from the player, named
+    // `senderName` (the town name the player gave), to `recipient` (a
+    // credential text, lower-cased here); `done` runs on a full frame after
+    // the server's answer: true when the message was stored. Unsent (no
+    // client, an unknown template, the client refused it): false on the
+    // next full frame.
+    void SendGift(const std::string& senderName, const std::string& recipient, int templateId, int amount,
+                  Done done);
+
     void SetMessageHandlers(SyndraMessageHandlers handlers) { m_handlers = std::move(handlers); }
     const SyndraMessageHandlers& MessageHandlers() const { return m_handlers; }
     // The gift sends' answers by recipient credential.
@@ -292,7 +304,8 @@ private:
     std::mutex m_requestLock;
     std::deque<zephra::ZephraRequest> m_completed;
     SyndraMessageHandlers m_handlers;
-    // Shared with the client's initialisation callback, which may come after the manager.
+    // Shared with the client's initialisation callback and the sent gifts'
+    // answers, which may come after the manager.
     struct StartLink;
     std::shared_ptr<StartLink> m_startLink;
 };

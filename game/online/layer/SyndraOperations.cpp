@@ -134,6 +134,7 @@ void CSYNOperation_GetMessages::Finish() {
         SetState(kFailed);
         return;
     }
+    if (handlers.answerHandled) handlers.answerHandled();
     SetState(kSucceeded);
 }
 

@@ -28,11 +28,23 @@
 namespace playerfuzz {
 
 // The blocks with a fuzz target, by record name.
-inline const char* const kBlocks[] = {
-    "gameplayer",         "collectiondata", "inventorydata",         "petfooddata",      "achievementdata",
-    "giftdata",           "friends",        "trackingEventsData",    "unlockedToys",     "questdata",
-    "externalquestdata",  "whackawormdata", "whackawormpowerupdata", "pendingpopupinfo", "dailyrewards",
-    "notificationOptions"};
+inline const char* const kBlocks[] = {"gameplayer",
+                                      "collectiondata",
+                                      "inventorydata",
+                                      "petfooddata",
+                                      "achievementdata",
+                                      "giftdata",
+                                      "friends",
+                                      "trackingEventsData",
+                                      "unlockedToys",
+                                      "questdata",
+                                      "externalquestdata",
+                                      "whackawormdata",
+                                      "whackawormpowerupdata",
+                                      "pendingpopupinfo",
+                                      "dailyrewards",
+                                      "notificationOptions",
+                                      "serverMessages"};
 
 [[noreturn]] inline void Fault() {
     std::abort();
@@ -186,6 +198,16 @@ inline void CheckBlob(const char* record, const std::vector<uint8_t>& blob) {
             game::GameOptions::Apply(game::GameOptions::Encode(flags), again);
             if (again != flags) Fault();
         }
+    } else if (std::strcmp(record, save::kServerMessagesRecord) == 0) {
+        save::ServerMessagesBlock block;
+        if (!save::DecodeServerMessages(blob, block)) {
+            if (!block.handledIds.empty() || !block.commands.empty()) Fault();  // refused whole
+            return;
+        }
+        save::ServerMessagesBlock again;
+        if (!save::DecodeServerMessages(save::EncodeServerMessages(block), again) ||
+            again.handledIds != block.handledIds || again.commands != block.commands)
+            Fault();
     } else if (std::strcmp(record, "unlockedToys") == 0) {
         std::vector<int32_t> ids;
         kesto::stream::ByteReader reader(blob.data(), blob.size());

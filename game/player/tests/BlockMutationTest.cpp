@@ -88,6 +88,12 @@ std::vector<uint8_t> ValidBlob(const std::string& record) {
         EXPECT_TRUE(save::EncodeIntBlock(record.c_str(), 12, blob));  // the whole block file
     } else if (record == "dailyrewards") {
         blob = save::EncodeDailyRewards({7, 2, {0, 0, 2, 4, 0}, true, 1000000});
+    } else if (record == save::kServerMessagesRecord) {
+        save::ServerMessagesBlock block;
+        block.handledIds = {"17", "42"};
+        block.commands["Thanks"] = {0, 100};
+        block.commands["Check"] = {4, 0};
+        blob = save::EncodeServerMessages(block);
     } else if (record == game::GameOptions::kRecordName) {
         blob = game::GameOptions::Encode({true, false, true, false, true});
     }

@@ -228,6 +228,37 @@ TEST_F(PlayerTest, GiftedValuesApplyOneAtATimeInKeyOrderInTheOwnTown) {
     EXPECT_FALSE(m_player->IsGiftedValueShown());
 }
 
+// Pending credits and handled message ids are saved with the player; a
+// credit leaves them in the save that holds its money, so a restart after
+// it never pays it again.
+TEST_F(PlayerTest, PendingCreditsAndHandledMessagesSurviveARestartAndPayOnce) {
+    m_player->Load();
+    m_player->GetRecord().SetRubies(40);
+    const game::CustomerCarePass pass = game::CustomerCareMessages::Pass();
+    m_player->AddGiftedValue(pass, "cash", 0, 7);
+    m_player->AddGiftedValue(pass, "setCoins", 3, 500);
+    for (int id = 1; id <= 300; ++id) m_player->RecordHandledMessage(std::to_string(id));
+    m_player->RecordHandledMessage("");
+    ASSERT_TRUE(m_player->Save());
+    MakePlayer();
+    m_player->Load();
+    EXPECT_EQ(m_player->GetGiftedValues().size(), 2u);
+    EXPECT_FALSE(m_player->IsMessageHandled("44")) << "only the last 256 are kept";
+    EXPECT_TRUE(m_player->IsMessageHandled("45"));
+    EXPECT_TRUE(m_player->IsMessageHandled("300"));
+    EXPECT_FALSE(m_player->IsMessageHandled(""));
+    m_host.townMap = true;
+    m_player->Update(17);
+    ASSERT_EQ(m_host.popups.size(), 1u);
+    EXPECT_EQ(m_player->GetMoney(CPlayer::MONEY_RUBIES), 47);
+    // Killed while the popup shows: the save holds the rubies without the credit.
+    MakePlayer();
+    m_player->Load();
+    EXPECT_EQ(m_player->GetMoney(CPlayer::MONEY_RUBIES), 47);
+    ASSERT_EQ(m_player->GetGiftedValues().size(), 1u);
+    EXPECT_EQ(m_player->GetGiftedValues().begin()->first, "setCoins");
+}
+
 TEST_F(PlayerTest, SmallRecordsAndChecks) {
     m_player->SetMaxEnergy(10);
     m_player->GetRecord().SetCurrency2(12);

@@ -267,9 +267,12 @@ TEST_F(ExternalQuestTest, FailuresStoreNothingAndTheNextCheckStillRuns) {
     EXPECT_TRUE(manager->GetDoneIds().empty());
     for (const char* name : {"fails.xml", "ok.xml", "noicon.xml", "lost.xml", "bad.xml", "missing.png"})
         EXPECT_FALSE(Cached(name)) << name;
-    // Refused feeds change nothing.
-    for (const char* text : {"", "not xml", "<feed><error/></feed>"})
-        EXPECT_FALSE(manager->ReadFeed(text)) << text;
+    // Refused feeds change nothing: no document, no root, an error answer, above the cap.
+    const std::string large = "<feed>" + std::string(2u << 20, ' ') + "</feed>";
+    for (const std::string& text :
+         {std::string(), std::string("not xml"), std::string("<!-- no root -->"),
+          std::string("<feed><error><error_message>x</error_message></error></feed>"), large})
+        EXPECT_FALSE(manager->ReadFeed(text)) << text.substr(0, 64);
     EXPECT_EQ(manager->GetQuests().size(), 1u);
 }
 

@@ -51,6 +51,8 @@ const char* const kBlocks[] = {
         "collected": true, "lastCollection": 4294967295})",
     R"({"block": "scheduledpns", "count": 3, "entries": [{"kind": 2, "fireTime": 4294967295, "repeatInterval": 60},
                                                           {"kind": -1, "fireTime": 0, "repeatInterval": 0}]})",
+    R"({"block": "serverMessages", "handledIds": ["17", "42"],
+        "commands": {"Thanks": {"kind": 0, "amount": 100}, "Check": {"kind": 4, "amount": 0}}})",
     R"({"empty": true})",
 };
 
@@ -149,6 +151,8 @@ TEST(SaveVerb, UnknownOrDamagedBlocksAreRefused) {
             "collected": false, "lastCollection": 0})",
         R"({"block": "gameplayer", "player": {"tag": "GPLA", "fields": {}}, "bannedFromSocial": "yes"})",
         R"({"block": "gameplayer", "player": {"tag": "GPLA", "fields": {}}, "bannedFromGame": 2})",
+        R"({"block": "serverMessages", "handledIds": [17]})",
+        R"({"block": "serverMessages", "commands": {"Thanks": {"kind": 0}}})",
     };
     for (const char* text : bad) {
         Json::Value description;

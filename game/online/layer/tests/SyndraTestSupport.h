@@ -7,6 +7,8 @@
 // threads a moment between them.
 
 #include <gtest/gtest.h>
+#include <httplib.h>
+#include <json/reader.h>
 
 #include <atomic>
 #include <chrono>
@@ -45,10 +47,12 @@ inline void UseTestDevice() {
     zephra::SetDeviceProvider(provider);
 }
 
-// A client of `server` with a fixed device identity, a short tick and no
-// link refresh; its documents in `documents` (none: nothing is written).
+// A client of `server` with a device identity of its own (byte i of its id
+// is i * `seed`), a short tick and no link refresh; its documents in
+// `documents` (none: nothing is written).
 inline std::unique_ptr<zephra::Zephra> MakeTestClient(larkserver_test::ServerFixture& server,
-                                                      const std::string& documents = std::string()) {
+                                                      const std::string& documents = std::string(),
+                                                      std::uint8_t seed = 17) {
     zephra::ClientSettings settings;
     settings.serverAddress = server.bootstrapUrl();
     settings.caFile = server.caFile();
@@ -56,7 +60,7 @@ inline std::unique_ptr<zephra::Zephra> MakeTestClient(larkserver_test::ServerFix
     settings.documentsFolder = documents;
     auto identity = std::make_shared<zephra::SettableDeviceIdentity>();
     zephra::DeviceIdBytes id{};
-    for (std::size_t i = 0; i < id.size(); ++i) id[i] = static_cast<std::uint8_t>(i * 17);
+    for (std::size_t i = 0; i < id.size(); ++i) id[i] = static_cast<std::uint8_t>(i * seed);
     identity->Set(id, "device secret");
     settings.identity = identity;
     settings.refreshLinks = false;
@@ -70,7 +74,12 @@ protected:
         options.logFile = true;
         ASSERT_TRUE(server.start(options)) << server.lastError();
         UseTestDevice();
-        client = MakeTestClient(server);
+        client = MakeClient(17);
+    }
+    // A client of the test's server with a device identity of its own
+    // (byte i of its id is i * `seed`).
+    std::unique_ptr<zephra::Zephra> MakeClient(std::uint8_t seed) {
+        return MakeTestClient(server, std::string(), seed);
     }
     void TearDown() override {
         manager.reset();
@@ -112,9 +121,13 @@ protected:
 
     // Full frames until `done` holds (10 s at most); false when it never did.
     bool FramesUntil(const std::function<bool()>& done, bool fullFrame = true) {
+        return FramesOf(*manager, done, fullFrame);
+    }
+    // The same with another manager of the test.
+    bool FramesOf(game::sns::CSyndraManager& who, const std::function<bool()>& done, bool fullFrame = true) {
         const auto until = std::chrono::steady_clock::now() + std::chrono::seconds(10);
         while (std::chrono::steady_clock::now() < until) {
-            manager->Update(fullFrame);
+            who.Update(fullFrame);
             if (done()) return true;
             std::this_thread::sleep_for(std::chrono::milliseconds(3));
         }
@@ -140,6 +153,24 @@ protected:
                 request.path.compare(request.path.size() - ending.size(), ending.size(), ending) == 0)
                 found.push_back(std::move(request));
         return found;
+    }
+    // A Facebook session of `account` on the simulated network: its user id
+    // and token become the social manager's (socialUser, socialToken).
+    void OpenFacebook(const std::string& account) {
+        httplib::Client http(server.servicesUrl());
+        http.set_ca_cert_path(server.caFile());
+        http.enable_server_certificate_verification(true);
+        const auto answer =
+            http.Post("/simnet/facebook/session",
+                      "account=" + account + "&app_id=77&permissions=", "application/x-www-form-urlencoded");
+        ASSERT_TRUE(answer);
+        ASSERT_EQ(answer->status, 200) << answer->body;
+        Json::Value body;
+        Json::Reader().parse(answer->body, body);
+        socialUser = body["user_id"].asString();
+        socialToken = body["access_token"].asString();
+        ASSERT_FALSE(socialUser.empty());
+        ASSERT_FALSE(socialToken.empty());
     }
     std::vector<std::string> Logged() {
         std::lock_guard<std::mutex> guard(logLock);

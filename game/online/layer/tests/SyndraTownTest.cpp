@@ -3,8 +3,6 @@
 // server's store with the entity reader; and put again under the account of
 // a login that came after.
 #include <gtest/gtest.h>
-#include <httplib.h>
-#include <json/reader.h>
 
 #include <functional>
 #include <memory>
@@ -116,16 +114,8 @@ TEST_F(SyndraTownTest, ALoginAfterThePutsPutsTheRecordsAgainUnderItsAccount) {
     ASSERT_TRUE(manager->UpdateTownSnapshot(Town(2)));
     ASSERT_TRUE(FramesUntil([&] { return !manager->IsTownDataPending() && !manager->IsTownInfoPending(); }));
     // The social manager's Facebook login of "fay".
-    httplib::Client http(server.servicesUrl());
-    http.set_ca_cert_path(server.caFile());
-    http.enable_server_certificate_verification(true);
-    const auto answer = http.Post("/simnet/facebook/session",
-                                  "account=fay&app_id=77&permissions=", "application/x-www-form-urlencoded");
-    ASSERT_TRUE(answer);
-    Json::Value body;
-    Json::Reader().parse(answer->body, body);
-    socialUser = body["user_id"].asString();
-    socialToken = body["access_token"].asString();
+    OpenFacebook("fay");
+    ASSERT_FALSE(HasFatalFailure());
     bool loggedIn = false;
     manager->Login(4, [&](bool ok) { loggedIn = ok; });
     ASSERT_TRUE(FramesUntil([&] { return loggedIn; }));
