@@ -23,6 +23,7 @@
 #include "game/contracts/PopupServices.h"
 #include "game/contracts/Purse.h"
 #include "game/contracts/Session.h"
+#include "game/features/KeyEventManager.h"
 #include "game/gui/GUIMgr.h"
 #include "game/gui/GUIStack.h"
 #include "game/gui/PopupGui.h"
@@ -103,15 +104,20 @@ protected:
         }
         return nullptr;
     }
-    // Answers yes on the popup on top of the launcher.
-    static bool Confirm() {
+    // The question on top of the launcher, or null.
+    static game::CPopupGui* Question() {
         for (game::CGui* window : game::GUIStack::GetInstance()->GetWindows()) {
-            if (auto* popup = dynamic_cast<game::CPopupGui*>(window)) {
-                popup->OnButtonClicked(game::CPopupGui::kFirstZone);
-                return true;
-            }
+            if (auto* popup = dynamic_cast<game::CPopupGui*>(window)) return popup;
         }
-        return false;
+        return nullptr;
+    }
+    // Answers yes (the question's second button, captioned "Yes" by default)
+    // on the question on top of the launcher.
+    static bool Confirm() {
+        game::CPopupGui* popup = Question();
+        if (popup == nullptr) return false;
+        popup->OnButtonClicked(game::CPopupGui::kSecondZone);
+        return true;
     }
 
     game::CMapElement* m_garden = nullptr;
@@ -207,6 +213,46 @@ TEST_F(MinigameLauncherTest, TheWhirlShopStopsAtTheMostAndKeepsTheCharges) {
     CStartMinigameGui::LoadPowerUpCount(&stored);
     EXPECT_EQ(CStartMinigameGui::kMostCharges, stored);
     EXPECT_EQ(CStartMinigameGui::kMostCharges, Open(CStartMinigameGui::kWhackAWorm, 0).GetWhirlCharges());
+}
+
+// The question's no (its first button), its corner zone and the back key
+// buy nothing; only its yes pays.
+TEST_F(MinigameLauncherTest, TheQuestionsNoCornerAndBackKeyBuyNothing) {
+    CStartMinigameGui::SavePowerUpCount(0);
+    m_purse.rubies = 10;
+    CStartMinigameGui& launcher = Open(CStartMinigameGui::kWhackAWorm, 0);
+    const int charges = launcher.GetWhirlCharges();
+    enum class Answer { kNo, kCorner, kBackKey };
+    for (const Answer answer : {Answer::kNo, Answer::kCorner, Answer::kBackKey}) {
+        SCOPED_TRACE(static_cast<int>(answer));
+        launcher.OnButtonClicked(CStartMinigameGui::kBuyButton);
+        game::CPopupGui* question = Question();
+        ASSERT_NE(question, nullptr);
+        EXPECT_EQ(question->GetType(), game::CPopupGui::kQuestion);
+        switch (answer) {
+            case Answer::kNo:
+                question->OnButtonClicked(game::CPopupGui::kFirstZone);
+                break;
+            case Answer::kCorner:
+                question->OnButtonClicked(game::CPopupGui::kBackdropZone);
+                break;
+            case Answer::kBackKey:
+                question->OnKeyRelease(game::KeyEventManager::kKeyBack);
+                break;
+        }
+        m_game->Update();
+        launcher.Update(game::harness::HeadlessGame::kStepMillis);
+        EXPECT_EQ(charges, launcher.GetWhirlCharges());
+        EXPECT_EQ(10, m_purse.rubies);
+        EXPECT_EQ(0, m_tracking.Count(CStartMinigameGui::kBuyEvent));
+    }
+    launcher.OnButtonClicked(CStartMinigameGui::kBuyButton);
+    ASSERT_TRUE(Confirm());
+    launcher.Update(game::harness::HeadlessGame::kStepMillis);
+    EXPECT_GT(launcher.GetWhirlCharges(), charges);
+    EXPECT_LT(m_purse.rubies, 10);
+    launcher.CloseWindow();
+    m_game->Update();
 }
 
 // The pond's minigame shows its information: no play now and play starts nothing.

@@ -409,12 +409,36 @@ TEST_F(QuestScreensTest, ASkipIsPaidInRubiesTrackedAndCompletesTheQuest) {
     const int price = m_quests->GetTaskSkipPrice(*TQuestTemplateManager::GetInstance()->GetItemById(1), 0);
     ASSERT_GT(price, 0);
 
-    details->RequestSkip(0);
+    // The question's no (its first button), its corner zone and the back key
+    // pay nothing; its yes (the second button, captioned "Yes" by default) pays.
     const auto& windows = GUIStack::GetInstance()->GetWindows();
-    ASSERT_NE(dynamic_cast<game::CPopupGui*>(windows.back()), nullptr) << "the confirmation";
-    EXPECT_EQ(m_player->GetMoney(CPlayer::MONEY_RUBIES), rubies) << "nothing paid before the yes";
-
-    details->SkipTask(0);
+    enum class Answer { kNo, kCorner, kBackKey, kYes };
+    for (const Answer answer : {Answer::kNo, Answer::kCorner, Answer::kBackKey, Answer::kYes}) {
+        SCOPED_TRACE(static_cast<int>(answer));
+        details->RequestSkip(0);
+        auto* question = dynamic_cast<game::CPopupGui*>(windows.back());
+        ASSERT_NE(question, nullptr) << "the confirmation";
+        EXPECT_EQ(question->GetType(), game::CPopupGui::kQuestion);
+        EXPECT_EQ(m_player->GetMoney(CPlayer::MONEY_RUBIES), rubies) << "nothing paid before the yes";
+        switch (answer) {
+            case Answer::kNo:
+                question->OnButtonClicked(game::CPopupGui::kFirstZone);
+                break;
+            case Answer::kCorner:
+                question->OnButtonClicked(game::CPopupGui::kBackdropZone);
+                break;
+            case Answer::kBackKey:
+                question->OnKeyRelease(game::KeyEventManager::kKeyBack);
+                break;
+            case Answer::kYes:
+                question->OnButtonClicked(game::CPopupGui::kSecondZone);
+                break;
+        }
+        if (answer != Answer::kYes) {
+            EXPECT_EQ(m_player->GetMoney(CPlayer::MONEY_RUBIES), rubies);
+            EXPECT_EQ(m_quests->GetCompletionCount(1), 0);
+        }
+    }
     EXPECT_EQ(m_player->GetMoney(CPlayer::MONEY_RUBIES), rubies - price);
     ASSERT_FALSE(m_tracking.events.empty());
     std::vector<std::int64_t> skip;

@@ -21,6 +21,7 @@
 #include "game/contracts/TownPlayer.h"
 #include "game/contracts/TownProgress.h"
 #include "game/core/input/TouchManager.h"
+#include "game/features/KeyEventManager.h"
 #include "game/features/MinigameMenuLayout.h"
 #include "game/features/StoryScript.h"
 #include "game/gui/GUIStack.h"
@@ -787,26 +788,40 @@ TEST_F(TownStateTest, AWalkersQuestionIsAPopupStateWithTwoAnswers) {
         }
         return popup;
     };
-    for (const bool yes : {true, false}) {
+    // The yes button, the later button, the corner zone and the back key:
+    // only the yes button says yes.
+    enum class Answer { kYesButton, kLaterButton, kCorner, kBackKey };
+    for (const Answer answer :
+         {Answer::kYesButton, Answer::kLaterButton, Answer::kCorner, Answer::kBackKey}) {
+        SCOPED_TRACE(static_cast<int>(answer));
         ASSERT_TRUE(ask());
         game::GS_PopupState* popup = popupState();
         ASSERT_NE(popup, nullptr);
         m_game->Update();
-        const game::CPopupGui* window = popup->GetOpenPopup();
+        game::CPopupGui* window = popup->GetOpenPopup();
         ASSERT_NE(window, nullptr) << "the question shows";
         EXPECT_EQ(window->GetType(), game::CPopupGui::kQuestion);
         EXPECT_EQ(window->GetText(), "Post\nGifts?") << "the title heads the text";
         EXPECT_EQ(window->GetFirstCaption(), "Yes");
         EXPECT_EQ(window->GetSecondCaption(), "Later");
-        if (yes) {
-            popup->OnOk();
-        } else {
-            popup->OnCancel();
+        switch (answer) {
+            case Answer::kYesButton:
+                window->OnButtonClicked(game::CPopupGui::kFirstZone);
+                break;
+            case Answer::kLaterButton:
+                window->OnButtonClicked(game::CPopupGui::kSecondZone);
+                break;
+            case Answer::kCorner:
+                window->OnButtonClicked(game::CPopupGui::kBackdropZone);
+                break;
+            case Answer::kBackKey:
+                window->OnKeyRelease(game::KeyEventManager::kKeyBack);
+                break;
         }
         m_game->Update();
         EXPECT_EQ(popupState(), nullptr) << "an answer ends the question";
     }
-    EXPECT_EQ(answers, (std::vector<std::string>{"yes", "later"}));
+    EXPECT_EQ(answers, (std::vector<std::string>{"yes", "later", "later", "later"}));
 }
 
 TEST_F(TownStateTest, VisitModeOutsideTheKnownOnesReadsZero) {
