@@ -138,9 +138,9 @@ TEST_F(PurchaseStore, APackIsVerifiedCreditedOnceAndAReplayedReceiptCreditsNothi
             << "the refused purchase is finished";
         EXPECT_EQ(rig.balance, 40) << "nothing credited";
         EXPECT_TRUE(rig.credited.empty());
-        // The refusal reaches the game without the partner's message (only
-        // its code text), and an empty message shows no alert.
-        EXPECT_EQ(rig.journal.Find("alert"), -1);
+        // The partner's message reaches the game, which shows it.
+        EXPECT_TRUE(rig.Until([&rig] { return rig.journal.Find("alert") >= 0; }));
+        EXPECT_TRUE(rig.journal.Has("alert the receipt was reported before"));
     }
     Json::Value reports;
     ASSERT_TRUE(server.control("GET", "/partners/reports", Json::Value(), &reports));
