@@ -23,7 +23,6 @@
 #include "game/contracts/PopupServices.h"
 #include "game/contracts/Purse.h"
 #include "game/contracts/Session.h"
-#include "game/features/KeyEventManager.h"
 #include "game/gui/GUIMgr.h"
 #include "game/gui/GUIStack.h"
 #include "game/gui/PopupGui.h"
@@ -40,6 +39,7 @@
 #include "game/states/TownNeighbours.h"
 #include "game/states/TownSessions.h"
 #include "game/states/testing/HeadlessGame.h"
+#include "game/states/testing/PopupAnswers.h"
 #include "game/states/testing/TownVisit.h"
 #include "master_libs/Kesto/System.h"
 #include "master_libs/Kesto/stream/StreamManager.h"
@@ -222,24 +222,15 @@ TEST_F(MinigameLauncherTest, TheQuestionsNoCornerAndBackKeyBuyNothing) {
     m_purse.rubies = 10;
     CStartMinigameGui& launcher = Open(CStartMinigameGui::kWhackAWorm, 0);
     const int charges = launcher.GetWhirlCharges();
-    enum class Answer { kNo, kCorner, kBackKey };
-    for (const Answer answer : {Answer::kNo, Answer::kCorner, Answer::kBackKey}) {
+    using game::harness::PopupAnswer;
+    for (const PopupAnswer answer :
+         {PopupAnswer::kFirstButton, PopupAnswer::kCorner, PopupAnswer::kBackKey}) {
         SCOPED_TRACE(static_cast<int>(answer));
         launcher.OnButtonClicked(CStartMinigameGui::kBuyButton);
         game::CPopupGui* question = Question();
         ASSERT_NE(question, nullptr);
         EXPECT_EQ(question->GetType(), game::CPopupGui::kQuestion);
-        switch (answer) {
-            case Answer::kNo:
-                question->OnButtonClicked(game::CPopupGui::kFirstZone);
-                break;
-            case Answer::kCorner:
-                question->OnButtonClicked(game::CPopupGui::kBackdropZone);
-                break;
-            case Answer::kBackKey:
-                question->OnKeyRelease(game::KeyEventManager::kKeyBack);
-                break;
-        }
+        game::harness::Answer(*question, answer);
         m_game->Update();
         launcher.Update(game::harness::HeadlessGame::kStepMillis);
         EXPECT_EQ(charges, launcher.GetWhirlCharges());

@@ -64,6 +64,7 @@
 #include "game/states/InputGameState.h"
 #include "game/states/ItemWindows.h"
 #include "game/states/testing/HeadlessGame.h"
+#include "game/states/testing/PopupAnswers.h"
 #include "master_libs/Kesto/System.h"
 #include "master_libs/Kesto/stream/StreamManager.h"
 #include "master_libs/Kesto/testing/MemoryFiles.h"
@@ -412,29 +413,17 @@ TEST_F(QuestScreensTest, ASkipIsPaidInRubiesTrackedAndCompletesTheQuest) {
     // The question's no (its first button), its corner zone and the back key
     // pay nothing; its yes (the second button, captioned "Yes" by default) pays.
     const auto& windows = GUIStack::GetInstance()->GetWindows();
-    enum class Answer { kNo, kCorner, kBackKey, kYes };
-    for (const Answer answer : {Answer::kNo, Answer::kCorner, Answer::kBackKey, Answer::kYes}) {
+    using game::harness::PopupAnswer;
+    for (const PopupAnswer answer : {PopupAnswer::kFirstButton, PopupAnswer::kCorner, PopupAnswer::kBackKey,
+                                     PopupAnswer::kSecondButton}) {
         SCOPED_TRACE(static_cast<int>(answer));
         details->RequestSkip(0);
         auto* question = dynamic_cast<game::CPopupGui*>(windows.back());
         ASSERT_NE(question, nullptr) << "the confirmation";
         EXPECT_EQ(question->GetType(), game::CPopupGui::kQuestion);
         EXPECT_EQ(m_player->GetMoney(CPlayer::MONEY_RUBIES), rubies) << "nothing paid before the yes";
-        switch (answer) {
-            case Answer::kNo:
-                question->OnButtonClicked(game::CPopupGui::kFirstZone);
-                break;
-            case Answer::kCorner:
-                question->OnButtonClicked(game::CPopupGui::kBackdropZone);
-                break;
-            case Answer::kBackKey:
-                question->OnKeyRelease(game::KeyEventManager::kKeyBack);
-                break;
-            case Answer::kYes:
-                question->OnButtonClicked(game::CPopupGui::kSecondZone);
-                break;
-        }
-        if (answer != Answer::kYes) {
+        game::harness::Answer(*question, answer);
+        if (answer != PopupAnswer::kSecondButton) {
             EXPECT_EQ(m_player->GetMoney(CPlayer::MONEY_RUBIES), rubies);
             EXPECT_EQ(m_quests->GetCompletionCount(1), 0);
         }

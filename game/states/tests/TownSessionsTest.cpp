@@ -18,7 +18,6 @@
 #include "game/contracts/Session.h"
 #include "game/contracts/TownHost.h"
 #include "game/contracts/TownPlayer.h"
-#include "game/features/KeyEventManager.h"
 #include "game/features/PushNotificationsMgr.h"
 #include "game/gui/GUIStack.h"
 #include "game/gui/PopupGui.h"
@@ -34,6 +33,7 @@
 #include "game/states/TownNeighbours.h"
 #include "game/states/TownSessions.h"
 #include "game/states/testing/HeadlessGame.h"
+#include "game/states/testing/PopupAnswers.h"
 #include "game/states/testing/TownPlayerStandIn.h"
 #include "game/states/testing/TownVisit.h"
 #include "master_libs/Kesto/System.h"
@@ -296,11 +296,8 @@ TEST_F(TownSessionsTest, ThePermissionsCornerAndBackKeyNeverStartTheWorker) {
         ASSERT_EQ(popup->GetText(), "STR_DLC_DOWNLOAD_PERMIT");
         ASSERT_TRUE(m_map->ArePlaceholdersActive());
         const int launches = m_job.launches;
-        if (backKey) {
-            popup->OnKeyRelease(game::KeyEventManager::kKeyBack);
-        } else {
-            popup->OnButtonClicked(game::CPopupGui::kBackdropZone);
-        }
+        game::harness::Answer(
+            *popup, backKey ? game::harness::PopupAnswer::kBackKey : game::harness::PopupAnswer::kCorner);
         EXPECT_EQ(launches, m_job.launches);
         EXPECT_FALSE(m_map->ArePlaceholdersActive());
     }

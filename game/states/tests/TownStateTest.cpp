@@ -21,7 +21,6 @@
 #include "game/contracts/TownPlayer.h"
 #include "game/contracts/TownProgress.h"
 #include "game/core/input/TouchManager.h"
-#include "game/features/KeyEventManager.h"
 #include "game/features/MinigameMenuLayout.h"
 #include "game/features/StoryScript.h"
 #include "game/gui/GUIStack.h"
@@ -46,6 +45,7 @@
 #include "game/states/TownServices.h"
 #include "game/states/TownSessions.h"
 #include "game/states/testing/HeadlessGame.h"
+#include "game/states/testing/PopupAnswers.h"
 #include "game/states/testing/TownPlayerStandIn.h"
 #include "master_libs/Kesto/System.h"
 #include "master_libs/Kesto/stream/StreamManager.h"
@@ -788,11 +788,11 @@ TEST_F(TownStateTest, AWalkersQuestionIsAPopupStateWithTwoAnswers) {
         }
         return popup;
     };
-    // The yes button, the later button, the corner zone and the back key:
-    // only the yes button says yes.
-    enum class Answer { kYesButton, kLaterButton, kCorner, kBackKey };
-    for (const Answer answer :
-         {Answer::kYesButton, Answer::kLaterButton, Answer::kCorner, Answer::kBackKey}) {
+    // The yes button (the first), the later button (the second), the corner
+    // zone and the back key: only the yes button says yes.
+    using game::harness::PopupAnswer;
+    for (const PopupAnswer answer : {PopupAnswer::kFirstButton, PopupAnswer::kSecondButton,
+                                     PopupAnswer::kCorner, PopupAnswer::kBackKey}) {
         SCOPED_TRACE(static_cast<int>(answer));
         ASSERT_TRUE(ask());
         game::GS_PopupState* popup = popupState();
@@ -804,20 +804,7 @@ TEST_F(TownStateTest, AWalkersQuestionIsAPopupStateWithTwoAnswers) {
         EXPECT_EQ(window->GetText(), "Post\nGifts?") << "the title heads the text";
         EXPECT_EQ(window->GetFirstCaption(), "Yes");
         EXPECT_EQ(window->GetSecondCaption(), "Later");
-        switch (answer) {
-            case Answer::kYesButton:
-                window->OnButtonClicked(game::CPopupGui::kFirstZone);
-                break;
-            case Answer::kLaterButton:
-                window->OnButtonClicked(game::CPopupGui::kSecondZone);
-                break;
-            case Answer::kCorner:
-                window->OnButtonClicked(game::CPopupGui::kBackdropZone);
-                break;
-            case Answer::kBackKey:
-                window->OnKeyRelease(game::KeyEventManager::kKeyBack);
-                break;
-        }
+        game::harness::Answer(*window, answer);
         m_game->Update();
         EXPECT_EQ(popupState(), nullptr) << "an answer ends the question";
     }
