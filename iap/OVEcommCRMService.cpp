@@ -2,6 +2,7 @@
 
 #include <sys/random.h>
 
+#include <algorithm>
 #include <cstdio>
 #include <cstring>
 
@@ -525,6 +526,13 @@ Code SettleRecord(ecomm::EcommRequest& request, Code code, const std::string& me
     ++record.process_count;
     record.error = static_cast<int>(code);
     record.error_string = message;
+    // The partner's own words for the player (empty unless it answered with
+    // details), over any kept as read.
+    record.error_message = request.m_result.m_errorMessage.Get();
+    auto& kept = record.m_extendedFields;
+    kept.erase(std::remove_if(kept.begin(), kept.end(),
+                              [](const auto& field) { return field.first == "error_message"; }),
+               kept.end());
     record.transaction_state = state;
     request.m_outputData = TextOf(record);
     return kOk;

@@ -270,9 +270,10 @@ void CQuestPopupGui::RequestSkip(int row) {
         std::string text = Text(price < 2 ? "STR_POPUP_CONFIRM_RUBY" : "STR_POPUP_CONFIRM_RUBIES");
         const std::size_t at = text.find("%d");
         if (price >= 2 && at != std::string::npos) text.replace(at, 2, Number(price));
+        // No (the first button, the corner and the back key) does nothing.
         CPopupGui::ShowPopup(
-            CPopupGui::kQuestion, text, nullptr, [this, row] { SkipTask(row); }, [] {}, false, false, 5,
-            "STR_BUT_YES", "STR_BUT_NO", 0, CPopupGui::kNoReward, 0);
+            CPopupGui::kQuestion, text, nullptr, {}, [this, row] { SkipTask(row); }, false, false, 5,
+            std::string(), std::string(), 0, CPopupGui::kNoReward, 0);
     } else {
         CPopupGui::ShowNoMoneyPopup(
             m_services.GetSession(), CPlayer::MONEY_RUBIES, [this] { Finish(); }, nullptr, true, price,

@@ -393,7 +393,11 @@ void CPopupGui::OnButtonClicked(int element) {
         PlayUiSound("sfx_ui_close_window.mpc");
         TakeShareBubbleOff();
         Close();
-        if (m_first) m_first();
+        // A question's silent corner only closes: it takes the back key's
+        // action, so a caller whose first button confirms never confirms on it.
+        const Callback& callback =
+            element == kBackdropZone && m_type == kQuestion && m_backKeyTakesSecond ? m_second : m_first;
+        if (callback) callback();
     } else if (element == kSecondZone) {
         if (m_type == kShare) {
             ToggleShareBubble();

@@ -61,6 +61,9 @@ public:
     static constexpr int kOfferEvent = 13042, kOfferAccepted = 48961, kOfferDeclined = 48962;
 
     // Empty captions take the type's defaults; type 4 makes its share bubble.
+    // `backKeyTakesSecond` names the closing action: the back key's and, in a
+    // question, the corner zone's (the first callback's otherwise). A
+    // question whose first button confirms passes true.
     CPopupGui(int type, std::string text, CPopupManager<CPopupGui>* manager, Callback first, Callback second,
               bool opaque, bool backKeyTakesSecond, int order, std::string firstCaption,
               std::string secondCaption, int shareValue);

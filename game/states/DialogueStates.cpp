@@ -50,9 +50,10 @@ void DialogueState::ShowPopup(const std::string& text, bool textIsKey, Callback 
                               const std::string& firstCaption, const std::string& secondCaption) {
     // A resume without a suspend before it keeps one popup.
     if (CPopupGui* old = GetOpenPopup()) old->Close();
-    const int type = second ? CPopupGui::kQuestion : CPopupGui::kMessage;
-    m_popup = CPopupGui::ShowPopup(type, text, &m_popups, std::move(first), std::move(second), false, false,
-                                   5, firstCaption, secondCaption, 0, CPopupGui::kNoReward, 0);
+    const bool question = static_cast<bool>(second);
+    m_popup = CPopupGui::ShowPopup(question ? CPopupGui::kQuestion : CPopupGui::kMessage, text, &m_popups,
+                                   std::move(first), std::move(second), false, question, 5, firstCaption,
+                                   secondCaption, 0, CPopupGui::kNoReward, 0);
     if (m_popup != nullptr) m_popup->SetTextIsKey(textIsKey);
 }
 

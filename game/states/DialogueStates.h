@@ -44,8 +44,9 @@ public:
 
 protected:
     // Shows the one-button popup of `text` (first = OK) or, with `second`,
-    // the two-button one; each button runs its handler. `textIsKey`: the
-    // text is looked up when shown. Empty captions take the popup's defaults.
+    // the two-button one whose first button confirms (the corner zone and
+    // the back key run `second`); each button runs its handler. `textIsKey`:
+    // the text is looked up when shown. Empty captions take the popup's defaults.
     void ShowPopup(const std::string& text, bool textIsKey, Callback first, Callback second,
                    const std::string& firstCaption = "", const std::string& secondCaption = "");
     // Runs `callback` when set, then a deferred pop.

@@ -2,7 +2,6 @@
 
 #include <algorithm>
 #include <cmath>
-#include <cstdio>
 
 #include "datarecords/entities/gen/CDecorationTemplateEntity.h"
 #include "datarecords/entities/gen/CResourceBuildingTemplateEntity.h"
@@ -44,12 +43,6 @@ bool IsFashionHouseEntry(const CTemplateEntity& t) {
 
 bool IsWonderEntry(const CTemplateEntity& t, const CMarketPriceEntity& price) {
     return t.IsWonder() || price.GetSubcategory() == kSubcategoryWonders;
-}
-
-std::string Dollars(double value) {
-    char text[32];
-    std::snprintf(text, sizeof text, "$%.2f", value);
-    return text;
 }
 
 // The name a cell shows.
@@ -167,14 +160,17 @@ void AddPrices(const CTemplateEntity& t, const CMarketPriceEntity& record, const
     const bool rubiesTab = context.filterValue == kSubcategoryRubyPacks;
     std::string priceText;
     std::string referenceText;
+    bool unavailable = false;
     if (look.price > 0.0 && reachable && !fashion && !lotteryPrize && !wonder) {
         if (look.realMoney) {
             if (context.storeHasItems && context.hasProduct) {
                 priceText = context.product.priceText;
                 referenceText = context.product.oldPriceText;
             } else {
-                priceText = Dollars(look.price);
-                referenceText = Dollars(look.reference);
+                // Only the store knows a real-money price: without its list the
+                // cell says the store is unavailable, never a price of ours.
+                unavailable = true;
+                priceText = GetTextOrKey("STR_UI_SHOP_STORE_UNAVAILABLE");
             }
         } else {
             priceText = FormatNumber(look.price);
@@ -199,7 +195,8 @@ void AddPrices(const CTemplateEntity& t, const CMarketPriceEntity& record, const
         look.sprites.push_back(L::kPercentBadge);
         look.texts.push_back({L::kBadgeText, (look.badge > 0 ? "+" : "") + std::to_string(look.badge) + "%"});
         if (look.price <= 0.0) return;
-        if (ratioedPrice >= look.reference) {
+        // No old price to strike without the store's.
+        if (ratioedPrice >= look.reference || unavailable) {
             plainPrice();
             return;
         }

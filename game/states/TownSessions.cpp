@@ -65,11 +65,12 @@ void PushMessage(IGameHost& host, const char* key) {
 }
 
 // The download permission: OK starts the worker through `runner` (the
-// session's, which outlives the popup), cancel runs `declined`.
+// session's, which outlives the popup), cancel, the corner zone and the back
+// key run `declined`.
 void PushPermission(IGameHost& host, DLC::IPackJobRunner& runner, std::function<void()> declined) {
     GS_PopupState::PushWithButtons(
         host, false, CPopupGui::kQuestion, Text(kPermission), [&runner] { StartPackWorker(runner); },
-        std::move(declined), false, false, kPopupOrder, Text(kDownloadButton), Text(kCancelButton), 0,
+        std::move(declined), false, true, kPopupOrder, Text(kDownloadButton), Text(kCancelButton), 0,
         CPopupGui::kNoReward, 0);
 }
 

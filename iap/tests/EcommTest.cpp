@@ -242,6 +242,9 @@ TEST_F(Ecomm, AFailedDiscoveryFailsItsRequestAndSendsNothingElsewhere) {
 TEST_F(Ecomm, EachReplyWithItsCodeAndOutput) {
     larkserver_test::ServerFixture& server = rig.server;
     const std::string report = Report("1000000002", "gems_100");
+    // As the device store hands it back: an earlier empty message kept in the record.
+    std::string reportedBefore = report;
+    reportedBefore.insert(reportedBefore.rfind('}'), R"(,"error_message":"")");
     const std::string limits = R"({"items":[{"billing_methods":[{"name":"ios"}]}]})";
     struct Row {
         const char* what;
@@ -294,7 +297,7 @@ TEST_F(Ecomm, EachReplyWithItsCodeAndOutput) {
         {"200 with status \"0\"", "end_transaction", report, R"({"status":200,"body":"{\"status\":\"0\"}"})",
          iap::kPartnerRefused,
          [&](const iap_test::Outcome& o) { EXPECT_EQ(RecordOf(o.data).transaction_state, -3); }},
-        {"409 with details", "end_transaction", report,
+        {"409 with details", "end_transaction", reportedBefore,
          R"({"status":409,"body":"{\"code\":12,\"code_str\":\"receipt_used\",\"message\":\"seen\"}"})",
          iap::kPartnerDetails,
          [&](const iap_test::Outcome& o) {
@@ -303,6 +306,8 @@ TEST_F(Ecomm, EachReplyWithItsCodeAndOutput) {
              const iap::TransactionInfoExtended record = RecordOf(o.data);
              EXPECT_EQ(record.transaction_state, -3);
              EXPECT_EQ(record.error, 12);
+             EXPECT_EQ(record.error_string, "receipt_used");
+             EXPECT_EQ(record.error_message, "seen") << "the partner's message goes with the refusal";
              EXPECT_EQ(record.process_count, 2u);
          }},
         {"403 with details before a purchase", "pre_buy_registration", input,

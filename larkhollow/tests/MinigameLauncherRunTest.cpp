@@ -97,11 +97,12 @@ public:
             return;
         }
         if (launcher != nullptr && frame == kBuyFrame + 20) {
-            // The confirmation's yes (data/gui/level68.json, element 21).
+            // The confirmation's yes: its second button, captioned "Yes".
             for (game::CGui* window : windows->GetWindows()) {
                 if (auto* popup = dynamic_cast<game::CPopupGui*>(window)) {
                     asked = true;
-                    popup->OnButtonClicked(game::CPopupGui::kFirstZone);
+                    yesCaption = popup->GetSecondCaption();
+                    popup->OnButtonClicked(game::CPopupGui::kSecondZone);
                 }
             }
         }
@@ -152,6 +153,7 @@ public:
     static inline bool secondMayOpen = true;
     static inline int launchers = -1;
     static inline bool asked = false;
+    static inline std::string yesCaption;
     static inline int rubiesBefore = -1;
     static inline int rubiesAfterBuy = -1;
     static inline int chargesAfterBuy = -1;
@@ -178,6 +180,7 @@ TEST(MinigameLauncherRun, ATapOnTheWormGardenOpensTheLauncherWhosePlayStartsARou
     EXPECT_EQ(LauncherGame::launchers, 1);
     EXPECT_FALSE(LauncherGame::secondMayOpen) << "one launcher at a time";
     EXPECT_TRUE(LauncherGame::asked) << "buying asks first";
+    EXPECT_EQ(LauncherGame::yesCaption, "Yes") << "the button that buys is captioned yes";
     EXPECT_EQ(LauncherGame::chargesAfterBuy, 2);
     EXPECT_EQ(LauncherGame::rubiesAfterBuy, LauncherGame::rubiesBefore - 1);
     EXPECT_EQ(LauncherGame::savedCharges, 2) << "the charges are kept in the user folder";

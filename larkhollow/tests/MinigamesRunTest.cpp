@@ -25,6 +25,7 @@
 #include <fstream>
 #include <map>
 #include <memory>
+#include <random>
 #include <sstream>
 #include <string>
 #include <vector>
@@ -390,78 +391,121 @@ const PondKill kPondKills[] = {{"silver pond", "480", true}, {"free pond", "150"
 // their files; the giver's own record after them.
 const int kPondKillSteps[] = {1, 2, 3, 4, 9, 15, 18, 21, 23, 24, 25, 26, 28, 29, 30};
 
+// Tallies of a kill test.
+struct KillTally {
+    int tried = 0;
+    int withPrize = 0;
+    int mismatches = 0;
+};
+
+// One play of `kill`'s pond ending in `killLine` (a "kill" or a
+// "kill-saving" line of the input script), then a start on what the kill
+// left: the player holds the prize and its price both or neither, nothing is
+// kept aside. `inSave`: the kill must land in a save.
+void KillPondPlayAndRestart(const PondKill& kill, const std::string& killLine, bool inSave,
+                            KillTally& tally) {
+    std::string script = ReadText(std::string(LARK_SCRIPT_DIR) + "/pond-plays.txt");
+    for (std::size_t at = script.find("POND"); at != std::string::npos; at = script.find("POND"))
+        script.replace(at, 4, kill.pondX);
+    SCOPED_TRACE(std::string(kill.name) + ", " + killLine);
+    const kesto_test::TempDir dir;
+    const std::string user = dir / "user";
+    Prepare(user);
+    const std::string documents = user + "/documents";
+    const Json::Value startPlayer = larktest::DumpSaved(dir, "save", documents + "/gameplayer");
+    const std::map<int, int> startItems = Counts(dir, documents + "/inventorydata");
+    const std::map<int, int> startCollection = Counts(dir, documents + "/collectiondata");
+    const std::string path = dir / "plays.txt";
+    std::ofstream(path) << script << killLine << "\n";
+    ProgramRun killed;
+    std::vector<std::string> play =
+        larktest::HeadlessProgram({path, user, dir / "killed.png", kStart, "2000", "120"});
+    // The credit lines are info lines.
+    play.push_back("--verbose");
+    ASSERT_TRUE(Start(play, dir / "killed.log", killed));
+    Finish(killed);
+    const std::string log = ReadText(dir / "killed.log");
+    if (inSave) {
+        ASSERT_NE(log.find("host: killed while saving"), std::string::npos)
+            << "the kill did not land in a save";
+    }
+    ProgramRun again;
+    ASSERT_TRUE(
+        Start(larktest::HeadlessProgram({"", user, "", kStart + 1575 * 1000LL / 60 + 60000, "300", "120"}),
+              dir / "restart.log", again));
+    ASSERT_EQ(0, Finish(again)) << ReadText(dir / "restart.log");
+    ++tally.tried;
+
+    const std::string restartLog = ReadText(dir / "restart.log");
+    EXPECT_EQ(restartLog.find("kept aside"), std::string::npos) << restartLog;
+    for (const auto& entry : std::filesystem::directory_iterator(documents))
+        EXPECT_EQ(entry.path().filename().string().find(".damaged"), std::string::npos) << entry.path();
+    const std::vector<Credit> credits = ReadCredits(log);
+    // A kill in a save comes after the prize's credit; one at a refresh may come before it.
+    if (inSave) {
+        ASSERT_EQ(credits.size(), 1u) << "one prize credited before the kill";
+    } else {
+        ASSERT_LE(credits.size(), 1u) << "one prize at most";
+    }
+    const Json::Value& was = startPlayer["player"]["fields"];
+    const Json::Value saved = larktest::DumpSaved(dir, "save", documents + "/gameplayer");
+    const Json::Value& now = saved["player"]["fields"];
+    const std::map<int, int> items = Counts(dir, documents + "/inventorydata");
+    const std::map<int, int> collection = Counts(dir, documents + "/collectiondata");
+    const double lastPlay = LastPlay(larktest::DumpSaved(dir, "db", documents + "/minigameworker"));
+    const bool cooling = lastPlay >= static_cast<double>(kStart / 1000 * kGameTimeRatio);
+    // Both: the price (or the cooldown) and the prize; neither: as before the play.
+    const int price = kill.paid ? SilverPrice() : 0;
+    const bool both = !credits.empty() && now["Coins"].asInt() == was["Coins"].asInt() + Sum(credits, 0, 0) &&
+                      now["Rubies"].asInt() == was["Rubies"].asInt() - price + Sum(credits, 0, 1) &&
+                      items == Credited(startItems, credits, 4) &&
+                      collection == Credited(startCollection, credits, 6) && (kill.paid || cooling);
+    const bool neither = now["Coins"].asInt() == was["Coins"].asInt() &&
+                         now["Rubies"].asInt() == was["Rubies"].asInt() && items == startItems &&
+                         collection == startCollection && (kill.paid || !cooling);
+    EXPECT_TRUE(both || neither) << "rubies " << was["Rubies"].asInt() << " -> " << now["Rubies"].asInt()
+                                 << ", coins " << was["Coins"].asInt() << " -> " << now["Coins"].asInt()
+                                 << ", items " << items.size() << ", cooling " << cooling;
+    if (both) ++tally.withPrize;
+    if (!both && !neither) ++tally.mismatches;
+}
+
 class PondKillRun : public testing::TestWithParam<int> {};
 
 TEST_P(PondKillRun, EveryRestartHoldsThePrizeAndItsPriceOrNeither) {
     const PondKill& kill = kPondKills[GetParam()];
-    std::string script = ReadText(std::string(LARK_SCRIPT_DIR) + "/pond-plays.txt");
-    for (std::size_t at = script.find("POND"); at != std::string::npos; at = script.find("POND"))
-        script.replace(at, 4, kill.pondX);
-    int withPrize = 0;
-    int tried = 0;
-    int mismatches = 0;
-    for (const int step : kPondKillSteps) {
-        SCOPED_TRACE(std::string(kill.name) + ", kill-saving " + std::to_string(step));
-        const kesto_test::TempDir dir;
-        const std::string user = dir / "user";
-        Prepare(user);
-        const std::string documents = user + "/documents";
-        const Json::Value startPlayer = larktest::DumpSaved(dir, "save", documents + "/gameplayer");
-        const std::map<int, int> startItems = Counts(dir, documents + "/inventorydata");
-        const std::map<int, int> startCollection = Counts(dir, documents + "/collectiondata");
-        const std::string path = dir / "plays.txt";
-        std::ofstream(path) << script << "1575 kill-saving " << step << "\n";
-        ProgramRun killed;
-        std::vector<std::string> play =
-            larktest::HeadlessProgram({path, user, dir / "killed.png", kStart, "2000", "120"});
-        // The credit lines are info lines.
-        play.push_back("--verbose");
-        ASSERT_TRUE(Start(play, dir / "killed.log", killed));
-        Finish(killed);
-        const std::string log = ReadText(dir / "killed.log");
-        ASSERT_NE(log.find("host: killed while saving"), std::string::npos)
-            << "the kill did not land in a save";
-        ProgramRun again;
-        ASSERT_TRUE(Start(
-            larktest::HeadlessProgram({"", user, "", kStart + 1575 * 1000LL / 60 + 60000, "300", "120"}),
-            dir / "restart.log", again));
-        ASSERT_EQ(0, Finish(again)) << ReadText(dir / "restart.log");
-        ++tried;
-
-        const std::string restartLog = ReadText(dir / "restart.log");
-        EXPECT_EQ(restartLog.find("kept aside"), std::string::npos) << restartLog;
-        for (const auto& entry : std::filesystem::directory_iterator(documents))
-            EXPECT_EQ(entry.path().filename().string().find(".damaged"), std::string::npos) << entry.path();
-        const std::vector<Credit> credits = ReadCredits(log);
-        ASSERT_EQ(credits.size(), 1u) << "one prize credited before the kill";
-        const Json::Value& was = startPlayer["player"]["fields"];
-        const Json::Value saved = larktest::DumpSaved(dir, "save", documents + "/gameplayer");
-        const Json::Value& now = saved["player"]["fields"];
-        const std::map<int, int> items = Counts(dir, documents + "/inventorydata");
-        const std::map<int, int> collection = Counts(dir, documents + "/collectiondata");
-        const double lastPlay = LastPlay(larktest::DumpSaved(dir, "db", documents + "/minigameworker"));
-        const bool cooling = lastPlay >= static_cast<double>(kStart / 1000 * kGameTimeRatio);
-        // Both: the price (or the cooldown) and the prize; neither: as before the play.
-        const int price = kill.paid ? SilverPrice() : 0;
-        const bool both = now["Coins"].asInt() == was["Coins"].asInt() + Sum(credits, 0, 0) &&
-                          now["Rubies"].asInt() == was["Rubies"].asInt() - price + Sum(credits, 0, 1) &&
-                          items == Credited(startItems, credits, 4) &&
-                          collection == Credited(startCollection, credits, 6) && (kill.paid || cooling);
-        const bool neither = now["Coins"].asInt() == was["Coins"].asInt() &&
-                             now["Rubies"].asInt() == was["Rubies"].asInt() && items == startItems &&
-                             collection == startCollection && (kill.paid || !cooling);
-        EXPECT_TRUE(both || neither) << "rubies " << was["Rubies"].asInt() << " -> " << now["Rubies"].asInt()
-                                     << ", coins " << was["Coins"].asInt() << " -> " << now["Coins"].asInt()
-                                     << ", items " << items.size() << ", cooling " << cooling;
-        if (both) ++withPrize;
-        if (!both && !neither) ++mismatches;
-    }
+    KillTally tally;
+    for (const int step : kPondKillSteps)
+        KillPondPlayAndRestart(kill, "1575 kill-saving " + std::to_string(step), true, tally);
     std::printf(
         "%s: %d kills inside the saves tried, %d restarts with the prize and its price, "
         "mismatches: %d\n",
-        kill.name, tried, withPrize, mismatches);
+        kill.name, tally.tried, tally.withPrize, tally.mismatches);
 }
 
+// The same play killed at random refreshes from the pond's tap (a silver
+// play is paid there) to the end of the script: the play, the win, its
+// credit and save, the prize show.
+class PondRandomKillRun : public testing::TestWithParam<int> {};
+
+TEST_P(PondRandomKillRun, EveryRestartHoldsThePrizeAndItsPriceOrNeither) {
+    const PondKill& kill = kPondKills[GetParam()];
+    const unsigned seed = static_cast<unsigned>(std::random_device{}());
+    std::printf("%s: random refreshes, seed %u\n", kill.name, seed);
+    std::mt19937 draw(seed);
+    constexpr int kKills = 6;
+    KillTally tally;
+    for (int i = 0; i < kKills; ++i) {
+        const int refresh = std::uniform_int_distribution<int>(768, 1699)(draw);
+        KillPondPlayAndRestart(kill, std::to_string(refresh) + " kill", false, tally);
+    }
+    std::printf(
+        "%s: %d kills at random refreshes tried, %d restarts with the prize and its price, "
+        "mismatches: %d\n",
+        kill.name, tally.tried, tally.withPrize, tally.mismatches);
+}
+
+INSTANTIATE_TEST_SUITE_P(SilverAndFree, PondRandomKillRun, testing::Range(0, 2));
 INSTANTIATE_TEST_SUITE_P(SilverAndFree, PondKillRun, testing::Range(0, 2));
 
 }  // namespace

@@ -39,6 +39,7 @@
 #include "game/states/TownNeighbours.h"
 #include "game/states/TownSessions.h"
 #include "game/states/testing/HeadlessGame.h"
+#include "game/states/testing/PopupAnswers.h"
 #include "game/states/testing/TownVisit.h"
 #include "master_libs/Kesto/System.h"
 #include "master_libs/Kesto/stream/StreamManager.h"
@@ -103,15 +104,20 @@ protected:
         }
         return nullptr;
     }
-    // Answers yes on the popup on top of the launcher.
-    static bool Confirm() {
+    // The question on top of the launcher, or null.
+    static game::CPopupGui* Question() {
         for (game::CGui* window : game::GUIStack::GetInstance()->GetWindows()) {
-            if (auto* popup = dynamic_cast<game::CPopupGui*>(window)) {
-                popup->OnButtonClicked(game::CPopupGui::kFirstZone);
-                return true;
-            }
+            if (auto* popup = dynamic_cast<game::CPopupGui*>(window)) return popup;
         }
-        return false;
+        return nullptr;
+    }
+    // Answers yes (the question's second button, captioned "Yes" by default)
+    // on the question on top of the launcher.
+    static bool Confirm() {
+        game::CPopupGui* popup = Question();
+        if (popup == nullptr) return false;
+        popup->OnButtonClicked(game::CPopupGui::kSecondZone);
+        return true;
     }
 
     game::CMapElement* m_garden = nullptr;
@@ -207,6 +213,37 @@ TEST_F(MinigameLauncherTest, TheWhirlShopStopsAtTheMostAndKeepsTheCharges) {
     CStartMinigameGui::LoadPowerUpCount(&stored);
     EXPECT_EQ(CStartMinigameGui::kMostCharges, stored);
     EXPECT_EQ(CStartMinigameGui::kMostCharges, Open(CStartMinigameGui::kWhackAWorm, 0).GetWhirlCharges());
+}
+
+// The question's no (its first button), its corner zone and the back key
+// buy nothing; only its yes pays.
+TEST_F(MinigameLauncherTest, TheQuestionsNoCornerAndBackKeyBuyNothing) {
+    CStartMinigameGui::SavePowerUpCount(0);
+    m_purse.rubies = 10;
+    CStartMinigameGui& launcher = Open(CStartMinigameGui::kWhackAWorm, 0);
+    const int charges = launcher.GetWhirlCharges();
+    using game::harness::PopupAnswer;
+    for (const PopupAnswer answer :
+         {PopupAnswer::kFirstButton, PopupAnswer::kCorner, PopupAnswer::kBackKey}) {
+        SCOPED_TRACE(static_cast<int>(answer));
+        launcher.OnButtonClicked(CStartMinigameGui::kBuyButton);
+        game::CPopupGui* question = Question();
+        ASSERT_NE(question, nullptr);
+        EXPECT_EQ(question->GetType(), game::CPopupGui::kQuestion);
+        game::harness::Answer(*question, answer);
+        m_game->Update();
+        launcher.Update(game::harness::HeadlessGame::kStepMillis);
+        EXPECT_EQ(charges, launcher.GetWhirlCharges());
+        EXPECT_EQ(10, m_purse.rubies);
+        EXPECT_EQ(0, m_tracking.Count(CStartMinigameGui::kBuyEvent));
+    }
+    launcher.OnButtonClicked(CStartMinigameGui::kBuyButton);
+    ASSERT_TRUE(Confirm());
+    launcher.Update(game::harness::HeadlessGame::kStepMillis);
+    EXPECT_GT(launcher.GetWhirlCharges(), charges);
+    EXPECT_LT(m_purse.rubies, 10);
+    launcher.CloseWindow();
+    m_game->Update();
 }
 
 // The pond's minigame shows its information: no play now and play starts nothing.

@@ -64,6 +64,7 @@
 #include "game/states/InputGameState.h"
 #include "game/states/ItemWindows.h"
 #include "game/states/testing/HeadlessGame.h"
+#include "game/states/testing/PopupAnswers.h"
 #include "master_libs/Kesto/System.h"
 #include "master_libs/Kesto/stream/StreamManager.h"
 #include "master_libs/Kesto/testing/MemoryFiles.h"
@@ -409,12 +410,24 @@ TEST_F(QuestScreensTest, ASkipIsPaidInRubiesTrackedAndCompletesTheQuest) {
     const int price = m_quests->GetTaskSkipPrice(*TQuestTemplateManager::GetInstance()->GetItemById(1), 0);
     ASSERT_GT(price, 0);
 
-    details->RequestSkip(0);
+    // The question's no (its first button), its corner zone and the back key
+    // pay nothing; its yes (the second button, captioned "Yes" by default) pays.
     const auto& windows = GUIStack::GetInstance()->GetWindows();
-    ASSERT_NE(dynamic_cast<game::CPopupGui*>(windows.back()), nullptr) << "the confirmation";
-    EXPECT_EQ(m_player->GetMoney(CPlayer::MONEY_RUBIES), rubies) << "nothing paid before the yes";
-
-    details->SkipTask(0);
+    using game::harness::PopupAnswer;
+    for (const PopupAnswer answer : {PopupAnswer::kFirstButton, PopupAnswer::kCorner, PopupAnswer::kBackKey,
+                                     PopupAnswer::kSecondButton}) {
+        SCOPED_TRACE(static_cast<int>(answer));
+        details->RequestSkip(0);
+        auto* question = dynamic_cast<game::CPopupGui*>(windows.back());
+        ASSERT_NE(question, nullptr) << "the confirmation";
+        EXPECT_EQ(question->GetType(), game::CPopupGui::kQuestion);
+        EXPECT_EQ(m_player->GetMoney(CPlayer::MONEY_RUBIES), rubies) << "nothing paid before the yes";
+        game::harness::Answer(*question, answer);
+        if (answer != PopupAnswer::kSecondButton) {
+            EXPECT_EQ(m_player->GetMoney(CPlayer::MONEY_RUBIES), rubies);
+            EXPECT_EQ(m_quests->GetCompletionCount(1), 0);
+        }
+    }
     EXPECT_EQ(m_player->GetMoney(CPlayer::MONEY_RUBIES), rubies - price);
     ASSERT_FALSE(m_tracking.events.empty());
     std::vector<std::int64_t> skip;

@@ -239,6 +239,10 @@ TEST_F(PopupTest, ButtonsAndTheBackKeyCloseAndRunTheirCallbacks) {
         {CPopupGui::kMessage, 't', CPopupGui::kSingleZone, false, {"first"}, 1, true},
         {CPopupGui::kMessage, 't', CPopupGui::kBackdropZone, false, {"first"}, 1, true},
         {CPopupGui::kQuestion, 't', CPopupGui::kFirstZone, false, {"first"}, 1, true},
+        // A question's corner zone closes as its back key does: with the
+        // closing action second, the second.
+        {CPopupGui::kQuestion, 't', CPopupGui::kBackdropZone, false, {"first"}, 1, true},
+        {CPopupGui::kQuestion, 't', CPopupGui::kBackdropZone, true, {"second"}, 1, true},
         {CPopupGui::kQuestion, 't', CPopupGui::kSecondZone, false, {"second"}, 0, true},
         {CPopupGui::kQuestion, 'k', 4, true, {"second"}, 0, true},
         {CPopupGui::kQuestion, 'k', 4, false, {"first"}, 0, true},

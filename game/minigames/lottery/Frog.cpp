@@ -69,11 +69,37 @@ void Frog::RandomizeLookAngles() {
 void Frog::Update(int ms) {
     if (GetCurrentAction(0) == nullptr) StartIdle();
     SceneObject::Update(ms);
+    for (const std::unique_ptr<SceneObject>& effect : m_effects)
+        if (effect != nullptr) effect->Update(ms);
     const ISceneObjectAction* current = GetCurrentAction(0);
     if (current != nullptr && current->GetId() == kIdleId) {
         m_lookTimer -= static_cast<float>(ms);
         if (m_lookTimer <= 0.0f) RandomizeLookAngles();
     }
+}
+
+void Frog::Draw() {
+    if (m_effects[0] != nullptr) {
+        const kesto::core::Vector2f at = GetPosition();
+        const float scale = GetScale();
+        for (const std::unique_ptr<SceneObject>& effect : m_effects) {
+            if (effect == nullptr) continue;
+            const kesto::core::Vector2f offset = effect->GetPosition();
+            effect->SetPosition(at + offset * scale);
+            effect->Draw();
+            effect->SetPosition(offset);
+        }
+    }
+    SceneObject::Draw();
+}
+
+void Frog::SetEffect(int slot, std::unique_ptr<SceneObject> effect) {
+    if (slot < 0 || slot >= kEffectSlots) return;
+    m_effects[static_cast<std::size_t>(slot)] = std::move(effect);
+}
+
+SceneObject* Frog::GetEffect(int slot) const {
+    return slot >= 0 && slot < kEffectSlots ? m_effects[static_cast<std::size_t>(slot)].get() : nullptr;
 }
 
 void Frog::StartIdle() {

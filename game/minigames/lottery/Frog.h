@@ -7,6 +7,7 @@
 // Its behaviour runs as actions on track 0. Times in ms. Main thread only.
 
 #include <array>
+#include <memory>
 #include <vector>
 
 #include "game/minigames/scene/SceneObject.h"
@@ -37,13 +38,23 @@ public:
     static constexpr int kLandFromLeft = 26;
     static constexpr int kIdleId = 1;
     static constexpr float kLookTimerMs = 3000.0f;
+    static constexpr int kEffectSlots = 5;
 
     // The sprites (the scene's list holding the frog sprite), at `position`
     // with `scale`, in `scene`.
     Frog(const std::vector<kesto::Pellis::Sprite*>& sprites, const kesto::core::Vector2f& position,
          float scale, FrogScene& scene);
 
+    // Also updates the set effect slots.
     void Update(int ms) override;
+    // While the first effect slot is set, every set slot is drawn before the
+    // frog, its position an offset from the frog's scaled by the frog's scale.
+    void Draw() override;
+
+    // Effect slot `slot` (0 to 4) takes `effect` (null empties it); the frog
+    // owns it. Out of range: nothing.
+    void SetEffect(int slot, std::unique_ptr<SceneObject> effect);
+    SceneObject* GetEffect(int slot) const;
 
     void StartIdle();
     // The current idle ends at its animation's end; a waiting one goes.
@@ -76,6 +87,7 @@ public:
 
 private:
     FrogScene& m_scene;
+    std::array<std::unique_ptr<SceneObject>, kEffectSlots> m_effects;
     std::array<float, 2> m_lookAngles{};
     float m_lookTimer = kLookTimerMs;
     signed char m_prizeLevel = 0;

@@ -223,7 +223,8 @@ void CStartMinigameGui::AskToPay(int price, int shortPrice, CPopupGui::Callback 
                           ? format.c_str()
                           : (format.substr(0, at) + Number(price) + format.substr(at + 2)).c_str());
     }
-    CPopupGui::ShowPopup(CPopupGui::kQuestion, question, &m_popups, std::move(confirmed), {}, false, false, 4,
+    // Yes (the second button) pays; no, the corner and the back key close.
+    CPopupGui::ShowPopup(CPopupGui::kQuestion, question, &m_popups, {}, std::move(confirmed), false, false, 4,
                          std::string(), std::string(), 0, CPopupGui::kNoReward, 0);
 }
 

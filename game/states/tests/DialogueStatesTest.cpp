@@ -14,6 +14,7 @@
 #include "game/contracts/Session.h"
 #include "game/contracts/TownHost.h"
 #include "game/core/graphics/SpriteCache.h"
+#include "game/features/KeyEventManager.h"
 #include "game/gui/CommunityBuildingPopupGui.h"
 #include "game/gui/GUIMgr.h"
 #include "game/gui/GUIStack.h"
@@ -177,6 +178,7 @@ TEST_F(DialogueStatesTest, EachButtonRunsItsCallbackThenPopsAndACoveredDialogueC
         Log calls;
     };
     const auto note = [](Log& calls, const char* what) { return [&calls, what] { calls.push_back(what); }; };
+    constexpr int kBackKey = -1;  // the back key instead of a zone
     const Case cases[] = {
         {"pretext",
          [&](Log& calls) {
@@ -213,6 +215,23 @@ TEST_F(DialogueStatesTest, EachButtonRunsItsCallbackThenPopsAndACoveredDialogueC
          CPopupGui::kSecondZone,
          game::GS_CommunityInauguration::kDefaultTextKey,
          {"second"}},
+        // The corner zone and the back key close as its second button does.
+        {"inauguration: the corner",
+         [&](Log& calls) {
+             return game::GS_CommunityInauguration::Push(m_gameHost, nullptr, "Open?", true,
+                                                         note(calls, "first"), note(calls, "second"));
+         },
+         CPopupGui::kBackdropZone,
+         "Open?",
+         {"second"}},
+        {"inauguration: the back key",
+         [&](Log& calls) {
+             return game::GS_CommunityInauguration::Push(m_gameHost, nullptr, "Open?", true,
+                                                         note(calls, "first"), note(calls, "second"));
+         },
+         kBackKey,
+         "Open?",
+         {"second"}},
         {"inauguration without callbacks",
          [&](Log&) {
              return game::GS_CommunityInauguration::Push(m_gameHost, nullptr, "Open?", true, {}, {});
@@ -247,7 +266,11 @@ TEST_F(DialogueStatesTest, EachButtonRunsItsCallbackThenPopsAndACoveredDialogueC
         CPopupGui* popup = state->GetOpenPopup();
         ASSERT_NE(popup, nullptr);
 
-        popup->OnButtonClicked(c.element);
+        if (c.element == kBackKey) {
+            popup->OnKeyRelease(game::KeyEventManager::kKeyBack);
+        } else {
+            popup->OnButtonClicked(c.element);
+        }
         EXPECT_EQ(m_calls, c.calls);
         m_game->Update();
         EXPECT_EQ(Top(), nullptr);

@@ -300,7 +300,8 @@ protected:
             "STR_UI_INSUFFICIENT_COINS#$#%d coins for %d rubies\n#$#STR_UI_LEVEL#$#level %d\n#$#"
             "STR_UI_LOCK_POPULATION#$#%d "
             "people\n#$#STR_UI_SHOP_BONUS#$#Bonus\n#$#STR_UI_SHOP_FREE#$#free\n#$#"
-            "STR_UI_SHOP_WIN#$#Win\n#$#STR_UI_SHOP_REQUIRES#$#Requires\n#$#");
+            "STR_UI_SHOP_WIN#$#Win\n#$#STR_UI_SHOP_REQUIRES#$#Requires\n#$#"
+            "STR_UI_SHOP_STORE_UNAVAILABLE#$#Unavailable\n#$#");
     }
     // A money item of `kind` crediting `amount` (`bonus` with a catalogue's
     // bonus), priced `price` in `currency`.
@@ -854,23 +855,23 @@ TEST_F(ShopWindowTest, ACellLooksAsItsEntryKindPriceAndLockSay) {
          {ShopCellLook::kResourceIcon},
          {{ShopCellLook::kResourceAmount, "2,500"}},
          -1000},
-        {"a store product without the store's list: its price in dollars",
+        {"a store product without the store's list: the store is unavailable, no price",
          kStorePack,
          kSubcategoryRubyPacks,
          0,
          0,
          2,
          {ShopCellLook::kBuy},
-         {{ShopCellLook::kPrice, "$1.99"}},
+         {{ShopCellLook::kPrice, "Unavailable"}},
          -1000},
-        {"a ruby pack priced in real money: its price in dollars, never a count",
+        {"a ruby pack priced in real money without the store's list: never a count",
          kRubyHandful,
          kSubcategoryRubyPacks,
          0,
          0,
          2,
          {ShopCellLook::kBuy},
-         {{ShopCellLook::kPrice, "$0.99"}},
+         {{ShopCellLook::kPrice, "Unavailable"}},
          -1000},
         {"no badge on the wonders tab",
          kDecoration + 1,
@@ -901,6 +902,17 @@ TEST_F(ShopWindowTest, ACellLooksAsItsEntryKindPriceAndLockSay) {
         EXPECT_EQ(look.active, c.status == 0 || c.templateId == 51000) << c.name;
         EXPECT_EQ(look.iconTint == ShopCellLook::kLockedTint, !look.active) << c.name;
     }
+    // With the store's list the store's own price text.
+    game::ShopCellContext store;
+    store.filterValue = kSubcategoryRubyPacks;
+    store.storeHasItems = true;
+    store.hasProduct = true;
+    store.product.priceText = "0,99 EUR";
+    const ShopCellLook storeLook =
+        game::ComputeShopCell(*market.FindElementByTemplateId(kRubyHandful), store);
+    const game::CellText* price = storeLook.FindText(ShopCellLook::kPrice);
+    ASSERT_NE(price, nullptr);
+    EXPECT_EQ(price->text, "0,99 EUR");
 }
 
 TEST_F(ShopWindowTest, ShortOfCoinsTheSmallPacksWaitBehindShowAll) {

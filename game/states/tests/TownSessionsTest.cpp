@@ -33,6 +33,7 @@
 #include "game/states/TownNeighbours.h"
 #include "game/states/TownSessions.h"
 #include "game/states/testing/HeadlessGame.h"
+#include "game/states/testing/PopupAnswers.h"
 #include "game/states/testing/TownPlayerStandIn.h"
 #include "game/states/testing/TownVisit.h"
 #include "master_libs/Kesto/System.h"
@@ -277,6 +278,29 @@ TEST_F(TownSessionsTest, ThePermissionStartsTheWorkerOrTurnsThePlaceholdersOff) 
     Texts popups = game::harness::PopupStateTexts(town);
     std::sort(popups.begin(), popups.end());
     EXPECT_EQ((Texts{"STR_DLC_DOWNLOAD_PERMIT", "STR_POPUP_NO_INTERNET_FOR_NEEDED_DLC"}), popups);
+}
+
+// The permission's corner zone and the back key cancel as its cancel button
+// does: no worker, the placeholders off.
+TEST_F(TownSessionsTest, ThePermissionsCornerAndBackKeyNeverStartTheWorker) {
+    m_host.player.networkAvailable = true;
+    FinishRun();
+    for (const bool backKey : {false, true}) {
+        SCOPED_TRACE(backKey ? "the back key" : "the corner zone");
+        GS_Shire& town = Enter("packtown");
+        Update();
+        const game::GS_PopupState* state = TopPopupState(town);
+        ASSERT_NE(state, nullptr);
+        game::CPopupGui* popup = state->GetOpenPopup();
+        ASSERT_NE(popup, nullptr);
+        ASSERT_EQ(popup->GetText(), "STR_DLC_DOWNLOAD_PERMIT");
+        ASSERT_TRUE(m_map->ArePlaceholdersActive());
+        const int launches = m_job.launches;
+        game::harness::Answer(
+            *popup, backKey ? game::harness::PopupAnswer::kBackKey : game::harness::PopupAnswer::kCorner);
+        EXPECT_EQ(launches, m_job.launches);
+        EXPECT_FALSE(m_map->ArePlaceholdersActive());
+    }
 }
 
 // Messages the worker posts become window popups (the text by whether the

@@ -45,6 +45,7 @@
 #include "game/states/TownServices.h"
 #include "game/states/TownSessions.h"
 #include "game/states/testing/HeadlessGame.h"
+#include "game/states/testing/PopupAnswers.h"
 #include "game/states/testing/TownPlayerStandIn.h"
 #include "master_libs/Kesto/System.h"
 #include "master_libs/Kesto/stream/StreamManager.h"
@@ -787,26 +788,27 @@ TEST_F(TownStateTest, AWalkersQuestionIsAPopupStateWithTwoAnswers) {
         }
         return popup;
     };
-    for (const bool yes : {true, false}) {
+    // The yes button (the first), the later button (the second), the corner
+    // zone and the back key: only the yes button says yes.
+    using game::harness::PopupAnswer;
+    for (const PopupAnswer answer : {PopupAnswer::kFirstButton, PopupAnswer::kSecondButton,
+                                     PopupAnswer::kCorner, PopupAnswer::kBackKey}) {
+        SCOPED_TRACE(static_cast<int>(answer));
         ASSERT_TRUE(ask());
         game::GS_PopupState* popup = popupState();
         ASSERT_NE(popup, nullptr);
         m_game->Update();
-        const game::CPopupGui* window = popup->GetOpenPopup();
+        game::CPopupGui* window = popup->GetOpenPopup();
         ASSERT_NE(window, nullptr) << "the question shows";
         EXPECT_EQ(window->GetType(), game::CPopupGui::kQuestion);
         EXPECT_EQ(window->GetText(), "Post\nGifts?") << "the title heads the text";
         EXPECT_EQ(window->GetFirstCaption(), "Yes");
         EXPECT_EQ(window->GetSecondCaption(), "Later");
-        if (yes) {
-            popup->OnOk();
-        } else {
-            popup->OnCancel();
-        }
+        game::harness::Answer(*window, answer);
         m_game->Update();
         EXPECT_EQ(popupState(), nullptr) << "an answer ends the question";
     }
-    EXPECT_EQ(answers, (std::vector<std::string>{"yes", "later"}));
+    EXPECT_EQ(answers, (std::vector<std::string>{"yes", "later", "later", "later"}));
 }
 
 TEST_F(TownStateTest, VisitModeOutsideTheKnownOnesReadsZero) {

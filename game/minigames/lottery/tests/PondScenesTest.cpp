@@ -184,6 +184,47 @@ TEST_F(PondScenesTest, TheSceneSeatsThreeFrogsOnPadsAndStartsThePondsSound) {
     }
 }
 
+// An effect in a frog's slot that notes its updates, where it is drawn and its end.
+struct NotedEffect : game::SceneObject {
+    NotedEffect(std::vector<std::string>& notes, Vector2f offset) : log(notes) {
+        CreateSpritePlayer();
+        SetPosition(offset);
+    }
+    ~NotedEffect() override { log.push_back("gone"); }
+    void Update(int ms) override { log.push_back("update " + std::to_string(ms)); }
+    void Draw() override {
+        log.push_back("draw " + std::to_string(static_cast<int>(GetPosition().x)) + " " +
+                      std::to_string(static_cast<int>(GetPosition().y)));
+    }
+    std::vector<std::string>& log;
+};
+
+// The five effect slots: each set one is updated with the frog; drawn, at
+// the frog plus its offset times the frog's scale, only while the first is
+// set; deleted with the frog.
+TEST_F(PondScenesTest, AFrogsEffectSlotsLiveAndAreDrawnWithTheFrog) {
+    std::vector<std::string> log;
+    {
+        FrogScene scene(0, false, m_sounds);
+        Frog& frog = *scene.GetFrog(1);
+        frog.SetPosition(Vector2f(100.0f, 200.0f));
+        frog.SetScale(2.0f);
+        frog.SetEffect(3, std::make_unique<NotedEffect>(log, Vector2f(5.0f, -10.0f)));
+        frog.SetEffect(Frog::kEffectSlots, std::make_unique<NotedEffect>(log, Vector2f()));  // no such slot
+        frog.Update(16);
+        frog.Draw();
+        EXPECT_EQ(log, (std::vector<std::string>{"gone", "update 16"})) << "no draw without the first slot";
+        log.clear();
+        frog.SetEffect(0, std::make_unique<NotedEffect>(log, Vector2f(0.0f, 0.0f)));
+        frog.Draw();
+        EXPECT_EQ(log, (std::vector<std::string>{"draw 100 200", "draw 110 180"}));
+        EXPECT_EQ(frog.GetEffect(3)->GetPosition(), Vector2f(5.0f, -10.0f)) << "its offset kept";
+        EXPECT_EQ(frog.GetEffect(Frog::kEffectSlots), nullptr);
+        log.clear();
+    }
+    EXPECT_EQ(log, (std::vector<std::string>{"gone", "gone"})) << "deleted with the frog";
+}
+
 TEST_F(PondScenesTest, FrogsIdleWithRandomAnimationsAndBobWithTheirPads) {
     FrogScene scene(0, false, m_sounds);
     const float s = scene.GetUIScale();
