@@ -155,7 +155,17 @@ void AnswerScript(ServerContext& context, const std::string& script, const Route
             {placement.empty() ? script : placement, script}, &rows, error);
     if (!ok) return answer.Text(500, error);
     const std::string stored = rows.empty() ? std::string() : std::get<std::string>(rows[0][0]);
-    if (IsPage(script)) return answer.Text(200, PageHtml(script, stored), "text/html");
+    if (IsPage(script)) {
+        // A page may answer by sending the web view on at once ("unavailable:" before it loads).
+        Json::Value page;
+        std::string unused;
+        if (ReadJson(stored, page, unused) && page.isObject() && page["redirect"].isString()) {
+            answer.Text(302, "");
+            answer.SetHeader("Location", page["redirect"].asString());
+            return;
+        }
+        return answer.Text(200, PageHtml(script, stored), "text/html");
+    }
     answer.Text(200, rows.empty() ? std::string(kDefaultAnswer) : stored);
 }
 

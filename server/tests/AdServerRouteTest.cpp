@@ -149,6 +149,15 @@ TEST_F(AdServerRoutes, ThePlacementScriptAnswersPerPlacementAndThePagesCarryThei
     EXPECT_NE(script("freecash/ro_view.php", "from=G&udid=U").body.find("href=\"exit:\""), std::string::npos)
         << "an unset page closes";
     EXPECT_EQ(Queries("?script=ads/interstitial_view.php&device=U").size(), 1u);
+    ASSERT_EQ(Send("PUT", "/adserver/answers",
+                   R"({"entries": {"freecash/rv_view.php": "{\"redirect\": \"unavailable:\"}"}})",
+                   Listener::Control)
+                  .status,
+              200);
+    const Answer gone = script("freecash/rv_view.php", "from=G&udid=U");
+    EXPECT_EQ(gone.status, 302);
+    ASSERT_NE(gone.Header("Location"), nullptr);
+    EXPECT_EQ(*gone.Header("Location"), "unavailable:");
     EXPECT_EQ(Send("GET", "/redir/other/page.php?data=" + EncryptQueryData(kKey, "a=1") + "&enc=2").status,
               -1)
         << "no route for another folder";
