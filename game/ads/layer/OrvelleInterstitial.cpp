@@ -119,8 +119,10 @@ void OrvelleInterstitial::OrientationChanged(int orientation) {
     m_views.SetTransform(m_container, platform::Affine::Rotation(orientation == 4 ? -quarter : quarter));
     m_views.SetCentre(m_container, {screen.width / 2.0f, screen.height / 2.0f});
     m_views.SetBounds(m_container, {0.0f, 0.0f, screen.height, screen.width});
-    // The headless screen is the landscape one: the page covers it.
-    m_view->SetFrame({0.0f, 0.0f, screen.height, screen.width});
+    // The headless screen is the landscape one, which the page covers; its
+    // card (the page's content) is drawn inset, the dimmed game around it.
+    m_view->SetFrame(
+        {screen.height / 8.0f, screen.width / 8.0f, screen.height * 0.75f, screen.width * 0.75f});
 }
 
 void OrvelleInterstitial::Close() {

@@ -130,8 +130,9 @@ TEST_F(OrvelleInterstitialTest, ThePageIsLaidOutInLandscapeForEveryOrientation) 
         EXPECT_NEAR(turn.b, c.turn, 1e-5f);
         EXPECT_NEAR(views.Centre(interstitial->Container()).x, 384.0f, 0.01f);
         const platform::Rect shown = interstitial->View()->Frame();
-        EXPECT_EQ(shown.width, 1024.0f);
-        EXPECT_EQ(shown.height, 768.0f);
+        EXPECT_EQ(shown.x, 128.0f) << "the card of the page's content, inset";
+        EXPECT_EQ(shown.width, 768.0f);
+        EXPECT_EQ(shown.height, 576.0f);
     }
 }
 
