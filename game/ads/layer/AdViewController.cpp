@@ -264,8 +264,10 @@ void AdViewController::NextInterstitial() {
         m_interstitialList->pop_front();
         if (token == "ORVELLE") {
             SetInterstitialState(3);
-            m_interstitial.ShowOnView(m_language, m_gameCode, m_gameVersion, 0);
-            return;
+            if (m_interstitial.ShowOnView(m_language, m_gameCode, m_gameVersion, 0)) return;
+            // A page already open (or no address): left at 3, no interstitial would ever be asked again.
+            SetInterstitialState(2);
+            continue;
         }
         if (token == "YUME") {
             Log("YUME interstitials not activated in AdsServer, skipping!");
@@ -616,6 +618,22 @@ void AdViewController::OnAdEvent(const AdEvent& event) {
         OnFreeCashEvent(event);
 }
 
+void AdViewController::ReadPlacementAnswer(platform::AdPlacement placement, const std::string& body) {
+    switch (placement) {
+        case AdPlacement::kInterstitial:
+            AnswerInterstitial(body);
+            return;
+        case AdPlacement::kFreeCash:
+            AnswerFreeCash(body);
+            return;
+        case AdPlacement::kCinema:
+            AnswerCinema(body);
+            return;
+        case AdPlacement::kBanner:
+            return;
+    }
+}
+
 void AdViewController::DidReceiveResponse(platform::LoadHandle load, int, const platform::HeaderList&) {
     const auto found = m_requests.find(load);
     if (found != m_requests.end()) found->second.body.clear();
@@ -633,13 +651,13 @@ void AdViewController::DidFinish(platform::LoadHandle load) {
     m_requests.erase(found);
     switch (request.kind) {
         case Kind::kFreeCash:
-            AnswerFreeCash(request.body);
+            ReadPlacementAnswer(AdPlacement::kFreeCash, request.body);
             return;
         case Kind::kInterstitial:
-            AnswerInterstitial(request.body);
+            ReadPlacementAnswer(AdPlacement::kInterstitial, request.body);
             return;
         case Kind::kCinema:
-            AnswerCinema(request.body);
+            ReadPlacementAnswer(AdPlacement::kCinema, request.body);
             return;
         case Kind::kPayingUser:
             m_pauRunning = false;

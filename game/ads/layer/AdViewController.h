@@ -119,6 +119,11 @@ public:
     bool IsPayingUserCheckRunning() const { return m_pauRunning; }
     void CappVideoForProvider(const std::string& provider);
 
+    // What an answer of the placement script does for its placement
+    // (interstitial, free cash or cinema: the running flag cleared, the list
+    // walked); the loader's answers come here, and the fuzz target's.
+    void ReadPlacementAnswer(platform::AdPlacement placement, const std::string& body);
+
     // 2 idle, 0 requested to shown, 1 on screen.
     int GetInterstitialsState() const;
     int InterstitialState() const { return m_interstitialState; }

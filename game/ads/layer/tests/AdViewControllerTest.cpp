@@ -425,3 +425,19 @@ TEST_F(AdControllerTest, AWalkOverAnAnswerOfTenThousandSeparatorsEndsWithTheFall
 }
 
 }  // namespace
+
+namespace {
+
+TEST_F(AdControllerTest, TheMakersPageRefusedWhileAnotherIsOpenMovesToTheNextNetwork) {
+    ASSERT_TRUE(SetAnswer("appleads.php#cinema", "CINEMA:ORVELLE"));
+    SetOutcome("TAPJOY/interstitial", R"({"outcome": "loaded", "seconds": 3})");
+    ASSERT_TRUE(controller->ShowCinema(0, "BRMR"));
+    ASSERT_TRUE(PumpUntil([&] { return interstitial->IsOnScreen(); }));
+    controller->ReadPlacementAnswer(platform::AdPlacement::kInterstitial, "INTERSTITIALS:ORVELLE|TAPJOY");
+    ASSERT_TRUE(PumpUntil([&] { return controller->InterstitialState() == 4; }))
+        << "left at 3 the interstitial was never asked again";
+    EXPECT_TRUE(networks->IsShowing());
+    EXPECT_EQ(interstitial->Type(), 3) << "the open page stays";
+}
+
+}  // namespace
