@@ -150,20 +150,24 @@ void SimAdNetworks::End() {
                 ad->placement));
 }
 
+void SimAdNetworks::BalanceAnswered(const std::string& token, int status, const std::string& body,
+                                    bool reached) {
+    Json::Value answer;
+    if (!reached || status != 200 || !ParseAnswerJson(body, answer) || !answer.isObject() ||
+        !answer["balance"].isIntegral())
+        return;
+    Get(token).balance = answer["balance"].asInt64();
+    AdEvent event = Event(AdEventKind::kBalance, token, AdPlacement::kFreeCash);
+    event.balance = Get(token).balance;
+    if (m_listener != nullptr) m_listener->OnAdEvent(event);
+}
+
 void SimAdNetworks::RefreshBalance(const std::string& token) {
     Get(token);
     m_transport.Send("GET", "/simnet/ads/" + token + "/balance", EncodeForm({{"device", m_settings.device}}),
                      "", "",
-                     [this, alive = m_alive, token](int status, const std::string& body, bool reached) {
-                         if (!*alive) return;
-                         Json::Value answer;
-                         if (!reached || status != 200 || !ParseAnswerJson(body, answer) ||
-                             !answer.isObject() || !answer["balance"].isIntegral())
-                             return;
-                         Get(token).balance = answer["balance"].asInt64();
-                         AdEvent event = Event(AdEventKind::kBalance, token, AdPlacement::kFreeCash);
-                         event.balance = Get(token).balance;
-                         if (m_listener != nullptr) m_listener->OnAdEvent(event);
+                     [this, alive = m_alive, token](int status, const std::string& answer, bool reached) {
+                         if (*alive) BalanceAnswered(token, status, answer, reached);
                      });
 }
 
@@ -172,17 +176,8 @@ void SimAdNetworks::DecreaseBalance(const std::string& token, long long amount) 
     body["device"] = m_settings.device;
     body["decrease"] = static_cast<Json::Int64>(amount);
     m_transport.Send("POST", "/simnet/ads/" + token + "/balance", body.toStyledString(), "application/json",
-                     "",
-                     [this, alive = m_alive, token](int status, const std::string& answerBody, bool reached) {
-                         if (!*alive) return;
-                         Json::Value answer;
-                         if (!reached || status != 200 || !ParseAnswerJson(answerBody, answer) ||
-                             !answer.isObject() || !answer["balance"].isIntegral())
-                             return;
-                         Get(token).balance = answer["balance"].asInt64();
-                         AdEvent event = Event(AdEventKind::kBalance, token, AdPlacement::kFreeCash);
-                         event.balance = Get(token).balance;
-                         if (m_listener != nullptr) m_listener->OnAdEvent(event);
+                     "", [this, alive = m_alive, token](int status, const std::string& answer, bool reached) {
+                         if (*alive) BalanceAnswered(token, status, answer, reached);
                      });
 }
 

@@ -94,6 +94,8 @@ private:
     const Ad* Find(const std::string& token) const;
     Ad& Get(const std::string& token);
     void Raise(AdEvent event);
+    // A balance answer: kBalance with it, nothing for one that does not read.
+    void BalanceAnswered(const std::string& token, int status, const std::string& body, bool reached);
     void End();
 
     SimAdSettings m_settings;

@@ -68,29 +68,6 @@ std::string PlacementKey(const Json::Value& pairs) {
     return "appleads.php#banner";
 }
 
-std::string EscapeHtml(const std::string& text) {
-    std::string out;
-    for (const char c : text) {
-        switch (c) {
-            case '<':
-                out += "&lt;";
-                break;
-            case '>':
-                out += "&gt;";
-                break;
-            case '&':
-                out += "&amp;";
-                break;
-            case '"':
-                out += "&quot;";
-                break;
-            default:
-                out += c;
-        }
-    }
-    return out;
-}
-
 // The interstitial page of `script`: its title and links as the control
 // interface set them ({"title":T,"links":[[TEXT,HREF],...]}), else a page
 // with one "exit:" link.
@@ -104,14 +81,14 @@ std::string PageHtml(const std::string& script, const std::string& stored) {
     }
     const std::string title =
         page.isMember("title") && page["title"].isString() ? page["title"].asString() : "Offers: " + script;
-    std::string html =
-        "<html><head><title>" + EscapeHtml(title) + "</title></head><body><h1>" + EscapeHtml(title) + "</h1>";
+    std::string html = "<html><head><title>" + HtmlEscaped(title) + "</title></head><body><h1>" +
+                       HtmlEscaped(title) + "</h1>";
     const Json::Value& links = page["links"];
     if (links.isArray())
         for (const Json::Value& link : links)
             if (link.isArray() && link.size() == 2 && link[0].isString() && link[1].isString())
-                html += "<p><a href=\"" + EscapeHtml(link[1].asString()) + "\">" +
-                        EscapeHtml(link[0].asString()) + "</a></p>";
+                html += "<p><a href=\"" + HtmlEscaped(link[1].asString()) + "\">" +
+                        HtmlEscaped(link[0].asString()) + "</a></p>";
     return html + "</body></html>";
 }
 

@@ -227,7 +227,8 @@ void AddCrossPromoRoutes(Router& router, ServerContext& context);
 // when the query has that member "1", "#banner" otherwise, falling back to "appleads.php". The
 // interstitial pages GET /redir/ads/PAGE and /redir/freecash/PAGE (kept as script "ads/PAGE",
 // "freecash/PAGE") answer HTML made from their answer text {"title":T,"links":[[TEXT,HREF],...]}
-// (a page with one "exit:" link until set; {"redirect":ADDRESS} answers 302 to it). Steps 7201: the simulated ad networks.
+// (a page with one "exit:" link until set; {"redirect":ADDRESS} answers 302 to it). Steps 7201: the simulated
+// ad networks.
 //   GET /simnet/ads/{TOKEN}/{PLACEMENT}?device=D -> what "TOKEN/PLACEMENT" was set to below
 //     ({"outcome":"loaded","seconds":S,"currency":C,"amount":N,...}; {"outcome":"failed"} until
 //     then) with "balance", the device's balance at that network (0 until set)

@@ -1,14 +1,12 @@
 #include "game/ads/layer/AdViewController.h"
 
-#include <json/reader.h>
 #include <json/value.h>
 
 #include <cstdio>
-#include <exception>
-#include <memory>
 #include <utility>
 
 #include "game/gui/NativePopupMgr.h"
+#include "platform/social/SimNetTransport.h"
 
 namespace game::ads {
 
@@ -56,18 +54,8 @@ int AwardKind(const std::string& currency) {
 }
 
 bool ReadPayingUserAnswer(const std::string& body, bool& excludeBanners, bool& excludeInterstitials) {
-    Json::CharReaderBuilder builder;
-    builder["stackLimit"] = 256;
-    builder["failIfExtra"] = true;
-    const std::unique_ptr<Json::CharReader> reader(builder.newCharReader());
     Json::Value value;
-    std::string errors;
-    try {
-        if (!reader->parse(body.data(), body.data() + body.size(), &value, &errors) || !value.isObject())
-            return false;
-    } catch (const std::exception&) {
-        return false;
-    }
+    if (!platform::ParseAnswerJson(body, value) || !value.isObject()) return false;
     excludeBanners = StringForm(value["banners"]) == "1";
     excludeInterstitials = StringForm(value["interstitials"]) == "1";
     return true;
