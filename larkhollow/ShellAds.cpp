@@ -25,19 +25,31 @@ void LogAds(const std::string& line) {
 
 ProgramAds::ProgramAds(platform::WebServices& web, const std::string& serverUrl, const std::string& caFile,
                        LinkTarget& links, const ShellServices& shell)
-    : m_web(web), m_shell(shell) {
-    // The shell's install id: the same file its device queries read.
+    : m_web(web), m_serverUrl(serverUrl), m_caFile(caFile), m_links(links), m_shell(shell) {}
+
+ProgramAds::~ProgramAds() {
+    if (m_pump != 0) m_web.Timers().Invalidate(m_pump);
+    m_controller.reset();
+    m_interstitial.reset();
+    m_networks.reset();
+}
+
+void ProgramAds::Start() {
+    if (m_controller != nullptr) return;
+    // The shell's install id: the same file its device queries read (the
+    // user folder is known once the game runs).
     std::string installId;
     platform::LoadOrCreateInstallId(kesto::System::GetUserFolder(nullptr) + "installid", installId);
     platform::LinuxDeviceInfo device;
     const game::ads::AdDeviceValues values = game::ads::MakeAdDeviceValues(installId, device);
 
     platform::SimAdSettings ads;
-    ads.transport.serverUrl = serverUrl;
-    ads.transport.caFile = caFile;
+    ads.transport.serverUrl = m_serverUrl;
+    ads.transport.caFile = m_caFile;
     ads.device = values.macUpper;
-    m_networks = std::make_unique<platform::SimAdNetworks>(std::move(ads), web.Timers());
+    m_networks = std::make_unique<platform::SimAdNetworks>(std::move(ads), m_web.Timers());
 
+    platform::WebServices& web = m_web;
     game::ads::OrvelleSettings page;
     page.redirectBase = web.Online().redirectServer;
     page.key = web.Online().adServerKey;
@@ -45,7 +57,7 @@ ProgramAds::ProgramAds(platform::WebServices& web, const std::string& serverUrl,
     page.screen = web.Screen();
     page.makeView = [&web](platform::WebViewDelegate* delegate) { return web.MakeWebView(delegate); };
     page.openOutside = [&web](const std::string& url) { return web.Opener().Open(url); };
-    page.gotoLink = [&links](const std::string& command) { links.OnLink(command); };
+    page.gotoLink = [this](const std::string& command) { m_links.OnLink(command); };
     page.log = &LogAds;
     m_interstitial = std::make_unique<game::ads::OrvelleInterstitial>(web.Views(), std::move(page));
 
@@ -59,17 +71,6 @@ ProgramAds::ProgramAds(platform::WebServices& web, const std::string& serverUrl,
     // The networks' answers are handed over once a refresh, with the web services' timers.
     m_pump = web.Timers().Schedule(platform::MainLoopTimers::kShortestInterval, true,
                                    [this] { m_networks->Pump(); });
-}
-
-ProgramAds::~ProgramAds() {
-    m_web.Timers().Invalidate(m_pump);
-    m_controller.reset();
-    m_interstitial.reset();
-    m_networks.reset();
-}
-
-void ProgramAds::Start() {
-    if (std::exchange(m_started, true)) return;
     const std::string version = m_shell.gameConfig != nullptr ? m_shell.gameConfig->GetGameVersion() : "";
     m_controller->InitPartners(GetIGPLangIdx(m_shell), version, GetIGPCode(ShellState()));
 }
@@ -88,19 +89,19 @@ bool ProgramAds::HandleLink(const std::string& command) {
 }
 
 int ProgramAds::IsShowingFreeCash() {
-    return m_controller->IsInShowFreeCash() ? 1 : 0;
+    return m_controller != nullptr && m_controller->IsInShowFreeCash() ? 1 : 0;
 }
 
 bool ProgramAds::HasOverlay() {
-    return m_networks->IsShowing();
+    return m_networks != nullptr && m_networks->IsShowing();
 }
 
 void ProgramAds::DrawOverlay(platform::Size screen, platform::OverlayPainter& painter) {
-    m_networks->Draw(screen, painter);
+    if (m_networks != nullptr) m_networks->Draw(screen, painter);
 }
 
 bool ProgramAds::CloseFullScreenAd() {
-    return m_networks->Close();
+    return m_networks != nullptr && m_networks->Close();
 }
 
 }  // namespace app

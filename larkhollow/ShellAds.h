@@ -7,8 +7,8 @@
 // flag), draws the full-screen ad's card and closes it for the input
 // script's "ad close". Until the ad-server glue exists the link commands
 // "interstitial" and "tapjoy" reach it through HandleLink, which the
-// program's links consult first; the controller starts its partners at the
-// first of them.
+// program's links consult first; the parts are made, over the shell's
+// install id in the user folder, and the partners started at the first.
 
 #include <memory>
 #include <string>
@@ -42,18 +42,19 @@ public:
 
     // The ad link commands; false for any other command.
     bool HandleLink(const std::string& command);
-    game::ads::AdViewController& Controller() { return *m_controller; }
 
 private:
     void Start();
 
     platform::WebServices& m_web;
+    std::string m_serverUrl;
+    std::string m_caFile;
+    LinkTarget& m_links;
     const ShellServices& m_shell;
     std::unique_ptr<platform::SimAdNetworks> m_networks;
     std::unique_ptr<game::ads::OrvelleInterstitial> m_interstitial;
     std::unique_ptr<game::ads::AdViewController> m_controller;
     platform::TimerId m_pump = 0;
-    bool m_started = false;
 };
 
 }  // namespace app

@@ -19,6 +19,7 @@
 #include "larkhollow/tests/Screenshot.h"
 #include "larkhollow/tests/StoryTold.h"
 #include "master_libs/Kesto/testing/TempDir.h"
+#include "platform/device/DeviceInfo.h"
 #include "platform/web/OverlayPainter.h"
 #include "server/testing/ServerFixture.h"
 
@@ -85,8 +86,11 @@ TEST(AdsRunTest, TheAdLinksShowTheirScreensOverThePausedTownUntilClosed) {
     ASSERT_EQ(queries.size(), 2u) << "the scripted first answer keeps none";
     EXPECT_NE(queries[0]["query"].asString().find("&interstitials=1&"), std::string::npos);
     EXPECT_NE(queries[1]["query"].asString().find("&freecash=1&"), std::string::npos);
-    const std::string device = queries[0]["device"].asString();
-    ASSERT_FALSE(device.empty());
+    // The game's device: the address of the shell's install id in the user folder.
+    std::string installId, device;
+    ASSERT_TRUE(platform::LoadOrCreateInstallId(user + "/documents/installid", installId));
+    ASSERT_TRUE(platform::InstallIdAddress(installId, device));
+    EXPECT_EQ(queries[0]["device"].asString(), device);
     Json::Value networks;
     ASSERT_TRUE(server.control("GET", "/simnet/ads/kept", Json::Value(), &networks));
     ASSERT_EQ(networks["impressions"].size(), 1u);
