@@ -42,13 +42,19 @@ bool Put(larkserver_test::ServerFixture& server, const std::string& path, const 
 TEST(AdsRunTest, TheAdLinksShowTheirScreensOverThePausedTownUntilClosed) {
     larkserver_test::ServerFixture server;
     ASSERT_TRUE(server.start()) << server.lastError();
-    // The first placement query (free cash) meets the maker's offers page; the later ones the routes.
+    // The first placement query (free cash) meets the maker's offers page, the second (an
+    // interstitial) the maker's interstitial page; the later ones the routes.
     ASSERT_GT(server.addScript(R"({"path": "/redir/appleads.php", "times": 1, "status": 200,
                                    "body": "FREE:OV_VIDEOSWALL"})"),
+              0);
+    ASSERT_GT(server.addScript(R"({"path": "/redir/appleads.php", "times": 1, "status": 200,
+                                   "body": "INTERSTITIALS:ORVELLE"})"),
               0);
     ASSERT_TRUE(Put(server, "/adserver/answers", "appleads.php#interstitials", "INTERSTITIALS:TAPJOY"));
     ASSERT_TRUE(Put(server, "/adserver/answers", "freecash/ro_view.php",
                     R"({"title": "Visit the orchard", "links": [["Close", "exit:"]]})"));
+    ASSERT_TRUE(Put(server, "/adserver/answers", "ads/interstitial_view.php",
+                    R"({"title": "A new island", "links": [["Later", "exit:"]]})"));
     // 30 s on the session's clock: the card outlives the shots however long the network takes.
     ASSERT_TRUE(Put(server, "/simnet/ads/outcomes", "TAPJOY/interstitial",
                     R"({"outcome": "loaded", "seconds": 30})"));
@@ -60,19 +66,24 @@ TEST(AdsRunTest, TheAdLinksShowTheirScreensOverThePausedTownUntilClosed) {
                           << "201 link tapjoy\n"
                           << "1200 shot ad-page\n"
                           << "1201 web tap Close\n"
-                          // After a drawn refresh without the page: the paused frame keeps the town.
+                          // The maker's interstitial over the running town.
                           << "1301 link interstitial\n"
-                          << "2200 shot ad-card\n"
-                          << "2260 shot ad-card-later\n"
-                          << "2261 ad close\n"
-                          << "2320 shot ad-after\n"
-                          << "2380 shot ad-after-later\n"
-                          << "2400 link tapjoy\n"
-                          << "3000 shot no-free-cash\n"
-                          << "3001 alert 0\n";
+                          << "2200 shot ad-interstitial\n"
+                          << "2260 shot ad-interstitial-later\n"
+                          << "2261 web tap Later\n"
+                          // After a drawn refresh without the page: the paused frame keeps the town.
+                          << "2301 link interstitial\n"
+                          << "3200 shot ad-card\n"
+                          << "3260 shot ad-card-later\n"
+                          << "3261 ad close\n"
+                          << "3320 shot ad-after\n"
+                          << "3380 shot ad-after-later\n"
+                          << "3400 link tapjoy\n"
+                          << "4000 shot no-free-cash\n"
+                          << "4001 alert 0\n";
     const std::string shots = std::string(LARK_SHOT_DIR) + "/ad-end.png";
     std::vector<std::string> args =
-        larktest::HeadlessProgram({script, user, shots, kDayStart, "3060", "100", "480x320"});
+        larktest::HeadlessProgram({script, user, shots, kDayStart, "4060", "100", "480x320"});
     args.insert(args.end(), {"--server", server.servicesUrl(), "--ca-file", server.caFile()});
     std::string out;
     ASSERT_TRUE(larktest::RunToEnd(args, dir / "run.log", out)) << out;
@@ -110,6 +121,16 @@ TEST(AdsRunTest, TheAdLinksShowTheirScreensOverThePausedTownUntilClosed) {
     const larktest::Colour corner = town.At(8, 310), under = page.At(8, 310);
     EXPECT_NEAR(under.r, corner.r / 2, 10);
     EXPECT_NEAR(under.g, corner.g / 2, 10);
+    // The maker's interstitial: its card over the town, which goes on under it.
+    const larktest::Shot interstitial(folder + "/ad-interstitial.png");
+    ASSERT_TRUE(interstitial.Valid());
+    EXPECT_TRUE(interstitial.Near(400, 200, Expected(platform::PageCardLook::kCard), 4));
+    const larktest::Colour running = interstitial.At(8, 310);
+    EXPECT_NEAR(running.r, corner.r / 2, 10);
+    EXPECT_NEAR(running.g, corner.g / 2, 10);
+    EXPECT_FALSE(larktest::SameArea(folder + "/ad-interstitial.png", folder + "/ad-interstitial-later.png", 0,
+                                    0, 480, 320))
+        << "the town moves under the maker's interstitial";
     // The network's card in the middle, the town dimmed around it.
     EXPECT_TRUE(card.Near(370, 150, larktest::Colour{36, 41, 56}, 4));
     int dimmed = 0, compared = 0;
