@@ -109,6 +109,7 @@ void FrameDriver::DrawPausedFrame() {
     painter->Begin(screen);
     painter->DrawKeptFrame();
     if (m_services.web != nullptr) platform::DrawWebViews(m_services.web->WebViews(), screen, *painter);
+    if (m_services.adServer != nullptr) m_services.adServer->DrawOverlay(screen, *painter);
     painter->End();
     PresentFrame();
 }
@@ -116,13 +117,14 @@ void FrameDriver::DrawPausedFrame() {
 void FrameDriver::DrawOverGame() {
     FrameState& s = m_state;
     platform::OverlayPainter* painter = m_services.overlayPainter;
-    if (painter == nullptr || m_services.web == nullptr || s.paused || s.game == nullptr ||
-        !m_services.web->WebViews().AnyVisible())
-        return;
+    const bool pages = m_services.web != nullptr && m_services.web->WebViews().AnyVisible();
+    const bool ad = m_services.adServer != nullptr && m_services.adServer->HasOverlay();
+    if (painter == nullptr || s.paused || s.game == nullptr || !(pages || ad)) return;
     // Over the frame the game just drew, which it presents with its next.
     const platform::Size screen = ScreenSize();
     painter->Begin(screen);
-    platform::DrawWebViews(m_services.web->WebViews(), screen, *painter);
+    if (pages) platform::DrawWebViews(m_services.web->WebViews(), screen, *painter);
+    if (ad) m_services.adServer->DrawOverlay(screen, *painter);
     painter->End();
 }
 

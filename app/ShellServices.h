@@ -10,6 +10,8 @@
 #include <utility>
 #include <vector>
 
+#include "platform/web/WebGeometry.h"
+
 namespace platform {
 struct RgbaImage;
 class OverlayPainter;
@@ -145,6 +147,11 @@ public:
     virtual ~AdServer() = default;
     // 1 while the free-cash offer wall is up.
     virtual int IsShowingFreeCash() = 0;
+    // The full-screen ad drawn over the game (nothing when none shows).
+    virtual bool HasOverlay() { return false; }
+    virtual void DrawOverlay(platform::Size /*screen*/, platform::OverlayPainter& /*painter*/) {}
+    // Ends the full-screen ad on screen; false when none shows.
+    virtual bool CloseFullScreenAd() { return false; }
 };
 
 class CrossPromotionScreen {

@@ -9,6 +9,7 @@ namespace game {
 void ShellLinks::OnLink(const std::string& utf8) {
     auto* running = dynamic_cast<Game*>(kesto::System::GetApplication());
     if (running == nullptr) return;
+    if (m_adLinks && m_adLinks(utf8)) return;
     HandleGotoLink(running->GetSession(), utf8.c_str());
 }
 

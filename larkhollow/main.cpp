@@ -37,6 +37,7 @@
 #include "larkhollow/OnlineLayer.h"
 #include "larkhollow/ProgramAudio.h"
 #include "larkhollow/ProgramPurchases.h"
+#include "larkhollow/ShellAds.h"
 #include "larkhollow/ShellAudio.h"
 #include "larkhollow/ShellCamera.h"
 #include "larkhollow/ShellCommunityAccounts.h"
@@ -472,6 +473,14 @@ int main(int argc, char** argv) {
     neighbours.popups = &popups;
     game::ShellLinks links;
     neighbours.links = &links;
+    // The ad controller over the simulated ad networks of --server: the frame
+    // driver pauses the game while its full-screen free-cash screen is up.
+    std::unique_ptr<app::ProgramAds> ads;
+    if (web != nullptr) {
+        ads = std::make_unique<app::ProgramAds>(*web, options.serverUrl, options.caFile, links, neighbours);
+        links.SetAdLinks([&ads](const std::string& command) { return ads->HandleLink(command); });
+    }
+    neighbours.adServer = ads.get();
     // The camera screen's services over the game made below.
     app::GamePetPhotos petPhotos;
     neighbours.petPhotos = &petPhotos;

@@ -264,6 +264,10 @@ bool Deliver(const InputEvent& event, AppController& controller, HostPlatform& p
         case InputEventType::WebOpen:
             DeliverToWebView(event, services);
             break;
+        case InputEventType::AdClose:
+            if (services.adServer == nullptr || !services.adServer->CloseFullScreenAd())
+                std::fprintf(stderr, "host: ad close found no ad on screen\n");
+            break;
         case InputEventType::Screenshot:
             break;  // the host's: kept after the frame is drawn
         case InputEventType::Mark:

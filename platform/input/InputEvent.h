@@ -39,6 +39,7 @@ enum class InputEventType {
     WebTap,              // text: what the link to tap on the top-most web view holds
     WebSubmit,           // text: "NAME=VALUE ..." for the top-most web view's first form
     WebOpen,             // text: the address of a test page opened over the game
+    AdClose,             // closes the full-screen ad on screen
     Mark,                // text: words the host logs with the refresh it came at (the host's)
 };
 

@@ -182,6 +182,11 @@ bool ParseEvent(const std::string& word, const std::string& rest, InputEvent& ev
         event.text = rest;
         return true;
     }
+    if (word == "ad") {
+        event.type = InputEventType::AdClose;
+        if (rest != "close") reason = "\"ad\" needs \"close\"";
+        return reason.empty();
+    }
     if (word == "web") {
         const std::size_t space = rest.find(' ');
         const std::string verb = rest.substr(0, space);

@@ -30,6 +30,7 @@
 //                                    these values over its own
 //   FRAME web open URL               a test page over the game, pausing it
 //                                    (an "exit:" link closes it)
+//   FRAME ad close                   closes the full-screen ad on screen
 //   FRAME mark WORDS...              the host logs "host: mark at refresh
 //                                    FRAME" and the words, so a watcher sees
 //                                    how far the run has come

@@ -2,7 +2,9 @@
 // whose data is the query text enciphered under the ad-server key of the
 // game's online settings. Each decoded query is kept per script and device
 // for the control interface to read back, and the script answers with the
-// text the control interface set for it.
+// text the control interface set for it: per placement for the placement
+// script, as a page for the maker's interstitial pages. The simulated ad
+// networks' outcomes, impressions and balances live here too.
 #include <cstdint>
 #include <string>
 #include <vector>
@@ -55,6 +57,45 @@ Json::Value QueryPairs(const std::string& text) {
     return pairs;
 }
 
+// The placement script answers per placement: the key "appleads.php#KIND"
+// (banner, freecash, interstitials, cinema), else the script's own answer.
+std::string PlacementKey(const Json::Value& pairs) {
+    for (const Json::Value& pair : pairs) {
+        const std::string key = pair[0].asString();
+        if ((key == "freecash" || key == "interstitials" || key == "cinema") && pair[1].asString() == "1")
+            return "appleads.php#" + key;
+    }
+    return "appleads.php#banner";
+}
+
+// The interstitial page of `script`: its title and links as the control
+// interface set them ({"title":T,"links":[[TEXT,HREF],...]}), else a page
+// with one "exit:" link.
+std::string PageHtml(const std::string& script, const std::string& stored) {
+    Json::Value page;
+    std::string error;
+    if (stored.empty() || !ReadJson(stored, page, error) || !page.isObject()) {
+        page = Json::Value(Json::objectValue);
+        page["links"][0][0] = "Close";
+        page["links"][0][1] = "exit:";
+    }
+    const std::string title =
+        page.isMember("title") && page["title"].isString() ? page["title"].asString() : "Offers: " + script;
+    std::string html = "<html><head><title>" + HtmlEscaped(title) + "</title></head><body><h1>" +
+                       HtmlEscaped(title) + "</h1>";
+    const Json::Value& links = page["links"];
+    if (links.isArray())
+        for (const Json::Value& link : links)
+            if (link.isArray() && link.size() == 2 && link[0].isString() && link[1].isString())
+                html += "<p><a href=\"" + HtmlEscaped(link[1].asString()) + "\">" +
+                        HtmlEscaped(link[0].asString()) + "</a></p>";
+    return html + "</body></html>";
+}
+
+bool IsPage(const std::string& script) {
+    return script.find('/') != std::string::npos;
+}
+
 void AnswerScript(ServerContext& context, const std::string& script, const RouteRequest& request,
                   Answer& answer) {
     std::string data, enc;
@@ -70,33 +111,194 @@ void AnswerScript(ServerContext& context, const std::string& script, const Route
     if (terminated) plain.pop_back();
     if (plain.empty() || plain.find('=') == std::string::npos || plain.find('\0') != std::string::npos)
         return answer.Text(400, "the data holds no query");
+    const Json::Value pairs = QueryPairs(plain);
     std::string device;
-    for (const Json::Value& pair : QueryPairs(plain))
+    for (const Json::Value& pair : pairs)
         if (pair[0].asString() == "udid") {
             device = pair[1].asString();
             break;
         }
     std::string error;
     std::vector<SqlRow> rows;
+    const std::string placement = script == "appleads.php" ? PlacementKey(pairs) : std::string();
     const bool ok =
         context.store.Run(
             "INSERT INTO adserver_queries(script, device, query, terminated, arrived_ms) "
             "VALUES (?1, ?2, ?3, ?4, ?5)",
             {script, device, plain, static_cast<int64_t>(terminated ? 1 : 0), context.clock.NowMillis()},
             nullptr, error) &&
-        context.store.Run("SELECT body FROM adserver_answers WHERE key = ?1", {script}, &rows, error);
+        context.store.Run(
+            "SELECT body FROM adserver_answers WHERE key = ?1 OR key = ?2 ORDER BY key = ?1 DESC LIMIT 1",
+            {placement.empty() ? script : placement, script}, &rows, error);
     if (!ok) return answer.Text(500, error);
-    answer.Text(200, rows.empty() ? std::string(kDefaultAnswer) : std::get<std::string>(rows[0][0]));
+    const std::string stored = rows.empty() ? std::string() : std::get<std::string>(rows[0][0]);
+    if (IsPage(script)) {
+        // A page may answer by sending the web view on at once ("unavailable:" before it loads).
+        Json::Value page;
+        std::string unused;
+        if (ReadJson(stored, page, unused) && page.isObject() && page["redirect"].isString()) {
+            answer.Text(302, "");
+            answer.SetHeader("Location", page["redirect"].asString());
+            return;
+        }
+        return answer.Text(200, PageHtml(script, stored), "text/html");
+    }
+    answer.Text(200, rows.empty() ? std::string(kDefaultAnswer) : stored);
+}
+
+// The simulated ad networks. A network asks for the outcome of a request of
+// one placement (what the control interface set for "TOKEN/PLACEMENT",
+// else failed) with the device's balance at that network, reports each
+// impression, and lowers the balance.
+void AnswerOutcome(ServerContext& context, const RouteRequest& request, Answer& answer) {
+    const std::string* device = request.Query("device");
+    if (device == nullptr || device->empty()) return answer.Text(400, "device is required");
+    const std::string token = request.params.at("token");
+    std::vector<SqlRow> rows, balance;
+    std::string error;
+    if (!context.store.Run("SELECT body FROM simads_outcomes WHERE key = ?1",
+                           {token + "/" + request.params.at("placement")}, &rows, error) ||
+        !context.store.Run("SELECT balance FROM simads_balances WHERE token = ?1 AND device = ?2",
+                           {token, *device}, &balance, error))
+        return answer.Text(500, error);
+    Json::Value reply(Json::objectValue);
+    if (rows.empty() || !ReadJson(SqlText(rows[0][0]), reply, error) || !reply.isObject()) {
+        reply = Json::Value(Json::objectValue);
+        reply["outcome"] = "failed";
+    }
+    reply["balance"] = static_cast<Json::Int64>(balance.empty() ? 0 : std::get<int64_t>(balance[0][0]));
+    answer.Json(200, reply);
+}
+
+bool ReadBody(const RouteRequest& request, Json::Value& body, Answer& answer) {
+    std::string error;
+    if (!ReadJson(request.logged.body, body, error) || !body.isObject() || !body["device"].isString() ||
+        body["device"].asString().empty()) {
+        answer.Text(400, "a JSON object with a device is required");
+        return false;
+    }
+    return true;
+}
+
+void AddSimAdRoutes(Router& router, ServerContext& context) {
+    ServerContext* ctx = &context;
+    router.Add("POST", "/simnet/ads/{token}/impressions", kServiceListeners,
+               [ctx](const RouteRequest& request, Answer& answer) {
+                   Json::Value body;
+                   if (!ReadBody(request, body, answer)) return;
+                   std::string error;
+                   if (!ctx->store.Run("INSERT INTO simads_impressions(token, placement, device, shown_ms) "
+                                       "VALUES (?1, ?2, ?3, ?4)",
+                                       {request.params.at("token"), body["placement"].asString(),
+                                        body["device"].asString(), ctx->clock.NowMillis()},
+                                       nullptr, error))
+                       return answer.Text(500, error);
+                   answer.Json(200, Json::Value(Json::objectValue));
+               });
+    router.Add(
+        "POST", "/simnet/ads/{token}/balance", kServiceListeners,
+        [ctx](const RouteRequest& request, Answer& answer) {
+            Json::Value body;
+            if (!ReadBody(request, body, answer)) return;
+            if (!body["decrease"].isIntegral() || body["decrease"].asInt64() < 0)
+                return answer.Text(400, "decrease is a whole number, 0 or more");
+            std::string error;
+            std::vector<SqlRow> rows;
+            const std::string token = request.params.at("token"), device = body["device"].asString();
+            if (!ctx->store.Run("INSERT INTO simads_balances(token, device, balance) VALUES (?1, ?2, 0) "
+                                "ON CONFLICT(token, device) DO UPDATE SET balance = balance - ?3",
+                                {token, device, body["decrease"].asInt64()}, nullptr, error) ||
+                !ctx->store.Run("SELECT balance FROM simads_balances WHERE token = ?1 AND device = ?2",
+                                {token, device}, &rows, error) ||
+                rows.empty())
+                return answer.Text(500, error);
+            Json::Value reply(Json::objectValue);
+            reply["balance"] = static_cast<Json::Int64>(std::get<int64_t>(rows[0][0]));
+            answer.Json(200, reply);
+        });
+    router.Add("GET", "/simnet/ads/{token}/{placement}", kServiceListeners,
+               [ctx](const RouteRequest& request, Answer& answer) { AnswerOutcome(*ctx, request, answer); });
+    router.Add(
+        "PUT", "/simnet/ads/outcomes", kControlListener, [ctx](const RouteRequest& request, Answer& answer) {
+            PutKeyedEntries(ctx->store, request, "simads_outcomes", "body", "outcome JSON text", answer);
+        });
+    router.Add(
+        "PUT", "/simnet/ads/balances", kControlListener, [ctx](const RouteRequest& request, Answer& answer) {
+            Json::Value body;
+            std::string error;
+            if (!ReadJson(request.logged.body, body, error) || !body.isObject() ||
+                !body["balances"].isArray())
+                return answer.Text(400, "{\"balances\":[{\"token\",\"device\",\"balance\"}]} is required");
+            const bool ok = ctx->store.Transaction(
+                [&](std::string& failure) {
+                    for (const Json::Value& entry : body["balances"]) {
+                        if (!entry.isObject() || !entry["token"].isString() || !entry["device"].isString() ||
+                            !entry["balance"].isIntegral()) {
+                            failure = "each balance names a token, a device and a whole number";
+                            return false;
+                        }
+                        if (!ctx->store.Run("INSERT OR REPLACE INTO simads_balances(token, device, balance) "
+                                            "VALUES (?1, ?2, ?3)",
+                                            {entry["token"].asString(), entry["device"].asString(),
+                                             entry["balance"].asInt64()},
+                                            nullptr, failure))
+                            return false;
+                    }
+                    return true;
+                },
+                error);
+            if (!ok) return answer.Text(400, error);
+            answer.Json(200, Json::Value(Json::objectValue));
+        });
+    router.Add("GET", "/simnet/ads/kept", kControlListener,
+               [ctx](const RouteRequest& request, Answer& answer) {
+                   const std::string* device = request.Query("device");
+                   const SqlValue filter = device != nullptr ? SqlValue(*device) : SqlValue(nullptr);
+                   std::vector<SqlRow> shown, balances;
+                   std::string error;
+                   if (!ctx->store.Run("SELECT token, placement, device FROM simads_impressions "
+                                       "WHERE ?1 IS NULL OR device = ?1 ORDER BY seq",
+                                       {filter}, &shown, error) ||
+                       !ctx->store.Run("SELECT token, device, balance FROM simads_balances "
+                                       "WHERE ?1 IS NULL OR device = ?1 ORDER BY token, device",
+                                       {filter}, &balances, error))
+                       return answer.Text(500, error);
+                   Json::Value reply(Json::objectValue);
+                   reply["impressions"] = Json::Value(Json::arrayValue);
+                   reply["balances"] = Json::Value(Json::arrayValue);
+                   for (const SqlRow& row : shown) {
+                       Json::Value item(Json::objectValue);
+                       item["token"] = SqlText(row[0]);
+                       item["placement"] = SqlText(row[1]);
+                       item["device"] = SqlText(row[2]);
+                       reply["impressions"].append(item);
+                   }
+                   for (const SqlRow& row : balances) {
+                       Json::Value item(Json::objectValue);
+                       item["token"] = SqlText(row[0]);
+                       item["device"] = SqlText(row[1]);
+                       item["balance"] = static_cast<Json::Int64>(std::get<int64_t>(row[2]));
+                       reply["balances"].append(item);
+                   }
+                   answer.Json(200, reply);
+               });
 }
 
 }  // namespace
 
 std::vector<SchemaStep> AdServerSchema() {
-    return {{7200, "ad-server queries",
-             "CREATE TABLE adserver_queries(seq INTEGER PRIMARY KEY AUTOINCREMENT, script TEXT NOT NULL, "
-             "device TEXT NOT NULL, query TEXT NOT NULL, terminated INTEGER NOT NULL, arrived_ms INTEGER NOT "
-             "NULL);"
-             "CREATE TABLE adserver_answers(key TEXT PRIMARY KEY, body TEXT NOT NULL);"}};
+    return {
+        {7200, "ad-server queries",
+         "CREATE TABLE adserver_queries(seq INTEGER PRIMARY KEY AUTOINCREMENT, script TEXT NOT NULL, "
+         "device TEXT NOT NULL, query TEXT NOT NULL, terminated INTEGER NOT NULL, arrived_ms INTEGER NOT "
+         "NULL);"
+         "CREATE TABLE adserver_answers(key TEXT PRIMARY KEY, body TEXT NOT NULL);"},
+        {7201, "simulated ad networks",
+         "CREATE TABLE simads_outcomes(key TEXT PRIMARY KEY, body TEXT NOT NULL);"
+         "CREATE TABLE simads_impressions(seq INTEGER PRIMARY KEY AUTOINCREMENT, token TEXT NOT NULL, "
+         "placement TEXT NOT NULL, device TEXT NOT NULL, shown_ms INTEGER NOT NULL);"
+         "CREATE TABLE simads_balances(token TEXT NOT NULL, device TEXT NOT NULL, balance INTEGER NOT NULL, "
+         "PRIMARY KEY(token, device));"}};
 }
 
 void AddAdServerRoutes(Router& router, ServerContext& context) {
@@ -105,6 +307,15 @@ void AddAdServerRoutes(Router& router, ServerContext& context) {
                [ctx](const RouteRequest& request, Answer& answer) {
                    AnswerScript(*ctx, request.params.at("script"), request, answer);
                });
+    // The maker's interstitial pages.
+    for (const char* folder : {"ads", "freecash"}) {
+        const std::string prefix = std::string(folder) + "/";
+        router.Add("GET", "/redir/" + prefix + "{page}", kServiceListeners,
+                   [ctx, prefix](const RouteRequest& request, Answer& answer) {
+                       AnswerScript(*ctx, prefix + request.params.at("page"), request, answer);
+                   });
+    }
+    AddSimAdRoutes(router, context);
     // The action event's address names no script.
     router.Add("GET", "/redir/", kServiceListeners, [ctx](const RouteRequest& request, Answer& answer) {
         AnswerScript(*ctx, "", request, answer);

@@ -223,6 +223,22 @@ void AddCrossPromoRoutes(Router& router, ServerContext& context);
 //   GET /adserver/queries[?script=S][&device=D] -> {"queries":[{"seq","script","device","query",
 //     "terminated","pairs":[[KEY,VALUE],...]}]}, oldest first ("terminated": the zero byte was sent)
 //   PUT /adserver/answers {"entries":{SCRIPT:"text" or null}}  the scripts' answers
+// The placement script "appleads.php" answers "appleads.php#freecash", "#interstitials" or "#cinema"
+// when the query has that member "1", "#banner" otherwise, falling back to "appleads.php". The
+// interstitial pages GET /redir/ads/PAGE and /redir/freecash/PAGE (kept as script "ads/PAGE",
+// "freecash/PAGE") answer HTML made from their answer text {"title":T,"links":[[TEXT,HREF],...]}
+// (a page with one "exit:" link until set; {"redirect":ADDRESS} answers 302 to it). Steps 7201: the simulated
+// ad networks.
+//   GET /simnet/ads/{TOKEN}/{PLACEMENT}?device=D -> what "TOKEN/PLACEMENT" was set to below
+//     ({"outcome":"loaded","seconds":S,"currency":C,"amount":N,...}; {"outcome":"failed"} until
+//     then) with "balance", the device's balance at that network (0 until set)
+//   POST /simnet/ads/{TOKEN}/impressions {"device","placement"} keeps one impression -> {}
+//   POST /simnet/ads/{TOKEN}/balance {"device","decrease":N} -> {"balance"} lowered by N
+// Control:
+//   PUT /simnet/ads/outcomes {"entries":{"TOKEN/PLACEMENT":"JSON text" or null}}
+//   PUT /simnet/ads/balances {"balances":[{"token","device","balance"}]}  sets them
+//   GET /simnet/ads/kept[?device=D] -> {"impressions":[{"token","placement","device"}],
+//     "balances":[{"token","device","balance"}]}
 std::vector<SchemaStep> AdServerSchema();
 void AddAdServerRoutes(Router& router, ServerContext& context);
 

@@ -117,6 +117,98 @@ TEST_F(AdServerRoutes, TheLogMasksAnEncryptedQuerysData) {
     EXPECT_EQ(MaskedRequest(Request("GET", "/x?data=plain", "")).query, "data=plain");
 }
 
+TEST_F(AdServerRoutes, ThePlacementScriptAnswersPerPlacementAndThePagesCarryTheirLinks) {
+    ASSERT_EQ(
+        Send("PUT", "/adserver/answers",
+             R"({"entries": {"appleads.php": "FLURRY", "appleads.php#interstitials": "INTERSTITIALS:TAPJOY",
+                                   "appleads.php#cinema": "CINEMA:ORVELLE", "appleads.php#banner": "APPLE|ORVELLE",
+                                   "ads/interstitial_view.php":
+                                     "{\"title\": \"Try <Orchard>\", \"links\": [[\"Go\", \"goto:shop\"]]}"}})",
+             Listener::Control)
+            .status,
+        200);
+    const auto script = [this](const std::string& path, const std::string& plain) {
+        return Send("GET", "/redir/" + path + "?data=" + EncryptQueryData(kKey, plain) + "&enc=2");
+    };
+    struct Case {
+        const char* query;
+        const char* answer;
+    };
+    const Case cases[] = {
+        {"game_code=G&udid=U&interstitials=1&igp_rev=2", "INTERSTITIALS:TAPJOY"},
+        {"game_code=G&udid=U&cinema=1", "CINEMA:ORVELLE"},
+        {"game_code=G&udid=U&qainf=X&igp_rev=2", "APPLE|ORVELLE"},
+        {"game_code=G&udid=U&freecash=1", "FLURRY"},  // no "#freecash": the script's own answer
+        {"game_code=G&udid=U&interstitials=0", "APPLE|ORVELLE"},
+    };
+    for (const Case& c : cases) EXPECT_EQ(script("appleads.php", c.query).body, c.answer) << c.query;
+    const Answer page = script("ads/interstitial_view.php", "from=G&udid=U&lg=EN");
+    EXPECT_EQ(page.status, 200);
+    EXPECT_NE(page.body.find("<title>Try &lt;Orchard&gt;</title>"), std::string::npos) << page.body;
+    EXPECT_NE(page.body.find("<a href=\"goto:shop\">Go</a>"), std::string::npos) << page.body;
+    EXPECT_NE(script("freecash/ro_view.php", "from=G&udid=U").body.find("href=\"exit:\""), std::string::npos)
+        << "an unset page closes";
+    EXPECT_EQ(Queries("?script=ads/interstitial_view.php&device=U").size(), 1u);
+    ASSERT_EQ(Send("PUT", "/adserver/answers",
+                   R"({"entries": {"freecash/rv_view.php": "{\"redirect\": \"unavailable:\"}"}})",
+                   Listener::Control)
+                  .status,
+              200);
+    const Answer gone = script("freecash/rv_view.php", "from=G&udid=U");
+    EXPECT_EQ(gone.status, 302);
+    ASSERT_NE(gone.Header("Location"), nullptr);
+    EXPECT_EQ(*gone.Header("Location"), "unavailable:");
+    EXPECT_EQ(Send("GET", "/redir/other/page.php?data=" + EncryptQueryData(kKey, "a=1") + "&enc=2").status,
+              -1)
+        << "no route for another folder";
+}
+
+TEST_F(AdServerRoutes, TheSimulatedNetworksAnswerOutcomesAndKeepImpressionsAndBalances) {
+    const auto body = [](const Answer& answer) {
+        Json::Value value;
+        std::string error;
+        EXPECT_TRUE(ReadJson(answer.body, value, error)) << answer.body;
+        return value;
+    };
+    EXPECT_EQ(body(Send("GET", "/simnet/ads/TAPJOY/interstitial?device=D1"))["outcome"].asString(), "failed")
+        << "unset outcomes fail";
+    ASSERT_EQ(Send("PUT", "/simnet/ads/outcomes",
+                   R"({"entries": {"ADCOLONY/freecash": "{\"outcome\": \"loaded\", \"seconds\": 3,
+                                   \"currency\": \"Rubies\", \"amount\": 5}"}})",
+                   Listener::Control)
+                  .status,
+              200);
+    ASSERT_EQ(
+        Send("PUT", "/simnet/ads/balances",
+             R"({"balances": [{"token": "BURSTLY", "device": "D1", "balance": 40}]})", Listener::Control)
+            .status,
+        200);
+    const Json::Value outcome = body(Send("GET", "/simnet/ads/ADCOLONY/freecash?device=D1"));
+    EXPECT_EQ(outcome["outcome"].asString(), "loaded");
+    EXPECT_EQ(outcome["seconds"].asInt(), 3);
+    EXPECT_EQ(outcome["amount"].asInt(), 5);
+    EXPECT_EQ(body(Send("GET", "/simnet/ads/BURSTLY/freecash?device=D1"))["balance"].asInt(), 40);
+    EXPECT_EQ(body(Send("GET", "/simnet/ads/BURSTLY/freecash?device=D2"))["balance"].asInt(), 0);
+    EXPECT_EQ(Send("POST", "/simnet/ads/ADCOLONY/impressions", R"({"device": "D1", "placement": "freecash"})")
+                  .status,
+              200);
+    EXPECT_EQ(
+        body(Send("POST", "/simnet/ads/BURSTLY/balance", R"({"device": "D1", "decrease": 15})"))["balance"]
+            .asInt(),
+        25);
+    for (const char* bad : {"", "[]", R"({"placement": "x"})", R"({"device": "D1", "decrease": -1})",
+                            R"({"device": "D1", "decrease": "3"})"})
+        EXPECT_EQ(Send("POST", "/simnet/ads/BURSTLY/balance", bad).status, 400) << bad;
+    EXPECT_EQ(Send("GET", "/simnet/ads/BURSTLY/freecash").status, 400) << "no device";
+    const Json::Value kept = body(Send("GET", "/simnet/ads/kept?device=D1", "", Listener::Control));
+    ASSERT_EQ(kept["impressions"].size(), 1u);
+    EXPECT_EQ(kept["impressions"][0]["token"].asString(), "ADCOLONY");
+    EXPECT_EQ(kept["impressions"][0]["placement"].asString(), "freecash");
+    ASSERT_EQ(kept["balances"].size(), 1u);
+    EXPECT_EQ(kept["balances"][0]["balance"].asInt(), 25);
+    EXPECT_EQ(Send("GET", "/simnet/ads/kept").status, -1) << "a control route";
+}
+
 class OfferRoutes : public larkserver_test::RouteTest {
 protected:
     void SetUp() override { Open(OfferServerSchema(), {AddOfferServerRoutes}); }

@@ -17,6 +17,7 @@
 #include "renderer/Material.h"
 #include "renderer/Painter.h"
 #include "renderer/RenderState.h"
+#include "renderer/RenderTarget.h"
 #include "renderer/Texture.h"
 #include "renderer/TextureLoader.h"
 #include "renderer/gl/GLCalls.h"
@@ -77,6 +78,13 @@ void GameOverlayPainter::Begin(platform::Size screen) {
     m_scaleY = screen.height > 0.0f && height > 0.0f ? height / screen.height : 1.0f;
     // Inside a frame already (drawn over the game's own): stays in it.
     m_inFrame = driver->BeginFrame();
+    // A frame of their own would clear the screen at its first drawing, and
+    // with it the game's picture the overlays go over.
+    if (kesto::video::RenderTarget* screenTarget = driver->GetDefaultRenderTarget()) {
+        m_clearColor = screenTarget->GetClearColorFlag();
+        m_clearDepth = screenTarget->GetClearDepthFlag();
+        screenTarget->SetClearFlags(false, false);
+    }
     driver->SetCrtRenderTarget(nullptr);
     driver->BeginScene();
 }
@@ -88,6 +96,8 @@ void GameOverlayPainter::End() {
     kesto::video::Driver* driver = kesto::System::GetDriver();
     driver->EndScene();
     if (m_inFrame) driver->EndFrame();
+    if (kesto::video::RenderTarget* screenTarget = driver->GetDefaultRenderTarget())
+        screenTarget->SetClearFlags(m_clearColor, m_clearDepth);
     m_began = m_inFrame = false;
 }
 

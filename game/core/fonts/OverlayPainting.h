@@ -57,6 +57,8 @@ private:
     float m_scaleY = 1.0f;
     bool m_began = false;
     bool m_inFrame = false;
+    // The screen's clear flags, put back at End: the overlays' frame keeps what is drawn under them.
+    bool m_clearColor = true, m_clearDepth = true;
 };
 
 }  // namespace game

@@ -207,6 +207,20 @@ TEST(InputScript, ReadsTheWebViewLines) {
     EXPECT_EQ(events[3].event.text, "https://127.0.0.1:9/page");
 }
 
+// The ad line closes the full-screen ad on screen; nothing else follows "ad".
+TEST(InputScript, ReadsTheAdCloseLine) {
+    InputScript script;
+    std::string error;
+    ASSERT_TRUE(script.Parse("5 ad close\n", &error)) << error;
+    ASSERT_EQ(script.GetEvents().size(), 1u);
+    EXPECT_EQ(script.GetEvents()[0].event.type, InputEventType::AdClose);
+    EXPECT_EQ(script.GetEvents()[0].frame, 5);
+    for (const char* bad : {"1 ad\n", "1 ad open\n", "1 ad close now\n"}) {
+        EXPECT_FALSE(script.Parse(bad, &error)) << bad;
+        EXPECT_EQ(error, "line 1: \"ad\" needs \"close\"") << bad;
+    }
+}
+
 // A device key by its name or its code: one event, pressed and released.
 TEST(InputScript, ReadsTheDeviceKeysByNameOrCode) {
     InputScript script;

@@ -120,6 +120,25 @@ TEST_F(OverlayPaintingTest, APageCardOverTheKeptGameFrame) {
     EXPECT_FALSE(painter.HasKeptFrame());
 }
 
+// Over the running game (no kept frame): the game's frame, ended, stays under the overlay.
+TEST_F(OverlayPaintingTest, OverlaysOverTheRunningGameKeepItsFrame) {
+    kesto::video::Painter gamePainter;
+    for (int frame = 0; frame < 2; ++frame) {
+        // The game's frame clears the screen as always, the overlay's does not.
+        ASSERT_TRUE(m_driver->BeginFrame());
+        game::DrawSolidRect(gamePainter, {0, 0}, {160, 120}, frame == 0 ? 0xFF00FF00u : 0xFFFF0000u);
+        gamePainter.Flush();
+        ASSERT_TRUE(m_driver->EndFrame());
+        game::GameOverlayPainter painter(m_text, [] { return 0; });
+        painter.Begin(platform::Size{160, 120});
+        painter.FillRect(platform::Rect{0, 0, 10, 10}, platform::Colour{0, 0, 1, 1});
+        painter.End();
+        EXPECT_TRUE(Near(At(5, 5), Pixel{0, 0, 255, 255})) << frame;
+        const Pixel game = frame == 0 ? Pixel{0, 255, 0, 255} : Pixel{255, 0, 0, 255};
+        EXPECT_TRUE(Near(At(80, 60), game)) << "the game's frame under the overlay, frame " << frame;
+    }
+}
+
 TEST_F(OverlayPaintingTest, NamedImagesAndRectanglesInPoints) {
     PutSolidTexture("picture.tga", 8, Pixel{255, 0, 0, 255});
     game::GameOverlayPainter painter(m_text, [] { return 0; });
