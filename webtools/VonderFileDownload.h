@@ -53,8 +53,9 @@ public:
 };
 
 struct VonderDownloadSettings {
-    int timeoutMs = 180000;  // no complete answer by then: request time-out
-    std::string caFile;      // the certificate to trust; empty: the process-wide setting
+    int timeoutMs = 180000;     // no complete answer by then: request time-out
+    std::string caFile;         // the certificate to trust; empty: the process-wide setting
+    std::size_t bodyLimit = 0;  // a longer body breaks the download; 0: the connection's own limit
 };
 
 // The web tools' transport: its own instance, pumped by Poll, and one
