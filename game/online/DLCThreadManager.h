@@ -74,6 +74,8 @@ public:
 
     // The job: runs until stopped or the game is gone (on the worker's thread).
     void Run() override;
+    // The engine's worker stops: the run ends at its next turn.
+    void Cancel() override { RequestStop(); }
 
     // Asks a running job to stop at its next step.
     void RequestStop() { m_stopRequested = true; }

@@ -60,6 +60,14 @@ bool WriteAll(int fd, const uint8_t* data, std::size_t length, off_t at) {
 
 }  // namespace
 
+std::string ResolveContentUrl(const std::string& server, const std::string& dlcUrl) {
+    if (dlcUrl.empty() || dlcUrl[0] != '/') return dlcUrl;
+    if (server.empty()) return std::string();
+    std::string base = server;
+    while (!base.empty() && base.back() == '/') base.pop_back();
+    return base + dlcUrl;
+}
+
 bool ReadUnpackedSize(const std::string& path, uint64_t& size) {
     // 5 bytes of properties, then the size, little-endian 64 bits.
     uint8_t header[13];

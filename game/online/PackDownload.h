@@ -53,6 +53,10 @@ std::vector<uint8_t> WritePackList(const std::vector<ListedPack>& packs);
 bool IsAskedRange(int status, const std::string& contentRange, uint32_t first, uint32_t last,
                   std::size_t length);
 
+// The remote content file's address: a "dlcUrl" that is a path ("/...")
+// names a file of `server` (none without a server); any other is kept.
+std::string ResolveContentUrl(const std::string& server, const std::string& dlcUrl);
+
 // The size a packed download unpacks to, from the header at the start of the
 // file at `path`; false while the file holds less than the header.
 bool ReadUnpackedSize(const std::string& path, uint64_t& size);

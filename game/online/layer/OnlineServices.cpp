@@ -12,6 +12,7 @@
 #include "game/core/graphics/LevelRecord.h"
 #include "game/features/GameOptions.h"
 #include "game/features/PushNotificationsMgr.h"
+#include "game/online/DLCThreadManager.h"
 #include "game/online/LocalPNManager.h"
 #include "game/online/OnlineRecords.h"
 #include "game/online/layer/SyndraManager.h"
@@ -188,6 +189,10 @@ void OnlineServices::DestroyOperationQueues() {
 
 void OnlineServices::StartOnlineWorker() {
     if (m_syndra != nullptr) m_syndra->StartThread();
+}
+
+void OnlineServices::StartPackWorker() {
+    DLC::DLCThreadManager::Start(DLC::EngineWorkerJobRunner());
 }
 
 void OnlineServices::StopOnlineWorker() {

@@ -252,6 +252,23 @@ TEST(PackListTest, AnAnswerIsTheAskedRangeOnly) {
             << c.status << " " << c.contentRange << " " << c.length;
 }
 
+TEST(PackListTest, AContentPathNamesAFileOfTheServer) {
+    const struct {
+        const char* server;
+        const char* dlcUrl;
+        const char* url;
+    } cases[] = {
+        {"https://127.0.0.1:4433", "/files/content-2000-1.0.0.dat",
+         "https://127.0.0.1:4433/files/content-2000-1.0.0.dat"},
+        {"https://127.0.0.1:4433/", "/files/c.dat", "https://127.0.0.1:4433/files/c.dat"},
+        {"", "/files/c.dat", ""},
+        {"https://127.0.0.1:4433", "https://packs.example/c.dat", "https://packs.example/c.dat"},
+        {"https://127.0.0.1:4433", "", ""},
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(game::DLC::ResolveContentUrl(c.server, c.dlcUrl), c.url) << c.dlcUrl;
+}
+
 // One table of the server's faults: the message each gives, the events, and
 // where the pack's bytes stand after it.
 TEST_F(PackDownloadTest, EachFaultOfTheServerGivesItsMessageAndKeepsTheProgress) {
