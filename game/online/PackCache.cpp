@@ -15,9 +15,14 @@ bool Put(const std::string& path, const void* bytes, std::size_t length, std::st
     return false;
 }
 
-// The pack's library and download bytes; with a download size, a filler
+// The pack's library and download bytes (false for a name that is no pack
+// name); with a download size, a filler
 // entry grown or shrunk until the download has exactly that size.
 bool MakeDownload(PackContent& pack, std::string& library, std::string& download, std::string& error) {
+    if (!IsValidPackName(pack.name)) {
+        error = "\"" + pack.name + "\" is not a pack name";
+        return false;
+    }
     std::vector<kesto::stream::LibSource> entries = pack.entries;
     const bool packed = pack.state.info.packed != 0;
     std::size_t filler = 0;
@@ -60,10 +65,6 @@ bool WriteContentFile(std::vector<PackContent>& packs, std::string& out, std::st
     std::vector<std::string> downloads;
     std::vector<ListedPack> listed;
     for (PackContent& pack : packs) {
-        if (!IsValidPackName(pack.name)) {
-            error = "\"" + pack.name + "\" is not a pack name";
-            return false;
-        }
         std::string library, download;
         if (!MakeDownload(pack, library, download, error)) return false;
         PackInfo& info = pack.state.info;
@@ -96,10 +97,6 @@ bool WriteContentFile(std::vector<PackContent>& packs, std::string& out, std::st
 bool WritePackCache(const std::string& folder, std::vector<PackContent>& packs, std::string& error) {
     std::vector<std::string> names;
     for (PackContent& pack : packs) {
-        if (!IsValidPackName(pack.name)) {
-            error = "\"" + pack.name + "\" is not a pack name";
-            return false;
-        }
         std::string library, download;
         if (!MakeDownload(pack, library, download, error)) return false;
         PackInfo& info = pack.state.info;

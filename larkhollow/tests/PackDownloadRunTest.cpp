@@ -27,6 +27,7 @@
 #include "game/states/GameStateMachine.h"
 #include "larkhollow/tests/DownloadedQuestRun.h"
 #include "larkhollow/tests/HeadlessRun.h"
+#include "larkhollow/tests/PackTownRun.h"
 #include "larkhollow/tests/Screenshot.h"
 #include "master_libs/Kesto/testing/TempDir.h"
 #include "server/testing/ServerFixture.h"
@@ -116,17 +117,9 @@ TEST(PackDownloadRun, APackFetchedFromTheServerIsInstalledAndItsElementStandsAft
     const larktest::ShellOnServer pointed(server);
     const kesto_test::TempDir dir;
     const std::string user = dir / "user";
-    std::filesystem::create_directories(user + "/documents");
-    std::filesystem::copy_file(std::string(LARK_DATA_DIR) + "/entities/wintergate",
-                               user + "/documents/gamemap1");
-    // The pack: a decoration template of the element's id, drawn with the
-    // shipped lantern; a startup pack, while the caches hold another one
-    // mounted: it waits for the reload.
-    std::ofstream(dir / "decorationtemplate.json")
-        << R"({"records": [{"tag": "DECT", "fields": {"Id": 7101, "Name": "Winter lantern",
-               "TextId": "STR_DECO_LANTERN", "Category": 1, "Sprite": "sprites/icons/deco_lantern.sprite",
-               "MapSprite": "sprites/iso_map/deco_lantern.sprite", "BonusPercent": 2, "BonusRadius": 1,
-               "CollectXp": 1, "TrackingItemId": 7101, "TrackingItemType": 1}}]})";
+    // The pack: the element's table, in a startup pack, while the caches
+    // hold another one mounted: it waits for the reload.
+    ASSERT_NO_FATAL_FAILURE(larktest::PreparePackTown(dir, user));
     std::ofstream(dir / "content.json")
         << R"({"packs": [{"name": "Winter_Deco", "version": 2, "id": 3, "kind": 1, "endDate": "2100-01-01",
                "entries": [{"name": "decorationtemplate.data", "file": "decorationtemplate.data"}]}]})";
@@ -142,9 +135,6 @@ TEST(PackDownloadRun, APackFetchedFromTheServerIsInstalledAndItsElementStandsAft
     const std::string tool = LARKTOOL_EXE;
     ASSERT_EQ(0, std::system((tool + " save build " + (dir / "gameplayer.json") + " " + user +
                               "/documents/gameplayer")
-                                 .c_str()));
-    ASSERT_EQ(0, std::system((tool + " data build " + (dir / "decorationtemplate.json") + " " +
-                              (dir / "decorationtemplate.data"))
                                  .c_str()));
     ASSERT_EQ(0,
               std::system(

@@ -66,15 +66,20 @@ double CpuMicros() {
     return (r.ru_utime.tv_sec + r.ru_stime.tv_sec) * 1e6 + r.ru_utime.tv_usec + r.ru_stime.tv_usec;
 }
 
+// A pack manager over an empty cache folder in `dir`.
+void StartPacks(const kesto_test::TempDir& dir) {
+    const std::string cache = dir / "cache/";
+    std::filesystem::create_directories(cache);
+    kesto::stream::StreamManager::ResetForTests();
+    new game::DLC::PackManager(cache);
+}
+
 void BM_Download20MiB(benchmark::State& state) {
     const std::string url = Server().servicesUrl() + "/files/content.dat";
     double seconds = 0;
     for (auto _ : state) {
         const kesto_test::TempDir dir;
-        const std::string cache = dir / "cache/";
-        std::filesystem::create_directories(cache);
-        kesto::stream::StreamManager::ResetForTests();
-        new game::DLC::PackManager(cache);
+        StartPacks(dir);
         {
             game::DLC::DLCThreadManager worker;
             game::DLC::DownloadManager download(worker, url);
@@ -100,10 +105,7 @@ void BM_WorkerCpu(benchmark::State& state) {
         Server().servicesUrl() + (downloading ? "/files/content.dat" : "/files/empty.dat");
     for (auto _ : state) {
         const kesto_test::TempDir dir;
-        const std::string cache = dir / "cache/";
-        std::filesystem::create_directories(cache);
-        kesto::stream::StreamManager::ResetForTests();
-        new game::DLC::PackManager(cache);
+        StartPacks(dir);
         game::DLC::PackWorkerHooks hooks;
         hooks.contentUrl = url;
         auto worker = std::make_shared<game::DLC::DLCThreadManager>(hooks);
