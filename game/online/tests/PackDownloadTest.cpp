@@ -313,6 +313,13 @@ TEST_F(PackDownloadTest, EachFaultOfTheServerGivesItsMessageAndKeepsTheProgress)
           {game::DLC::kPackTimingEvent, {game::DLC::kPackTimingInterrupted, 0u, 12}}},
          1,
          1000},
+        {"a cut chunk while the device is offline",
+         R"({"path": "/files/content.dat", "times": 1, "cut_after": 100})",
+         {{3, 0}},
+         {Status(49962, "small", 3, game::DLC::kPackStatusFailed),
+          {game::DLC::kPackTimingEvent, {game::DLC::kPackTimingInterrupted, 0u, 12}}},
+         1,
+         1000},
         {"a redirect to https",
          redirect + R"(1, "headers": {"Location": ")" + self + R"("}})",
          {},
@@ -350,7 +357,10 @@ TEST_F(PackDownloadTest, EachFaultOfTheServerGivesItsMessageAndKeepsTheProgress)
         SCOPED_TRACE(c.name);
         PackManager& manager = Start(dir.Path() + "/cache" + std::to_string(n++) + "/");
         UseDownload(c.script.find("hold") != std::string::npos ? 1500 : 20000);
-        DLCThreadManager worker;
+        game::DLC::PackWorkerHooks hooks;
+        const bool offline = std::string(c.name).find("offline") != std::string::npos;
+        hooks.isNetworkReachable = [offline] { return !offline; };
+        DLCThreadManager worker(hooks);
         DownloadManager download(worker, Url());
         download.RequestListHeader();
         Pump(download);
