@@ -100,8 +100,10 @@ class OVVonderFileDownloadMgr : public OVVonderComponent {
 public:
     // The single manager, made on first use.
     static OVVonderFileDownloadMgr* GetInstance();
-    // Ends the single manager (tests start from a fresh one).
+    // Ends the single manager (tests start from a fresh one; its user ends it
+    // before the process exits, while TLS is still there).
     static void ResetInstance();
+    static bool HasInstance();
 
     // Gives this manager's observer to its download component and starts the
     // ranged download: 0 without a component or URL, else 1.

@@ -104,6 +104,7 @@ game::DLC::PackWorkerHooks Game::MakePackWorkerHooks() {
     hooks.isNetworkReachable = [this] { return IsNetworkReachable(); };
     // The job leaves once the game is gone, whatever its teardown did.
     hooks.gameExists = [] { return Game::HasInstance(); };
+    hooks.releaseDownloadAtEnd = true;
     return hooks;
 }
 

@@ -7,6 +7,7 @@
 #include "game/online/InstallManager.h"
 #include "game/online/PackDownload.h"
 #include "game/online/PackManager.h"
+#include "webtools/VonderFileDownload.h"
 
 namespace game {
 namespace DLC {
@@ -136,6 +137,9 @@ void DLCThreadManager::Run() {
         Turn(pending);
         if (m_hooks.gameExists && !m_hooks.gameExists()) m_stopRequested = true;
     }
+    // The shared file download goes with the run, on this thread: its
+    // connection ends before the process (and TLS) does. A next run makes it anew.
+    if (m_hooks.releaseDownloadAtEnd) OVVonderFileDownloadMgr::ResetInstance();
     MarkFinished();
 }
 

@@ -135,6 +135,7 @@ DownloadManager::DownloadManager(DLCThreadManager& owner, std::string contentUrl
     : m_owner(owner), m_contentUrl(std::move(contentUrl)) {}
 
 DownloadManager::~DownloadManager() {
+    if (!OVVonderFileDownloadMgr::HasInstance()) return;
     OVVonderFileDownloadMgr* manager = OVVonderFileDownloadMgr::GetInstance();
     if (manager->GetObserver() == this) manager->SetObserver(nullptr);
 }
