@@ -644,6 +644,8 @@ int main(int argc, char** argv) {
         AddShellHooks(services, keyboard);
         services.keyboard = &shellKeyboard;
         services.fileDownloads = &fileDownloads;
+        // A "dlcUrl" path names a file of the game's server.
+        if (serverNamed) services.contentServer = options.serverUrl;
         onlineLayer = std::make_unique<app::ProgramOnlineLayer>(*game, *social);
         // Once the client started, the tracking client connects to its server
         // on that pass: it may have found the client still starting and would

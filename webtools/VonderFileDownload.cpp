@@ -117,6 +117,11 @@ OVVonderFileDownloadMgr* OVVonderFileDownloadMgr::GetInstance() {
     return g_manager.get();
 }
 
+bool OVVonderFileDownloadMgr::HasInstance() {
+    std::lock_guard<std::mutex> hold(g_managerLock);
+    return g_manager != nullptr;
+}
+
 void OVVonderFileDownloadMgr::ResetInstance() {
     std::lock_guard<std::mutex> hold(g_managerLock);
     g_manager.reset();

@@ -53,8 +53,9 @@ public:
 };
 
 struct VonderDownloadSettings {
-    int timeoutMs = 180000;  // no complete answer by then: request time-out
-    std::string caFile;      // the certificate to trust; empty: the process-wide setting
+    int timeoutMs = 180000;     // no complete answer by then: request time-out
+    std::string caFile;         // the certificate to trust; empty: the process-wide setting
+    std::size_t bodyLimit = 0;  // a longer body breaks the download; 0: the connection's own limit
 };
 
 // The web tools' transport: its own instance, pumped by Poll, and one
@@ -99,8 +100,10 @@ class OVVonderFileDownloadMgr : public OVVonderComponent {
 public:
     // The single manager, made on first use.
     static OVVonderFileDownloadMgr* GetInstance();
-    // Ends the single manager (tests start from a fresh one).
+    // Ends the single manager (tests start from a fresh one; its user ends it
+    // before the process exits, while TLS is still there).
     static void ResetInstance();
+    static bool HasInstance();
 
     // Gives this manager's observer to its download component and starts the
     // ranged download: 0 without a component or URL, else 1.

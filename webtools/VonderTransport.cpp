@@ -61,6 +61,7 @@ public:
             settings.acceptEncoding.clear();  // ranges count the stored bytes
             settings.caFile = m_settings.caFile;
             settings.followRedirects = false;  // the observer decides
+            if (m_settings.bodyLimit != 0) settings.bodyLimit = m_settings.bodyLimit;
             m_connection = m_web.CreateUrlConnection(settings);
             m_origin = origin;
         }

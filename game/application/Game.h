@@ -113,7 +113,8 @@ class TrackingSession;
 }
 namespace DLC {
 class DLCThreadManager;
-}
+struct PackWorkerHooks;
+}  // namespace DLC
 }  // namespace game
 
 class Game : public kesto::Application,
@@ -214,6 +215,9 @@ public:
         std::function<void(const std::string& gameCode)> openGamePromoLink;
         // The downloaded quests' file downloads; null: every download fails.
         game::IFileDownloads* fileDownloads = nullptr;
+        // The server a "dlcUrl" path is resolved against (the program's
+        // server); empty: such a path is not fetched.
+        std::string contentServer;
         // The device's local-notification scheduler; null: none can be scheduled.
         platform::ILocalNotificationScheduler* notifications = nullptr;
         // The device's ids a news-feed entry may name; unset: none.
@@ -490,6 +494,8 @@ public:
     std::int32_t GetScreenType() const override;
     bool IsWideScreen() const override { return isWide; }
     bool HasFreeSpace(std::uint64_t bytes) override;
+    // What the content-pack worker asks of the game, from its own thread.
+    game::DLC::PackWorkerHooks MakePackWorkerHooks();
     bool WasIntroStoryFinished() override { return WasIntroStoryFinishedSetting(); }
     void SetTownActive(bool active) override;
     void SetQuestWindowShown(bool shown) override { questWindowShown = shown; }

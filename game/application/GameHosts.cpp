@@ -21,8 +21,11 @@
 #include "game/gui/GuiServices.h"
 #include "game/map/MapServices.h"
 #include "game/market/Market.h"
+#include "game/online/DLCThreadManager.h"
 #include "game/online/OnlineServices.h"
+#include "game/online/PackDownload.h"
 #include "game/online/TrackingServices.h"
+#include "game/player/GameConfig.h"
 #include "game/player/Player.h"
 #include "game/quests/QuestManager.h"
 #include "lib/zephra/source/OnlineClient.h"
@@ -88,6 +91,21 @@ void Game::RequestServerTime() {
 
 bool Game::HasFreeSpace(std::uint64_t bytes) {
     return !m_services.hasFreeStorage || m_services.hasFreeStorage(bytes);
+}
+
+game::DLC::PackWorkerHooks Game::MakePackWorkerHooks() {
+    game::DLC::PackWorkerHooks hooks;
+    const CGameConfig* config = CGameConfig::GetInstance();
+    hooks.contentUrl =
+        game::DLC::ResolveContentUrl(m_services.contentServer, config != nullptr ? config->dlcUrl : "");
+    // The shell's answers are plain queries of the device; the game outlives
+    // the worker (its teardown waits for it).
+    hooks.hasFreeSpace = [this](std::uint64_t bytes) { return HasFreeSpace(bytes); };
+    hooks.isNetworkReachable = [this] { return IsNetworkReachable(); };
+    // The job leaves once the game is gone, whatever its teardown did.
+    hooks.gameExists = [] { return Game::HasInstance(); };
+    hooks.releaseDownloadAtEnd = true;
+    return hooks;
 }
 
 void Game::SetTownActive(bool active) {

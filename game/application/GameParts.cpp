@@ -356,7 +356,7 @@ const std::vector<Game::Part>& Game::GetParts() {
              if (!PackManager::HasInstance() && !game::DLC::InstallManager::HasInstance()) {
                  game::DLC::InstallManager::CreateInstance();
                  new PackManager(&g);  // reads the cache folder and mounts
-                 game::DLC::DLCThreadManager::Create();
+                 game::DLC::DLCThreadManager::Create(g.MakePackWorkerHooks());
              }
              if (!PackManager::HasInstance()) new PackManager(&g);
              PackManager& packs = *PackManager::GetInstance();

@@ -249,6 +249,7 @@ game::Session Game::MakeSession() {
         .onlineManager = Online().OnlineManager(),
         .onlineScreens = g_friendsScreens,
         .optionsServices = *m_optionsServices,
+        .packJobRunner = game::DLC::EngineWorkerJobRunner(),
         .pendingTownPopups = *m_own.contentPopups,
         .petBuildingScreens = g_petBuildingScreens,
         .petScreen = *m_own.petScreen,

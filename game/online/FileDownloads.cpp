@@ -49,8 +49,18 @@ IFileDownloads& NullFileDownloads() {
     return downloads;
 }
 
+namespace {
+
+ovwebtools::VonderDownloadSettings Capped(ovwebtools::VonderDownloadSettings settings) {
+    if (settings.bodyLimit == 0 || settings.bodyLimit > CFileDownloader::kMaxBodyBytes)
+        settings.bodyLimit = CFileDownloader::kMaxBodyBytes;
+    return settings;
+}
+
+}  // namespace
+
 CFileDownloader::CFileDownloader(const ovwebtools::VonderDownloadSettings& settings)
-    : CFileDownloader(std::make_unique<OVVonderFileDownload>(settings)) {}
+    : CFileDownloader(std::make_unique<OVVonderFileDownload>(Capped(settings))) {}
 
 CFileDownloader::CFileDownloader(std::unique_ptr<OVVonderFileDownload> download)
     : m_download(std::move(download)) {}
@@ -119,7 +129,8 @@ void CFileDownloader::OnRequestTimeout() {
 }
 
 void CFileDownloader::OnDataReceived(int resultCode, const char* data, int length) {
-    if (resultCode != 200) {
+    // The cap holds for a download made over any transport.
+    if (resultCode != 200 || (length > 0 && static_cast<std::size_t>(length) > kMaxBodyBytes)) {
         Fail("Download error, status code: " + std::to_string(resultCode));
         return;
     }

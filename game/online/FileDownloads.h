@@ -5,6 +5,7 @@
 // address (plain http only to this machine), and only when it was written
 // whole. The null form makes downloaders whose every download fails.
 
+#include <cstddef>
 #include <functional>
 #include <memory>
 #include <string>
@@ -43,10 +44,12 @@ IFileDownloads& NullFileDownloads();
 // kMaxRedirects in a row) under the same name and callbacks; every other end
 // is one failure text: "Network error", "Request timeout", "Request failure,
 // error code: N", "Download error, status code: N", "Too many redirects",
-// "File not written".
+// "File not written". A body above kMaxBodyBytes breaks the download
+// ("Download error, status code: N"); nothing is written.
 class CFileDownloader : public IFileDownloader, private OVVonderObserver {
 public:
     static constexpr int kMaxRedirects = 5;
+    static constexpr std::size_t kMaxBodyBytes = 8 * 1024 * 1024;
 
     explicit CFileDownloader(const ovwebtools::VonderDownloadSettings& settings = {});
     explicit CFileDownloader(std::unique_ptr<OVVonderFileDownload> download);

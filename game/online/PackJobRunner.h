@@ -1,7 +1,7 @@
 #pragma once
 // What runs the content-pack worker's job (game/online/DLCThreadManager.h):
-// the engine's worker thread, once the online layer answers it. The session
-// holds it; the null form starts nothing, so the worker never runs.
+// the engine's worker thread. The session holds it; the null form starts
+// nothing, so the worker never runs.
 
 namespace game {
 namespace DLC {
@@ -19,6 +19,8 @@ public:
 
 // The null form.
 IPackJobRunner& NullPackJobRunner();
+// Submits the worker's job to the engine's background worker thread.
+IPackJobRunner& EngineWorkerJobRunner();
 
 }  // namespace DLC
 }  // namespace game

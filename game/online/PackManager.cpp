@@ -323,8 +323,11 @@ std::vector<Pack> PackManager::GetIncompletePacks() {
 
 bool PackManager::AreAllPacksComplete() const {
     std::lock_guard<std::recursive_mutex> lock(m_mutex);
-    return std::all_of(m_packs.begin(), m_packs.end(),
-                       [](const std::unique_ptr<Pack>& pack) { return pack->receivedBytes >= pack->size; });
+    // A pack past its end date is never fetched: it holds no run back.
+    const PackDate today = Pack::Today();
+    return std::all_of(m_packs.begin(), m_packs.end(), [&today](const std::unique_ptr<Pack>& pack) {
+        return pack->receivedBytes >= pack->size || IsDateReached(today, pack->endDate);
+    });
 }
 
 bool PackManager::IsPackMounted(uint32_t id) const {
@@ -362,6 +365,11 @@ bool PackManager::SetReceivedBytes(const std::string& name, uint32_t bytes) {
     if (pack == nullptr) return false;
     pack->SetReceivedBytes(bytes);
     return true;
+}
+
+void PackManager::SetQueuedAt(const std::string& name, uint32_t gameTime) {
+    std::lock_guard<std::recursive_mutex> lock(m_mutex);
+    if (Pack* pack = Find(name)) pack->queuedAt = gameTime;
 }
 
 const char* PackManager::GetTextFileName(int language) {

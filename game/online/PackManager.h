@@ -107,6 +107,7 @@ public:
     int MountPacks(bool force, bool all);
     // The packs not both downloaded and installed, after CheckPacks.
     std::vector<Pack> GetIncompletePacks();
+    // Every pack whose end date has not come has all its bytes.
     bool AreAllPacksComplete() const;
     bool IsPackMounted(uint32_t id) const;
     bool HasMountedStartupPack() const { return m_startupPackMounted; }
@@ -165,6 +166,13 @@ public:
     uint64_t GetDownloadRunStart() const { return m_downloadRunStart; }
     bool IsInterruptionTimerRunning() const { return m_interruptionRunning; }
     void StartInterruptionTimer();
+    void StopInterruptionTimer() {
+        m_interruptionRunning = false;
+        m_interruptionStart = 0;
+    }
+    uint64_t GetInterruptionStart() const { return m_interruptionStart; }
+    // When the pack was queued for download (game seconds).
+    void SetQueuedAt(const std::string& name, uint32_t gameTime);
     // Event 51828 for `pack`.
     void SendPackStatus(int error, const std::string& name, int progress, int status, uint32_t seconds);
     // Event 51903 with the length in seconds since `start` (wall-clock ms),

@@ -22,6 +22,7 @@
 #include "game/states/GS_Shire.h"
 #include "game/states/GameStateMachine.h"
 #include "larkhollow/tests/HeadlessRun.h"
+#include "larkhollow/tests/PackTownRun.h"
 #include "larkhollow/tests/Screenshot.h"
 #include "master_libs/Kesto/testing/TempDir.h"
 
@@ -66,23 +67,12 @@ public:
 TEST(PackMountShot, APackInTheCachesMountsAtTheStartAndItsElementStandsInTheTown) {
     const kesto_test::TempDir dir;
     const std::string user = dir / "user";
-    std::filesystem::create_directories(user + "/documents");
-    std::filesystem::copy_file(std::string(LARK_DATA_DIR) + "/entities/wintergate",
-                               user + "/documents/gamemap1");
-    // The pack: a decoration template of the element's id, drawn with the
-    // shipped lantern, written as the content tool writes packs.
-    std::ofstream(dir / "decorationtemplate.json")
-        << R"({"records": [{"tag": "DECT", "fields": {"Id": 7101, "Name": "Winter lantern",
-               "TextId": "STR_DECO_LANTERN", "Category": 1, "Sprite": "sprites/icons/deco_lantern.sprite",
-               "MapSprite": "sprites/iso_map/deco_lantern.sprite", "BonusPercent": 2, "BonusRadius": 1,
-               "CollectXp": 1, "TrackingItemId": 7101, "TrackingItemType": 1}}]})";
+    // The pack: the element's table, written as the content tool writes packs.
+    ASSERT_NO_FATAL_FAILURE(larktest::PreparePackTown(dir, user));
     std::ofstream(dir / "packs.json")
         << R"({"packs": [{"name": "Winter_Deco", "version": 2, "id": 3, "kind": 2, "endDate": "2100-01-01",
                "entries": [{"name": "decorationtemplate.data", "file": "decorationtemplate.data"}]}]})";
     const std::string tool = LARKTOOL_EXE;
-    ASSERT_EQ(0, std::system((tool + " data build " + (dir / "decorationtemplate.json") + " " +
-                              (dir / "decorationtemplate.data"))
-                                 .c_str()));
     ASSERT_EQ(0, std::system(
                      (tool + " packs cache write " + (dir / "packs.json") + " " + user + "/caches").c_str()));
     ASSERT_TRUE(std::filesystem::exists(user + "/caches/Winter_Deco.2.pak"));

@@ -3,6 +3,7 @@
 // and its control routes (the seeding of its data). An online issue adds its
 // file here and lists it in SchemaSteps and AddRoutes.
 
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -39,8 +40,10 @@ void AddLocatorRoutes(Router& router, ServerContext& context);
 // Control:
 //   PUT /{table}/{name}  the body becomes the stored bytes, served with the request's Content-Type
 //   DELETE /{table}/{name}
+// `fallback`, when set, may answer the bytes of a name nothing is stored under.
 SchemaStep ByteStoreSchema(int step, const std::string& table);
-void AddByteStoreRoutes(Router& router, ServerContext& context, const std::string& table);
+void AddByteStoreRoutes(Router& router, ServerContext& context, const std::string& table,
+                        std::function<bool(const std::string& name, std::string& bytes)> fallback = nullptr);
 
 // Stored blobs (Blobs.cpp), a byte store. Steps 100-199.
 //   GET /blobs/{name}  (both listeners) the bytes (ServeBytes: Range, If-None-Match, HEAD)
@@ -50,7 +53,9 @@ void AddByteStoreRoutes(Router& router, ServerContext& context, const std::strin
 std::vector<SchemaStep> BlobSchema();
 void AddBlobRoutes(Router& router, ServerContext& context);
 
-// Downloadable files (Files.cpp), a byte store at /files/{name}. Steps 200-299.
+// Downloadable files (Files.cpp), a byte store at /files/{name}; a game's
+// content file ("content-*.dat") never stored answers an empty pack list
+// (4 zero bytes). Steps 200-299.
 std::vector<SchemaStep> FileSchema();
 void AddFileRoutes(Router& router, ServerContext& context);
 

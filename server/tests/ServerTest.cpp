@@ -457,6 +457,16 @@ TEST(LarkServer, ServesBytesWithRangesAndETags) {
     }
     EXPECT_EQ(client->Get("/files/only-a-file")->body, "abc");
     EXPECT_EQ(client->Get("/blobs/only-a-file")->status, 404) << "each store keeps its own names";
+    // A game's content file never stored lists no packs; a stored one is served.
+    const auto header = client->Get("/files/content-2000-1.0.0.dat", {{"Range", "bytes=0-3"}});
+    ASSERT_TRUE(header);
+    EXPECT_EQ(header->status, 206);
+    EXPECT_EQ(header->body, std::string(4, '\0'));
+    EXPECT_EQ(header->get_header_value("Content-Range"), "bytes 0-3/4");
+    EXPECT_EQ(client->Get("/blobs/content-2000-1.0.0.dat")->status, 404) << "files only";
+    EXPECT_EQ(client->Get("/files/content-2000-1.0.0.bin")->status, 404);
+    ASSERT_TRUE(server.putFile("content-2000-1.0.0.dat", "LIST"));
+    EXPECT_EQ(client->Get("/files/content-2000-1.0.0.dat")->body, "LIST");
     EXPECT_TRUE(server.stop()) << server.lastError();
 }
 

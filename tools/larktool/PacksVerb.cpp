@@ -11,7 +11,8 @@ namespace larktool {
 
 const char* const kPacksUsage =
     "    cache write SPEC.json DIR   write a cache folder of content packs\n"
-    "    cache dump DIR              print a cache folder's packs as JSON";
+    "    cache dump DIR              print a cache folder's packs as JSON\n"
+    "    content SPEC.json OUT       write the server's remote content file of the packs";
 
 namespace {
 
@@ -68,7 +69,7 @@ bool PacksFromJson(const Json::Value& json, const std::string& base, std::vector
         if (!CheckMembers(
                 p, path,
                 {"name", "version", "id", "kind", "endDate", "packed", "requiredLevel", "withdrawn", "offset",
-                 "downloaded", "installed", "receivedBytes", "entries", "files", "listed"},
+                 "downloaded", "installed", "receivedBytes", "entries", "files", "listed", "downloadSize"},
                 error)) {
             return false;
         }
@@ -91,6 +92,7 @@ bool PacksFromJson(const Json::Value& json, const std::string& base, std::vector
             !ReadInt(p, "installed", 0, UINT16_MAX, pack.state.installed, path, error) ||
             !ReadInt(p, "receivedBytes", 0, UINT32_MAX, pack.state.receivedBytes, path, error) ||
             !ReadBool(p, "listed", pack.listed, path, error) ||
+            !ReadInt(p, "downloadSize", 0, UINT32_MAX, pack.downloadSize, path, error) ||
             !ReadEntries(p["entries"], Member(path, "entries"), base, pack.entries, error)) {
             return false;
         }
@@ -176,6 +178,22 @@ int RunPacks(const std::vector<std::string>& args) {
         std::filesystem::create_directories(args[3], ignored);
         if (!game::DLC::WritePackCache(Folder(args[3]), packs, error)) {
             std::fprintf(stderr, "larktool packs cache write: %s\n", OneLine(error).c_str());
+            return 1;
+        }
+        return 0;
+    }
+    if (args.size() == 3 && args[0] == "content") {
+        Json::Value spec;
+        std::vector<PackContent> packs;
+        std::string content;
+        const std::string base = std::filesystem::path(args[1]).parent_path().string();
+        if (!ReadJsonFile(args[1], spec, error) || !PacksFromJson(spec, base, packs, error) ||
+            !game::DLC::WriteContentFile(packs, content, error)) {
+            std::fprintf(stderr, "larktool packs content: %s\n", OneLine(error).c_str());
+            return 1;
+        }
+        if (!WriteFileBytes(args[2], content)) {
+            std::fprintf(stderr, "larktool packs content: cannot write %s\n", args[2].c_str());
             return 1;
         }
         return 0;

@@ -13,6 +13,7 @@
 #include "game/features/GameOptions.h"
 #include "game/features/PushNotificationsMgr.h"
 #include "game/market/Market.h"
+#include "game/online/DLCThreadManager.h"
 #include "game/online/LocalPNManager.h"
 #include "game/online/OnlineRecords.h"
 #include "game/online/layer/SyndraManager.h"
@@ -244,6 +245,10 @@ void OnlineServices::DestroyOperationQueues() {
 
 void OnlineServices::StartOnlineWorker() {
     if (m_syndra != nullptr) m_syndra->StartThread();
+}
+
+void OnlineServices::StartPackWorker() {
+    DLC::DLCThreadManager::Start(DLC::EngineWorkerJobRunner());
 }
 
 void OnlineServices::StopOnlineWorker() {

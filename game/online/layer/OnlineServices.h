@@ -96,6 +96,8 @@ public:
     void DestroyOperationQueues() override;
     void StartOnlineWorker() override;
     void StopOnlineWorker() override;
+    // The content-pack worker's job on the engine's worker thread.
+    void StartPackWorker() override;
     IOnlineManager& OnlineManager() override { return m_answers; }
     IServerTimeClient& ServerTimeClient() override { return m_answers; }
     void UpdateTownSnapshot(const std::function<void(COSPSaveGameEntity& save)>& fill) override;

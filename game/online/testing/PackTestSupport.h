@@ -2,6 +2,7 @@
 // Fixtures of the content-pack tests: packs, and template tables written
 // with the entity writers (their folders are kesto_test::TempDir).
 
+#include <atomic>
 #include <cstdint>
 #include <string>
 #include <vector>
@@ -9,6 +10,7 @@
 #include "game/online/DLCThreadManager.h"
 #include "game/online/Pack.h"
 #include "game/online/PackCache.h"
+#include "game/online/PackManager.h"
 
 class CEntity;
 
@@ -38,6 +40,47 @@ public:
         return true;
     }
     int launches = 0;
+};
+
+// Every tracking event, in order.
+struct RecordingTracking : game::ITrackingServices {
+    void SetupEventParameters(const std::string&, const std::string&) override {}
+    void SendEvent(int, const std::vector<std::int64_t>&) override {}
+    void SendEventValues(int eventId, const std::vector<game::TrackingValue>& values) override {
+        events.emplace_back(eventId, values);
+    }
+    void Update() override {}
+    void OnApplicationPause() override {}
+    std::vector<std::pair<int, std::vector<game::TrackingValue>>> events;
+};
+
+// What the pack manager tells its host; the game time is set by the test.
+struct RecordingHost : game::DLC::IPackHost {
+    void OnPackMounted(const game::DLC::Pack& pack, bool reload) override {
+        mounted.push_back(pack.name + (reload ? "+" : ""));
+    }
+    void AddPackWaitingForReload() override { ++waiting; }
+    uint32_t GetGameTime() override { return gameTime; }
+    void GetBackgroundTimes(uint64_t& p, uint64_t& r) override {
+        p = paused;
+        r = resumed;
+    }
+    int GetTrackingLevel() override { return 12; }
+    game::ITrackingServices& Tracking() override { return tracking; }
+
+    std::vector<std::string> mounted;
+    int waiting = 0;
+    std::atomic<uint32_t> gameTime{0};
+    // Back to the state of a new host.
+    void Reset() {
+        mounted.clear();
+        waiting = 0;
+        gameTime = 0;
+        paused = resumed = 0;
+        tracking.events.clear();
+    }
+    uint64_t paused = 0, resumed = 0;
+    RecordingTracking tracking;
 };
 
 }  // namespace packtest

@@ -1,7 +1,7 @@
 // The content-pack worker's side the town reads: a run starts only through a
 // registered job runner and only once at a time; its finished flag is false
-// before any run; the message queue hands messages out oldest first, also
-// while the job posts from its own thread.
+// before any run; the message ring hands messages out oldest first, also
+// while the job posts from its own thread, and keeps the last ten.
 
 #include <gtest/gtest.h>
 
@@ -80,19 +80,18 @@ TEST_F(DLCThreadManagerTest, WithoutAJobRunnerNothingStartsOrIsPosted) {
     EXPECT_EQ(1, job.launches);
 }
 
-TEST_F(DLCThreadManagerTest, MessagesComeOutOldestFirstAndAFullQueueDropsTheOldest) {
-    for (int i = 0; i < static_cast<int>(DLCThreadManager::kMaxMessages) + 3; ++i) Worker().Post({2, i});
+TEST_F(DLCThreadManagerTest, MessagesComeOutOldestFirstAndAFullRingOverwritesTheOldest) {
+    for (int i = 0; i < 11; ++i) Worker().Post({2, i});
+    EXPECT_EQ(Worker().GetMessageCount(), 10u);
     PackWorkerMessage message;
     std::vector<int> values;
     while (Worker().TakeMessage(message)) values.push_back(message.value);
-    ASSERT_EQ(DLCThreadManager::kMaxMessages, values.size());
-    EXPECT_EQ(3, values.front());
-    EXPECT_EQ(static_cast<int>(DLCThreadManager::kMaxMessages) + 2, values.back());
+    EXPECT_EQ(values, (std::vector<int>{1, 2, 3, 4, 5, 6, 7, 8, 9, 10}));
 }
 
 // The job posts from its thread while the main loop takes; one run at a time.
 TEST_F(DLCThreadManagerTest, ARunPostsFromItsThreadAndStartsOnceAtATime) {
-    ThreadedJob job(40);
+    ThreadedJob job(10);
     DLCThreadManager::Start(job);
     DLCThreadManager::Start(job);  // still running: not started again
     job.Go();
@@ -105,8 +104,8 @@ TEST_F(DLCThreadManagerTest, ARunPostsFromItsThreadAndStartsOnceAtATime) {
     }
     job.Join();
     EXPECT_EQ(1, job.launches) << "a running worker is not started again";
-    ASSERT_EQ(40u, values.size());
-    for (int i = 0; i < 40; ++i) EXPECT_EQ(i, values[static_cast<std::size_t>(i)]);
+    ASSERT_EQ(10u, values.size());
+    for (int i = 0; i < 10; ++i) EXPECT_EQ(i, values[static_cast<std::size_t>(i)]);
     EXPECT_FALSE(Worker().IsRunning());
 
     // A finished worker may run again.

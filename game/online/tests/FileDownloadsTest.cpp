@@ -56,6 +56,7 @@ protected:
 
 TEST_F(FileDownloadsTest, EachEndIsReportedOnce) {
     ASSERT_TRUE(server.putFile("quest.xml", "<quest/>"));
+    ASSERT_TRUE(server.putFile("huge.bin", std::string(9 * 1024 * 1024, 'h')));
     ASSERT_GT(server.addScript(R"({"path": "/files/moved", "status": 301,
         "headers": {"Location": ")" +
                                server.servicesUrl() + R"(/files/quest.xml"}})"),
@@ -75,6 +76,7 @@ TEST_F(FileDownloadsTest, EachEndIsReportedOnce) {
         {files + "moved", "moved.xml", "ok moved.xml", "<quest/>"},
         {files + "missing", "missing", "failed missing: Download error, status code: 404", nullptr},
         {files + "loop", "loop", "failed loop: Too many redirects", nullptr},
+        {files + "huge.bin", "huge.bin", "failed huge.bin: Download error, status code: 200", nullptr},
         {files + "quest.xml", "../outside", "failed ../outside: Network error", nullptr},
         {files + "quest.xml", "", "failed : Network error", nullptr},
         {"http://example.invalid/quest.xml", "plain", "failed plain: Network error", nullptr},

@@ -29,36 +29,7 @@ std::vector<uint8_t> Bytes(const std::string& text) {
     return std::vector<uint8_t>(text.begin(), text.end());
 }
 
-struct RecordingTracking : game::ITrackingServices {
-    void SetupEventParameters(const std::string&, const std::string&) override {}
-    void SendEvent(int, const std::vector<std::int64_t>&) override {}
-    void SendEventValues(int eventId, const std::vector<game::TrackingValue>& values) override {
-        events.emplace_back(eventId, values);
-    }
-    void Update() override {}
-    void OnApplicationPause() override {}
-    std::vector<std::pair<int, std::vector<game::TrackingValue>>> events;
-};
-
-struct RecordingHost : game::DLC::IPackHost {
-    void OnPackMounted(const Pack& pack, bool reload) override {
-        mounted.push_back(pack.name + (reload ? "+" : ""));
-    }
-    void AddPackWaitingForReload() override { ++waiting; }
-    uint32_t GetGameTime() override { return gameTime; }
-    void GetBackgroundTimes(uint64_t& p, uint64_t& r) override {
-        p = paused;
-        r = resumed;
-    }
-    int GetTrackingLevel() override { return 12; }
-    game::ITrackingServices& Tracking() override { return tracking; }
-
-    std::vector<std::string> mounted;
-    int waiting = 0;
-    uint32_t gameTime = 0;
-    uint64_t paused = 0, resumed = 0;
-    RecordingTracking tracking;
-};
+using packtest::RecordingHost;
 
 uint64_t g_now = 0;
 uint64_t TestClock() {
@@ -156,7 +127,7 @@ public:
             std::filesystem::remove_all(m_cache);
             std::filesystem::create_directories(m_cache);
             kesto::stream::StreamManager::ResetForTests();
-            m_host = RecordingHost();
+            m_host.Reset();
             c.run(*this);
             PackManager::DestroyInstance();
         }
@@ -276,6 +247,20 @@ TEST_F(PackManagerTest, EdgeCasesOfTheListStatesAndDownloads) {
              EXPECT_EQ(pack.downloaded + pack.installed, 0);
              EXPECT_EQ(t.State("castle").info.version, 4u);
              EXPECT_TRUE(t.Exists("castle.3.pak"));  // the old library keeps its name
+             EXPECT_FALSE(packs.AreAllPacksComplete());
+         }},
+        {"a listed pack whose end date has come holds no run back; one still valid does",
+         [](PackManagerTest& t) {
+             PackManager& packs = t.Start();
+             game::DLC::PackInfo info;
+             info.id = 4;
+             info.size = 10;
+             info.checksumHead = 1;
+             info.endDate = packtest::FixedToday();
+             EXPECT_TRUE(packs.AddOrUpdatePack("ended", info));
+             EXPECT_TRUE(packs.AreAllPacksComplete());
+             info.endDate = game::DLC::PackDate{2027, 3, 16};
+             EXPECT_TRUE(packs.AddOrUpdatePack("valid", info));
              EXPECT_FALSE(packs.AreAllPacksComplete());
          }},
         {"a new pack is listed and needs its download; withdrawn, too high a level, lang or no checksum are "

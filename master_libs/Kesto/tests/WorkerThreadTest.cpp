@@ -67,6 +67,29 @@ TEST_F(WorkerThreadTest, JobsAddedDuringALongJobRunInOrderAfterIt) {
     EXPECT_EQ(log.order, (std::vector<int>{1, 2, 3}));
 }
 
+// A job that runs until it is told: the worker's stop cancels it, so the
+// stop returns.
+class LoopingJob : public WorkerJob {
+public:
+    void Run() override {
+        started = true;
+        while (!cancelled) std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    }
+    void Cancel() override { cancelled = true; }
+    std::atomic<bool> started{false};
+    std::atomic<bool> cancelled{false};
+};
+
+TEST_F(WorkerThreadTest, StoppingCancelsTheJobThatRuns) {
+    auto job = std::make_shared<LoopingJob>();
+    WorkerThread::GetInstance().AddJob(job);
+    for (int i = 0; i < 5000 && !job->started; ++i) std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    ASSERT_TRUE(job->started);
+    WorkerThread::FreeInstance();  // returns only once the job has left its run
+    EXPECT_TRUE(job->cancelled);
+    EXPECT_EQ(job.use_count(), 1) << "the worker let the job go";
+}
+
 TEST_F(WorkerThreadTest, NoWakeUpIsLostAcrossManyProducers) {
     Log log;
     WorkerThread& worker = WorkerThread::GetInstance();

@@ -76,6 +76,7 @@ void WorkerThread::Stop() {
     }
     // Taking the list mutex orders the flag before a waiter's check.
     std::lock_guard<std::mutex> guard(m_listMutex);
+    if (m_running) m_running->Cancel();
     m_wake.notify_all();
 }
 
@@ -100,6 +101,7 @@ void WorkerThread::Loop(void* raw) {
             if (!self->m_jobs.empty()) {
                 job = std::move(self->m_jobs.front());
                 self->m_jobs.pop_front();
+                self->m_running = job;
             } else {
                 // The predicate rechecks under the list mutex, so a job added or a
                 // stop requested just before the wait is not lost.
@@ -111,8 +113,17 @@ void WorkerThread::Loop(void* raw) {
             }
         }
         if (job) {
+            // A stop that came before the job was taken cancels it at once.
+            if (stopRequested()) job->Cancel();
             job->Run();
+            std::shared_ptr<WorkerJob> ran;
+            {
+                std::lock_guard<std::mutex> guard(self->m_listMutex);
+                ran = std::move(self->m_running);
+            }
+            // Released outside the lock: a job's destructor may add jobs.
             job.reset();
+            ran.reset();
         }
     }
     if (system != nullptr) system->MakeContextCurrent(nullptr);

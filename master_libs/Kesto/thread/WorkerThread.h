@@ -16,6 +16,9 @@ class WorkerJob {
 public:
     virtual ~WorkerJob() = default;
     virtual void Run() = 0;
+    // Called, from the stopping thread, when the worker stops while this job
+    // runs: a job that runs until told leaves its run.
+    virtual void Cancel() {}
 };
 
 class WorkerThread {
@@ -23,7 +26,8 @@ public:
     // The worker, started on first call (which asks the system for the loader
     // context, on the calling thread). A normal exit stops and joins it.
     static WorkerThread& GetInstance();
-    // Stops the worker after its current job, joins it and releases jobs never run.
+    // Stops the worker after its current job (which is cancelled), joins it
+    // and releases jobs never run.
     static void FreeInstance();
     static bool HasInstance();
 
@@ -40,6 +44,7 @@ private:
     std::mutex m_listMutex;
     std::condition_variable m_wake;
     std::deque<std::shared_ptr<WorkerJob>> m_jobs;
+    std::shared_ptr<WorkerJob> m_running;  // under m_listMutex
     std::mutex m_stopMutex;
     bool m_stop = false;
     Thread* m_thread = nullptr;

@@ -5,6 +5,7 @@
 
 #include <filesystem>
 
+#include "game/online/PackDownload.h"
 #include "game/online/PackFiles.h"
 #include "master_libs/Kesto/stream/LibFormat.h"
 #include "master_libs/Kesto/stream/LzmaCodec.h"
@@ -109,6 +110,49 @@ TEST(PacksVerb, ACacheFolderIsWrittenAsDescribedAndDumpsAsWritten) {
     ASSERT_TRUE(larktool::ParseJson(testing::internal::GetCapturedStdout(), dumped, error)) << error;
     EXPECT_EQ(dumped["packs"][0]["state"].asString(), "missing");
     EXPECT_EQ(dumped["packs"][1]["state"].asString(), "damaged");
+}
+
+// The remote content file: its list names every pack with its descriptor,
+// each pack's bytes stand at their offset and match their checksum words,
+// and a download size pads the download to exactly that many bytes.
+TEST(PacksVerb, AContentFileListsEveryPackAndHoldsItsBytesAtItsOffset) {
+    const kesto_test::TempDir dir;
+    const std::string spec = dir / "content.json", out = dir / "content.dat";
+    ASSERT_TRUE(larktool::WriteFileBytes(spec, R"({"packs": [
+        {"name": "castle", "version": 3, "id": 7, "kind": 2, "endDate": "2030-12-31", "requiredLevel": 9,
+         "entries": [{"name": "note.txt", "text": "hello"}]},
+        {"name": "Plain", "version": 12, "id": 9, "kind": 1, "endDate": "2029-01-05", "packed": 0,
+         "downloadSize": 5000, "entries": [{"name": "a", "text": "x"}]}]})"));
+    ASSERT_EQ(larktool::RunPacks({"content", spec, out}), 0);
+    const std::string content = kesto_test::TempDir::Slurp(out);
+    ASSERT_GE(content.size(), 4u);
+    const auto* bytes = reinterpret_cast<const uint8_t*>(content.data());
+    const uint32_t listSize =
+        bytes[0] | bytes[1] << 8 | bytes[2] << 16 | static_cast<uint32_t>(bytes[3]) << 24;
+    const std::vector<game::DLC::ListedPack> packs =
+        game::DLC::ReadPackList(bytes + 4, content.size() - 4, listSize);
+    ASSERT_EQ(packs.size(), 2u);
+    EXPECT_EQ(packs[0].name, "castle");
+    EXPECT_EQ(packs[0].info.requiredLevel, 9u);
+    EXPECT_EQ(packs[0].info.packed, 1u);
+    EXPECT_EQ(packs[0].info.offset, 4 + listSize);
+    EXPECT_EQ(packs[1].name, "Plain");
+    EXPECT_EQ(packs[1].info.size, 5000u);
+    EXPECT_EQ(packs[1].info.offset, packs[0].info.offset + packs[0].info.size);
+    EXPECT_EQ(content.size(), packs[1].info.offset + packs[1].info.size);
+    for (const game::DLC::ListedPack& pack : packs) {
+        uint32_t head = 0, tail = 0;
+        game::DLC::ComputePackChecksum(bytes + pack.info.offset, pack.info.size, head, tail);
+        EXPECT_EQ(head, pack.info.checksumHead) << pack.name;
+        EXPECT_EQ(tail, pack.info.checksumTail) << pack.name;
+    }
+    // The stored pack's bytes are its library: its entries and the filler.
+    std::vector<kesto::stream::LibEntry> entries;
+    ASSERT_TRUE(kesto::stream::ReadLibraryIndex(bytes + packs[1].info.offset, packs[1].info.size, entries));
+    ASSERT_EQ(entries.size(), 2u);
+    EXPECT_EQ(entries[0].name, "a");
+    EXPECT_EQ(entries[1].name, "filler");
+    EXPECT_EQ(larktool::RunPacks({"content", dir / "missing.json", out}), 1);
 }
 
 TEST(PacksVerb, ADescriptionOutsideTheFormatWritesNothing) {
