@@ -88,6 +88,10 @@ std::vector<uint8_t> ValidBlob(const std::string& record) {
         EXPECT_TRUE(save::EncodeIntBlock(record.c_str(), 12, blob));  // the whole block file
     } else if (record == "dailyrewards") {
         blob = save::EncodeDailyRewards({7, 2, {0, 0, 2, 4, 0}, true, 1000000});
+    } else if (record == save::kUpdateNoticeRecord) {
+        blob = save::EncodeUpdateNotice({86400, 3, 2, false});
+    } else if (record == CLocalPNManager::kRecordName) {
+        blob = CLocalPNManager::Encode({{2, 1000, 300}, {0, 4294967000u, 0}, {7, 5, 86400}});
     } else if (record == game::GameOptions::kRecordName) {
         blob = game::GameOptions::Encode({true, false, true, false, true});
     }

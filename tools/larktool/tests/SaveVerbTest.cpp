@@ -51,6 +51,8 @@ const char* const kBlocks[] = {
         "collected": true, "lastCollection": 4294967295})",
     R"({"block": "scheduledpns", "count": 3, "entries": [{"kind": 2, "fireTime": 4294967295, "repeatInterval": 60},
                                                           {"kind": -1, "fireTime": 0, "repeatInterval": 0}]})",
+    R"({"block": "updatenotif", "lastNoticeTime": 4294967295, "noticeChecks": 65535, "upToDateStarts": 4,
+        "upToDate": false})",
     R"({"empty": true})",
 };
 
@@ -143,6 +145,9 @@ TEST(SaveVerb, UnknownOrDamagedBlocksAreRefused) {
         R"({"block": "notificationOptions", "count": -1, "flags": []})",
         R"({"block": "scheduledpns", "entries": [{"kind": 0, "fireTime": -1, "repeatInterval": 0}]})",
         R"({"block": "scheduledpns", "count": 4294967296, "entries": []})",
+        R"({"block": "updatenotif", "lastNoticeTime": 0, "noticeChecks": 65536, "upToDateStarts": 0,
+            "upToDate": true})",
+        R"({"block": "updatenotif", "lastNoticeTime": 0, "noticeChecks": 0, "upToDateStarts": 0, "upToDate": 1})",
         R"({"block": "dailyrewards", "seriesLevel": 1, "currentDay": 1, "choices": [0, 0, 0, 0],
             "collected": false, "lastCollection": 0})",
         R"({"block": "dailyrewards", "seriesLevel": -1, "currentDay": 1, "choices": [0, 0, 0, 0, 0],
