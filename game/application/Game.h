@@ -59,6 +59,10 @@ class IOnlineClient;
 
 class CPlayer;
 
+namespace game::sns {
+class OnlineServices;
+}
+
 namespace game {
 class CQuestSideGui;
 class PictureSprites;
@@ -356,6 +360,9 @@ public:
     // The game's side of the purchase manager: the market, the credit with
     // its save, tracking, the marketing pointcut, alerts and texts.
     game::PurchaseHost MakePurchaseHost();
+    // The game's side of the layer's update notices: the server's versions,
+    // the store page, the rate-prompt flag and prompt, tracking.
+    void ConnectUpdateNotices(game::sns::OnlineServices& layer);
     // The loading step of a game start, for the loading state: makes and
     // loads the player profile (once), wired to this game and its tracking,
     // and makes the quest manager it reports to (LoadQuests loads it).
@@ -601,6 +608,7 @@ private:
     void ClearReturnToWorld() override { returnToWorld = false; }
     void RequestReturnToWorld() override { returnToWorld = true; }
     bool IsUpdateNoticePending() const override { return updateNotificationsPending; }
+    void RequestUpdateCheck() override { updateNoticePending = true; }
     void ClearUpdateNotice() override { updateNotificationsPending = false; }
     void SetLeftOwnTown(bool left) override { leftOwnTown = left; }
     void MarkIntroStoryFinished() override { SetIntroStoryFinished(1); }

@@ -5,6 +5,8 @@
 #include <algorithm>
 #include <cstdint>
 #include <string>
+#include <utility>
+#include <vector>
 
 #include "datarecords/entities/LevelUpEntityManager.h"
 #include "game/actors/PetSceneView.h"
@@ -29,6 +31,7 @@
 #include "game/online/OnlineServices.h"
 #include "game/online/SessionTrackingMgr.h"
 #include "game/online/TrackingServices.h"
+#include "game/online/layer/OnlineServices.h"
 #include "game/player/PlayerServices.h"
 #include "game/quests/QuestManager.h"
 #include "game/states/GameState.h"
@@ -212,6 +215,23 @@ void Game::Frame() {
     const std::uint32_t t = GameSeconds();
     if (gameplaySession != nullptr) gameplaySession->AddTime(static_cast<float>(t - lastGameTime));
     lastGameTime = t;
+}
+
+void Game::ConnectUpdateNotices(game::sns::OnlineServices& layer) {
+    game::sns::CUpdateNotificationsManager::Host host;
+    host.minimumVersion = [this](std::string& version) { return Social().GetMinimumVersion(version); };
+    host.latestVersion = [this](std::string& version) { return Social().GetLatestVersion(version); };
+    host.openStore = [this] {
+        if (m_services.openStoreReview) m_services.openStoreReview();
+    };
+    host.setRatePromptDue = [this](bool due) { updateNotificationsPending = due; };
+    host.showRatePrompt = [this] {
+        if (m_ratePrompt != nullptr) m_ratePrompt->Show();
+    };
+    host.track = [this](int eventId, const std::vector<game::TrackingValue>& values) {
+        Tracking().SendEventValues(eventId, values);
+    };
+    layer.SetUpdateNoticeHost(std::move(host));
 }
 
 void Game::BuildUpdateNotice() {

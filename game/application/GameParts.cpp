@@ -258,8 +258,10 @@ const std::vector<Game::Part>& Game::GetParts() {
          [](Game& g) {
              game::IOnlineServices& online = g.Online();
              online.StartLocalNotifications();
-             if (auto* layer = dynamic_cast<game::sns::OnlineServices*>(&online))
+             if (auto* layer = dynamic_cast<game::sns::OnlineServices*>(&online)) {
                  layer->SetPurchaseHost([&g] { return g.MakePurchaseHost(); });
+                 g.ConnectUpdateNotices(*layer);
+             }
              online.CreatePurchaseManager();
              online.CreateOperationQueues();
          },

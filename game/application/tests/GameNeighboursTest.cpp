@@ -757,14 +757,15 @@ TEST_F(GameNeighboursTest, SocialNetwork6IsRetriedAfterEvery30000MsOfStepTime) {
 TEST_F(GameNeighboursTest, TheUpdateNoticeIsAskedForByANewerMinimumAndBuiltOnceItCanBe) {
     m_others.minimum = "1.2.0";
     m_others.latest = "1.3.0";
-    // The game's own version, from its configuration.
+    // The game's own version, from its configuration: its short version
+    // (without the last character) is compared, as dotted numbers.
     auto files = std::make_shared<kestotest::MemoryFiles>();
-    const std::string xml = R"(<?xml version="1.0"?><config gameversion="1.1.9"/>)";
+    const std::string xml = R"(<?xml version="1.0"?><config gameversion="1.1.9a"/>)";
     files->files[kesto::String("gameconfig.xml")] = std::vector<std::uint8_t>(xml.begin(), xml.end());
     kesto::stream::StreamManager::GetInstance().AddFactory(kesto::stream::StreamManager::GetMainGroup(),
                                                            files);
     CGameConfig::CreateInstance();
-    ASSERT_EQ("1.1.9", CGameConfig::GetInstance()->GetGameVersion());
+    ASSERT_EQ("1.1.9", CGameConfig::GetInstance()->GetShortGameVersion());
     m_game->Resume();
     EXPECT_TRUE(m_game->updateNoticePending);
     // Without a player or a network the notice waits.
@@ -781,7 +782,7 @@ TEST_F(GameNeighboursTest, TheUpdateNoticeIsAskedForByANewerMinimumAndBuiltOnceI
     EXPECT_FALSE(m_game->updateNoticePending);
 
     // A minimum that is not newer, or no minimum, asks for nothing.
-    for (const char* minimum : {"1.1.9", "1.0", ""}) {
+    for (const char* minimum : {"1.1.9", "1.0", "", "1.1.9.0"}) {
         m_others.minimum = minimum;
         m_game->Resume();
         EXPECT_FALSE(m_game->updateNoticePending) << minimum;

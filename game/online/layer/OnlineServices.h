@@ -23,6 +23,7 @@
 #include "game/online/layer/SNSManager.h"
 #include "game/online/layer/SocialNetworksAnswer.h"
 #include "game/online/layer/SyndraAnswers.h"
+#include "game/online/layer/UpdateNotificationsManager.h"
 
 namespace sociallib {
 class ClientSNSInterface;
@@ -82,6 +83,17 @@ public:
     void UpdateTownSnapshot(const std::function<void(COSPSaveGameEntity& save)>& fill) override;
     CSyndraManager* Syndra() const { return m_syndra.get(); }
 
+    // What the update notices ask of the game; members left unset are the
+    // layer's own answers (the game clock, the game configuration, the
+    // player, the text tables, the native alerts, the block file in the user
+    // folder).
+    void SetUpdateNoticeHost(CUpdateNotificationsManager::Host host) { m_noticeHost = std::move(host); }
+    // The pending check: Load, CheckForUpdate and Save.
+    void BuildUpdateNotice() override;
+    // The town's rate prompt once the check found it due, then Save.
+    void RefreshUpdateNotifications();
+    CUpdateNotificationsManager* UpdateNotices() const { return m_notices.get(); }
+
     void CreateSNSManager() override;
     bool HasSNSManager() const override { return m_manager != nullptr; }
     // The shares other threads asked for, then one step of the manager.
@@ -116,8 +128,10 @@ private:
     std::map<std::string, std::string> m_storeSettings;
     std::function<PurchaseHost()> m_makePurchaseHost;
     std::unique_ptr<InAppPurchaseMgr> m_purchases;
-    class PurchaseTown;
-    std::unique_ptr<PurchaseTown> m_purchaseTown;
+    class Town;
+    std::unique_ptr<Town> m_town;
+    CUpdateNotificationsManager::Host m_noticeHost;
+    std::unique_ptr<CUpdateNotificationsManager> m_notices;
     SyndraProgram m_program;
     SyndraAnswers m_answers;
     std::unique_ptr<CSyndraManager> m_syndra;
