@@ -360,9 +360,11 @@ public:
     // The game's side of the purchase manager: the market, the credit with
     // its save, tracking, the marketing pointcut, alerts and texts.
     game::PurchaseHost MakePurchaseHost();
-    // The game's side of the layer's update notices: the server's versions,
-    // the store page, the rate-prompt flag and prompt, tracking.
-    void ConnectUpdateNotices(game::sns::OnlineServices& layer);
+    // The game's side of the layer's update notices (the server's versions,
+    // the store page, the rate-prompt flag and prompt, tracking) and of its
+    // fired notifications' report (the planner, the device's alerts, the
+    // options, tracking).
+    void ConnectNotices(game::sns::OnlineServices& layer);
     // The loading step of a game start, for the loading state: makes and
     // loads the player profile (once), wired to this game and its tracking,
     // and makes the quest manager it reports to (LoadQuests loads it).
@@ -609,6 +611,7 @@ private:
     void RequestReturnToWorld() override { returnToWorld = true; }
     bool IsUpdateNoticePending() const override { return updateNotificationsPending; }
     void RequestUpdateCheck() override { updateNoticePending = true; }
+    void TrackFiredNotifications() override;
     void ClearUpdateNotice() override { updateNotificationsPending = false; }
     void SetLeftOwnTown(bool left) override { leftOwnTown = left; }
     void MarkIntroStoryFinished() override { SetIntroStoryFinished(1); }

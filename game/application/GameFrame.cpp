@@ -28,6 +28,7 @@
 #include "game/gui/GUIStack.h"
 #include "game/gui/InGameAlert.h"
 #include "game/map/MapServices.h"
+#include "game/online/LocalPNManager.h"
 #include "game/online/OnlineServices.h"
 #include "game/online/SessionTrackingMgr.h"
 #include "game/online/TrackingServices.h"
@@ -41,6 +42,7 @@
 #include "master_libs/Kesto/anim/AnimationMap.h"
 #include "master_libs/Kesto/core/Vector.h"
 #include "master_libs/Pellis/Sprite.h"
+#include "platform/notifications/LocalNotifications.h"
 #include "renderer/Driver.h"
 #include "renderer/Painter.h"
 #include "renderer/TextureLoader.h"
@@ -217,7 +219,7 @@ void Game::Frame() {
     lastGameTime = t;
 }
 
-void Game::ConnectUpdateNotices(game::sns::OnlineServices& layer) {
+void Game::ConnectNotices(game::sns::OnlineServices& layer) {
     game::sns::CUpdateNotificationsManager::Host host;
     host.minimumVersion = [this](std::string& version) { return Social().GetMinimumVersion(version); };
     host.latestVersion = [this](std::string& version) { return Social().GetLatestVersion(version); };
@@ -232,6 +234,21 @@ void Game::ConnectUpdateNotices(game::sns::OnlineServices& layer) {
         Tracking().SendEventValues(eventId, values);
     };
     layer.SetUpdateNoticeHost(std::move(host));
+
+    CLocalPNManager::Reporter reporter;
+    reporter.counts = [this](int kind) {
+        platform::ILocalNotificationScheduler* device = m_services.notifications;
+        return game::PushNotificationsMgr::HasInstance() && device != nullptr && device->CanSchedule() &&
+               Features().IsOptionEnabled(kind);
+    };
+    reporter.report = [this](std::int32_t code) {
+        Tracking().SendEvent(CLocalPNManager::kFiredEvent, {code, game::GetTrackingLevelValue()});
+    };
+    layer.SetFiredReporter(std::move(reporter));
+}
+
+void Game::TrackFiredNotifications() {
+    Online().ReportFiredNotifications();
 }
 
 void Game::BuildUpdateNotice() {

@@ -260,7 +260,7 @@ const std::vector<Game::Part>& Game::GetParts() {
              online.StartLocalNotifications();
              if (auto* layer = dynamic_cast<game::sns::OnlineServices*>(&online)) {
                  layer->SetPurchaseHost([&g] { return g.MakePurchaseHost(); });
-                 g.ConnectUpdateNotices(*layer);
+                 g.ConnectNotices(*layer);
              }
              online.CreatePurchaseManager();
              online.CreateOperationQueues();

@@ -115,7 +115,9 @@ struct Stories : game::ISocialNetworks {
     bool Login(int) override { return false; }
     void ShareTemplate(int, int) override {}
     void ShareCustom(int, const std::array<std::string, 5>&, int) override {}
-    void PostStory(int action, int object, const std::string& query) override {
+    void PostStory(int action, int object, const game::StoryValues& values) override {
+        std::string query;
+        for (const auto& [name, value] : values) query += "&" + name + "=" + value;
         posted.push_back(std::to_string(action) + " " + std::to_string(object) + " " + query);
     }
     std::vector<std::string> posted;
@@ -718,7 +720,7 @@ TEST_F(GameNeighboursTest, StoriesArePostedOnlyWhileAutomaticSharingIsOn) {
     game::ISocialNetworks& session = m_game->GetSession().socialNetworks;
     for (const bool sharing : {false, true}) {
         m_features.sharing = sharing;
-        session.PostStory(3, 3, sharing ? "&lvl=12" : "&lvl=11");
+        session.PostStory(3, 3, {{"lvl", sharing ? "12" : "11"}});
         EXPECT_TRUE(session.IsLoggedIn(game::kSocialFacebook)) << sharing;
     }
     EXPECT_EQ(networks.posted, std::vector<std::string>{"3 3 &lvl=12"});

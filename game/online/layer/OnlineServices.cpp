@@ -15,6 +15,7 @@
 #include "game/gui/NativePopupMgr.h"
 #include "game/online/LocalPNManager.h"
 #include "game/online/OnlineRecords.h"
+#include "game/online/layer/OpenGraphStories.h"
 #include "game/online/layer/SyndraManager.h"
 #include "game/player/GameConfig.h"
 #include "game/player/Player.h"
@@ -64,6 +65,20 @@ OnlineServices::OnlineServices(const GameClock& clock, sociallib::ClientSNSInter
     m_host.loggedOut = [this](int network) {
         if (m_syndra != nullptr) m_syndra->OnNetworkLoggedOut(static_cast<unsigned>(network));
     };
+    StoryPublisher stories;
+    if (m_host.storyPortal)
+        stories.base = [portal = m_host.storyPortal] {
+            const std::string address = portal();
+            return address.empty() ? address : address + kOpenGraphPath;
+        };
+    stories.languageTag = [] {
+        const StringMgr* texts = StringMgr::GetInstance();
+        return texts != nullptr ? texts->GetCurrentLanguageTag() : std::string("EN");
+    };
+    stories.crossPromotionTracking = m_host.crossPromotionTracking;
+    stories.publish = m_host.publishStory;
+    stories.log = [](const std::string& line) { std::fprintf(stderr, "stories: %s\n", line.c_str()); };
+    m_networks.SetStoryPublisher(std::move(stories));
 }
 
 // The town screen's purchase location goes to the purchase manager, its
@@ -286,11 +301,16 @@ void OnlineServices::StartLocalNotifications() {
 }
 
 void OnlineServices::SaveLocalNotifications() {
-    if (const CLocalPNManager* log = CLocalPNManager::GetInstance()) log->Save();
+    if (const CLocalPNManager* log = CLocalPNManager::GetInstance()) log->OnPause();
 }
 
 void OnlineServices::RefreshLocalNotifications() {
-    StartLocalNotifications();
+    if (CLocalPNManager* log = CLocalPNManager::GetInstance())
+        log->OnResume(m_clock.GetGameTime(), m_firedReporter);
+}
+
+void OnlineServices::ReportFiredNotifications() {
+    if (CLocalPNManager* log = CLocalPNManager::GetInstance()) log->ReportFired(m_firedReporter);
 }
 
 void OnlineServices::CreateSNSManager() {

@@ -18,6 +18,7 @@
 #include <memory>
 #include <string>
 
+#include "game/online/LocalPNManager.h"
 #include "game/online/OnlineServices.h"
 #include "game/online/layer/InAppPurchaseMgr.h"
 #include "game/online/layer/SNSManager.h"
@@ -68,7 +69,12 @@ public:
     void CreateLocalNotificationManager() override;
     void StartLocalNotifications() override;
     void SaveLocalNotifications() override;
+    // At resume: the stored log reloaded and what fired while away reported.
     void RefreshLocalNotifications() override;
+    void ReportFiredNotifications() override;
+    // What the fired notifications' report asks of the game; unset: nothing
+    // counts, nothing is sent.
+    void SetFiredReporter(CLocalPNManager::Reporter reporter) { m_firedReporter = std::move(reporter); }
 
     // Before CreateOperationQueues.
     void SetSyndraProgram(SyndraProgram program) { m_program = std::move(program); }
@@ -130,6 +136,7 @@ private:
     std::unique_ptr<InAppPurchaseMgr> m_purchases;
     class Town;
     std::unique_ptr<Town> m_town;
+    CLocalPNManager::Reporter m_firedReporter;
     CUpdateNotificationsManager::Host m_noticeHost;
     std::unique_ptr<CUpdateNotificationsManager> m_notices;
     SyndraProgram m_program;
