@@ -231,6 +231,13 @@ public:
         // The store's review page of the game (the rate prompt's "rate");
         // unset: nothing opens.
         std::function<void()> openStoreReview;
+        // The shell's publishing of an open-graph story (action, object
+        // type, object address) and its cross-promotion tracking request
+        // (action id); unset: no story is published.
+        std::function<void(const std::string& action, const std::string& objectType,
+                           const std::string& objectUrl)>
+            publishOpenGraph;
+        std::function<void(int action)> sendCrossPromotionTracking;
         // The pet photo camera: whether the device has one the shell can
         // serve, the shell's camera screen opened with the overlay picture's
         // file bytes, and whether it is open; unset: no camera.
