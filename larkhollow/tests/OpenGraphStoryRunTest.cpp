@@ -1,10 +1,12 @@
 // The open-graph stories in a headless run of the program over the game's
 // online layer, signed in on Facebook against a larkserver the test starts,
 // with automatic sharing on: a player at level 11 is signed in once the own
-// town shows ("alice" on the simulated network), then gains level 12; the
-// level-up publishes "reach" on "level" through the shell's Graph requests,
-// and the simulated network holds the action with the level's object
-// address. With automatic sharing off the network holds nothing.
+// town shows ("alice" on the simulated network), then gains level 12 and
+// unlocks the last level of the pioneer achievement (1002, tiers 1, 5 and
+// 15); the level-up publishes "reach" on "level" and the achievement "win"
+// on "trophy" through the shell's Graph requests, and the simulated network
+// holds both actions with their object addresses. With automatic sharing
+// off the network holds nothing.
 
 #include <gtest/gtest.h>
 #include <json/json.h>
@@ -40,6 +42,7 @@ namespace {
 
 constexpr int kLoginFrame = 300;
 constexpr int kGainFrame = 500;
+constexpr int kUnlockFrame = 560;
 constexpr int kFrames = 760;
 
 class StoryGame : public Game {
@@ -58,6 +61,7 @@ public:
             player->AddXp(player->GetNextLevelXp() - player->GetXp(), true);
             gained = player->GetLevel();
         }
+        if (frames == kUnlockFrame && player != nullptr) player->AddAchievementProgress(1002, 15);
         // The simulated network answers in real time: the login and the post
         // get some of it each frame.
         if ((loginAsked && !loggedIn) || frames > kGainFrame)
@@ -71,7 +75,7 @@ public:
 
 class OpenGraphStoryRun : public ::testing::TestWithParam<bool> {};
 
-TEST_P(OpenGraphStoryRun, ALevelUpPublishesItsStoryWhileSharingIsOn) {
+TEST_P(OpenGraphStoryRun, ALevelUpAndAnAchievementPublishTheirStoriesWhileSharingIsOn) {
     const bool sharing = GetParam();
     larkserver_test::ServerFixture server;
     ASSERT_TRUE(server.start()) << server.lastError();
@@ -162,11 +166,16 @@ TEST_P(OpenGraphStoryRun, ALevelUpPublishesItsStoryWhileSharingIsOn) {
     if (!sharing) {
         EXPECT_TRUE(actions.empty()) << store.toStyledString();
     } else {
-        ASSERT_EQ(actions.size(), 1u) << store.toStyledString();
+        ASSERT_EQ(actions.size(), 2u) << store.toStyledString();
+        const std::string pages = portal + "/ios/1242/public/fb_og/";
         EXPECT_EQ(actions[0]["target"].asString(), "brindlemoor_iphone:reach") << actions[0].toStyledString();
         EXPECT_EQ(actions[0]["fields"]["level"].asString(),
-                  portal + "/ios/1242/public/fb_og/bm_og_level.php?object_type=level&ov_locale=EN&lvl=12")
+                  pages + "bm_og_level.php?object_type=level&ov_locale=EN&lvl=12")
             << actions[0].toStyledString();
+        EXPECT_EQ(actions[1]["target"].asString(), "brindlemoor_iphone:win") << actions[1].toStyledString();
+        EXPECT_EQ(actions[1]["fields"]["trophy"].asString(),
+                  pages + "bm_og_trophy.php?object_type=trophy&ov_locale=EN&name=STR_ACH_PIONEER")
+            << actions[1].toStyledString();
     }
     EXPECT_TRUE(server.stop()) << server.errorOutput();
 }
