@@ -298,4 +298,83 @@ TEST(SmallBlockKill, EachFileReadsOldOrNew) {
     }
 }
 
+// A child reports a log of entries through the block file, each event a
+// line appended at once, and is killed at a random instant; the restart
+// reports what the file still holds. No entry has more events than it
+// fired: an entry is never reported again after the kill.
+TEST(SmallBlockKill, AReportKilledMidwayNeverReportsAnEntryTwice) {
+    const kesto_test::TempDir dir;
+    const std::string planned = dir / CLocalPNManager::kSaveName;
+    const std::string sent = dir / "sent.txt";
+    // Entry i (its fire time 1000 + i) fired 1 + i % 3 times before "now".
+    constexpr std::uint32_t kEntries = 40;
+    constexpr std::int64_t kNow = 1000 + 3 * 300;
+    CLocalPNManager::Log entries;
+    for (std::uint32_t i = 0; i < kEntries; ++i)
+        entries.push_back({2, static_cast<std::uint32_t>(kNow - 1 - (i % 3) * 300), 300});
+    const auto report = [&planned, &sent](bool slow) {
+        CLocalPNManager log;
+        log.SetStore({[&planned](std::vector<std::uint8_t>& blob) {
+                          return game::save::ReadBlockFile(planned, CLocalPNManager::kRecordName, blob) ==
+                                 game::save::BlockRead::kLoaded;
+                      },
+                      [&planned](const std::vector<std::uint8_t>& blob) {
+                          game::save::WriteBlockFile(planned, CLocalPNManager::kRecordName, blob);
+                      }});
+        log.Init(kNow);
+        // The entry's index is where it stood in the full log: its count of
+        // entries left before it was taken.
+        std::size_t index = kEntries - log.GetLog().size();
+        log.ReportFired({[&index, &log](int) {
+                             index = kEntries - log.GetLog().size() - 1;
+                             return true;
+                         },
+                         [&](std::int32_t) {
+                             const std::string line = std::to_string(index) + "\n";
+                             FILE* out = std::fopen(sent.c_str(), "a");
+                             if (out == nullptr) return;
+                             std::fputs(line.c_str(), out);
+                             std::fclose(out);
+                             if (slow) std::this_thread::sleep_for(std::chrono::microseconds(300));
+                         }});
+    };
+    const unsigned seed = static_cast<unsigned>(std::random_device()());
+    std::printf("kill seed %u\n", seed);
+    std::mt19937 instants(seed);
+    for (int trial = 0; trial < 50; ++trial) {
+        SCOPED_TRACE("trial " + std::to_string(trial) + " seed " + std::to_string(seed));
+        ASSERT_TRUE(game::save::WriteBlockFile(planned, CLocalPNManager::kRecordName,
+                                               CLocalPNManager::Encode(entries)));
+        std::remove(sent.c_str());
+        const pid_t child = ::fork();
+        ASSERT_GE(child, 0);
+        if (child == 0) {
+            report(true);
+            ::_exit(0);
+        }
+        std::this_thread::sleep_for(std::chrono::microseconds(instants() % 40000));
+        ::kill(child, SIGKILL);
+        int status = 0;
+        ASSERT_EQ(::waitpid(child, &status, 0), child);
+        report(false);  // the restart
+        std::vector<int> counts(kEntries, 0);
+        const std::string lines = kesto_test::TempDir::Slurp(sent);
+        std::size_t at = 0;
+        while (at < lines.size()) {
+            const std::size_t end = lines.find('\n', at);
+            if (end == std::string::npos) break;
+            const unsigned long index = std::stoul(lines.substr(at, end - at));
+            ASSERT_LT(index, kEntries);
+            ++counts[index];
+            at = end + 1;
+        }
+        for (std::uint32_t i = 0; i < kEntries; ++i)
+            EXPECT_LE(counts[i], static_cast<int>(1 + i % 3)) << "entry " << i;
+        std::vector<std::uint8_t> blob;
+        ASSERT_EQ(game::save::ReadBlockFile(planned, CLocalPNManager::kRecordName, blob),
+                  game::save::BlockRead::kLoaded);
+        EXPECT_TRUE(CLocalPNManager::Decode(blob).empty()) << "the restart empties the log";
+    }
+}
+
 }  // namespace
