@@ -5,7 +5,8 @@
 // script's "later" closes it; with minimum 1.0.1 the forced notice shows,
 // with its one update button. Both are shot and read back; the saved
 // "updatenotif" block keeps the notice's time, and with the game's version
-// at the latest nothing shows.
+// at the latest nothing shows. A fourth up-to-date start since the last rate
+// prompt brings the rate prompt over the town, and its count starts again.
 
 #include <gtest/gtest.h>
 #include <json/json.h>
@@ -126,6 +127,28 @@ TEST_F(UpdateNoticeRun, AMinimumAboveTheGameShowsTheForcedNotice) {
     Run(std::to_string(kShotFrame) + " shot update-notice-forced\n", "520");
     ExpectAlertBox(Shot(shots + "/update-notice-forced.png"), true);
     EXPECT_GT(SavedNotice()["lastNoticeTime"].asInt64(), 0);
+}
+
+TEST_F(UpdateNoticeRun, TheFourthUpToDateStartAsksForARating) {
+    Announce("1.0.0", "1.0.0");
+    ASSERT_TRUE(PrepareUser());
+    // Three up-to-date starts counted, a notice long ago.
+    std::string out;
+    ASSERT_TRUE(larktest::Larktool(
+        dir,
+        {"save", "build", dir.Put("notice.json", R"({"block": "updatenotif", "lastNoticeTime": 5,
+                                        "noticeChecks": 0, "upToDateStarts": 3, "upToDate": true})"),
+         user + "/documents/updatenotificationsdata"},
+        out))
+        << out;
+    Run(std::to_string(kShotFrame) + " shot update-rate-prompt\n", "520");
+    // The rate prompt (data/gui/level76.json): its light frame over the dimmed town.
+    const Shot shot(shots + "/update-rate-prompt.png");
+    ASSERT_TRUE(shot.Valid());
+    EXPECT_GT(shot.Count(180, 70, 780, 460, Colour{0xf0, 0xe0, 0xc0}, 8), 150000) << "no rate prompt";
+    const Json::Value saved = SavedNotice();
+    EXPECT_EQ(saved["upToDateStarts"].asInt(), 0) << saved;
+    EXPECT_TRUE(saved["upToDate"].asBool()) << saved;
 }
 
 TEST_F(UpdateNoticeRun, AGameAtTheLatestShowsNothing) {
