@@ -1,5 +1,7 @@
 #include "game/online/layer/OpenGraphStories.h"
 
+#include "webtools/Codecs.h"
+
 namespace game::sns {
 namespace {
 
@@ -16,29 +18,14 @@ constexpr StoryKind kStories[] = {
 };
 constexpr int kStoryCount = static_cast<int>(sizeof kStories / sizeof kStories[0]);
 
-bool IsUnreserved(unsigned char c) {
-    return (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z') || (c >= '0' && c <= '9') || c == '-' ||
-           c == '.' || c == '_' || c == '~';
+// The web tools' URL encoding: every byte but letters, digits and "-._~" as "%XX".
+std::string PercentEncode(const std::string& text) {
+    std::string out;
+    ovwebtools::UrlEncode(text, out);
+    return out;
 }
 
 }  // namespace
-
-std::string PercentEncode(const std::string& text) {
-    static constexpr char kHex[] = "0123456789ABCDEF";
-    std::string out;
-    out.reserve(text.size());
-    for (const char ch : text) {
-        const auto c = static_cast<unsigned char>(ch);
-        if (IsUnreserved(c)) {
-            out += ch;
-        } else {
-            out += '%';
-            out += kHex[c >> 4];
-            out += kHex[c & 15];
-        }
-    }
-    return out;
-}
 
 bool BuildOpenGraphObjectUrl(const std::string& base, int action, int object, const std::string& languageTag,
                              const StoryValues& values, OpenGraphStory& out) {

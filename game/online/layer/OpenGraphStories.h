@@ -23,10 +23,6 @@ struct OpenGraphStory {
     std::string objectUrl;
 };
 
-// Every byte but the unreserved ones (letters, digits, "-", ".", "_", "~")
-// as "%XX".
-std::string PercentEncode(const std::string& text);
-
 // The story of action `action` on object `object` (0 to 4); false for
 // another index, an empty base, or an address longer than kMaxOpenGraphUrl
 // (never cut: a cut address names another page).
