@@ -18,6 +18,7 @@
 #include "game/quests/ExternalQuestManager.h"
 #include "larkhollow/OnlineStart.h"
 #include "lib/ovsociallib/src/SocialLibrary.h"
+#include "platform/social/FacebookPackage.h"
 
 namespace app {
 
@@ -37,6 +38,27 @@ void ShellCommunityScreen::OpenLogin(int, int, int, Credentials answer) {
 
 void ShellCommunityScreen::SignOut() {
     if (CommunityBridge* bridge = CommunityBridge::Instance()) bridge->LogoutOVLive();
+}
+
+void PackageGraph::StartGraphRequest(const std::string& method, const std::string& graphPath,
+                                     const std::vector<std::pair<std::string, std::string>>& parameters,
+                                     GraphCompletion completion) {
+    platform::FacebookPackage* package = m_package ? m_package() : nullptr;
+    if (package == nullptr) {
+        if (completion) completion(std::string(), "no Facebook package");
+        return;
+    }
+    // The package's paths start after the Graph root.
+    const std::string path = !graphPath.empty() && graphPath[0] == '/' ? graphPath.substr(1) : graphPath;
+    package->StartGraphRequest(
+        path, parameters, method,
+        [completion](const Json::Value* result, const platform::FacebookError* error) {
+            if (!completion) return;
+            if (error != nullptr)
+                return completion(std::string(),
+                                  error->description.empty() ? "Graph request failed" : error->description);
+            completion(result != nullptr ? result->toStyledString() : std::string(), std::string());
+        });
 }
 
 ProgramOnlineLayer::ProgramOnlineLayer(Game& game, sociallib::ClientSocialLibrary& social)
@@ -65,6 +87,9 @@ void ProgramOnlineLayer::AddTo(Game::Services& services, ProgramOnlineClient cli
             tracking->SendEventValues(eventId, values);
         };
     }
+    host.publishStory = services.publishOpenGraph;
+    host.crossPromotionTracking = services.sendCrossPromotionTracking;
+    if (!m_client.gamePortal.empty()) host.storyPortal = [portal = m_client.gamePortal] { return portal; };
     m_online =
         std::make_unique<game::sns::OnlineServices>(m_game.GetClock(), &m_social.Client(), std::move(host));
     game::sns::SyndraProgram program;

@@ -18,6 +18,10 @@
 #include "game/online/layer/CommunityScreen.h"
 #include "game/online/layer/OnlineServices.h"
 
+namespace platform {
+class FacebookPackage;
+}
+
 namespace sociallib {
 class ClientSocialLibrary;
 }
@@ -34,6 +38,21 @@ public:
     void GetSavedLogin(std::string& user, std::string& password) override;
     void OpenLogin(int language, int width, int height, Credentials answer) override;
     void SignOut() override;
+};
+
+// The shell's Graph requests (open-graph posts) through the Facebook
+// package `package` answers at each request (the simulated network of
+// --server); without one the request fails at once.
+class PackageGraph : public SocialGraph {
+public:
+    explicit PackageGraph(std::function<platform::FacebookPackage*()> package)
+        : m_package(std::move(package)) {}
+    void StartGraphRequest(const std::string& method, const std::string& graphPath,
+                           const std::vector<std::pair<std::string, std::string>>& parameters,
+                           GraphCompletion completion) override;
+
+private:
+    std::function<platform::FacebookPackage*()> m_package;
 };
 
 class ProgramOnlineLayer;
@@ -61,6 +80,8 @@ struct ProgramOnlineClient {
     std::function<void()> started;
     // The online settings' customer-care sender.
     std::string customerCareSender;
+    // The game portal the stories' object pages are on; empty: none.
+    std::string gamePortal;
 };
 
 class ProgramOnlineLayer {
@@ -72,7 +93,8 @@ public:
 
     // Sets services.online and services.socialNetworks. The manager tracks
     // through the services' tracking and reports quest events to the game's
-    // session: call it once the rest of `services` is set.
+    // session, its stories are published through the services' hooks: call
+    // it once the rest of `services` is set.
     void AddTo(Game::Services& services, ProgramOnlineClient client = {});
     game::sns::OnlineServices& Online() { return *m_online; }
     const ProgramOnlineClient& Client() const { return m_client; }

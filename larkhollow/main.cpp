@@ -517,11 +517,15 @@ int main(int argc, char** argv) {
     // screen closes.
     larkhollow::ShellCommunityAccounts communityAccounts;
     neighbours.communityAccounts = &communityAccounts;
+    // The shell's open-graph posts go through the Facebook package made with the game.
+    std::shared_ptr<platform::FacebookPackage> facebookPackage;
+    app::PackageGraph facebookGraph([&facebookPackage] { return facebookPackage.get(); });
+    neighbours.facebookGraph = &facebookGraph;
     const auto makeGame = [&gameSound, &gameTracking, &townMap, &townGui, &keyboard, &shellKeyboard,
                            &fileDownloads, &neighbours, &social, &purchases, &onlineLayer, &notifications,
-                           &options, &trackingOnline, &onlineClient, &client, &shellOnline, &petPhotos, &web,
-                           serverNamed, loopbackServer, listSeams, launched, sessionTime, &pumpAudio,
-                           &audioPumped]() -> std::unique_ptr<kesto::Application> {
+                           &options, &trackingOnline, &onlineClient, &client, &shellOnline, &petPhotos,
+                           &facebookPackage, &web, serverNamed, loopbackServer, listSeams, launched,
+                           sessionTime, &pumpAudio, &audioPumped]() -> std::unique_ptr<kesto::Application> {
         // The main loop's queue runs once the shell has launched: the mix is
         // pumped from its first frame on.
         if (sessionTime && !std::exchange(audioPumped, true)) app::MainQueue().Post(pumpAudio);
@@ -548,7 +552,8 @@ int main(int argc, char** argv) {
         townGui = std::make_unique<game::TownGuiServices>(*game);
         Game::Services services;
         if (social == nullptr) {
-            sociallib::SetFacebookPackage(MakeFacebookPackage(options));
+            facebookPackage = MakeFacebookPackage(options);
+            sociallib::SetFacebookPackage(facebookPackage);
             // VK's API is the simulated one of --server; its pictures trust --ca-file.
             // The login screen keeps the login in the user folder's key store,
             // and its sign-in page signs in as --social-account.
@@ -621,6 +626,11 @@ int main(int argc, char** argv) {
             app::ShellOpener(neighbours).Open(link);
         };
         services.openStoreReview = [] { app::EnterAppStore(true); };
+        services.publishOpenGraph = [](const std::string& action, const std::string& objectType,
+                                       const std::string& objectUrl) {
+            app::PublishOpenGraphAction(action.c_str(), objectType.c_str(), objectUrl.c_str());
+        };
+        services.sendCrossPromotionTracking = [](int action) { app::SendIGPTracking(action); };
         app::AddCameraHooks(services);
         petPhotos.SetGame(game.get(), &social->Client());
         services.postToMainLoop = [](std::function<void()> work) { app::MainQueue().Post(std::move(work)); };
@@ -653,6 +663,7 @@ int main(int argc, char** argv) {
         app::ProgramOnlineClient online;
         online.client = client;
         online.serverUrl = options.serverUrl;
+        online.gamePortal = web != nullptr ? web->Online().gamePortal : options.serverUrl;
         online.reachable = [loopbackServer] { return loopbackServer || app::IsNetworkReachable(); };
         online.started = [] {
             if (ovot::TrackingManager* manager = ovot::TrackingManager::GetExisting())
@@ -679,6 +690,7 @@ int main(int argc, char** argv) {
     if (crossPromotion != nullptr) crossPromotion->Shutdown();
     if (onlineClient != nullptr) zephra::Zephra::DestroyInstance();
     sociallib::SetFacebookPackage(nullptr);
+    facebookPackage.reset();
     sociallib::SetGameKit(nullptr);
     sociallib::SetVKSettings({});
     sociallib::SetTwitterSettings({});

@@ -59,6 +59,10 @@ class IOnlineClient;
 
 class CPlayer;
 
+namespace game::sns {
+class OnlineServices;
+}
+
 namespace game {
 class CQuestSideGui;
 class PictureSprites;
@@ -231,6 +235,13 @@ public:
         // The store's review page of the game (the rate prompt's "rate");
         // unset: nothing opens.
         std::function<void()> openStoreReview;
+        // The shell's publishing of an open-graph story (action, object
+        // type, object address) and its cross-promotion tracking request
+        // (action id); unset: no story is published.
+        std::function<void(const std::string& action, const std::string& objectType,
+                           const std::string& objectUrl)>
+            publishOpenGraph;
+        std::function<void(int action)> sendCrossPromotionTracking;
         // The pet photo camera: whether the device has one the shell can
         // serve, the shell's camera screen opened with the overlay picture's
         // file bytes, and whether it is open; unset: no camera.
@@ -360,6 +371,11 @@ public:
     // The game's side of the purchase manager: the market, the credit with
     // its save, tracking, the marketing pointcut, alerts and texts.
     game::PurchaseHost MakePurchaseHost();
+    // The game's side of the layer's update notices (the server's versions,
+    // the store page, the rate-prompt flag and prompt, tracking) and of its
+    // fired notifications' report (the planner, the device's alerts, the
+    // options, tracking).
+    void ConnectNotices(game::sns::OnlineServices& layer);
     // The loading step of a game start, for the loading state: makes and
     // loads the player profile (once), wired to this game and its tracking,
     // and makes the quest manager it reports to (LoadQuests loads it).
@@ -607,6 +623,8 @@ private:
     void ClearReturnToWorld() override { returnToWorld = false; }
     void RequestReturnToWorld() override { returnToWorld = true; }
     bool IsUpdateNoticePending() const override { return updateNotificationsPending; }
+    void RequestUpdateCheck() override { updateNoticePending = true; }
+    void TrackFiredNotifications() override;
     void ClearUpdateNotice() override { updateNotificationsPending = false; }
     void SetLeftOwnTown(bool left) override { leftOwnTown = left; }
     void MarkIntroStoryFinished() override { SetIntroStoryFinished(1); }

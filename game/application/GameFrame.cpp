@@ -5,6 +5,8 @@
 #include <algorithm>
 #include <cstdint>
 #include <string>
+#include <utility>
+#include <vector>
 
 #include "datarecords/entities/LevelUpEntityManager.h"
 #include "game/actors/PetSceneView.h"
@@ -26,9 +28,11 @@
 #include "game/gui/GUIStack.h"
 #include "game/gui/InGameAlert.h"
 #include "game/map/MapServices.h"
+#include "game/online/LocalPNManager.h"
 #include "game/online/OnlineServices.h"
 #include "game/online/SessionTrackingMgr.h"
 #include "game/online/TrackingServices.h"
+#include "game/online/layer/OnlineServices.h"
 #include "game/player/PlayerServices.h"
 #include "game/quests/QuestManager.h"
 #include "game/states/GameState.h"
@@ -38,6 +42,7 @@
 #include "master_libs/Kesto/anim/AnimationMap.h"
 #include "master_libs/Kesto/core/Vector.h"
 #include "master_libs/Pellis/Sprite.h"
+#include "platform/notifications/LocalNotifications.h"
 #include "renderer/Driver.h"
 #include "renderer/Painter.h"
 #include "renderer/TextureLoader.h"
@@ -212,6 +217,38 @@ void Game::Frame() {
     const std::uint32_t t = GameSeconds();
     if (gameplaySession != nullptr) gameplaySession->AddTime(static_cast<float>(t - lastGameTime));
     lastGameTime = t;
+}
+
+void Game::ConnectNotices(game::sns::OnlineServices& layer) {
+    game::sns::CUpdateNotificationsManager::Host host;
+    host.minimumVersion = [this](std::string& version) { return Social().GetMinimumVersion(version); };
+    host.latestVersion = [this](std::string& version) { return Social().GetLatestVersion(version); };
+    host.openStore = [this] {
+        if (m_services.openStoreReview) m_services.openStoreReview();
+    };
+    host.setRatePromptDue = [this](bool due) { updateNotificationsPending = due; };
+    host.showRatePrompt = [this] {
+        if (m_ratePrompt != nullptr) m_ratePrompt->Show();
+    };
+    host.track = [this](int eventId, const std::vector<game::TrackingValue>& values) {
+        Tracking().SendEventValues(eventId, values);
+    };
+    layer.SetUpdateNoticeHost(std::move(host));
+
+    CLocalPNManager::Reporter reporter;
+    reporter.counts = [this](int kind) {
+        platform::ILocalNotificationScheduler* device = m_services.notifications;
+        return game::PushNotificationsMgr::HasInstance() && device != nullptr && device->CanSchedule() &&
+               Features().IsOptionEnabled(kind);
+    };
+    reporter.report = [this](std::int32_t code) {
+        Tracking().SendEvent(CLocalPNManager::kFiredEvent, {code, game::GetTrackingLevelValue()});
+    };
+    layer.SetFiredReporter(std::move(reporter));
+}
+
+void Game::TrackFiredNotifications() {
+    Online().ReportFiredNotifications();
 }
 
 void Game::BuildUpdateNotice() {

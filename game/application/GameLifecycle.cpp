@@ -20,6 +20,7 @@
 #include "game/online/OnlineServices.h"
 #include "game/online/SessionTrackingMgr.h"
 #include "game/online/TrackingServices.h"
+#include "game/online/layer/UpdateNotificationsManager.h"
 #include "game/player/GameConfig.h"
 #include "game/player/PlayerServices.h"
 #include "game/states/GameState.h"
@@ -109,7 +110,9 @@ void Game::ReportResume() {
 void Game::CheckGameVersion() {
     const CGameConfig* config = CGameConfig::GetInstance();
     std::string minimum;
-    if (config != nullptr && Social().GetMinimumVersion(minimum) && minimum > config->GetGameVersion())
+    // As dotted numbers against the short version, as the notice compares them.
+    if (config != nullptr && Social().GetMinimumVersion(minimum) && !minimum.empty() &&
+        game::sns::CompareVersions(config->GetShortGameVersion(), minimum) < 0)
         updateNoticePending = true;
 }
 

@@ -264,10 +264,10 @@ const std::vector<Game::Part>& Game::GetParts() {
          [](Game& g) {
              game::IOnlineServices& online = g.Online();
              online.StartLocalNotifications();
-             if (auto* layer = dynamic_cast<game::sns::OnlineServices*>(&online))
-             {
-                 layer->SetPurchaseHost([&g] { return g.MakePurchaseHost(); });
-                 layer->SetInitialConfig(&g.m_defaultConfigText, &g.m_defaultConfigSealed, g.m_offlineStore.get());
+            if (auto* layer = dynamic_cast<game::sns::OnlineServices*>(&online)) {
+                layer->SetPurchaseHost([&g] { return g.MakePurchaseHost(); });
+                layer->SetInitialConfig(&g.m_defaultConfigText, &g.m_defaultConfigSealed, g.m_offlineStore.get());
+                g.ConnectNotices(*layer);
              }
              online.CreatePurchaseManager();
              online.CreateOperationQueues();

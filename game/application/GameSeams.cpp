@@ -80,6 +80,8 @@ std::vector<Game::Seam> Game::ListSeams() const {
         {"hooks.openSupportPage", static_cast<bool>(s.openSupportPage)},
         {"hooks.openLink", static_cast<bool>(s.openLink)},
         {"hooks.openStoreReview", static_cast<bool>(s.openStoreReview)},
+        {"hooks.publishOpenGraph", static_cast<bool>(s.publishOpenGraph)},
+        {"hooks.sendCrossPromotionTracking", static_cast<bool>(s.sendCrossPromotionTracking)},
         {"hooks.hasCamera", static_cast<bool>(s.hasCamera)},
         {"hooks.openCameraView", static_cast<bool>(s.openCameraView)},
         {"hooks.isCameraViewOpen", static_cast<bool>(s.isCameraViewOpen)},

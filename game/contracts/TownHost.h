@@ -99,6 +99,9 @@ public:
     virtual void RequestServerTime() {}
     // The local notifications that fired since they were planned.
     virtual void TrackFiredNotifications() {}
+    // The town was entered for the first time in this run: the update check
+    // is due.
+    virtual void RequestUpdateCheck() {}
 };
 
 // The null form, and a base for hosts of a few calls.

@@ -27,7 +27,7 @@ void Fill(const InGameAlert::Box& box, std::uint32_t colour) {
     mgr->GetCanvas().DrawColourQuad(corners, colour);
 }
 
-void Text(const std::string& text, float x, float y, std::uint32_t colour) {
+void Text(const std::string& text, float x, float y, std::uint32_t colour, float maxWidth = 0.0f) {
     const std::string font = GUILayout::GetFontName(0);
     if (font.empty()) return;
     TextDraw draw;
@@ -38,7 +38,18 @@ void Text(const std::string& text, float x, float y, std::uint32_t colour) {
     draw.colour = colour;
     draw.colour2 = colour;
     draw.size = GUILayout::GetUIScale();
-    GUILayout::GetFonts().DrawString(font, text, draw);
+    IFontText& fonts = GUILayout::GetFonts();
+    // A message wider than the box breaks into lines inside it.
+    TextLines lines;
+    if (maxWidth > 0.0f &&
+        fonts.GetStringWidthScaled(font, text, static_cast<int>(text.size()), draw.size) > maxWidth &&
+        fonts.WrapText(text, maxWidth / draw.size, lines, font, false) && lines.lines.size() > 1) {
+        // The lines are drawn down from `y`: centred on it as one line is.
+        draw.y -= lines.height * draw.size / 2.0f;
+        fonts.DrawWrappedText(font, lines, draw);
+        return;
+    }
+    fonts.DrawString(font, text, draw);
 }
 
 }  // namespace
@@ -116,7 +127,7 @@ void InGameAlert::Render() {
     const Box box = GetBox();
     Fill(box, kBoxColour);
     Text(m_content.message, (box.left + box.right) / 2.0f, box.top + (box.bottom - box.top) * 0.35f,
-         kTextColour);
+         kTextColour, (box.right - box.left) * 0.9f);
     for (int index = 0; index <= (m_content.hasOtherButton ? 1 : 0); ++index) {
         const Box button = GetButton(index);
         Fill(button, kButtonColour);

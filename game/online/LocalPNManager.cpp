@@ -34,6 +34,41 @@ void CLocalPNManager::Load() {
     m_log = m_store.read && m_store.read(blob) ? Decode(blob) : Log{};
 }
 
+std::int32_t CLocalPNManager::TrackingCode(int kind) {
+    static constexpr std::int32_t kCodes[] = {13167, 33086, 108456, 41728};
+    return kind >= 0 && kind < 4 ? kCodes[kind] : 0;
+}
+
+std::uint64_t CLocalPNManager::CountFirings(const LocalPN& entry, std::int64_t now) {
+    // Seconds since the first firing, as the difference of two 32-bit game
+    // times (the clock wraps): a fire time just below 2^32 and a "now" just
+    // past it are a few seconds apart.
+    const auto since = static_cast<std::int32_t>(static_cast<std::uint32_t>(now) - entry.fireTime);
+    if (since <= 0) return 0;
+    if (entry.repeatInterval == 0) return 1;
+    // The firings at fire time + k * interval below now, k from 0.
+    const std::uint64_t count = 1 + (static_cast<std::uint64_t>(since) - 1) / entry.repeatInterval;
+    return count < kMaxReportsPerEntry ? count : kMaxReportsPerEntry;
+}
+
+void CLocalPNManager::ReportFired(const Reporter& reporter) {
+    while (!m_log.empty()) {
+        const LocalPN entry = m_log.front();
+        m_log.erase(m_log.begin());
+        // Saved before its events: a kill after them would report it again.
+        Save();
+        if (!reporter.counts || !reporter.counts(entry.kind)) continue;
+        const std::uint64_t firings = CountFirings(entry, m_now);
+        for (std::uint64_t i = 0; i < firings && reporter.report; ++i)
+            reporter.report(TrackingCode(entry.kind));
+    }
+}
+
+void CLocalPNManager::OnResume(std::int64_t gameNow, const Reporter& reporter) {
+    Init(gameNow);
+    ReportFired(reporter);
+}
+
 std::vector<std::uint8_t> CLocalPNManager::Encode(const Log& log) {
     std::vector<std::uint8_t> blob;
     blob.reserve(4 + 12 * log.size());

@@ -5,7 +5,8 @@
 // The planner empties it and adds an entry per notification; the game's
 // pause saves it. Stored as the blob record "scheduledpns" of "localpns": a
 // signed count, then kind, fire time and interval per entry, each 4 bytes
-// little-endian.
+// little-endian. Once the game is back, ReportFired reports each entry that
+// fired before "now" (and its repeats) and empties the log.
 
 #include <cstdint>
 #include <functional>
@@ -35,6 +36,19 @@ public:
         std::function<void(const std::vector<std::uint8_t>& blob)> write;
     };
 
+    // Tracking event of a fired notification: the kind's code, the level value.
+    static constexpr int kFiredEvent = 30505;
+    // At most this many events per entry, however long the game was away.
+    static constexpr std::uint64_t kMaxReportsPerEntry = 100;
+
+    // What the report asks of the game: whether an entry of `kind` counts
+    // (the planner exists, the device allows alerts, the player's option of
+    // the kind is on); one event 30505 of the kind's code.
+    struct Reporter {
+        std::function<bool(int kind)> counts;
+        std::function<void(std::int32_t code)> report;
+    };
+
     CLocalPNManager() = default;
     void SetStore(Store store) { m_store = std::move(store); }
 
@@ -46,6 +60,18 @@ public:
     void Save() const;
     // The stored log, or an empty one without a stored blob.
     void Load();
+    // Entry by entry from the front: it leaves the log and the log is saved,
+    // then, when it counts and fired before "now" (both 32-bit game times,
+    // compared modulo 2^32), one event for it and each repeat before "now".
+    // A kill while reporting never reports an entry again after a restart.
+    void ReportFired(const Reporter& reporter);
+    // "now" becomes `gameNow`, the stored log is loaded and reported.
+    void OnResume(std::int64_t gameNow, const Reporter& reporter);
+    void OnPause() const { Save(); }
+    // The code of a kind in event 30505: 0 for kinds without one.
+    static std::int32_t TrackingCode(int kind);
+    // How many events an entry fired before `now` sends (0: not yet fired).
+    static std::uint64_t CountFirings(const LocalPN& entry, std::int64_t now);
     const Log& GetLog() const { return m_log; }
     std::int64_t GetNow() const { return m_now; }
 

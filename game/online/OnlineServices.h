@@ -32,11 +32,14 @@ public:
     virtual void StartPackWorker() = 0;
 
     // The local-notification manager: made unless it exists; started (game
-    // time stored, records loaded), saved and refreshed when it exists.
+    // time stored, records loaded), saved and refreshed (at resume: what
+    // fired while away reported) when it exists.
     virtual void CreateLocalNotificationManager() = 0;
     virtual void StartLocalNotifications() = 0;
     virtual void SaveLocalNotifications() = 0;
     virtual void RefreshLocalNotifications() = 0;
+    // Reports what the logged notifications fired and empties the log.
+    virtual void ReportFiredNotifications() {}
 
     // The purchase manager: made unless it exists; updated when it exists.
     virtual void CreatePurchaseManager() = 0;

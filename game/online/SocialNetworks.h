@@ -28,6 +28,9 @@ constexpr int kSocialGameCenter = 5;
 // Social network numbers lie below this.
 constexpr int kSocialNetworkLimit = 32;
 
+// The values a story adds to its object's address: name and value, in order.
+using StoryValues = std::vector<std::pair<std::string, std::string>>;
+
 // One user's social data: the network's fields ("name", "id", ...) and the
 // bytes of the user's picture (empty when none came).
 struct SocialUserData {
@@ -60,9 +63,10 @@ public:
     virtual void ShareTemplate(int network, int shareMessageId) = 0;
     virtual void ShareCustom(int network, const std::array<std::string, 5>& texts, int value) = 0;
     // Posts the story of an action on an object (their indices in the story
-    // tables: 0 "win", 0 "trophy") with `query` added to the object's link;
-    // the stories are not built yet: nothing is posted.
-    virtual void PostStory(int /*action*/, int /*object*/, const std::string& /*query*/) {}
+    // tables: 0 "win", 0 "trophy"); `values` (name and value, in order) join
+    // the object's address, each value encoded there. The null form posts
+    // nothing.
+    virtual void PostStory(int /*action*/, int /*object*/, const StoryValues& /*values*/) {}
     // Asks for the social data of the users (ids without their credential
     // type) on the network: what is held comes back at once as one event
     // 207, the rest as it arrives.
@@ -88,8 +92,8 @@ public:
     void ShareCustom(int network, const std::array<std::string, 5>& texts, int value) override {
         m_networks().ShareCustom(network, texts, value);
     }
-    void PostStory(int action, int object, const std::string& query) override {
-        if (m_sharing()) m_networks().PostStory(action, object, query);
+    void PostStory(int action, int object, const StoryValues& values) override {
+        if (m_sharing()) m_networks().PostStory(action, object, values);
     }
     void RequestUserData(int network, const std::vector<std::string>& userIds) override {
         m_networks().RequestUserData(network, userIds);

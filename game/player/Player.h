@@ -134,6 +134,8 @@ public:
     // The prompt was answered with rate or no: the record keeps it (so the
     // prompt never comes back, also after a restart) and the rule stops now.
     void MarkRateGameAnswered();
+    // An update was installed: the rate prompt may be offered again.
+    void ClearRateGameAnswered();
     bool IsRateGameAnswered() const;
 
     // Loading and saving (the player blocks).

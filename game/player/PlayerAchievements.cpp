@@ -157,7 +157,7 @@ void CPlayer::RewardAchievementLevel(CAchievementSaveEntity& entry, const CAchie
         const CTemplateManager* templates = CTemplateManager::GetInstance();
         if (!items.empty() && templates != nullptr)
             itemTrackingId = templates->GetTrackingItemId(items.front());
-        session.socialNetworks.PostStory(kStoryWin, kStoryTrophy, "&name=" + achievement.GetTextId());
+        session.socialNetworks.PostStory(kStoryWin, kStoryTrophy, {{"name", achievement.GetTextId()}});
     }
     session.achievementWindows.OpenUnlocked(entry);
     m_services.tracking->SendEventValues(

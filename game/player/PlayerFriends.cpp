@@ -115,7 +115,8 @@ void CPlayer::AddGift(const std::string& senderName, int32_t templateId, const s
     const auto item = templates != nullptr ? templates->GetItemById(templateId) : nullptr;
     if (item == nullptr) return;
     if (senderId != kCustomerCareSender)
-        m_services.session->socialNetworks.PostStory(kStoryReceive, kStoryGift, "&name=" + item->GetTextId());
+        m_services.session->socialNetworks.PostStory(kStoryReceive, kStoryGift,
+                                                     {{"name", item->GetTextId()}});
     auto gift = std::make_unique<CGiftDataEntity>();
     gift->SetTemplateId(templateId);
     gift->SetSender(senderId);

@@ -263,7 +263,7 @@ CPlayer::CollectionTrade CPlayer::TradeCollection(const CCollectionCategoryTempl
                                        reward != nullptr ? reward->GetTrackingItemType() : 0,
                                        reward != nullptr ? reward->GetTrackingItemId() : 0,
                                        collection.GetExperienceReward(), GetTrackingLevelValue()});
-    session.socialNetworks.PostStory(kStoryTrade, kStoryCollection, "&name=" + collection.GetName());
+    session.socialNetworks.PostStory(kStoryTrade, kStoryCollection, {{"name", collection.GetName()}});
     for (const auto& item : items)
         SetCollectionItemCount(item->GetId(), GetCollectionItemCount(item->GetId()) - 1);
     return CollectionTrade::kTraded;

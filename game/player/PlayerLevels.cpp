@@ -83,6 +83,11 @@ void CPlayer::MarkRateGameAnswered() {
     m_rateRule.disabled = true;
 }
 
+void CPlayer::ClearRateGameAnswered() {
+    m_record.SetRateGameAnswered(0);
+    m_rateRule.disabled = false;
+}
+
 bool CPlayer::IsRateGameAnswered() const {
     return m_record.GetRateGameAnswered() > 0;
 }

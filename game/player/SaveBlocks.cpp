@@ -570,5 +570,29 @@ bool IsWithinBounds(const DailyRewardsBlock& block) {
            std::all_of(block.choices.begin(), block.choices.end(), [](uint8_t c) { return c <= kLastPick; });
 }
 
+std::vector<uint8_t> EncodeUpdateNotice(const UpdateNoticeBlock& block) {
+    std::vector<uint8_t> bytes;
+    kesto::stream::ByteWriter out(bytes);
+    out.U32(block.lastNoticeTime);
+    out.U16(block.noticeChecks);
+    out.U16(block.upToDateStarts);
+    out.U8(block.upToDate ? 1 : 0);
+    return bytes;
+}
+
+bool DecodeUpdateNotice(const std::vector<uint8_t>& blob, UpdateNoticeBlock& out) {
+    if (blob.size() != kUpdateNoticeSize) return false;
+    kesto::stream::ByteReader in(blob.data(), blob.size());
+    UpdateNoticeBlock read;
+    read.lastNoticeTime = in.U32();
+    read.noticeChecks = in.U16();
+    read.upToDateStarts = in.U16();
+    const uint8_t flag = in.U8();
+    read.upToDate = flag != 0;
+    if (in.Failed() || flag > 1) return false;
+    out = read;
+    return true;
+}
+
 }  // namespace save
 }  // namespace game

@@ -217,6 +217,24 @@ bool DecodeServerMessages(const std::vector<uint8_t>& blob, ServerMessagesBlock&
 // kinds 0 to 4 with amounts 0 to kMaxServerAmount.
 constexpr int32_t kMaxServerAmount = 10000000;
 bool IsWithinBounds(const ServerMessagesBlock& block);
+// The "updatenotificationsdata" block ("updatenotif"): the update notices'
+// counters in 9 little-endian bytes: u32 last notice (game seconds, 0: none),
+// u16 notice checks since it, u16 up-to-date checks since the last rate
+// prompt, u8 up-to-date flag.
+struct UpdateNoticeBlock {
+    uint32_t lastNoticeTime = 0;
+    uint16_t noticeChecks = 0;
+    uint16_t upToDateStarts = 0;
+    bool upToDate = true;
+    bool operator==(const UpdateNoticeBlock&) const = default;
+};
+constexpr const char* kUpdateNoticeFile = "updatenotificationsdata";
+constexpr const char* kUpdateNoticeRecord = "updatenotif";
+constexpr std::size_t kUpdateNoticeSize = 9;
+std::vector<uint8_t> EncodeUpdateNotice(const UpdateNoticeBlock& block);
+// False, `out` untouched, for any length but 9 or a flag byte that is
+// neither 0 nor 1.
+bool DecodeUpdateNotice(const std::vector<uint8_t>& blob, UpdateNoticeBlock& out);
 
 enum class BlockRead { kMissing, kLoaded, kDamaged };
 // Reads the blob stored under `record` in the block file at `path`:

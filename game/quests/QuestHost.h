@@ -54,8 +54,8 @@ public:
     // whose OK runs `onOk`.
     virtual void PushQuestPretext(int questId, const std::string& textKey) = 0;
     virtual void PushQuestPopup(const std::string& textKey, std::function<void()> onOk) = 0;
-    // Posts the "complete" action on a "quest" object with the extra query.
-    virtual void PostQuestStory(const std::string& extraQuery) = 0;
+    // Posts the "complete" action on a "quest" object named `questName`.
+    virtual void PostQuestStory(const std::string& questName) = 0;
 
     // The town's elements of a template: a pet at level 10, a tower
     // entirely on land, a tower at its last upgrade level.

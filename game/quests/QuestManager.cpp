@@ -222,7 +222,7 @@ bool CQuestManager::CompleteQuestIfDone(int questId, bool silent) {
         }
     }
     const int64_t timeActive = static_cast<int64_t>(GetQuestTime(questId));
-    Host().PostQuestStory("&name=" + quest->GetTrackingName());
+    Host().PostQuestStory(quest->GetTrackingName());
 
     // The completion and its rewards: one save (the quest block is in the
     // player's set).

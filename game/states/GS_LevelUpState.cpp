@@ -118,7 +118,7 @@ void GS_LevelUpState::ResumeState() {
         // would post the story again.
         Session& session = GetSession();
         session.onlineManager.SetLevel(static_cast<std::int16_t>(m_level));
-        session.socialNetworks.PostStory(kStoryLevelUp, kStoryLevel, "&lvl=" + std::to_string(m_level));
+        session.socialNetworks.PostStory(kStoryLevelUp, kStoryLevel, {{"lvl", std::to_string(m_level)}});
         m_window->SetUnlockedCount(static_cast<int>(m_unlocked.size()));
         for (std::size_t i = 0; i < m_unlocked.size() && i < CLevelUpGui::kMaxUnlocked; ++i)
             m_window->AddUnlockedItem(*m_unlocked[i], static_cast<int>(i), kItemValue);

@@ -220,6 +220,7 @@ void TownSessions::ReportLaunch(GS_Shire& town) {
     ITownHost& host = town.GetSession().townHost;
     m_freshInstall = host.TakeNewPlayer() || m_freshInstall;
     host.TrackFiredNotifications();
+    host.RequestUpdateCheck();
     m_launchPointcutPending = true;
     host.RequestServerTime();
     SessionTrackingMgr::IncrementResumeCount();

@@ -6,7 +6,8 @@
 // the crop reminders on too, the demo town's soonest harvest (a baking pet
 // bakery or a growing carrot field) comes first. A notification the game is
 // opened from is tracked with its family's value. The game logs what it
-// scheduled.
+// scheduled, and the next start's town reports what of it fired (30505),
+// once, and empties the log.
 
 #include <gtest/gtest.h>
 #include <json/value.h>
@@ -97,6 +98,43 @@ TEST(NotificationsRun, ThePauseLeavesTheComeBackSeriesInThePlannedList) {
         EXPECT_GE(late, 0) << i;
         EXPECT_LE(late, larktest::kGameTimeRatio) << i << ": added within the plan's game second";
     }
+}
+
+// The log a last run left: a come-back reminder fired an hour of game time
+// ago, an hourly one since 5400 s ago (two firings), one of
+// the crop reminders (its option off at a first start) and one not yet due.
+// The town's start reports the three firings of the come-back reminders,
+// with the come-back code, and the log is emptied; the resume after a trip
+// to the background reports none again.
+TEST(NotificationsRun, TheTownReportsWhatFiredSinceTheLastRunOnce) {
+    const kesto_test::TempDir dir;
+    const std::string user = dir / "user";
+    const std::string script = dir / "input.txt";
+    std::ofstream(script) << "250 background\n252 foreground\n254 active\n";
+    std::filesystem::create_directories(user + "/documents");
+    const std::string planned = user + "/documents/" + platform::kPlannedNotificationsFile;
+    platform::FileNotificationScheduler scheduler(planned);
+    const auto now = static_cast<std::uint32_t>(std::time(nullptr) * larktest::kGameTimeRatio);
+    const CLocalPNManager::Log left = {
+        {game::GameOptions::kComeBack, now - 3600, 0},
+        {game::GameOptions::kComeBack, now - 5400,
+         static_cast<std::uint32_t>(game::PushNotificationsMgr::RepeatSeconds(4))},
+        {game::GameOptions::kCrops, now - 3600, 0},
+        {game::GameOptions::kComeBack, now + 864000, 0}};
+    ASSERT_TRUE(game::save::WriteBlockFile(user + "/documents/" + CLocalPNManager::kSaveName,
+                                           CLocalPNManager::kRecordName, CLocalPNManager::Encode(left)));
+    Game::Services services;
+    services.notifications = &scheduler;
+    ASSERT_EQ(0, larktest::RunScripted(
+                     300, 16, dir / "last.png", user, LARK_DATA_DIR, script,
+                     [&] { return larktest::WithServices(std::make_unique<Game>(), services); },
+                     larktest::kMachineClock));
+    std::vector<int> codes;
+    for (const Json::Value& event : larktest::LastRunRecords().events) {
+        if (event["type"].asInt() == CLocalPNManager::kFiredEvent)
+            codes.push_back(event["data"]["notification"].asInt());
+    }
+    EXPECT_EQ(codes, std::vector<int>(1 + 2, 108456));
 }
 
 // The demo town (data/towns/defaultisomap.json) as the town of the giver's

@@ -314,10 +314,12 @@ bool CarriesPassword(const std::vector<std::string>& fields) {
 
 std::vector<SchemaStep> CommunitySchema() {
     std::vector<SchemaStep> steps = {
+        // The versions are the game's short ones: the shipped game (1.0.0) is
+        // the latest and above the minimum, so no update notice by default.
         {1000, "community configuration",
          "CREATE TABLE community_config(key TEXT PRIMARY KEY, value TEXT NOT NULL);"
          "INSERT INTO community_config(key, value) VALUES ('type', '1'), ('VonderPHPVerNo', '1'),"
-         " ('latest', '1.0.0a'), ('min', '1.0.0');"},
+         " ('latest', '1.0.0'), ('min', '1.0.0');"},
         {1001, "community scripts",
          "CREATE TABLE community_scripts(id INTEGER PRIMARY KEY, function INTEGER NOT NULL, reply TEXT NOT "
          "NULL,"

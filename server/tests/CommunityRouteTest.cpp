@@ -76,7 +76,7 @@ TEST_F(CommunityRoutes, TheConfigurationAnswersItsTableToItsOwnText) {
     ASSERT_TRUE(answer);
     EXPECT_EQ(answer->status, 200);
     EXPECT_EQ(answer->body, "f|1|r|s|VonderURL|" + server.servicesUrl() +
-                                "/ope/community|type|1|VonderPHPVerNo|1|latest|1.0.0a|min|1.0.0|");
+                                "/ope/community|type|1|VonderPHPVerNo|1|latest|1.0.0|min|1.0.0|");
     Json::Value entries(Json::objectValue);
     entries["min"] = Json::Value();
     entries["latest"] = "2.0.0";

@@ -468,6 +468,32 @@ bool DailyRewardsDump(const Bytes& blob, Json::Value& json, std::string& error) 
     return true;
 }
 
+// "updatenotif": {"lastNoticeTime": n, "noticeChecks": n, "upToDateStarts": n, "upToDate": bool}.
+bool UpdateNoticeBuild(const Json::Value& json, Bytes& blob, std::string& error) {
+    if (!IntIn(json["lastNoticeTime"], 0, UINT32_MAX)) return Fail(error, "lastNoticeTime", "expected a u32");
+    if (!IntIn(json["noticeChecks"], 0, UINT16_MAX)) return Fail(error, "noticeChecks", "expected a u16");
+    if (!IntIn(json["upToDateStarts"], 0, UINT16_MAX)) return Fail(error, "upToDateStarts", "expected a u16");
+    if (!json["upToDate"].isBool()) return Fail(error, "upToDate", "expected true or false");
+    game::save::UpdateNoticeBlock block;
+    block.lastNoticeTime = static_cast<uint32_t>(json["lastNoticeTime"].asUInt64());
+    block.noticeChecks = static_cast<uint16_t>(json["noticeChecks"].asUInt());
+    block.upToDateStarts = static_cast<uint16_t>(json["upToDateStarts"].asUInt());
+    block.upToDate = json["upToDate"].asBool();
+    blob = game::save::EncodeUpdateNotice(block);
+    return true;
+}
+
+bool UpdateNoticeDump(const Bytes& blob, Json::Value& json, std::string& error) {
+    game::save::UpdateNoticeBlock block;
+    if (!game::save::DecodeUpdateNotice(blob, block))
+        return Fail(error, game::save::kUpdateNoticeRecord, "expected 9 bytes ending in 0 or 1");
+    json["lastNoticeTime"] = static_cast<Json::Int64>(block.lastNoticeTime);
+    json["noticeChecks"] = static_cast<Json::Int64>(block.noticeChecks);
+    json["upToDateStarts"] = static_cast<Json::Int64>(block.upToDateStarts);
+    json["upToDate"] = block.upToDate;
+    return true;
+}
+
 // The blocks the tool knows, by record name.
 const std::vector<BlockKind>& Kinds() {
     static const std::vector<BlockKind> kinds = {
@@ -489,6 +515,7 @@ const std::vector<BlockKind>& Kinds() {
         {"dailyrewards", DailyRewardsBuild, DailyRewardsDump},
         {CLocalPNManager::kRecordName, PlannedBuild, PlannedDump},
         {game::save::kServerMessagesRecord, ServerMessagesBuild, ServerMessagesDump},
+        {game::save::kUpdateNoticeRecord, UpdateNoticeBuild, UpdateNoticeDump},
     };
     return kinds;
 }

@@ -126,3 +126,9 @@ game::ITownHudWindow* GameQuestHost::Hud() const {
     game::GS_Shire* town = game::FindTownState(m_game.GetStateMachine());
     return town != nullptr ? town->GetHud() : nullptr;
 }
+
+void GameQuestHost::PostQuestStory(const std::string& questName) {
+    // Story 4: "complete" on a "quest".
+    constexpr int kStoryComplete = 4, kStoryQuest = 4;
+    m_game.GetSession().socialNetworks.PostStory(kStoryComplete, kStoryQuest, {{"name", questName}});
+}

@@ -41,6 +41,8 @@ public:
     void SpawnQuestGiver(int questId) override;
     void PushQuestPretext(int questId, const std::string& text) override;
     void PushQuestPopup(const std::string& textKey, std::function<void()> onOk) override;
+    // The session's networks: published only while automatic sharing is on.
+    void PostQuestStory(const std::string& questName) override;
     // From the saved state of the town's pet buildings.
     bool HasPetAtLevelTen(int templateId) const override;
 

@@ -115,7 +115,9 @@ struct Stories : game::ISocialNetworks {
     bool Login(int) override { return false; }
     void ShareTemplate(int, int) override {}
     void ShareCustom(int, const std::array<std::string, 5>&, int) override {}
-    void PostStory(int action, int object, const std::string& query) override {
+    void PostStory(int action, int object, const game::StoryValues& values) override {
+        std::string query;
+        for (const auto& [name, value] : values) query += "&" + name + "=" + value;
         posted.push_back(std::to_string(action) + " " + std::to_string(object) + " " + query);
     }
     std::vector<std::string> posted;
@@ -718,7 +720,7 @@ TEST_F(GameNeighboursTest, StoriesArePostedOnlyWhileAutomaticSharingIsOn) {
     game::ISocialNetworks& session = m_game->GetSession().socialNetworks;
     for (const bool sharing : {false, true}) {
         m_features.sharing = sharing;
-        session.PostStory(3, 3, sharing ? "&lvl=12" : "&lvl=11");
+        session.PostStory(3, 3, {{"lvl", sharing ? "12" : "11"}});
         EXPECT_TRUE(session.IsLoggedIn(game::kSocialFacebook)) << sharing;
     }
     EXPECT_EQ(networks.posted, std::vector<std::string>{"3 3 &lvl=12"});
@@ -757,14 +759,15 @@ TEST_F(GameNeighboursTest, SocialNetwork6IsRetriedAfterEvery30000MsOfStepTime) {
 TEST_F(GameNeighboursTest, TheUpdateNoticeIsAskedForByANewerMinimumAndBuiltOnceItCanBe) {
     m_others.minimum = "1.2.0";
     m_others.latest = "1.3.0";
-    // The game's own version, from its configuration.
+    // The game's own version, from its configuration: its short version
+    // (without the last character) is compared, as dotted numbers.
     auto files = std::make_shared<kestotest::MemoryFiles>();
-    const std::string xml = R"(<?xml version="1.0"?><config gameversion="1.1.9"/>)";
+    const std::string xml = R"(<?xml version="1.0"?><config gameversion="1.1.9a"/>)";
     files->files[kesto::String("gameconfig.xml")] = std::vector<std::uint8_t>(xml.begin(), xml.end());
     kesto::stream::StreamManager::GetInstance().AddFactory(kesto::stream::StreamManager::GetMainGroup(),
                                                            files);
     CGameConfig::CreateInstance();
-    ASSERT_EQ("1.1.9", CGameConfig::GetInstance()->GetGameVersion());
+    ASSERT_EQ("1.1.9", CGameConfig::GetInstance()->GetShortGameVersion());
     m_game->Resume();
     EXPECT_TRUE(m_game->updateNoticePending);
     // Without a player or a network the notice waits.
@@ -781,7 +784,7 @@ TEST_F(GameNeighboursTest, TheUpdateNoticeIsAskedForByANewerMinimumAndBuiltOnceI
     EXPECT_FALSE(m_game->updateNoticePending);
 
     // A minimum that is not newer, or no minimum, asks for nothing.
-    for (const char* minimum : {"1.1.9", "1.0", ""}) {
+    for (const char* minimum : {"1.1.9", "1.0", "", "1.1.9.0"}) {
         m_others.minimum = minimum;
         m_game->Resume();
         EXPECT_FALSE(m_game->updateNoticePending) << minimum;

@@ -14,8 +14,10 @@
 #include "game/features/PushNotificationsMgr.h"
 #include "game/market/Market.h"
 #include "game/online/DLCThreadManager.h"
+#include "game/gui/NativePopupMgr.h"
 #include "game/online/LocalPNManager.h"
 #include "game/online/OnlineRecords.h"
+#include "game/online/layer/OpenGraphStories.h"
 #include "game/online/layer/SyndraManager.h"
 #include "game/online/layer/SyndraMessages.h"
 #include "game/player/GameConfig.h"
@@ -74,7 +76,7 @@ public:
 
 OnlineServices::OnlineServices(const GameClock& clock, sociallib::ClientSNSInterface* library,
                                SNSManager::Host host)
-    : m_clock(clock), m_library(library), m_host(std::move(host)) {
+    : m_clock(clock), m_library(library), m_host(std::move(host)), m_town(std::make_unique<Town>(*this)) {
     // The account follows the social networks' logins.
     m_host.userIdArrived = [this](int network) {
         if (m_syndra != nullptr) m_syndra->Login(network, nullptr);
@@ -82,21 +84,37 @@ OnlineServices::OnlineServices(const GameClock& clock, sociallib::ClientSNSInter
     m_host.loggedOut = [this](int network) {
         if (m_syndra != nullptr) m_syndra->OnNetworkLoggedOut(static_cast<unsigned>(network));
     };
+    StoryPublisher stories;
+    if (m_host.storyPortal)
+        stories.base = [portal = m_host.storyPortal] {
+            const std::string address = portal();
+            return address.empty() ? address : address + kOpenGraphPath;
+        };
+    stories.languageTag = [] {
+        const StringMgr* texts = StringMgr::GetInstance();
+        return texts != nullptr ? texts->GetCurrentLanguageTag() : std::string("EN");
+    };
+    stories.crossPromotionTracking = m_host.crossPromotionTracking;
+    stories.publish = m_host.publishStory;
+    stories.log = [](const std::string& line) { std::fprintf(stderr, "stories: %s\n", line.c_str()); };
+    m_networks.SetStoryPublisher(std::move(stories));
 }
 
-// The town screen's purchase location goes to the manager; the rest keeps
-// the null answers.
-class OnlineServices::PurchaseTown : public ITownOnline {
+// The town screen's purchase location goes to the purchase manager, its
+// update notifications to the update notices; the friend keeps the null answer.
+class OnlineServices::Town : public ITownOnline {
 public:
-    explicit PurchaseTown(InAppPurchaseMgr& manager) : m_manager(manager) {}
-    void SetPurchaseLocation(int location) override { m_manager.SetPurchaseLocation(location); }
-    void RefreshUpdateNotifications() override { NullTownOnline().RefreshUpdateNotifications(); }
+    explicit Town(OnlineServices& online) : m_online(online) {}
+    void SetPurchaseLocation(int location) override {
+        if (m_online.m_purchases != nullptr) m_online.m_purchases->SetPurchaseLocation(location);
+    }
+    void RefreshUpdateNotifications() override { m_online.RefreshUpdateNotifications(); }
     bool GetRandomCachedFriend(std::string& friendId) override {
         return NullTownOnline().GetRandomCachedFriend(friendId);
     }
 
 private:
-    InAppPurchaseMgr& m_manager;
+    OnlineServices& m_online;
 };
 
 OnlineServices::~OnlineServices() {
@@ -127,7 +145,6 @@ void OnlineServices::CreatePurchaseManager() {
         };
     }
     m_purchases = std::make_unique<InAppPurchaseMgr>(*m_purchaseStore, *m_purchaseOnline, std::move(host));
-    m_purchaseTown = std::make_unique<PurchaseTown>(*m_purchases);
     m_purchases->Start();
 }
 
@@ -136,7 +153,6 @@ void OnlineServices::UpdatePurchases() {
 }
 
 void OnlineServices::DestroyPurchaseManager() {
-    m_purchaseTown.reset();
     m_purchases.reset();
 }
 
@@ -145,7 +161,64 @@ IPurchaseProducts& OnlineServices::PurchaseProducts() {
 }
 
 ITownOnline& OnlineServices::TownOnline() {
-    return m_purchaseTown != nullptr ? static_cast<ITownOnline&>(*m_purchaseTown) : NullTownOnline();
+    return *m_town;
+}
+
+void OnlineServices::BuildUpdateNotice() {
+    if (m_notices == nullptr) {
+        CUpdateNotificationsManager::Host host = m_noticeHost;
+        if (!host.now)
+            host.now = [clock = &m_clock] { return static_cast<std::uint32_t>(clock->GetGameTime()); };
+        if (!host.shortVersion)
+            host.shortVersion = [] {
+                const CGameConfig* c = CGameConfig::GetInstance();
+                return c != nullptr ? c->GetShortGameVersion() : std::string();
+            };
+        if (!host.noticeGameStarts)
+            host.noticeGameStarts = [] {
+                const CGameConfig* c = CGameConfig::GetInstance();
+                return c != nullptr ? c->GetUpdateNotifGameStarts() : std::uint16_t{0};
+            };
+        if (!host.noticeInterval)
+            host.noticeInterval = [] {
+                const CGameConfig* c = CGameConfig::GetInstance();
+                return c != nullptr ? c->GetUpdateNotifTimeInterval() : std::uint32_t{0};
+            };
+        if (!host.isRateAnswered)
+            host.isRateAnswered = [] {
+                const CPlayer* player = CPlayer::GetInstance();
+                return player != nullptr && player->IsRateGameAnswered();
+            };
+        if (!host.clearRateAnswered)
+            host.clearRateAnswered = [] {
+                if (CPlayer* player = CPlayer::GetInstance()) player->ClearRateGameAnswered();
+            };
+        if (!host.track) host.track = m_host.track;
+        if (!host.trackingLevel)
+            host.trackingLevel = [] {
+                return CPlayer::GetInstance() != nullptr ? GetTrackingLevelValue() : 0;
+            };
+        if (!host.text) host.text = [](const char* key) { return GetTextOrKey(key); };
+        if (!host.alert)
+            host.alert = [](const std::string& message, const std::string& first, const std::string* second,
+                            std::function<void()> onFirst, std::function<void()> onSecond) {
+                // The first button is the alert's cancel button: the one of a single-button alert.
+                AddNativePopup(message, second, first, true, std::move(onSecond), std::move(onFirst));
+            };
+        if (!host.read && !host.write)
+            CUpdateNotificationsManager::UseBlockFile(host,
+                                                      kesto::System::GetUserFolder(save::kUpdateNoticeFile));
+        m_notices = std::make_unique<CUpdateNotificationsManager>(std::move(host));
+    }
+    m_notices->Load();
+    m_notices->CheckForUpdate();
+    m_notices->Save();
+}
+
+void OnlineServices::RefreshUpdateNotifications() {
+    if (m_notices == nullptr) return;
+    m_notices->ShowRatePrompt();
+    m_notices->Save();
 }
 
 void OnlineServices::CreateOperationQueues() {
@@ -289,11 +362,16 @@ void OnlineServices::StartLocalNotifications() {
 }
 
 void OnlineServices::SaveLocalNotifications() {
-    if (const CLocalPNManager* log = CLocalPNManager::GetInstance()) log->Save();
+    if (const CLocalPNManager* log = CLocalPNManager::GetInstance()) log->OnPause();
 }
 
 void OnlineServices::RefreshLocalNotifications() {
-    StartLocalNotifications();
+    if (CLocalPNManager* log = CLocalPNManager::GetInstance())
+        log->OnResume(m_clock.GetGameTime(), m_firedReporter);
+}
+
+void OnlineServices::ReportFiredNotifications() {
+    if (CLocalPNManager* log = CLocalPNManager::GetInstance()) log->ReportFired(m_firedReporter);
 }
 
 void OnlineServices::CreateSNSManager() {

@@ -18,11 +18,13 @@
 #include <string>
 #include <vector>
 
+#include "game/online/LocalPNManager.h"
 #include "game/online/OnlineServices.h"
 #include "game/online/layer/InAppPurchaseMgr.h"
 #include "game/online/layer/SNSManager.h"
 #include "game/online/layer/SocialNetworksAnswer.h"
 #include "game/online/layer/SyndraAnswers.h"
+#include "game/online/layer/UpdateNotificationsManager.h"
 
 namespace sociallib {
 class ClientSNSInterface;
@@ -78,7 +80,12 @@ public:
     void CreateLocalNotificationManager() override;
     void StartLocalNotifications() override;
     void SaveLocalNotifications() override;
+    // At resume: the stored log reloaded and what fired while away reported.
     void RefreshLocalNotifications() override;
+    void ReportFiredNotifications() override;
+    // What the fired notifications' report asks of the game; unset: nothing
+    // counts, nothing is sent.
+    void SetFiredReporter(CLocalPNManager::Reporter reporter) { m_firedReporter = std::move(reporter); }
 
     // Before CreateOperationQueues.
     void SetSyndraProgram(SyndraProgram program) { m_program = std::move(program); }
@@ -102,6 +109,17 @@ public:
     IServerTimeClient& ServerTimeClient() override { return m_answers; }
     void UpdateTownSnapshot(const std::function<void(COSPSaveGameEntity& save)>& fill) override;
     CSyndraManager* Syndra() const { return m_syndra.get(); }
+
+    // What the update notices ask of the game; members left unset are the
+    // layer's own answers (the game clock, the game configuration, the
+    // player, the text tables, the native alerts, the block file in the user
+    // folder).
+    void SetUpdateNoticeHost(CUpdateNotificationsManager::Host host) { m_noticeHost = std::move(host); }
+    // The pending check: Load, CheckForUpdate and Save.
+    void BuildUpdateNotice() override;
+    // The town's rate prompt once the check found it due, then Save.
+    void RefreshUpdateNotifications();
+    CUpdateNotificationsManager* UpdateNotices() const { return m_notices.get(); }
 
     void CreateSNSManager() override;
     bool HasSNSManager() const override { return m_manager != nullptr; }
@@ -137,8 +155,11 @@ private:
     std::map<std::string, std::string> m_storeSettings;
     std::function<PurchaseHost()> m_makePurchaseHost;
     std::unique_ptr<InAppPurchaseMgr> m_purchases;
-    class PurchaseTown;
-    std::unique_ptr<PurchaseTown> m_purchaseTown;
+    class Town;
+    std::unique_ptr<Town> m_town;
+    CLocalPNManager::Reporter m_firedReporter;
+    CUpdateNotificationsManager::Host m_noticeHost;
+    std::unique_ptr<CUpdateNotificationsManager> m_notices;
     SyndraProgram m_program;
     // The configuration service's purchase store: the process's store front.
     class ConfigStore;

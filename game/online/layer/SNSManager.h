@@ -60,6 +60,14 @@ struct SNSHost {
     // services), and a network logged out; unset: nothing.
     std::function<void(int network)> userIdArrived;
     std::function<void(int network)> loggedOut;
+    // Open-graph stories: the game portal's address, the shell's publishing
+    // of an action (action, object type, object address) and its
+    // cross-promotion tracking request; unset: no story is published.
+    std::function<std::string()> storyPortal;
+    std::function<void(const std::string& action, const std::string& objectType,
+                       const std::string& objectUrl)>
+        publishStory;
+    std::function<void(int action)> crossPromotionTracking;
     // The dispatcher the manager owns; unset: SNSRequestDispatcher.
     std::function<std::unique_ptr<ISNSRequestDispatcher>(SNSManager&)> makeDispatcher;
 };

@@ -1,7 +1,9 @@
 #include "game/online/layer/SocialNetworksAnswer.h"
 
+#include <string>
 #include <utility>
 
+#include "game/online/layer/OpenGraphStories.h"
 #include "game/online/layer/SNSManager.h"
 #include "game/online/layer/ShareTemplates.h"
 #include "lib/ovsociallib/src/SNSTypes.h"
@@ -70,6 +72,19 @@ void SocialNetworksAnswer::RunPendingShares() {
         pending.swap(m_pending);
     }
     for (const std::function<void()>& share : pending) share();
+}
+
+void SocialNetworksAnswer::PostStory(int action, int object, const StoryValues& values) {
+    if (m_stories.crossPromotionTracking) m_stories.crossPromotionTracking(0);
+    OpenGraphStory story;
+    if (!BuildOpenGraphObjectUrl(m_stories.base ? m_stories.base() : std::string(), action, object,
+                                 m_stories.languageTag ? m_stories.languageTag() : std::string(), values,
+                                 story)) {
+        if (m_stories.log)
+            m_stories.log("story " + std::to_string(action) + " not published: no address for it");
+        return;
+    }
+    if (m_stories.publish) m_stories.publish(story.action, story.objectType, story.objectUrl);
 }
 
 }  // namespace game::sns

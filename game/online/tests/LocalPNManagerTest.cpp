@@ -69,3 +69,97 @@ TEST(LocalPNManager, ABlobIsReadNoFurtherThanItsCountAndItsBytes) {
 }
 
 }  // namespace
+
+namespace {
+
+// A log held in memory by its store, reported with the option of each kind
+// and the device's alerts as the case says; the events are the codes sent.
+struct Reported {
+    std::vector<std::int32_t> codes;
+    std::vector<std::uint8_t> stored;
+    std::size_t saves = 0;
+};
+
+Reported Report(const Log& entries, std::int64_t now, bool alertsAllowed = true, int optionOff = -1) {
+    Reported out;
+    out.stored = CLocalPNManager::Encode(entries);
+    CLocalPNManager log;
+    log.SetStore({[&](std::vector<std::uint8_t>& blob) {
+                      blob = out.stored;
+                      return true;
+                  },
+                  [&](const std::vector<std::uint8_t>& blob) {
+                      out.stored = blob;
+                      ++out.saves;
+                  }});
+    log.Init(now);
+    log.ReportFired({[&](int kind) { return alertsAllowed && kind != optionOff; },
+                     [&](std::int32_t code) { out.codes.push_back(code); }});
+    EXPECT_TRUE(log.GetLog().empty());
+    return out;
+}
+
+TEST(LocalPNManagerReport, WhatFiredBeforeNowIsReportedOnceAndTheLogEmptied) {
+    using Codes = std::vector<std::int32_t>;
+    const struct {
+        const char* name;
+        Log log;
+        std::int64_t now;
+        bool alerts;
+        int optionOff;
+        Codes codes;
+    } cases[] = {
+        {"three firings of kind 2", {{2, 1000, 300}}, 1700, true, -1, Codes(3, 108456)},
+        {"a one-time entry", {{2, 1000, 0}}, 1700, true, -1, Codes{108456}},
+        {"not yet fired", {{2, 1700, 300}}, 1700, true, -1, Codes{}},
+        {"kind 7 carries 0", {{7, 10, 0}}, 20, true, -1, Codes{0}},
+        {"its option off", {{1, 10, 0}, {0, 10, 0}}, 20, true, 1, Codes{13167}},
+        {"alerts not allowed", {{3, 10, 0}}, 20, false, -1, Codes{}},
+        {"each kind's code",
+         {{0, 1, 0}, {1, 1, 0}, {2, 1, 0}, {3, 1, 0}},
+         2,
+         true,
+         -1,
+         Codes{13167, 33086, 108456, 41728}},
+        // Interval 1 with a gap of 10^9 s: bounded, not a billion events.
+        {"a long gap", {{0, 5, 1}}, 5 + 1000000000LL, true, -1, Codes(100, 13167)},
+        // A fire time just below 2^32 and now just past it (the 32-bit clock
+        // wrapped): 60 s apart, two firings at interval 30.
+        {"near 2^32", {{1, 4294967270u, 30}}, (1LL << 32) + 34, true, -1, Codes(2, 33086)},
+        {"ahead of a wrapped now", {{1, 30, 30}}, (1LL << 32) + 10, true, -1, Codes{}},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        const Reported out = Report(c.log, c.now, c.alerts, c.optionOff);
+        EXPECT_EQ(out.codes, c.codes);
+        EXPECT_EQ(out.saves, c.log.size()) << "saved after each entry";
+        EXPECT_EQ(out.stored, CLocalPNManager::Encode({})) << "the file holds an empty log";
+    }
+}
+
+// The log saved at pause comes back at resume: what fired in between is
+// reported, once; a second resume reports nothing.
+TEST(LocalPNManagerReport, OnResumeReportsWhatFiredWhileAwayOnce) {
+    std::vector<std::uint8_t> stored;
+    const auto store = CLocalPNManager::Store{[&](std::vector<std::uint8_t>& blob) {
+                                                  blob = stored;
+                                                  return !stored.empty();
+                                              },
+                                              [&](const std::vector<std::uint8_t>& blob) { stored = blob; }};
+    std::vector<std::int32_t> codes;
+    const CLocalPNManager::Reporter reporter{[](int) { return true; },
+                                             [&](std::int32_t code) { codes.push_back(code); }};
+    CLocalPNManager log;
+    log.SetStore(store);
+    log.Init(1000);
+    log.Add(0, 600, 0, 1000);
+    log.Add(2, 3600, 0, 1000);
+    log.OnPause();
+    log.Clear();
+    log.OnResume(2000, reporter);
+    EXPECT_EQ(codes, (std::vector<std::int32_t>{13167}));
+    log.OnResume(9000, reporter);
+    EXPECT_EQ(codes, (std::vector<std::int32_t>{13167})) << "the log was emptied at the first resume";
+}
+
+}  // namespace

@@ -19,6 +19,7 @@
 #include "datarecords/entities/gen/CPendingPopupInfoEntity.h"
 #include "datarecords/tamsa/RecordDB.h"
 #include "game/features/GameOptions.h"
+#include "game/online/LocalPNManager.h"
 #include "game/player/SaveBlocks.h"
 #include "master_libs/Kesto/stream/ByteReader.h"
 #include "master_libs/Kesto/stream/ByteWriter.h"
@@ -44,7 +45,9 @@ inline const char* const kBlocks[] = {"gameplayer",
                                       "pendingpopupinfo",
                                       "dailyrewards",
                                       "notificationOptions",
-                                      "serverMessages"};
+                                      "serverMessages",
+                                      "updatenotif",
+                                      "scheduledpns"};
 
 [[noreturn]] inline void Fault() {
     std::abort();
@@ -182,6 +185,23 @@ inline void CheckBlob(const char* record, const std::vector<uint8_t>& blob) {
         }
         save::DailyRewardsBlock again;
         if (!save::DecodeDailyRewards(save::EncodeDailyRewards(block), again) || !(again == block)) Fault();
+    } else if (std::strcmp(record, save::kUpdateNoticeRecord) == 0) {
+        save::UpdateNoticeBlock block;
+        if (!save::DecodeUpdateNotice(blob, block)) {
+            // Only another length or a flag byte other than 0 or 1 is refused.
+            if (blob.size() == save::kUpdateNoticeSize && blob[8] <= 1) Fault();
+            return;
+        }
+        save::UpdateNoticeBlock again;
+        if (save::EncodeUpdateNotice(block) != blob || !save::DecodeUpdateNotice(blob, again) ||
+            !(again == block))
+            Fault();
+    } else if (std::strcmp(record, CLocalPNManager::kRecordName) == 0) {
+        // Whole entries up to the count read; they write back and read again
+        // the same, and never more than the blob holds.
+        const CLocalPNManager::Log log = CLocalPNManager::Decode(blob);
+        if (4 + 12 * log.size() > blob.size() && !log.empty()) Fault();
+        if (CLocalPNManager::Decode(CLocalPNManager::Encode(log)) != log) Fault();
     } else if (std::strcmp(record, game::GameOptions::kRecordName) == 0) {
         // Flags the blob holds no byte for keep their value (both patterns
         // tell a kept flag from a set one); what loads writes back the same.

@@ -94,6 +94,10 @@ std::vector<uint8_t> ValidBlob(const std::string& record) {
         block.commands["Thanks"] = {0, 100};
         block.commands["Check"] = {4, 0};
         blob = save::EncodeServerMessages(block);
+    } else if (record == save::kUpdateNoticeRecord) {
+        blob = save::EncodeUpdateNotice({86400, 3, 2, false});
+    } else if (record == CLocalPNManager::kRecordName) {
+        blob = CLocalPNManager::Encode({{2, 1000, 300}, {0, 4294967000u, 0}, {7, 5, 86400}});
     } else if (record == game::GameOptions::kRecordName) {
         blob = game::GameOptions::Encode({true, false, true, false, true});
     }

@@ -73,7 +73,7 @@ public:
         popups.push_back(textKey);
         popupOks.push_back(std::move(onOk));
     }
-    void PostQuestStory(const std::string& extraQuery) override { stories.push_back(extraQuery); }
+    void PostQuestStory(const std::string& questName) override { stories.push_back("&name=" + questName); }
     bool HasPetAtLevelTen(int templateId) const override { return pets.count(templateId) != 0; }
     bool HasTowerOnLand(int templateId) const override { return landTowers.count(templateId) != 0; }
     bool HasTowerFullyUpgraded(int templateId) const override {

@@ -196,7 +196,9 @@ struct StoryNetworks : game::ISocialNetworks {
     bool Login(int) override { return true; }
     void ShareTemplate(int, int) override {}
     void ShareCustom(int, const std::array<std::string, 5>&, int) override {}
-    void PostStory(int action, int object, const std::string& query) override {
+    void PostStory(int action, int object, const game::StoryValues& values) override {
+        std::string query;
+        for (const auto& [name, value] : values) query += "&" + name + "=" + value;
         stories.push_back(std::to_string(action) + " " + std::to_string(object) + " " + query);
     }
     std::vector<std::string> stories;

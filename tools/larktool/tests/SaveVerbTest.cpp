@@ -53,6 +53,8 @@ const char* const kBlocks[] = {
                                                           {"kind": -1, "fireTime": 0, "repeatInterval": 0}]})",
     R"({"block": "serverMessages", "handledIds": ["17", "42"],
         "commands": {"Thanks": {"kind": 0, "amount": 100}, "Check": {"kind": 4, "amount": 0}}})",
+    R"({"block": "updatenotif", "lastNoticeTime": 4294967295, "noticeChecks": 65535, "upToDateStarts": 4,
+        "upToDate": false})",
     R"({"empty": true})",
 };
 
@@ -145,6 +147,9 @@ TEST(SaveVerb, UnknownOrDamagedBlocksAreRefused) {
         R"({"block": "notificationOptions", "count": -1, "flags": []})",
         R"({"block": "scheduledpns", "entries": [{"kind": 0, "fireTime": -1, "repeatInterval": 0}]})",
         R"({"block": "scheduledpns", "count": 4294967296, "entries": []})",
+        R"({"block": "updatenotif", "lastNoticeTime": 0, "noticeChecks": 65536, "upToDateStarts": 0,
+            "upToDate": true})",
+        R"({"block": "updatenotif", "lastNoticeTime": 0, "noticeChecks": 0, "upToDateStarts": 0, "upToDate": 1})",
         R"({"block": "dailyrewards", "seriesLevel": 1, "currentDay": 1, "choices": [0, 0, 0, 0],
             "collected": false, "lastCollection": 0})",
         R"({"block": "dailyrewards", "seriesLevel": -1, "currentDay": 1, "choices": [0, 0, 0, 0, 0],

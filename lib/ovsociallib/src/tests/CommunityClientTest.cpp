@@ -32,7 +32,7 @@ TEST_F(CommunityClient, ConfigurationLoginLogoutAndTheAnswersGivenAtOnce) {
     EXPECT_EQ(NewTexts(), Texts{"f|1|i|7|v|1.0.0|"});
     std::string latest;
     EXPECT_TRUE(social->GetLatestVersion(latest));
-    EXPECT_EQ(latest, "1.0.0a") << "the server's entry";
+    EXPECT_EQ(latest, "1.0.0") << "the server's entry";
 
     CapturedLog log;
     Community().setUserName("ann");

@@ -86,7 +86,7 @@ TEST_F(ServerConfigTest, ACompleteAnswerIsSavedExactlyAndReported) {
     EXPECT_EQ(config.table.count("configured"), 0u) << "\"configured\" never enters the table";
     EXPECT_EQ(ReadFile(saved()),
               "GameVer: 1.0.0a\r\nOGI: 41527\r\nDate: 126-182\r\n"
-              "type: 1\r\nlatest: 1.0.0a\r\nVonderURL: " +
+              "type: 1\r\nlatest: 1.0.0\r\nVonderURL: " +
                   OwnCommunityUrl() + "\r\nVonderPHPVerNo: 1\r\n");
     // The text as the server decoded it; the query carries no version.
     EXPECT_EQ(server.texts(), std::vector<std::string>{"f|1|i|41527|v|1.0.0a|"});
