@@ -7,6 +7,8 @@
 #include <utility>
 #include <vector>
 
+#include "datarecords/entities/LevelUpEntityManager.h"
+#include "datarecords/entities/types/CFriendCacheDataEntity.h"
 #include "game/core/framework/GameClock.h"
 #include "game/core/framework/StringMgr.h"
 #include "game/core/graphics/LevelRecord.h"
@@ -17,6 +19,7 @@
 #include "game/online/layer/SyndraManager.h"
 #include "game/player/GameConfig.h"
 #include "game/player/Player.h"
+#include "game/player/ProfileAnswers.h"
 #include "game/player/SaveBlocks.h"
 #include "master_libs/Kesto/System.h"
 
@@ -63,21 +66,30 @@ OnlineServices::OnlineServices(const GameClock& clock, sociallib::ClientSNSInter
     m_host.loggedOut = [this](int network) {
         if (m_syndra != nullptr) m_syndra->OnNetworkLoggedOut(static_cast<unsigned>(network));
     };
+    m_purchaseTown = std::make_unique<PurchaseTown>(*this);
 }
 
-// The town screen's purchase location goes to the manager; the rest keeps
-// the null answers.
+// The town screen's purchase location goes to the purchase manager, its
+// random friend comes from the session manager's friend cache; the update
+// notices keep the null answer.
 class OnlineServices::PurchaseTown : public ITownOnline {
 public:
-    explicit PurchaseTown(InAppPurchaseMgr& manager) : m_manager(manager) {}
-    void SetPurchaseLocation(int location) override { m_manager.SetPurchaseLocation(location); }
+    explicit PurchaseTown(OnlineServices& services) : m_services(services) {}
+    void SetPurchaseLocation(int location) override {
+        if (m_services.m_purchases != nullptr) m_services.m_purchases->SetPurchaseLocation(location);
+    }
     void RefreshUpdateNotifications() override { NullTownOnline().RefreshUpdateNotifications(); }
     bool GetRandomCachedFriend(std::string& friendId) override {
-        return NullTownOnline().GetRandomCachedFriend(friendId);
+        CSyndraManager* syndra = m_services.m_syndra.get();
+        if (syndra == nullptr || syndra->GetFriendCache().empty()) return false;
+        const std::shared_ptr<CFriendCacheDataEntity> pick = syndra->GetRandomFriend();
+        if (pick == nullptr || !pick->IsValid()) return false;
+        friendId = pick->GetFriendId();
+        return true;
     }
 
 private:
-    InAppPurchaseMgr& m_manager;
+    OnlineServices& m_services;
 };
 
 OnlineServices::~OnlineServices() {
@@ -108,7 +120,6 @@ void OnlineServices::CreatePurchaseManager() {
         };
     }
     m_purchases = std::make_unique<InAppPurchaseMgr>(*m_purchaseStore, *m_purchaseOnline, std::move(host));
-    m_purchaseTown = std::make_unique<PurchaseTown>(*m_purchases);
     m_purchases->Start();
 }
 
@@ -117,7 +128,6 @@ void OnlineServices::UpdatePurchases() {
 }
 
 void OnlineServices::DestroyPurchaseManager() {
-    m_purchaseTown.reset();
     m_purchases.reset();
 }
 
@@ -126,7 +136,7 @@ IPurchaseProducts& OnlineServices::PurchaseProducts() {
 }
 
 ITownOnline& OnlineServices::TownOnline() {
-    return m_purchaseTown != nullptr ? static_cast<ITownOnline&>(*m_purchaseTown) : NullTownOnline();
+    return *m_purchaseTown;
 }
 
 void OnlineServices::CreateOperationQueues() {
@@ -165,6 +175,11 @@ void OnlineServices::CreateOperationQueues() {
     host.townName = [] {
         const CPlayer* player = CPlayer::GetInstance();
         return player != nullptr ? player->GetTownName() : std::string();
+    };
+    host.nameFilter = &ProfileNameFilter();
+    host.levelCount = [] {
+        const CLevelUpEntityManager* levels = CLevelUpEntityManager::GetInstance();
+        return levels != nullptr ? levels->GetLevelCount() : 1;
     };
     m_syndra = std::make_unique<CSyndraManager>(m_program.client, std::move(host));
     m_answers.Use(m_syndra.get());

@@ -3,13 +3,17 @@
 // whole run: its account state and sign-in handler (IOnlineManager), the
 // online client's server time (IServerTimeClient), and the player's
 // records the level-up and town-name screens report (IOnlineRecords).
-// Friend towns, gifts and the cached friends keep the offline answers.
+// Friend towns are fetched through the manager, each behind a ticket;
+// the cached friends are its friend cache. Gifts keep the offline answers.
 // Without a manager (before the start-up made it, after the teardown) every
 // answer is the offline one.
 
+#include <functional>
+#include <map>
 #include <memory>
 #include <string>
 
+#include "game/online/FriendCache.h"
 #include "game/online/OnlineManager.h"
 #include "game/online/OnlineRecords.h"
 #include "game/online/ServerTimeClient.h"
@@ -18,7 +22,10 @@ namespace game::sns {
 
 class CSyndraManager;
 
-class SyndraAnswers : public IOnlineManager, public IServerTimeClient, public IOnlineRecords {
+class SyndraAnswers : public IOnlineManager,
+                      public IServerTimeClient,
+                      public IOnlineRecords,
+                      public IFriendCache {
 public:
     SyndraAnswers();
     // Server-time answers still on their way reach nobody from now on.
@@ -47,15 +54,32 @@ public:
     void SetLevel(int level) override;
     void SetTownName(const std::string& name) override;
 
+    // The manager's friend cache (empty without one); portraits by user id
+    // from `portraits` once set.
+    const Friends& GetFriends() const override;
+    SpritePlayer* GetLoadedPortrait(const std::string& userId) override;
+    void SetPortraits(std::function<SpritePlayer*(const std::string& userId)> portraits) {
+        m_portraits = std::move(portraits);
+    }
+
     // What a server-time answer holds of its asker; closed when the manager goes.
     struct TimeLink;
 
 private:
     void CloseTimeLink();
 
+    struct FriendFetch {
+        std::string credential;
+        std::shared_ptr<bool> live;
+    };
+
     CSyndraManager* m_manager = nullptr;
     std::shared_ptr<TimeLink> m_timeLink;
+    std::map<int, FriendFetch> m_fetches;
+    int m_lastTicket = 0;
     LoginHandler m_operationFinished;
+    std::function<SpritePlayer*(const std::string&)> m_portraits;
+    Friends m_noFriends;
 };
 
 }  // namespace game::sns

@@ -34,23 +34,6 @@ protected:
         ASSERT_TRUE(FramesUntilIdle());
         since = server.lastSeq();
     }
-    // A Facebook session of `account` on the simulated network: its user id and token.
-    void OpenFacebook(const std::string& account) {
-        httplib::Client http(server.servicesUrl());
-        http.set_ca_cert_path(server.caFile());
-        http.enable_server_certificate_verification(true);
-        const auto answer =
-            http.Post("/simnet/facebook/session",
-                      "account=" + account + "&app_id=77&permissions=", "application/x-www-form-urlencoded");
-        ASSERT_TRUE(answer);
-        ASSERT_EQ(answer->status, 200) << answer->body;
-        Json::Value body;
-        Json::Reader().parse(answer->body, body);
-        socialUser = body["user_id"].asString();
-        socialToken = body["access_token"].asString();
-        ASSERT_FALSE(socialUser.empty());
-        ASSERT_FALSE(socialToken.empty());
-    }
     // Logs in on `network` and runs frames until the answer came: -1 none, else 0 or 1.
     int LogIn(int network) {
         int result = -1;

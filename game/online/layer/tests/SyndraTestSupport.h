@@ -7,6 +7,8 @@
 // threads a moment between them.
 
 #include <gtest/gtest.h>
+#include <httplib.h>
+#include <json/reader.h>
 
 #include <atomic>
 #include <chrono>
@@ -47,18 +49,41 @@ protected:
             return true;
         };
         zephra::SetDeviceProvider(provider);
+        client = MakeClient(0);
+    }
+    // A client of its own device identity (`salt` tells identities apart).
+    std::unique_ptr<zephra::Zephra> MakeClient(std::uint8_t salt) {
         zephra::ClientSettings settings;
         settings.serverAddress = server.bootstrapUrl();
         settings.caFile = server.caFile();
         settings.tickMs = 5;
         auto identity = std::make_shared<zephra::SettableDeviceIdentity>();
         zephra::DeviceIdBytes id{};
-        for (std::size_t i = 0; i < id.size(); ++i) id[i] = static_cast<std::uint8_t>(i * 17);
+        for (std::size_t i = 0; i < id.size(); ++i) id[i] = static_cast<std::uint8_t>(i * 17 + salt);
         identity->Set(id, "device secret");
         settings.identity = identity;
         settings.refreshLinks = false;
-        client = std::make_unique<zephra::Zephra>(settings);
+        return std::make_unique<zephra::Zephra>(settings);
     }
+    // A Facebook session of `account` on the simulated network: its user id and token.
+    void FacebookSession(const std::string& account, std::string& user, std::string& token) {
+        httplib::Client http(server.servicesUrl());
+        http.set_ca_cert_path(server.caFile());
+        http.enable_server_certificate_verification(true);
+        const auto answer =
+            http.Post("/simnet/facebook/session",
+                      "account=" + account + "&app_id=77&permissions=", "application/x-www-form-urlencoded");
+        ASSERT_TRUE(answer);
+        ASSERT_EQ(answer->status, 200) << answer->body;
+        Json::Value body;
+        Json::Reader().parse(answer->body, body);
+        user = body["user_id"].asString();
+        token = body["access_token"].asString();
+        ASSERT_FALSE(user.empty());
+        ASSERT_FALSE(token.empty());
+    }
+    // The same as the manager's own social login.
+    void OpenFacebook(const std::string& account) { FacebookSession(account, socialUser, socialToken); }
     void TearDown() override {
         manager.reset();
         client.reset();
