@@ -66,6 +66,11 @@ OnlineServices::OnlineServices(const GameClock& clock, sociallib::ClientSNSInter
     m_host.loggedOut = [this](int network) {
         if (m_syndra != nullptr) m_syndra->OnNetworkLoggedOut(static_cast<unsigned>(network));
     };
+    // The friends a sign-in found: their town summaries fill the friend cache.
+    m_host.readFriendInfo = [this](int credentialType, const std::string& federatedId) {
+        if (m_syndra != nullptr)
+            m_syndra->RequestStoredData(credentialType, federatedId, CSyndraManager::kTownInfoKey);
+    };
     m_purchaseTown = std::make_unique<PurchaseTown>(*this);
 }
 
