@@ -3,6 +3,7 @@
 #include <cstddef>
 #include <cstdint>
 #include <cstdio>
+#include <set>
 #include <string>
 #include <utility>
 #include <vector>
@@ -182,6 +183,12 @@ void OnlineServices::CreateOperationQueues() {
         return player != nullptr ? player->GetTownName() : std::string();
     };
     host.nameFilter = &ProfileNameFilter();
+    host.friendCached = [this](CPortraitMap& portraits) {
+        if (m_manager == nullptr) return;
+        const std::set<int> networks = m_manager->GetLoggedInNetworks();
+        portraits.StartLoading(
+            m_manager->GetDataCache(networks.empty() ? 0 : *networks.begin())->GetAllUserData());
+    };
     host.levelCount = [] {
         const CLevelUpEntityManager* levels = CLevelUpEntityManager::GetInstance();
         return levels != nullptr ? levels->GetLevelCount() : 1;

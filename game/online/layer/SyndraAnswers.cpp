@@ -163,7 +163,9 @@ const IFriendCache::Friends& SyndraAnswers::GetFriends() const {
 }
 
 SpritePlayer* SyndraAnswers::GetLoadedPortrait(const std::string& userId) {
-    return m_portraits ? m_portraits(userId) : nullptr;
+    SpritePlayer* portrait = nullptr;
+    if (m_manager == nullptr || !m_manager->Portraits().Get(userId, portrait)) return nullptr;
+    return portrait;
 }
 
 }  // namespace game::sns

@@ -54,13 +54,9 @@ public:
     void SetLevel(int level) override;
     void SetTownName(const std::string& name) override;
 
-    // The manager's friend cache (empty without one); portraits by user id
-    // from `portraits` once set.
+    // The manager's friend cache and its friends' portraits (none without a manager).
     const Friends& GetFriends() const override;
     SpritePlayer* GetLoadedPortrait(const std::string& userId) override;
-    void SetPortraits(std::function<SpritePlayer*(const std::string& userId)> portraits) {
-        m_portraits = std::move(portraits);
-    }
 
     // What a server-time answer holds of its asker; closed when the manager goes.
     struct TimeLink;
@@ -78,7 +74,6 @@ private:
     std::map<int, FriendFetch> m_fetches;
     int m_lastTicket = 0;
     LoginHandler m_operationFinished;
-    std::function<SpritePlayer*(const std::string&)> m_portraits;
     Friends m_noFriends;
 };
 

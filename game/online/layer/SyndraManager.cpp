@@ -56,7 +56,8 @@ CSyndraManager::CSyndraManager(zephra::Zephra* client, SyndraHost host)
     : m_client(client),
       m_host(std::move(host)),
       m_clock(m_host.now),
-      m_startLink(std::make_shared<StartLink>()) {
+      m_startLink(std::make_shared<StartLink>()),
+      m_portraits(m_host.portraits) {
     m_startLink->manager = this;
     m_friendHandlers.info = [this](zephra::ZephraRequest& request) { OnFriendInfoReceived(request); };
     m_friendHandlers.town = [this](zephra::ZephraRequest& request) { OnFriendTownReceived(request); };
@@ -479,7 +480,7 @@ void CSyndraManager::OnFriendInfoReceived(zephra::ZephraRequest& request) {
     entry->SetLevel(info.level);
     m_friendCache[credential] = std::move(entry);
     Log("friend cache: " + credential + " \"" + info.name + "\" level " + std::to_string(info.level));
-    if (m_host.friendCached) m_host.friendCached();
+    if (m_host.friendCached) m_host.friendCached(m_portraits);
 }
 
 std::shared_ptr<CFriendCacheDataEntity> CSyndraManager::GetRandomFriend() {

@@ -30,6 +30,7 @@
 
 #include "game/online/TrackingServices.h"
 #include "game/online/layer/FriendTowns.h"
+#include "game/online/layer/PortraitMap.h"
 #include "game/online/layer/SyndraOperation.h"
 #include "lib/zephra/source/ZephraRequest.h"
 
@@ -84,8 +85,11 @@ struct SyndraHost {
     std::function<int()> levelCount;
     // The game's shared generator (unset: the engine's).
     std::function<std::uint32_t()> randomWord;
-    // A friend entered the friend cache (the portraits follow).
-    std::function<void()> friendCached;
+    // A friend entered the friend cache: the portraits are to load (the
+    // friends of the first network signed in).
+    std::function<void(CPortraitMap& portraits)> friendCached;
+    // How the friends' portraits download and are made; unset: the defaults.
+    CPortraitMap::Settings portraits;
 };
 
 // The handlers of fetched messages and news; a fetch is queued only once
@@ -213,6 +217,8 @@ public:
     // A cached friend drawn with the shared generator; an empty cache gives
     // a new empty entry (not stored).
     std::shared_ptr<CFriendCacheDataEntity> GetRandomFriend();
+    // The friends' portraits, by user id (without credential type).
+    CPortraitMap& Portraits() { return m_portraits; }
     const SyndraFriendHandlers& FriendHandlers() const { return m_friendHandlers; }
 
     // Any thread: `callback(value)` runs on the next full frame.
@@ -292,6 +298,8 @@ private:
     // Shared with the client's initialisation callback, which may come after the manager.
     struct StartLink;
     std::shared_ptr<StartLink> m_startLink;
+    // Last: its loader ends before anything else of the manager goes.
+    CPortraitMap m_portraits;
 };
 
 }  // namespace game::sns
