@@ -5,9 +5,12 @@
 // network of --server, and nothing it logs holds the token. The session's
 // user id logs the player's account in to the online services with the
 // session's token, and the own town is stored under that account too. Two
-// players seeded as friends who both play: once the first one's town is
-// stored, the second one's sign-in finds it and the friend enters the
-// second one's friend cache with the stored town name and level.
+// players seeded as friends who both play, each with a told story: once the
+// first one's town is stored, the second one's sign-in finds it (its log
+// shows the friend cache's entry with the stored town name and level), its
+// world map shows the friend's island, whose bubble's visit fetches and
+// loads the friend's town (the shots are kept beside the test binary and
+// read back); the first one's next run finds the second one.
 
 #include <gtest/gtest.h>
 #include <json/json.h>
@@ -16,6 +19,7 @@
 
 #include <algorithm>
 #include <chrono>
+#include <fstream>
 #include <functional>
 #include <memory>
 #include <string>
@@ -23,6 +27,8 @@
 #include <vector>
 
 #include "larkhollow/tests/ProgramRun.h"
+#include "larkhollow/tests/Screenshot.h"
+#include "larkhollow/tests/StoryTold.h"
 #include "master_libs/Kesto/testing/TempDir.h"
 #include "platform/social/FacebookPackage.h"
 #include "server/testing/ServerFixture.h"
@@ -30,6 +36,24 @@
 
 namespace {
 
+// The second player's visit: the HUD's menu, the menu bar's friend-world
+// entry (data/gui/level31.json, level29.json), the world map, then the
+// friend's island and the bubble's visit.
+constexpr int kVisitFrames = 1500;
+// Slowly, and held still before the release: the map does not run on.
+std::string VisitScript() {
+    std::string script =
+        "700 down 1 896 568\n702 up 1 896 568\n730 down 1 896 294\n732 up 1 896 294\n"
+        "900 shot friend-visit-world\n920 down 1 800 300\n";
+    for (int step = 1; step <= 30; ++step)
+        script += std::to_string(920 + step) + " move 1 " + std::to_string(800 - 10 * step) + " " +
+                  std::to_string(300 + 7 * step) + "\n";
+    script +=
+        "960 up 1 500 510\n1000 shot friend-visit-world-friends\n1010 down 1 720 260\n1012 up 1 720 260\n"
+        "1040 shot friend-visit-bubble\n1060 down 1 720 196\n1062 up 1 720 196\n"
+        "1480 shot friend-visit-town\n";
+    return script;
+}
 class FacebookRun : public ::testing::Test {
 protected:
     void SetUp() override { ASSERT_TRUE(server.start()) << server.lastError(); }
@@ -57,18 +81,22 @@ protected:
         return open ? package.ActiveSession()->AccessToken() : std::string();
     }
 
-    // Runs the program signed in as `account` (its user folder `user`,
-    // kept session made first) until `done` holds (240 s at most), then
-    // stops it; its log.
+    // Runs the program signed in as `account` (its user folder `user`, a
+    // kept session made first; `view` the window and input flags, else a
+    // small window drawn rarely) until `done` holds or it ends (240 s at
+    // most), then stops it; its log.
     std::string RunUntil(const std::string& account, const std::string& user,
-                         const std::function<bool(const std::string& log)>& done) {
+                         const std::function<bool(const std::string& log)>& done,
+                         std::vector<std::string> view = {"--size", "64x48", "--draw-every", "120"}) {
         const std::string log = user + ".log";
         larktest::ProgramRun run;
-        EXPECT_TRUE(
-            larktest::Start({LARKHOLLOW_EXE, "--headless", "--realtime", "--size", "64x48", "--draw-every",
-                             "120", "--data", LARK_DATA_DIR, "--user-dir", user, "--server",
-                             server.servicesUrl(), "--ca-file", server.caFile(), "--social-account", account},
-                            log, run));
+        std::vector<std::string> args = {LARKHOLLOW_EXE, "--headless",    "--realtime",
+                                         "--data",       LARK_DATA_DIR,   "--user-dir",
+                                         user,           "--server",      server.servicesUrl(),
+                                         "--ca-file",    server.caFile(), "--social-account",
+                                         account,        "--verbose"};
+        args.insert(args.end(), view.begin(), view.end());
+        EXPECT_TRUE(larktest::Start(args, log, run));
         const auto until = std::chrono::steady_clock::now() + std::chrono::seconds(240);
         while (!done(kesto_test::TempDir::Slurp(log)) && std::chrono::steady_clock::now() < until) {
             int status = 0;
@@ -170,7 +198,7 @@ TEST_F(FacebookRun, TheKeptSessionLogsTheAccountInAndTheTownIsStoredUnderIt) {
 
 namespace {
 
-TEST_F(FacebookRun, AFriendWhoPlayedEntersTheFriendCacheWithItsTownNameAndLevel) {
+TEST_F(FacebookRun, TwoFriendsFindEachOtherAndTheSecondVisitsTheFirstsTown) {
     Json::Value seed;
     const char* players[2][2] = {{"anna", "100000000000301"}, {"ben", "100000000000302"}};
     for (const auto& player : players) {
@@ -188,31 +216,69 @@ TEST_F(FacebookRun, AFriendWhoPlayedEntersTheFriendCacheWithItsTownNameAndLevel)
     ASSERT_TRUE(server.control("POST", "/simnet/facebook/seed", seed)) << server.lastError();
     kesto_test::TempDir dir;
     for (const auto& player : players) {
-        ASSERT_FALSE(dir.Put(std::string(player[0]) + "/documents/.made", "").empty());
+        larktest::TellStory(dir / player[0]);
         ASSERT_EQ(SignIn(player[0], dir / (std::string(player[0]) + "/documents/secure-items")).size(), 32u);
     }
+    // The friend cache line a game logs for the other, from what the other
+    // stored; empty until both its records are stored.
+    const auto expected = [this](const std::string& credential) {
+        const std::string stored =
+            "SELECT d.key FROM storage_data d JOIN auth_credentials c ON c.account = "
+            "d.account WHERE c.credential = '" +
+            credential + "' AND d.key = 'townData'";
+        if (server.sql(stored).size() != 1) return std::string();
+        const auto rows = server.sql(
+            "SELECT d.data FROM storage_data d JOIN auth_credentials c ON c.account = d.account "
+            "WHERE c.credential = '" +
+            credential + "' AND d.key = 'townInfo'");
+        if (rows.size() != 1) return std::string();
+        Json::Value info;
+        if (!Json::Reader().parse(rows[0][0], info)) return std::string();
+        const std::vector<std::uint8_t> bytes = ovwebtools::Base64DecodeBytes(info["kn"].asString(), 0);
+        return "friend cache: " + credential + " \"" + std::string(bytes.begin(), bytes.end()) + "\" level " +
+               std::to_string(std::max(1, info["lvl"].asInt()));
+    };
     const std::string anna = std::string("facebook:") + players[0][1];
-    const std::string stored =
-        "SELECT d.data FROM storage_data d JOIN auth_credentials c ON c.account = d.account "
-        "WHERE c.credential = '" +
-        anna + "' AND d.key = 'townInfo'";
-    const std::string annaLog =
-        RunUntil("anna", dir / "anna", [&](const std::string&) { return !server.sql(stored).empty(); });
-    const auto rows = server.sql(stored);
-    ASSERT_EQ(rows.size(), 1u) << annaLog;
-    Json::Value info;
-    ASSERT_TRUE(Json::Reader().parse(rows[0][0], info));
-    const std::vector<std::uint8_t> bytes = ovwebtools::Base64DecodeBytes(info["kn"].asString(), 0);
-    const std::string name(bytes.begin(), bytes.end());
-    const std::string expected = "friend cache: " + anna + " \"" + name + "\" level " +
-                                 std::to_string(std::max(1, info["lvl"].asInt()));
-    const std::string benLog = RunUntil(
-        "ben", dir / "ben", [&](const std::string& log) { return log.find(expected) != std::string::npos; });
-    EXPECT_NE(benLog.find(expected), std::string::npos) << benLog;
-    bool read = false;
-    for (const larkserver_test::LoggedRequest& request : server.requests())
-        read = read || (request.method == "GET" && request.path == "/data/" + anna + "/townInfo");
-    EXPECT_TRUE(read) << "the second player's sign-in read the first one's town summary";
+    const std::string ben = std::string("facebook:") + players[1][1];
+
+    // A plays first: its town goes to the cloud.
+    const std::string annaFirst =
+        RunUntil("anna", dir / "anna", [&](const std::string&) { return !expected(anna).empty(); });
+    ASSERT_FALSE(expected(anna).empty()) << annaFirst;
+
+    // B signs in, finds A, opens the world map, taps A's island and the bubble's visit.
+    const std::string shot = std::string(LARK_SHOT_DIR) + "/friend-visit-run.png";
+    const std::string script = dir / "visit.txt";
+    std::ofstream(script) << VisitScript();
+    const std::string benLog = RunUntil("ben", dir / "ben", [](const std::string&) { return false; },
+                                        {"--size", "960x640", "--frames", std::to_string(kVisitFrames),
+                                         "--draw-every", "16", "--input", script, "--screenshot", shot});
+    EXPECT_NE(benLog.find(expected(anna)), std::string::npos) << benLog;
+    EXPECT_NE(benLog.find("fetching the town of " + anna), std::string::npos) << benLog;
+    EXPECT_NE(benLog.find("the town of " + anna + " arrived"), std::string::npos) << benLog;
+    // The world map: A's island (its colour) and its name plate; the bubble's
+    // visit button; A's town, visited (no HUD menu), with its elements.
+    const larktest::Colour island{0xcc, 0xaa, 0x44}, plate{0xee, 0xdd, 0xbb}, visit{0x2f, 0x7e, 0x44},
+        menu{0x50, 0x7b, 0xa5}, shop{0x44, 0xaa, 0xcc}, bakery{0x55, 0x33, 0x66};
+    const larktest::Shot world(std::string(LARK_SHOT_DIR) + "/friend-visit-world-friends.png");
+    ASSERT_TRUE(world.Valid());
+    EXPECT_GT(world.Count(640, 160, 800, 340, island, 16), 10000) << "A's island";
+    EXPECT_GT(world.Count(620, 128, 816, 164, plate, 16), 3000) << "its name plate";
+    const larktest::Shot bubble(std::string(LARK_SHOT_DIR) + "/friend-visit-bubble.png");
+    ASSERT_TRUE(bubble.Valid());
+    EXPECT_GT(bubble.Count(660, 174, 780, 218, visit, 16), 2000) << "the bubble's visit button";
+    const larktest::Shot town(std::string(LARK_SHOT_DIR) + "/friend-visit-town.png");
+    ASSERT_TRUE(town.Valid());
+    EXPECT_LT(town.Count(812, 568, 948, 628, menu, 16), 100) << "a visited town: no menu";
+    EXPECT_GT(town.Count(668, 168, 760, 262, shop, 16), 2000) << "A's elements";
+    EXPECT_GT(town.Count(382, 118, 474, 210, bakery, 16), 2000) << "A's elements";
+    EXPECT_FALSE(expected(ben).empty()) << "B's town went to the cloud too";
+
+    // A again: B is now among A's friends.
+    const std::string annaAgain = RunUntil("anna", dir / "anna", [&](const std::string& log) {
+        return !expected(ben).empty() && log.find(expected(ben)) != std::string::npos;
+    });
+    EXPECT_NE(annaAgain.find(expected(ben)), std::string::npos) << annaAgain;
 }
 
 }  // namespace

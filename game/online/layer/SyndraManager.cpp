@@ -418,6 +418,7 @@ bool CSyndraManager::LoadFriendTown(std::shared_ptr<COSPSaveGameEntity> target, 
     const int readType = isDeviceId ? kDeviceCredentialType : m_credentialType;
     m_friendTownCallbacks[credential] = {std::move(onLoaded), std::move(onError)};
     m_friendTargets[credential] = std::move(target);
+    Log("fetching the town of " + credential);
     RequestStoredData(readType, credential, kTownDataKey);
     return true;
 }
@@ -460,6 +461,8 @@ void CSyndraManager::OnFriendTownReceived(zephra::ZephraRequest& request) {
             save->SetInt1(cached->second->GetLevel());
         }
     }
+    Log("the town of " + credential + " arrived: " + std::to_string(save->m_mapElements.size()) +
+        " elements");
     if (callbacks.onSuccess) callbacks.onSuccess();
 }
 
