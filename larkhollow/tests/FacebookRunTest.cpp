@@ -22,14 +22,18 @@
 #include <fstream>
 #include <functional>
 #include <memory>
+#include <regex>
 #include <string>
 #include <thread>
 #include <vector>
 
+#include "game/player/Player.h"
 #include "larkhollow/tests/ProgramRun.h"
 #include "larkhollow/tests/Screenshot.h"
 #include "larkhollow/tests/StoryTold.h"
+#include "master_libs/Kesto/System.h"
 #include "master_libs/Kesto/testing/TempDir.h"
+#include "master_libs/Kesto/testing/UserFolderShell.h"
 #include "platform/social/FacebookPackage.h"
 #include "server/testing/ServerFixture.h"
 #include "webtools/Codecs.h"
@@ -254,6 +258,20 @@ TEST_F(FacebookRun, TwoFriendsFindEachOtherAndTheSecondVisitsTheFirstsTown) {
                                         {"--size", "960x640", "--frames", std::to_string(kVisitFrames),
                                          "--draw-every", "16", "--input", script, "--screenshot", shot});
     EXPECT_NE(benLog.find(expected(anna)), std::string::npos) << benLog;
+    // The sign-in's chain in order, and the friend count kept under the
+    // credential type of the first network ("0").
+    std::vector<std::string> chain;
+    static const std::regex event(R"(snsmanager: (?:user data )?event (20[0-9]) \(ok\) on network 4)");
+    for (std::sregex_iterator it(benLog.begin(), benLog.end(), event), end; it != end; ++it)
+        if ((*it)[1].str() != "202" && (*it)[1].str() != "205") chain.push_back((*it)[1].str());
+    EXPECT_EQ(chain, (std::vector<std::string>{"200", "201", "203", "204", "207"})) << benLog;
+    {
+        kesto_test::UserFolderShell shell(dir / "ben/documents/");
+        kesto::System::SetShell(&shell);
+        EXPECT_TRUE(CPlayer::LoadFriendCounts());
+        EXPECT_EQ(CPlayer::GetFriendCount("0"), 1);
+        kesto::System::SetShell(nullptr);
+    }
     EXPECT_NE(benLog.find("fetching the town of " + anna), std::string::npos) << benLog;
     EXPECT_NE(benLog.find("the town of " + anna + " arrived"), std::string::npos) << benLog;
     // The world map: A's island (its colour) and its name plate; the bubble's

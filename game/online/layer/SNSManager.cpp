@@ -214,6 +214,8 @@ void SNSManager::RaiseStatus(int eventId, bool success, int network) const {
 }
 
 void SNSManager::RaiseUserData(bool success, int network, const SNSDataCache::UserDataMap& users) const {
+    kesto::LogFormat(kesto::LogLevel::kInfo, "snsmanager: user data event %d (%s) on network %d: %zu users",
+                     kEventSocialUserData, success ? "ok" : "failed", network, users.size());
     GameEventManager* bus = GameEventManager::GetInstance();
     if (bus == nullptr) return;
     std::map<std::string, SocialUserData> byId;
