@@ -24,7 +24,9 @@
 #include "datarecords/entities/types/CFriendCacheDataEntity.h"
 #include "datarecords/entities/types/CMapStateEntity.h"
 #include "game/contracts/NameFilter.h"
+#include "game/core/framework/GameClock.h"
 #include "game/online/layer/FriendTowns.h"
+#include "game/online/layer/OnlineServices.h"
 #include "game/online/layer/SyndraAnswers.h"
 #include "game/online/layer/SyndraManager.h"
 #include "game/online/layer/tests/SyndraTestSupport.h"
@@ -384,6 +386,39 @@ TEST_F(FriendTownTest, TheRandomFriendFollowsTheSharedGenerator) {
         seen.insert(picked);
     }
     EXPECT_EQ(seen.size(), 3u);
+}
+
+// What the session sees of the friend cache through the layer's services:
+// the session's friend cache, the town's and the world map's random friend.
+TEST(FriendCacheAnswers, TheSessionsFriendsAndRandomFriendAreTheManagers) {
+    game::GameClock clock;
+    game::sns::OnlineServices online(clock);
+    EXPECT_TRUE(online.FriendCache().GetFriends().empty()) << "no manager: no friend";
+    std::string friendId = "unchanged";
+    EXPECT_FALSE(online.TownOnline().GetRandomCachedFriend(friendId));
+    online.CreateOperationQueues();
+    EXPECT_FALSE(online.TownOnline().GetRandomCachedFriend(friendId)) << "an empty cache answers false";
+    EXPECT_EQ(friendId, "unchanged");
+    EXPECT_EQ(online.OnlineManager().GetRandomCachedFriend(), nullptr);
+    zephra::ZephraRequest info;
+    info["credential"] = std::string("facebook:77");
+    info.SetResponse(std::string(R"({"kn":"Qm8=","lvl":2})"));
+    online.Syndra()->OnFriendInfoReceived(info);
+    ASSERT_EQ(online.FriendCache().GetFriends().size(), 1u);
+    EXPECT_EQ(online.FriendCache().GetFriends().begin()->second->GetDisplayName(), "Bo");
+    EXPECT_TRUE(online.TownOnline().GetRandomCachedFriend(friendId));
+    EXPECT_EQ(friendId, "facebook:77");
+    ASSERT_NE(online.OnlineManager().GetRandomCachedFriend(), nullptr);
+    EXPECT_EQ(online.OnlineManager().GetRandomCachedFriend()->GetFriendId(), "facebook:77");
+    EXPECT_EQ(online.FriendCache().GetLoadedPortrait("77"), nullptr) << "no portrait loaded";
+    // Offline, a friend's town fails before the call returns.
+    std::string answer;
+    online.OnlineManager().RequestFriendSave(
+        std::make_shared<COSPSaveGameEntity>(), "facebook:77", false, [&] { answer = "received"; },
+        [&](const std::string&) { answer = "failed"; });
+    EXPECT_EQ(answer, "failed");
+    online.DestroyOperationQueues();
+    EXPECT_TRUE(online.FriendCache().GetFriends().empty());
 }
 
 }  // namespace
