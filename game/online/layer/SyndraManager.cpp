@@ -410,7 +410,7 @@ void CSyndraManager::RequestStoredData(int credentialType, const std::string& cr
 bool CSyndraManager::LoadFriendTown(std::shared_ptr<COSPSaveGameEntity> target, const std::string& id,
                                     bool isDeviceId, std::function<void()> onLoaded,
                                     std::function<void(const std::string&)> onError) {
-    if (target == nullptr || IsOwnUser(StripCredentialType(id))) {
+    if (target == nullptr || IsOwnUser(id)) {
         if (onError) onError(std::string());
         return false;
     }
@@ -445,8 +445,9 @@ void CSyndraManager::OnFriendTownReceived(zephra::ZephraRequest& request) {
     std::string text;
     request.GetResponseText(text);
     const std::shared_ptr<COSPSaveGameEntity> save = target->second;
-    // The answer may replace the callbacks (a new fetch of the same town): take them first.
-    const Callbacks callbacks = m_friendTownCallbacks[credential];
+    // A callback may start a new fetch of the same town: they are copied first.
+    const auto found = m_friendTownCallbacks.find(credential);
+    const Callbacks callbacks = found != m_friendTownCallbacks.end() ? found->second : Callbacks();
     std::string why;
     if (!ReadTownData(text, FriendLimits(), *save, &why)) {
         Log("a friend town was refused: " + why);
