@@ -27,15 +27,10 @@ protected:
             host.readFriendInfo = [this](int type, const std::string& federated) {
                 reads.push_back(std::to_string(type) + " " + federated);
             };
-            host.storedFriendCount = [this](const std::string& key) {
-                const auto count = counts.find(key);
-                return count != counts.end() ? count->second : 0;
-            };
-            host.storeFriendCount = [this](const std::string& key, int count) { counts[key] = count; };
         };
         Start();
         reads.clear();
-        counts.clear();
+        friendCounts.clear();
     }
     void TearDown() override { Stop(); }
 
@@ -59,7 +54,6 @@ protected:
     std::string Level() const { return std::to_string(game::GetTrackingLevelValue()); }
 
     std::vector<std::string> reads;
-    std::map<std::string, int> counts;
 };
 
 TEST_F(SNSHandlerTest, FriendsResultsByKindAndNetwork) {
@@ -133,7 +127,7 @@ TEST_F(SNSHandlerTest, FriendsResultsByKindAndNetwork) {
     for (const Row& row : rows) {
         SCOPED_TRACE(row.what);
         reads.clear();
-        counts.clear();
+        friendCounts.clear();
         heard.clear();
         tracked.clear();
         library().cancelAllRequests();
@@ -142,17 +136,17 @@ TEST_F(SNSHandlerTest, FriendsResultsByKindAndNetwork) {
         EXPECT_EQ(reads, row.reads);
         EXPECT_EQ(heard, row.heard);
         EXPECT_EQ(tracked, row.tracked);
-        EXPECT_EQ(counts, row.counts);
+        EXPECT_EQ(friendCounts, row.counts);
     }
 
     // The same count again is not tracked; fewer friends track the removed ones.
     tracked.clear();
-    counts = {{"0", 1}};
+    friendCounts = {{"0", 1}};
     EXPECT_TRUE(Friends(kFacebook, 0, {"1001"}));
     EXPECT_TRUE(tracked.empty());
     EXPECT_TRUE(Friends(kFacebook, 0, {}));
     EXPECT_EQ(tracked, Log{"48956 0 0 1 52009 " + Level()});
-    EXPECT_EQ(counts["0"], 0);
+    EXPECT_EQ(friendCounts["0"], 0);
 
     // A failed result stores, reads and counts nothing, and says it failed.
     reads.clear();
@@ -176,7 +170,7 @@ TEST_F(SNSHandlerTest, TheSignInChainTracksTheUserIdAndTheFriendsReadTheirTowns)
     ASSERT_GE(tracked.size(), 2u);
     EXPECT_EQ(tracked[0], "51820 52018 52014 0 52009 1002 Ben " + Level());
     EXPECT_EQ(tracked[1], "48956 1 1 0 52009 " + Level());
-    EXPECT_EQ(counts["0"], 1);
+    EXPECT_EQ(friendCounts["0"], 1);
     std::string name, id;
     EXPECT_TRUE(manager->GetDataCache(kFacebook)->GetString(TSNSData::kName, name));
     EXPECT_TRUE(manager->GetDataCache(kFacebook)->GetString(TSNSData::kUserId, id));
