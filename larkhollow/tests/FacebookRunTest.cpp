@@ -203,21 +203,10 @@ TEST_F(FacebookRun, TheKeptSessionLogsTheAccountInAndTheTownIsStoredUnderIt) {
 namespace {
 
 TEST_F(FacebookRun, TwoFriendsFindEachOtherAndTheSecondVisitsTheFirstsTown) {
-    Json::Value seed;
     const char* players[2][2] = {{"anna", "100000000000301"}, {"ben", "100000000000302"}};
-    for (const auto& player : players) {
-        Json::Value account;
-        account["id"] = player[1];
-        account["handle"] = player[0];
-        account["name"] = player[0];
-        account["uses_app"] = true;
-        seed["accounts"].append(account);
-    }
-    Json::Value friendship(Json::arrayValue);
-    friendship.append(players[0][1]);
-    friendship.append(players[1][1]);
-    seed["friendships"].append(friendship);
-    ASSERT_TRUE(server.control("POST", "/simnet/facebook/seed", seed)) << server.lastError();
+    ASSERT_TRUE(
+        server.seedFriends("facebook", {{players[0][1], players[0][0]}, {players[1][1], players[1][0]}}))
+        << server.lastError();
     kesto_test::TempDir dir;
     for (const auto& player : players) {
         larktest::TellStory(dir / player[0]);

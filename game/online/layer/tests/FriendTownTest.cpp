@@ -55,31 +55,6 @@ public:
     }
 };
 
-// A town of `elements` elements and two expansions, its record named and levelled as given.
-void FillTown(COSPSaveGameEntity& save, int elements, const std::string& name, int level, int width = 40) {
-    for (int i = 0; i < elements; ++i) {
-        auto element = std::make_unique<CMapElementEntity>();
-        element->SetElementId(i + 1);
-        element->SetTemplateId(300 + i % 50);
-        element->SetTileX(i % 40);
-        element->SetTileY((i / 40) % 40);
-        save.m_mapElements.Append(std::move(element));
-    }
-    for (int i = 0; i < 2; ++i) {
-        auto expansion = std::make_unique<CLandExpansionEntity>();
-        expansion->SetStartX(10 * i);
-        expansion->SetSizeX(8);
-        save.m_landExpansions.Append(std::move(expansion));
-    }
-    auto town = std::make_unique<CMapStateEntity>();
-    town->SetMapWidth(width);
-    town->SetMapHeight(40);
-    town->SetString1("someone else");
-    save.m_entity1 = std::move(town);
-    save.SetString1(name);
-    save.SetInt1(level);
-}
-
 std::string Encode(CEntity& entity) {
     CRecordBufferOutput out;
     EXPECT_TRUE(CEntityRWRegistry::GetInstance().Write(out, entity, 0));
@@ -99,20 +74,8 @@ protected:
         RegisterGameEntityReaders();
         SyndraTest::SetUp();
         if (HasFatalFailure()) return;
-        Json::Value seed;
-        for (const auto& [id, handle] : {std::pair{kAnnaId, "anna"}, std::pair{kBenId, "ben"}}) {
-            Json::Value account;
-            account["id"] = id;
-            account["handle"] = handle;
-            account["name"] = handle;
-            account["uses_app"] = true;
-            seed["accounts"].append(account);
-        }
-        Json::Value friendship(Json::arrayValue);
-        friendship.append(kAnnaId);
-        friendship.append(kBenId);
-        seed["friendships"].append(friendship);
-        ASSERT_TRUE(server.control("POST", "/simnet/facebook/seed", seed)) << server.lastError();
+        ASSERT_TRUE(server.seedFriends("facebook", {{kAnnaId, "anna"}, {kBenId, "ben"}}))
+            << server.lastError();
         FacebookSession("anna", annaUser, annaToken);
         OpenFacebook("ben");
         ASSERT_EQ(annaUser, kAnnaId);

@@ -20,6 +20,10 @@
 #include <thread>
 #include <vector>
 
+#include "datarecords/entities/gen/CLandExpansionEntity.h"
+#include "datarecords/entities/gen/CMapElementEntity.h"
+#include "datarecords/entities/gen/COSPSaveGameEntity.h"
+#include "datarecords/entities/types/CMapStateEntity.h"
 #include "game/online/layer/SyndraManager.h"
 #include "lib/zephra/source/DeviceDescription.h"
 #include "lib/zephra/source/DeviceIdentity.h"
@@ -27,6 +31,32 @@
 #include "server/testing/ServerFixture.h"
 
 namespace syndra_test {
+
+// A town of `elements` elements and two expansions, its record named and levelled as given.
+inline void FillTown(COSPSaveGameEntity& save, int elements, const std::string& name, int level,
+                     int width = 40) {
+    for (int i = 0; i < elements; ++i) {
+        auto element = std::make_unique<CMapElementEntity>();
+        element->SetElementId(i + 1);
+        element->SetTemplateId(300 + i % 50);
+        element->SetTileX(i % 40);
+        element->SetTileY((i / 40) % 40);
+        save.m_mapElements.Append(std::move(element));
+    }
+    for (int i = 0; i < 2; ++i) {
+        auto expansion = std::make_unique<CLandExpansionEntity>();
+        expansion->SetStartX(10 * i);
+        expansion->SetSizeX(8);
+        save.m_landExpansions.Append(std::move(expansion));
+    }
+    auto town = std::make_unique<CMapStateEntity>();
+    town->SetMapWidth(width);
+    town->SetMapHeight(40);
+    town->SetString1("someone else");
+    save.m_entity1 = std::move(town);
+    save.SetString1(name);
+    save.SetInt1(level);
+}
 
 // The tracking events the manager sent, in order.
 struct TrackedEvents {
