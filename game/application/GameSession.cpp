@@ -224,7 +224,7 @@ game::Session Game::MakeSession() {
         .flyingIcons = game::CurrentFlyingIcons(),
         .fontHost = *this,
         .fontText = g_fontText,
-        .friendCache = m_services.friendCache != nullptr ? *m_services.friendCache : game::NullFriendCache(),
+        .friendCache = m_services.friendCache != nullptr ? *m_services.friendCache : Online().FriendCache(),
         .friendIslandPopupMaker = g_friendBubbles,
         .gameHost = *this,
         .homeWorkers = game::ActorHomeWorkers(),

@@ -10,6 +10,7 @@
 #include <functional>
 #include <string>
 
+#include "game/online/FriendCache.h"
 #include "game/online/OnlineManager.h"
 #include "game/online/PurchaseProducts.h"
 #include "game/online/ServerTimeClient.h"
@@ -63,6 +64,8 @@ public:
     // answered offline while there is none.
     virtual IOnlineManager& OnlineManager() { return NullOnlineManager(); }
     virtual IServerTimeClient& ServerTimeClient() { return NullServerTimeClient(); }
+    // The friends the manager cached and their portraits; none without it.
+    virtual IFriendCache& FriendCache() { return NullFriendCache(); }
     // A new snapshot of the own town for the cloud; `fill` writes the town
     // into the online save entity.
     virtual void UpdateTownSnapshot(const std::function<void(COSPSaveGameEntity& save)>& fill) { (void)fill; }

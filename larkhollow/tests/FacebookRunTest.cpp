@@ -9,33 +9,62 @@
 // that account between two starts, are fetched by the next: the gift is
 // saved and shown in the inventory's gift tab, the coins are credited once
 // across the starts after it; the news of that start reach the downloaded
-// quests, which ask for the quest file they name.
+// quests, which ask for the quest file they name. Two players seeded as
+// friends who both play, each with a told story: once the first one's town
+// is stored, the second one's sign-in finds it (its log shows the friend
+// cache's entry with the stored town name and level), its world map shows
+// the friend's island, whose bubble's visit fetches and loads the friend's
+// town (the shots are kept beside the test binary and read back); the first
+// one's next run finds the second one.
 
 #include <gtest/gtest.h>
-#include <json/reader.h>
-#include <json/value.h>
+#include <json/json.h>
 #include <signal.h>
 #include <sys/wait.h>
 
+#include <algorithm>
 #include <chrono>
 #include <cstdio>
 #include <filesystem>
 #include <fstream>
 #include <functional>
 #include <memory>
+#include <regex>
 #include <string>
 #include <thread>
 #include <vector>
 
+#include "game/player/Player.h"
 #include "larkhollow/tests/ProgramRun.h"
+#include "larkhollow/tests/Screenshot.h"
 #include "larkhollow/tests/StoryTold.h"
+#include "master_libs/Kesto/System.h"
 #include "master_libs/Kesto/testing/TempDir.h"
+#include "master_libs/Kesto/testing/UserFolderShell.h"
 #include "platform/social/FacebookPackage.h"
 #include "server/testing/ServerFixture.h"
 #include "webtools/Codecs.h"
 
 namespace {
 
+// The second player's visit: the HUD's menu, the menu bar's friend-world
+// entry (data/gui/level31.json, level29.json), the world map, then the
+// friend's island and the bubble's visit.
+constexpr int kVisitFrames = 1500;
+// Slowly, and held still before the release: the map does not run on.
+std::string VisitScript() {
+    std::string script =
+        "700 down 1 896 568\n702 up 1 896 568\n730 down 1 896 294\n732 up 1 896 294\n"
+        "900 shot friend-visit-world\n920 down 1 800 300\n";
+    for (int step = 1; step <= 30; ++step)
+        script += std::to_string(920 + step) + " move 1 " + std::to_string(800 - 10 * step) + " " +
+                  std::to_string(300 + 7 * step) + "\n";
+    script +=
+        "960 up 1 500 510\n1000 shot friend-visit-world-friends\n1010 down 1 720 260\n1012 up 1 720 260\n"
+        "1040 shot friend-visit-bubble\n1060 down 1 720 196\n1062 up 1 720 196\n"
+        "1480 shot friend-visit-town\n";
+    return script;
+}
 class FacebookRun : public ::testing::Test {
 protected:
     void SetUp() override { ASSERT_TRUE(server.start()) << server.lastError(); }
@@ -121,6 +150,35 @@ protected:
                 server.caFile(),
                 "--social-account",
                 account};
+    }
+    // Runs the program signed in as `account` (its user folder `user`, a
+    // kept session made first; `view` the window and input flags, else a
+    // small window drawn rarely) until `done` holds or it ends (240 s at
+    // most), then stops it; its log.
+    std::string RunUntil(const std::string& account, const std::string& user,
+                         const std::function<bool(const std::string& log)>& done,
+                         std::vector<std::string> view = {"--size", "64x48", "--draw-every", "120"}) {
+        const std::string log = user + ".log";
+        larktest::ProgramRun run;
+        std::vector<std::string> args = {LARKHOLLOW_EXE, "--headless",    "--realtime",
+                                         "--data",       LARK_DATA_DIR,   "--user-dir",
+                                         user,           "--server",      server.servicesUrl(),
+                                         "--ca-file",    server.caFile(), "--social-account",
+                                         account,        "--verbose"};
+        args.insert(args.end(), view.begin(), view.end());
+        EXPECT_TRUE(larktest::Start(args, log, run));
+        const auto until = std::chrono::steady_clock::now() + std::chrono::seconds(240);
+        while (!done(kesto_test::TempDir::Slurp(log)) && std::chrono::steady_clock::now() < until) {
+            int status = 0;
+            if (::waitpid(run.pid, &status, WNOHANG) == run.pid) {
+                run.pid = -1;
+                return kesto_test::TempDir::Slurp(log);
+            }
+            std::this_thread::sleep_for(std::chrono::milliseconds(50));
+        }
+        ::kill(run.pid, SIGTERM);
+        EXPECT_EQ(larktest::Finish(run), 0);
+        return kesto_test::TempDir::Slurp(log);
     }
 
     larkserver_test::ServerFixture server;
@@ -351,6 +409,96 @@ TEST_F(FacebookRun, AGiftSentThroughTheSendGiftStateReachesTheServerAndItsAnswer
     }
     EXPECT_EQ(sends, 1) << out;
     EXPECT_TRUE(std::filesystem::exists(std::string(LARK_SHOT_DIR) + "/send-gift-answer.png"));
+}
+
+}  // namespace
+
+namespace {
+
+TEST_F(FacebookRun, TwoFriendsFindEachOtherAndTheSecondVisitsTheFirstsTown) {
+    const char* players[2][2] = {{"anna", "100000000000301"}, {"ben", "100000000000302"}};
+    ASSERT_TRUE(
+        server.seedFriends("facebook", {{players[0][1], players[0][0]}, {players[1][1], players[1][0]}}))
+        << server.lastError();
+    kesto_test::TempDir dir;
+    for (const auto& player : players) {
+        larktest::TellStory(dir / player[0]);
+        ASSERT_EQ(SignIn(player[0], dir / (std::string(player[0]) + "/documents/secure-items")).size(), 32u);
+    }
+    // The friend cache line a game logs for the other, from what the other
+    // stored; empty until both its records are stored.
+    const auto expected = [this](const std::string& credential) {
+        const std::string stored =
+            "SELECT d.key FROM storage_data d JOIN auth_credentials c ON c.account = "
+            "d.account WHERE c.credential = '" +
+            credential + "' AND d.key = 'townData'";
+        if (server.sql(stored).size() != 1) return std::string();
+        const auto rows = server.sql(
+            "SELECT d.data FROM storage_data d JOIN auth_credentials c ON c.account = d.account "
+            "WHERE c.credential = '" +
+            credential + "' AND d.key = 'townInfo'");
+        if (rows.size() != 1) return std::string();
+        Json::Value info;
+        if (!Json::Reader().parse(rows[0][0], info)) return std::string();
+        const std::vector<std::uint8_t> bytes = ovwebtools::Base64DecodeBytes(info["kn"].asString(), 0);
+        return "friend cache: " + credential + " \"" + std::string(bytes.begin(), bytes.end()) + "\" level " +
+               std::to_string(std::max(1, info["lvl"].asInt()));
+    };
+    const std::string anna = std::string("facebook:") + players[0][1];
+    const std::string ben = std::string("facebook:") + players[1][1];
+
+    // A plays first: its town goes to the cloud.
+    const std::string annaFirst =
+        RunUntil("anna", dir / "anna", [&](const std::string&) { return !expected(anna).empty(); });
+    ASSERT_FALSE(expected(anna).empty()) << annaFirst;
+
+    // B signs in, finds A, opens the world map, taps A's island and the bubble's visit.
+    const std::string shot = std::string(LARK_SHOT_DIR) + "/friend-visit-run.png";
+    const std::string script = dir / "visit.txt";
+    std::ofstream(script) << VisitScript();
+    const std::string benLog = RunUntil("ben", dir / "ben", [](const std::string&) { return false; },
+                                        {"--size", "960x640", "--frames", std::to_string(kVisitFrames),
+                                         "--draw-every", "16", "--input", script, "--screenshot", shot});
+    EXPECT_NE(benLog.find(expected(anna)), std::string::npos) << benLog;
+    // The sign-in's chain in order, and the friend count kept under the
+    // credential type of the first network ("0").
+    std::vector<std::string> chain;
+    static const std::regex event(R"(snsmanager: (?:user data )?event (20[0-9]) \(ok\) on network 4)");
+    for (std::sregex_iterator it(benLog.begin(), benLog.end(), event), end; it != end; ++it)
+        if ((*it)[1].str() != "202" && (*it)[1].str() != "205") chain.push_back((*it)[1].str());
+    EXPECT_EQ(chain, (std::vector<std::string>{"200", "201", "203", "204", "207"})) << benLog;
+    {
+        kesto_test::UserFolderShell shell(dir / "ben/documents/");
+        kesto::System::SetShell(&shell);
+        EXPECT_TRUE(CPlayer::LoadFriendCounts());
+        EXPECT_EQ(CPlayer::GetFriendCount("0"), 1);
+        kesto::System::SetShell(nullptr);
+    }
+    EXPECT_NE(benLog.find("fetching the town of " + anna), std::string::npos) << benLog;
+    EXPECT_NE(benLog.find("the town of " + anna + " arrived"), std::string::npos) << benLog;
+    // The world map: A's island (its colour) and its name plate; the bubble's
+    // visit button; A's town, visited (no HUD menu), with its elements.
+    const larktest::Colour island{0xcc, 0xaa, 0x44}, plate{0xee, 0xdd, 0xbb}, visit{0x2f, 0x7e, 0x44},
+        menu{0x50, 0x7b, 0xa5}, shop{0x44, 0xaa, 0xcc}, bakery{0x55, 0x33, 0x66};
+    const larktest::Shot world(std::string(LARK_SHOT_DIR) + "/friend-visit-world-friends.png");
+    ASSERT_TRUE(world.Valid());
+    EXPECT_GT(world.Count(640, 160, 800, 340, island, 16), 10000) << "A's island";
+    EXPECT_GT(world.Count(620, 128, 816, 164, plate, 16), 3000) << "its name plate";
+    const larktest::Shot bubble(std::string(LARK_SHOT_DIR) + "/friend-visit-bubble.png");
+    ASSERT_TRUE(bubble.Valid());
+    EXPECT_GT(bubble.Count(660, 174, 780, 218, visit, 16), 2000) << "the bubble's visit button";
+    const larktest::Shot town(std::string(LARK_SHOT_DIR) + "/friend-visit-town.png");
+    ASSERT_TRUE(town.Valid());
+    EXPECT_LT(town.Count(812, 568, 948, 628, menu, 16), 100) << "a visited town: no menu";
+    EXPECT_GT(town.Count(668, 168, 760, 262, shop, 16), 2000) << "A's elements";
+    EXPECT_GT(town.Count(382, 118, 474, 210, bakery, 16), 2000) << "A's elements";
+    EXPECT_FALSE(expected(ben).empty()) << "B's town went to the cloud too";
+
+    // A again: B is now among A's friends.
+    const std::string annaAgain = RunUntil("anna", dir / "anna", [&](const std::string& log) {
+        return !expected(ben).empty() && log.find(expected(ben)) != std::string::npos;
+    });
+    EXPECT_NE(annaAgain.find(expected(ben)), std::string::npos) << annaAgain;
 }
 
 }  // namespace

@@ -187,21 +187,10 @@ std::string ConnectScript() {
 }
 
 TEST_F(TwoGamesOnServer, EachGamesLoginFindsTheOtherPlayerAmongItsFriends) {
-    Json::Value seed;
     const char* players[2][2] = {{"alice", "100000000000101"}, {"bob", "100000000000102"}};
-    for (const auto& player : players) {
-        Json::Value account;
-        account["id"] = player[1];
-        account["handle"] = player[0];
-        account["name"] = player[0];
-        account["uses_app"] = true;
-        seed["accounts"].append(account);
-    }
-    Json::Value friendship(Json::arrayValue);
-    friendship.append(players[0][1]);
-    friendship.append(players[1][1]);
-    seed["friendships"].append(friendship);
-    ASSERT_TRUE(server.control("POST", "/simnet/facebook/seed", seed)) << server.lastError();
+    ASSERT_TRUE(
+        server.seedFriends("facebook", {{players[0][1], players[0][0]}, {players[1][1], players[1][0]}}))
+        << server.lastError();
 
     const kesto_test::TempDir dir;
     const std::string script = dir / "connect.txt";

@@ -454,6 +454,29 @@ bool ServerFixture::putPicture(const std::string& network, const std::string& id
     return putBytes("simnet/" + network + "/pictures", id, bytes, "image/png");
 }
 
+bool ServerFixture::seedFriends(const std::string& network,
+                                const std::vector<std::pair<std::string, std::string>>& accounts) {
+    Json::Value seed;
+    seed["accounts"] = Json::Value(Json::arrayValue);
+    seed["friendships"] = Json::Value(Json::arrayValue);
+    for (const auto& [id, handle] : accounts) {
+        Json::Value account;
+        account["id"] = id;
+        account["handle"] = handle;
+        account["name"] = handle;
+        account["uses_app"] = true;
+        seed["accounts"].append(account);
+    }
+    for (std::size_t a = 0; a < accounts.size(); ++a)
+        for (std::size_t b = a + 1; b < accounts.size(); ++b) {
+            Json::Value pair(Json::arrayValue);
+            pair.append(accounts[a].first);
+            pair.append(accounts[b].first);
+            seed["friendships"].append(pair);
+        }
+    return control("POST", "/simnet/" + network + "/seed", seed);
+}
+
 bool ServerFixture::putBytes(const std::string& store, const std::string& name, const std::string& bytes,
                              const std::string& contentType) {
     return putBody("/" + store + "/" + larkserver::UrlEncode(name), bytes, contentType);

@@ -192,6 +192,10 @@ public:
     // Stores `bytes` as the picture of account `id` of a simulated network
     // (server/routes/SimNet.h), served at the network's picture address.
     bool putPicture(const std::string& network, const std::string& id, const std::string& bytes);
+    // Seeds accounts of a simulated network ({id, handle}: named as their
+    // handle, using the application), each a friend of every other.
+    bool seedFriends(const std::string& network,
+                     const std::vector<std::pair<std::string, std::string>>& accounts);
 
     // The key file the server checks the device store's receipts with: hand
     // it to the simulated store (DeviceStore::LoadKey). Empty on failure.

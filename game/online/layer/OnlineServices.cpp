@@ -3,10 +3,13 @@
 #include <cstddef>
 #include <cstdint>
 #include <cstdio>
+#include <set>
 #include <string>
 #include <utility>
 #include <vector>
 
+#include "datarecords/entities/LevelUpEntityManager.h"
+#include "datarecords/entities/types/CFriendCacheDataEntity.h"
 #include "game/core/framework/GameClock.h"
 #include "game/core/framework/StringMgr.h"
 #include "game/core/graphics/LevelRecord.h"
@@ -22,6 +25,7 @@
 #include "game/online/layer/SyndraMessages.h"
 #include "game/player/GameConfig.h"
 #include "game/player/Player.h"
+#include "game/player/ProfileAnswers.h"
 #include "game/player/SaveBlocks.h"
 #include "iap/Store.h"
 #include "lib/zephra/source/ZephraImplementation/Zephra_Kelvane.h"
@@ -84,6 +88,11 @@ OnlineServices::OnlineServices(const GameClock& clock, sociallib::ClientSNSInter
     m_host.loggedOut = [this](int network) {
         if (m_syndra != nullptr) m_syndra->OnNetworkLoggedOut(static_cast<unsigned>(network));
     };
+    // The friends a sign-in found: their town summaries fill the friend cache.
+    m_host.readFriendInfo = [this](int credentialType, const std::string& federatedId) {
+        if (m_syndra != nullptr)
+            m_syndra->RequestStoredData(credentialType, federatedId, CSyndraManager::kTownInfoKey);
+    };
     StoryPublisher stories;
     if (m_host.storyPortal)
         stories.base = [portal = m_host.storyPortal] {
@@ -101,7 +110,8 @@ OnlineServices::OnlineServices(const GameClock& clock, sociallib::ClientSNSInter
 }
 
 // The town screen's purchase location goes to the purchase manager, its
-// update notifications to the update notices; the friend keeps the null answer.
+// update notifications to the update notices, its random friend comes from the
+// session manager's friend cache.
 class OnlineServices::Town : public ITownOnline {
 public:
     explicit Town(OnlineServices& online) : m_online(online) {}
@@ -110,7 +120,12 @@ public:
     }
     void RefreshUpdateNotifications() override { m_online.RefreshUpdateNotifications(); }
     bool GetRandomCachedFriend(std::string& friendId) override {
-        return NullTownOnline().GetRandomCachedFriend(friendId);
+        CSyndraManager* syndra = m_online.m_syndra.get();
+        if (syndra == nullptr || syndra->GetFriendCache().empty()) return false;
+        const std::shared_ptr<CFriendCacheDataEntity> pick = syndra->GetRandomFriend();
+        if (pick == nullptr || !pick->IsValid()) return false;
+        friendId = pick->GetFriendId();
+        return true;
     }
 
 private:
@@ -294,6 +309,17 @@ void OnlineServices::CreateOperationQueues() {
     messages.readFeed = m_program.readFeed;
     messages.log = m_program.log;
     m_messages = std::make_unique<SyndraMessages>(std::move(messages));
+    host.nameFilter = &ProfileNameFilter();
+    host.friendCached = [this](CPortraitMap& portraits) {
+        if (m_manager == nullptr) return;
+        const std::set<int> networks = m_manager->GetLoggedInNetworks();
+        portraits.StartLoading(
+            m_manager->GetDataCache(networks.empty() ? 0 : *networks.begin())->GetAllUserData());
+    };
+    host.levelCount = [] {
+        const CLevelUpEntityManager* levels = CLevelUpEntityManager::GetInstance();
+        return levels != nullptr ? levels->GetLevelCount() : 1;
+    };
     m_syndra = std::make_unique<CSyndraManager>(m_program.client, std::move(host));
     m_syndra->SetMessageHandlers(m_messages->Handlers());
     m_answers.Use(m_syndra.get());

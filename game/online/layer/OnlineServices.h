@@ -9,7 +9,8 @@
 // offline); a network's user id logs its account in, its logout ends the
 // session; the fetched messages and news go to SyndraMessages. Given a purchase store and the game's purchase
 // host, it makes the purchase manager (its worker started) and runs its frames; the manager is then the
-// shop's purchase products and the town's purchase location. The other requests keep the null form's answers
+// shop's purchase products and the town's purchase location. The session manager's friend cache is the
+// session's friend cache and the town's random friend. The other requests keep the null form's answers
 // until their parts of the layer exist. Main thread only.
 
 #include <functional>
@@ -107,6 +108,7 @@ public:
     void StartPackWorker() override;
     IOnlineManager& OnlineManager() override { return m_answers; }
     IServerTimeClient& ServerTimeClient() override { return m_answers; }
+    IFriendCache& FriendCache() override { return m_answers; }
     void UpdateTownSnapshot(const std::function<void(COSPSaveGameEntity& save)>& fill) override;
     CSyndraManager* Syndra() const { return m_syndra.get(); }
 

@@ -7,7 +7,7 @@
 #include "game/core/graphics/PictureSprite.h"
 #include "game/online/SocialNetworks.h"
 #include "game/online/layer/CommunityScreen.h"
-#include "game/online/layer/SNSRequestDispatcher.h"
+#include "game/online/layer/SNSHandler.h"
 #include "game/player/Player.h"
 #include "game/states/GameEventManager.h"
 #include "game/states/SocialEvents.h"
@@ -31,8 +31,7 @@ ICommunityScreen& Community(const SNSManager::Host& host) {
 
 SNSManager::SNSManager(sociallib::ClientSNSInterface& library, Host host)
     : m_library(library), m_host(std::move(host)) {
-    m_dispatcher =
-        m_host.makeDispatcher ? m_host.makeDispatcher(*this) : std::make_unique<SNSRequestDispatcher>(*this);
+    m_dispatcher = m_host.makeDispatcher ? m_host.makeDispatcher(*this) : std::make_unique<SNSHandler>(*this);
 }
 
 SNSManager::~SNSManager() {
@@ -215,6 +214,8 @@ void SNSManager::RaiseStatus(int eventId, bool success, int network) const {
 }
 
 void SNSManager::RaiseUserData(bool success, int network, const SNSDataCache::UserDataMap& users) const {
+    kesto::LogFormat(kesto::LogLevel::kInfo, "snsmanager: user data event %d (%s) on network %d: %zu users",
+                     kEventSocialUserData, success ? "ok" : "failed", network, users.size());
     GameEventManager* bus = GameEventManager::GetInstance();
     if (bus == nullptr) return;
     std::map<std::string, SocialUserData> byId;

@@ -68,7 +68,13 @@ struct SNSHost {
                        const std::string& objectUrl)>
         publishStory;
     std::function<void(int action)> crossPromotionTracking;
-    // The dispatcher the manager owns; unset: SNSRequestDispatcher.
+    // A friend's stored "townInfo" read, by credential type and federated id; unset: nothing.
+    std::function<void(int credentialType, const std::string& federatedId)> readFriendInfo;
+    // The friend-count record: the count kept under a key (0 when none),
+    // and a new count kept and saved; unset: the player's record file.
+    std::function<int(const std::string& key)> storedFriendCount;
+    std::function<void(const std::string& key, int count)> storeFriendCount;
+    // The dispatcher the manager owns; unset: SNSHandler.
     std::function<std::unique_ptr<ISNSRequestDispatcher>(SNSManager&)> makeDispatcher;
 };
 

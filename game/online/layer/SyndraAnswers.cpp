@@ -3,6 +3,7 @@
 #include <mutex>
 #include <utility>
 
+#include "game/online/layer/SyndraCredentials.h"
 #include "game/online/layer/SyndraManager.h"
 #include "lib/zephra/source/Zephra.h"
 
@@ -41,6 +42,9 @@ SyndraAnswers::~SyndraAnswers() {
 }
 
 void SyndraAnswers::Use(CSyndraManager* manager) {
+    // Fetches of the old manager never answer.
+    for (auto& [ticket, fetch] : m_fetches) *fetch.live = false;
+    m_fetches.clear();
     if (manager == nullptr && m_manager != nullptr) {
         CloseTimeLink();
         m_timeLink = std::make_shared<TimeLink>();
@@ -55,12 +59,46 @@ void SyndraAnswers::CloseTimeLink() {
 
 int SyndraAnswers::RequestFriendSave(std::shared_ptr<COSPSaveGameEntity> save, const std::string& friendId,
                                      bool dream, Received onReceived, Failed onFailed) {
-    return NullOnlineManager().RequestFriendSave(std::move(save), friendId, dream, std::move(onReceived),
-                                                 std::move(onFailed));
+    if (m_manager == nullptr || !m_manager->IsClientInitialized())
+        return NullOnlineManager().RequestFriendSave(std::move(save), friendId, dream, std::move(onReceived),
+                                                     std::move(onFailed));
+    // A newer fetch of the same town replaces the older one, which then never answers.
+    const std::string credential = dream ? BuildCredential(kDeviceCredentialType, friendId) : friendId;
+    for (auto it = m_fetches.begin(); it != m_fetches.end();) {
+        if (it->second.credential == credential) {
+            *it->second.live = false;
+            it = m_fetches.erase(it);
+        } else {
+            ++it;
+        }
+    }
+    const int ticket = ++m_lastTicket;
+    auto live = std::make_shared<bool>(true);
+    // Each answer ends the ticket first: the callback may ask again.
+    auto end = [this, ticket, live] {
+        if (!*live) return false;
+        *live = false;
+        m_fetches.erase(ticket);
+        return true;
+    };
+    m_fetches[ticket] = {credential, live};
+    const bool queued = m_manager->LoadFriendTown(
+        std::move(save), friendId, dream,
+        [end, onReceived = std::move(onReceived)] {
+            if (end() && onReceived) onReceived();
+        },
+        [end, onFailed = std::move(onFailed)](const std::string& message) {
+            if (end() && onFailed) onFailed(message);
+        });
+    return queued ? ticket : 0;
 }
 
 void SyndraAnswers::CancelFriendSave(int ticket) {
-    NullOnlineManager().CancelFriendSave(ticket);
+    const auto fetch = m_fetches.find(ticket);
+    if (fetch == m_fetches.end()) return;
+    *fetch->second.live = false;
+    if (m_manager != nullptr) m_manager->DropFriendTown(fetch->second.credential);
+    m_fetches.erase(fetch);
 }
 
 void SyndraAnswers::SendGift(const std::string& senderName, const std::string& recipient, int giftTemplateId,
@@ -72,7 +110,9 @@ void SyndraAnswers::SendGift(const std::string& senderName, const std::string& r
 }
 
 std::shared_ptr<CFriendCacheDataEntity> SyndraAnswers::GetRandomCachedFriend() {
-    return NullOnlineManager().GetRandomCachedFriend();
+    if (m_manager == nullptr || m_manager->GetFriendCache().empty())
+        return NullOnlineManager().GetRandomCachedFriend();
+    return m_manager->GetRandomFriend();
 }
 
 void SyndraAnswers::SetRandomFriendVisit(bool random) {
@@ -119,6 +159,16 @@ void SyndraAnswers::SetLevel(int level) {
 
 void SyndraAnswers::SetTownName(const std::string& name) {
     if (m_manager != nullptr) m_manager->SetTownName(name);
+}
+
+const IFriendCache::Friends& SyndraAnswers::GetFriends() const {
+    return m_manager != nullptr ? m_manager->GetFriendCache() : m_noFriends;
+}
+
+SpritePlayer* SyndraAnswers::GetLoadedPortrait(const std::string& userId) {
+    SpritePlayer* portrait = nullptr;
+    if (m_manager == nullptr || !m_manager->Portraits().Get(userId, portrait)) return nullptr;
+    return portrait;
 }
 
 }  // namespace game::sns

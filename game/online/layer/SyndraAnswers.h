@@ -3,14 +3,17 @@
 // whole run: its account state and sign-in handler (IOnlineManager), the
 // online client's server time (IServerTimeClient), and the player's
 // records the level-up and town-name screens report (IOnlineRecords).
-// A gift is sent by the manager; friend towns and the cached friends keep
-// the offline answers.
+// Friend towns are fetched through the manager, each behind a ticket; the
+// cached friends are its friend cache; a gift is sent by the manager.
 // Without a manager (before the start-up made it, after the teardown) every
 // answer is the offline one.
 
+#include <functional>
+#include <map>
 #include <memory>
 #include <string>
 
+#include "game/online/FriendCache.h"
 #include "game/online/OnlineManager.h"
 #include "game/online/OnlineRecords.h"
 #include "game/online/ServerTimeClient.h"
@@ -19,7 +22,10 @@ namespace game::sns {
 
 class CSyndraManager;
 
-class SyndraAnswers : public IOnlineManager, public IServerTimeClient, public IOnlineRecords {
+class SyndraAnswers : public IOnlineManager,
+                      public IServerTimeClient,
+                      public IOnlineRecords,
+                      public IFriendCache {
 public:
     SyndraAnswers();
     // Server-time answers still on their way reach nobody from now on.
@@ -48,15 +54,27 @@ public:
     void SetLevel(int level) override;
     void SetTownName(const std::string& name) override;
 
+    // The manager's friend cache and its friends' portraits (none without a manager).
+    const Friends& GetFriends() const override;
+    SpritePlayer* GetLoadedPortrait(const std::string& userId) override;
+
     // What a server-time answer holds of its asker; closed when the manager goes.
     struct TimeLink;
 
 private:
     void CloseTimeLink();
 
+    struct FriendFetch {
+        std::string credential;
+        std::shared_ptr<bool> live;
+    };
+
     CSyndraManager* m_manager = nullptr;
     std::shared_ptr<TimeLink> m_timeLink;
+    std::map<int, FriendFetch> m_fetches;
+    int m_lastTicket = 0;
     LoginHandler m_operationFinished;
+    Friends m_noFriends;
 };
 
 }  // namespace game::sns

@@ -12,6 +12,8 @@
 #include "datarecords/entities/record/RecordBuffer.h"
 #include "datarecords/entities/rw/EntityRWRegistry.h"
 #include "game/online/layer/ConfigRefresh.h"
+#include "datarecords/entities/types/CFriendCacheDataEntity.h"
+#include "datarecords/entities/types/CMapStateEntity.h"
 #include "game/online/layer/SyndraCredentials.h"
 #include "game/online/layer/SyndraOperations.h"
 #include "lib/zephra/source/PlinketBaseMessage.h"
@@ -19,6 +21,7 @@
 #include "lib/zephra/source/ZephraImplementation/Zephra_Corvale.h"
 #include "lib/zephra/source/ZephraImplementation/Zephra_Kelvane.h"
 #include "lib/zephra/source/ZephraImplementation/Zephra_Plinket.h"
+#include "master_libs/Kesto/core/Random.h"
 #include "webtools/Codecs.h"
 
 namespace game::sns {
@@ -58,7 +61,8 @@ CSyndraManager::CSyndraManager(zephra::Zephra* client, SyndraHost host)
     : m_client(client),
       m_host(std::move(host)),
       m_clock(m_host.now),
-      m_startLink(std::make_shared<StartLink>()) {
+      m_startLink(std::make_shared<StartLink>()),
+      m_portraits(m_host.portraits) {
     m_startLink->manager = this;
     if (!m_host.features.currentConfig && m_client != nullptr) {
         m_host.features.currentConfig = [client = m_client](std::string& text) {
@@ -68,6 +72,8 @@ CSyndraManager::CSyndraManager(zephra::Zephra* client, SyndraHost host)
     }
     if (!m_host.features.log) m_host.features.log = m_host.log;
     InitRemoteConfig(*this);
+    m_friendHandlers.info = [this](zephra::ZephraRequest& request) { OnFriendInfoReceived(request); };
+    m_friendHandlers.town = [this](zephra::ZephraRequest& request) { OnFriendTownReceived(request); };
 }
 
 CSyndraManager::~CSyndraManager() {
@@ -305,6 +311,7 @@ void CSyndraManager::OnNetworkLoggedOut(unsigned network) {
 }
 
 void CSyndraManager::ClearSession() {
+    m_friendCache.clear();
     m_storageQueue.clear();
     m_mainQueue.clear();
     m_lastTownInfoPut = 0;
@@ -500,6 +507,111 @@ void CSyndraManager::HandleSentMessage(zephra::ZephraRequest& request) {
     } else if (entry.onError) {
         entry.onError(std::string());
     }
+}
+
+FriendTownLimits CSyndraManager::FriendLimits() const {
+    FriendTownLimits limits;
+    limits.nameFilter = m_host.nameFilter;
+    limits.maxLevel = m_host.levelCount ? m_host.levelCount() : 1;
+    return limits;
+}
+
+bool CSyndraManager::IsOwnUser(const std::string& credential) const {
+    std::string own;
+    if (m_client == nullptr || m_client->GetCredentialDetails(m_credentialType, 0, own) != 0) own.clear();
+    return StripCredentialType(credential) == own;
+}
+
+void CSyndraManager::RequestStoredData(int credentialType, const std::string& credential,
+                                       const std::string& key) {
+    QueueGetData(credentialType, credential, key);
+}
+
+bool CSyndraManager::LoadFriendTown(std::shared_ptr<COSPSaveGameEntity> target, const std::string& id,
+                                    bool isDeviceId, std::function<void()> onLoaded,
+                                    std::function<void(const std::string&)> onError) {
+    if (target == nullptr || IsOwnUser(id)) {
+        if (onError) onError(std::string());
+        return false;
+    }
+    const std::string credential = isDeviceId ? BuildCredential(kDeviceCredentialType, id) : id;
+    const int readType = isDeviceId ? kDeviceCredentialType : m_credentialType;
+    m_friendTownCallbacks[credential] = {std::move(onLoaded), std::move(onError)};
+    m_friendTargets[credential] = std::move(target);
+    Log("fetching the town of " + credential);
+    RequestStoredData(readType, credential, kTownDataKey);
+    return true;
+}
+
+void CSyndraManager::DropFriendTown(const std::string& credential) {
+    m_friendTownCallbacks.erase(credential);
+    m_friendTargets.erase(credential);
+}
+
+void CSyndraManager::OnFriendTownReceived(zephra::ZephraRequest& request) {
+    const std::string credential = request["credential"].asString();
+    const unsigned type = sns::GetCredentialType(credential);
+    const auto target = m_friendTargets.find(credential);
+    if (target == m_friendTargets.end() || target->second == nullptr) {
+        Log("a friend town arrived that no one waits for; dropped");
+        return;
+    }
+    if ((type == 0 || type == 6 || type == 12) && m_host.track) {
+        const int network = type == 0 ? 52009 : type == 6 ? 52008 : 52011;
+        // The friend-visit origin flag is never set: always 55633.
+        m_host.track(13051, {TrackingValue(55633), TrackingValue(network),
+                             TrackingValue(m_host.trackingLevel ? m_host.trackingLevel() : 0)});
+    }
+    std::string text;
+    request.GetResponseText(text);
+    const std::shared_ptr<COSPSaveGameEntity> save = target->second;
+    // A callback may start a new fetch of the same town: they are copied first.
+    const auto found = m_friendTownCallbacks.find(credential);
+    const Callbacks callbacks = found != m_friendTownCallbacks.end() ? found->second : Callbacks();
+    std::string why;
+    if (!ReadTownData(text, FriendLimits(), *save, &why)) {
+        Log("a friend town was refused: " + why);
+        if (callbacks.onError) callbacks.onError(std::string());
+        return;
+    }
+    if (auto* town = dynamic_cast<CMapStateEntity*>(save->m_entity1.get())) {
+        town->SetString1(credential);
+        const auto cached = m_friendCache.find(credential);
+        if (type != kDeviceCredentialType && cached != m_friendCache.end() && cached->second != nullptr) {
+            save->SetString1(cached->second->GetDisplayName());
+            save->SetInt1(cached->second->GetLevel());
+        }
+    }
+    Log("the town of " + credential + " arrived: " + std::to_string(save->m_mapElements.size()) +
+        " elements");
+    if (callbacks.onSuccess) callbacks.onSuccess();
+}
+
+void CSyndraManager::OnFriendInfoReceived(zephra::ZephraRequest& request) {
+    if (request.GetResponseState() != zephra::ZephraRequest::kResponseText) return;
+    const std::string credential = request["credential"].asString();
+    std::string text;
+    request.GetResponseText(text);
+    FriendInfo info;
+    if (!ReadTownInfo(text, FriendLimits(), info)) {
+        Log("a friend's town summary did not read; ignored");
+        return;
+    }
+    if (IsOwnUser(credential)) return;
+    auto entry = std::make_shared<CFriendCacheDataEntity>();
+    entry->SetFriendId(credential);
+    entry->SetDisplayName(info.name);
+    entry->SetLevel(info.level);
+    m_friendCache[credential] = std::move(entry);
+    Log("friend cache: " + credential + " \"" + info.name + "\" level " + std::to_string(info.level));
+    if (m_host.friendCached) m_host.friendCached(m_portraits);
+}
+
+std::shared_ptr<CFriendCacheDataEntity> CSyndraManager::GetRandomFriend() {
+    if (m_friendCache.empty()) return std::make_shared<CFriendCacheDataEntity>();
+    const std::uint32_t word = m_host.randomWord ? m_host.randomWord() : kesto::core::RandomWord();
+    const std::size_t index = ((word & 0x7FFFFFFFu) >> 2) % m_friendCache.size();
+    return std::next(m_friendCache.begin(), static_cast<std::ptrdiff_t>(index))->second;
 }
 
 }  // namespace game::sns

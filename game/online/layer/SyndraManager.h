@@ -31,6 +31,8 @@
 
 #include "game/online/TrackingServices.h"
 #include "game/online/layer/CRMGameFeatures.h"
+#include "game/online/layer/FriendTowns.h"
+#include "game/online/layer/PortraitMap.h"
 #include "game/online/layer/SyndraOperation.h"
 #include "lib/zephra/source/ZephraRequest.h"
 
@@ -44,7 +46,12 @@ class Zephra;
 class Zephra_Kelvane;
 }  // namespace zephra
 
+class CFriendCacheDataEntity;
 class COSPSaveGameEntity;
+
+namespace game {
+class INameFilter;
+}
 
 namespace game::sns {
 
@@ -99,6 +106,17 @@ struct SyndraHost {
     // Gives the configuration service its consumers; unset: the game's
     // offline catalogue and the process's marketing actions and purchase store.
     std::function<void(zephra::Zephra_Kelvane& facade, oi::OfflineStore* offlineStore)> configConsumers;
+    // What friends' names pass through (null: they are only cleaned) and the
+    // level table's last level (unset: 1), for what other players stored.
+    const INameFilter* nameFilter = nullptr;
+    std::function<int()> levelCount;
+    // The game's shared generator (unset: the engine's).
+    std::function<std::uint32_t()> randomWord;
+    // A friend entered the friend cache: the portraits are to load (the
+    // friends of the first network signed in).
+    std::function<void(CPortraitMap& portraits)> friendCached;
+    // How the friends' portraits download and are made; unset: the defaults.
+    CPortraitMap::Settings portraits;
 };
 
 // The handlers of fetched messages and news; a fetch is queued only once
@@ -223,6 +241,32 @@ public:
     // The friend-town fetches' answers by owner credential, and the handlers of what they read.
     std::map<std::string, Callbacks>& FriendTownCallbacks() { return m_friendTownCallbacks; }
     void SetFriendHandlers(SyndraFriendHandlers handlers) { m_friendHandlers = std::move(handlers); }
+
+    // Friend towns and the friend cache. The cache holds, by credential,
+    // each friend whose "townInfo" was read (name and level); ClearSession
+    // empties it.
+    using FriendCache = std::map<std::string, std::shared_ptr<CFriendCacheDataEntity>>;
+    const FriendCache& GetFriendCache() const { return m_friendCache; }
+    // Reads `id`'s "townData" into `target` (`isDeviceId`: the id is a
+    // device's, read as "iphone:" and the id lower-cased); later `onLoaded`
+    // once the target is filled, or `onError`. The player's own id calls
+    // `onError` at once and queues nothing. False when refused at once.
+    bool LoadFriendTown(std::shared_ptr<COSPSaveGameEntity> target, const std::string& id, bool isDeviceId,
+                        std::function<void()> onLoaded, std::function<void(const std::string&)> onError);
+    // Forgets the target and callbacks of `credential` (an answer still on
+    // its way is then dropped).
+    void DropFriendTown(const std::string& credential);
+    // The credential names the player's own account.
+    bool IsOwnUser(const std::string& credential) const;
+    // A stored record of `credential`'s account, read under `credentialType`.
+    void RequestStoredData(int credentialType, const std::string& credential, const std::string& key);
+    void OnFriendTownReceived(zephra::ZephraRequest& request);
+    void OnFriendInfoReceived(zephra::ZephraRequest& request);
+    // A cached friend drawn with the shared generator; an empty cache gives
+    // a new empty entry (not stored).
+    std::shared_ptr<CFriendCacheDataEntity> GetRandomFriend();
+    // The friends' portraits, by user id (without credential type).
+    CPortraitMap& Portraits() { return m_portraits; }
     const SyndraFriendHandlers& FriendHandlers() const { return m_friendHandlers; }
 
     // Any thread: `callback(value)` runs on the next full frame.
@@ -263,6 +307,7 @@ private:
     void GetGameNews();
     void RegisterDevice();
     void HandleCompletedRequests();
+    FriendTownLimits FriendLimits() const;
     void Log(const std::string& line) const;
     void LogStartFailure(int result);
     static bool Since(std::uint32_t now, std::uint32_t then, std::uint32_t interval) {
@@ -278,6 +323,8 @@ private:
     std::map<std::string, Callbacks> m_friendTownCallbacks;
     std::map<std::string, Callbacks> m_giftCallbacks;
     SyndraFriendHandlers m_friendHandlers;
+    FriendCache m_friendCache;
+    std::map<std::string, std::shared_ptr<COSPSaveGameEntity>> m_friendTargets;
     std::string m_townData;
     std::string m_townName;
     int m_level = 0;
@@ -308,6 +355,8 @@ private:
     // answers, which may come after the manager.
     struct StartLink;
     std::shared_ptr<StartLink> m_startLink;
+    // Last: its loader ends before anything else of the manager goes.
+    CPortraitMap m_portraits;
 };
 
 }  // namespace game::sns

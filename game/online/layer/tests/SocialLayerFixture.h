@@ -10,6 +10,7 @@
 
 #include <gtest/gtest.h>
 
+#include <functional>
 #include <map>
 #include <memory>
 #include <string>
@@ -178,7 +179,9 @@ public:
             library().initSNS(network);
             Serve();
         }
+        // What the networks' start raised and tracked (the test network signs in) is not the test's.
         heard.clear();
+        tracked.clear();
     }
     void Stop() {
         manager.reset();
@@ -206,6 +209,13 @@ public:
             return text != texts.end() ? text->second : std::string();
         };
         host.networkReachable = [this] { return reachable; };
+        // The friend counts stay in memory: no test writes the record file.
+        host.storedFriendCount = [this](const std::string& key) {
+            const auto count = friendCounts.find(key);
+            return count != friendCounts.end() ? count->second : 0;
+        };
+        host.storeFriendCount = [this](const std::string& key, int count) { friendCounts[key] = count; };
+        if (moreHost) moreHost(host);
         manager.reset();
         manager = std::make_unique<game::sns::SNSManager>(library(), host);
     }
@@ -279,6 +289,9 @@ public:
     std::unique_ptr<game::sns::SNSManager> manager;
     std::map<std::string, std::string> texts;
     bool reachable = true;
+    std::map<std::string, int> friendCounts;
+    // What a test adds to the manager's host before Start.
+    std::function<void(game::sns::SNSHost&)> moreHost;
     Log heard, quests, tracked, logLines;
     std::map<std::string, game::SocialUserData> users;
 };

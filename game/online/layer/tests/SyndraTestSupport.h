@@ -20,6 +20,10 @@
 #include <thread>
 #include <vector>
 
+#include "datarecords/entities/gen/CLandExpansionEntity.h"
+#include "datarecords/entities/gen/CMapElementEntity.h"
+#include "datarecords/entities/gen/COSPSaveGameEntity.h"
+#include "datarecords/entities/types/CMapStateEntity.h"
 #include "game/online/layer/SyndraManager.h"
 #include "lib/zephra/source/DeviceDescription.h"
 #include "lib/zephra/source/DeviceIdentity.h"
@@ -27,6 +31,32 @@
 #include "server/testing/ServerFixture.h"
 
 namespace syndra_test {
+
+// A town of `elements` elements and two expansions, its record named and levelled as given.
+inline void FillTown(COSPSaveGameEntity& save, int elements, const std::string& name, int level,
+                     int width = 40) {
+    for (int i = 0; i < elements; ++i) {
+        auto element = std::make_unique<CMapElementEntity>();
+        element->SetElementId(i + 1);
+        element->SetTemplateId(300 + i % 50);
+        element->SetTileX(i % 40);
+        element->SetTileY((i / 40) % 40);
+        save.m_mapElements.Append(std::move(element));
+    }
+    for (int i = 0; i < 2; ++i) {
+        auto expansion = std::make_unique<CLandExpansionEntity>();
+        expansion->SetStartX(10 * i);
+        expansion->SetSizeX(8);
+        save.m_landExpansions.Append(std::move(expansion));
+    }
+    auto town = std::make_unique<CMapStateEntity>();
+    town->SetMapWidth(width);
+    town->SetMapHeight(40);
+    town->SetString1("someone else");
+    save.m_entity1 = std::move(town);
+    save.SetString1(name);
+    save.SetInt1(level);
+}
 
 // The tracking events the manager sent, in order.
 struct TrackedEvents {
@@ -81,6 +111,25 @@ protected:
     std::unique_ptr<zephra::Zephra> MakeClient(std::uint8_t seed) {
         return MakeTestClient(server, std::string(), seed);
     }
+    // A Facebook session of `account` on the simulated network: its user id and token.
+    void FacebookSession(const std::string& account, std::string& user, std::string& token) {
+        httplib::Client http(server.servicesUrl());
+        http.set_ca_cert_path(server.caFile());
+        http.enable_server_certificate_verification(true);
+        const auto answer =
+            http.Post("/simnet/facebook/session",
+                      "account=" + account + "&app_id=77&permissions=", "application/x-www-form-urlencoded");
+        ASSERT_TRUE(answer);
+        ASSERT_EQ(answer->status, 200) << answer->body;
+        Json::Value body;
+        Json::Reader().parse(answer->body, body);
+        user = body["user_id"].asString();
+        token = body["access_token"].asString();
+        ASSERT_FALSE(user.empty());
+        ASSERT_FALSE(token.empty());
+    }
+    // The same as the manager's own social login.
+    void OpenFacebook(const std::string& account) { FacebookSession(account, socialUser, socialToken); }
     void TearDown() override {
         manager.reset();
         client.reset();
@@ -153,24 +202,6 @@ protected:
                 request.path.compare(request.path.size() - ending.size(), ending.size(), ending) == 0)
                 found.push_back(std::move(request));
         return found;
-    }
-    // A Facebook session of `account` on the simulated network: its user id
-    // and token become the social manager's (socialUser, socialToken).
-    void OpenFacebook(const std::string& account) {
-        httplib::Client http(server.servicesUrl());
-        http.set_ca_cert_path(server.caFile());
-        http.enable_server_certificate_verification(true);
-        const auto answer =
-            http.Post("/simnet/facebook/session",
-                      "account=" + account + "&app_id=77&permissions=", "application/x-www-form-urlencoded");
-        ASSERT_TRUE(answer);
-        ASSERT_EQ(answer->status, 200) << answer->body;
-        Json::Value body;
-        Json::Reader().parse(answer->body, body);
-        socialUser = body["user_id"].asString();
-        socialToken = body["access_token"].asString();
-        ASSERT_FALSE(socialUser.empty());
-        ASSERT_FALSE(socialToken.empty());
     }
     std::vector<std::string> Logged() {
         std::lock_guard<std::mutex> guard(logLock);

@@ -42,27 +42,7 @@ protected:
     }
     // A town of `elements` elements and two expansions, named "Hollow", at level 12.
     static std::function<void(COSPSaveGameEntity&)> Town(int elements) {
-        return [elements](COSPSaveGameEntity& save) {
-            for (int i = 0; i < elements; ++i) {
-                auto element = std::make_unique<CMapElementEntity>();
-                element->SetElementId(i + 1);
-                element->SetTemplateId(300 + i);
-                element->SetTileX(i % 40);
-                element->SetTileY(i / 40);
-                save.m_mapElements.Append(std::move(element));
-            }
-            for (int i = 0; i < 2; ++i) {
-                auto expansion = std::make_unique<CLandExpansionEntity>();
-                expansion->SetStartX(10 * i);
-                expansion->SetSizeX(8);
-                save.m_landExpansions.Append(std::move(expansion));
-            }
-            auto town = std::make_unique<CMapStateEntity>();
-            town->SetMapWidth(64);
-            save.m_entity1 = std::move(town);
-            save.SetString1("Hollow");
-            save.SetInt1(12);
-        };
+        return [elements](COSPSaveGameEntity& save) { FillTown(save, elements, "Hollow", 12, 64); };
     }
     // The stored "townData" of the one account that holds it, read back.
     std::unique_ptr<COSPSaveGameEntity> Decode(const std::string& base64) {

@@ -1,0 +1,80 @@
+#pragma once
+// CPortraitMap: the portraits of a list of users (friends), one player per
+// user id, whose pictures a loader thread of its own downloads so that no
+// frame waits for them. StartLoading hands it the users (their social data
+// by id); the loader takes them in id order, downloads a user's "picture"
+// address when the data holds no bytes yet (https, or http to this machine
+// only: another address is never requested), and marks the user ready. A
+// failed or refused download still makes a portrait of what the data holds.
+//
+// The players themselves draw with the GL context, so the main thread
+// builds each one on the first Get or Has after its user is ready; a player
+// is then kept until the map goes (handed-out pointers stay valid), and a
+// new StartLoading keeps every player and readies only the missing users.
+// The loader and Get/Has share one lock. StartLoading, StopLoader and the
+// destructor end the loader (stop, join) first; the destructor waits for a
+// download under way.
+
+#include <atomic>
+#include <cstddef>
+#include <functional>
+#include <map>
+#include <memory>
+#include <mutex>
+#include <string>
+
+#include "lib/ovsociallib/src/SNSRecords.h"
+#include "lib/ovsociallib/src/SocialFiles.h"
+
+namespace kesto::thread {
+class Thread;
+}
+
+namespace game {
+class SpritePlayer;
+}
+
+namespace game::sns {
+
+class CPortraitMap {
+public:
+    using Users = std::map<std::string, sociallib::SNSUserData>;
+    // A user's player, from what the data holds (main thread).
+    using MakePlayer = std::function<std::unique_ptr<SpritePlayer>(const sociallib::SNSUserData& user)>;
+    struct Settings {
+        // Unset: downloadUrlToStream within its default limits.
+        sociallib::Downloader download;
+        // Unset: a PortraitSpritePlayer playing its animation 0 looped.
+        MakePlayer makePlayer;
+    };
+
+    explicit CPortraitMap(Settings settings = {});
+    // An empty map with the other's settings (maps are copied only while empty).
+    CPortraitMap(const CPortraitMap& other);
+    CPortraitMap& operator=(const CPortraitMap&) = delete;
+    ~CPortraitMap();
+
+    // The user's player, made now when the user is ready; false while pending.
+    bool Get(const std::string& userId, SpritePlayer*& player);
+    bool Has(const std::string& userId);
+    void StartLoading(const Users& users);
+    void StopLoader();
+    // Users ready or with a player.
+    std::size_t Count() const;
+
+private:
+    static void Loader(void* self);
+    void Load();
+    // Under the lock: the ready user's player made and kept.
+    SpritePlayer* Find(const std::string& userId);
+
+    Settings m_settings;
+    mutable std::mutex m_lock;
+    std::map<std::string, std::unique_ptr<SpritePlayer>> m_players;
+    std::map<std::string, sociallib::SNSUserData> m_ready;
+    Users m_pending;
+    std::unique_ptr<kesto::thread::Thread> m_loader;
+    std::atomic<bool> m_stop{false};
+};
+
+}  // namespace game::sns
