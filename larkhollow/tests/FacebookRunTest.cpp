@@ -483,7 +483,20 @@ TEST_F(FacebookRun, TwoFriendsFindEachOtherAndTheSecondVisitsTheFirstsTown) {
     const larktest::Shot world(std::string(LARK_SHOT_DIR) + "/friend-visit-world-friends.png");
     ASSERT_TRUE(world.Valid());
     EXPECT_GT(world.Count(640, 160, 800, 340, island, 16), 10000) << "A's island";
-    EXPECT_GT(world.Count(620, 128, 816, 164, plate, 16), 3000) << "its name plate";
+    // The plate sits on the island's top edge, wherever the drag left the map.
+    int islandTop = world.height, islandLeft = world.width, islandRight = 0;
+    for (int y = 0; y < world.height; ++y)
+        for (int x = 0; x < world.width; ++x)
+            if (world.Near(x, y, island, 16)) {
+                islandTop = std::min(islandTop, y);
+                islandLeft = std::min(islandLeft, x);
+                islandRight = std::max(islandRight, x);
+            }
+    EXPECT_GT(world.Count(std::max(0, islandLeft - 40), std::max(0, islandTop - 48),
+                          std::min(world.width, islandRight + 40), std::min(world.height, islandTop + 16),
+                          plate, 16),
+              3000)
+        << "its name plate";
     const larktest::Shot bubble(std::string(LARK_SHOT_DIR) + "/friend-visit-bubble.png");
     ASSERT_TRUE(bubble.Valid());
     EXPECT_GT(bubble.Count(660, 174, 780, 218, visit, 16), 2000) << "the bubble's visit button";
