@@ -379,6 +379,12 @@ void AddEcommRoutes(Router& router, ServerContext& context);
 std::vector<SchemaStep> CommunitySchema();
 void AddCommunityRoutes(Router& router, ServerContext& context);
 
+// The older community client's service (CommunityLegacy.cpp), on the plain
+// listener: GET and POST /ope/ovlive answer the next scripted raw reply.
+// Control: POST /community_legacy/raw {"pieces":[TEXT...],"pause_ms"} queues
+// one (pieces written apart, then the connection closes); DELETE clears them.
+void AddCommunityLegacyRoutes(Router& router, ServerContext& context);
+
 // The simulated social networks' store (SimNet.cpp; its control routes in
 // SimNet.h). Steps 5500-5599, and 5600-5699 for what the simulated VK adds.
 std::vector<SchemaStep> SimNetSchema();

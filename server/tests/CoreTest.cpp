@@ -35,6 +35,13 @@ TEST(ServerCodec, TargetSegmentsAreDecodedOneByOne) {
     EXPECT_EQ(TargetSegments("/config/larkhollow%20test"),
               (std::vector<std::string>{"config", "larkhollow test"}));
     EXPECT_EQ(TargetSegments("/a//b/"), (std::vector<std::string>{"a", "", "b", ""}));
+    // Absolute form, as older clients send it.
+    EXPECT_EQ(TargetSegments("http://127.0.0.1:20001/ope/ovlive?b=x"),
+              (std::vector<std::string>{"ope", "ovlive"}));
+    EXPECT_EQ(OriginForm("HTTPS://h/a?q"), "/a?q");
+    EXPECT_EQ(OriginForm("http://h?q"), "/?q");
+    EXPECT_EQ(OriginForm("http://h"), "/");
+    EXPECT_EQ(OriginForm("/http://h"), "/http://h");
 }
 
 TEST(ServerCodec, GlobPatterns) {

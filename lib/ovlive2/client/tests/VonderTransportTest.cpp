@@ -1,0 +1,297 @@
+// The older community client's socket and HTTP requests against a larkserver
+// whose legacy community route answers scripted raw replies.
+#include <dirent.h>
+#include <gtest/gtest.h>
+#include <json/value.h>
+
+#include <chrono>
+#include <mutex>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "lib/ovlive2/client/HostCache.h"
+#include "lib/ovlive2/client/Utility.h"
+#include "lib/ovlive2/client/VonderHttp.h"
+#include "server/testing/ServerFixture.h"
+
+namespace {
+
+std::mutex g_logLock;
+std::vector<std::string> g_log;
+void Capture(const char* message) {
+    std::lock_guard<std::mutex> hold(g_logLock);
+    g_log.emplace_back(message);
+}
+bool Logged(const std::string& text) {
+    std::lock_guard<std::mutex> hold(g_logLock);
+    for (const std::string& line : g_log)
+        if (line.find(text) != std::string::npos) return true;
+    return false;
+}
+
+int OpenDescriptors() {
+    int count = 0;
+    if (DIR* dir = opendir("/proc/self/fd")) {
+        while (readdir(dir) != nullptr) ++count;
+        closedir(dir);
+    }
+    return count;
+}
+
+template <typename Client>
+void Drive(Client& client, int maxMillis = 10000) {
+    const auto until = std::chrono::steady_clock::now() + std::chrono::milliseconds(maxMillis);
+    while (client.IsBusy() && std::chrono::steady_clock::now() < until) {
+        client.Run();
+        std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    }
+}
+
+class VonderTransport : public ::testing::Test {
+protected:
+    static void SetUpTestSuite() {
+        s_server = new larkserver_test::ServerFixture;
+        ASSERT_TRUE(s_server->start()) << s_server->lastError();
+    }
+    static void TearDownTestSuite() {
+        EXPECT_TRUE(s_server->stop());
+        delete s_server;
+        s_server = nullptr;
+    }
+    void SetUp() override {
+        ASSERT_NE(s_server, nullptr);
+        ASSERT_TRUE(s_server->control("DELETE", "/community_legacy/raw", Json::Value()));
+        ovlive::InitSockets();
+        {
+            std::lock_guard<std::mutex> hold(g_logLock);
+            g_log.clear();
+        }
+        ovlive::SetLogSink(&Capture);
+    }
+    void TearDown() override { ovlive::SetLogSink(nullptr); }
+
+    static bool Script(const std::vector<std::string>& pieces, int pauseMillis = 0) {
+        Json::Value body(Json::objectValue);
+        body["pieces"] = Json::Value(Json::arrayValue);
+        for (const std::string& piece : pieces) body["pieces"].append(piece);
+        body["pause_ms"] = pauseMillis;
+        return s_server->control("POST", "/community_legacy/raw", body);
+    }
+    static std::string Url() { return s_server->bootstrapUrl() + "/ope/ovlive"; }
+
+    static larkserver_test::ServerFixture* s_server;
+};
+larkserver_test::ServerFixture* VonderTransport::s_server = nullptr;
+
+TEST_F(VonderTransport, ReplyShapes) {
+    const std::string zeroBody("he\0lo", 5);
+    const std::string big(ovlive::kMaxExchangeBytes + 1, 'x');
+    const struct {
+        const char* name;
+        std::vector<std::string> pieces;
+        int pauseMillis;
+        bool ok;
+        std::string body;
+    } cases[] = {
+        {"length in the middle",
+         {"HTTP/1.1 200 OK\r\nContent-Length: 5\r\nX-A: b\r\n\r\nhello"},
+         0,
+         true,
+         "hello"},
+        {"length last", {"HTTP/1.1 200 OK\r\nX-A: b\r\nContent-Length: 5\r\n\r\nhello"}, 0, true, "hello"},
+        {"lower case", {"HTTP/1.1 200 OK\r\ncontent-length: 5\r\n\r\nhello"}, 0, true, "hello"},
+        {"no length, nothing after", {"HTTP/1.1 200 OK\r\nX-A: b\r\n\r\n"}, 0, true, ""},
+        {"no length, ends at close", {"HTTP/1.1 200 OK\r\nX-A: b\r\n\r\n", "f|65|ok"}, 100, true, "f|65|ok"},
+        {"header in two writes",
+         {"HTTP/1.1 200 OK\r\nConte", "nt-Length: 5\r\n\r\nhello"},
+         150,
+         true,
+         "hello"},
+        {"zero byte in the body",
+         {"HTTP/1.1 200 OK\r\nContent-Length: 5\r\n\r\n" + zeroBody},
+         0,
+         true,
+         zeroBody},
+        {"length promises more", {"HTTP/1.1 200 OK\r\nContent-Length: 10\r\n\r\nhello"}, 0, false, ""},
+        {"over the limit", {"HTTP/1.1 200 OK\r\n\r\n", big}, 0, false, ""},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        ASSERT_TRUE(Script(c.pieces, c.pauseMillis));
+        const uint64_t since = s_server->lastSeq();
+        ovlive::OVVonderHttp http("127.0.0.1", "1.2.3", "/ope/ovlive");
+        http.sendByGet(Url().c_str(), "b=abc");
+        Drive(http);
+        EXPECT_FALSE(http.IsBusy());
+        EXPECT_EQ(http.IsFailed(), !c.ok);
+        if (c.ok) {
+            ASSERT_NE(http.GetResponse(), nullptr);
+            EXPECT_EQ(std::string(http.GetResponse(), http.GetResponseLength()), c.body);
+        } else {
+            EXPECT_EQ(http.GetResponse(), nullptr);
+        }
+        EXPECT_EQ(http.Socket().Descriptor(), -1);
+        const auto seen = s_server->waitRequests(1, since);
+        ASSERT_EQ(seen.size(), 1u);
+        EXPECT_EQ(seen[0].method, "GET");
+        EXPECT_EQ(seen[0].path, "/ope/ovlive");
+        EXPECT_EQ(seen[0].queryField("b"), "abc");
+        EXPECT_EQ(seen[0].queryField("v"), "1.2.3");
+    }
+}
+
+TEST_F(VonderTransport, LargePostIsSentWhole) {
+    ASSERT_TRUE(Script({"HTTP/1.1 200 OK\r\nContent-Length: 2\r\n\r\nok"}));
+    const uint64_t since = s_server->lastSeq();
+    const std::string body = "b=" + std::string(3u * 1024u * 1024u, 'A');
+    ovlive::OVVonderHttpIPad http("127.0.0.1", "9", "/ope/ovlive");
+    http.sendByPost(Url().c_str(), body.c_str());
+    Drive(http, 30000);
+    ASSERT_FALSE(http.IsFailed());
+    EXPECT_STREQ(http.GetResponse(), "ok");
+    const auto seen = s_server->waitRequests(1, since);
+    ASSERT_EQ(seen.size(), 1u);
+    EXPECT_EQ(seen[0].method, "POST");
+    EXPECT_EQ(seen[0].bodySize, body.size() + 4);  // "&v=9"
+    EXPECT_TRUE(Logged("OVVonderHttpIPad::sendByPost()"));
+}
+
+TEST_F(VonderTransport, CancelInEachState) {
+    ovlive::OVVonderHttp http("127.0.0.1", "1", "/ope/ovlive");
+    EXPECT_EQ(http.Socket().GetState(), ovlive::VonderSocket::Idle);
+    http.Cancel();
+    EXPECT_EQ(http.Socket().GetState(), ovlive::VonderSocket::Idle);
+
+    // A reply held back keeps the exchange in Receiving.
+    ASSERT_TRUE(Script({"HTTP/1.1 200 OK\r\n", "Content-Length: 0\r\n\r\n"}, 3000));
+    const int baseline = OpenDescriptors();
+    const ovlive::VonderSocket::State stops[] = {
+        ovlive::VonderSocket::Resolving, ovlive::VonderSocket::Connecting, ovlive::VonderSocket::Receiving};
+    for (const auto stop : stops) {
+        SCOPED_TRACE(stop);
+        http.sendByGet(Url().c_str(), "b=x");
+        for (int i = 0; i < 20000 && http.Socket().GetState() != stop && http.IsBusy(); ++i) {
+            http.Run();
+            std::this_thread::sleep_for(std::chrono::microseconds(200));
+        }
+        ASSERT_EQ(http.Socket().GetState(), stop);
+        http.Cancel();
+        EXPECT_EQ(http.Socket().GetState(), ovlive::VonderSocket::Cancelled);
+        EXPECT_FALSE(http.IsBusy());
+        EXPECT_EQ(http.Socket().Descriptor(), -1);
+    }
+    EXPECT_EQ(OpenDescriptors(), baseline);
+
+    ASSERT_TRUE(Script({"HTTP/1.1 200 OK\r\nContent-Length: 1\r\n\r\n1"}));
+    http.sendByGet(Url().c_str(), "b=x");
+    Drive(http);
+    ASSERT_EQ(http.Socket().GetState(), ovlive::VonderSocket::Done);
+    http.Cancel();
+    EXPECT_EQ(http.Socket().GetState(), ovlive::VonderSocket::Done);
+
+    http.sendByGet("http://192.0.2.1/ope/ovlive", "b=x");
+    ASSERT_EQ(http.Socket().GetState(), ovlive::VonderSocket::Failed);
+    http.Cancel();
+    EXPECT_EQ(http.Socket().GetState(), ovlive::VonderSocket::Failed);
+}
+
+TEST_F(VonderTransport, RestartInFlightLeavesNoDescriptor) {
+    ASSERT_TRUE(Script({"HTTP/1.1 200 OK\r\n", "Content-Length: 0\r\n\r\n"}, 3000));
+    ASSERT_TRUE(Script({"HTTP/1.1 200 OK\r\nContent-Length: 2\r\n\r\nok"}));
+    const int baseline = OpenDescriptors();
+    ovlive::OVVonderHttp http("127.0.0.1", "1", "/ope/ovlive");
+    http.sendByGet(Url().c_str(), "b=first");
+    for (int i = 0; i < 20000 && http.Socket().GetState() != ovlive::VonderSocket::Receiving && http.IsBusy();
+         ++i) {
+        http.Run();
+        std::this_thread::sleep_for(std::chrono::microseconds(200));
+    }
+    ASSERT_EQ(http.Socket().GetState(), ovlive::VonderSocket::Receiving);
+    EXPECT_EQ(OpenDescriptors(), baseline + 1);
+    http.sendByGet(Url().c_str(), "b=second");
+    Drive(http);
+    ASSERT_FALSE(http.IsFailed());
+    EXPECT_STREQ(http.GetResponse(), "ok");
+    EXPECT_EQ(OpenDescriptors(), baseline);
+}
+
+TEST_F(VonderTransport, HostCacheAndLookups) {
+    ASSERT_TRUE(Script({"HTTP/1.1 200 OK\r\nContent-Length: 1\r\n\r\n1"}));
+    ASSERT_TRUE(Script({"HTTP/1.1 200 OK\r\nContent-Length: 1\r\n\r\n2"}));
+    ovlive::OVVonderHttp http("localhost", "1", "/ope/ovlive");
+    const std::string url =
+        "http://localhost:" + s_server->bootstrapUrl().substr(s_server->bootstrapUrl().rfind(':') + 1) +
+        "/ope/ovlive";
+    http.sendByGet(url.c_str(), "b=1");
+    Drive(http);
+    EXPECT_STREQ(http.GetResponse(), "1");
+    EXPECT_TRUE(Logged("GetHostByName() - Add localhost"));
+    {
+        std::lock_guard<std::mutex> hold(g_logLock);
+        g_log.clear();
+    }
+    // The second request takes the cached host at once: no lookup thread.
+    http.sendByGet(url.c_str(), "b=2");
+    Drive(http);
+    EXPECT_STREQ(http.GetResponse(), "2");
+    EXPECT_TRUE(Logged("GetHostByName() Existed localhost"));
+    EXPECT_FALSE(Logged("GetHostByName() - Add"));
+    EXPECT_EQ(ovlive::HostCacheCount(), 1);
+}
+
+struct NullOwner final : ovlive::VonderSocketOwner {
+    virtual ~NullOwner() = default;
+    std::string request = "GET /ope/ovlive?b=z HTTP/1.1\r\nHost: x\r\n\r\n";
+    std::string reply;
+    const char* GetRequestData() override { return request.c_str(); }
+    size_t GetRequestLength() override { return request.size(); }
+    void OnResponse(const char* data, size_t length) override { reply.assign(data, length); }
+};
+
+TEST_F(VonderTransport, FailedLookupIsTriedAgain) {
+    ASSERT_TRUE(Script({"HTTP/1.1 200 OK\r\nContent-Length: 2\r\n\r\nok"}));
+    const int port = std::stoi(s_server->bootstrapUrl().substr(s_server->bootstrapUrl().rfind(':') + 1));
+    NullOwner owner;
+    ovlive::CIPhoneSocket socket("no-such-host.invalid", port, &owner);
+    socket.Reset();
+    Drive(socket, 15000);
+    EXPECT_TRUE(socket.IsFailed());
+    socket.SetHost("localhost", port);
+    socket.Reset();
+    Drive(socket);
+    EXPECT_EQ(socket.GetState(), ovlive::VonderSocket::Done);
+    EXPECT_EQ(owner.reply, "ok");
+}
+
+TEST_F(VonderTransport, OtherHostsAreRefusedBeforeAnyConnection) {
+    const uint64_t since = s_server->lastSeq();
+    const int baseline = OpenDescriptors();
+    const char* urls[] = {"http://192.0.2.1/ope/ovlive", "http://example.test:20001/ope/ovlive",
+                          "https://127.0.0.1/ope/ovlive", "http://127.0.0.1:99999/x", "http:///x"};
+    for (const char* url : urls) {
+        SCOPED_TRACE(url);
+        ovlive::OVVonderHttp http("127.0.0.1", "1", "/ope/ovlive");
+        http.sendByGet(url, "b=x");
+        EXPECT_TRUE(http.IsFailed());
+        EXPECT_FALSE(http.IsBusy());
+        EXPECT_EQ(OpenDescriptors(), baseline);
+        EXPECT_TRUE(Logged("refused: not a loopback http address"));
+    }
+    EXPECT_TRUE(s_server->requests(since).empty());
+}
+
+TEST(VonderContentLength, HeaderLines) {
+    const struct {
+        const char* header;
+        long length;
+    } cases[] = {
+        {"HTTP/1.1 200 OK\r\nContent-Length: 12\r\nX: y", 12}, {"HTTP/1.1 200 OK\r\nCONTENT-LENGTH:7", 7},
+        {"HTTP/1.1 200 OK\r\nX-Content-Length: 3", -1},        {"HTTP/1.1 200 OK", -1},
+        {"HTTP/1.1 200 OK\r\nContent-Length: x", -1},
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(ovlive::VonderSocket::ReadContentLength(c.header), c.length) << c.header;
+}
+
+}  // namespace
