@@ -1,6 +1,7 @@
 // The older community client's service on the plain-HTTP listener only:
-// GET and POST "/ope/ovlive". Control routes script raw replies, written
-// below HTTP (header shapes, split writes, a close in place of a length).
+// GET and POST "/ope/ovlive" with a "b=" blob. Control routes script raw
+// replies, written below HTTP (header shapes, split writes, a close in place
+// of a length), and list the decoded request lines.
 #include <json/value.h>
 
 #include <deque>
@@ -21,17 +22,37 @@ struct RawReply {
 struct LegacyState {
     std::mutex lock;
     std::deque<RawReply> raw;
+    std::vector<std::string> lines;  // decoded, in arrival order
 };
 
-void Serve(LegacyState& state, Answer& answer) {
+constexpr std::size_t kKeptLines = 1000;
+
+int BlobValue(char c) {
+    if (c >= '0' && c <= '9') return c - '0';
+    if (c >= 'A' && c <= 'Z') return c - 'A' + 10;
+    if (c >= 'a' && c <= 'z') return c - 'a' + 36;
+    if (c == '-') return 62;
+    if (c == '_') return 63;
+    return -1;
+}
+
+void Serve(LegacyState& state, const RouteRequest& request, Answer& answer) {
+    const std::string* blob = request.Query("b");
+    if (blob == nullptr) blob = request.Form("b");
+    std::string line;
+    if (blob == nullptr || !DecodeLegacyBlob(*blob, line)) {
+        answer.Text(400, "b must hold a request blob");
+        return;
+    }
     {
         std::lock_guard<std::mutex> hold(state.lock);
         if (!state.raw.empty()) {
             answer.rawPieces = std::move(state.raw.front().pieces);
             answer.rawPauseMillis = state.raw.front().pauseMillis;
             state.raw.pop_front();
-            return;
         }
+        if (state.lines.size() < kKeptLines) state.lines.push_back(line);
+        if (!answer.rawPieces.empty()) return;
     }
     answer.Text(501, "no scripted reply");
 }
@@ -44,11 +65,32 @@ void Refuse(Answer& answer, const std::string& why) {
 
 }  // namespace
 
+bool DecodeLegacyBlob(std::string_view blob, std::string& bytes) {
+    bytes.clear();
+    // ceil(8n/6) characters never leave 1 over a multiple of 4.
+    if (blob.size() % 4 == 1) return false;
+    unsigned pending = 0;
+    unsigned count = 0;
+    for (const char c : blob) {
+        const int value = BlobValue(c);
+        if (value < 0) return false;
+        pending |= static_cast<unsigned>(value) << count;
+        count += 6;
+        if (count >= 8) {
+            bytes += static_cast<char>(pending & 0xFFu);
+            pending >>= 8;
+            count -= 8;
+        }
+    }
+    // The bits that filled the last short group are zero.
+    return pending == 0;
+}
+
 void AddCommunityLegacyRoutes(Router& router, ServerContext&) {
     auto state = std::make_shared<LegacyState>();
     for (const char* method : {"GET", "POST"}) {
         router.Add(method, "/ope/ovlive", kHttpListener,
-                   [state](const RouteRequest&, Answer& answer) { Serve(*state, answer); });
+                   [state](const RouteRequest& request, Answer& answer) { Serve(*state, request, answer); });
     }
     router.Add(
         "POST", "/community_legacy/raw", kControlListener,
@@ -78,6 +120,20 @@ void AddCommunityLegacyRoutes(Router& router, ServerContext&) {
             done["queued"] = Json::UInt64(state->raw.size());
             answer.Json(200, done);
         });
+    router.Add("GET", "/community_legacy/requests", kControlListener,
+               [state](const RouteRequest&, Answer& answer) {
+                   Json::Value reply(Json::objectValue);
+                   reply["requests"] = Json::Value(Json::arrayValue);
+                   std::lock_guard<std::mutex> hold(state->lock);
+                   for (const std::string& line : state->lines) reply["requests"].append(line);
+                   answer.Json(200, reply);
+               });
+    router.Add("DELETE", "/community_legacy/requests", kControlListener,
+               [state](const RouteRequest&, Answer& answer) {
+                   std::lock_guard<std::mutex> hold(state->lock);
+                   state->lines.clear();
+                   answer.Json(200, Json::Value(Json::objectValue));
+               });
     router.Add("DELETE", "/community_legacy/raw", kControlListener,
                [state](const RouteRequest&, Answer& answer) {
                    std::lock_guard<std::mutex> hold(state->lock);

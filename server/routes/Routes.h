@@ -4,6 +4,7 @@
 // file here and lists it in SchemaSteps and AddRoutes.
 
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "server/core/DataStore.h"
@@ -380,10 +381,15 @@ std::vector<SchemaStep> CommunitySchema();
 void AddCommunityRoutes(Router& router, ServerContext& context);
 
 // The older community client's service (CommunityLegacy.cpp), on the plain
-// listener: GET and POST /ope/ovlive answer the next scripted raw reply.
+// listener: GET and POST /ope/ovlive with "b=" (a blob that does not decode:
+// 400) keep the decoded line and answer the next scripted raw reply.
 // Control: POST /community_legacy/raw {"pieces":[TEXT...],"pause_ms"} queues
 // one (pieces written apart, then the connection closes); DELETE clears them.
+// GET /community_legacy/requests -> {"requests":[LINE...]}; DELETE clears.
 void AddCommunityLegacyRoutes(Router& router, ServerContext& context);
+// The older client's blob (lowest bits first) back to its bytes; false when
+// it holds another character, has an impossible length or set filling bits.
+bool DecodeLegacyBlob(std::string_view blob, std::string& bytes);
 
 // The simulated social networks' store (SimNet.cpp; its control routes in
 // SimNet.h). Steps 5500-5599, and 5600-5699 for what the simulated VK adds.

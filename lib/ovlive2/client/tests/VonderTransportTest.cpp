@@ -5,11 +5,14 @@
 #include <json/value.h>
 
 #include <chrono>
+#include <cstring>
+#include <iterator>
 #include <mutex>
 #include <string>
 #include <thread>
 #include <vector>
 
+#include "lib/ovlive2/client/Blob.h"
 #include "lib/ovlive2/client/HostCache.h"
 #include "lib/ovlive2/client/Utility.h"
 #include "lib/ovlive2/client/VonderHttp.h"
@@ -121,7 +124,7 @@ TEST_F(VonderTransport, ReplyShapes) {
         ASSERT_TRUE(Script(c.pieces, c.pauseMillis));
         const uint64_t since = s_server->lastSeq();
         ovlive::OVVonderHttp http("127.0.0.1", "1.2.3", "/ope/ovlive");
-        http.sendByGet(Url().c_str(), "b=abc");
+        http.sendByGet(Url().c_str(), ("b=" + ovlive::EncodeBlob("f|65|")).c_str());
         Drive(http);
         EXPECT_FALSE(http.IsBusy());
         EXPECT_EQ(http.IsFailed(), !c.ok);
@@ -136,7 +139,7 @@ TEST_F(VonderTransport, ReplyShapes) {
         ASSERT_EQ(seen.size(), 1u);
         EXPECT_EQ(seen[0].method, "GET");
         EXPECT_EQ(seen[0].path, "/ope/ovlive");
-        EXPECT_EQ(seen[0].queryField("b"), "abc");
+        EXPECT_EQ(seen[0].queryField("b"), ovlive::EncodeBlob("f|65|"));
         EXPECT_EQ(seen[0].queryField("v"), "1.2.3");
     }
 }
@@ -144,7 +147,7 @@ TEST_F(VonderTransport, ReplyShapes) {
 TEST_F(VonderTransport, LargePostIsSentWhole) {
     ASSERT_TRUE(Script({"HTTP/1.1 200 OK\r\nContent-Length: 2\r\n\r\nok"}));
     const uint64_t since = s_server->lastSeq();
-    const std::string body = "b=" + std::string(3u * 1024u * 1024u, 'A');
+    const std::string body = "b=" + ovlive::EncodeBlob(std::string(3u * 768u * 1024u, 'A'));
     ovlive::OVVonderHttpIPad http("127.0.0.1", "9", "/ope/ovlive");
     http.sendByPost(Url().c_str(), body.c_str());
     Drive(http, 30000);
@@ -170,7 +173,7 @@ TEST_F(VonderTransport, CancelInEachState) {
         ovlive::VonderSocket::Resolving, ovlive::VonderSocket::Connecting, ovlive::VonderSocket::Receiving};
     for (const auto stop : stops) {
         SCOPED_TRACE(stop);
-        http.sendByGet(Url().c_str(), "b=x");
+        http.sendByGet(Url().c_str(), "b=00");
         for (int i = 0; i < 20000 && http.Socket().GetState() != stop && http.IsBusy(); ++i) {
             http.Run();
             std::this_thread::sleep_for(std::chrono::microseconds(200));
@@ -184,13 +187,13 @@ TEST_F(VonderTransport, CancelInEachState) {
     EXPECT_EQ(OpenDescriptors(), baseline);
 
     ASSERT_TRUE(Script({"HTTP/1.1 200 OK\r\nContent-Length: 1\r\n\r\n1"}));
-    http.sendByGet(Url().c_str(), "b=x");
+    http.sendByGet(Url().c_str(), "b=00");
     Drive(http);
     ASSERT_EQ(http.Socket().GetState(), ovlive::VonderSocket::Done);
     http.Cancel();
     EXPECT_EQ(http.Socket().GetState(), ovlive::VonderSocket::Done);
 
-    http.sendByGet("http://192.0.2.1/ope/ovlive", "b=x");
+    http.sendByGet("http://192.0.2.1/ope/ovlive", "b=00");
     ASSERT_EQ(http.Socket().GetState(), ovlive::VonderSocket::Failed);
     http.Cancel();
     EXPECT_EQ(http.Socket().GetState(), ovlive::VonderSocket::Failed);
@@ -201,7 +204,7 @@ TEST_F(VonderTransport, RestartInFlightLeavesNoDescriptor) {
     ASSERT_TRUE(Script({"HTTP/1.1 200 OK\r\nContent-Length: 2\r\n\r\nok"}));
     const int baseline = OpenDescriptors();
     ovlive::OVVonderHttp http("127.0.0.1", "1", "/ope/ovlive");
-    http.sendByGet(Url().c_str(), "b=first");
+    http.sendByGet(Url().c_str(), "b=01");
     for (int i = 0; i < 20000 && http.Socket().GetState() != ovlive::VonderSocket::Receiving && http.IsBusy();
          ++i) {
         http.Run();
@@ -209,7 +212,7 @@ TEST_F(VonderTransport, RestartInFlightLeavesNoDescriptor) {
     }
     ASSERT_EQ(http.Socket().GetState(), ovlive::VonderSocket::Receiving);
     EXPECT_EQ(OpenDescriptors(), baseline + 1);
-    http.sendByGet(Url().c_str(), "b=second");
+    http.sendByGet(Url().c_str(), "b=02");
     Drive(http);
     ASSERT_FALSE(http.IsFailed());
     EXPECT_STREQ(http.GetResponse(), "ok");
@@ -223,7 +226,7 @@ TEST_F(VonderTransport, HostCacheAndLookups) {
     const std::string url =
         "http://localhost:" + s_server->bootstrapUrl().substr(s_server->bootstrapUrl().rfind(':') + 1) +
         "/ope/ovlive";
-    http.sendByGet(url.c_str(), "b=1");
+    http.sendByGet(url.c_str(), "b=10");
     Drive(http);
     EXPECT_STREQ(http.GetResponse(), "1");
     EXPECT_TRUE(Logged("GetHostByName() - Add localhost"));
@@ -232,7 +235,7 @@ TEST_F(VonderTransport, HostCacheAndLookups) {
         g_log.clear();
     }
     // The second request takes the cached host at once: no lookup thread.
-    http.sendByGet(url.c_str(), "b=2");
+    http.sendByGet(url.c_str(), "b=20");
     Drive(http);
     EXPECT_STREQ(http.GetResponse(), "2");
     EXPECT_TRUE(Logged("GetHostByName() Existed localhost"));
@@ -242,7 +245,7 @@ TEST_F(VonderTransport, HostCacheAndLookups) {
 
 struct NullOwner final : ovlive::VonderSocketOwner {
     virtual ~NullOwner() = default;
-    std::string request = "GET /ope/ovlive?b=z HTTP/1.1\r\nHost: x\r\n\r\n";
+    std::string request = "GET /ope/ovlive?b=" + ovlive::EncodeBlob("f|1|") + " HTTP/1.1\r\nHost: x\r\n\r\n";
     std::string reply;
     const char* GetRequestData() override { return request.c_str(); }
     size_t GetRequestLength() override { return request.size(); }
@@ -272,13 +275,60 @@ TEST_F(VonderTransport, OtherHostsAreRefusedBeforeAnyConnection) {
     for (const char* url : urls) {
         SCOPED_TRACE(url);
         ovlive::OVVonderHttp http("127.0.0.1", "1", "/ope/ovlive");
-        http.sendByGet(url, "b=x");
+        http.sendByGet(url, "b=00");
         EXPECT_TRUE(http.IsFailed());
         EXPECT_FALSE(http.IsBusy());
         EXPECT_EQ(OpenDescriptors(), baseline);
         EXPECT_TRUE(Logged("refused: not a loopback http address"));
     }
     EXPECT_TRUE(s_server->requests(since).empty());
+}
+
+TEST_F(VonderTransport, BlobsDecodeOnTheServer) {
+    ASSERT_TRUE(s_server->control("DELETE", "/community_legacy/requests", Json::Value()));
+    const std::string lines[] = {"f|65|i|3|u|7|k|key|", std::string("\x80\xFF", 2), "a", "ab", "abc"};
+    for (const std::string& line : lines) {
+        ASSERT_TRUE(Script({"HTTP/1.1 200 OK\r\nContent-Length: 1\r\n\r\n1"}));
+        ovlive::OVVonderHttp http("127.0.0.1", "1", "/ope/ovlive");
+        char* blob = ovlive::String2Blob(line.c_str());
+        http.sendByGet(Url().c_str(), (std::string("b=") + blob).c_str());
+        delete[] blob;
+        Drive(http);
+        EXPECT_STREQ(http.GetResponse(), "1");
+    }
+    Json::Value reply;
+    ASSERT_TRUE(s_server->control("GET", "/community_legacy/requests", Json::Value(), &reply));
+    ASSERT_EQ(reply["requests"].size(), std::size(lines));
+    for (unsigned i = 0; i < std::size(lines); ++i) EXPECT_EQ(reply["requests"][i].asString(), lines[i]) << i;
+
+    // A blob that does not decode is refused before any reply is taken.
+    const uint64_t since = s_server->lastSeq();
+    for (const char* bad : {"b=0", "b=0*", "b=0z", "b=_"}) {
+        ovlive::OVVonderHttp http("127.0.0.1", "1", "/ope/ovlive");
+        http.sendByGet(Url().c_str(), bad);
+        Drive(http);
+        EXPECT_FALSE(http.IsFailed()) << bad;
+        EXPECT_STREQ(http.GetResponse(), "b must hold a request blob") << bad;
+    }
+    EXPECT_EQ(s_server->requests(since).size(), 4u);
+}
+
+TEST(VonderBlob, Lengths) {
+    const struct {
+        std::string text;
+        size_t length;
+    } cases[] = {{"", 0}, {"a", 2}, {"ab", 3}, {"abc", 4}, {"abcd", 6}, {std::string(300, 'z'), 400}};
+    for (const auto& c : cases) {
+        char* blob = ovlive::String2Blob(c.text.c_str());
+        EXPECT_EQ(std::strlen(blob), c.length) << c.text;
+        EXPECT_EQ(std::string(blob).find_first_not_of(
+                      "0123456789ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz-_"),
+                  std::string::npos);
+        delete[] blob;
+    }
+    // Lowest bits first: "\x01" is the value 1, then 0.
+    EXPECT_EQ(ovlive::EncodeBlob(std::string("\x01", 1)), "10");
+    EXPECT_EQ(ovlive::EncodeBlob(std::string("\xFF", 1)), "_3");
 }
 
 TEST(VonderContentLength, HeaderLines) {
