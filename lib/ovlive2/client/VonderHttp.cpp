@@ -58,6 +58,8 @@ bool VonderHttp::Prepare(const char* url, const char* what, std::string& hostFie
 
 void VonderHttp::sendByGet(const char* url, const char* query) {
     Log("%s::sendByGet()\n", m_names.http);
+    m_response.clear();
+    m_haveResponse = false;
     if (url == nullptr || query == nullptr) {
         Log("%s::sendByGet() invalid parameters\n", m_names.http);
         return;
@@ -78,6 +80,8 @@ void VonderHttp::sendByGet(const char* url, const char* query) {
 
 void VonderHttp::sendByPost(const char* url, const char* body) {
     Log("%s::sendByPost()\n", m_names.http);
+    m_response.clear();
+    m_haveResponse = false;
     if (url == nullptr || body == nullptr) {
         Log("%s::sendByPost() invalid parameters\n", m_names.http);
         return;

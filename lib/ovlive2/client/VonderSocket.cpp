@@ -18,8 +18,10 @@
 
 namespace ovlive {
 
-const BuildNames kTabletNames{"OVVonderHttpIPad", "OVVonderSocketIPad", "CIPhoneSocketIPad"};
-const BuildNames kPhoneNames{"OVVonderHttp", "OVVonderSocket", "CIPhoneSocket"};
+const BuildNames kTabletNames{"OVVonderHttpIPad", "OVVonderSocketIPad", "CIPhoneSocketIPad",
+                              "OVVonderWebComponentIPad", "OVVonderUserIPad"};
+const BuildNames kPhoneNames{"OVVonderHttp", "OVVonderSocket", "CIPhoneSocket", "OVVonderWebComponent",
+                             "OVVonderUser"};
 
 namespace {
 

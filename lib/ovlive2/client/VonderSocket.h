@@ -26,6 +26,8 @@ struct BuildNames {
     const char* http;    // "OVVonderHttpIPad" / "OVVonderHttp"
     const char* socket;  // "OVVonderSocketIPad" / "OVVonderSocket"
     const char* phone;   // "CIPhoneSocketIPad" / "CIPhoneSocket"
+    const char* web;     // "OVVonderWebComponentIPad" / "OVVonderWebComponent"
+    const char* user;    // "OVVonderUserIPad" / "OVVonderUser"
 };
 extern const BuildNames kTabletNames;
 extern const BuildNames kPhoneNames;

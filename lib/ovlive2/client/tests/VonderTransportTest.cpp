@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 #include <json/value.h>
 
+#include <atomic>
 #include <chrono>
 #include <cstring>
 #include <iterator>
@@ -16,6 +17,8 @@
 #include "lib/ovlive2/client/HostCache.h"
 #include "lib/ovlive2/client/Utility.h"
 #include "lib/ovlive2/client/VonderHttp.h"
+#include "lib/ovlive2/client/VonderWebComponent.h"
+#include "master_libs/Kesto/testing/TempDir.h"
 #include "server/testing/ServerFixture.h"
 
 namespace {
@@ -47,6 +50,14 @@ void Drive(Client& client, int maxMillis = 10000) {
     const auto until = std::chrono::steady_clock::now() + std::chrono::milliseconds(maxMillis);
     while (client.IsBusy() && std::chrono::steady_clock::now() < until) {
         client.Run();
+        std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    }
+}
+
+void DriveWeb(ovlive::VonderWebComponent& web, int maxMillis = 10000) {
+    const auto until = std::chrono::steady_clock::now() + std::chrono::milliseconds(maxMillis);
+    while (web.IsEnabled() && std::chrono::steady_clock::now() < until) {
+        web.Update();
         std::this_thread::sleep_for(std::chrono::milliseconds(1));
     }
 }
@@ -311,6 +322,154 @@ TEST_F(VonderTransport, BlobsDecodeOnTheServer) {
         EXPECT_STREQ(http.GetResponse(), "b must hold a request blob") << bad;
     }
     EXPECT_EQ(s_server->requests(since).size(), 4u);
+}
+
+std::atomic<int32_t> g_now{1000};
+int32_t FakeClock() {
+    return g_now.load();
+}
+
+struct Recorder final : ovlive::OVVonderObserver {
+    virtual ~Recorder() = default;
+    std::vector<std::string> calls;
+    void OnNetworkError() override { calls.push_back("network"); }
+    void OnRequestTimeout(int function) override { calls.push_back("timeout " + std::to_string(function)); }
+    void OnRequestSuccess(int function, const char* payload, int length) override {
+        calls.push_back("success " + std::to_string(function) + " " + std::string(payload, length) + " " +
+                        std::to_string(length));
+    }
+    void OnRequestFailure(int function, int code) override {
+        calls.push_back("failure " + std::to_string(function) + " " + std::to_string(code));
+    }
+};
+
+// A resource folder holding "oconf.bar", the documents folder beside it.
+struct ConfigFolder {
+    kesto_test::TempDir dir;
+    explicit ConfigFolder(const std::string& text) {
+        dir.Put("bundle/OVIVE_RES/oconf.bar", text);
+        ovlive::SetPlatformFolders((dir / "bundle").c_str(), dir.Path().c_str());
+        ovlive::InitPaths();
+    }
+};
+
+TEST_F(VonderTransport, WebComponentReplies) {
+    ConfigFolder folder("OGI: 41527\nVonderURL: /ope/ovlive\nVDPHPVerNo: 7\nGameVer: 1.0\n");
+    ovlive::SetLegacyCommunityAddress(s_server->bootstrapUrl());
+    const std::string valid = "HTTP/1.1 200 OK\r\nContent-Length: ";
+    const struct {
+        const char* body;
+        const char* call;  // "" for none
+    } cases[] = {
+        {"f|65|r|s|abc", "success 65 abc 3"},
+        {"g|3|r|s|x", "success 503 x 1"},
+        {"f|85|r|e|12|", "failure 85 12"},
+        {"f|85|r|x", ""},
+        {"", "network"},
+        {"x|1|r|s|a", "network"},
+        {"f|1|q|s|a", "network"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.body);
+        ASSERT_TRUE(Script({valid + std::to_string(std::strlen(c.body)) + "\r\n\r\n" + c.body}));
+        ASSERT_TRUE(s_server->control("DELETE", "/community_legacy/requests", Json::Value()));
+        ovlive::OVVonderWebComponent web;
+        EXPECT_EQ(web.GetGameId(), 41527);
+        Recorder recorder;
+        web.SetObserver(&recorder);
+        web.SendByGet("f|65|i|3|u|7|k|key");
+        DriveWeb(web);
+        EXPECT_FALSE(web.IsEnabled());
+        EXPECT_EQ(recorder.calls, *c.call ? std::vector<std::string>{c.call} : std::vector<std::string>{});
+        Json::Value reply;
+        ASSERT_TRUE(s_server->control("GET", "/community_legacy/requests", Json::Value(), &reply));
+        ASSERT_EQ(reply["requests"].size(), 1u);
+        EXPECT_EQ(reply["requests"][0].asString(), "f|65|i|3|u|7|k|key|");
+    }
+    ovlive::SetLegacyCommunityAddress("http://127.0.0.1:20001");
+}
+
+TEST_F(VonderTransport, WebComponentTimesOutOnItsClock) {
+    ConfigFolder folder("OGI: 1\nVonderURL: " + Url() + "\nVDPHPVerNo: 7\n");
+    ovlive::SetClock(&FakeClock);
+    const struct {
+        int32_t after;
+        bool timedOut;
+    } cases[] = {{18000, false}, {18001, true}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.after);
+        ASSERT_TRUE(Script({"HTTP/1.1 200 OK\r\n", "Content-Length: 0\r\n\r\n"}, 1500));
+        ovlive::OVVonderWebComponentIPad web;
+        Recorder recorder;
+        web.SetObserver(&recorder);
+        g_now = 5000;
+        web.SendByPost("f|66|i|1|");
+        for (int i = 0; i < 200; ++i) {
+            web.Update();
+            std::this_thread::sleep_for(std::chrono::milliseconds(1));
+        }
+        g_now = 5000 + c.after;
+        web.Update();
+        EXPECT_EQ(recorder.calls,
+                  c.timedOut ? std::vector<std::string>{"timeout 66"} : std::vector<std::string>{});
+        EXPECT_EQ(web.IsEnabled(), !c.timedOut);
+        web.Cancel();
+    }
+    ovlive::SetClock(nullptr);
+}
+
+TEST_F(VonderTransport, WebComponentRefusesOtherHostsAndMissingConfig) {
+    const uint64_t since = s_server->lastSeq();
+    {
+        ConfigFolder folder("OGI: 1\nVonderURL: http://192.0.2.1/ope/ovlive\nVDPHPVerNo: 7\n");
+        ovlive::OVVonderWebComponent web;
+        Recorder recorder;
+        web.SetObserver(&recorder);
+        web.SendByGet("f|65|");
+        DriveWeb(web);
+        EXPECT_EQ(recorder.calls, std::vector<std::string>{"network"});
+    }
+    {
+        kesto_test::TempDir empty;
+        ovlive::SetPlatformFolders(empty.Path().c_str(), empty.Path().c_str());
+        ovlive::InitPaths();
+        ovlive::OVVonderWebComponent web;
+        EXPECT_TRUE(Logged("[OVVonderUser] load config - oconf.bar not found"));
+        Recorder recorder;
+        web.SetObserver(&recorder);
+        web.SendByGet("f|65|");
+        DriveWeb(web);
+        EXPECT_EQ(recorder.calls, std::vector<std::string>{"network"});
+    }
+    EXPECT_TRUE(s_server->requests(since).empty());
+}
+
+TEST(VonderConfigText, Lines) {
+    const struct {
+        const char* text;
+        int gameId;
+        const char* url;
+        const char* host;
+        const char* path;
+        const char* version;
+    } cases[] = {
+        {"OGI:  41527\r\nVonderURL: http://127.0.0.1:9/a/b\r\nVDPHPVerNo: v:1 \r\n", 41527,
+         "http://127.0.0.1:9/a/b", "127.0.0.1:9", "/a/b", "v:1 "},
+        {"OGI: 5\n\nVonderURL: http://127.0.0.1/x\n", 5, "", "", "", ""},
+        {"OGI: 5\rVonderURL: http://127.0.0.1/x\r", 5, "", "", "", ""},
+        {"OGI: x\nVonderURL: /ope/ovlive\nOGI: 8\n", 8, "http://base:1/ope/ovlive", "base:1", "/ope/ovlive",
+         ""},
+        {"ogi: 3\n", 0, "", "", "", ""},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.text);
+        const ovlive::VonderConfig config = ovlive::ParseVonderConfig(c.text, "http://base:1");
+        EXPECT_EQ(config.gameId, c.gameId);
+        EXPECT_EQ(config.url, c.url);
+        EXPECT_EQ(config.host, c.host);
+        EXPECT_EQ(config.path, c.path);
+        EXPECT_EQ(config.version, c.version);
+    }
 }
 
 TEST(VonderBlob, Lengths) {
