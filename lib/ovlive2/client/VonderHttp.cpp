@@ -42,9 +42,14 @@ bool VonderHttp::LoopbackTarget(const char* url, std::string& hostField, std::st
     return inet_pton(AF_INET, host.c_str(), &address) == 1 && (ntohl(address.s_addr) >> 24) == 127;
 }
 
-bool VonderHttp::Prepare(const char* url, const char* what, std::string& hostField) {
+bool VonderHttp::Prepare(const char* url, const char* what, const char* data, std::string& hostField) {
+    Log("%s::%s()\n", m_names.http, what);
     m_response.clear();
     m_haveResponse = false;
+    if (url == nullptr || data == nullptr) {
+        Log("%s::%s() invalid parameters\n", m_names.http, what);
+        return false;
+    }
     std::string host;
     int port = 80;
     if (!LoopbackTarget(url, hostField, host, port)) {
@@ -57,15 +62,8 @@ bool VonderHttp::Prepare(const char* url, const char* what, std::string& hostFie
 }
 
 void VonderHttp::sendByGet(const char* url, const char* query) {
-    Log("%s::sendByGet()\n", m_names.http);
-    m_response.clear();
-    m_haveResponse = false;
-    if (url == nullptr || query == nullptr) {
-        Log("%s::sendByGet() invalid parameters\n", m_names.http);
-        return;
-    }
     std::string hostField;
-    if (!Prepare(url, "sendByGet", hostField)) return;
+    if (!Prepare(url, "sendByGet", query, hostField)) return;
     std::string request;
     request.append("GET ").append(url).append("?").append(query).append("&v=").append(m_version);
     request.append(" HTTP/1.1\r\nHost: ").append(hostField).append("\r\n\r\n");
@@ -79,15 +77,8 @@ void VonderHttp::sendByGet(const char* url, const char* query) {
 }
 
 void VonderHttp::sendByPost(const char* url, const char* body) {
-    Log("%s::sendByPost()\n", m_names.http);
-    m_response.clear();
-    m_haveResponse = false;
-    if (url == nullptr || body == nullptr) {
-        Log("%s::sendByPost() invalid parameters\n", m_names.http);
-        return;
-    }
     std::string hostField;
-    if (!Prepare(url, "sendByPost", hostField)) return;
+    if (!Prepare(url, "sendByPost", body, hostField)) return;
     std::string content(body);
     content.append("&v=").append(m_version);
     char number[24];

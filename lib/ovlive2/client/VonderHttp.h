@@ -39,7 +39,8 @@ public:
     static bool LoopbackTarget(const char* url, std::string& hostField, std::string& host, int& port);
 
 private:
-    bool Prepare(const char* url, const char* what, std::string& hostField);
+    // Logs the call; false (nothing sent) for missing texts or another host.
+    bool Prepare(const char* url, const char* what, const char* data, std::string& hostField);
 
     const BuildNames& m_names;
     std::unique_ptr<VonderSocket> m_socket;

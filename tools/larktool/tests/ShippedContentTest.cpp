@@ -110,6 +110,17 @@ std::vector<std::uint8_t> Slurp(const std::string& path) {
     return std::vector<std::uint8_t>(bytes.begin(), bytes.end());
 }
 
+// The "gameversion" of the shipped game configuration; empty without one.
+std::string ShippedGameVersion() {
+    TiXmlDocument gameConfig;
+    const std::vector<std::uint8_t> xml =
+        Slurp((std::filesystem::path(kData) / "config" / "gameconfig.xml").string());
+    gameConfig.Parse(std::string(xml.begin(), xml.end()).c_str());
+    if (gameConfig.RootElement() == nullptr) return std::string();
+    const char* version = gameConfig.RootElement()->Attribute("gameversion");
+    return version != nullptr ? version : "";
+}
+
 // The default game configuration opens under the build's key, and its
 // offline catalogue, store entries and marketing actions read.
 void CheckDefaultConfiguration(const std::vector<std::uint8_t>& sealed) {
@@ -446,28 +457,18 @@ TEST_F(ShippedContent, EveryGeneratedFileReadsBackThroughItsReader) {
             const std::string text(bytes.begin(), bytes.end());
             EXPECT_EQ(std::stoi(sociallib::LastSetting(text, "OGI")),
                       sociallib::OVWTServerConfig::kDefaultGameId);
-            TiXmlDocument gameConfig;
-            const std::vector<std::uint8_t> xml =
-                Slurp(std::filesystem::path(kData) / "config" / "gameconfig.xml");
-            gameConfig.Parse(std::string(xml.begin(), xml.end()).c_str());
-            ASSERT_NE(gameConfig.RootElement(), nullptr);
-            const char* version = gameConfig.RootElement()->Attribute("gameversion");
-            ASSERT_NE(version, nullptr);
+            const std::string version = ShippedGameVersion();
+            ASSERT_FALSE(version.empty());
             EXPECT_EQ(sociallib::LastSetting(text, "GameVer"), version);
-            EXPECT_TRUE(sociallib::OVWTServerConfig::IsVersionFormat(version)) << version;
+            EXPECT_TRUE(sociallib::OVWTServerConfig::IsVersionFormat(version.c_str())) << version;
             EXPECT_NE(text.find("CAFilePath:\n"), std::string::npos);
             EXPECT_EQ(sociallib::LastSetting(text, "CAFilePath"), "");
         } else if (rel == "OVIVE_RES/oconf.bar" || rel == "OVIVE_RES_IPAD/oconf.bar") {
             // The older community client reads it from its build's resource
             // folder: the game identifier, a "VonderURL" path, the versions
             // of the game's configuration.
-            TiXmlDocument gameConfig;
-            const std::vector<std::uint8_t> xml =
-                Slurp(std::filesystem::path(kData) / "config" / "gameconfig.xml");
-            gameConfig.Parse(std::string(xml.begin(), xml.end()).c_str());
-            ASSERT_NE(gameConfig.RootElement(), nullptr);
-            const char* version = gameConfig.RootElement()->Attribute("gameversion");
-            ASSERT_NE(version, nullptr);
+            const std::string version = ShippedGameVersion();
+            ASSERT_FALSE(version.empty());
             ovlive::SetPlatformFolders(kData.c_str(), kData.c_str());
             if (folder == "OVIVE_RES") {
                 ovlive::InitPaths();
