@@ -17,6 +17,7 @@
 #include "lib/ovlive2/client/HostCache.h"
 #include "lib/ovlive2/client/Utility.h"
 #include "lib/ovlive2/client/VonderHttp.h"
+#include "lib/ovlive2/client/VonderUser.h"
 #include "lib/ovlive2/client/VonderWebComponent.h"
 #include "master_libs/Kesto/testing/TempDir.h"
 #include "server/testing/ServerFixture.h"
@@ -442,6 +443,100 @@ TEST_F(VonderTransport, WebComponentRefusesOtherHostsAndMissingConfig) {
         EXPECT_EQ(recorder.calls, std::vector<std::string>{"network"});
     }
     EXPECT_TRUE(s_server->requests(since).empty());
+}
+
+TEST_F(VonderTransport, UserRequestLines) {
+    ConfigFolder folder("OGI: 5\nVonderURL: /ope/ovlive\nVDPHPVerNo: 7\n");
+    ovlive::SetLegacyCommunityAddress(s_server->bootstrapUrl());
+    static const int trophies[] = {3, 7, 12};
+    const struct {
+        const char* name;
+        void (*send)(ovlive::VonderUser&);
+        const char* line;
+    } cases[] = {
+        {"award", [](ovlive::VonderUser& u) { u.sendAwardTrophy(trophies, 3); }, "f|85|i|5|u|u1|t|3,7,12|"},
+        {"award one", [](ovlive::VonderUser& u) { u.sendAwardTrophy(trophies, 1); }, "f|85|i|5|u|u1|t|3|"},
+        {"stored data", [](ovlive::VonderUser& u) { u.sendGetUserStoreData("saveFile", nullptr); },
+         "f|65|i|5|u|u1|k|saveFile|"},
+        {"stored data of a user", [](ovlive::VonderUser& u) { u.sendGetUserStoreData("saveFile", "42"); },
+         "f|65|i|5|u|u1|k|saveFile|un|42|"},
+        {"trophy list", [](ovlive::VonderUser& u) { u.sendGetGameTrophyList(-1); }, "f|86|i|5|u|u1|"},
+        {"trophy list page", [](ovlive::VonderUser& u) { u.sendGetGameTrophyList(2); }, "f|86|i|5|u|u1|p|2|"},
+        {"photo", [](ovlive::VonderUser& u) { u.sendUploadUserPhoto("s12:ab-77"); },
+         "f|71|i|5|u|u1|d|s12:ab|"},
+        {"store", [](ovlive::VonderUser& u) { u.sendSetUserStoreData("saveFile", "DATA"); },
+         "f|66|i|5|u|u1|k|saveFile|d|DATA|"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        ASSERT_TRUE(s_server->control("DELETE", "/community_legacy/requests", Json::Value()));
+        ASSERT_TRUE(Script({"HTTP/1.1 200 OK\r\nContent-Length: 12\r\n\r\nf|1|r|s|abc|"}));
+        ovlive::OVVonderUser user;
+        user.SetUserUid("u1");
+        Recorder recorder;
+        user.SetObserver(&recorder);
+        c.send(user);
+        DriveWeb(user);
+        EXPECT_EQ(recorder.calls, std::vector<std::string>{"success 1 abc| 4"});
+        Json::Value reply;
+        ASSERT_TRUE(s_server->control("GET", "/community_legacy/requests", Json::Value(), &reply));
+        ASSERT_EQ(reply["requests"].size(), 1u);
+        EXPECT_EQ(reply["requests"][0].asString(), c.line);
+    }
+
+    // Missing arguments: the function's own failure, nothing sent.
+    const uint64_t since = s_server->lastSeq();
+    ovlive::OVVonderUserIPad user;
+    Recorder recorder;
+    user.SetObserver(&recorder);
+    EXPECT_EQ(user.sendAwardTrophy(trophies, 0), 0);
+    EXPECT_EQ(user.sendAwardTrophy(nullptr, 2), 0);
+    EXPECT_EQ(user.sendGetUserStoreData(nullptr, "1"), 0);
+    EXPECT_EQ(user.sendSetUserStoreData(nullptr, "d"), 0);
+    EXPECT_EQ(user.sendUploadUserPhoto(nullptr), 0);
+    EXPECT_EQ(recorder.calls,
+              (std::vector<std::string>{"failure 85 -100", "failure 85 -100", "failure 65 -100",
+                                        "failure 66 -100", "failure 71 -100"}));
+    EXPECT_TRUE(s_server->requests(since).empty());
+    ovlive::SetLegacyCommunityAddress("http://127.0.0.1:20001");
+}
+
+TEST_F(VonderTransport, UserReplies) {
+    ConfigFolder folder("OGI: 5\nVonderURL: /ope/ovlive\nVDPHPVerNo: 7\n");
+    ovlive::SetLegacyCommunityAddress(s_server->bootstrapUrl());
+    const struct {
+        std::string body;
+        const char* call;
+        const char* stored;
+        const char* notice;
+        const char* suggested;
+    } cases[] = {
+        {"f|65|r|s|n|3|DATA|", "success 65 n|3|DATA| 9", "DATA", "3", ""},
+        {"f|65|r|s|" + std::string(5000, 'd'), "", "", "", ""},
+        {"f|11|r|e|48|u|alex", "failure 11 48", "", "", "alex"},
+        {"f|11|r|e|48|u|" + std::string(40, 'n'), "failure 11 48", "", "", "nnnnnnnnnnnnnnnn"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.body.substr(0, 20));
+        ASSERT_TRUE(Script(
+            {"HTTP/1.1 200 OK\r\nContent-Length: " + std::to_string(c.body.size()) + "\r\n\r\n" + c.body}));
+        ovlive::OVVonderUser user;
+        Recorder recorder;
+        user.SetObserver(&recorder);
+        user.sendGetUserStoreData("saveFile", nullptr);
+        DriveWeb(user);
+        ASSERT_EQ(recorder.calls.size(), 1u);
+        if (*c.call) {
+            EXPECT_EQ(recorder.calls[0], c.call);
+            EXPECT_EQ(user.StoredData(), c.stored);
+        } else {
+            // A field longer than any fixed buffer arrives whole.
+            EXPECT_EQ(user.StoredData(), std::string(5000, 'd'));
+        }
+        EXPECT_EQ(user.Notice(), c.notice);
+        EXPECT_EQ(user.SuggestedName(), c.suggested);
+    }
+    ovlive::SetLegacyCommunityAddress("http://127.0.0.1:20001");
 }
 
 TEST(VonderConfigText, Lines) {
