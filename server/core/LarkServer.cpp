@@ -472,6 +472,7 @@ std::shared_ptr<LoggedRequest> LarkServer::Record(Listener listener, const httpl
             {part.name, part.filename, part.content_type, part.content, part.content.size()});
     if (form) logged->formFields = ParseFields(logged->body);
     logged->tls = listener == Listener::Https;
+    logged->peerAddress = request.remote_addr;
     logged->arrivalMillis = m_clock.NowMillis();
     m_log.Add(logged);
     if (m_logFile != nullptr) {

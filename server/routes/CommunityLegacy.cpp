@@ -2,7 +2,9 @@
 // GET and POST "/ope/ovlive" with a "b=" blob. Control routes script raw
 // replies, written below HTTP (header shapes, split writes, a close in place
 // of a length), and list the decoded request lines.
+#include <arpa/inet.h>
 #include <json/value.h>
+#include <netinet/in.h>
 
 #include <deque>
 #include <memory>
@@ -37,6 +39,11 @@ int BlobValue(char c) {
 }
 
 void Serve(LegacyState& state, const RouteRequest& request, Answer& answer) {
+    // The older client speaks plain HTTP: its data never comes from off the machine.
+    if (!IsLoopbackPeer(request.logged.peerAddress)) {
+        answer.Text(403, "loopback clients only");
+        return;
+    }
     const std::string* blob = request.Query("b");
     if (blob == nullptr) blob = request.Form("b");
     std::string line;
@@ -64,6 +71,16 @@ void Refuse(Answer& answer, const std::string& why) {
 }
 
 }  // namespace
+
+bool IsLoopbackPeer(const std::string& address) {
+    in_addr v4{};
+    if (inet_pton(AF_INET, address.c_str(), &v4) == 1) return (ntohl(v4.s_addr) >> 24) == 127;
+    in6_addr v6{};
+    if (inet_pton(AF_INET6, address.c_str(), &v6) != 1) return false;
+    if (IN6_IS_ADDR_LOOPBACK(&v6)) return true;
+    // An IPv4 peer on a dual-stack socket.
+    return IN6_IS_ADDR_V4MAPPED(&v6) && v6.s6_addr[12] == 127;
+}
 
 bool DecodeLegacyBlob(std::string_view blob, std::string& bytes) {
     bytes.clear();

@@ -390,6 +390,8 @@ void AddCommunityLegacyRoutes(Router& router, ServerContext& context);
 // The older client's blob (lowest bits first) back to its bytes; false when
 // it holds another character, has an impossible length or set filling bits.
 bool DecodeLegacyBlob(std::string_view blob, std::string& bytes);
+// True for 127.0.0.0/8, ::1 and IPv4-mapped 127.x peers (others get 403).
+bool IsLoopbackPeer(const std::string& address);
 
 // The simulated social networks' store (SimNet.cpp; its control routes in
 // SimNet.h). Steps 5500-5599, and 5600-5699 for what the simulated VK adds.
