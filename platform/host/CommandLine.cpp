@@ -137,6 +137,10 @@ bool ParseCommandLine(int argc, const char* const* argv, HostOptions& options, s
             if (value == nullptr || !ValidServerUrl(value))
                 return needsValue("an address https://HOST[:PORT] (http:// only for a loopback host)");
             options.serverUrl = value;
+        } else if (flag == "--legacy-community") {
+            if (value == nullptr || std::strncmp(value, "http://", 7) != 0 || !ValidServerUrl(value))
+                return needsValue("a loopback address http://HOST[:PORT]");
+            options.legacyCommunityUrl = value;
         } else if (flag == "--social-account") {
             if (value == nullptr || !ValidAccountName(value))
                 return needsValue("an account name (1 to 64 letters, digits, \".\", \"_\" or \"-\")");
@@ -222,6 +226,7 @@ const char* Usage() {
            "                  [--user-dir DIR] [--audio-out FILE] [--server URL] [--ca-file PATH]\n"
            "                  [--camera-still PNG] [--store-key FILE]\n"
            "                  [--social-account NAME] [--system-version N] [--idiom phone|tablet]\n"
+           "                  [--legacy-community URL]\n"
            "                  [--list-seams] [--verbose] [--help]\n"
            "Headless frames run as fast as they can on a clock that moves 1/60 s per frame;\n"
            "--realtime paces them at 60 per second of real time instead. --start-time starts\n"
@@ -233,6 +238,9 @@ const char* Usage() {
            "--social-account the account the simulated social networks there sign in as.\n"
            "--system-version (default 17) and --idiom (default phone) are the phone's system\n"
            "version and device kind the shell and the community screens go by.\n"
+           "--legacy-community names the older community service the screens of system 4 and\n"
+           "lower reach (default http://127.0.0.1:20001, a larkserver's plain listener; a loopback\n"
+           "host only, as it speaks plain HTTP).\n"
            "--store-key names the key the simulated device store signs its receipts with (the\n"
            "server's); without one the store takes no purchases.\n"
            "--list-seams prints every contract of the game's session once the first town shows\n"

@@ -31,6 +31,9 @@ struct HostOptions {
     // its own (the bootstrap is "/config/{client}" there); the default is a
     // larkserver's services address on this machine.
     std::string serverUrl = "https://127.0.0.1:20443";
+    // The older community client's service (plain HTTP, so a loopback host
+    // only); a "VonderURL" path of its settings is joined to it.
+    std::string legacyCommunityUrl = "http://127.0.0.1:20001";
     std::string storeKeyFile;  // the key the simulated device store signs its receipts with
     std::string caFile;        // the certificate to trust for TLS; empty: the system's
     // The account the simulated social networks sign in as; empty: one made
@@ -49,7 +52,8 @@ struct HostOptions {
 // DIR, --user-dir DIR, --audio-out FILE, --server URL, --ca-file PATH,
 // --social-account NAME (1 to 64 letters, digits, ".", "_" or "-"),
 // --camera-still PNG (the stand-in camera's picture; without it, no camera),
-// --system-version N (1 to 99), --idiom phone|tablet. A
+// --system-version N (1 to 99), --idiom phone|tablet, --legacy-community URL
+// ("http://" and a loopback host only). A
 // server address is "https://HOST[:PORT]", or "http://" for a loopback host
 // only (127.x.x.x, localhost, [::1]), so nothing leaves the machine in clear.
 // On a bad or unknown flag (or --draw-every in a window) answers false with

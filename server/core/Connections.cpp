@@ -144,6 +144,20 @@ bool ConnectionTable::Drop(uint64_t id) {
     return true;
 }
 
+bool ConnectionTable::SendRaw(uint64_t id, const std::string& bytes) {
+    std::lock_guard<std::mutex> hold(m_lock);
+    const auto found = m_entries.find(id);
+    if (found == m_entries.end()) return false;
+    std::size_t sent = 0;
+    while (sent < bytes.size()) {
+        const ssize_t count =
+            ::send(found->second.socket, bytes.data() + sent, bytes.size() - sent, MSG_NOSIGNAL);
+        if (count <= 0) return false;
+        sent += static_cast<std::size_t>(count);
+    }
+    return true;
+}
+
 bool ConnectionTable::PeerGone(uint64_t id) const {
     std::lock_guard<std::mutex> hold(m_lock);
     const auto found = m_entries.find(id);

@@ -91,6 +91,9 @@ public:
     // Ends the connection at once in both directions (the peer sees it
     // close); false when it is no longer open.
     bool Drop(uint64_t id);
+    // Writes `bytes` on the connection as they are, below HTTP; false when it
+    // is no longer open or the write failed.
+    bool SendRaw(uint64_t id, const std::string& bytes);
     // True when the peer closed its side (it gave up), the socket failed or
     // the connection is no longer open.
     bool PeerGone(uint64_t id) const;

@@ -446,7 +446,12 @@ std::shared_ptr<LoggedRequest> LarkServer::Record(Listener listener, const httpl
     logged->listener = listener;
     logged->connection = ConnectionPool::CurrentConnection();
     logged->method = request.method;
+    // httplib keeps an absolute-form target whole as the path.
     logged->path = request.path;
+    if (OriginForm(request.path) != request.path) {
+        const std::string origin = OriginForm(request.path);
+        logged->path = origin.substr(0, origin.find('?'));
+    }
     logged->target = request.target;
     const std::size_t question = request.target.find('?');
     if (question != std::string::npos) logged->query = request.target.substr(question + 1);
@@ -467,6 +472,7 @@ std::shared_ptr<LoggedRequest> LarkServer::Record(Listener listener, const httpl
             {part.name, part.filename, part.content_type, part.content, part.content.size()});
     if (form) logged->formFields = ParseFields(logged->body);
     logged->tls = listener == Listener::Https;
+    logged->peerAddress = request.remote_addr;
     logged->arrivalMillis = m_clock.NowMillis();
     m_log.Add(logged);
     if (m_logFile != nullptr) {
@@ -549,6 +555,16 @@ void LarkServer::Handle(Listener listener, const httplib::Request& request, http
         // A route's own faults come after its answer was made.
         if (Faulted(answer.delayMillis, answer.hold, answer.close)) {
             response.status = 500;
+            return;
+        }
+        if (!answer.rawPieces.empty()) {
+            const uint64_t connection = ConnectionPool::CurrentConnection();
+            for (std::size_t i = 0; i < answer.rawPieces.size(); ++i) {
+                if (i > 0 && answer.rawPauseMillis > 0 && !m_holds.Sleep(answer.rawPauseMillis)) break;
+                if (!m_connections.SendRaw(connection, answer.rawPieces[i])) break;
+            }
+            m_connections.Drop(connection);
+            response.status = 500;  // never reaches the client: the connection is gone
             return;
         }
     }

@@ -48,6 +48,7 @@ struct LoggedRequest {
     std::vector<FormPart> parts;
     bool tls = false;
     int64_t arrivalMillis = 0;  // the server's clock
+    std::string peerAddress;    // the client's address as the socket gives it; not logged
 };
 
 // The entry as the control interface gives it.

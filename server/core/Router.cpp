@@ -62,8 +62,23 @@ void Router::Add(const std::string& method, const std::string& pattern, unsigned
     m_routes.push_back({method, PathSegments(pattern), listeners, std::move(handler)});
 }
 
+std::string OriginForm(const std::string& target) {
+    std::size_t after = 0;
+    if (strncasecmp(target.c_str(), "http://", 7) == 0) {
+        after = 7;
+    } else if (strncasecmp(target.c_str(), "https://", 8) == 0) {
+        after = 8;
+    } else {
+        return target;
+    }
+    const std::size_t path = target.find_first_of("/?", after);
+    if (path == std::string::npos) return "/";
+    return target[path] == '/' ? target.substr(path) : "/" + target.substr(path);
+}
+
 std::vector<std::string> TargetSegments(const std::string& target) {
-    std::vector<std::string> segments = PathSegments(target.substr(0, target.find('?')));
+    const std::string origin = OriginForm(target);
+    std::vector<std::string> segments = PathSegments(origin.substr(0, origin.find('?')));
     for (std::string& segment : segments) segment = UrlDecode(segment, false);
     return segments;
 }

@@ -40,6 +40,10 @@ struct Answer {
     int64_t delayMillis = 0;
     bool hold = false;
     bool close = false;
+    // An answer written below HTTP: these pieces as they are, `rawPauseMillis`
+    // apart, then the connection closes (status, headers and body unused).
+    std::vector<std::string> rawPieces;
+    int64_t rawPauseMillis = 0;
 
     // Replaces every header of that name (any case).
     void SetHeader(const std::string& name, const std::string& value);
@@ -68,6 +72,9 @@ private:
 
 // Splits "/a/b/" into "a", "b", "" (the empty last segment kept).
 std::vector<std::string> PathSegments(const std::string& path);
+// A target in absolute form ("http://host:port/path?q", which HTTP/1.1
+// servers must accept) as origin form ("/path?q"); others unchanged.
+std::string OriginForm(const std::string& target);
 // The decoded segments of a request target's path, split before decoding,
 // so an encoded "/" (%2F) stays inside its segment: "/a%2Fb/c?q" gives "a/b", "c".
 std::vector<std::string> TargetSegments(const std::string& target);

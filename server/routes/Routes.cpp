@@ -25,6 +25,7 @@ void AddRoutes(Router& router, ServerContext& context) {
     AddSocialRoutes(router, context);
     AddAuthRoutes(router, context);
     AddCommunityRoutes(router, context);
+    AddCommunityLegacyRoutes(router, context);
     AddStoreReceiptRoutes(router, context);
     AddStorageRoutes(router, context);
     AddProfileRoutes(router, context);

@@ -5,6 +5,7 @@
 
 #include <functional>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "server/core/DataStore.h"
@@ -399,6 +400,19 @@ void AddEcommRoutes(Router& router, ServerContext& context);
 //   PUT, DELETE /community_avatars/{id}  an avatar's picture
 std::vector<SchemaStep> CommunitySchema();
 void AddCommunityRoutes(Router& router, ServerContext& context);
+
+// The older community client's service (CommunityLegacy.cpp), on the plain
+// listener: GET and POST /ope/ovlive with "b=" (a blob that does not decode:
+// 400) keep the decoded line and answer the next scripted raw reply.
+// Control: POST /community_legacy/raw {"pieces":[TEXT...],"pause_ms"} queues
+// one (pieces written apart, then the connection closes); DELETE clears them.
+// GET /community_legacy/requests -> {"requests":[LINE...]}; DELETE clears.
+void AddCommunityLegacyRoutes(Router& router, ServerContext& context);
+// The older client's blob (lowest bits first) back to its bytes; false when
+// it holds another character, has an impossible length or set filling bits.
+bool DecodeLegacyBlob(std::string_view blob, std::string& bytes);
+// True for 127.0.0.0/8, ::1 and IPv4-mapped 127.x peers (others get 403).
+bool IsLoopbackPeer(const std::string& address);
 
 // The simulated social networks' store (SimNet.cpp; its control routes in
 // SimNet.h). Steps 5500-5599, and 5600-5699 for what the simulated VK adds.

@@ -12,6 +12,7 @@
 #include "server/core/Router.h"
 #include "server/core/Scripts.h"
 #include "server/core/ServerOptions.h"
+#include "server/routes/Routes.h"
 
 namespace {
 
@@ -35,6 +36,23 @@ TEST(ServerCodec, TargetSegmentsAreDecodedOneByOne) {
     EXPECT_EQ(TargetSegments("/config/larkhollow%20test"),
               (std::vector<std::string>{"config", "larkhollow test"}));
     EXPECT_EQ(TargetSegments("/a//b/"), (std::vector<std::string>{"a", "", "b", ""}));
+    // Absolute form, as older clients send it.
+    EXPECT_EQ(TargetSegments("http://127.0.0.1:20001/ope/ovlive?b=x"),
+              (std::vector<std::string>{"ope", "ovlive"}));
+    EXPECT_EQ(OriginForm("HTTPS://h/a?q"), "/a?q");
+    EXPECT_EQ(OriginForm("http://h?q"), "/?q");
+    EXPECT_EQ(OriginForm("http://h"), "/");
+    EXPECT_EQ(OriginForm("/http://h"), "/http://h");
+}
+
+TEST(ServerCodec, LegacyCommunityPeers) {
+    const struct {
+        const char* address;
+        bool loopback;
+    } cases[] = {{"127.0.0.1", true},   {"127.9.8.7", true},        {"::1", true}, {"::ffff:127.0.0.1", true},
+                 {"10.0.0.1", false},   {"::ffff:10.0.0.1", false}, {"", false},   {"localhost", false},
+                 {"2001:db8::1", false}};
+    for (const auto& c : cases) EXPECT_EQ(IsLoopbackPeer(c.address), c.loopback) << c.address;
 }
 
 TEST(ServerCodec, GlobPatterns) {

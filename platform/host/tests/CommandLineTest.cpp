@@ -88,6 +88,7 @@ TEST(CommandLine, ReadsEveryFlag) {
     EXPECT_EQ(defaults.socialAccount, "") << "made from the install id";
     EXPECT_EQ(defaults.cameraStill, "") << "no camera";
     EXPECT_EQ(defaults.systemVersion, 17);
+    EXPECT_EQ(defaults.legacyCommunityUrl, "http://127.0.0.1:20001") << "a larkserver's plain listener";
     EXPECT_FALSE(defaults.tabletIdiom) << "a phone";
     app::HostOptions phone;
     ASSERT_TRUE(Parse({"--idiom", "tablet", "--idiom", "phone", "--system-version", "99"}, phone, error));
@@ -101,6 +102,9 @@ TEST(CommandLine, ReadsEveryFlag) {
         EXPECT_TRUE(Parse({"--server", url}, loopback, error)) << url << ": " << error;
         EXPECT_EQ(loopback.serverUrl, url);
     }
+    app::HostOptions legacy;
+    ASSERT_TRUE(Parse({"--legacy-community", "http://localhost:9"}, legacy, error)) << error;
+    EXPECT_EQ(legacy.legacyCommunityUrl, "http://localhost:9");
 }
 
 TEST(CommandLine, TellsLoopbackServers) {
@@ -122,6 +126,7 @@ TEST(CommandLine, TellsLoopbackServers) {
 TEST(CommandLine, RefusesBadFlags) {
     const char* kServerNeeds =
         "--server needs an address https://HOST[:PORT] (http:// only for a loopback host)";
+    const char* kLegacyNeeds = "--legacy-community needs a loopback address http://HOST[:PORT]";
     const char* kAccountNeeds =
         "--social-account needs an account name (1 to 64 letters, digits, \".\", \"_\" or \"-\")";
     const char* kVersionNeeds = "--system-version needs a system major version (1 to 99)";
@@ -156,6 +161,10 @@ TEST(CommandLine, RefusesBadFlags) {
         {{"--server", "https://host:70000"}, kServerNeeds},
         {{"--server", "https://host/path"}, kServerNeeds},
         {{"--server", "https://user@host"}, kServerNeeds},
+        {{"--legacy-community"}, kLegacyNeeds},
+        {{"--legacy-community", "https://127.0.0.1"}, kLegacyNeeds},
+        {{"--legacy-community", "http://example.org"}, kLegacyNeeds},
+        {{"--legacy-community", "http://127.0.0.1/ope"}, kLegacyNeeds},
         {{"--social-account"}, kAccountNeeds},
         {{"--social-account", ""}, kAccountNeeds},
         {{"--social-account", "a b"}, kAccountNeeds},

@@ -52,6 +52,8 @@
 #include "iap/oi/OfflineStore.h"
 #include "lib/aurik/src/Decoder.h"
 #include "lib/aurik/src/SoundDescription.h"
+#include "lib/ovlive2/client/Utility.h"
+#include "lib/ovlive2/client/VonderWebComponent.h"
 #include "lib/ovot/src/TrackingManager.h"
 #include "lib/ovsociallib/src/ClientSNSInterface.h"
 #include "lib/ovsociallib/src/ovlive/OVWTServerConfig.h"
@@ -106,6 +108,17 @@ std::vector<std::uint8_t> Slurp(const std::string& path) {
     std::string bytes;
     EXPECT_TRUE(larktool::ReadFileBytes(path, bytes)) << path;
     return std::vector<std::uint8_t>(bytes.begin(), bytes.end());
+}
+
+// The "gameversion" of the shipped game configuration; empty without one.
+std::string ShippedGameVersion() {
+    TiXmlDocument gameConfig;
+    const std::vector<std::uint8_t> xml =
+        Slurp((std::filesystem::path(kData) / "config" / "gameconfig.xml").string());
+    gameConfig.Parse(std::string(xml.begin(), xml.end()).c_str());
+    if (gameConfig.RootElement() == nullptr) return std::string();
+    const char* version = gameConfig.RootElement()->Attribute("gameversion");
+    return version != nullptr ? version : "";
 }
 
 // The default game configuration opens under the build's key, and its
@@ -230,7 +243,10 @@ TEST_F(ShippedContent, EveryGeneratedFileReadsBackThroughItsReader) {
         EXPECT_EQ(std::count(rel.begin(), rel.end(), '/'), folder.empty() ? 0 : 1);
         EXPECT_TRUE(std::none_of(name.begin(), name.end(), [](unsigned char c) { return std::isupper(c); }) ||
                     folder.empty());
-        EXPECT_TRUE(bareNames.insert(name).second) << "a second file named " << name;
+        // The older community client reads its resource folders by path, with
+        // the same names in each; nothing looks their files up by bare name.
+        const bool communityFolder = folder == "OVIVE_RES" || folder == "OVIVE_RES_IPAD";
+        EXPECT_TRUE(communityFolder || bareNames.insert(name).second) << "a second file named " << name;
 
         if (folder == "entities" && ext == ".data") {
             Json::Value records;
@@ -441,17 +457,33 @@ TEST_F(ShippedContent, EveryGeneratedFileReadsBackThroughItsReader) {
             const std::string text(bytes.begin(), bytes.end());
             EXPECT_EQ(std::stoi(sociallib::LastSetting(text, "OGI")),
                       sociallib::OVWTServerConfig::kDefaultGameId);
-            TiXmlDocument gameConfig;
-            const std::vector<std::uint8_t> xml =
-                Slurp(std::filesystem::path(kData) / "config" / "gameconfig.xml");
-            gameConfig.Parse(std::string(xml.begin(), xml.end()).c_str());
-            ASSERT_NE(gameConfig.RootElement(), nullptr);
-            const char* version = gameConfig.RootElement()->Attribute("gameversion");
-            ASSERT_NE(version, nullptr);
+            const std::string version = ShippedGameVersion();
+            ASSERT_FALSE(version.empty());
             EXPECT_EQ(sociallib::LastSetting(text, "GameVer"), version);
-            EXPECT_TRUE(sociallib::OVWTServerConfig::IsVersionFormat(version)) << version;
+            EXPECT_TRUE(sociallib::OVWTServerConfig::IsVersionFormat(version.c_str())) << version;
             EXPECT_NE(text.find("CAFilePath:\n"), std::string::npos);
             EXPECT_EQ(sociallib::LastSetting(text, "CAFilePath"), "");
+        } else if (rel == "OVIVE_RES/oconf.bar" || rel == "OVIVE_RES_IPAD/oconf.bar") {
+            // The older community client reads it from its build's resource
+            // folder: the game identifier, a "VonderURL" path, the versions
+            // of the game's configuration.
+            const std::string version = ShippedGameVersion();
+            ASSERT_FALSE(version.empty());
+            ovlive::SetPlatformFolders(kData.c_str(), kData.c_str());
+            if (folder == "OVIVE_RES") {
+                ovlive::InitPaths();
+            } else {
+                ovlive::InitPathsIPad();
+            }
+            const ovlive::OVVonderWebComponent web;
+            EXPECT_EQ(web.GetGameId(), 41527);
+            EXPECT_EQ(web.Config().path, "/ope/ovlive");
+            EXPECT_EQ(web.Config().url, ovlive::LegacyCommunityAddress() + "/ope/ovlive");
+            EXPECT_EQ(web.Config().version, version);
+            EXPECT_EQ(web.Config().gameVersion, version);
+            const std::vector<std::uint8_t> bytes = Slurp(entry.path());
+            EXPECT_EQ(ovlive::ParseVonderConfig(std::string(bytes.begin(), bytes.end()), "").url,
+                      "/ope/ovlive");
         } else if (folder == "gui" && ext == ".layers") {
             const std::vector<std::uint8_t> bytes = Slurp(entry.path());
             std::vector<game::LayoutRecord> records;
