@@ -379,6 +379,20 @@ void AddEcommRoutes(Router& router, ServerContext& context);
 std::vector<SchemaStep> CommunitySchema();
 void AddCommunityRoutes(Router& router, ServerContext& context);
 
+// The community web-app server (CommunityWeb.cpp) under "/webapp/", the online
+// settings' default web-app base. Steps 1300-1399.
+//   GET /webapp/scripts/settings.php  (both listeners) the stored "Key: value" lines
+//     ("Portrait: NO", "Landscape: YES" unless set)
+//   GET /webapp/ovive3d/  (both listeners) the web app's page: the stored title, its globals as
+//     script variables and its links; "username" of the query greeted
+//   Every request of both is kept with its decoded query, a "password" as "***".
+// Control:
+//   PUT /communityweb/settings {"text":"..."};  PUT /communityweb/page {"title","globals":{NAME:TEXT},
+//     "links":[{"text","href"}]};  GET /communityweb/requests -> {"requests":[{"seq","route"
+//     ("settings" or "page"),"data","arrival_ms"}]};  DELETE /communityweb/requests
+std::vector<SchemaStep> CommunityWebSchema();
+void AddCommunityWebRoutes(Router& router, ServerContext& context);
+
 // The simulated social networks' store (SimNet.cpp; its control routes in
 // SimNet.h). Steps 5500-5599, and 5600-5699 for what the simulated VK adds.
 std::vector<SchemaStep> SimNetSchema();
