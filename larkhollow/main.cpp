@@ -39,6 +39,7 @@
 #include "larkhollow/ProgramPurchases.h"
 #include "larkhollow/ShellAudio.h"
 #include "larkhollow/ShellCamera.h"
+#include "larkhollow/ShellCommunity.h"
 #include "larkhollow/ShellCommunityAccounts.h"
 #include "larkhollow/ShellKeyboard.h"
 #include "larkhollow/ShellLinks.h"
@@ -113,6 +114,9 @@ void AddShellHooks(Game::Services& services, std::unique_ptr<app::CDeviceKeyboar
     services.reportTrophy = [](int trophy) {
         if (app::CommunityBridge* bridge = app::CommunityBridge::Instance()) bridge->ReportTrophy(trophy);
     };
+    // The options window's community row: the web app over the paused game, and its logout.
+    services.startCommunity = [] { app::StartOVLive(0, 0.0f, 0.0f); };
+    services.logoutCommunity = [] { app::LogoutOVLive(); };
     services.initWelcomeScreen = [] { app::InitWelcomeScreen(); };
     services.showCrossPromotion = [] { app::ShowCrossPromotion(); };
     services.isInWelcomeScreen = [] {
@@ -176,6 +180,7 @@ void PrintSeams(const std::vector<Game::Seam>& seams, const app::ShellServices& 
         {"shell.crossPromotionTracking", shell.crossPromotionTracking},
         {"shell.pushStore", shell.pushStore},
         {"shell.community", shell.community},
+        {"shell.communityViews", shell.communityViews},
         {"shell.communityAccounts", shell.communityAccounts},
         {"shell.screens", shell.screens},
         {"shell.textInput", shell.textInput},
@@ -470,6 +475,12 @@ int main(int argc, char** argv) {
     neighbours.tracking = &tracking;
     game::ShellPopups popups;
     neighbours.popups = &popups;
+    // The community web app and its banners over the web services.
+    std::unique_ptr<larkhollow::ShellCommunity> communityScreens;
+    if (web != nullptr)
+        communityScreens = std::make_unique<larkhollow::ShellCommunity>(*web, options, &popups);
+    neighbours.community = communityScreens.get();
+    neighbours.communityViews = communityScreens.get();
     game::ShellLinks links;
     neighbours.links = &links;
     // The camera screen's services over the game made below.

@@ -191,6 +191,10 @@ public:
         std::function<void(const std::string& text)> setTrophyText;
         // Adds a trophy to the shell's trophy store and shows its notice; unset: none.
         std::function<void(int trophy)> reportTrophy;
+        // Opens the shell's community screen over the paused game, and logs
+        // the player out of it; unset: nothing.
+        std::function<void()> startCommunity;
+        std::function<void()> logoutCommunity;
         std::function<void()> initWelcomeScreen;
         std::function<bool()> isInWelcomeScreen;
         // True while the shell's community overlay is up: one update step a frame.
