@@ -3,6 +3,7 @@
 #include <json/value.h>
 
 #include <chrono>
+#include <cmath>
 #include <functional>
 #include <memory>
 #include <string>
@@ -20,6 +21,8 @@ namespace ovlive2_test {
 namespace {
 
 using ovlive2::OViveViewController;
+
+constexpr float kHalfPi = 1.57079632679f;
 
 // Calls `pump` every 2 ms until `done` holds (true) or 20 s pass (false).
 bool PumpUntil(const std::function<void()>& pump, const std::function<bool()>& done) {
@@ -431,6 +434,111 @@ TEST_F(OViveControllerTest, ThePopupBannerSlidesInAndOut) {
         web->Pump();
         EXPECT_EQ(views.Parent(controller->Banner()), 0u) << c.what;
     }
+}
+
+TEST_F(OViveControllerTest, LayoutAndOrientationOnTheViewTree) {
+    // Never started: nothing to lay out.
+    controller->RotateToCurrentOrientation();
+    controller->DidRotate(3);
+    EXPECT_TRUE(statusBar.empty());
+
+    // Before the first settings reply both kinds are forbidden.
+    ASSERT_GT(server.addScript(R"({"path": "/webapp/scripts/settings.php", "hold": true, "times": 1})"), 0);
+    controller->Start({});
+    ASSERT_TRUE(Pump([this] { return server.held() == 1; }));
+    EXPECT_TRUE(statusBar.empty()) << "the start layout leaves the status bar alone";
+    controller->DidRotate(3);
+    EXPECT_EQ(controller->CurrentOrientation(), 1);
+    EXPECT_EQ(statusBar, (std::vector<int>{1}));
+    server.release();
+    controller->QuitOvive();
+
+    platform::ViewTree& views = web->Views();
+    struct Layout {
+        const char* what;
+        bool tablet;
+        int orientation;
+        platform::Rect bounds;  // of the controller's view, and the web view's frame inside it
+        float angle;
+    } layouts[] = {
+        {"phone 3", false, 3, {0, 0, 568, 320}, kHalfPi},
+        {"phone 4", false, 4, {0, 0, 568, 320}, -kHalfPi},
+        {"phone 1", false, 1, {0, 0, 320, 568}, 0.0f},
+        {"phone 2", false, 2, {0, 0, 320, 568}, 2 * kHalfPi},
+        {"tablet 3", true, 3, {0, 0, 1024, 768}, kHalfPi},
+        {"tablet 1", true, 1, {0, 0, 768, 1024}, 0.0f},
+    };
+    Settings("Portrait: YES\nLandscape: YES\n");
+    for (const Layout& c : layouts) {
+        ovlive2::CommunitySettings settings = ovlive2::GetCommunitySettings();
+        settings.interfaceIdiom = c.tablet ? ovlive2::kIdiomTablet : ovlive2::kIdiomPhone;
+        ovlive2::SetCommunitySettings(settings);
+        ASSERT_TRUE(Open()) << c.what;
+        // Allowed both ways, the app stays in portrait until the device turns.
+        EXPECT_EQ(controller->CurrentOrientation(), 1) << c.what;
+        statusBar.clear();
+        controller->DidRotate(c.orientation);
+        EXPECT_EQ(controller->CurrentOrientation(), c.orientation) << c.what;
+        const platform::Rect bounds = views.Bounds(controller->View());
+        EXPECT_FLOAT_EQ(bounds.width, c.bounds.width) << c.what;
+        EXPECT_FLOAT_EQ(bounds.height, c.bounds.height) << c.what;
+        const platform::Rect inside = views.Frame(controller->WebViewNode());
+        EXPECT_FLOAT_EQ(inside.width, c.bounds.width) << c.what;
+        EXPECT_FLOAT_EQ(inside.height, c.bounds.height) << c.what;
+        const platform::Affine turn = views.Transform(controller->View());
+        EXPECT_NEAR(turn.a, std::cos(c.angle), 1e-5) << c.what;
+        EXPECT_NEAR(turn.b, std::sin(c.angle), 1e-5) << c.what;
+        // The turned view covers the portrait screen.
+        const platform::Rect screen = views.ScreenRect(controller->WebViewNode());
+        EXPECT_NEAR(screen.x, 0.0f, 1e-3) << c.what;
+        EXPECT_NEAR(screen.y, 0.0f, 1e-3) << c.what;
+        EXPECT_NEAR(screen.width, c.tablet ? 768.0f : 320.0f, 1e-3) << c.what;
+        EXPECT_NEAR(screen.height, c.tablet ? 1024.0f : 568.0f, 1e-3) << c.what;
+        const std::vector<int> atOnce = {1, c.orientation};
+        EXPECT_EQ(statusBar, c.orientation == 1 ? std::vector<int>{1} : atOnce) << c.what;
+        Advance(0.6);
+        EXPECT_EQ(statusBar.back(), c.orientation) << c.what << ": again after 0.5 s";
+        controller->QuitOvive();
+    }
+    ovlive2::CommunitySettings phoneIdiom = ovlive2::GetCommunitySettings();
+    phoneIdiom.interfaceIdiom = ovlive2::kIdiomPhone;
+    ovlive2::SetCommunitySettings(phoneIdiom);
+
+    // Landscape only: 3 to 4 turns from +pi/2 to -pi/2; towards portrait
+    // nothing turns; a repeat or a face-up position only re-applies the bar.
+    Settings("Portrait: NO\nLandscape: YES\n");
+    ovlive2::OViveStart start;
+    start.orientation = 3;
+    ASSERT_TRUE(Open(start));
+    EXPECT_EQ(controller->CurrentOrientation(), 3);
+    EXPECT_NEAR(views.Transform(controller->View()).b, 1.0f, 1e-5);
+    statusBar.clear();
+    controller->DidRotate(4);
+    EXPECT_NEAR(views.Transform(controller->View()).b, -1.0f, 1e-5);
+    EXPECT_EQ(statusBar, (std::vector<int>{3, 4}));
+    Advance(0.6);
+    EXPECT_EQ(statusBar, (std::vector<int>{3, 4, 4}));
+    for (const int turn : {1, 4, 5}) {
+        statusBar.clear();
+        controller->DidRotate(turn);
+        EXPECT_EQ(controller->CurrentOrientation(), 4) << turn;
+        EXPECT_EQ(statusBar.front(), 4) << turn;
+    }
+
+    // In the background the bar is re-applied every 1 ms; back in the
+    // foreground that stops 2 s later.
+    controller->ReloadOvive();
+    statusBar.clear();
+    Advance(0.01);
+    Advance(0.01);
+    EXPECT_GE(statusBar.size(), 2u);
+    controller->StopRefresh();
+    Advance(2.1);
+    Advance(0.01);
+    statusBar.clear();
+    Advance(0.01);
+    Advance(0.01);
+    EXPECT_TRUE(statusBar.empty());
 }
 
 }  // namespace
