@@ -105,6 +105,49 @@ std::size_t Utf8Characters(const std::string& text) {
 
 }  // namespace
 
+std::vector<ReplyLine> ReadReplyLines(const std::string& reply) {
+    std::vector<ReplyLine> lines;
+    for (const std::string& raw : Split(reply.substr(0, kReplyLimit), "\n")) {
+        const std::vector<std::string> pieces = Split(TrimCarriageReturns(raw), ": ");
+        lines.push_back(ReplyLine{pieces[0], pieces.size() > 1 ? pieces[1] : std::string()});
+    }
+    return lines;
+}
+
+CommandLink ReadCommandLink(const std::string& url, const std::vector<std::string>& outsidePrefixes) {
+    CommandLink link;
+    if (EqualsNoCase(url, "exit:")) {
+        link.kind = LinkKind::kExit;
+        return link;
+    }
+    if (url.find("ctg=PLAY") != std::string::npos)
+        for (const std::string& piece : Split(url, "&"))
+            if (StartsWith(piece, "gameid=")) {
+                link.hasGameId = true;
+                link.gameId = Split(piece, "=")[1];
+            }
+    if (StartsWith(url, "play:")) {
+        link.target = url.substr(5);
+        link.kind =
+            platform::UrlOpener::CanOpen(link.target) ? LinkKind::kPlayOutside : LinkKind::kPlayFallback;
+        return link;
+    }
+    for (const std::string& prefix : outsidePrefixes)
+        if (!prefix.empty() && StartsWith(url, prefix)) {
+            link.kind = LinkKind::kOutside;
+            return link;
+        }
+    if (StartsWith(url, "ifunc:showPopupMessage:")) {
+        const std::vector<std::string> pieces = Split(TrimCarriageReturns(url.substr(23)), ":");
+        link.kind = LinkKind::kPopup;
+        link.popupIcon = pieces.size() > 1 && EqualsNoCase(pieces[1], "YES");
+        link.popupText = Decode(pieces[0]).value_or(std::string());
+        return link;
+    }
+    if (StartsWith(url, "itms-apps://")) link.kind = LinkKind::kStore;
+    return link;
+}
+
 std::string WithoutQuery(const std::string& url) {
     return url.substr(0, url.find_first_of("?#"));
 }
@@ -279,12 +322,9 @@ void OViveViewController::DidFail(platform::LoadHandle load, const platform::Web
 void OViveViewController::ReadSettings(const std::string& reply) {
     ovwebtools::Log(ovwebtools::kLogInfo, "[OVIVE] data = %zu bytes", reply.size());
     platform::ViewTree& views = m_env.web->Views();
-    for (const std::string& raw : Split(reply, "\n")) {
-        const std::string line = TrimCarriageReturns(raw);
-        const std::vector<std::string> pieces = Split(line, ": ");
-        const std::string& key = pieces[0];
-        // A known key without ": " reads as an empty value.
-        const std::string value = pieces.size() > 1 ? pieces[1] : std::string();
+    for (const ReplyLine& line : ReadReplyLines(reply)) {
+        const std::string& key = line.key;
+        const std::string& value = line.value;
         if (EqualsNoCase(key, "Portrait")) m_allowsPortrait = EqualsNoCase(value, "YES");
         if (EqualsNoCase(key, "Landscape")) m_allowsLandscape = EqualsNoCase(value, "YES");
         if (!m_allowsPortrait && (m_currentOrientation == 1 || m_currentOrientation == 2)) {
@@ -352,55 +392,46 @@ bool OViveViewController::ShouldStartLoad(platform::WebView& view, const std::st
                                           platform::NavigationType) {
     if (&view != m_webView.get()) return false;
     ovwebtools::Log(ovwebtools::kLogInfo, "[OVIVE] should start load with url:%s", WithoutQuery(url).c_str());
-    if (EqualsNoCase(url, "exit:")) {
+    const CommandLink link = ReadCommandLink(url, m_env.outsideLinkPrefixes);
+    if (link.kind == LinkKind::kExit) {
         QuitOvive();
         return false;
     }
-    if (url.find("ctg=PLAY") != std::string::npos)
-        for (const std::string& piece : Split(url, "&"))
-            if (StartsWith(piece, "gameid=")) m_lastGameIdVisited = Split(piece, "=")[1];
-    bool fellBack = false;
-    if (StartsWith(url, "play:")) {
-        m_connectionWasOk = true;
-        const std::string target = url.substr(5);
-        if (platform::UrlOpener::CanOpen(target)) {
-            m_env.web->Opener().Open(target);
+    if (link.hasGameId) m_lastGameIdVisited = link.gameId;
+    switch (link.kind) {
+        case LinkKind::kPlayOutside:
+            m_connectionWasOk = true;
+            m_env.web->Opener().Open(link.target);
             HideSpinner();
             return false;
-        }
-        m_address = FillPlaceholders(m_env.webAppBase + kPageTemplate);
-        ovwebtools::Log(ovwebtools::kLogInfo, "[OVIVE] urlAddressOVLive = %s",
-                        WithoutQuery(m_address).c_str());
-        m_webView->LoadUrl(m_address + "&goto=" + PercentEncoded(m_lastGameIdVisited));
-        fellBack = true;
+        case LinkKind::kPlayFallback:
+            // Back to the web app's page of the last game visited.
+            m_connectionWasOk = true;
+            m_address = FillPlaceholders(m_env.webAppBase + kPageTemplate);
+            ovwebtools::Log(ovwebtools::kLogInfo, "[OVIVE] urlAddressOVLive = %s",
+                            WithoutQuery(m_address).c_str());
+            m_webView->LoadUrl(m_address + "&goto=" + PercentEncoded(m_lastGameIdVisited));
+            break;
+        case LinkKind::kOutside:
+            m_connectionWasOk = true;
+            m_env.web->Opener().Open(url);
+            HideSpinner();
+            return false;
+        case LinkKind::kPopup:
+            ShowPopupWithString(link.popupText, link.popupIcon);
+            return false;
+        case LinkKind::kStore:
+            // The store scheme is the opener's, never the web view's.
+            m_env.web->Opener().Open(url);
+            return false;
+        default:
+            break;
     }
-    if (!fellBack)
-        for (const std::string& prefix : m_env.outsideLinkPrefixes)
-            if (!prefix.empty() && StartsWith(url, prefix)) {
-                m_connectionWasOk = true;
-                m_env.web->Opener().Open(url);
-                HideSpinner();
-                return false;
-            }
-    if (StartsWith(url, "ifunc:showPopupMessage:")) {
-        const std::string parameter = TrimCarriageReturns(url.substr(23));
-        const std::vector<std::string> pieces = Split(parameter, ":");
-        // Without ":" and a flag the flag reads as NO.
-        const bool icon = pieces.size() > 1 && EqualsNoCase(pieces[1], "YES");
-        ShowPopupWithString(Decode(pieces[0]).value_or(std::string()), icon);
-        return false;
-    }
-    if (StartsWith(url, "itms-apps://")) {
-        // The store scheme is the opener's, never the web view's.
-        m_env.web->Opener().Open(url);
-        return false;
-    }
-    platform::ViewTree& views = m_env.web->Views();
+    const bool fellBack = link.kind == LinkKind::kPlayFallback;
     ShowSpinner(IsTablet() ? Rect{496, 368, 32, 32}
                            : Rect{static_cast<float>((m_env.screenHeight - 32) / 2),
                                   static_cast<float>((m_env.screenWidth - 32) / 2), 32, 32},
                 m_view);
-    (void)views;
     m_connectionWasOk = false;
     StartWatchdog();
     // The fallback page is already loading: the "play:" address itself is not.

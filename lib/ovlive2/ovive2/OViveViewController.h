@@ -77,6 +77,32 @@ struct OViveStart {
 extern const char* const kSettingsTemplate;
 extern const char* const kPageTemplate;
 
+// One "Key: value" line of a settings or banner reply.
+struct ReplyLine {
+    std::string key;    // as written
+    std::string value;  // the text up to a further ": "; empty without ": "
+};
+// The lines of the first kReplyLimit bytes of `reply` (split at line feeds,
+// carriage returns trimmed from both ends).
+std::vector<ReplyLine> ReadReplyLines(const std::string& reply);
+constexpr std::size_t kReplyLimit = 64u << 10;
+
+// What the web app's command link asks for.
+enum class LinkKind { kExit, kPlayOutside, kPlayFallback, kOutside, kPopup, kStore, kPage };
+struct CommandLink {
+    LinkKind kind = LinkKind::kPage;
+    std::string target;  // kPlayOutside: what the opener gets
+    bool hasGameId = false;
+    std::string gameId;  // of the last "gameid=" piece when the address holds "ctg=PLAY"
+    std::string popupText;
+    bool popupIcon = false;
+};
+// `url` read as the link handler reads it: a "play:" target opens outside
+// only when the opener's rule allows it; the outside-link prefixes, the
+// store scheme, the popup link with its Base64 text (no ":" and flag: the
+// flag reads as NO), the exit link.
+CommandLink ReadCommandLink(const std::string& url, const std::vector<std::string>& outsidePrefixes);
+
 // The address without its query and fragment, for logs.
 std::string WithoutQuery(const std::string& url);
 // The language code of a community index; an index outside 0-9 reads as 0.
@@ -85,7 +111,6 @@ const char* CommunityLanguageCode(int index);
 class OViveViewController : public platform::WebViewDelegate, private platform::UrlLoaderDelegate {
 public:
     static constexpr double kWatchdogSeconds = 25.0;
-    static constexpr std::size_t kReplyLimit = 64u << 10;  // settings read beyond this are dropped
 
     explicit OViveViewController(OViveEnvironment environment);
     ~OViveViewController() override;

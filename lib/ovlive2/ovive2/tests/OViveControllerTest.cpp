@@ -436,6 +436,41 @@ TEST_F(OViveControllerTest, ThePopupBannerSlidesInAndOut) {
     }
 }
 
+TEST_F(OViveControllerTest, BadSettingsRepliesAreReadWithBoundsAndPicturesOnlyOverHttps) {
+    struct Case {
+        const char* what;
+        std::string reply;
+        bool portrait;
+    } cases[] = {
+        {"1 MiB without line ends after a first line", "Portrait: YES\n" + std::string(1u << 20, 'x'), true},
+        {"1 MiB of lines", std::string(1u << 20, '\n') + "Portrait: YES\n", false},
+        {"one line without an end", "Portrait: YES", true},
+    };
+    for (const Case& c : cases) {
+        Settings("Portrait: NO\n");
+        ASSERT_TRUE(Open()) << c.what;
+        controller->QuitOvive();
+        Settings(c.reply);
+        ASSERT_TRUE(Open()) << c.what;
+        EXPECT_TRUE(controller->IsInOVive()) << c.what;
+        EXPECT_EQ(controller->AllowsPortrait(), c.portrait) << c.what;
+        controller->QuitOvive();
+    }
+    EXPECT_EQ(ovlive2::ReadReplyLines(std::string(1u << 20, 'y')).front().key.size(), ovlive2::kReplyLimit);
+
+    // The header over plain http to another host is refused (never fetched);
+    // the icon over the server's https is fetched and placed when it arrives.
+    ASSERT_GT(server.addScript(R"({"path": "/pictures/icon.png", "status": 200, "body": "PNGBYTES"})"), 0);
+    Settings("Icon: " + server.servicesUrl() +
+             "/pictures/icon.png\nHeader: http://203.0.113.9/pictures/h.png\n");
+    ASSERT_TRUE(Open());
+    ASSERT_TRUE(Pump([this] { return !web->Views().ImageName(controller->BannerIcon()).empty(); }));
+    EXPECT_EQ(web->Views().ImageName(controller->BannerIcon()), server.servicesUrl() + "/pictures/icon.png");
+    EXPECT_EQ(web->Views().ImageName(controller->Banner()), "");
+    EXPECT_TRUE(Logged("picture refused: http://203.0.113.9/pictures/h.png"));
+    EXPECT_EQ(Seen("/pictures/icon.png").size(), 1u);
+}
+
 TEST_F(OViveControllerTest, LayoutAndOrientationOnTheViewTree) {
     // Never started: nothing to lay out.
     controller->RotateToCurrentOrientation();
