@@ -47,29 +47,6 @@ void Keep(ServerContext& context, const std::string& route, const RouteRequest& 
                       {route, MaskedQuery(request), request.logged.arrivalMillis}, nullptr, ignored);
 }
 
-std::string EscapeHtml(const std::string& text) {
-    std::string out;
-    for (const char c : text) {
-        switch (c) {
-            case '&':
-                out += "&amp;";
-                break;
-            case '<':
-                out += "&lt;";
-                break;
-            case '>':
-                out += "&gt;";
-                break;
-            case '"':
-                out += "&quot;";
-                break;
-            default:
-                out += c;
-        }
-    }
-    return out;
-}
-
 // A JavaScript string literal of `text` in double quotes.
 std::string ScriptString(const std::string& text) {
     std::string out = "\"";
@@ -92,19 +69,19 @@ std::string WebAppPage(ServerContext& context, const RouteRequest& request) {
     ReadJson(Stored(context, "page", "{}"), page, error);
     if (!page.isObject()) page = Json::Value(Json::objectValue);
     const std::string title = page.get("title", "Orvelle LIVE!").asString();
-    std::string html = "<html><head><title>" + EscapeHtml(title) + "</title><script>\n";
+    std::string html = "<html><head><title>" + HtmlEscaped(title) + "</title><script>\n";
     const Json::Value& globals = page["globals"];
     if (globals.isObject())
         for (const std::string& name : globals.getMemberNames())
             html += "var " + name + " = " + ScriptString(globals[name].asString()) + ";\n";
-    html += "</script></head><body><h1>" + EscapeHtml(title) + "</h1>\n";
+    html += "</script></head><body><h1>" + HtmlEscaped(title) + "</h1>\n";
     if (const std::string* user = request.Query("username"))
-        html += "<p>Welcome back, " + EscapeHtml(*user) + "</p>\n";
+        html += "<p>Welcome back, " + HtmlEscaped(*user) + "</p>\n";
     const Json::Value& links = page["links"];
     if (links.isArray())
         for (const Json::Value& link : links)
-            html += "<p><a href=\"" + EscapeHtml(link["href"].asString()) + "\">" +
-                    EscapeHtml(link["text"].asString()) + "</a></p>\n";
+            html += "<p><a href=\"" + HtmlEscaped(link["href"].asString()) + "\">" +
+                    HtmlEscaped(link["text"].asString()) + "</a></p>\n";
     return html + "</body></html>\n";
 }
 

@@ -57,32 +57,6 @@ std::string BaseUrl(const ServerContext& context, const RouteRequest& request) {
     return "https://" + request.host + ":" + std::to_string(context.httpsPort) + "/vk";
 }
 
-std::string HtmlEscaped(const std::string& text) {
-    std::string out;
-    for (const char c : text) {
-        switch (c) {
-            case '&':
-                out += "&amp;";
-                break;
-            case '<':
-                out += "&lt;";
-                break;
-            case '>':
-                out += "&gt;";
-                break;
-            case '"':
-                out += "&quot;";
-                break;
-            case '\'':
-                out += "&#39;";
-                break;
-            default:
-                out += c;
-        }
-    }
-    return out;
-}
-
 // One profile with the fields asked for; names split at the first blank.
 Json::Value Profile(const ServerContext& context, const RouteRequest& request, const Account& account,
                     const std::vector<std::string>& fields) {
