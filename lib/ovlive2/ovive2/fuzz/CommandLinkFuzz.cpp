@@ -18,7 +18,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     const ovlive2::CommandLink link = ovlive2::ReadCommandLink(url, prefixes);
     switch (link.kind) {
         case ovlive2::LinkKind::kPlayOutside:
-            if (url.compare(0, 5, "play:") != 0 || !platform::UrlOpener::CanOpen(link.target)) __builtin_trap();
+            if (url.compare(0, 5, "play:") != 0 || !platform::UrlOpener::CanOpen(link.target))
+                __builtin_trap();
             break;
         case ovlive2::LinkKind::kPlayFallback:
             if (platform::UrlOpener::CanOpen(link.target)) __builtin_trap();

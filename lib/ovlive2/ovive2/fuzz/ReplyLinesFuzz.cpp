@@ -18,6 +18,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
             __builtin_trap();
         bytes += line.key.size() + line.value.size();
     }
-    if (lines.empty() || lines.size() > ovlive2::kReplyLimit + 1 || bytes > ovlive2::kReplyLimit) __builtin_trap();
+    if (lines.empty() || lines.size() > ovlive2::kReplyLimit + 1 || bytes > ovlive2::kReplyLimit)
+        __builtin_trap();
     return 0;
 }
