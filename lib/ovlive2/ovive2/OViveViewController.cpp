@@ -6,6 +6,7 @@
 #include "lib/ovlive2/ovive2/CommunitySettings.h"
 #include "lib/ovlive2/ovive2/ControllerCredentials.h"
 #include "lib/ovlive2/ovive2/RequestData.h"
+#include "lib/ovlive2/ovive2/WebAppText.h"
 #include "platform/web/WebServices.h"
 #include "webtools/Codecs.h"
 #include "webtools/Log.h"
@@ -26,6 +27,7 @@ const char* const kPageTemplate =
 
 namespace {
 
+using namespace webapp;
 using platform::Rect;
 
 constexpr const char* kCodes[] = {"EN", "FR", "DE", "IT", "SP", "JP", "KR", "CN", "BR", "RU"};
@@ -51,57 +53,7 @@ int LanguageIndex(int index) {
     return index >= 0 && index <= 9 ? index : 0;
 }
 
-bool EqualsNoCase(const std::string& a, const char* b) {
-    std::size_t i = 0;
-    for (; i < a.size() && b[i] != '\0'; ++i) {
-        char x = a[i], y = b[i];
-        if (x >= 'A' && x <= 'Z') x = static_cast<char>(x - 'A' + 'a');
-        if (y >= 'A' && y <= 'Z') y = static_cast<char>(y - 'A' + 'a');
-        if (x != y) return false;
-    }
-    return i == a.size() && b[i] == '\0';
-}
-
-bool StartsWith(const std::string& text, const std::string& prefix) {
-    return text.compare(0, prefix.size(), prefix) == 0;
-}
-
-void ReplaceAll(std::string& text, const std::string& word, const std::string& value) {
-    for (std::size_t at = text.find(word); at != std::string::npos; at = text.find(word, at + value.size()))
-        text.replace(at, word.size(), value);
-}
-
-std::string TrimCarriageReturns(std::string text) {
-    while (!text.empty() && text.back() == '\r') text.pop_back();
-    std::size_t first = 0;
-    while (first < text.size() && text[first] == '\r') ++first;
-    return text.substr(first);
-}
-
 // The pieces of `text` between every `separator`.
-std::vector<std::string> Split(const std::string& text, const std::string& separator) {
-    std::vector<std::string> pieces;
-    std::size_t start = 0;
-    for (std::size_t at = text.find(separator); at != std::string::npos; at = text.find(separator, start)) {
-        pieces.push_back(text.substr(start, at - start));
-        start = at + separator.size();
-    }
-    pieces.push_back(text.substr(start));
-    return pieces;
-}
-
-std::string PercentEncoded(const std::string& text) {
-    std::string out;
-    ovwebtools::UrlEncode(text, out);
-    return out;
-}
-
-std::size_t Utf8Characters(const std::string& text) {
-    std::size_t count = 0;
-    for (const char c : text)
-        if ((static_cast<unsigned char>(c) & 0xC0) != 0x80) ++count;
-    return count;
-}
 
 }  // namespace
 
@@ -623,9 +575,7 @@ void OViveViewController::ShowPopupWithString(const std::string& text, bool) {
     views.SetText(m_label, text);
     views.AddSubview(m_banner, m_label);
     views.AddSubview(m_view, m_banner);
-    const std::size_t characters = Utf8Characters(text);
-    const int language = LanguageIndex(m_start.languageIndex);
-    m_labelLines = characters > 25 || (characters > 12 && (language == 5 || language == 7)) ? 2 : 1;
+    m_labelLines = webapp::LabelLines(text, LanguageIndex(m_start.languageIndex), 1);
     platform::ViewChanges shown;
     shown.frame = ShownBannerFrame();
     m_env.web->Animations().Animate(m_banner, shown, 0.5, 0.0, [this](bool finished) {
