@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "server/core/Codec.h"
+#include "server/core/QueryCipher.h"
 #include "server/routes/Routes.h"
 
 namespace larkserver {
@@ -41,10 +42,15 @@ std::string MaskedQuery(const RouteRequest& request) {
     return text;
 }
 
-void Keep(ServerContext& context, const std::string& route, const RouteRequest& request) {
+void Keep(ServerContext& context, const std::string& route, const RouteRequest& request,
+          const std::string& data) {
     std::string ignored;
     context.store.Run("INSERT INTO communityweb_requests(route, data, arrival_ms) VALUES (?1, ?2, ?3)",
-                      {route, MaskedQuery(request), request.logged.arrivalMillis}, nullptr, ignored);
+                      {route, data, request.logged.arrivalMillis}, nullptr, ignored);
+}
+
+void Keep(ServerContext& context, const std::string& route, const RouteRequest& request) {
+    Keep(context, route, request, MaskedQuery(request));
 }
 
 // A JavaScript string literal of `text` in double quotes.
@@ -108,6 +114,7 @@ std::vector<SchemaStep> CommunityWebSchema() {
          "CREATE TABLE communityweb_requests(seq INTEGER PRIMARY KEY, route TEXT NOT NULL, data TEXT NOT "
          "NULL,"
          " arrival_ms INTEGER NOT NULL);"},
+        ByteStoreSchema(1302, "communityweb_pictures"),
     };
 }
 
@@ -123,6 +130,36 @@ void AddCommunityWebRoutes(Router& router, ServerContext& context) {
                    Keep(*ctx, "page", request);
                    answer.Text(200, WebAppPage(*ctx, request), "text/html; charset=utf-8");
                });
+    // The trophy report: "data" decrypted with the community key; kept as
+    // "decoded data" then the masked query.
+    router.Add("GET", "/webapp/scripts/unlock.php", kServiceListeners,
+               [ctx](const RouteRequest& request, Answer& answer) {
+                   const std::string* data = request.Query("data");
+                   const std::string* enc = request.Query("enc");
+                   std::string plain;
+                   if (data == nullptr || enc == nullptr || *enc != "1" ||
+                       !DecryptQueryData(ctx->shared.communityRequestKey, *data, plain)) {
+                       Keep(*ctx, "unlock", request, "(undecodable) " + MaskedQuery(request));
+                       return answer.Text(400, "data must hold the encrypted report");
+                   }
+                   Keep(*ctx, "unlock", request, plain + " " + MaskedQuery(request));
+                   answer.Text(200, Stored(*ctx, "unlock", "0"));
+               });
+    router.Add("GET", "/webapp/scripts/checklogin.php", kServiceListeners,
+               [ctx](const RouteRequest& request, Answer& answer) {
+                   Keep(*ctx, "checklogin", request);
+                   answer.Text(200, Stored(*ctx, "checklogin", ""));
+               });
+    // The banners' replies: the "Key: value" lines.
+    for (const char* name : {"unlock", "checklogin"})
+        router.Add("PUT", std::string("/communityweb/") + name, kControlListener,
+                   [ctx, name](const RouteRequest& request, Answer& answer) {
+                       Json::Value body;
+                       if (!ReadObject(request, body, answer)) return;
+                       if (!body["text"].isString()) return Refuse(answer, "\"text\" must be a text");
+                       Store(*ctx, name, body["text"].asString(), answer);
+                   });
+    AddByteStoreRoutes(router, context, "communityweb_pictures");
     router.Add("PUT", "/communityweb/settings", kControlListener,
                [ctx](const RouteRequest& request, Answer& answer) {
                    Json::Value body;

@@ -385,9 +385,15 @@ void AddCommunityRoutes(Router& router, ServerContext& context);
 //     ("Portrait: NO", "Landscape: YES" unless set)
 //   GET /webapp/ovive3d/  (both listeners) the web app's page: the stored title, its globals as
 //     script variables and its links; "username" of the query greeted
-//   Every request of both is kept with its decoded query, a "password" as "***".
+//   GET /webapp/scripts/unlock.php?data=D&enc=1  (both listeners) D decrypted with the community request
+//     key (400 when it is not); the stored reply, "0" unless set
+//   GET /webapp/scripts/checklogin.php  (both listeners) the stored reply, empty unless set
+//   GET /communityweb_pictures/{name}  (both listeners) the banners' pictures (a byte store)
+//   Every request is kept with its decoded query (unlock.php: the decrypted report first), a
+//   "password" as "***".
 // Control:
-//   PUT /communityweb/settings {"text":"..."};  PUT /communityweb/page {"title","globals":{NAME:TEXT},
+//   PUT /communityweb/settings, /communityweb/unlock, /communityweb/checklogin {"text":"..."};
+//   PUT, DELETE /communityweb_pictures/{name};  PUT /communityweb/page {"title","globals":{NAME:TEXT},
 //     "links":[{"text","href"}]};  GET /communityweb/requests -> {"requests":[{"seq","route"
 //     ("settings" or "page"),"data","arrival_ms"}]};  DELETE /communityweb/requests
 std::vector<SchemaStep> CommunityWebSchema();

@@ -19,6 +19,7 @@
 #include <functional>
 #include <string>
 
+#include "platform/web/Animator.h"
 #include "platform/web/UrlLoader.h"
 #include "platform/web/ViewTree.h"
 
@@ -84,7 +85,8 @@ public:
 private:
     enum class Load { kReply, kIcon, kHeader };
 
-    void DidReceiveResponse(platform::LoadHandle load, int status, const platform::HeaderList& headers) override;
+    void DidReceiveResponse(platform::LoadHandle load, int status,
+                            const platform::HeaderList& headers) override;
     void DidReceiveData(platform::LoadHandle load, const std::string& bytes) override;
     void DidFinish(platform::LoadHandle load) override;
     void DidFail(platform::LoadHandle load, const platform::WebError& error) override;

@@ -10,10 +10,12 @@
 #include <thread>
 #include <vector>
 
+#include "lib/ovlive2/ovive2/CommunityBanner.h"
 #include "lib/ovlive2/ovive2/ControllerCredentials.h"
 #include "lib/ovlive2/ovive2/OViveViewController.h"
 #include "lib/ovlive2/ovive2/RequestData.h"
 #include "lib/ovlive2/ovive2/tests/CredentialsFixture.h"
+#include "platform/web/OnlineSettings.h"
 #include "platform/web/WebServices.h"
 #include "server/testing/ServerFixture.h"
 
@@ -574,6 +576,236 @@ TEST_F(OViveControllerTest, LayoutAndOrientationOnTheViewTree) {
     Advance(0.01);
     Advance(0.01);
     EXPECT_TRUE(statusBar.empty());
+}
+
+// The banners over the same server, the shipped online settings' community key.
+class BannerTest : public OViveControllerTest {
+protected:
+    void SetUp() override {
+        OViveControllerTest::SetUp();
+        std::vector<std::string> problems;
+        ovlive2::CommunitySettings settings = ovlive2::GetCommunitySettings();
+        settings.requestKey =
+            platform::LoadOnlineSettings(LARK_ONLINE_SETTINGS, server.servicesUrl(), problems)
+                .communityRequestKey;
+        ovlive2::SetCommunitySettings(settings);
+        ASSERT_EQ(settings.requestKey.size(), 8u);
+        for (const char* name : {"icon.png", "header.png", "other.png"}) {
+            Json::Value picture(Json::objectValue);
+            picture["path"] = std::string("/communityweb_pictures/") + name;
+            picture["status"] = 200;
+            picture["body"] = std::string("PICTURE-") + name;
+            ASSERT_GT(server.addScript(picture), 0) << server.lastError();
+        }
+        trophy = Make(ovlive2::BannerKind::kTrophy);
+        welcome = Make(ovlive2::BannerKind::kWelcomeBack);
+    }
+    void TearDown() override {
+        trophy.reset();
+        welcome.reset();
+        OViveControllerTest::TearDown();
+    }
+    std::unique_ptr<ovlive2::CommunityBanner> Make(ovlive2::BannerKind kind) {
+        ovlive2::BannerEnvironment env;
+        env.web = web.get();
+        env.webAppBase = web->Online().communityWebApp;
+        env.hardwareModel = "x86_64";
+        env.systemVersion = "17.0";
+        env.screenWidth = 320;
+        env.screenHeight = 568;
+        env.currentOrientation = [this] { return deviceOrientation; };
+        env.showInGameTrophyNotice = [this](int shown) { popups.push_back(shown); };
+        return std::make_unique<ovlive2::CommunityBanner>(kind, env);
+    }
+    void Reply(const char* banner, const std::string& text) {
+        Json::Value body(Json::objectValue);
+        body["text"] = text;
+        ASSERT_TRUE(server.control("PUT", std::string("/communityweb/") + banner, body))
+            << server.lastError();
+    }
+    std::string Pictures(const std::string& icon = "icon.png", const std::string& header = "header.png") {
+        const std::string base = server.servicesUrl() + "/communityweb_pictures/";
+        return "Icon: " + base + icon + "\r\nHeader: " + base + header + "\r\n";
+    }
+    ovlive2::BannerCall Call(int index) {
+        ovlive2::BannerCall call;
+        call.trophy = index;
+        call.gameCode = "LRKH";
+        call.gameVersion = "1.2";
+        call.gameOGI = "51234";
+        call.orientation = 3;
+        return call;
+    }
+    // The kept report texts of unlock.php, in order.
+    std::vector<std::string> Reports() {
+        Json::Value kept;
+        std::vector<std::string> texts;
+        if (!server.control("GET", "/communityweb/requests", Json::Value(), &kept)) return texts;
+        for (const Json::Value& entry : kept["requests"])
+            if (entry["route"].asString() == "unlock") texts.push_back(entry["data"].asString());
+        return texts;
+    }
+    // Runs the clock on until the banner is free (a banner's 4 s included).
+    bool UntilFree(ovlive2::CommunityBanner& banner) {
+        return Pump([&] {
+            now += 0.05;
+            return !banner.Busy();
+        });
+    }
+
+    std::unique_ptr<ovlive2::CommunityBanner> trophy;
+    std::unique_ptr<ovlive2::CommunityBanner> welcome;
+    std::vector<int> popups;
+    int deviceOrientation = 3;
+};
+
+TEST_F(BannerTest, TrophyReportsRepliesAndTheQueue) {
+    ovlive2::OViveCredentials::GetInstance().SaveUserName(std::string(200, 'u'), "p&w#1", true);
+    struct Case {
+        const char* what;
+        std::string reply;
+        bool shows;
+    } cases[] = {
+        {"icon, header and message", Pictures() + "message: Gold miner unlocked\r\nOther: x\r\n", true},
+        {"a reply of 0", "0", false},
+        {"0 with a line end is no 0 reply: nothing to show", "0\n", false},
+        {"no message", Pictures(), false},
+        {"a picture over plain http to another host",
+         "Icon: http://203.0.113.9/i.png\nHeader: http://203.0.113.9/h.png\nMessage: m\n", false},
+    };
+    int index = 10;
+    for (const Case& c : cases) {
+        Reply("unlock", c.reply);
+        popups.clear();
+        trophy->ClearNoticeDone();
+        EXPECT_FALSE(trophy->NoticeDone()) << c.what;
+        trophy->Show(Call(++index));
+        EXPECT_TRUE(trophy->Busy()) << c.what;
+        bool shown = false;
+        ASSERT_TRUE(Pump([&] {
+            now += 0.05;
+            shown = shown || trophy->Shown();
+            return !trophy->Busy();
+        })) << c.what;
+        EXPECT_EQ(shown, c.shows) << c.what;
+        EXPECT_TRUE(trophy->NoticeDone()) << c.what;
+        EXPECT_EQ(popups, c.shows ? std::vector<int>{} : std::vector<int>{index}) << c.what;
+        const std::vector<std::string> reports = Reports();
+        ASSERT_FALSE(reports.empty()) << c.what;
+        EXPECT_EQ(reports.back().rfind("trophy=" + std::to_string(index) + "&identifier=", 0), 0u)
+            << reports.back();
+        EXPECT_NE(reports.back().find(
+                      "&lg=EN&d=x86_64&f=17.0&OGI=51234&igp_code=LRKH&game_ver=1.2&type=IOS&ver=1.0.1"),
+                  std::string::npos)
+            << reports.back();
+        EXPECT_NE(reports.back().find("enc=1&username=" + std::string(200, 'u') + "&password=***"),
+                  std::string::npos)
+            << c.what;
+    }
+    EXPECT_EQ(Seen("/communityweb_pictures/header.png").size(), 1u);
+    for (const auto& request : server.requests()) {
+        if (request.path != "/webapp/scripts/unlock.php") continue;
+        EXPECT_EQ(request.queryField("password"), "p&w#1");
+        EXPECT_EQ(request.queryField("username").size(), 200u);
+    }
+    for (const std::string& line : log) EXPECT_EQ(line.find("p&w#1"), std::string::npos) << line;
+
+    // Three at once: the first sent, two queued and sent after each banner;
+    // the first header stays for every later banner.
+    Reply("unlock", Pictures("icon.png", "other.png") + "Message: Three\n");
+    const std::size_t before = Reports().size();
+    const std::string firstHeader = web->Views().ImageName(trophy->BannerView());
+    trophy->Show(Call(1));
+    trophy->Show(Call(2));
+    trophy->Show(Call(3));
+    EXPECT_EQ(trophy->Queued(), 2u);
+    for (int sent = 1; sent <= 3; ++sent) {
+        ASSERT_TRUE(Pump([&] {
+            now += 0.05;
+            return trophy->Shown();
+        })) << sent;
+        EXPECT_EQ(Reports().size(), before + sent);
+        EXPECT_EQ(web->Views().ImageName(trophy->BannerView()), firstHeader);
+        ASSERT_TRUE(Pump([&] {
+            now += 0.05;
+            return !trophy->Shown();
+        })) << sent;
+    }
+    EXPECT_TRUE(popups.empty() || popups.back() != 3);
+
+    // After a "0" reply the queued trophy is sent at once; a failed reply
+    // shows the game's popup and tries the next.
+    Reply("unlock", "0");
+    popups.clear();
+    trophy->Show(Call(21));
+    trophy->Show(Call(22));
+    ASSERT_TRUE(Pump([&] { return popups.size() == 2; }));
+    EXPECT_EQ(popups, (std::vector<int>{21, 22}));
+    ASSERT_GT(server.addScript(R"({"path": "/webapp/scripts/unlock.php", "close": true, "times": 1})"), 0);
+    popups.clear();
+    trophy->Show(Call(31));
+    trophy->Show(Call(32));
+    ASSERT_TRUE(Pump([&] { return popups.size() == 2; }));
+    EXPECT_EQ(popups, (std::vector<int>{31, 32}));
+}
+
+TEST_F(BannerTest, TheQueueHoldsAHundredAndThePlacementFollowsTheOrientation) {
+    ASSERT_GT(server.addScript(R"({"path": "/webapp/scripts/unlock.php", "hold": true, "times": 1})"), 0);
+    trophy->Show(Call(0));
+    for (int i = 1; i <= 101; ++i) trophy->Show(Call(i));
+    EXPECT_EQ(trophy->Queued(), 100u);
+    EXPECT_EQ(popups, (std::vector<int>{101}));
+    EXPECT_TRUE(trophy->NoticeDone());
+    trophy->ClearNoticeDone();
+    EXPECT_FALSE(trophy->NoticeDone());
+    trophy.reset();
+    server.release();
+
+    // The welcome-back banner: placed by the orientation the shell holds when its header arrives.
+    struct Case {
+        int orientation;
+        platform::Point hidden;
+        platform::Point shown;
+        float sine;
+    } cases[] = {
+        {3, {345, 284}, {290, 284}, 1.0f},
+        {4, {-25, 284}, {30, 284}, -1.0f},
+        {1, {160, -25}, {160, 30}, 0.0f},
+    };
+    Reply("checklogin", Pictures() + "Message: Welcome back, ann: again\n");
+    platform::ViewTree& views = web->Views();
+    for (const Case& c : cases) {
+        deviceOrientation = c.orientation;
+        welcome->Show(Call(0));
+        welcome->Show(Call(0));  // ignored while busy
+        ASSERT_TRUE(Pump([&] { return welcome->Shown(); })) << c.orientation;
+        EXPECT_EQ(views.Text(welcome->Label()), "Welcome back, ann") << c.orientation;
+        EXPECT_EQ(welcome->LabelLines(), 1);
+        EXPECT_NEAR(views.Centre(welcome->BannerView()).x, c.hidden.x, 1e-3) << c.orientation;
+        EXPECT_NEAR(views.Centre(welcome->BannerView()).y, c.hidden.y, 1e-3) << c.orientation;
+        EXPECT_NEAR(views.Transform(welcome->BannerView()).b, c.sine, 1e-5) << c.orientation;
+        Advance(0.6);
+        EXPECT_NEAR(views.Centre(welcome->BannerView()).x, c.shown.x, 1e-3) << c.orientation;
+        EXPECT_NEAR(views.Centre(welcome->BannerView()).y, c.shown.y, 1e-3) << c.orientation;
+        EXPECT_EQ(views.Parent(welcome->IconView()), welcome->BannerView());
+        EXPECT_EQ(views.ImageName(welcome->BannerView()),
+                  server.servicesUrl() + "/communityweb_pictures/header.png");
+        ASSERT_TRUE(UntilFree(*welcome)) << c.orientation;
+        EXPECT_FALSE(welcome->Shown());
+    }
+    int checks = 0;
+    for (const auto& request : server.requests())
+        if (request.path == "/webapp/scripts/checklogin.php") {
+            ++checks;
+            // No saved login: the link ends with the version.
+            EXPECT_EQ(request.query.size() - request.query.rfind("&ver=1.0.1"), 10u);
+        }
+    EXPECT_EQ(checks, 3);
+    // Nothing to show frees the welcome-back banner, without a popup.
+    Reply("checklogin", Pictures());
+    welcome->Show(Call(0));
+    ASSERT_TRUE(UntilFree(*welcome));
+    EXPECT_TRUE(popups.size() == 1u);
 }
 
 }  // namespace
