@@ -5,6 +5,7 @@
 
 #include "app/AppController.h"
 #include "app/ShellState.h"
+#include "lib/ovlive2/ovive2/CommunityBanner.h"
 #include "lib/ovlive2/ovive2/OViveViewController.h"
 #include "platform/host/CommandLine.h"
 #include "platform/web/WebServices.h"
@@ -32,6 +33,19 @@ ShellCommunity::ShellCommunity(platform::WebServices& web, const app::HostOption
         std::fprintf(stderr, "larkhollow: community alert: %s\n", message.c_str());
         if (popups != nullptr) popups->AddPopup(message, nullptr, button, false, nullptr, nullptr);
     };
+    ovlive2::BannerEnvironment banners;
+    banners.web = &web;
+    banners.webAppBase = env.webAppBase;
+    banners.hardwareModel = env.hardwareModel;
+    banners.systemVersion = env.systemVersion;
+    banners.screenWidth = env.screenWidth;
+    banners.screenHeight = env.screenHeight;
+    banners.currentOrientation = [] {
+        app::AppController* controller = app::AppController::SharedInstance();
+        return controller != nullptr ? controller->GetShellState().deviceOrientation : 3;
+    };
+    m_trophy = std::make_unique<ovlive2::CommunityBanner>(ovlive2::BannerKind::kTrophy, banners);
+    m_welcome = std::make_unique<ovlive2::CommunityBanner>(ovlive2::BannerKind::kWelcomeBack, banners);
     m_controller = std::make_unique<ovlive2::OViveViewController>(std::move(env));
 }
 
@@ -70,8 +84,37 @@ void ShellCommunity::SetMPLogout() {
     m_controller->SetMPLogout();
 }
 
-void ShellCommunity::ShowNotifyTrophy(int, const app::CommunityIdentity&, int) {}
+namespace {
 
-void ShellCommunity::ShowWelcomeBack(const app::CommunityIdentity&, int) {}
+ovlive2::BannerCall CallOf(int trophy, const app::CommunityIdentity& id, int orientation) {
+    ovlive2::BannerCall call;
+    call.trophy = trophy;
+    call.languageIndex = id.languageIndex;
+    call.gameCode = id.gameCode;
+    call.gameVersion = id.shortVersion;
+    call.gameOGI = id.gameId;
+    call.orientation = orientation;
+    return call;
+}
+
+}  // namespace
+
+void ShellCommunity::ShowNotifyTrophy(int trophyId, const app::CommunityIdentity& id, int orientation) {
+    // Each trophy's notice starts anew.
+    m_trophy->ClearNoticeDone();
+    m_trophy->Show(CallOf(trophyId, id, orientation));
+}
+
+void ShellCommunity::ShowWelcomeBack(const app::CommunityIdentity& id, int orientation) {
+    m_welcome->Show(CallOf(0, id, orientation));
+}
+
+bool ShellCommunity::IsDone() const {
+    return m_trophy->NoticeDone();
+}
+
+void ShellCommunity::ClearDone() {
+    m_trophy->ClearNoticeDone();
+}
 
 }  // namespace larkhollow

@@ -519,11 +519,11 @@ int main(int argc, char** argv) {
     // screen closes.
     larkhollow::ShellCommunityAccounts communityAccounts;
     neighbours.communityAccounts = &communityAccounts;
-    const auto makeGame = [&gameSound, &gameTracking, &townMap, &townGui, &keyboard, &shellKeyboard,
-                           &fileDownloads, &neighbours, &social, &purchases, &onlineLayer, &notifications,
-                           &options, &trackingOnline, &onlineClient, &client, &shellOnline, &petPhotos, &web,
-                           serverNamed, loopbackServer, listSeams, launched, sessionTime, &pumpAudio,
-                           &audioPumped]() -> std::unique_ptr<kesto::Application> {
+    const auto makeGame = [&gameSound, &gameTracking, &communityScreens, &townMap, &townGui, &keyboard,
+                           &shellKeyboard, &fileDownloads, &neighbours, &social, &purchases, &onlineLayer,
+                           &notifications, &options, &trackingOnline, &onlineClient, &client, &shellOnline,
+                           &petPhotos, &web, serverNamed, loopbackServer, listSeams, launched, sessionTime,
+                           &pumpAudio, &audioPumped]() -> std::unique_ptr<kesto::Application> {
         // The main loop's queue runs once the shell has launched: the mix is
         // pumped from its first frame on.
         if (sessionTime && !std::exchange(audioPumped, true)) app::MainQueue().Post(pumpAudio);
@@ -549,6 +549,7 @@ int main(int argc, char** argv) {
         townMap = std::make_unique<game::TownMapServices>(*game);
         townGui = std::make_unique<game::TownGuiServices>(*game);
         Game::Services services;
+        services.trophyNotice = communityScreens.get();
         if (social == nullptr) {
             sociallib::SetFacebookPackage(MakeFacebookPackage(options));
             // VK's API is the simulated one of --server; its pictures trust --ca-file.

@@ -83,6 +83,7 @@ class IFontServices;
 class IGuiServices;
 class IItemExplanations;
 class IKeyboard;
+class ITrophyNotice;
 class ILoadingStateFactory;
 class IMapHost;
 class IMapServices;
@@ -195,6 +196,9 @@ public:
         // the player out of it; unset: nothing.
         std::function<void()> startCommunity;
         std::function<void()> logoutCommunity;
+        // The shell's community trophy notice (the unlocked popup's banner
+        // waits for it); null: a notice that never finishes.
+        game::ITrophyNotice* trophyNotice = nullptr;
         std::function<void()> initWelcomeScreen;
         std::function<bool()> isInWelcomeScreen;
         // True while the shell's community overlay is up: one update step a frame.

@@ -290,6 +290,8 @@ game::Session Game::MakeSession() {
         .townProgress = g_questProgress,
         .townWindowFactory = *m_own.townWindows,
         .tradePopupMaker = game::TradePopupWindows(),
+        .trophyNotice =
+            m_services.trophyNotice != nullptr ? *m_services.trophyNotice : game::NullTrophyNotice(),
         .tutorialTarget = game::QuestManagerTutorialTarget(),
         .wonderBanner = g_wonderBanner,
         .wonderManager = game::CurrentWonderManager(),

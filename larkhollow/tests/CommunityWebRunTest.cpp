@@ -9,6 +9,7 @@
 #include <gtest/gtest.h>
 #include <json/json.h>
 
+#include <algorithm>
 #include <filesystem>
 #include <fstream>
 #include <memory>
@@ -22,10 +23,13 @@
 #include "game/contracts/Session.h"
 #include "game/core/fonts/FontMgrText.h"
 #include "game/core/fonts/OverlayPainting.h"
+#include "game/gui/AchievementGui.h"
+#include "game/gui/GUIStack.h"
 #include "larkhollow/ShellCommunity.h"
 #include "larkhollow/ShellCommunityAccounts.h"
 #include "larkhollow/tests/HeadlessRun.h"
 #include "larkhollow/tests/Screenshot.h"
+#include "lib/ovlive2/ovive2/CommunityBanner.h"
 #include "lib/ovlive2/ovive2/OViveViewController.h"
 #include "master_libs/Kesto/System.h"
 #include "master_libs/Kesto/testing/TempDir.h"
@@ -45,6 +49,11 @@ const char kPassword[] = "Pq7&web#secret-4410";
 class CommunityRowGame final : public Game {
 public:
     static inline larkhollow::ShellCommunity* community = nullptr;
+    // The unlocked popup: frames it was open while the community's trophy
+    // banner was busy, and how far its own banner came.
+    static inline int popupFramesWhileBusy = 0;
+    static inline int popupBannerTimer = 0;
+    static inline bool popupOpenWhileBusy = false;
 
     void Frame() override {
         Game::Frame();
@@ -52,18 +61,30 @@ public:
         if (session == nullptr || community == nullptr) return;
         if (m_frames == 300) {
             session->optionsServices.StartCommunity();
-            m_visited = true;
-        } else if (m_visited && !community->IsInOVive() && m_closedAt == 0) {
-            m_closedAt = m_frames;
-        } else if (m_closedAt != 0 && m_frames == m_closedAt + 60) {
+            m_visits = 1;
+        } else if (m_visits > 0 && !community->IsInOVive() && m_closedAt[m_visits - 1] == 0) {
+            m_closedAt[m_visits - 1] = m_frames;
+        } else if (m_visits == 1 && m_closedAt[0] != 0 && m_frames == m_closedAt[0] + 60) {
             session->optionsServices.StartCommunity();
+            m_visits = 2;
+        } else if (m_visits == 2 && m_closedAt[1] != 0 && m_frames == m_closedAt[1] + 30) {
+            // The pioneer achievement's last level: trophy 2 goes to the shell.
+            session->townPlayer.AddAchievementProgress(1002, 15);
+        }
+        if (auto* popup = dynamic_cast<game::CAchievementUnlockedGui*>(
+                game::GUIStack::GetInstance()->FindGuiByLayout(game::CAchievementUnlockedGui::kLayout))) {
+            if (community->TrophyBanner().Busy()) {
+                ++popupFramesWhileBusy;
+                popupOpenWhileBusy = popupOpenWhileBusy || popup->GetBannerTimer() > 0;
+            }
+            popupBannerTimer = std::max(popupBannerTimer, popup->GetBannerTimer());
         }
     }
 
 private:
     int m_frames = 0;
-    bool m_visited = false;
-    int m_closedAt = 0;
+    int m_visits = 0;
+    int m_closedAt[2] = {0, 0};
 };
 
 larktest::Colour Expected(platform::Colour c) {
@@ -87,6 +108,22 @@ TEST(CommunityWebRun, TheCommunityRowOpensTheWebAppAndItsLoginComesBack) {
     page["links"][1]["text"] = "Exit";
     page["links"][1]["href"] = "exit:";
     ASSERT_TRUE(server.control("PUT", "/communityweb/page", page)) << server.lastError();
+    // The banners' replies and pictures.
+    const std::string pictures = server.servicesUrl() + "/communityweb_pictures/";
+    for (const char* banner : {"unlock", "checklogin"}) {
+        Json::Value reply(Json::objectValue);
+        reply["text"] = "Icon: " + pictures + "icon.png\nHeader: " + pictures + "header.png\nMessage: " +
+                        (std::string(banner) == "unlock" ? "Pioneer trophy unlocked" : "Welcome back");
+        ASSERT_TRUE(server.control("PUT", std::string("/communityweb/") + banner, reply))
+            << server.lastError();
+    }
+    for (const char* name : {"icon.png", "header.png"}) {
+        Json::Value picture(Json::objectValue);
+        picture["path"] = std::string("/communityweb_pictures/") + name;
+        picture["status"] = 200;
+        picture["body"] = std::string("PICTURE-") + name;
+        ASSERT_GT(server.addScript(picture), 0) << server.lastError();
+    }
 
     const kesto_test::TempDir dir;
     const std::string user = dir / "user";
@@ -100,13 +137,18 @@ TEST(CommunityWebRun, TheCommunityRowOpensTheWebAppAndItsLoginComesBack) {
                           << "520 shot community-closed\n"
                           << "700 rotate 4\n"
                           << "740 shot community-card-4\n"
-                          << "741 web tap Exit\n";
+                          << "741 web tap Exit\n"
+                          << "1190 shot community-trophy-popup\n";
     const std::string shots = std::string(LARK_SHOT_DIR) + "/community-end.png";
 
     // The program's own wiring: the web services over the server, the
     // community screens over them, the saved account and its login.
     platform::WebServicesSettings web;
-    web.online = platform::DefaultOnlineSettings(server.servicesUrl());
+    // The shipped online settings over the server: the community key encrypts the trophy reports.
+    std::vector<std::string> problems;
+    web.online = platform::LoadOnlineSettings(std::string(LARK_DATA_DIR) + "/config/online.json",
+                                              server.servicesUrl(), problems);
+    ASSERT_TRUE(problems.empty()) << problems.front();
     web.caFile = server.caFile();
     web.clock = [] { return static_cast<double>(kesto::SystemImpl::CurrentTimeMillis()) / 1000.0; };
     web.screen = platform::Size{480.0f, 320.0f};
@@ -132,14 +174,23 @@ TEST(CommunityWebRun, TheCommunityRowOpensTheWebAppAndItsLoginComesBack) {
         Game::Services hooks;
         hooks.startCommunity = [] { app::StartOVLive(0, 0.0f, 0.0f); };
         hooks.logoutCommunity = [] { app::LogoutOVLive(); };
+        // As the program's shell hooks: the trophies reach the community's trophy banner.
+        hooks.setTrophyText = [](const std::string& text) {
+            if (app::CommunityBridge* bridge = app::CommunityBridge::Instance())
+                bridge->InitTrophyList(text.c_str());
+        };
+        hooks.reportTrophy = [](int trophy) {
+            if (app::CommunityBridge* bridge = app::CommunityBridge::Instance()) bridge->ReportTrophy(trophy);
+        };
+        hooks.trophyNotice = &community;
         return larktest::WithServices(std::make_unique<CommunityRowGame>(), hooks);
     };
     ovwebtools::SetMaxLogLevel(ovwebtools::kLogInfo);
     testing::internal::CaptureStderr();
     const int code =
-        larktest::RunInProcess({"--headless", "--realtime", "--frames", "800", "--draw-every", "16", "--size",
-                                "480x320", "--verbose", "--user-dir", user.c_str(), "--data", LARK_DATA_DIR,
-                                "--input", script.c_str(), "--screenshot", shots.c_str()},
+        larktest::RunInProcess({"--headless", "--realtime", "--frames", "1200", "--draw-every", "16",
+                                "--size", "480x320", "--verbose", "--user-dir", user.c_str(), "--data",
+                                LARK_DATA_DIR, "--input", script.c_str(), "--screenshot", shots.c_str()},
                                factory, neighbours);
     const std::string log = testing::internal::GetCapturedStderr();
     CommunityRowGame::community = nullptr;
@@ -159,6 +210,25 @@ TEST(CommunityWebRun, TheCommunityRowOpensTheWebAppAndItsLoginComesBack) {
     EXPECT_EQ(pages[1].queryField("username"), "mossy-player");
     EXPECT_EQ(pages[1].queryField("password"), kPassword);
     EXPECT_EQ(pages[1].queryField("quicklogin"), "no");
+    Json::Value kept;
+    ASSERT_TRUE(server.control("GET", "/communityweb/requests", Json::Value(), &kept));
+    std::vector<std::string> unlocks;
+    int checks = 0;
+    for (const Json::Value& entry : kept["requests"]) {
+        if (entry["route"].asString() == "unlock") unlocks.push_back(entry["data"].asString());
+        if (entry["route"].asString() == "checklogin") {
+            ++checks;
+            // The welcome back, once a run, with the saved user (its password masked).
+            EXPECT_NE(entry["data"].asString().find("username=mossy-player&password=***"), std::string::npos);
+        }
+    }
+    EXPECT_EQ(checks, 1);
+    ASSERT_EQ(unlocks.size(), 1u);
+    EXPECT_EQ(unlocks[0].rfind("trophy=2&identifier=", 0), 0u) << unlocks[0];
+    // The popup waited for the community's banner, then slid its own in.
+    EXPECT_GT(CommunityRowGame::popupFramesWhileBusy, 0);
+    EXPECT_FALSE(CommunityRowGame::popupOpenWhileBusy);
+    EXPECT_GT(CommunityRowGame::popupBannerTimer, 0);
     EXPECT_TRUE(server.stop()) << server.errorOutput();
 
     EXPECT_NE(log.find("larkhollow: the saved community account of mossy-player logs in"), std::string::npos)
