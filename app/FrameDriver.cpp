@@ -108,7 +108,11 @@ void FrameDriver::DrawPausedFrame() {
     const platform::Size screen = ScreenSize();
     painter->Begin(screen);
     painter->DrawKeptFrame();
-    if (m_services.web != nullptr) platform::DrawWebViews(m_services.web->WebViews(), screen, *painter);
+    if (m_services.web != nullptr) {
+        platform::DrawWebViews(m_services.web->WebViews(), screen, *painter);
+        for (const platform::OverGameView& shown : m_services.web->OverGame())
+            platform::DrawOverGameView(m_services.web->Views(), shown, screen, *painter);
+    }
     painter->End();
     PresentFrame();
 }
@@ -117,13 +121,20 @@ void FrameDriver::DrawOverGame() {
     FrameState& s = m_state;
     platform::OverlayPainter* painter = m_services.overlayPainter;
     if (painter == nullptr || m_services.web == nullptr || s.paused || s.game == nullptr ||
-        !m_services.web->WebViews().AnyVisible())
+        (!m_services.web->WebViews().AnyVisible() && m_services.web->OverGame().empty()))
         return;
-    // Over the frame the game just drew, which it presents with its next.
+    // Over the frame the game just drew, which it presents with its next:
+    // a new frame of the painter starts cleared, so the game's is kept and
+    // drawn under the overlays.
     const platform::Size screen = ScreenSize();
+    painter->KeepFrame();
     painter->Begin(screen);
+    painter->DrawKeptFrame();
     platform::DrawWebViews(m_services.web->WebViews(), screen, *painter);
+    for (const platform::OverGameView& shown : m_services.web->OverGame())
+        platform::DrawOverGameView(m_services.web->Views(), shown, screen, *painter);
     painter->End();
+    painter->ForgetKeptFrame();
 }
 
 void FrameDriver::Tick() {

@@ -64,7 +64,7 @@ public:
             m_visits = 1;
         } else if (m_visits > 0 && !community->IsInOVive() && m_closedAt[m_visits - 1] == 0) {
             m_closedAt[m_visits - 1] = m_frames;
-        } else if (m_visits == 1 && m_closedAt[0] != 0 && m_frames == m_closedAt[0] + 60) {
+        } else if (m_visits == 1 && m_closedAt[0] != 0 && m_frames == m_closedAt[0] + 300) {
             session->optionsServices.StartCommunity();
             m_visits = 2;
         } else if (m_visits == 2 && m_closedAt[1] != 0 && m_frames == m_closedAt[1] + 30) {
@@ -96,7 +96,8 @@ TEST(CommunityWebRun, TheCommunityRowOpensTheWebAppAndItsLoginComesBack) {
     larkserver_test::ServerFixture server;
     ASSERT_TRUE(server.start()) << server.lastError();
     Json::Value settings(Json::objectValue);
-    settings["text"] = "Portrait: NO\nLandscape: YES\n";
+    settings["text"] = "Portrait: NO\nLandscape: YES\nHeader: " + server.servicesUrl() +
+                       "/communityweb_pictures/header.png\n";
     ASSERT_TRUE(server.control("PUT", "/communityweb/settings", settings)) << server.lastError();
     Json::Value page(Json::objectValue);
     page["title"] = "Orvelle LIVE!";
@@ -107,6 +108,9 @@ TEST(CommunityWebRun, TheCommunityRowOpensTheWebAppAndItsLoginComesBack) {
     page["links"][0]["href"] = "https://127.0.0.1/friends";
     page["links"][1]["text"] = "Exit";
     page["links"][1]["href"] = "exit:";
+    // "Gift sent to fern-friend" in the web app's Base64.
+    page["links"][2]["text"] = "Popup";
+    page["links"][2]["href"] = "ifunc:showPopupMessage:R2lmdCBzZW50IHRvIGZlcm4tZnJpZW5k:YES";
     ASSERT_TRUE(server.control("PUT", "/communityweb/page", page)) << server.lastError();
     // The banners' replies and pictures.
     const std::string pictures = server.servicesUrl() + "/communityweb_pictures/";
@@ -133,12 +137,16 @@ TEST(CommunityWebRun, TheCommunityRowOpensTheWebAppAndItsLoginComesBack) {
     // network within the watchdog's 25 s of the game's clock.
     std::ofstream(script) << "290 shot community-town\n"
                           << "480 shot community-card-3\n"
-                          << "481 web tap Exit\n"
-                          << "520 shot community-closed\n"
-                          << "700 rotate 4\n"
-                          << "740 shot community-card-4\n"
-                          << "741 web tap Exit\n"
-                          << "1190 shot community-trophy-popup\n";
+                          << "481 web tap Popup\n"
+                          << "515 shot community-popup\n"
+                          << "520 web tap Exit\n"
+                          << "560 shot community-closed\n"
+                          << "600 shot community-welcome\n"
+                          << "1000 rotate 4\n"
+                          << "1040 shot community-card-4\n"
+                          << "1041 web tap Exit\n"
+                          << "1140 shot community-trophy-banner\n"
+                          << "1400 shot community-trophy-popup\n";
     const std::string shots = std::string(LARK_SHOT_DIR) + "/community-end.png";
 
     // The program's own wiring: the web services over the server, the
@@ -188,7 +196,7 @@ TEST(CommunityWebRun, TheCommunityRowOpensTheWebAppAndItsLoginComesBack) {
     ovwebtools::SetMaxLogLevel(ovwebtools::kLogInfo);
     testing::internal::CaptureStderr();
     const int code =
-        larktest::RunInProcess({"--headless", "--realtime", "--frames", "1200", "--draw-every", "16",
+        larktest::RunInProcess({"--headless", "--realtime", "--frames", "1420", "--draw-every", "16",
                                 "--size", "480x320", "--verbose", "--user-dir", user.c_str(), "--data",
                                 LARK_DATA_DIR, "--input", script.c_str(), "--screenshot", shots.c_str()},
                                factory, neighbours);
@@ -252,6 +260,18 @@ TEST(CommunityWebRun, TheCommunityRowOpensTheWebAppAndItsLoginComesBack) {
             boxes += card->Near(460, y, Expected(platform::PageCardLook::kLinkBox), 4);
         EXPECT_GT(boxes, 20);
     }
+    // The banners' band at the top: the web app's popup over its page, the
+    // welcome back over the town, the trophy's over the waiting popup; then
+    // the popup's own banner in its place.
+    const larktest::Colour band{27, 57, 107};
+    for (const char* name : {"community-popup", "community-welcome", "community-trophy-banner"}) {
+        const larktest::Shot shot(folder + "/" + name + ".png");
+        ASSERT_TRUE(shot.Valid()) << name;
+        EXPECT_GT(shot.Count(300, 30, 396, 52, band, 24), 1000) << name;
+    }
+    const larktest::Shot popup(folder + "/community-trophy-popup.png");
+    ASSERT_TRUE(popup.Valid());
+    EXPECT_LT(popup.Count(300, 30, 396, 52, band, 24), 50);
     EXPECT_FALSE(closed.Near(460, 250, Expected(platform::PageCardLook::kCard), 4));
     int townLike = 0;
     for (int y = 40; y < 260; y += 12)

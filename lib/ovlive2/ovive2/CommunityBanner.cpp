@@ -267,6 +267,15 @@ void CommunityBanner::ShowBanner() {
     views.SetText(m_label, m_message);
     views.AddSubview(m_banner, m_label);
     views.SetHidden(m_banner, false);
+    // Drawn over the game: the header's band, the icon's frame, the message.
+    views.SetBackground(m_banner, platform::Colour{0.10f, 0.22f, 0.42f, 0.95f});
+    views.SetBackground(m_icon, platform::Colour{0.95f, 0.78f, 0.28f, 1.0f});
+    const bool tablet = IsTablet();
+    m_env.web->ShowOverGame(platform::OverGameView{
+        m_banner, m_call.orientation,
+        tablet
+            ? platform::Size{768, 1024}
+            : platform::Size{static_cast<float>(m_env.screenWidth), static_cast<float>(m_env.screenHeight)}});
     m_labelLines = webapp::LabelLines(m_message, m_call.languageIndex, m_kind == BannerKind::kTrophy ? 0 : 1);
     m_shown = true;
     platform::ViewChanges shown;
@@ -294,6 +303,7 @@ void CommunityBanner::EndStep() {
         views.RemoveFromParent(m_label);
     }
     views.SetHidden(m_banner, true);
+    m_env.web->HideOverGame(m_banner);
     m_shown = false;
     m_busy = false;
     if (m_kind == BannerKind::kTrophy) m_noticeDone = true;

@@ -575,6 +575,13 @@ void OViveViewController::ShowPopupWithString(const std::string& text, bool) {
     views.SetText(m_label, text);
     views.AddSubview(m_banner, m_label);
     views.AddSubview(m_view, m_banner);
+    views.SetBackground(m_banner, platform::Colour{0.10f, 0.22f, 0.42f, 0.95f});
+    if (m_icon != 0) views.SetBackground(m_icon, platform::Colour{0.95f, 0.78f, 0.28f, 1.0f});
+    m_env.web->ShowOverGame(platform::OverGameView{
+        m_banner, m_currentOrientation,
+        IsTablet()
+            ? platform::Size{768, 1024}
+            : platform::Size{static_cast<float>(m_env.screenWidth), static_cast<float>(m_env.screenHeight)}});
     m_labelLines = webapp::LabelLines(text, LanguageIndex(m_start.languageIndex), 1);
     platform::ViewChanges shown;
     shown.frame = ShownBannerFrame();
@@ -587,6 +594,7 @@ void OViveViewController::ShowPopupWithString(const std::string& text, bool) {
             platform::ViewTree& tree = m_env.web->Views();
             for (const platform::ViewId view : {m_icon, m_label, m_banner})
                 if (view != 0) tree.RemoveFromParent(view);
+            m_env.web->HideOverGame(m_banner);
         });
     });
 }
