@@ -108,7 +108,11 @@ void FrameDriver::DrawPausedFrame() {
     const platform::Size screen = ScreenSize();
     painter->Begin(screen);
     painter->DrawKeptFrame();
-    if (m_services.web != nullptr) platform::DrawWebViews(m_services.web->WebViews(), screen, *painter);
+    if (m_services.web != nullptr) {
+        platform::DrawWebViews(m_services.web->WebViews(), screen, *painter);
+        for (const platform::OverGameView& shown : m_services.web->OverGame())
+            platform::DrawOverGameView(m_services.web->Views(), shown, screen, *painter);
+    }
     if (m_services.adServer != nullptr) m_services.adServer->DrawOverlay(screen, *painter);
     painter->End();
     PresentFrame();
@@ -117,13 +121,19 @@ void FrameDriver::DrawPausedFrame() {
 void FrameDriver::DrawOverGame() {
     FrameState& s = m_state;
     platform::OverlayPainter* painter = m_services.overlayPainter;
-    const bool pages = m_services.web != nullptr && m_services.web->WebViews().AnyVisible();
+    const bool pages = m_services.web != nullptr &&
+                       (m_services.web->WebViews().AnyVisible() || !m_services.web->OverGame().empty());
     const bool ad = m_services.adServer != nullptr && m_services.adServer->HasOverlay();
     if (painter == nullptr || s.paused || s.game == nullptr || !(pages || ad)) return;
-    // Over the frame the game just drew, which it presents with its next.
+    // Over the frame the game just drew, which it presents with its next (the
+    // overlay painter's own frame leaves the screen uncleared).
     const platform::Size screen = ScreenSize();
     painter->Begin(screen);
-    if (pages) platform::DrawWebViews(m_services.web->WebViews(), screen, *painter);
+    if (pages) {
+        platform::DrawWebViews(m_services.web->WebViews(), screen, *painter);
+        for (const platform::OverGameView& shown : m_services.web->OverGame())
+            platform::DrawOverGameView(m_services.web->Views(), shown, screen, *painter);
+    }
     if (ad) m_services.adServer->DrawOverlay(screen, *painter);
     painter->End();
 }

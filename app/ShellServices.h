@@ -21,6 +21,7 @@ class WebServices;
 namespace app {
 
 class CommunityAccounts;
+class CommunityViews;
 
 // Text manager: the localized texts and the current language.
 class TextSource {
@@ -262,6 +263,9 @@ struct ShellServices {
     CrossPromotionTracking* crossPromotionTracking = nullptr;
     PushRegistrationStore* pushStore = nullptr;
     CommunityScreens* community = nullptr;
+    // The community's controller and banners, which the host hands the
+    // community bridge; null: the hosted stand-ins.
+    CommunityViews* communityViews = nullptr;
     // The saved community account the community bridge hands the game.
     CommunityAccounts* communityAccounts = nullptr;
     ShellScreens* screens = nullptr;

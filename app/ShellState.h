@@ -31,6 +31,8 @@ struct ShellState {
     bool multitaskingSupported = false;
     bool hasEnoughSpace = false;
     int deviceOrientation = 3;  // last landscape orientation, 3 or 4
+    // The status bar's orientation (1-4), which the overlays and the community screens set and read.
+    int statusBarOrientation = 3;
     bool launchedFromNotification = false;
     bool notificationWhileInactive = false;
     int notificationType = 0;

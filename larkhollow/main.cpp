@@ -40,6 +40,7 @@
 #include "larkhollow/ShellAds.h"
 #include "larkhollow/ShellAudio.h"
 #include "larkhollow/ShellCamera.h"
+#include "larkhollow/ShellCommunity.h"
 #include "larkhollow/ShellCommunityAccounts.h"
 #include "larkhollow/ShellKeyboard.h"
 #include "larkhollow/ShellLinks.h"
@@ -114,6 +115,9 @@ void AddShellHooks(Game::Services& services, std::unique_ptr<app::CDeviceKeyboar
     services.reportTrophy = [](int trophy) {
         if (app::CommunityBridge* bridge = app::CommunityBridge::Instance()) bridge->ReportTrophy(trophy);
     };
+    // The options window's community row: the web app over the paused game, and its logout.
+    services.startCommunity = [] { app::StartOVLive(0, 0.0f, 0.0f); };
+    services.logoutCommunity = [] { app::LogoutOVLive(); };
     services.initWelcomeScreen = [] { app::InitWelcomeScreen(); };
     services.showCrossPromotion = [] { app::ShowCrossPromotion(); };
     services.isInWelcomeScreen = [] {
@@ -177,6 +181,7 @@ void PrintSeams(const std::vector<Game::Seam>& seams, const app::ShellServices& 
         {"shell.crossPromotionTracking", shell.crossPromotionTracking},
         {"shell.pushStore", shell.pushStore},
         {"shell.community", shell.community},
+        {"shell.communityViews", shell.communityViews},
         {"shell.communityAccounts", shell.communityAccounts},
         {"shell.screens", shell.screens},
         {"shell.textInput", shell.textInput},
@@ -471,6 +476,12 @@ int main(int argc, char** argv) {
     neighbours.tracking = &tracking;
     game::ShellPopups popups;
     neighbours.popups = &popups;
+    // The community web app and its banners over the web services.
+    std::unique_ptr<larkhollow::ShellCommunity> communityScreens;
+    if (web != nullptr)
+        communityScreens = std::make_unique<larkhollow::ShellCommunity>(*web, options, &popups);
+    neighbours.community = communityScreens.get();
+    neighbours.communityViews = communityScreens.get();
     game::ShellLinks links;
     neighbours.links = &links;
     // The ad controller over the simulated ad networks of --server: the frame
@@ -521,11 +532,12 @@ int main(int argc, char** argv) {
     std::shared_ptr<platform::FacebookPackage> facebookPackage;
     app::PackageGraph facebookGraph([&facebookPackage] { return facebookPackage.get(); });
     neighbours.facebookGraph = &facebookGraph;
-    const auto makeGame = [&gameSound, &gameTracking, &townMap, &townGui, &keyboard, &shellKeyboard,
-                           &fileDownloads, &neighbours, &social, &purchases, &onlineLayer, &notifications,
-                           &options, &trackingOnline, &onlineClient, &client, &shellOnline, &petPhotos,
-                           &facebookPackage, &web, serverNamed, loopbackServer, listSeams, launched,
-                           sessionTime, &pumpAudio, &audioPumped]() -> std::unique_ptr<kesto::Application> {
+    const auto makeGame = [&gameSound, &gameTracking, &communityScreens, &townMap, &townGui, &keyboard,
+                           &shellKeyboard, &fileDownloads, &neighbours, &social, &purchases, &onlineLayer,
+                           &notifications, &options, &trackingOnline, &onlineClient, &client, &shellOnline,
+                           &petPhotos, &facebookPackage, &web, serverNamed, loopbackServer, listSeams,
+                           launched, sessionTime, &pumpAudio,
+                           &audioPumped]() -> std::unique_ptr<kesto::Application> {
         // The main loop's queue runs once the shell has launched: the mix is
         // pumped from its first frame on.
         if (sessionTime && !std::exchange(audioPumped, true)) app::MainQueue().Post(pumpAudio);
@@ -551,6 +563,7 @@ int main(int argc, char** argv) {
         townMap = std::make_unique<game::TownMapServices>(*game);
         townGui = std::make_unique<game::TownGuiServices>(*game);
         Game::Services services;
+        services.trophyNotice = communityScreens.get();
         if (social == nullptr) {
             facebookPackage = MakeFacebookPackage(options);
             sociallib::SetFacebookPackage(facebookPackage);

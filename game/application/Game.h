@@ -87,6 +87,7 @@ class IFontServices;
 class IGuiServices;
 class IItemExplanations;
 class IKeyboard;
+class ITrophyNotice;
 class ILoadingStateFactory;
 class IMapHost;
 class IMapServices;
@@ -196,6 +197,13 @@ public:
         std::function<void(const std::string& text)> setTrophyText;
         // Adds a trophy to the shell's trophy store and shows its notice; unset: none.
         std::function<void(int trophy)> reportTrophy;
+        // Opens the shell's community screen over the paused game, and logs
+        // the player out of it; unset: nothing.
+        std::function<void()> startCommunity;
+        std::function<void()> logoutCommunity;
+        // The shell's community trophy notice (the unlocked popup's banner
+        // waits for it); null: a notice that never finishes.
+        game::ITrophyNotice* trophyNotice = nullptr;
         std::function<void()> initWelcomeScreen;
         std::function<bool()> isInWelcomeScreen;
         // True while the shell's community overlay is up: one update step a frame.

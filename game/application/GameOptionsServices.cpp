@@ -12,6 +12,7 @@
 #include "game/core/input/SoundMgr.h"
 #include "game/features/GameOptions.h"
 #include "game/map/GameMap.h"
+#include "game/online/SocialNetworks.h"
 #include "game/player/GameConfig.h"
 #include "game/player/Player.h"
 
@@ -150,6 +151,14 @@ void GameOptionsServices::RequestOnlineLogin(int network) {
 
 void GameOptionsServices::ReloadWorld() {
     if (m_host.reloadWorld) m_host.reloadWorld();
+}
+
+void GameOptionsServices::Logout(int network) {
+    if (network == kSocialCommunity && m_host.logoutCommunity) m_host.logoutCommunity();
+}
+
+void GameOptionsServices::StartCommunity() {
+    if (m_host.startCommunity) m_host.startCommunity();
 }
 
 }  // namespace game

@@ -5,9 +5,10 @@
 // font manager; the customer-care and privacy pages to the shell's link
 // opener; the help entries come from the help table; the town map's effects
 // hide through its effect list; the game options are the game features'
-// (IFeatureServices). The social logouts, the community screen, the ad
-// server, the store and the town's minigame have no part that answers yet:
-// they answer as the null form does.
+// (IFeatureServices); the community screen opens and logs out through the
+// shell's hooks. The other social logouts, the ad server, the store and the
+// town's minigame have no part that answers yet: they answer as the null
+// form does.
 
 #include <functional>
 #include <string>
@@ -41,6 +42,9 @@ struct OptionsHost {
     // The world map state, when it is the current state.
     std::function<void(int network)> requestOnlineLogin;
     std::function<void()> reloadWorld;
+    // The shell's community screen over the paused game, and its logout; unset: nothing.
+    std::function<void()> startCommunity;
+    std::function<void()> logoutCommunity;
 };
 
 class GameOptionsServices : public NoOptionsServices {
@@ -76,6 +80,9 @@ public:
     void RestartTownSound() override;
     void RequestOnlineLogin(int network) override;
     void ReloadWorld() override;
+    // Network 6, the community, logs out through the shell; the others as the null form.
+    void Logout(int network) override;
+    void StartCommunity() override;
 
 private:
     OptionsHost m_host;

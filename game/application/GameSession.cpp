@@ -194,6 +194,8 @@ game::Session Game::MakeSession() {
         host.openPrivacyPolicy = [this] {
             if (m_services.openLink) m_services.openLink(kPrivacyPolicyLink);
         };
+        host.startCommunity = m_services.startCommunity;
+        host.logoutCommunity = m_services.logoutCommunity;
         host.requestOnlineLogin = [this](int network) {
             if (auto* world = dynamic_cast<game::GS_World*>(GetCurrentState()))
                 world->RequestOnlineLogin(network);
@@ -289,6 +291,8 @@ game::Session Game::MakeSession() {
         .townProgress = g_questProgress,
         .townWindowFactory = *m_own.townWindows,
         .tradePopupMaker = game::TradePopupWindows(),
+        .trophyNotice =
+            m_services.trophyNotice != nullptr ? *m_services.trophyNotice : game::NullTrophyNotice(),
         .tutorialTarget = game::QuestManagerTutorialTarget(),
         .wonderBanner = g_wonderBanner,
         .wonderManager = game::CurrentWonderManager(),

@@ -380,7 +380,9 @@ int ShellHost::Run(std::string& message) {
     {
         FrameDriver driver(m_platform, m_services, shell, m_factory);
         CommunityBridge bridge(shell, m_services, driver.GetState(), driver.GetDocumentsFolder(),
-                               m_services.community == &hosted ? &hosted : nullptr,
+                               m_services.communityViews != nullptr ? m_services.communityViews
+                               : m_services.community == &hosted    ? &hosted
+                                                                    : nullptr,
                                m_services.communityAccounts);
         if (m_services.screens == nullptr) m_services.screens = &bridge;
         AppController controller(m_platform, m_services, shell, driver);

@@ -32,7 +32,7 @@ const AddressMember kAddresses[] = {
     {"gamePortal", &OnlineSettings::gamePortal, "/portal/"},
     {"staticImages", &OnlineSettings::staticImages, "/static/"},
     {"makerSite", &OnlineSettings::makerSite, "/site/"},
-    {"communityWebApp", &OnlineSettings::communityWebApp, "/community/"},
+    {"communityWebApp", &OnlineSettings::communityWebApp, "/webapp/"},
 };
 
 const char* const kStoreDefaults[] = {"/store/apps/", "/store/links/"};

@@ -9,6 +9,7 @@
 // asks for over the whole screen, its rectangle, the page's title and first
 // lines of text, and its links as labelled boxes.
 
+#include <cstdint>
 #include <string>
 
 #include "platform/web/WebGeometry.h"
@@ -38,6 +39,24 @@ public:
     virtual void DrawKeptFrame() = 0;
     virtual void ForgetKeptFrame() = 0;
 };
+
+class ViewTree;
+using ViewId = std::uint32_t;
+
+// A native view shown over the game, laid out in the portrait screen's
+// coordinates (`portrait` its size) for a device in `orientation` (1-4).
+struct OverGameView {
+    ViewId view = 0;
+    int orientation = 1;
+    Size portrait;
+};
+
+// A view of the portrait screen on the screen: a landscape screen shows
+// orientation 3 turned a quarter clockwise, 4 anticlockwise.
+Rect OnScreen(const Rect& portraitRect, const OverGameView& shown, Size screen);
+// The view and its subviews while visible: backgrounds, images, texts
+// (white labels), each at its rectangle around its turned bounds.
+void DrawOverGameView(const ViewTree& views, const OverGameView& shown, Size screen, OverlayPainter& painter);
 
 // The card of one web view (nothing when it is hidden).
 void DrawPageCard(const WebView& view, Size screen, OverlayPainter& painter);

@@ -1,6 +1,8 @@
 #include <algorithm>
+#include <functional>
 
 #include "platform/web/OverlayPainter.h"
+#include "platform/web/ViewTree.h"
 #include "platform/web/WebView.h"
 
 namespace platform {
@@ -44,6 +46,35 @@ void DrawPageCard(const WebView& view, Size screen, OverlayPainter& painter) {
 
 void DrawWebViews(const WebViewStack& stack, Size screen, OverlayPainter& painter) {
     for (const WebView* view : stack.Views()) DrawPageCard(*view, screen, painter);
+}
+
+}  // namespace platform
+
+namespace platform {
+
+Rect OnScreen(const Rect& r, const OverGameView& shown, Size screen) {
+    if (screen.width <= screen.height) return r;
+    if (shown.orientation == 3) return Rect{r.y, shown.portrait.width - (r.x + r.width), r.height, r.width};
+    if (shown.orientation == 4) return Rect{shown.portrait.height - (r.y + r.height), r.x, r.height, r.width};
+    return r;
+}
+
+void DrawOverGameView(const ViewTree& views, const OverGameView& shown, Size screen,
+                      OverlayPainter& painter) {
+    if (!views.Exists(shown.view) || !views.IsVisible(shown.view)) return;
+    const std::function<void(ViewId)> draw = [&](ViewId view) {
+        if (views.Hidden(view) || views.Alpha(view) <= 0.0f) return;
+        const Rect rect = OnScreen(views.ScreenRect(view), shown, screen);
+        const float alpha = views.EffectiveAlpha(view);
+        Colour background = views.Background(view);
+        background.a *= alpha;
+        if (background.a > 0.0f) painter.FillRect(rect, background);
+        if (!views.ImageName(view).empty()) painter.DrawImage(rect, views.ImageName(view), alpha);
+        if (!views.Text(view).empty())
+            painter.DrawText(rect, views.Text(view), Colour{1.0f, 1.0f, 1.0f, alpha}, TextStyle::kLabel);
+        for (const ViewId child : views.Subviews(view)) draw(child);
+    };
+    draw(shown.view);
 }
 
 }  // namespace platform

@@ -62,11 +62,26 @@ void WebServices::OpenPage(const std::string& url) {
     view.LoadUrl(url);
 }
 
+void WebServices::ShowOverGame(const OverGameView& shown) {
+    HideOverGame(shown.view);
+    m_overGame.push_back(shown);
+}
+
+void WebServices::HideOverGame(ViewId view) {
+    m_overGame.erase(std::remove_if(m_overGame.begin(), m_overGame.end(),
+                                    [view](const OverGameView& shown) { return shown.view == view; }),
+                     m_overGame.end());
+}
+
 void WebServices::Pump() {
     m_loader.Pump();
     m_stack.Pump();
     m_timers.Pump();
     m_animator.Pump();
+    m_overGame.erase(
+        std::remove_if(m_overGame.begin(), m_overGame.end(),
+                       [this](const OverGameView& shown) { return !m_views.Exists(shown.view); }),
+        m_overGame.end());
     m_pages.erase(std::remove_if(m_pages.begin(), m_pages.end(),
                                  [](const std::unique_ptr<HostedPage>& page) { return page->Closed(); }),
                   m_pages.end());

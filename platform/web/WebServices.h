@@ -13,6 +13,7 @@
 #include "platform/web/Animator.h"
 #include "platform/web/MainLoopTimers.h"
 #include "platform/web/OnlineSettings.h"
+#include "platform/web/OverlayPainter.h"
 #include "platform/web/UrlLoader.h"
 #include "platform/web/UrlOpener.h"
 #include "platform/web/ViewTree.h"
@@ -52,6 +53,12 @@ public:
     void OpenPage(const std::string& url);
     std::size_t OpenPages() const { return m_pages.size(); }
 
+    // Native views over the running game (the community's banners), drawn
+    // after the web views each refresh while they live.
+    void ShowOverGame(const OverGameView& shown);
+    void HideOverGame(ViewId view);
+    const std::vector<OverGameView>& OverGame() const { return m_overGame; }
+
     void Pump();
 
 private:
@@ -65,6 +72,7 @@ private:
     UrlOpener m_opener;
     WebViewStack m_stack;
     std::vector<std::unique_ptr<HostedPage>> m_pages;
+    std::vector<OverGameView> m_overGame;
 };
 
 }  // namespace platform

@@ -25,6 +25,8 @@ std::string HtmlEscaped(const std::string& text);
 Fields ParseFields(std::string_view text);
 // Percent-encodes every byte but the unreserved ones (letters, digits, "-._~").
 std::string UrlEncode(std::string_view text);
+// The text for an HTML page or attribute: & < > " ' as character references.
+std::string HtmlEscaped(std::string_view text);
 // Decimal digits only, at most `maxDigits` of them (at most 19); false for
 // anything else, an empty text included.
 bool ReadDecimal(std::string_view text, std::size_t maxDigits, uint64_t& value);

@@ -5,10 +5,11 @@ namespace larkserver {
 std::vector<SchemaStep> SchemaSteps() {
     std::vector<SchemaStep> steps;
     for (const auto& part : {
-             LocatorSchema(),  BlobSchema(),       FileSchema(),       AuthSchema(),        CommunitySchema(),
-             StorageSchema(),  ProfileSchema(),    MessagingSchema(),  FeedSchema(),        AssetSchema(),
-             SocialSchema(),   SimNetSchema(),     SimGameKitSchema(), ConfigSchema(),      EcommSchema(),
-             TrackingSchema(), CrossPromoSchema(), AdServerSchema(),   OfferServerSchema(),
+             LocatorSchema(),   BlobSchema(),         FileSchema(),     AuthSchema(),
+             CommunitySchema(), CommunityWebSchema(), StorageSchema(),  ProfileSchema(),
+             MessagingSchema(), FeedSchema(),         AssetSchema(),    SocialSchema(),
+             SimNetSchema(),    SimGameKitSchema(),   ConfigSchema(),   EcommSchema(),
+             TrackingSchema(),  CrossPromoSchema(),   AdServerSchema(), OfferServerSchema(),
          })
         steps.insert(steps.end(), part.begin(), part.end());
     return steps;
@@ -26,6 +27,7 @@ void AddRoutes(Router& router, ServerContext& context) {
     AddAuthRoutes(router, context);
     AddCommunityRoutes(router, context);
     AddCommunityLegacyRoutes(router, context);
+    AddCommunityWebRoutes(router, context);
     AddStoreReceiptRoutes(router, context);
     AddStorageRoutes(router, context);
     AddProfileRoutes(router, context);

@@ -413,6 +413,25 @@ void AddCommunityLegacyRoutes(Router& router, ServerContext& context);
 bool DecodeLegacyBlob(std::string_view blob, std::string& bytes);
 // True for 127.0.0.0/8, ::1 and IPv4-mapped 127.x peers (others get 403).
 bool IsLoopbackPeer(const std::string& address);
+// The community web-app server (CommunityWeb.cpp) under "/webapp/", the online
+// settings' default web-app base. Steps 1300-1399.
+//   GET /webapp/scripts/settings.php  (both listeners) the stored "Key: value" lines
+//     ("Portrait: NO", "Landscape: YES" unless set)
+//   GET /webapp/ovive3d/  (both listeners) the web app's page: the stored title, its globals as
+//     script variables and its links; "username" of the query greeted
+//   GET /webapp/scripts/unlock.php?data=D&enc=1  (both listeners) D decrypted with the community request
+//     key (400 when it is not); the stored reply, "0" unless set
+//   GET /webapp/scripts/checklogin.php  (both listeners) the stored reply, empty unless set
+//   GET /communityweb_pictures/{name}  (both listeners) the banners' pictures (a byte store)
+//   Every request is kept with its decoded query (unlock.php: the decrypted report first), a
+//   "password" as "***".
+// Control:
+//   PUT /communityweb/settings, /communityweb/unlock, /communityweb/checklogin {"text":"..."};
+//   PUT, DELETE /communityweb_pictures/{name};  PUT /communityweb/page {"title","globals":{NAME:TEXT},
+//     "links":[{"text","href"}]};  GET /communityweb/requests -> {"requests":[{"seq","route"
+//     ("settings" or "page"),"data","arrival_ms"}]};  DELETE /communityweb/requests
+std::vector<SchemaStep> CommunityWebSchema();
+void AddCommunityWebRoutes(Router& router, ServerContext& context);
 
 // The simulated social networks' store (SimNet.cpp; its control routes in
 // SimNet.h). Steps 5500-5599, and 5600-5699 for what the simulated VK adds.

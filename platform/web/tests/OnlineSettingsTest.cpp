@@ -31,7 +31,7 @@ TEST(OnlineSettingsTest, TheShippedFileReadsWhole) {
     const OnlineSettings settings = LoadOnlineSettings(LARK_ONLINE_SETTINGS, kServer, log);
     EXPECT_TRUE(log.empty()) << Joined(log);
     EXPECT_EQ(settings.redirectServer, kServer);
-    EXPECT_EQ(settings.communityWebApp, std::string(kServer) + "/community/");
+    EXPECT_EQ(settings.communityWebApp, std::string(kServer) + "/webapp/");
     EXPECT_EQ(settings.storeLinkPrefixes.size(), 2u);
     EXPECT_EQ(settings.adServerKey.size(), 8u);
     EXPECT_EQ(settings.communityRequestKey.size(), 8u);

@@ -10,6 +10,7 @@
 
 #include "platform/web/Animator.h"
 #include "platform/web/MainLoopTimers.h"
+#include "platform/web/OverlayPainter.h"
 #include "platform/web/UrlOpener.h"
 #include "platform/web/ViewTree.h"
 
@@ -237,6 +238,69 @@ TEST(ViewTreeTest, OrderBoundsOriginVisibilityAndRemoval) {
     EXPECT_FALSE(views.IsVisible(b));
     views.Destroy(root);
     EXPECT_EQ(views.Count(), 0u);
+}
+
+// Records what a view over the game is drawn as.
+class RecordingPainter : public OverlayPainter {
+public:
+    void Begin(Size) override {}
+    void End() override {}
+    void FillRect(const Rect& rect, Colour) override { fills.push_back(rect); }
+    void DrawText(const Rect&, const std::string& utf8, Colour, TextStyle) override { texts.push_back(utf8); }
+    void DrawImage(const Rect&, const std::string& name, float) override { images.push_back(name); }
+    void KeepFrame() override {}
+    void DrawKeptFrame() override {}
+    void ForgetKeptFrame() override {}
+    std::vector<Rect> fills;
+    std::vector<std::string> texts;
+    std::vector<std::string> images;
+};
+
+TEST(ViewTreeTest, ViewsOverTheGameTurnOntoALandscapeScreen) {
+    // A 320 x 50 band along the portrait screen's right edge (320 x 480) for
+    // 3, the left edge for 4: the top of the landscape screen either way.
+    struct Case {
+        int orientation;
+        Rect portrait;
+        Size screen;
+        Rect expected;
+    } cases[] = {
+        {3, {265, 80, 50, 320}, {480, 320}, {80, 5, 320, 50}},
+        {4, {5, 80, 50, 320}, {480, 320}, {80, 5, 320, 50}},
+        {1, {0, 5, 320, 50}, {480, 320}, {0, 5, 320, 50}},
+        {3, {265, 80, 50, 320}, {320, 480}, {265, 80, 50, 320}},
+    };
+    for (const Case& c : cases) {
+        const Rect r = OnScreen(c.portrait, OverGameView{1, c.orientation, Size{320, 480}}, c.screen);
+        EXPECT_FLOAT_EQ(r.x, c.expected.x) << c.orientation;
+        EXPECT_FLOAT_EQ(r.y, c.expected.y) << c.orientation;
+        EXPECT_FLOAT_EQ(r.width, c.expected.width) << c.orientation;
+        EXPECT_FLOAT_EQ(r.height, c.expected.height) << c.orientation;
+    }
+
+    ViewTree views;
+    const ViewId band = views.Create(Rect{0, 0, 320, 50});
+    views.SetBackground(band, Colour{0.1f, 0.2f, 0.4f, 1.0f});
+    views.SetCentre(band, Point{290, 240});
+    views.SetTransform(band, Affine::Rotation(1.57079632679f));
+    const ViewId label = views.Create(Rect{50, 0, 265, 50});
+    views.SetText(label, "Trophy");
+    views.AddSubview(band, label);
+    const ViewId hidden = views.Create(Rect{3, 3, 44, 44});
+    views.SetImageName(hidden, "icon");
+    views.SetHidden(hidden, true);
+    views.AddSubview(band, hidden);
+    RecordingPainter painter;
+    DrawOverGameView(views, OverGameView{band, 3, Size{320, 480}}, Size{480, 320}, painter);
+    ASSERT_EQ(painter.fills.size(), 1u);
+    EXPECT_NEAR(painter.fills[0].x, 80.0f, 1e-3);
+    EXPECT_NEAR(painter.fills[0].y, 5.0f, 1e-3);
+    EXPECT_NEAR(painter.fills[0].width, 320.0f, 1e-3);
+    EXPECT_EQ(painter.texts, std::vector<std::string>{"Trophy"});
+    EXPECT_TRUE(painter.images.empty()) << "a hidden view is not drawn";
+    views.SetHidden(band, true);
+    DrawOverGameView(views, OverGameView{band, 3, Size{320, 480}}, Size{480, 320}, painter);
+    EXPECT_EQ(painter.fills.size(), 1u);
 }
 
 TEST(UrlOpenerTest, OneRuleForWhatMayBeOpened) {

@@ -1,0 +1,120 @@
+#include "larkhollow/ShellCommunity.h"
+
+#include <algorithm>
+#include <cstdio>
+
+#include "app/AppController.h"
+#include "app/ShellState.h"
+#include "lib/ovlive2/ovive2/CommunityBanner.h"
+#include "lib/ovlive2/ovive2/OViveViewController.h"
+#include "platform/host/CommandLine.h"
+#include "platform/web/WebServices.h"
+
+namespace larkhollow {
+
+ShellCommunity::ShellCommunity(platform::WebServices& web, const app::HostOptions& options,
+                               app::PopupQueue* popups) {
+    ovlive2::OViveEnvironment env;
+    env.web = &web;
+    env.webAppBase = web.Online().communityWebApp;
+    if (!env.webAppBase.empty() && env.webAppBase.back() != '/') env.webAppBase += '/';
+    env.outsideLinkPrefixes = web.Online().storeLinkPrefixes;
+    env.hardwareModel = options.tabletIdiom ? "iPad3,1" : "iPhone4,1";
+    env.systemVersion = std::to_string(options.systemVersion) + ".0";
+    env.countryCode = "US";
+    // The phone's portrait points: the screen's short and long sides.
+    env.screenWidth = std::min(options.width, options.height);
+    env.screenHeight = std::max(options.width, options.height);
+    env.setStatusBarOrientation = [](int orientation) {
+        if (app::AppController* controller = app::AppController::SharedInstance())
+            controller->GetShellState().statusBarOrientation = orientation;
+    };
+    env.showAlert = [popups](const std::string& message, const std::string& button) {
+        std::fprintf(stderr, "larkhollow: community alert: %s\n", message.c_str());
+        if (popups != nullptr) popups->AddPopup(message, nullptr, button, false, nullptr, nullptr);
+    };
+    ovlive2::BannerEnvironment banners;
+    banners.web = &web;
+    banners.webAppBase = env.webAppBase;
+    banners.hardwareModel = env.hardwareModel;
+    banners.systemVersion = env.systemVersion;
+    banners.screenWidth = env.screenWidth;
+    banners.screenHeight = env.screenHeight;
+    banners.currentOrientation = [] {
+        app::AppController* controller = app::AppController::SharedInstance();
+        return controller != nullptr ? controller->GetShellState().deviceOrientation : 3;
+    };
+    m_trophy = std::make_unique<ovlive2::CommunityBanner>(ovlive2::BannerKind::kTrophy, banners);
+    m_welcome = std::make_unique<ovlive2::CommunityBanner>(ovlive2::BannerKind::kWelcomeBack, banners);
+    m_controller = std::make_unique<ovlive2::OViveViewController>(std::move(env));
+}
+
+ShellCommunity::~ShellCommunity() = default;
+
+bool ShellCommunity::IsInOVive() {
+    return m_controller->IsInOVive();
+}
+
+void ShellCommunity::DidRotate(int orientation) {
+    m_controller->DidRotate(orientation);
+}
+
+void ShellCommunity::ReloadOVive() {
+    m_controller->ReloadOvive();
+}
+
+void ShellCommunity::StopRefresh() {
+    m_controller->StopRefresh();
+}
+
+void ShellCommunity::StartOVive(const app::CommunityIdentity& id, const std::string& trophies,
+                                const std::string& pushToken, int orientation) {
+    ovlive2::OViveStart start;
+    start.languageIndex = id.languageIndex;
+    start.gameCode = id.gameCode;
+    start.gameVersion = id.shortVersion;
+    start.gameOGI = id.gameId;
+    start.trophiesList = trophies;
+    start.deviceToken = pushToken;
+    start.orientation = orientation;
+    m_controller->Start(start);
+}
+
+void ShellCommunity::SetMPLogout() {
+    m_controller->SetMPLogout();
+}
+
+namespace {
+
+ovlive2::BannerCall CallOf(int trophy, const app::CommunityIdentity& id, int orientation) {
+    ovlive2::BannerCall call;
+    call.trophy = trophy;
+    call.languageIndex = id.languageIndex;
+    call.gameCode = id.gameCode;
+    call.gameVersion = id.shortVersion;
+    call.gameOGI = id.gameId;
+    call.orientation = orientation;
+    return call;
+}
+
+}  // namespace
+
+void ShellCommunity::ShowNotifyTrophy(int trophyId, const app::CommunityIdentity& id, int orientation) {
+    // Each trophy's notice starts anew.
+    m_trophy->ClearNoticeDone();
+    m_trophy->Show(CallOf(trophyId, id, orientation));
+}
+
+void ShellCommunity::ShowWelcomeBack(const app::CommunityIdentity& id, int orientation) {
+    m_welcome->Show(CallOf(0, id, orientation));
+}
+
+bool ShellCommunity::IsDone() const {
+    return m_trophy->NoticeDone();
+}
+
+void ShellCommunity::ClearDone() {
+    m_trophy->ClearNoticeDone();
+}
+
+}  // namespace larkhollow

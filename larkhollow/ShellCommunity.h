@@ -1,0 +1,63 @@
+#pragma once
+// The community screens in the program: the web-app controller over the
+// program's web services, as the shell's community screens (shell.community)
+// and as the views the community bridge starts and stops
+// (shell.communityViews), with the trophy and welcome-back banners; the
+// trophy banner's notice is the session's trophy notice (the unlocked
+// popup's banner waits for it). The status bar it turns is the shell's; its
+// no-connection alert goes through the shell's popup queue.
+
+#include <memory>
+#include <string>
+
+#include "app/CommunityBridge.h"
+#include "app/ShellServices.h"
+#include "game/contracts/TrophyNotice.h"
+
+namespace app {
+struct HostOptions;
+}
+namespace platform {
+class WebServices;
+}
+namespace ovlive2 {
+class CommunityBanner;
+class OViveViewController;
+}  // namespace ovlive2
+
+namespace larkhollow {
+
+class ShellCommunity final : public app::CommunityScreens,
+                             public app::CommunityViews,
+                             public game::ITrophyNotice {
+public:
+    // `popups` may be null (the alert is then only logged).
+    ShellCommunity(platform::WebServices& web, const app::HostOptions& options, app::PopupQueue* popups);
+    ~ShellCommunity() override;
+
+    ovlive2::OViveViewController& Controller() { return *m_controller; }
+    ovlive2::CommunityBanner& TrophyBanner() { return *m_trophy; }
+    ovlive2::CommunityBanner& WelcomeBanner() { return *m_welcome; }
+
+    // CommunityScreens
+    bool IsInOVive() override;
+    void DidRotate(int orientation) override;
+    void ReloadOVive() override;
+    void StopRefresh() override;
+    // CommunityViews
+    void StartOVive(const app::CommunityIdentity& id, const std::string& trophies,
+                    const std::string& pushToken, int orientation) override;
+    void SetMPLogout() override;
+    void ShowNotifyTrophy(int trophyId, const app::CommunityIdentity& id, int orientation) override;
+    void ShowWelcomeBack(const app::CommunityIdentity& id, int orientation) override;
+    // ITrophyNotice
+    bool IsDone() const override;
+    void ClearDone() override;
+
+private:
+    std::unique_ptr<ovlive2::OViveViewController> m_controller;
+    std::unique_ptr<ovlive2::CommunityBanner> m_trophy;
+    std::unique_ptr<ovlive2::CommunityBanner> m_welcome;
+};
+
+}  // namespace larkhollow
