@@ -19,8 +19,6 @@ using Fields = std::vector<std::pair<std::string, std::string>>;
 // %XX decoded (a malformed escape stays as it is); '+' is a space when
 // `plusIsSpace` (queries and forms), as HTML forms encode it.
 std::string UrlDecode(std::string_view text, bool plusIsSpace);
-// The text with "&", "<", ">", '"' and "'" as HTML character references.
-std::string HtmlEscaped(const std::string& text);
 // "a=1&b=x%20y&c" -> (a,1) (b,"x y") (c,""), in order; empty parts skipped.
 Fields ParseFields(std::string_view text);
 // Percent-encodes every byte but the unreserved ones (letters, digits, "-._~").
