@@ -1,6 +1,7 @@
 #include "lib/ovlive2/client/Utility.h"
 
 #include <signal.h>
+#include <unistd.h>
 
 #include <atomic>
 #include <cstdarg>
@@ -212,6 +213,11 @@ long FileSize(int handle) {
     const long end = std::ftell(file);
     std::fseek(file, 0, SEEK_SET);
     return end < 0 ? 0 : end;
+}
+
+int FileSync(int handle) {
+    FILE* file = Slot(handle);
+    return file && std::fflush(file) == 0 && ::fsync(::fileno(file)) == 0 ? 1 : 0;
 }
 
 int32_t GetTimeMs() {

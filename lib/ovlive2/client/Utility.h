@@ -49,6 +49,8 @@ void FileClose(int handle);
 size_t FileRead(void* buffer, size_t size, size_t count, int handle);
 size_t FileWrite(const void* data, size_t size, size_t count, int handle);
 long FileSize(int handle);  // leaves the position at the start
+// Flushes and syncs the file to its disk; 1 done, 0 failed.
+int FileSync(int handle);
 
 // Monotonic milliseconds, wrapping; users take differences only.
 int32_t GetTimeMs();

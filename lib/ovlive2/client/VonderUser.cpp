@@ -73,10 +73,12 @@ void VonderUser::sendGetGameTrophyList(int page) {
 }
 
 void VonderUser::SetUserId(const char* id) {
+    std::lock_guard<std::mutex> hold(m_userIdLock);
     m_userId = id != nullptr ? id : "";
 }
 
 int VonderUser::GetUserId() const {
+    std::lock_guard<std::mutex> hold(m_userIdLock);
     return std::atoi(m_userId.c_str());
 }
 
@@ -95,6 +97,7 @@ int VonderUser::OnSuccessReply(int function) {
         }
         GetField(payload.c_str(), field.data(), first, '|');
         m_storedData = field.data();
+        if (m_storedDataTarget) m_storedDataTarget(m_storedData);
     }
     if (m_observer) m_observer->OnRequestSuccess(function, payload.c_str(), static_cast<int>(payload.size()));
     return 1;

@@ -3,6 +3,8 @@
 // data (65, 66), the photo upload (71), trophies (85) and the game's trophy
 // list (86), and the decoders of their replies that the state object reads.
 
+#include <functional>
+#include <mutex>
 #include <string>
 #include <vector>
 
@@ -31,8 +33,12 @@ public:
     int sendAwardTrophy(const int* trophies, int count);
     void sendGetGameTrophyList(int page);
 
+    // Called from the main thread while the worker builds requests.
     void SetUserId(const char* id);
     int GetUserId() const;
+    // Receives the data of each stored-data reply before the observer hears of it.
+    using StoredDataTarget = std::function<void(const std::string& data)>;
+    void SetStoredDataTarget(StoredDataTarget target) { m_storedDataTarget = std::move(target); }
     const std::string& StoredData() const { return m_storedData; }
     const std::string& Notice() const { return m_notice; }
     const std::string& SuggestedName() const { return m_suggestedName; }
@@ -47,7 +53,9 @@ private:
 
     const BuildNames& m_names;
     const size_t m_trophyListLimit;
+    mutable std::mutex m_userIdLock;
     std::string m_userId;
+    StoredDataTarget m_storedDataTarget;
     std::string m_storedData;
     std::string m_notice;
     std::string m_suggestedName;
