@@ -6,11 +6,14 @@
 
 #include <atomic>
 #include <chrono>
+#include <climits>
 #include <cstring>
+#include <functional>
 #include <iterator>
 #include <mutex>
 #include <string>
 #include <thread>
+#include <tuple>
 #include <vector>
 
 #include "lib/ovlive2/client/Blob.h"
@@ -599,3 +602,143 @@ TEST(VonderContentLength, HeaderLines) {
 }
 
 }  // namespace
+
+TEST_F(VonderTransport, UserReplyDecoders) {
+    ConfigFolder folder("OGI: 5\nVonderURL: /ope/ovlive\nVDPHPVerNo: 7\n");
+    ovlive::SetLegacyCommunityAddress(s_server->bootstrapUrl());
+    using Entries = std::vector<std::tuple<std::string, std::string, int>>;
+    const auto entries = [](const std::vector<ovlive::UserListEntry>& list) {
+        Entries out;
+        for (const auto& e : list) out.emplace_back(e.first, e.second, e.number);
+        return out;
+    };
+    const std::string longText(300, 'q');
+    const struct {
+        std::string body;
+        std::function<void(const ovlive::VonderUser&)> check;
+    } cases[] = {
+        {"f|53|r|s|x|Norway|", [](const ovlive::VonderUser& u) { EXPECT_EQ(u.Fields().country, "Norway"); }},
+        {"f|53|r|s|x|" + longText,
+         [](const ovlive::VonderUser& u) { EXPECT_EQ(u.Fields().country, std::string(127, 'q')); }},
+        {"f|63|r|s|a^b^1|c^d^2",
+         [&](const ovlive::VonderUser& u) {
+             EXPECT_EQ(entries(u.Fields().listA), (Entries{{"a", "b", 1}, {"c", "d", 2}}));
+             EXPECT_EQ(u.Notice(), "");
+         }},
+        // With a notice the count is one less than the fields: the last entry is empty.
+        {"f|63|r|s|n|3|a^b^1|c^d^2",
+         [&](const ovlive::VonderUser& u) {
+             EXPECT_EQ(entries(u.Fields().listA), (Entries{{"a", "b", 1}, {"c", "d", 2}, {"", "", 0}}));
+             EXPECT_EQ(u.Notice(), "3");
+         }},
+        {"f|64|r|s|t|0|a|x^y^7",
+         [&](const ovlive::VonderUser& u) {
+             EXPECT_TRUE(u.Fields().singleFlag);
+             EXPECT_EQ(entries({u.Fields().single}), (Entries{{"x", "y", 7}}));
+         }},
+        {"f|64|r|s|t|1|a|x^y^7",
+         [&](const ovlive::VonderUser& u) {
+             EXPECT_FALSE(u.Fields().singleFlag);
+             EXPECT_EQ(entries({u.Fields().single}), (Entries{{"", "", -1}}));
+         }},
+        {"f|64|r|s|u|0|a|x^y^7", [&](const ovlive::VonderUser& u) { EXPECT_FALSE(u.Fields().singleFlag); }},
+        {"f|67|r|s|n|9|2.5,3,4",
+         [](const ovlive::VonderUser& u) {
+             EXPECT_DOUBLE_EQ(u.Fields().numberValue, 2.5);
+             EXPECT_EQ(u.Fields().valueB67, 3);
+             EXPECT_EQ(u.Fields().valueC67, 4);
+             EXPECT_EQ(u.Notice(), "9");
+         }},
+        {"f|69|r|s|12", [](const ovlive::VonderUser& u) { EXPECT_EQ(u.Fields().value69, 12); }},
+        {"f|69|r|s|99999999999", [](const ovlive::VonderUser& u) { EXPECT_EQ(u.Fields().value69, INT_MAX); }},
+        {"f|79|r|s|n|1|-4", [](const ovlive::VonderUser& u) { EXPECT_EQ(u.Fields().value79, -4); }},
+        {"f|70|r|s|x|s1:a|y|png",
+         [](const ovlive::VonderUser& u) {
+             EXPECT_EQ(u.Fields().avatarReference, "s1@a-png");
+             EXPECT_EQ(u.Fields().avatarSuffix, "png");
+             EXPECT_EQ(u.Fields().secondAvatarReference, "");
+         }},
+        {"f|70|r|s|n|2|x|b:1|y|jpg",
+         [](const ovlive::VonderUser& u) {
+             EXPECT_EQ(u.Fields().secondAvatarReference, "b:1");
+             EXPECT_EQ(u.Fields().secondAvatarSuffix, "jpg");
+             EXPECT_EQ(u.Fields().avatarReference, "");
+             EXPECT_EQ(u.Notice(), "2");
+         }},
+        {"f|81|r|s|a|77|b|second|c|third|d|1|e|Peru|f|s9:z|g|gif|h|12|i|nine|j|ten|k|0|l|twelve|m|13|o|-14",
+         [](const ovlive::VonderUser& u) {
+             const ovlive::UserFields& f = u.Fields();
+             EXPECT_EQ(u.GetUserId(), 77);
+             EXPECT_EQ(f.secondValue, "second");
+             EXPECT_EQ(f.thirdValue, "third");
+             EXPECT_TRUE(f.fourthValue);
+             EXPECT_EQ(f.country, "Peru");
+             EXPECT_EQ(f.avatarReference, "s9@z-gif");
+             EXPECT_EQ(f.avatarSuffix, "gif");
+             EXPECT_DOUBLE_EQ(f.numberValue, 12);
+             EXPECT_EQ(f.ninthValue, "nine");
+             EXPECT_EQ(f.tenthValue, "ten");
+             EXPECT_FALSE(f.eleventhValue);
+             EXPECT_EQ(f.twelfthValue, "twelve");
+             EXPECT_EQ(f.thirteenthValue, 13);
+             EXPECT_EQ(f.fourteenthValue, -14);
+         }},
+        {"f|81|r|s|a|12345678901234567890",
+         [](const ovlive::VonderUser& u) { EXPECT_EQ(u.GetUserId(), 2147483647); }},
+        {"f|90|r|s|x|" + longText + "|y|abcdefghij|z|5",
+         [&](const ovlive::VonderUser& u) {
+             EXPECT_EQ(u.Fields().text90, longText);
+             EXPECT_EQ(u.Fields().short90, "abcdefg");
+             EXPECT_EQ(u.Fields().number90, 5);
+         }},
+        {"f|99|r|s|any|thing^",
+         [](const ovlive::VonderUser& u) { EXPECT_EQ(u.Fields().rawText, "any|thing^"); }},
+        {"f|103|r|s|s1:a^x^5|b^y^6",
+         [&](const ovlive::VonderUser& u) {
+             EXPECT_EQ(entries(u.Fields().listB), (Entries{{"s1@a-x", "x", 5}, {"b", "y", 6}}));
+         }},
+        // A list whose separators announce 1,000,000 entries, two of them filled.
+        {"f|103|r|s|a^b^1|c^d^2" + std::string(999998, '|'),
+         [&](const ovlive::VonderUser& u) {
+             const auto& list = u.Fields().listB;
+             ASSERT_EQ(list.size(), ovlive::VonderUser::kListLimit);
+             EXPECT_EQ(entries({list[0], list[1], list[2]}),
+                       (Entries{{"a", "b", 1}, {"c", "d", 2}, {"", "", 0}}));
+         }},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.body.substr(0, 40));
+        ASSERT_TRUE(Script(
+            {"HTTP/1.1 200 OK\r\nContent-Length: " + std::to_string(c.body.size()) + "\r\n\r\n" + c.body}));
+        ovlive::OVVonderUserIPad user;
+        Recorder recorder;
+        user.SetObserver(&recorder);
+        user.sendGetGameTrophyList(-1);
+        DriveWeb(user);
+        ASSERT_EQ(recorder.calls.size(), 1u);
+        EXPECT_EQ(recorder.calls[0].rfind("success ", 0), 0u) << recorder.calls[0].substr(0, 40);
+        c.check(user);
+    }
+    ovlive::SetLegacyCommunityAddress("http://127.0.0.1:20001");
+}
+
+// A stored-data reply reaches its target before the observer hears of it.
+TEST_F(VonderTransport, StoredDataIsHandedOver) {
+    ConfigFolder folder("OGI: 5\nVonderURL: /ope/ovlive\nVDPHPVerNo: 7\n");
+    ovlive::SetLegacyCommunityAddress(s_server->bootstrapUrl());
+    const std::string body = "f|65|r|s|n|3|DATA|";
+    ASSERT_TRUE(
+        Script({"HTTP/1.1 200 OK\r\nContent-Length: " + std::to_string(body.size()) + "\r\n\r\n" + body}));
+    ovlive::OVVonderUser user;
+    Recorder recorder;
+    user.SetObserver(&recorder);
+    std::vector<std::string> handed;
+    user.SetStoredDataTarget([&](const std::string& data) {
+        handed.push_back(data + " after " + std::to_string(recorder.calls.size()));
+    });
+    user.sendGetUserStoreData("saveFile", nullptr);
+    DriveWeb(user);
+    EXPECT_EQ(handed, std::vector<std::string>{"DATA after 0"});
+    EXPECT_EQ(recorder.calls, std::vector<std::string>{"success 65 n|3|DATA| 9"});
+    ovlive::SetLegacyCommunityAddress("http://127.0.0.1:20001");
+}
