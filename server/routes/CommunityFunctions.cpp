@@ -159,18 +159,7 @@ std::string SendMessage(Call& call) {
 std::string AwardTrophies(Call& call) {
     User user;
     if (!SessionUser(call, user)) return Failure(call, kNotAllowed);
-    const std::string list = call.Value("t");
-    std::vector<int64_t> ids;
-    for (std::size_t start = 0; start <= list.size();) {
-        const std::size_t comma = std::min(list.find(',', start), list.size());
-        int64_t id = 0;
-        if (!ParseNumber(list.substr(start, comma - start), id)) return Failure(call, kMalformed);
-        ids.push_back(id);
-        start = comma + 1;
-    }
-    for (const int64_t id : ids)
-        Exec(call.Store(), "INSERT OR IGNORE INTO community_trophies(user, trophy) VALUES (?1, ?2)",
-             {user.id, id});
+    if (!AwardTrophyList(call.Store(), user.id, call.Value("t"))) return Failure(call, kMalformed);
     return Success(call);
 }
 
@@ -282,6 +271,20 @@ bool IsPlainText(const std::string& text) {
 bool IsUserName(const std::string& name) {
     return !name.empty() && name.size() <= kMaxNameLength && IsPlainText(name) &&
            name.find(',') == std::string::npos;
+}
+
+bool AwardTrophyList(DataStore& store, int64_t userId, const std::string& list) {
+    std::vector<int64_t> ids;
+    for (std::size_t start = 0; start <= list.size();) {
+        const std::size_t comma = std::min(list.find(',', start), list.size());
+        int64_t id = 0;
+        if (!ParseNumber(list.substr(start, comma - start), id)) return false;
+        ids.push_back(id);
+        start = comma + 1;
+    }
+    for (const int64_t id : ids)
+        Exec(store, "INSERT OR IGNORE INTO community_trophies(user, trophy) VALUES (?1, ?2)", {userId, id});
+    return true;
 }
 
 std::vector<SchemaStep> FunctionSchema() {

@@ -74,6 +74,10 @@ bool IsPlainText(const std::string& text);
 // 1 to 17 bytes of plain text without ",".
 bool IsUserName(const std::string& name);
 
+// Awards the comma-separated trophy numbers of `list` to the user; false,
+// with nothing awarded, when one is not a number. Function 85 of both
+// community clients.
+bool AwardTrophyList(DataStore& store, int64_t userId, const std::string& list);
 bool FindUserByName(DataStore& store, const std::string& name, User& user);
 bool FindUserByNumber(DataStore& store, int64_t number, User& user);
 // The user "u" names when that user has a live session.

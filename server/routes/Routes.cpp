@@ -5,11 +5,13 @@ namespace larkserver {
 std::vector<SchemaStep> SchemaSteps() {
     std::vector<SchemaStep> steps;
     for (const auto& part : {
-             LocatorSchema(),   BlobSchema(),         FileSchema(),     AuthSchema(),
-             CommunitySchema(), CommunityWebSchema(), StorageSchema(),  ProfileSchema(),
-             MessagingSchema(), FeedSchema(),         AssetSchema(),    SocialSchema(),
-             SimNetSchema(),    SimGameKitSchema(),   ConfigSchema(),   EcommSchema(),
-             TrackingSchema(),  CrossPromoSchema(),   AdServerSchema(), OfferServerSchema(),
+             LocatorSchema(),      BlobSchema(),      FileSchema(),
+             AuthSchema(),         CommunitySchema(), CommunityLegacySchema(),
+             CommunityWebSchema(), StorageSchema(),   ProfileSchema(),
+             MessagingSchema(),    FeedSchema(),      AssetSchema(),
+             SocialSchema(),       SimNetSchema(),    SimGameKitSchema(),
+             ConfigSchema(),       EcommSchema(),     TrackingSchema(),
+             CrossPromoSchema(),   AdServerSchema(),  OfferServerSchema(),
          })
         steps.insert(steps.end(), part.begin(), part.end());
     return steps;

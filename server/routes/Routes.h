@@ -407,6 +407,17 @@ void AddCommunityRoutes(Router& router, ServerContext& context);
 // Control: POST /community_legacy/raw {"pieces":[TEXT...],"pause_ms"} queues
 // one (pieces written apart, then the connection closes); DELETE clears them.
 // GET /community_legacy/requests -> {"requests":[LINE...]}; DELETE clears.
+// Unscripted lines are answered by functions 65 (the data of "k" for the
+// caller or the user numbered "un"; 64 when none), 66 ("k", "d"), 71 ("d":
+// a double quote and Base64: the user's avatar), 85 (as the community
+// function 85 awards) and 86 (the game's trophies: "|" entries of
+// id^name^description^value^extra); "u" is a seeded uid (else 49); other
+// numbers 501. Steps 1400-1499.
+//   POST /community_legacy/seed {"uids":[{"uid","user"}],"trophies":[{"game","id","name",
+//     "description","value","extra"}] (listed in order),"stored":[{"user","key","data"}]}
+//   GET /community_legacy/user?name=NAME -> {"number","trophies":[ID...],"stored":{KEY:DATA},
+//     "avatar_id","avatar" (Base64)}
+std::vector<SchemaStep> CommunityLegacySchema();
 void AddCommunityLegacyRoutes(Router& router, ServerContext& context);
 // The older client's blob (lowest bits first) back to its bytes; false when
 // it holds another character, has an impossible length or set filling bits.

@@ -333,3 +333,74 @@ TEST(LiveStateWorker, IdlesWithoutSpinningAndStopJoins) {
 }
 
 }  // namespace
+
+namespace {
+
+// Against the service's own answers: trophies go into the community store,
+// a save file goes up and comes back, the avatar's bytes arrive.
+TEST_F(LiveState, AgainstTheServicesAnswers) {
+    ASSERT_TRUE(s_server->control("DELETE", "/community_legacy/raw", Json::Value()));
+    Json::Value users;
+    users["users"].append(Json::Value(Json::objectValue));
+    users["users"][0]["name"] = "legacyalex";
+    users["users"][0]["password"] = "pw";
+    ASSERT_TRUE(s_server->control("POST", "/community/seed", users));
+    Json::Value seed(Json::objectValue);
+    seed["uids"].append(Json::Value(Json::objectValue));
+    seed["uids"][0]["uid"] = "u1";
+    seed["uids"][0]["user"] = "legacyalex";
+    for (const int id : {7, 9, 11}) {
+        Json::Value trophy(Json::objectValue);
+        trophy["game"] = "5";
+        trophy["id"] = id;
+        trophy["name"] = "T" + std::to_string(id);
+        trophy["description"] = "d";
+        trophy["value"] = 10;
+        trophy["extra"] = "";
+        seed["trophies"].append(trophy);
+    }
+    ASSERT_TRUE(s_server->control("POST", "/community_legacy/seed", seed));
+    const auto user = [] {
+        Json::Value reply;
+        EXPECT_TRUE(
+            s_server->control("GET", "/community_legacy/user?name=legacyalex", Json::Value(), &reply));
+        return reply;
+    };
+    const std::string number = std::to_string(user()["number"].asInt64());
+
+    Folders folders;
+    folders.state->SetId(number.c_str());
+    ASSERT_EQ(folders.state->BindTrophyAccount(std::stoi(number)), 1);
+    folders.state->SaveTrophyData(0);
+    folders.state->SaveTrophyData(2);
+    folders.dir.Put("docs/a.sav", "HELLO");
+    int before = Replies();
+    folders.state->StartWorker();
+    const auto step = [&](int replies, size_t alerts) {
+        EXPECT_TRUE(
+            WaitFor([&] { return Replies() - before >= replies && folders.screen.AlertCount() >= alerts; }));
+        before = Replies();
+    };
+    folders.state->RequestTrophies();
+    step(2, 0);  // the list, then the award
+    EXPECT_EQ(user()["trophies"], [] {
+        Json::Value ids(Json::arrayValue);
+        ids.append(7);
+        ids.append(11);
+        return ids;
+    }());
+    folders.state->uploadSaveFile("a.sav");
+    step(1, 1);
+    EXPECT_EQ(user()["stored"]["saveFile"].asString(), "HELLO");
+    folders.state->downloadSaveFile("b.sav");
+    step(1, 2);
+    folders.state->RequestPhotoUpload({0, 1, 2, 3});
+    step(1, 2);
+    folders.state->StopWorker();
+    EXPECT_EQ(folders.screen.alerts, (std::vector<std::string>{"UploadDone done", "Download done"}));
+    EXPECT_EQ(kesto_test::TempDir::Slurp(folders.dir / "docs/b.sav"), "HELLO");
+    EXPECT_EQ(user()["avatar"].asString(), "AAECAw==");
+    EXPECT_EQ(folders.screen.reloads, 1);
+}
+
+}  // namespace
