@@ -23,6 +23,7 @@
 #include "lib/ovlive2/client/VonderUser.h"
 #include "lib/ovlive2/client/VonderWebComponent.h"
 #include "master_libs/Kesto/testing/TempDir.h"
+#include "server/core/Codec.h"
 #include "server/testing/ServerFixture.h"
 
 namespace {
@@ -740,5 +741,95 @@ TEST_F(VonderTransport, StoredDataIsHandedOver) {
     DriveWeb(user);
     EXPECT_EQ(handed, std::vector<std::string>{"DATA after 0"});
     EXPECT_EQ(recorder.calls, std::vector<std::string>{"success 65 n|3|DATA| 9"});
+    ovlive::SetLegacyCommunityAddress("http://127.0.0.1:20001");
+}
+
+// The service's own answers to the user requests, and its refusals.
+TEST_F(VonderTransport, ServiceFunctions) {
+    ConfigFolder folder("OGI: 5\nVonderURL: /ope/ovlive\nVDPHPVerNo: 7\n");
+    ovlive::SetLegacyCommunityAddress(s_server->bootstrapUrl());
+    Json::Value users;
+    users["users"].append(Json::Value(Json::objectValue));
+    users["users"][0]["name"] = "legacybob";
+    users["users"][0]["password"] = "pw";
+    ASSERT_TRUE(s_server->control("POST", "/community/seed", users));
+    Json::Value seed(Json::objectValue);
+    seed["uids"].append(Json::Value(Json::objectValue));
+    seed["uids"][0]["uid"] = "b1";
+    seed["uids"][0]["user"] = "legacybob";
+    seed["trophies"].append(Json::Value(Json::objectValue));
+    seed["trophies"][0]["game"] = "5";
+    seed["trophies"][0]["id"] = 4;
+    seed["trophies"][0]["name"] = "Shop";
+    seed["trophies"][0]["description"] = "Opened the shop";
+    seed["trophies"][0]["value"] = 20;
+    seed["trophies"][0]["extra"] = "x";
+    seed["stored"].append(Json::Value(Json::objectValue));
+    seed["stored"][0]["user"] = "legacybob";
+    seed["stored"][0]["key"] = "saveFile";
+    seed["stored"][0]["data"] = "SAVED";
+    ASSERT_TRUE(s_server->control("POST", "/community_legacy/seed", seed));
+    Json::Value bob;
+    ASSERT_TRUE(s_server->control("GET", "/community_legacy/user?name=legacybob", Json::Value(), &bob));
+    const std::string number = std::to_string(bob["number"].asInt64());
+
+    using User = ovlive::VonderUser;
+    const struct {
+        const char* name;
+        const char* uid;
+        std::function<void(User&)> send;
+        std::string call;
+    } cases[] = {
+        {"trophy list", "b1", [](User& u) { u.sendGetGameTrophyList(-1); },
+         "success 86 4^Shop^Opened the shop^20^x 27"},
+        {"stored data", "b1", [](User& u) { u.sendGetUserStoreData("saveFile", nullptr); },
+         "success 65 SAVED| 6"},
+        {"stored data of a user", "b1", [&](User& u) { u.sendGetUserStoreData("saveFile", number.c_str()); },
+         "success 65 SAVED| 6"},
+        {"no data under the key", "b1", [](User& u) { u.sendGetUserStoreData("other", nullptr); },
+         "failure 65 64"},
+        {"no such user number", "b1", [](User& u) { u.sendGetUserStoreData("saveFile", "1"); },
+         "failure 65 67"},
+        {"unknown uid", "zz", [](User& u) { u.sendGetGameTrophyList(-1); }, "failure 86 49"},
+        {"photo reference with no picture", "b1", [](User& u) { u.sendUploadUserPhoto("s"); },
+         "failure 71 98"},
+        {"photo without its quote", "b1", [](User& u) { u.sendUploadUserPhoto("AAAA"); }, "failure 71 98"},
+        {"photo not Base64", "b1", [](User& u) { u.sendUploadUserPhoto("\"A*A="); }, "failure 71 98"},
+        {"store", "b1", [](User& u) { u.sendSetUserStoreData("k2", "NEW"); }, "success 66  0"},
+        {"award", "b1",
+         [](User& u) {
+             static const int ids[] = {4, 5};
+             u.sendAwardTrophy(ids, 2);
+         },
+         "success 85  0"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        ovlive::OVVonderUser user;
+        user.SetUserUid(c.uid);
+        Recorder recorder;
+        user.SetObserver(&recorder);
+        c.send(user);
+        DriveWeb(user);
+        EXPECT_EQ(recorder.calls, std::vector<std::string>{c.call});
+    }
+    ASSERT_TRUE(s_server->control("GET", "/community_legacy/user?name=legacybob", Json::Value(), &bob));
+    EXPECT_EQ(bob["stored"]["k2"].asString(), "NEW");
+    EXPECT_EQ(bob["trophies"].size(), 2u);
+
+    // Seeds naming no user, or of the wrong shape, are refused whole.
+    const char* const refused[] = {
+        R"({"uids":[{"uid":"c1","user":"nobody"}]})",
+        R"({"trophies":[{"game":"5","id":"x"}]})",
+        R"({"stored":[{"user":"legacybob","key":"a|b","data":"d"}]})",
+        R"({"other":[]})",
+    };
+    for (const char* text : refused) {
+        SCOPED_TRACE(text);
+        Json::Value body;
+        std::string error;
+        ASSERT_TRUE(larkserver::ReadJson(text, body, error));
+        EXPECT_FALSE(s_server->control("POST", "/community_legacy/seed", body));
+    }
     ovlive::SetLegacyCommunityAddress("http://127.0.0.1:20001");
 }
