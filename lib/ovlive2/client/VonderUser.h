@@ -85,11 +85,12 @@ public:
 protected:
     int OnSuccessReply(int function) override;
     int OnFailureReply(int function) override;
+    // Reads a success reply's payload into the fields of its function.
+    void Decode(int function, const std::string& payload);
 
 private:
     std::string Head(int function) const;
     int Refuse(int function);
-    void Decode(int function, const std::string& payload);
     void SetUserIdText(const std::string& id);
 
     const BuildNames& m_names;
