@@ -153,6 +153,7 @@ void LiveState::CancelRequest() {
 
 void LiveState::Run() {
     while (!m_stopRequested.load()) {
+        m_passes.fetch_add(1);
         if (!m_busy.load()) Pass();
         std::unique_lock<std::mutex> hold(m_lock);
         const auto asked = [this] {

@@ -97,6 +97,8 @@ public:
     void StartWorker();
     void StopWorker();
     bool WorkerRunning() const { return m_worker.joinable(); }
+    // Passes of the worker loop so far (each wake-up makes one).
+    uint64_t WorkerPasses() const { return m_passes.load(); }
 
     VonderUser& User() const { return *m_variant.user.load(); }
 
@@ -129,6 +131,7 @@ private:
     std::atomic<bool> m_downloadRequested{false};
     std::atomic<bool> m_busy{true};
     std::atomic<bool> m_stopRequested{false};
+    std::atomic<uint64_t> m_passes{0};
     std::thread m_worker;
 };
 

@@ -1,7 +1,7 @@
 // What the older community client costs on loopback: whole GET exchanges per
 // second through its own socket (lookup from the cache, connect, send,
-// receive, close), against a larkserver the fixture starts. The worker's
-// idle wake-ups belong to the state object, which is not here yet.
+// receive, close), against a larkserver the fixture starts. The state
+// object's idle wake-ups are lib/ovlive2/OVLiveManager/bench's.
 #include <benchmark/benchmark.h>
 
 #include <chrono>
