@@ -63,6 +63,10 @@ LiveState::~LiveState() {
         m_variant.user.store(nullptr);
         m_variant.owned.reset();
         m_variant.retired.reset();
+    } else {
+        // The shared user object must not report to a state object that is gone.
+        User().SetObserver(nullptr);
+        User().SetStoredDataTarget(nullptr);
     }
     LiveState* self = this;
     m_variant.singleton.compare_exchange_strong(self, nullptr);
