@@ -404,3 +404,28 @@ TEST_F(LiveState, AgainstTheServicesAnswers) {
 }
 
 }  // namespace
+
+namespace {
+
+// A function-1 reply puts a new user object in place while the old one is
+// still answering; the old one lives on until the next replacement.
+TEST_F(LiveState, AFunctionOneReplyReplacesTheUserObject) {
+    Script({"f|1|r|s|", "f|1|r|s|"});
+    Folders folders;
+    const ovlive::VonderUser* first = &folders.state->User();
+    int before = Replies();
+    folders.state->StartWorker();
+    folders.state->RequestTrophies();
+    EXPECT_TRUE(WaitFor([&] { return Replies() - before >= 1; }));
+    EXPECT_TRUE(WaitFor([&] { return &folders.state->User() != first; }));
+    const ovlive::VonderUser* second = &folders.state->User();
+    before = Replies();
+    folders.state->RequestTrophies();
+    EXPECT_TRUE(WaitFor([&] { return Replies() - before >= 1; }));
+    EXPECT_TRUE(WaitFor([&] { return &folders.state->User() != second; }));
+    folders.state->StopWorker();
+    // The new user objects start with no user uid of their own.
+    EXPECT_EQ(Lines(), (std::vector<std::string>{"f|86|i|5|u|u1|", "f|86|i|5|u||"}));
+}
+
+}  // namespace
