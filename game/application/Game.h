@@ -675,8 +675,8 @@ private:
     bool& FontTemplatesChanged() override { return fontTemplatesChanged; }
     bool& FontRefresh() override { return fontRefresh; }
     void StoreLanguageSetting(int language) override { SetLanguage(language); }
-    // No online profile manager yet: nothing to mark for upload.
-    void ClearProfileUploadTime() override {}
+    // The online profile goes at its next allowed time.
+    void ClearProfileUploadTime() override;
     game::DLC::ITextTable* GetTextTable() const;
     // What the loading state asks of the game (registered with the machine).
     bool IsLoadingReloadSet() override { return sessionFlags.IsLoadingReloadSet(); }
