@@ -655,7 +655,8 @@ private:
     void GetQuestCounts(std::int32_t& running, std::int32_t& total) const override;
     std::int32_t CountAvailableShopItems() const override;
     void TrackTownEvent(int eventId, const std::vector<game::TrackingValue>& values) override;
-    // No marketing engine yet: never ready, so "launch" waits.
+    // The marketing actions are loaded: "launch" waits for them.
+    bool IsMarketingReady() const override;
     void TriggerLaunchPointcut() override;
     void RequestServerTime() override;
     // What the content packs ask of the game (the pack manager's host).

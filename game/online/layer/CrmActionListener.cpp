@@ -118,7 +118,7 @@ bool CCrmActionListener::OnLaunchStore(void*, bool, Json::Value) {
     return false;
 }
 
-bool CCrmActionListener::Credit(const PurseChange& change) {
+bool CCrmActionListener::Credit(const PurseChange& change, const std::string& name) {
     game::IPurse* purse = m_host.purse ? m_host.purse() : nullptr;
     if (purse == nullptr) {
         Log("a server reward was not granted: there is no player");
@@ -138,7 +138,9 @@ bool CCrmActionListener::Credit(const PurseChange& change) {
         applied = purse->Apply(change);
     }
     purse->RemoveSavedPart(this);
-    if (!applied) Log("a server reward was refused by the purse");
+    // The name is a currency's or a shop entry's, never the server's own text.
+    Log(applied ? "a server reward was granted: " + std::to_string(change.amount) + " " + name
+                : "a server reward was refused by the purse");
     return applied;
 }
 
@@ -160,7 +162,8 @@ int CCrmActionListener::GiveServerReward(const std::string& name, int quantity) 
                 .entry = game::PurseEntry::kMoney,
                 .amount = quantity,
                 .id = type,
-                .silent = true});
+                .silent = true},
+               name);
         return 1;
     }
     if (name == "Energy") {
@@ -168,7 +171,7 @@ int CCrmActionListener::GiveServerReward(const std::string& name, int quantity) 
             Log("a server reward was refused: the player holds less than it takes");
             return 1;
         }
-        Credit({.reason = reason, .entry = game::PurseEntry::kEnergy, .amount = quantity});
+        Credit({.reason = reason, .entry = game::PurseEntry::kEnergy, .amount = quantity}, name);
         return 1;
     }
     RewardShopEntry entry;
@@ -178,14 +181,16 @@ int CCrmActionListener::GiveServerReward(const std::string& name, int quantity) 
             Credit({.reason = reason,
                     .entry = game::PurseEntry::kPetFood,
                     .amount = quantity,
-                    .id = entry.templateId});
+                    .id = entry.templateId},
+                   name);
         return 1;
     }
     if (quantity >= 1 &&
         Credit({.reason = game::PurseReason::kReward,
                 .entry = game::PurseEntry::kInventoryItem,
                 .amount = quantity,
-                .id = entry.templateId}) &&
+                .id = entry.templateId},
+               name) &&
         m_host.newItems)
         m_host.newItems();
     return 1;

@@ -86,7 +86,7 @@ private:
     static bool OnLaunchStore(void* self, bool flag, Json::Value payload);
     bool TutorialDone() const;
     // The change applied and saved with the actions' impressions.
-    bool Credit(const PurseChange& change);
+    bool Credit(const PurseChange& change, const std::string& name);
     void Log(const std::string& line) const;
 
     zephra::CrmManager& m_crm;
