@@ -44,8 +44,12 @@ CCrmActionListener::~CCrmActionListener() {
 }
 
 CCrmActionListener& CCrmActionListener::GetInstance(CrmRewardHost host) {
-    // Never destroyed: the process's manager keeps pointing at it.
-    if (s_instance == nullptr) new CCrmActionListener(*zephra::CrmManager::GetInstance(), std::move(host));
+    // Never destroyed: the process's manager keeps pointing at it. A later
+    // game of the process gives its own host: the first one's game is gone.
+    if (s_instance == nullptr)
+        new CCrmActionListener(*zephra::CrmManager::GetInstance(), std::move(host));
+    else
+        s_instance->m_host = std::move(host);
     return *s_instance;
 }
 

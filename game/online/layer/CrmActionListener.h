@@ -65,8 +65,8 @@ public:
     CCrmActionListener(const CCrmActionListener&) = delete;
     CCrmActionListener& operator=(const CCrmActionListener&) = delete;
 
-    // The process's listener on the process's manager, made on first use
-    // with `host` (later calls keep the first host).
+    // The process's listener on the process's manager, made on first use;
+    // each call gives it `host` (the current game's).
     static CCrmActionListener& GetInstance(CrmRewardHost host = {});
     static CCrmActionListener* Instance() { return s_instance; }
 

@@ -223,6 +223,24 @@ TEST(CrmActionListener, RegistersEachListenerOncePerUserData) {
     EXPECT_EQ(crm.GetListeners(9).size(), 2u) << "another user data";
 }
 
+TEST(CrmActionListener, TheProcesssListenerServesTheLatestGamesHost) {
+    kesto_test::TempDir folder;
+    FilePurse first(folder / "first.json");
+    FilePurse second(folder / "second.json");
+    int step = 12, newItems = 0;
+    std::vector<std::string> opened, log;
+    CCrmActionListener& listener =
+        CCrmActionListener::GetInstance(reward_test::MakeHost(&first, &step, &opened, &log, &newItems));
+    EXPECT_EQ(
+        &CCrmActionListener::GetInstance(reward_test::MakeHost(&second, &step, &opened, &log, &newItems)),
+        &listener);
+    EXPECT_EQ(CCrmActionListener::Instance(), &listener);
+    zephra::CrmManager::GetInstance()->Dispatch(9, true, Parse(R"({"item": "coin", "quantity": 7})"));
+    EXPECT_TRUE(first.journal.empty());
+    EXPECT_EQ(second.journal, std::vector<std::string>{"money 0 7 silent"});
+    EXPECT_EQ(zephra::CrmManager::GetInstance()->GetListeners(9).size(), 1u) << "registered once";
+}
+
 // A configuration with one reward of 50 coins on "launch", shown once.
 const char* const kRewardConfig = R"({"pointcut_actions": [{"id": "gift", "type": "give_object",
     "frequency": 1.0, "item": "coin", "quantity": 50, "limit": [{"max": 1, "interval": 100000000}],
