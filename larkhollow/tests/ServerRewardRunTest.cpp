@@ -1,8 +1,9 @@
 // The program against a larkserver of the test's own whose configuration
 // holds one marketing action: 50 coins on the "launch" pointcut, shown once.
 // The first start pays them (the log line, the saved coins as the content
-// tool dumps them) and pushes the player's profile, which the server stores;
-// a second start on the same user folder does not pay again.
+// tool dumps them) and is killed right after; the restart on the same user
+// folder does not pay again and pushes the player's profile, which the
+// server stores.
 // Its own binary: program runs are the costly tests.
 
 #include <gtest/gtest.h>
@@ -57,8 +58,10 @@ protected:
     }
     void TearDown() override { EXPECT_TRUE(server.stop()) << server.errorOutput(); }
 
-    // One start until `done` (and a moment more), ended by SIGTERM; its log.
-    std::string RunUntil(const std::string& name, const std::function<bool(const std::string& log)>& done) {
+    // One start until `done` (and a moment more), ended by SIGTERM, or with
+    // `killed` by SIGKILL at once; its log.
+    std::string RunUntil(const std::string& name, const std::function<bool(const std::string& log)>& done,
+                         bool killed = false) {
         const std::vector<std::string> args = {LARKHOLLOW_EXE, "--headless",   "--realtime",
                                                "--size",       "64x48",        "--draw-every",
                                                "120",          "--start-time", std::to_string(kDayStart),
@@ -76,11 +79,16 @@ protected:
                 run.pid = -1;
                 break;
             }
-            std::this_thread::sleep_for(std::chrono::milliseconds(50));
+            std::this_thread::sleep_for(std::chrono::milliseconds(killed ? 5 : 50));
         }
-        std::this_thread::sleep_for(std::chrono::seconds(2));
-        if (run.pid > 0) ::kill(run.pid, SIGTERM);
-        EXPECT_EQ(larktest::Finish(run), 0) << larktest::ReadText(log);
+        if (killed && run.pid > 0) {
+            ::kill(run.pid, SIGKILL);
+            larktest::Finish(run);
+        } else {
+            std::this_thread::sleep_for(std::chrono::seconds(2));
+            if (run.pid > 0) ::kill(run.pid, SIGTERM);
+            EXPECT_EQ(larktest::Finish(run), 0) << larktest::ReadText(log);
+        }
         EXPECT_TRUE(reached) << name << ": " << larktest::ReadText(log);
         return larktest::ReadText(log);
     }
@@ -100,25 +108,14 @@ protected:
     const std::string user = dir / "user";
 };
 
-TEST_F(ServerRewardRun, TheLaunchRewardIsPaidOnceAndTheProfileReachesTheServer) {
-    const std::string first = RunUntil("first", [&](const std::string& log) {
-        return log.find(kGranted) != std::string::npos && Merges(0) >= 1;
-    });
+TEST_F(ServerRewardRun, TheLaunchRewardIsPaidOnceAcrossAKillAndTheProfileReachesTheServer) {
+    // Killed right after the reward was paid.
+    const std::string first = RunUntil(
+        "first", [&](const std::string& log) { return log.find(kGranted) != std::string::npos; }, true);
     EXPECT_EQ(Count(first, kGranted), 1u) << first;
     EXPECT_EQ(SavedCoins(), kStartCoins + 50) << first;
-    const auto rows = server.sql("SELECT profile FROM storage_profiles");
-    ASSERT_EQ(rows.size(), 1u);
-    Json::Value profile;
-    std::string error;
-    std::unique_ptr<Json::CharReader> reader(Json::CharReaderBuilder().newCharReader());
-    ASSERT_TRUE(reader->parse(rows[0][0].data(), rows[0][0].data() + rows[0][0].size(), &profile, &error));
-    for (const char* member :
-         {"xp", "level", "language", "country", "_total_expansions", "_energy_bar_size", "total_playtime"})
-        EXPECT_TRUE(profile.isMember(member)) << member << ": " << rows[0][0];
-    EXPECT_GE(profile["level"].asInt(), 1) << rows[0][0];
-    std::printf("server reward run: the stored profile %s\n", rows[0][0].c_str());
 
-    // The second start: the marketing actions loaded, the profile pushed, no second payment.
+    // The restart: the marketing actions loaded, the profile pushed, no second payment.
     const std::uint64_t since = server.lastSeq();
     const std::string second = RunUntil("second", [&](const std::string&) {
         bool configured = false;
@@ -128,6 +125,19 @@ TEST_F(ServerRewardRun, TheLaunchRewardIsPaidOnceAndTheProfileReachesTheServer) 
     });
     EXPECT_EQ(Count(second, kGranted), 0u) << second;
     EXPECT_EQ(SavedCoins(), kStartCoins + 50) << second;
+
+    const auto rows = server.sql("SELECT profile FROM storage_profiles");
+    ASSERT_EQ(rows.size(), 1u);
+    Json::Value profile;
+    std::string error;
+    std::unique_ptr<Json::CharReader> reader(Json::CharReaderBuilder().newCharReader());
+    ASSERT_TRUE(reader->parse(rows[0][0].data(), rows[0][0].data() + rows[0][0].size(), &profile, &error));
+    for (const char* member : {"xp", "level", "language", "country", "_total_expansions", "_energy_bar_size",
+                               "inventory", "_shire_population", "total_playtime"})
+        EXPECT_TRUE(profile.isMember(member)) << member << ": " << rows[0][0];
+    EXPECT_GE(profile["level"].asInt(), 1) << rows[0][0];
+    EXPECT_EQ(profile["inventory"]["coins"].asInt(), kStartCoins + 50) << rows[0][0];
+    std::printf("server reward run: the stored profile %s\n", rows[0][0].c_str());
 }
 
 }  // namespace
