@@ -217,6 +217,22 @@ TEST_F(UserProfileManagerTest, AFailedMergeGoesAgainASecondLaterAndOnlyASuccessC
     EXPECT_FALSE(UserProfileManager::IsPushInFlight());
 }
 
+TEST_F(UserProfileManagerTest, TheStoreWaitsWhileAMergeIsOnItsWay) {
+    ASSERT_EQ(client->GetZephraBramholt().GetUserProfile()->Initialize(16, false, nullptr, nullptr), 0);
+    ASSERT_GE(server.addScript(R"({"method": "POST", "path": "/profiles/me/myprofile", "times": 1,
+                                   "match": {"operation": "merge"}, "hold": true})"),
+              0)
+        << server.lastError();
+    Make();
+    EXPECT_FALSE(UserProfileManager::IsPushInFlight());
+    ASSERT_TRUE(FramesUntil([&] { return server.held() == 1; }));
+    EXPECT_TRUE(UserProfileManager::IsPushInFlight()) << "what the purchase manager reads";
+    EXPECT_TRUE(manager->Profiles()->IsInFlight());
+    ASSERT_EQ(server.release(), 1);
+    ASSERT_TRUE(FramesUntil([&] { return pushed == 1; }));
+    EXPECT_FALSE(UserProfileManager::IsPushInFlight());
+}
+
 TEST(ProfileDifference, KeepsWhatDiffers) {
     struct Case {
         const char* name;
