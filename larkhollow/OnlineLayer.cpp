@@ -7,6 +7,7 @@
 
 #include "app/AppController.h"
 #include "app/CommunityBridge.h"
+#include "app/ShellLinks.h"
 #include "app/ShellState.h"
 #include "game/application/TableManagers.h"
 #include "game/contracts/CoppaAccessor.h"
@@ -18,6 +19,8 @@
 #include "game/quests/ExternalQuestManager.h"
 #include "larkhollow/OnlineStart.h"
 #include "lib/ovsociallib/src/SocialLibrary.h"
+#include "lib/zephra/source/CrmManager.h"
+#include "master_libs/Kesto/System.h"
 #include "platform/social/FacebookPackage.h"
 
 namespace app {
@@ -119,6 +122,19 @@ void ProgramOnlineLayer::AddTo(Game::Services& services, ProgramOnlineClient cli
         if (CExternalQuestManager* quests = CExternalQuestManager::GetInstance()) quests->ReadFeed(xml);
     };
     m_online->SetSyndraProgram(std::move(program));
+    // Marketing links pass the opener's rule twice: here, and in the opener.
+    game::sns::CrmRewardHost rewards;
+    rewards.isAllowedLink = &IsAllowedServerLink;
+    rewards.openLink = services.openLink;
+    rewards.newItems = [game = &m_game] { game->GetSession().townHudServices.MarkNewInventoryItem(); };
+    m_online->SetRewardHost(std::move(rewards));
+    if (m_client.client != nullptr) {
+        // The actions' impressions are kept beside the player's save.
+        zephra::CrmManager::Settings crm;
+        crm.documentsFolder = kesto::System::GetUserFolder(nullptr);
+        crm.isAllowedServerLink = &IsAllowedServerLink;
+        zephra::CrmManager::GetInstance()->Configure(std::move(crm));
+    }
     services.online = m_online.get();
     services.socialNetworks = &m_online->SocialNetworks();
 }

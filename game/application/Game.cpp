@@ -169,6 +169,10 @@ game::IOnlineServices& Game::Online() {
     return m_services.online != nullptr ? *m_services.online : *m_ownOnline;
 }
 
+void Game::ClearProfileUploadTime() {
+    Online().ForceProfilePush();
+}
+
 game::ITrackingServices& Game::Tracking() {
     return m_services.tracking != nullptr ? *m_services.tracking : g_nullTracking;
 }

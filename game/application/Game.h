@@ -655,7 +655,8 @@ private:
     void GetQuestCounts(std::int32_t& running, std::int32_t& total) const override;
     std::int32_t CountAvailableShopItems() const override;
     void TrackTownEvent(int eventId, const std::vector<game::TrackingValue>& values) override;
-    // No marketing engine yet: never ready, so "launch" waits.
+    // The marketing actions are loaded: "launch" waits for them.
+    bool IsMarketingReady() const override;
     void TriggerLaunchPointcut() override;
     void RequestServerTime() override;
     // What the content packs ask of the game (the pack manager's host).
@@ -675,8 +676,8 @@ private:
     bool& FontTemplatesChanged() override { return fontTemplatesChanged; }
     bool& FontRefresh() override { return fontRefresh; }
     void StoreLanguageSetting(int language) override { SetLanguage(language); }
-    // No online profile manager yet: nothing to mark for upload.
-    void ClearProfileUploadTime() override {}
+    // The online profile goes at its next allowed time.
+    void ClearProfileUploadTime() override;
     game::DLC::ITextTable* GetTextTable() const;
     // What the loading state asks of the game (registered with the machine).
     bool IsLoadingReloadSet() override { return sessionFlags.IsLoadingReloadSet(); }

@@ -81,6 +81,10 @@ void Game::TrackTownEvent(int eventId, const std::vector<game::TrackingValue>& v
     Tracking().SendEventValues(eventId, values);
 }
 
+bool Game::IsMarketingReady() const {
+    return m_services.onlineClient != nullptr && m_services.onlineClient->IsMarketingReady();
+}
+
 void Game::TriggerLaunchPointcut() {
     OnlineClient().TriggerPointcut("launch", R"({"first_time":false,"resumed":false})");
 }

@@ -78,6 +78,8 @@ public:
 
     // Makes the server-reward event dispatcher unless it exists.
     virtual void CreateServerRewardDispatcher() = 0;
+    // The online profile is pushed at the next allowed time (the language changed).
+    virtual void ForceProfilePush() {}
     // The update-notification manager builds and saves its notice.
     virtual void BuildUpdateNotice() = 0;
     // Opens the block warning of a player banned from the game; it opens once.

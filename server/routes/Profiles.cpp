@@ -71,13 +71,15 @@ Json::Value PickFields(const Json::Value& profile, const std::string& fields) {
     return picked;
 }
 
-// `update` over `stored`: its members merged in, or in its place.
+// `update` over `stored`: its members merged in, or in its place. A merge
+// goes into nested objects too: a client that sends only the changed members
+// of an object keeps the others.
 void Apply(Json::Value& stored, const Json::Value& update, bool merge) {
     if (!merge || !stored.isObject() || !update.isObject()) {
         stored = update;
         return;
     }
-    for (const std::string& name : update.getMemberNames()) stored[name] = update[name];
+    for (const std::string& name : update.getMemberNames()) Apply(stored[name], update[name], true);
 }
 
 std::string Selector(const RouteRequest& request) {

@@ -18,6 +18,7 @@
 #include "game/market/MarketElement.h"
 #include "game/online/layer/ConfigRefresh.h"
 #include "game/online/layer/PurchaseStore.h"
+#include "game/online/layer/UserProfileManager.h"
 #include "iap/StoreItem.h"
 #include "iap/StoreTransactionInfoCRM.h"
 #include "master_libs/Kesto/core/Memory.h"
@@ -726,7 +727,8 @@ const char* InAppPurchaseMgr::GetContentId(int index) const {
 }
 
 bool InAppPurchaseMgr::IsBusy() const {
-    return m_refreshing || sns::CSYNOperation_RefreshConfig::IsAlive();
+    return m_refreshing || sns::CSYNOperation_RefreshConfig::IsAlive() ||
+           sns::UserProfileManager::IsPushInFlight();
 }
 
 }  // namespace game

@@ -138,7 +138,8 @@ public:
     // False, with "STR_ERROR_NO_INTERNET" shown, when no purchase started.
     bool Buy(unsigned index);
     bool BuyByEntryId(const std::string& entryId);
-    // Also while a configuration refresh exists (it may renew the store's items).
+    // Also while a configuration refresh exists (it may renew the store's items) or
+    // the online profile is on its way.
     bool IsBusy() const;
     bool IsTransactionPending() const { return m_transactionPending; }
 

@@ -20,6 +20,7 @@
 #include "game/online/DLCThreadManager.h"
 #include "game/online/LocalPNManager.h"
 #include "game/online/OnlineRecords.h"
+#include "game/online/layer/LayerGameHosts.h"
 #include "game/online/layer/OpenGraphStories.h"
 #include "game/online/layer/SyndraManager.h"
 #include "game/online/layer/SyndraMessages.h"
@@ -320,6 +321,7 @@ void OnlineServices::CreateOperationQueues() {
         const CLevelUpEntityManager* levels = CLevelUpEntityManager::GetInstance();
         return levels != nullptr ? levels->GetLevelCount() : 1;
     };
+    host.profile = GameProfileHost();
     m_syndra = std::make_unique<CSyndraManager>(m_program.client, std::move(host));
     m_syndra->SetMessageHandlers(m_messages->Handlers());
     m_answers.Use(m_syndra.get());
@@ -328,6 +330,23 @@ void OnlineServices::CreateOperationQueues() {
 
 void OnlineServices::RunOperationQueues(bool touchWork) {
     if (m_syndra != nullptr) m_syndra->Update(touchWork);
+    if (touchWork && m_rewards != nullptr) m_rewards->RunActions();
+}
+
+void OnlineServices::ForceProfilePush() {
+    if (m_syndra != nullptr && m_syndra->Profiles() != nullptr) m_syndra->Profiles()->ForcePush();
+}
+
+void OnlineServices::CreateServerRewardDispatcher() {
+    // Only with an online client: without one no marketing action is loaded.
+    if (m_rewards != nullptr || m_program.client == nullptr) return;
+    CrmRewardHost host = m_rewardHost;
+    const CrmRewardHost game = GameRewardHost();
+    if (!host.purse) host.purse = game.purse;
+    if (!host.tutorialStep) host.tutorialStep = game.tutorialStep;
+    if (!host.findShopEntry) host.findShopEntry = game.findShopEntry;
+    if (!host.log) host.log = m_program.log;
+    m_rewards = &CCrmActionListener::GetInstance(std::move(host));
 }
 
 void OnlineServices::OnReturnToForeground() {

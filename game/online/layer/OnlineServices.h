@@ -21,6 +21,7 @@
 
 #include "game/online/LocalPNManager.h"
 #include "game/online/OnlineServices.h"
+#include "game/online/layer/CrmActionListener.h"
 #include "game/online/layer/InAppPurchaseMgr.h"
 #include "game/online/layer/SNSManager.h"
 #include "game/online/layer/SocialNetworksAnswer.h"
@@ -110,6 +111,12 @@ public:
     IServerTimeClient& ServerTimeClient() override { return m_answers; }
     IFriendCache& FriendCache() override { return m_answers; }
     void UpdateTownSnapshot(const std::function<void(COSPSaveGameEntity& save)>& fill) override;
+    void ForceProfilePush() override;
+    // What the server rewards and marketing links reach of the game (unset
+    // members: the player's and the shop's); before
+    // CreateServerRewardDispatcher, which registers the process's listener.
+    void SetRewardHost(CrmRewardHost host) { m_rewardHost = std::move(host); }
+    void CreateServerRewardDispatcher() override;
     CSyndraManager* Syndra() const { return m_syndra.get(); }
 
     // What the update notices ask of the game; members left unset are the
@@ -172,6 +179,8 @@ private:
     SyndraAnswers m_answers;
     std::unique_ptr<SyndraMessages> m_messages;
     std::unique_ptr<CSyndraManager> m_syndra;
+    CrmRewardHost m_rewardHost;
+    CCrmActionListener* m_rewards = nullptr;
 };
 
 }  // namespace game::sns

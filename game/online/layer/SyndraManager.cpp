@@ -74,6 +74,20 @@ CSyndraManager::CSyndraManager(zephra::Zephra* client, SyndraHost host)
     InitRemoteConfig(*this);
     m_friendHandlers.info = [this](zephra::ZephraRequest& request) { OnFriendInfoReceived(request); };
     m_friendHandlers.town = [this](zephra::ZephraRequest& request) { OnFriendTownReceived(request); };
+    MakeProfiles();
+}
+
+void CSyndraManager::MakeProfiles() {
+    if (m_client == nullptr) return;
+    ProfileHost profile = m_host.profile;
+    if (!profile.now) profile.now = m_clock;
+    if (!profile.log) profile.log = m_host.log;
+    if (!profile.post)
+        profile.post = [this](std::function<void()> work) {
+            PostResult([work = std::move(work)](bool) { work(); }, true);
+        };
+    m_profiles = std::make_unique<UserProfileManager>(m_client, std::move(profile));
+    m_profiles->AddPushListener([this] { RefreshConfig(); });
 }
 
 CSyndraManager::~CSyndraManager() {
@@ -108,6 +122,7 @@ void CSyndraManager::Update(bool fullFrame) {
     if (fullFrame) {
         RunPosted();
         TryStartClient();
+        if (m_profiles != nullptr) m_profiles->Update();
     }
     UpdateOperations();
     HandleCompletedRequests();

@@ -34,6 +34,7 @@
 #include "game/online/layer/FriendTowns.h"
 #include "game/online/layer/PortraitMap.h"
 #include "game/online/layer/SyndraOperation.h"
+#include "game/online/layer/UserProfileManager.h"
 #include "lib/zephra/source/ZephraRequest.h"
 
 namespace oi {
@@ -117,6 +118,9 @@ struct SyndraHost {
     std::function<void(CPortraitMap& portraits)> friendCached;
     // How the friends' portraits download and are made; unset: the defaults.
     CPortraitMap::Settings portraits;
+    // What the profile push reads of the game (its clock, main-thread hand-over
+    // and log unset: the manager's).
+    ProfileHost profile;
 };
 
 // The handlers of fetched messages and news; a fetch is queued only once
@@ -269,6 +273,9 @@ public:
     CPortraitMap& Portraits() { return m_portraits; }
     const SyndraFriendHandlers& FriendHandlers() const { return m_friendHandlers; }
 
+    // The profile push (null without a client); a push that succeeded queues a refresh.
+    UserProfileManager* Profiles() const { return m_profiles.get(); }
+
     // Any thread: `callback(value)` runs on the next full frame.
     void PostResult(Done callback, bool value);
     // Any thread: the completion of a request the manager sent itself.
@@ -297,6 +304,7 @@ private:
     static void OnClientInitialized(int operation, const std::string& response, int error, void* self);
     void RunPosted();
     void TryStartClient();
+    void MakeProfiles();
     void UpdateOperations();
     void RunPeriodicJobs();
     void UpdateConfiguration();
@@ -355,6 +363,7 @@ private:
     // answers, which may come after the manager.
     struct StartLink;
     std::shared_ptr<StartLink> m_startLink;
+    std::unique_ptr<UserProfileManager> m_profiles;
     // Last: its loader ends before anything else of the manager goes.
     CPortraitMap m_portraits;
 };

@@ -71,6 +71,11 @@ int CrmManager::SaveActionData() {
     return kesto::stream::WriteFileAtomically(path, text.data(), text.size()) ? kOk : kNotWritten;
 }
 
+std::string CrmManager::GetActionDataText() const {
+    std::lock_guard<std::recursive_mutex> hold(m_lock);
+    return ActionDataText(m_actions, m_campaignList);
+}
+
 int CrmManager::LoadActionData() {
     std::lock_guard<std::recursive_mutex> hold(m_lock);
     const std::string path = GetDocumentsPath(kActionDataFile);

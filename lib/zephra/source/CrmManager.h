@@ -137,6 +137,8 @@ public:
     int LoadActionData();
     void SavePopupList();
     void LoadPopupList();
+    // What SaveActionData writes, for a caller that saves it along with its own files.
+    std::string GetActionDataText() const;
     // The documents folder, "/" and `name`; empty without a folder.
     std::string GetDocumentsPath(const std::string& name) const;
 

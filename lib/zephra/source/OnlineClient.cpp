@@ -29,4 +29,9 @@ void ZephraOnlineClient::TriggerPointcut(const std::string& name, const std::str
     Crm().TriggerPointcut(name, jsonData);
 }
 
+bool ZephraOnlineClient::IsMarketingReady() const {
+    const CrmManager* crm = m_crm != nullptr ? m_crm : CrmManager::GetInstance();
+    return crm->IsReady();
+}
+
 }  // namespace zephra

@@ -21,6 +21,8 @@ public:
     virtual void CreateMarketingManager() = 0;
     // Triggers the marketing pointcut `name` with its data (a JSON object).
     virtual void TriggerPointcut(const std::string& name, const std::string& jsonData) = 0;
+    // The marketing actions were loaded; the null form never has them.
+    virtual bool IsMarketingReady() const { return false; }
 };
 
 class NullOnlineClient : public IOnlineClient {
@@ -39,6 +41,7 @@ public:
     void CancelConfigurationRequests() override;
     void CreateMarketingManager() override;
     void TriggerPointcut(const std::string& name, const std::string& jsonData) override;
+    bool IsMarketingReady() const override;
 
 private:
     CrmManager& Crm();
