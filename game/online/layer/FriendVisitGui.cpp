@@ -40,16 +40,6 @@ constexpr int kNoOwnerDecorations[] = {7, 8, 9};
 // The reward event's fixed values: its coins and kind words.
 constexpr std::int64_t kRewardCoins = 25, kRewardKind = 2, kRewardValue = 4;
 
-struct FakeNeighbour {
-    const char* marker;
-    const char* nameKey;
-};
-constexpr FakeNeighbour kFakeNeighbours[] = {{"fake_friend_0", "STR_COPPA_FAKE_NEIGHBOUR_FAIRYTOWN"},
-                                             {"fake_friend_1", "STR_COPPA_FAKE_NEIGHBOUR_DWARFTOWN"},
-                                             {"fake_friend_2", "STR_COPPA_FAKE_NEIGHBOUR_MUSHROOMS"},
-                                             {"fake_friend_3", "STR_COPPA_FAKE_NEIGHBOUR_FAIRYPARK"},
-                                             {"fake_friend_4", "STR_COPPA_FAKE_NEIGHBOUR_CASTLES"}};
-
 std::string Text(const char* key) {
     return GetTextOrKey(key);
 }
@@ -113,9 +103,9 @@ std::string CFriendVisitGui::TownName() const {
     const CGameMap* map = CGameMap::GetInstance();
     if (map == nullptr) return std::string();
     if (m_isDreamMap) {
-        const std::string names = map->GetTownFile() + "\n" + map->GetTownName();
-        for (const FakeNeighbour& neighbour : kFakeNeighbours)
-            if (names.find(neighbour.marker) != std::string::npos) return Text(neighbour.nameKey);
+        if (const char* key =
+                CPlayer::GetFakeNeighbourNameKey(map->GetTownFile() + "\n" + map->GetTownName()))
+            return Text(key);
     }
     return map->GetTownName();
 }
@@ -183,10 +173,14 @@ void CFriendVisitGui::RefreshLayout() {
         SetElementVisible(e.nextText, false);
         m_rewardShown = true;
     }
-    if (!m_isDreamMap && !GiftAvailable()) {
-        SetElementVisible(e.giftButton, false);
-        SetElementVisible(e.giftSent, true);
-    }
+    ShowGiftSentMarker();
+}
+
+void CFriendVisitGui::ShowGiftSentMarker() {
+    if (m_isDreamMap || GiftAvailable()) return;
+    const Elements& e = ElementsOf(false);
+    SetElementVisible(e.giftButton, false);
+    SetElementVisible(e.giftSent, true);
 }
 
 void CFriendVisitGui::Update(int elapsedMs) {
@@ -199,11 +193,7 @@ void CFriendVisitGui::Update(int elapsedMs) {
         s_lastChildProtection = protectedChild;
     }
     m_timeShown += elapsedMs;
-    if (!m_isDreamMap && !GiftAvailable()) {
-        const Elements& e = ElementsOf(false);
-        SetElementVisible(e.giftButton, false);
-        SetElementVisible(e.giftSent, true);
-    }
+    ShowGiftSentMarker();
 }
 
 void CFriendVisitGui::DrawShown(const std::string& text, int element) {

@@ -77,6 +77,8 @@ public:
 private:
     void SetElementVisible(int element, bool shown);
     void DrawShown(const std::string& text, int element);
+    // Layout 56 once no gift may go to the owner: the marker in place of the button.
+    void ShowGiftSentMarker();
     bool ChildProtected() const;
     bool RewardAvailable() const;
     bool GiftAvailable() const;
