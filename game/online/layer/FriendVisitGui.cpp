@@ -157,22 +157,14 @@ void CFriendVisitGui::RefreshLayout() {
         SetElementVisible(kFriendFrame, true);
         SetElementVisible(e.giftSent, false);
     }
-    if (!reward) {
-        SetElementVisible(e.noReward, true);
-        SetElementVisible(e.rewardTitle, false);
-        SetElementVisible(e.rewardText, false);
-        SetElementVisible(e.nextTitle, true);
-        SetElementVisible(e.nextText, true);
-        m_rewardShown = false;
-    } else {
-        SetElementVisible(e.collect, true);
-        SetElementVisible(e.noReward, false);
-        SetElementVisible(e.rewardTitle, true);
-        SetElementVisible(e.rewardText, true);
-        SetElementVisible(e.nextTitle, false);
-        SetElementVisible(e.nextText, false);
-        m_rewardShown = true;
-    }
+    // The reward's title and text, or the next step's.
+    if (reward) SetElementVisible(e.collect, true);
+    SetElementVisible(e.noReward, !reward);
+    SetElementVisible(e.rewardTitle, reward);
+    SetElementVisible(e.rewardText, reward);
+    SetElementVisible(e.nextTitle, !reward);
+    SetElementVisible(e.nextText, !reward);
+    m_rewardShown = reward;
     ShowGiftSentMarker();
 }
 
