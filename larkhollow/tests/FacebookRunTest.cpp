@@ -14,8 +14,9 @@
 // is stored, the second one's sign-in finds it (its log shows the friend
 // cache's entry with the stored town name and level), its world map shows
 // the friend's island, whose bubble's visit fetches and loads the friend's
-// town (the shots are kept beside the test binary and read back); the first
-// one's next run finds the second one.
+// town under the friend-town bar, whose gifts button sends the first one a
+// gift (the shots are kept beside the test binary and read back); the first
+// one's next run finds the second one and receives that gift once.
 
 #include <gtest/gtest.h>
 #include <json/json.h>
