@@ -62,6 +62,7 @@
 #include "game/online/SocialNetworks.h"
 #include "game/online/TrackingServices.h"
 #include "game/online/layer/FriendBubbleGui.h"
+#include "game/online/layer/FriendVisitGui.h"
 #include "game/online/layer/FriendsScreens.h"
 #include "game/pets/PetServices.h"
 #include "game/player/PlayerServices.h"
@@ -311,7 +312,7 @@ void Game::MakeOwnAnswers() {
     m_own.itemExplanations = game::MakeItemExplanationPopup(*this);
     m_own.playerInfo = std::make_unique<game::PlayerInfoActions>(*this);
     m_own.popupServices = std::make_unique<GamePopupServices>(*this);
-    m_own.townWindows = std::make_unique<game::TutorialTownWindows>(*this);
+    m_own.townWindows = std::make_unique<game::sns::VisitTownWindows>(*this);
     m_own.townHud = std::make_unique<GameTownHud>(*this);
     m_own.townFeatures = std::make_unique<GameTownFeatures>(*this);
     game::ContentPopupHost popups;

@@ -43,7 +43,7 @@ public:
         return std::make_unique<NoStatus>();
     }
     std::unique_ptr<ITownHudWindow> MakeHud(Session&, bool) override { return std::make_unique<NoHud>(); }
-    std::unique_ptr<IFriendTownWindow> MakeFriendTownHud(bool) override {
+    std::unique_ptr<IFriendTownWindow> MakeFriendTownHud(Session&, bool, FriendTownCallbacks) override {
         return std::make_unique<NoFriendTown>();
     }
     std::unique_ptr<ITownWindow> MakeOptionsMenu() override { return std::make_unique<NoWindow>(); }

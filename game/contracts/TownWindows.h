@@ -3,8 +3,9 @@
 // status, the HUD with its main menu, the friend-town bar, the options
 // window, the shortcut button and a minigame island's menu panel) and the
 // tutorial message. The session holds the windows' factory (the game's is
-// states/TownTutorial.h: the windows of gui/TownWindows.h and the advisor's
-// window); the null form makes windows that are no window (GetWindow is
+// online/layer/FriendVisitGui.h: the windows of gui/TownWindows.h, the
+// advisor's window of states/TownTutorial.h and the friend-town bar); the
+// null form makes windows that are no window (GetWindow is
 // null, nothing is kept) and shows no tutorial message. The town state owns
 // what it is handed: a window it made never goes with its Close.
 
@@ -82,6 +83,18 @@ public:
     virtual void SetSampleTown(bool sample) = 0;
 };
 
+// What the friend-town bar asks of the town state: the way home, back to
+// the world map, on to a random cached friend, the send-gift state for a
+// friend (a sub-state of the town) and the town's options window (null:
+// none).
+struct FriendTownCallbacks {
+    std::function<void()> loadHomeMap;
+    std::function<void()> backToWorld;
+    std::function<void()> visitRandomFriend;
+    std::function<void(const std::string& friendId)> sendGift;
+    std::function<CGui*()> optionsWindow;
+};
+
 // The panel of a minigame island and its minigame menu.
 class IMinigamePanelWindow {
 public:
@@ -114,7 +127,9 @@ public:
     virtual std::unique_ptr<IPlayerStatusWindow> MakePlayerStatus(Session& session, bool tablet) = 0;
     // The HUD and the shortcut (cross-promotion) button also answer through `session`.
     virtual std::unique_ptr<ITownHudWindow> MakeHud(Session& session, bool tablet) = 0;
-    virtual std::unique_ptr<IFriendTownWindow> MakeFriendTownHud(bool sampleTown) = 0;
+    // The bar answers through `session`, which outlives it.
+    virtual std::unique_ptr<IFriendTownWindow> MakeFriendTownHud(Session& session, bool sampleTown,
+                                                                 FriendTownCallbacks callbacks) = 0;
     virtual std::unique_ptr<ITownWindow> MakeOptionsMenu() = 0;
     virtual std::unique_ptr<ITownWindow> MakeShortcutButton(Session& session, bool tablet) = 0;
     // The panel and its menu answer through `session`, which outlives them.

@@ -32,6 +32,13 @@ CGui::CGui(int layoutIndex, bool modal, bool opaque, bool blocksBackground, int 
     m_layout->ResetPressedButtons();
 }
 
+void CGui::BindLayout(int layoutIndex) {
+    m_layoutIndex = layoutIndex;
+    GUIMgr* mgr = GUIMgr::GetInstance();
+    m_layout = mgr != nullptr ? mgr->GetLayout(layoutIndex) : nullptr;
+    if (m_layout != nullptr) m_layout->ResetPressedButtons();
+}
+
 CGui::~CGui() {
     // The stack never keeps a deleted window, whoever deletes it.
     if (GUIStack::HasInstance()) GUIStack::GetInstance()->Forget(this);

@@ -126,6 +126,10 @@ public:
     void SetLayoutDrawn(bool drawn) { m_layoutDrawn = drawn; }
 
 protected:
+    // The window draws and answers through another layout of GUIMgr from now
+    // on, its buttons back to their normal look (none for an index outside
+    // the table).
+    void BindLayout(int layoutIndex);
     // The fade-in as if `ms` of it had passed (kFadeMillis - 1: shown at once
     // from the next update on).
     void SetFadeTime(int ms) { m_fadeTime = ms; }

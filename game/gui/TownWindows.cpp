@@ -164,7 +164,8 @@ std::unique_ptr<ITownHudWindow> PlainTownWindowFactory::MakeHud(Session& session
     return std::make_unique<ShireHud>(session, tablet);
 }
 
-std::unique_ptr<IFriendTownWindow> PlainTownWindowFactory::MakeFriendTownHud(bool sampleTown) {
+std::unique_ptr<IFriendTownWindow> PlainTownWindowFactory::MakeFriendTownHud(Session&, bool sampleTown,
+                                                                             FriendTownCallbacks) {
     return std::make_unique<PlainFriendTown>(sampleTown);
 }
 

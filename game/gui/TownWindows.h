@@ -2,10 +2,10 @@
 // The town windows (contracts/TownWindows.h) the game's session makes: the
 // player info bar, the HUD with its main menu bar, the cross-promotion
 // button, the options window and the minigame island's menu panel are the
-// real windows; the friend-town bar is still a plain window that shows its
-// demo layout;
-// the tutorial message is shown nowhere (the game's factory,
-// states/TownTutorial.h, adds the advisor).
+// real windows; the friend-town bar here is a plain window that shows its
+// layout (the game's factory, online/layer/FriendVisitGui.h, makes the real
+// one); the tutorial message is shown nowhere (states/TownTutorial.h adds
+// the advisor).
 
 #include <cstdint>
 #include <memory>
@@ -42,7 +42,8 @@ class PlainTownWindowFactory : public ITownWindowFactory {
 public:
     std::unique_ptr<IPlayerStatusWindow> MakePlayerStatus(Session& session, bool tablet) override;
     std::unique_ptr<ITownHudWindow> MakeHud(Session& session, bool tablet) override;
-    std::unique_ptr<IFriendTownWindow> MakeFriendTownHud(bool sampleTown) override;
+    std::unique_ptr<IFriendTownWindow> MakeFriendTownHud(Session& session, bool sampleTown,
+                                                         FriendTownCallbacks callbacks) override;
     std::unique_ptr<ITownWindow> MakeOptionsMenu() override;
     std::unique_ptr<ITownWindow> MakeShortcutButton(Session& session, bool tablet) override;
     // CMenuPanelGui.

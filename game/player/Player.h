@@ -293,6 +293,10 @@ public:
     // dream-land id or an empty id the island of the fake neighbour whose
     // town the map shows, "dreamland" for none.
     std::string GetVisitKey(const std::string& friendId) const;
+    // The name text key of the fake neighbour whose town `townName` names
+    // (it holds the neighbour's marker, "fake_friend_0" to "fake_friend_4");
+    // null for any other town.
+    static const char* GetFakeNeighbourNameKey(const std::string& townName);
     // True unless the visit reward of the friend's town was paid within the
     // last game day (86400 s, modulo 2^32).
     bool CanCollectVisitReward(const std::string& friendId) const;

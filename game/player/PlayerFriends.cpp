@@ -23,12 +23,14 @@ constexpr int kStoryGift = 2;
 struct FakeNeighbour {
     const char* townMarker;
     const char* visitKey;
+    const char* nameKey;
 };
-constexpr FakeNeighbour kFakeNeighbours[] = {{"fake_friend_0", "fairy_town"},
-                                             {"fake_friend_1", "dwarf_town"},
-                                             {"fake_friend_2", "mushrooms"},
-                                             {"fake_friend_3", "fairy_park"},
-                                             {"fake_friend_4", "castles"}};
+constexpr FakeNeighbour kFakeNeighbours[] = {
+    {"fake_friend_0", "fairy_town", "STR_COPPA_FAKE_NEIGHBOUR_FAIRYTOWN"},
+    {"fake_friend_1", "dwarf_town", "STR_COPPA_FAKE_NEIGHBOUR_DWARFTOWN"},
+    {"fake_friend_2", "mushrooms", "STR_COPPA_FAKE_NEIGHBOUR_MUSHROOMS"},
+    {"fake_friend_3", "fairy_park", "STR_COPPA_FAKE_NEIGHBOUR_FAIRYPARK"},
+    {"fake_friend_4", "castles", "STR_COPPA_FAKE_NEIGHBOUR_CASTLES"}};
 
 using Keys = std::vector<std::string>;
 using Times = std::vector<int32_t>;
@@ -79,6 +81,12 @@ std::string CPlayer::GetVisitKey(const std::string& friendId) const {
     for (const FakeNeighbour& neighbour : kFakeNeighbours)
         if (town.find(neighbour.townMarker) != std::string::npos) return neighbour.visitKey;
     return "dreamland";
+}
+
+const char* CPlayer::GetFakeNeighbourNameKey(const std::string& townName) {
+    for (const FakeNeighbour& neighbour : kFakeNeighbours)
+        if (townName.find(neighbour.townMarker) != std::string::npos) return neighbour.nameKey;
+    return nullptr;
 }
 
 bool CPlayer::CanCollectVisitReward(const std::string& friendId) const {

@@ -30,6 +30,7 @@
 #include "game/online/TownOnline.h"
 #include "game/player/Player.h"
 #include "game/states/GS_PopupState.h"
+#include "game/states/GS_SendGift.h"
 #include "game/states/GameStateMachine.h"
 #include "master_libs/Kesto/Application.h"
 #include "master_libs/Kesto/System.h"
@@ -132,7 +133,15 @@ GS_Shire::GS_Shire(Session& session, std::int32_t introMode)
     m_hud = windows.MakeHud(session, tablet);
     // Without a map nobody answers for the town: the map would say "sample town".
     const bool sample = map == nullptr || map->GetVisitMode() == 2;
-    m_friendTownHud = windows.MakeFriendTownHud(sample);
+    FriendTownCallbacks bar;
+    bar.loadHomeMap = [this]() { LoadHomeMap(); };
+    bar.backToWorld = [this]() { PushLoadingState(); };
+    bar.visitRandomFriend = [this]() { VisitRandomFriend(); };
+    bar.sendGift = [this](const std::string& friendId) {
+        PushSubState(new GS_SendGift(friendId), true, 0, false);
+    };
+    bar.optionsWindow = [this]() { return GetOptionsWindow(); };
+    m_friendTownHud = windows.MakeFriendTownHud(session, sample, std::move(bar));
     m_optionsMenu = windows.MakeOptionsMenu();
     m_shortcutButton = windows.MakeShortcutButton(session, tablet);
 }

@@ -14,8 +14,9 @@
 // is stored, the second one's sign-in finds it (its log shows the friend
 // cache's entry with the stored town name and level), its world map shows
 // the friend's island, whose bubble's visit fetches and loads the friend's
-// town (the shots are kept beside the test binary and read back); the first
-// one's next run finds the second one.
+// town under the friend-town bar, whose gifts button sends the first one a
+// gift (the shots are kept beside the test binary and read back); the first
+// one's next run finds the second one and receives that gift once.
 
 #include <gtest/gtest.h>
 #include <json/json.h>
@@ -50,7 +51,7 @@ namespace {
 // The second player's visit: the HUD's menu, the menu bar's friend-world
 // entry (data/gui/level31.json, level29.json), the world map, then the
 // friend's island and the bubble's visit.
-constexpr int kVisitFrames = 1500;
+constexpr int kVisitFrames = 1780;
 // Slowly, and held still before the release: the map does not run on.
 std::string VisitScript() {
     std::string script =
@@ -62,7 +63,8 @@ std::string VisitScript() {
     script +=
         "960 up 1 500 510\n1000 shot friend-visit-world-friends\n1010 down 1 720 260\n1012 up 1 720 260\n"
         "1040 shot friend-visit-bubble\n1060 down 1 720 196\n1062 up 1 720 196\n"
-        "1480 shot friend-visit-town\n";
+        "1480 shot friend-visit-town\n1500 down 1 160 576\n1502 up 1 160 576\n1560 shot friend-visit-gifts\n"
+        "1580 down 1 480 157\n1582 up 1 480 157\n1760 shot friend-visit-gift-sent\n";
     return script;
 }
 class FacebookRun : public ::testing::Test {
@@ -505,13 +507,44 @@ TEST_F(FacebookRun, TwoFriendsFindEachOtherAndTheSecondVisitsTheFirstsTown) {
     EXPECT_LT(town.Count(812, 568, 948, 628, menu, 16), 100) << "a visited town: no menu";
     EXPECT_GT(town.Count(668, 168, 760, 262, shop, 16), 2000) << "A's elements";
     EXPECT_GT(town.Count(382, 118, 474, 210, bakery, 16), 2000) << "A's elements";
+    // The friend-town bar (data/gui level57.json): its plate with A's town
+    // name, and the village, gifts, reward and world buttons.
+    const larktest::Colour plate56{0xf8, 0xf0, 0xdc}, village{0x4a, 0x8f, 0x3a}, giftButton{0xb0, 0x48, 0x7a},
+        collect{0xe0, 0xb0, 0x30}, world56{0xd9, 0x82, 0x2b};
+    EXPECT_GT(town.Count(12, 12, 272, 96, plate56, 24), 8000) << "the bar's plate";
+    EXPECT_GT(town.Count(24, 536, 104, 616, village, 16), 3000) << "the village button";
+    EXPECT_GT(town.Count(120, 536, 200, 616, giftButton, 16), 3000) << "the gifts button";
+    EXPECT_GT(town.Count(760, 536, 840, 616, collect, 16), 3000) << "the reward button";
+    EXPECT_GT(town.Count(856, 536, 936, 616, world56, 16), 3000) << "the world button";
     EXPECT_FALSE(expected(ben).empty()) << "B's town went to the cloud too";
+    // The bar's gifts button led to the gift window; its first gift went to
+    // A, whose credential the server knows: one message waits on A's inbox.
+    const auto waiting = server.sql(
+        "SELECT m.sender, m.params FROM messaging_messages m JOIN auth_credentials c ON c.account = "
+        "m.account WHERE m.transport = 'inbox' AND c.credential = '" +
+        anna + "'");
+    ASSERT_EQ(waiting.size(), 1u) << benLog;
+    EXPECT_EQ(waiting[0][0], ben);
+    EXPECT_NE(waiting[0][1].find("\"gift\""), std::string::npos) << waiting[0][1];
+    EXPECT_TRUE(std::filesystem::exists(std::string(LARK_SHOT_DIR) + "/friend-visit-gift-sent.png"));
 
-    // A again: B is now among A's friends.
+    // A again: B is now among A's friends, and B's gift arrives once.
+    const std::string received = "larkhollow: received 1 gift(s) from another player";
     const std::string annaAgain = RunUntil("anna", dir / "anna", [&](const std::string& log) {
-        return !expected(ben).empty() && log.find(expected(ben)) != std::string::npos;
+        return !expected(ben).empty() && log.find(expected(ben)) != std::string::npos &&
+               log.find(received) != std::string::npos;
     });
     EXPECT_NE(annaAgain.find(expected(ben)), std::string::npos) << annaAgain;
+    EXPECT_NE(annaAgain.find(received), std::string::npos) << annaAgain;
+    EXPECT_EQ(annaAgain.find(received), annaAgain.rfind(received)) << "one fetch brought it";
+    EXPECT_TRUE(server.sql("SELECT id FROM messaging_messages").empty())
+        << "the fetch took it off the server";
+    Json::Value gifts;
+    ASSERT_TRUE(Json::Reader().parse(Dump(dir / "anna/documents/giftdata"), gifts));
+    int fromBen = 0;
+    for (const Json::Value& record : gifts["records"])
+        fromBen += record["fields"]["Sender"].asString() == ben ? 1 : 0;
+    EXPECT_EQ(fromBen, 1) << gifts.toStyledString();
 }
 
 }  // namespace
