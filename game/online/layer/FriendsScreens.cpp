@@ -3,6 +3,7 @@
 #include <utility>
 
 #include "game/online/layer/InviteFriendGui.h"
+#include "game/online/layer/SelectGiftGui.h"
 
 namespace game::sns {
 
@@ -10,6 +11,14 @@ std::unique_ptr<ITownWindow> FriendsScreens::MakeInviteWindow(Session& session, 
                                                               Closed /*noFriends*/) {
     // The window shows an empty list itself when the network has nobody to invite.
     return std::make_unique<CInviteFriendGui>(session, std::move(finished), std::function<void()>());
+}
+
+std::unique_ptr<ITownWindow> FriendsScreens::MakeGiftWindow(Session& /*session*/, bool /*oneFriend*/,
+                                                            Closed closed, GiftChosen chosen,
+                                                            Closed /*other*/) {
+    // The window keeps its other button hidden: `other` is never asked for.
+    return std::make_unique<CSelectGiftGui>(m_freeGifts ? m_freeGifts() : CSelectGiftGui::Gifts(),
+                                            std::move(closed), std::move(chosen));
 }
 
 }  // namespace game::sns
