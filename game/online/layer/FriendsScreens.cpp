@@ -3,6 +3,7 @@
 #include <utility>
 
 #include "game/online/layer/InviteFriendGui.h"
+#include "game/online/layer/SelectFriendGui.h"
 #include "game/online/layer/SelectGiftGui.h"
 
 namespace game::sns {
@@ -19,6 +20,11 @@ std::unique_ptr<ITownWindow> FriendsScreens::MakeGiftWindow(Session& /*session*/
     // The window keeps its other button hidden: `other` is never asked for.
     return std::make_unique<CSelectGiftGui>(m_freeGifts ? m_freeGifts() : CSelectGiftGui::Gifts(),
                                             std::move(closed), std::move(chosen));
+}
+
+std::unique_ptr<ITownWindow> FriendsScreens::MakeFriendWindow(Session& session, Closed closed,
+                                                              FriendsChosen chosen) {
+    return std::make_unique<CSelectFriendGui>(session, std::move(closed), std::move(chosen));
 }
 
 }  // namespace game::sns

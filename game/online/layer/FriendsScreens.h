@@ -2,8 +2,8 @@
 // FriendsScreens: the online layer's answer to the friends and gifting
 // screens. The invite window is the layer's CInviteFriendGui, the gift
 // choice its CSelectGiftGui over the free gifts `freeGifts` gives (asked at
-// each window); the friend choice window and the send-gift state stay those
-// of `others` until the layer has its own. Main thread only.
+// each window), the friend choice its CSelectFriendGui; the send-gift state
+// stays that of `others`. Main thread only.
 
 #include <functional>
 #include <memory>
@@ -28,9 +28,7 @@ public:
     std::unique_ptr<ITownWindow> MakeGiftWindow(Session& session, bool oneFriend, Closed closed,
                                                 GiftChosen chosen, Closed other) override;
     std::unique_ptr<ITownWindow> MakeFriendWindow(Session& session, Closed closed,
-                                                  FriendsChosen chosen) override {
-        return m_others.MakeFriendWindow(session, std::move(closed), std::move(chosen));
-    }
+                                                  FriendsChosen chosen) override;
     bool OpenSendGift(Session& session, const std::string& friendId) override {
         return m_others.OpenSendGift(session, friendId);
     }
