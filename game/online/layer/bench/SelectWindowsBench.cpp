@@ -1,0 +1,157 @@
+// The send-gift state's two windows on the demo layouts of data/gui, on the
+// window stack of a headless game (layout drawing goes to the layout
+// manager's null canvas, texts to the null fonts: the figures are the
+// windows' own work): one draw of the friend window with 200 available
+// friends, and one of the gift window with 60 gifts.
+
+#include <benchmark/benchmark.h>
+
+#include <fstream>
+#include <memory>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "datarecords/entities/types/CFreeGiftEntity.h"
+#include "datarecords/entities/types/CFriendCacheDataEntity.h"
+#include "game/contracts/Session.h"
+#include "game/gui/GUILayout.h"
+#include "game/gui/GUIMgr.h"
+#include "game/gui/GUIStack.h"
+#include "game/online/FriendCache.h"
+#include "game/online/layer/SNSDataCache.h"
+#include "game/online/layer/SNSManager.h"
+#include "game/online/layer/SelectFriendGui.h"
+#include "game/online/layer/SelectGiftGui.h"
+#include "game/states/GameEventManager.h"
+#include "game/states/GameState.h"
+#include "game/states/GameStateMachine.h"
+#include "game/states/testing/HeadlessGame.h"
+#include "lib/ovsociallib/src/ClientSNSInterface.h"
+#include "lib/ovsociallib/src/SNSWrapperBase.h"
+#include "lib/ovsociallib/src/vonder/Vonder.h"
+#include "tools/larktool/JsonFile.h"
+#include "tools/larktool/LayoutVerb.h"
+#include "webtools/Log.h"
+
+namespace {
+
+constexpr int kFacebook = sociallib::CLIENT_SNS_FACEBOOK;
+
+class LoggedIn : public sociallib::SNSWrapperBase {
+public:
+    void init(sociallib::SNSRequestState& request) override {
+        if (client() != nullptr) client()->setSNSInitialized(kFacebook);
+        request.m_state = sociallib::SNS_REQUEST_STATE_SUCCESS;
+    }
+    bool isLoggedIn() override { return true; }
+};
+
+struct StackState : game::GameState {
+    void ResumeState() override {}
+    void UpdateState() override {
+        game::GUIStack::GetInstance()->Update(game::harness::HeadlessGame::kStepMillis);
+    }
+    void RenderState() override { game::GUIStack::GetInstance()->Render(); }
+};
+
+struct Cache : game::IFriendCache {
+    const Friends& GetFriends() const override { return friends; }
+    game::SpritePlayer* GetLoadedPortrait(const std::string&) override { return nullptr; }
+    Friends friends;
+};
+
+// The layouts of GUIMgr up to `index`, the demo layout there.
+void AddLayouts(game::Session& session, int index) {
+    game::GUIMgr* layouts = game::GUIMgr::CreateInstance();
+    layouts->UseSession(session);
+    for (int i = 0; i <= index; ++i) {
+        auto layout = std::make_unique<game::GUILayout>();
+        if (i == index) {
+            std::ifstream in(std::string(LARK_DEMO_GUI_DIR) + "/level" + std::to_string(i + 1) + ".json");
+            std::stringstream json;
+            json << in.rdbuf();
+            Json::Value spec;
+            std::string error;
+            std::vector<game::LayoutRecord> records;
+            if (larktool::ParseJson(json.str(), spec, error) &&
+                larktool::LayoutFromJson(spec, records, error))
+                layout->SetRecords(std::move(records));
+        }
+        layouts->AddLayout(std::move(layout));
+    }
+}
+
+void FriendWindowDrawTwoHundredFriends(benchmark::State& state) {
+    ovwebtools::SetLogSink([](int, const std::string&) {});
+    vonder_setNetworkProbe([] { return true; });
+    Cache cache;
+    game::Session session{.friendCache = cache};
+    AddLayouts(session, game::sns::CSelectFriendGui::kLayout);
+    auto headless = std::make_unique<game::harness::HeadlessGame>();
+    headless->UseSession(session);
+    game::GUIStack::GetInstance()->UseSession(session);
+    headless->Machine().PushState(new StackState());
+    game::GameEventManager::CreateInstance();
+    {
+        sociallib::ClientSNSInterface::Settings settings;
+        settings.readFile = [](const char*) {
+            return std::string(R"({"snsConfig":{"iPhone":{"Facebook":{}}}})");
+        };
+        settings.makeAdapter = [](int) { return std::make_unique<LoggedIn>(); };
+        sociallib::ClientSNSInterface library(settings);
+        game::sns::SNSHost host;
+        game::sns::SNSManager manager(library, host);
+        library.initSNS(kFacebook);
+        for (int i = 0; i < 10; ++i) manager.Update();
+        const auto data = manager.GetDataCache(kFacebook);
+        for (int i = 0; i < 200; ++i) {
+            const std::string id = "f" + std::to_string(1000 + i);
+            data->SetUserData(id, sociallib::SNSUserData({{"id", id}, {"name", "Friend " + id}}));
+            cache.friends["facebook:" + id] = std::make_shared<CFriendCacheDataEntity>();
+        }
+        game::sns::CSelectFriendGui window(session, {}, {});
+        game::GUIStack::GetInstance()->AddGui(&window);
+        headless->Frame();
+        if (window.GetAvailableIds().size() != 200) state.SkipWithError("the friends did not load");
+        for (auto _ : state) window.Render();
+        state.SetItemsProcessed(state.iterations() * 200);
+        game::GUIStack::GetInstance()->RemoveGui(&window);
+    }
+    game::GameEventManager::DestroyInstance();
+    vonder_setNetworkProbe(nullptr);
+    headless.reset();
+    game::GUIMgr::DestroyInstance();
+}
+BENCHMARK(FriendWindowDrawTwoHundredFriends);
+
+void GiftWindowDrawSixtyGifts(benchmark::State& state) {
+    game::Session session;
+    AddLayouts(session, game::sns::CSelectGiftGui::kLayout);
+    auto headless = std::make_unique<game::harness::HeadlessGame>();
+    headless->UseSession(session);
+    game::GUIStack::GetInstance()->UseSession(session);
+    headless->Machine().PushState(new StackState());
+    {
+        game::sns::CSelectGiftGui::Gifts gifts;
+        for (int i = 0; i < 60; ++i) {
+            auto gift = std::make_shared<CFreeGiftEntity>();
+            gift->SetId(i);
+            gift->SetTemplateId(5000 + i);
+            gift->SetUnlockLevel(1 + i % 10);
+            gifts.push_back(gift);
+        }
+        game::sns::CSelectGiftGui window(std::move(gifts), {}, {});
+        game::GUIStack::GetInstance()->AddGui(&window);
+        headless->Frame();
+        if (window.GetRowCount() == 0) state.SkipWithError("no rows");
+        for (auto _ : state) window.Render();
+        state.SetItemsProcessed(state.iterations() * 60);
+        game::GUIStack::GetInstance()->RemoveGui(&window);
+    }
+    headless.reset();
+    game::GUIMgr::DestroyInstance();
+}
+BENCHMARK(GiftWindowDrawSixtyGifts);
+
+}  // namespace
