@@ -12,8 +12,8 @@
 #include "game/core/input/SoundMgr.h"
 #include "game/features/GameOptions.h"
 #include "game/map/GameMap.h"
-#include "game/online/layer/BlockGui.h"
 #include "game/online/SocialNetworks.h"
+#include "game/online/layer/BlockGui.h"
 #include "game/player/GameConfig.h"
 #include "game/player/Player.h"
 
