@@ -45,9 +45,8 @@ CBlockGui::~CBlockGui() {
 }
 
 void CBlockGui::Show(bool total) {
-    if (m_shown) return;
-    GUIStack* stack = GUIStack::HasInstance() ? GUIStack::GetInstance() : nullptr;
-    if (stack == nullptr || GetLayout() == nullptr) return;
+    if (m_shown || GetLayout() == nullptr) return;
+    GUIStack* stack = GUIStack::GetInstance();
     m_total = total;
     m_shown = true;
     ResetShowState();
