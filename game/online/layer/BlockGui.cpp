@@ -45,8 +45,9 @@ CBlockGui::~CBlockGui() {
 }
 
 void CBlockGui::Show(bool total) {
-    if (m_shown || GetLayout() == nullptr) return;
     GUIStack* stack = GUIStack::GetInstance();
+    // A stack cleared by a map change took it off without a close: shown again then.
+    if ((m_shown && stack->Contains(this)) || GetLayout() == nullptr) return;
     m_total = total;
     m_shown = true;
     ResetShowState();

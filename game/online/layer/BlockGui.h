@@ -28,7 +28,7 @@ public:
 
     ~CBlockGui() override;
 
-    // Opens the variant unless the window is already shown (the open
+    // Opens the variant unless the window is already on the stack (the open
     // variant then stays).
     void Show(bool total);
     // Takes the window off the stack when shown; it stays for the next Show.

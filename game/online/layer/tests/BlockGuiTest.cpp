@@ -1,7 +1,7 @@
 // The block warning on layout 44 of data/gui, in a headless game whose one
 // state drives the window stack: its two variants, repeated openings, the OK
-// button and the back key, the banner it keeps hidden and the touches it
-// keeps from what lies under it.
+// button and the back key, a stack cleared under it, the banner it keeps
+// hidden and the touches it keeps from what lies under it.
 
 #include <gtest/gtest.h>
 
@@ -102,6 +102,18 @@ TEST_F(BlockGuiTest, OkAndTheBackKeyCloseTheSocialVariantAndANewShowOpensItAgain
         EXPECT_FALSE(window.IsTotal());
         window.Close();
     }
+}
+
+TEST_F(BlockGuiTest, AStackClearedUnderItLetsTheNextShowOpenItAgain) {
+    CBlockGui& window = CBlockGui::GetInstance();
+    window.Show(true);
+    Frames(1);
+    game::GUIStack::GetInstance()->Clear();
+    EXPECT_EQ(CountOnStack(window), 0);
+    window.Show(false);
+    Frames(1);
+    EXPECT_EQ(CountOnStack(window), 1);
+    EXPECT_FALSE(window.IsTotal());
 }
 
 TEST_F(BlockGuiTest, OtherButtonsAndKeysLeaveItUpAndItTakesEveryTouch) {
