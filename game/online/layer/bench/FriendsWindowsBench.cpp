@@ -60,6 +60,30 @@ public:
     bool isLoggedIn() override { return true; }
 };
 
+// The library with Facebook alone, its player logged in, and a
+// social-network manager over it, past the network's start.
+struct FacebookWorld {
+    FacebookWorld() : library(Settings()), manager(library, Host()) {
+        library.initSNS(kFacebook);
+        for (int i = 0; i < 10; ++i) manager.Update();
+    }
+    static sociallib::ClientSNSInterface::Settings Settings() {
+        sociallib::ClientSNSInterface::Settings settings;
+        settings.readFile = [](const char*) {
+            return std::string(R"({"snsConfig":{"iPhone":{"Facebook":{}}}})");
+        };
+        settings.makeAdapter = [](int) { return std::make_unique<LoggedIn>(); };
+        return settings;
+    }
+    static game::sns::SNSHost Host() {
+        game::sns::SNSHost host;
+        host.networkReachable = [] { return true; };
+        return host;
+    }
+    sociallib::ClientSNSInterface library;
+    game::sns::SNSManager manager;
+};
+
 struct StackState : game::GameState {
     void ResumeState() override {}
     void UpdateState() override {
@@ -113,17 +137,9 @@ void InviteWindowDrawTwoHundredFriends(benchmark::State& state) {
     headless->Machine().PushState(new StackState());
     game::GameEventManager::CreateInstance();
     {
-        sociallib::ClientSNSInterface::Settings settings;
-        settings.readFile = [](const char*) {
-            return std::string(R"({"snsConfig":{"iPhone":{"Facebook":{}}}})");
-        };
-        settings.makeAdapter = [](int) { return std::make_unique<LoggedIn>(); };
-        sociallib::ClientSNSInterface library(settings);
-        game::sns::SNSHost host;
-        host.networkReachable = [] { return true; };
-        game::sns::SNSManager manager(library, host);
-        library.initSNS(kFacebook);
-        for (int i = 0; i < 10; ++i) manager.Update();
+        FacebookWorld world;
+        sociallib::ClientSNSInterface& library = world.library;
+        game::sns::SNSManager& manager = world.manager;
         const auto cache = manager.GetDataCache(kFacebook);
         std::vector<std::string> ids;
         std::map<std::string, game::SocialUserData> users;
@@ -191,16 +207,8 @@ void FriendWindowDrawTwoHundredFriends(benchmark::State& state) {
     headless->Machine().PushState(new StackState());
     game::GameEventManager::CreateInstance();
     {
-        sociallib::ClientSNSInterface::Settings settings;
-        settings.readFile = [](const char*) {
-            return std::string(R"({"snsConfig":{"iPhone":{"Facebook":{}}}})");
-        };
-        settings.makeAdapter = [](int) { return std::make_unique<LoggedIn>(); };
-        sociallib::ClientSNSInterface library(settings);
-        game::sns::SNSHost host;
-        game::sns::SNSManager manager(library, host);
-        library.initSNS(kFacebook);
-        for (int i = 0; i < 10; ++i) manager.Update();
+        FacebookWorld world;
+        game::sns::SNSManager& manager = world.manager;
         const auto data = manager.GetDataCache(kFacebook);
         for (int i = 0; i < 200; ++i) {
             const std::string id = "f" + std::to_string(1000 + i);
