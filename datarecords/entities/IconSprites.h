@@ -4,6 +4,7 @@
 // the data layer only names the picture, and moves and draws the icons it
 // keeps through IIconSprite.
 
+#include <cstdint>
 #include <memory>
 #include <string>
 
@@ -30,6 +31,8 @@ public:
     virtual float GetPosX() const = 0;
     virtual float GetPosY() const = 0;
     virtual void SetPos(float x, float y) = 0;
+    // The colour the frame is multiplied with (ARGB); white draws it as it is.
+    virtual void SetColour(std::uint32_t /*argb*/) {}
 };
 
 // What the game supplies for icons; tests install fakes.

@@ -13,6 +13,7 @@
 #include "game/features/GameOptions.h"
 #include "game/map/GameMap.h"
 #include "game/online/SocialNetworks.h"
+#include "game/online/layer/BlockGui.h"
 #include "game/player/GameConfig.h"
 #include "game/player/Player.h"
 
@@ -91,6 +92,10 @@ bool GameOptionsServices::IsNetworkAvailable() const {
 bool GameOptionsServices::IsSociallyBanned() const {
     const CPlayer* player = CPlayer::GetInstance();
     return player != nullptr && player->IsBannedFromSocial();
+}
+
+void GameOptionsServices::ShowBlockedWarning() {
+    game::sns::CBlockGui::GetInstance().Show(false);
 }
 
 void GameOptionsServices::SaveGame() {

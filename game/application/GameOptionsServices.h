@@ -69,6 +69,8 @@ public:
     bool IsJapaneseOrKorean() const override;
     bool IsNetworkAvailable() const override;
     bool IsSociallyBanned() const override;
+    // The social block warning.
+    void ShowBlockedWarning() override;
     void SaveGame() override;
     std::string GetGameVersion() const override;
     void OpenCustomerCare() override;

@@ -4,6 +4,7 @@
 
 #include <memory>
 #include <utility>
+#include <vector>
 
 #include "datarecords/entities/types/CWorldStateEntity.h"
 #include "game/actors/ActorServices.h"
@@ -95,7 +96,13 @@ game::CQuestTownProgress g_questProgress;
 game::FontMgrText g_fontText;
 GameShopHost g_shopHost;
 // The layer's invite window; the other friends screens stay the plain ones.
-game::sns::FriendsScreens g_friendsScreens(game::PlainOnlineScreens());
+game::sns::FriendsScreens g_friendsScreens(game::PlainOnlineScreens(), [] {
+    std::vector<std::shared_ptr<CFreeGiftEntity>> gifts;
+    if (const CFreeGiftManager* table = CFreeGiftManager::GetInstance()) {
+        for (const auto& [id, gift] : table->GetItems()) gifts.push_back(gift);
+    }
+    return gifts;
+});
 // The world map's friend island bubbles; a visit connects from the world map
 // state of the moment.
 game::sns::FriendBubbles g_friendBubbles([](const std::string& friendId) {

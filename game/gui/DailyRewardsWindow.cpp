@@ -75,6 +75,7 @@ public:
         m_player->x = x;
         m_player->y = y;
     }
+    void SetColour(std::uint32_t argb) override { m_player->color = argb; }
 
 private:
     std::unique_ptr<SpritePlayer> m_player;

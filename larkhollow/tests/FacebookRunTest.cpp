@@ -356,12 +356,27 @@ TEST_F(FacebookRun, AGiftAndACustomerCareCreditPostedBetweenStartsReachThePlayer
 }
 
 // The send-gift state from the world map's menu (data/gui level98.json's
-// menu, level95.json's gifts entry): a gift chosen and sent to the friend
-// window's first friend (level60.json's rows and send button), a sample
-// friend no account of the server has: the message reaches the server, which
-// answers 404, and the state's error popup shows that answer.
+// menu, level95.json's gifts entry): the first gift of the grid chosen
+// (level15.json: its one row at the list's end), then the friend window's
+// one friend (level77.json: the first friend cell, then send), a friend
+// who has played and so is in the friend cache: the message reaches the
+// server under that friend's credential, with the gift's item.
 TEST_F(FacebookRun, AGiftSentThroughTheSendGiftStateReachesTheServerAndItsAnswerShows) {
+    const char* friendId = "100000000000402";
+    ASSERT_TRUE(server.seedFriends("facebook", {{"100000000000401", "bob"}, {friendId, "carla"}}))
+        << server.lastError();
     kesto_test::TempDir dir;
+    // The friend plays first: her town goes to the cloud, so bob's friend cache holds her.
+    larktest::TellStory(dir / "carla");
+    ASSERT_EQ(SignIn("carla", dir / "carla/documents/secure-items").size(), 32u);
+    const std::string credential = std::string("facebook:") + friendId;
+    const std::string stored =
+        "SELECT d.key FROM storage_data d JOIN auth_credentials c ON c.account = "
+        "d.account WHERE c.credential = '" +
+        credential + "'";
+    const std::string carla =
+        RunUntil("carla", dir / "carla", [&](const std::string&) { return server.sql(stored).size() >= 2; });
+    ASSERT_GE(server.sql(stored).size(), 2u) << carla;
     const std::string user = dir / "user";
     const std::string documents = GiftsUser(user);
     ASSERT_TRUE(larktest::CollectTodaysDailyReward(documents));
@@ -370,9 +385,10 @@ TEST_F(FacebookRun, AGiftSentThroughTheSendGiftStateReachesTheServerAndItsAnswer
     const std::string script = dir / "input.txt";
     std::ofstream(script) << "440 down 1 896 568\n442 up 1 896 568\n480 down 1 896 294\n482 up 1 896 294\n"
                              "600 down 1 880 598\n602 up 1 880 598\n640 down 1 860 382\n642 up 1 860 382\n"
-                             "700 shot send-gift-gifts\n720 down 1 480 157\n722 up 1 480 157\n"
-                             "760 shot send-gift-friends\n780 down 1 480 157\n782 up 1 480 157\n"
-                             "800 down 1 480 548\n802 up 1 480 548\n1000 shot send-gift-answer\n";
+                             "700 shot send-gift-gifts\n720 down 1 175 470\n722 up 1 175 470\n"
+                             "760 shot send-gift-friends\n780 down 1 320 156\n782 up 1 320 156\n"
+                             "790 shot send-gift-chosen\n800 down 1 832 548\n802 up 1 832 548\n"
+                             "1000 shot send-gift-answer\n";
     std::string out;
     EXPECT_TRUE(larktest::RunToEnd({LARKHOLLOW_EXE,
                                     "--headless",
@@ -401,16 +417,25 @@ TEST_F(FacebookRun, AGiftSentThroughTheSendGiftStateReachesTheServerAndItsAnswer
         << out;
     int sends = 0;
     for (const larkserver_test::LoggedRequest& request : server.requests()) {
-        if (request.method != "POST" || request.path != "/messages/inbox/facebook:fake_friend_0") continue;
+        if (request.method != "POST" || request.path != "/messages/inbox/" + credential) continue;
         ++sends;
         Json::Value message;
         ASSERT_TRUE(Json::Reader().parse(request.formField("message"), message)) << request.body;
         EXPECT_EQ(message["params"]["type"].asString(), "gift");
-        EXPECT_NE(message["body"].asString().find("\"gifts\" : ["), std::string::npos)
-            << message.toStyledString();
+        // The grid's first gift: the free gift of item 1003, the Lantern.
+        EXPECT_NE(message["body"].asString().find("Lantern"), std::string::npos) << message.toStyledString();
     }
     EXPECT_EQ(sends, 1) << out;
     EXPECT_TRUE(std::filesystem::exists(std::string(LARK_SHOT_DIR) + "/send-gift-answer.png"));
+    // The friend window: her cell (select_friends_ui.json frame 0) before the
+    // choice; once chosen, her selected cell (frame 2) and the send button.
+    const larktest::Shot friends(std::string(LARK_SHOT_DIR) + "/send-gift-friends.png");
+    ASSERT_TRUE(friends.Valid());
+    EXPECT_GT(friends.Count(60, 110, 580, 202, larktest::Colour{0xf4, 0xe4, 0xc0}, 12), 20000) << "her cell";
+    const larktest::Shot chosen(std::string(LARK_SHOT_DIR) + "/send-gift-chosen.png");
+    ASSERT_TRUE(chosen.Valid());
+    EXPECT_GT(chosen.Count(620, 150, 900, 206, larktest::Colour{0xd8, 0xf0, 0xc0}, 12), 8000) << "selected";
+    EXPECT_GT(chosen.Count(765, 520, 900, 576, larktest::Colour{0x1b, 0x52, 0x8a}, 12), 4000) << "send";
 }
 
 }  // namespace

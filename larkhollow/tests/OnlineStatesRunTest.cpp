@@ -1,17 +1,16 @@
 // The online states in headless runs of the program over the demo town. With
 // the network up (no social network logged in: the social layer is not
 // built), the send-gift state opened through the session's online screens
-// asks to connect; once connected it shows the plain gift window, a scripted
-// tap picks a gift, the friend window follows, two friends are picked and
-// sent to; the offline online manager fails both, so the error popup comes;
-// its button goes back to the gifts, whose close button ends the state. The
-// invite-friends state of the world screens then shows the layer's invite
-// window: its two tabs, none selected (no network is logged in), and the hint
-// to connect; its close button ends the state without the sent popup. Offline, the
-// invite state shows the no-internet popup, whose button leads back, and a
-// character popup state pushed on the game's own machine is drawn by the
-// frame and takes its button press. The screenshots are kept and read back.
-// Its own binary: one program run per process.
+// asks to connect; once connected it shows the gift grid (one gift unlocked
+// at the demo player's level, the others locked), a scripted tap picks the
+// unlocked gift, the friend window follows, empty (no network logged in)
+// with its send button hidden; its close button goes back to the gifts,
+// whose close button ends the state. The invite-friends state of the world screens then shows the layer's
+// invite window: its two tabs, none selected (no network is logged in), and the hint to connect; its close
+// button ends the state without the sent popup. Offline, the invite state shows the no-internet popup, whose
+// button leads back, and a character popup state pushed on the game's own machine is drawn by the frame and
+// takes its button press. The screenshots are kept and read back. Its own binary: one program run per
+// process.
 
 #include <gtest/gtest.h>
 
@@ -19,13 +18,15 @@
 #include <string>
 #include <vector>
 
+#include "datarecords/entities/types/CFreeGiftEntity.h"
 #include "game/application/Game.h"
-#include "game/application/OnlineWindows.h"
 #include "game/contracts/OnlineScreens.h"
 #include "game/contracts/Session.h"
 #include "game/contracts/WorldScreens.h"
 #include "game/gui/GUIStack.h"
 #include "game/gui/PortraitPopupGui.h"
+#include "game/online/layer/SelectFriendGui.h"
+#include "game/online/layer/SelectGiftGui.h"
 #include "game/player/Player.h"
 #include "game/states/GS_InviteFriends.h"
 #include "game/states/GS_PortraitPopup.h"
@@ -38,15 +39,15 @@
 
 namespace {
 
-using game::CPlainListGui;
 using game::CPortraitPopupGui;
 using larktest::Colour;
 using larktest::Shot;
 
 constexpr int kOpenFrame = 400;
 
-// data/gui/level60.json (the plain list: rows from (200, 124), 76 apart;
-// confirm at (360, 516); close at (730, 50)), level28.json (the invite
+// data/gui/level15.json (the gift grid: one row at the end of its list, its
+// first cell from (100, 380), 150 wide; close at (860, 24)), level77.json
+// (the friend window: close at (860, 24)), level28.json (the invite
 // window: tabs from (96, 124), 132 apart; close at (820, 48)) and the
 // character popup's single OK, tapped on its caption (level18.json).
 std::string SingleOk(int frame) {
@@ -56,20 +57,14 @@ std::string SingleOk(int frame) {
 std::string OnlineScript() {
     return "430 shot gift-connect\n"
            "450 shot gift-window\n"
-           "460 down 1 480 157\n"
-           "462 up 1 480 157\n"
+           "460 down 1 175 470\n"
+           "462 up 1 175 470\n"
            "480 shot friend-window\n"
-           "490 down 1 480 157\n"
-           "492 up 1 480 157\n"
-           "500 down 1 480 233\n"
-           "502 up 1 480 233\n"
-           "520 shot friends-marked\n"
-           "530 down 1 480 548\n"
-           "532 up 1 480 548\n"
-           "560 shot gift-error\n" +
-           SingleOk(570) +
-           "590 down 1 760 78\n"
-           "592 up 1 760 78\n"
+           "490 down 1 888 52\n"
+           "492 up 1 888 52\n"
+           "510 shot gifts-again\n"
+           "520 down 1 888 52\n"
+           "522 up 1 888 52\n"
            "660 shot invite-window\n"
            "670 down 1 844 72\n"
            "672 up 1 844 72\n"
@@ -95,14 +90,18 @@ public:
         game::GameState* current = GetCurrentState();
         game::GS_Shire* town = larktest::ShownTown(current);
         const game::GUIStack* windows = game::GUIStack::GetInstance();
-        const auto* list =
-            dynamic_cast<const CPlainListGui*>(windows->FindGuiByLayout(CPlainListGui::kLayout));
-        if (list != nullptr) {
-            std::string rows;
-            for (const CPlainListGui::Row& row : list->GetRows())
-                rows += (row.marked ? "*" : "") + row.id + " ";
-            if (lists.empty() || lists.back() != rows) lists.push_back(rows);
+        std::string shown;
+        if (const auto* gifts = dynamic_cast<const game::sns::CSelectGiftGui*>(
+                windows->FindGuiByLayout(game::sns::CSelectGiftGui::kLayout))) {
+            shown = "gifts";
+            for (const auto& gift : gifts->GetGifts())
+                shown += " " + std::to_string(gift->GetTemplateId()) + (gifts->IsLocked(*gift) ? "L" : "");
         }
+        if (const auto* friends = dynamic_cast<const game::sns::CSelectFriendGui*>(
+                windows->FindGuiByLayout(game::sns::CSelectFriendGui::kLayout))) {
+            shown = "friends " + std::to_string(friends->GetAvailableIds().size());
+        }
+        if (!shown.empty() && (lists.empty() || lists.back() != shown)) lists.push_back(shown);
         if (const auto* popup = dynamic_cast<const CPortraitPopupGui*>(
                 windows->FindGuiByLayout(CPortraitPopupGui::kLayout))) {
             if (popups.empty() || popups.back() != popup->GetTitle()) popups.push_back(popup->GetTitle());
@@ -170,38 +169,41 @@ int RunOverTown(const std::string& shot, const std::string& script, bool network
         800);
 }
 
-TEST(OnlineStatesRun, GiftsThroughThePlainWindowsAndTheInviteWindow) {
+TEST(OnlineStatesRun, TheGiftGridTheEmptyFriendWindowAndTheInviteWindow) {
     OnlineGame::online = true;
     const std::string dir = LARK_SHOT_DIR;
     ASSERT_EQ(0, RunOverTown(dir + "/online-states-run.png", OnlineScript(), true));
     ASSERT_TRUE(OnlineGame::opened) << "the town never showed";
-    // The gifts unlocked at the demo player's level, then the five sample
-    // friends: two marked and sent to; the gifts again; the invite window.
-    EXPECT_EQ(OnlineGame::lists,
-              (std::vector<std::string>{
-                  "1003 ", "fake_friend_0 fake_friend_1 fake_friend_2 fake_friend_3 fake_friend_4 ",
-                  "*fake_friend_0 fake_friend_1 fake_friend_2 fake_friend_3 fake_friend_4 ",
-                  "*fake_friend_0 *fake_friend_1 fake_friend_2 fake_friend_3 fake_friend_4 ", "1003 "}));
-    EXPECT_EQ(OnlineGame::popups, (std::vector<std::string>{"Connect", "Something went wrong", "Connect"}));
+    // The free gifts by level, all but the first locked at the demo
+    // player's level; the friend window (nobody: no network); the gifts again.
+    const std::string gifts = "gifts 1003 3101L 4501L 4521L";
+    EXPECT_EQ(OnlineGame::lists, (std::vector<std::string>{gifts, "friends 0", gifts}));
+    EXPECT_EQ(OnlineGame::popups, (std::vector<std::string>{"Connect"}));
     EXPECT_TRUE(OnlineGame::giftsLeft);
     EXPECT_TRUE(OnlineGame::inviteLeft);
 
-    // The connect question over the dimmed town; the list window's panel,
-    // its rows and its confirm button.
-    const Colour panel{0x50, 0x30, 0x18}, row{0xe8, 0xd8, 0xa8}, mark{0x40, 0xa0, 0x40},
-        confirm{0x1b, 0x52, 0x8a};
-    const Shot gifts(dir + "/gift-window.png");
-    ASSERT_TRUE(gifts.Valid());
-    EXPECT_GT(gifts.Count(160, 40, 800, 120, panel, 20), 10000);
-    EXPECT_GT(gifts.Count(200, 124, 760, 190, row, 12), 20000) << "one gift row";
-    EXPECT_LT(gifts.Count(200, 200, 760, 266, row, 12), 100) << "no second gift";
-    EXPECT_LT(gifts.Count(360, 516, 600, 580, confirm, 12), 100) << "a gift is chosen by its row";
-    const Shot marked(dir + "/friends-marked.png");
-    ASSERT_TRUE(marked.Valid());
-    EXPECT_GT(marked.Count(216, 142, 246, 172, mark, 12), 700);
-    EXPECT_GT(marked.Count(216, 218, 246, 248, mark, 12), 700);
-    EXPECT_LT(marked.Count(216, 294, 246, 324, mark, 12), 50);
-    EXPECT_GT(marked.Count(360, 516, 600, 580, confirm, 12), 10000);
+    // The window panels; data/sprites/select_gift_ui.json: the unlocked
+    // gift's face, the locked ones' lock sprites; select_friends_ui.json:
+    // the "nobody yet" cell, the send button hidden, select all shown.
+    const Colour panel{0x50, 0x30, 0x18}, face{0xf4, 0xe4, 0xc0}, lock{0x50, 0x50, 0x50},
+        nobody{0xc0, 0xb0, 0x90}, send{0x1b, 0x52, 0x8a}, selectAll{0x2f, 0x7e, 0x44};
+    const Shot grid(dir + "/gift-window.png");
+    ASSERT_TRUE(grid.Valid());
+    EXPECT_GT(grid.Count(20, 16, 940, 80, panel, 20), 20000);
+    EXPECT_GT(grid.Count(107, 384, 243, 576, face, 12), 8000) << "the unlocked gift's cell";
+    EXPECT_LT(grid.Count(196, 400, 244, 456, lock, 12), 50) << "no lock on the unlocked gift";
+    for (int column = 1; column < 4; ++column) {
+        const int x = 100 + 150 * column + 96;
+        EXPECT_GT(grid.Count(x, 400, x + 48, 456, lock, 12), 1000) << "lock of gift " << column;
+    }
+    EXPECT_LT(grid.Count(100, 170, 700, 370, face, 12), 50) << "one row, at the list's end";
+    const Shot friends(dir + "/friend-window.png");
+    ASSERT_TRUE(friends.Valid());
+    EXPECT_GT(friends.Count(20, 16, 940, 80, panel, 20), 20000);
+    EXPECT_GT(friends.Count(620, 150, 900, 206, nobody, 12), 8000) << "nobody selected";
+    EXPECT_LT(friends.Count(765, 520, 900, 576, send, 12), 100) << "no send button";
+    EXPECT_GT(friends.Count(620, 520, 755, 576, selectAll, 12), 4000) << "select all";
+    EXPECT_LT(friends.Count(60, 110, 580, 510, Colour{0xf4, 0xe4, 0xc0}, 12), 50) << "no friend rows";
     // The invite window: its panel, the first tab's background and the
     // second's (invite_friends_ui frames 11 and 10), no friend cell
     // (frame 18) while no tab is selected; closed, the town again.
@@ -217,7 +219,7 @@ TEST(OnlineStatesRun, GiftsThroughThePlainWindowsAndTheInviteWindow) {
     const Shot closed(dir + "/invite-closed.png");
     ASSERT_TRUE(closed.Valid());
     EXPECT_LT(closed.Count(96, 124, 224, 252, firstTab, 12), 200) << "the window went";
-    for (const char* name : {"gift-connect", "friend-window", "gift-error"}) {
+    for (const char* name : {"gift-connect", "gifts-again"}) {
         const Shot shot(dir + "/" + name + ".png");
         EXPECT_TRUE(shot.Valid()) << name;
     }

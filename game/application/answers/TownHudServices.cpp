@@ -13,12 +13,23 @@
 #include "game/gui/NativePopupMgr.h"
 #include "game/map/GameMap.h"
 #include "game/map/House.h"
+#include "game/online/layer/BlockGui.h"
 #include "game/petroom/GS_Pets.h"
+#include "game/player/Player.h"
 #include "game/quests/QuestManager.h"
 #include "game/states/GS_MoveTool.h"
 #include "game/states/GS_Shire.h"
 #include "game/states/GameState.h"
 #include "game/states/GameStateMachine.h"
+
+bool GameTownHud::IsAccountBlocked() const {
+    const CPlayer* player = CPlayer::HasInstance() ? CPlayer::GetInstance() : nullptr;
+    return player != nullptr && player->IsBannedFromSocial();
+}
+
+void GameTownHud::ShowBlockWarning() {
+    game::sns::CBlockGui::GetInstance().Show(false);
+}
 
 void GameTownHud::OpenShop() {
     game::GS_Shire* town = CurrentTown(m_game);

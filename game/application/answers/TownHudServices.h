@@ -1,8 +1,8 @@
 #pragma once
 // What the town HUD, its menu bar and the cross-promotion button ask of the
 // game: the states over the town, the game's flags, the quests, the shell's
-// screen. The community screens, the edit tool, the quest list and the block
-// warning do not exist yet: their calls say so and do nothing.
+// screen. The community screens, the edit tool and the quest list do not
+// exist yet: their calls say so and do nothing.
 
 #include <cstdint>
 #include <string>
@@ -24,8 +24,9 @@ public:
     void OpenCommunity() override;
     void ShowOptionsWindow() override;
     void EnterSection(const char* section) override;
-    bool IsAccountBlocked() const override { return false; }
-    void ShowBlockWarning() override {}
+    // Blocked from social features: the social block warning.
+    bool IsAccountBlocked() const override;
+    void ShowBlockWarning() override;
     bool HasNewContent() const override;
     bool HasNewInventoryItem() const override;
     void ClearNewInventoryItem() override;

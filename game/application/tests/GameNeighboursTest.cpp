@@ -24,6 +24,9 @@
 #include "datarecords/entities/rw/EntityRWSelector.h"
 #include "game/ads/AdServices.h"
 #include "game/application/Game.h"
+#include "game/application/GameOptionsServices.h"
+#include "game/application/answers/TownHudServices.h"
+#include "game/application/tests/ShippedLayouts.h"
 #include "game/contracts/GameHost.h"
 #include "game/contracts/MapQueries.h"
 #include "game/contracts/PlayerQueries.h"
@@ -53,6 +56,7 @@
 #include "game/online/SessionTrackingMgr.h"
 #include "game/online/SocialNetworks.h"
 #include "game/online/TrackingServices.h"
+#include "game/online/layer/BlockGui.h"
 #include "game/pets/PetLocalPNManager.h"
 #include "game/pets/PetServices.h"
 #include "game/player/GameConfig.h"
@@ -947,6 +951,37 @@ TEST_F(GameNeighboursTest, TheProfileReachesTheGameTheTownAndTheWindowsThroughIt
     }
     game::CPopupGui::ResetEnergyOffer();
     CEntityRWRegistry::ResetForTests();
+}
+
+// The HUD's social entries and the options window's social rows ask whether
+// the player is blocked from social features and then show the social block
+// warning; a player without the flag is not blocked.
+TEST_F(GameNeighboursTest, TheSocialEntriesShowTheSocialBlockWarningToABlockedPlayer) {
+    game::GUIMgr::CreateInstance();
+    for (int i = 0; i < game::sns::CBlockGui::kLayout; ++i) apptest::AddLayout(apptest::kEmptyLayout);
+    apptest::AddLayout(apptest::ShippedLayout(game::sns::CBlockGui::kLayout));
+    CPlayer player;
+    GameTownHud hud(*m_game);
+    game::GameOptionsServices options{game::OptionsHost()};
+    for (const bool banned : {false, true}) {
+        player.SetBannedFromSocial(banned);
+        EXPECT_EQ(hud.IsAccountBlocked(), banned);
+        EXPECT_EQ(options.IsSociallyBanned(), banned);
+    }
+    game::sns::CBlockGui& warning = game::sns::CBlockGui::GetInstance();
+    for (const bool fromHud : {true, false}) {
+        SCOPED_TRACE(fromHud ? "the HUD" : "the options window");
+        if (fromHud) {
+            hud.ShowBlockWarning();
+        } else {
+            options.ShowBlockedWarning();
+        }
+        EXPECT_TRUE(game::GUIStack::GetInstance()->Contains(&warning));
+        EXPECT_FALSE(warning.IsTotal());
+        warning.Close();
+        EXPECT_FALSE(game::GUIStack::GetInstance()->Contains(&warning));
+    }
+    game::sns::CBlockGui::DestroyInstance();
 }
 
 }  // namespace

@@ -20,6 +20,7 @@
 #include "game/online/DLCThreadManager.h"
 #include "game/online/LocalPNManager.h"
 #include "game/online/OnlineRecords.h"
+#include "game/online/layer/BlockGui.h"
 #include "game/online/layer/LayerGameHosts.h"
 #include "game/online/layer/OpenGraphStories.h"
 #include "game/online/layer/SyndraManager.h"
@@ -417,6 +418,10 @@ void OnlineServices::RefreshLocalNotifications() {
 
 void OnlineServices::ReportFiredNotifications() {
     if (CLocalPNManager* log = CLocalPNManager::GetInstance()) log->ReportFired(m_firedReporter);
+}
+
+void OnlineServices::ShowBlockWarning() {
+    CBlockGui::GetInstance().Show(true);
 }
 
 void OnlineServices::CreateSNSManager() {

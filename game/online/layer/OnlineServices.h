@@ -130,6 +130,8 @@ public:
     void RefreshUpdateNotifications();
     CUpdateNotificationsManager* UpdateNotices() const { return m_notices.get(); }
 
+    // The total block warning.
+    void ShowBlockWarning() override;
     void CreateSNSManager() override;
     bool HasSNSManager() const override { return m_manager != nullptr; }
     // The shares other threads asked for, then one step of the manager.

@@ -4,7 +4,9 @@
 // one draw of the invite window with a page of 200 friends on the Facebook
 // tab of the social-network manager (their data handed in as its event), and the
 // world map's friend bubble opened over an island and closed by a tap
-// outside, through one stack update.
+// outside, through one stack update; one draw of the send-gift state's friend
+// window with 200 available friends (the Facebook tab's data cache and a
+// friend cache of the benchmark's) and one of its gift window with 60 gifts.
 
 #include <benchmark/benchmark.h>
 
@@ -16,13 +18,19 @@
 #include <string>
 #include <vector>
 
+#include "datarecords/entities/types/CFreeGiftEntity.h"
+#include "datarecords/entities/types/CFriendCacheDataEntity.h"
 #include "game/contracts/Session.h"
 #include "game/gui/GUILayout.h"
 #include "game/gui/GUIMgr.h"
 #include "game/gui/GUIStack.h"
+#include "game/online/FriendCache.h"
 #include "game/online/layer/FriendBubbleGui.h"
 #include "game/online/layer/InviteFriendGui.h"
+#include "game/online/layer/SNSDataCache.h"
 #include "game/online/layer/SNSManager.h"
+#include "game/online/layer/SelectFriendGui.h"
+#include "game/online/layer/SelectGiftGui.h"
 #include "game/player/GameConfig.h"
 #include "game/states/GameEventManager.h"
 #include "game/states/GameState.h"
@@ -52,12 +60,42 @@ public:
     bool isLoggedIn() override { return true; }
 };
 
+// The library with Facebook alone, its player logged in, and a
+// social-network manager over it, past the network's start.
+struct FacebookWorld {
+    FacebookWorld() : library(Settings()), manager(library, Host()) {
+        library.initSNS(kFacebook);
+        for (int i = 0; i < 10; ++i) manager.Update();
+    }
+    static sociallib::ClientSNSInterface::Settings Settings() {
+        sociallib::ClientSNSInterface::Settings settings;
+        settings.readFile = [](const char*) {
+            return std::string(R"({"snsConfig":{"iPhone":{"Facebook":{}}}})");
+        };
+        settings.makeAdapter = [](int) { return std::make_unique<LoggedIn>(); };
+        return settings;
+    }
+    static game::sns::SNSHost Host() {
+        game::sns::SNSHost host;
+        host.networkReachable = [] { return true; };
+        return host;
+    }
+    sociallib::ClientSNSInterface library;
+    game::sns::SNSManager manager;
+};
+
 struct StackState : game::GameState {
     void ResumeState() override {}
     void UpdateState() override {
         game::GUIStack::GetInstance()->Update(game::harness::HeadlessGame::kStepMillis);
     }
     void RenderState() override { game::GUIStack::GetInstance()->Render(); }
+};
+
+struct Cache : game::IFriendCache {
+    const Friends& GetFriends() const override { return friends; }
+    game::SpritePlayer* GetLoadedPortrait(const std::string&) override { return nullptr; }
+    Friends friends;
 };
 
 // The layouts of GUIMgr up to `index`, the demo layout there.
@@ -99,17 +137,9 @@ void InviteWindowDrawTwoHundredFriends(benchmark::State& state) {
     headless->Machine().PushState(new StackState());
     game::GameEventManager::CreateInstance();
     {
-        sociallib::ClientSNSInterface::Settings settings;
-        settings.readFile = [](const char*) {
-            return std::string(R"({"snsConfig":{"iPhone":{"Facebook":{}}}})");
-        };
-        settings.makeAdapter = [](int) { return std::make_unique<LoggedIn>(); };
-        sociallib::ClientSNSInterface library(settings);
-        game::sns::SNSHost host;
-        host.networkReachable = [] { return true; };
-        game::sns::SNSManager manager(library, host);
-        library.initSNS(kFacebook);
-        for (int i = 0; i < 10; ++i) manager.Update();
+        FacebookWorld world;
+        sociallib::ClientSNSInterface& library = world.library;
+        game::sns::SNSManager& manager = world.manager;
         const auto cache = manager.GetDataCache(kFacebook);
         std::vector<std::string> ids;
         std::map<std::string, game::SocialUserData> users;
@@ -164,5 +194,69 @@ void BubbleOpenAndClose(benchmark::State& state) {
     game::GUIMgr::DestroyInstance();
 }
 BENCHMARK(BubbleOpenAndClose);
+
+void FriendWindowDrawTwoHundredFriends(benchmark::State& state) {
+    ovwebtools::SetLogSink([](int, const std::string&) {});
+    vonder_setNetworkProbe([] { return true; });
+    Cache cache;
+    game::Session session{.friendCache = cache};
+    AddLayouts(session, game::sns::CSelectFriendGui::kLayout);
+    auto headless = std::make_unique<game::harness::HeadlessGame>();
+    headless->UseSession(session);
+    game::GUIStack::GetInstance()->UseSession(session);
+    headless->Machine().PushState(new StackState());
+    game::GameEventManager::CreateInstance();
+    {
+        FacebookWorld world;
+        game::sns::SNSManager& manager = world.manager;
+        const auto data = manager.GetDataCache(kFacebook);
+        for (int i = 0; i < 200; ++i) {
+            const std::string id = "f" + std::to_string(1000 + i);
+            data->SetUserData(id, sociallib::SNSUserData({{"id", id}, {"name", "Friend " + id}}));
+            cache.friends["facebook:" + id] = std::make_shared<CFriendCacheDataEntity>();
+        }
+        game::sns::CSelectFriendGui window(session, {}, {});
+        game::GUIStack::GetInstance()->AddGui(&window);
+        headless->Frame();
+        if (window.GetAvailableIds().size() != 200) state.SkipWithError("the friends did not load");
+        for (auto _ : state) window.Render();
+        state.SetItemsProcessed(state.iterations() * 200);
+        game::GUIStack::GetInstance()->RemoveGui(&window);
+    }
+    game::GameEventManager::DestroyInstance();
+    vonder_setNetworkProbe(nullptr);
+    headless.reset();
+    game::GUIMgr::DestroyInstance();
+}
+BENCHMARK(FriendWindowDrawTwoHundredFriends);
+
+void GiftWindowDrawSixtyGifts(benchmark::State& state) {
+    game::Session session;
+    AddLayouts(session, game::sns::CSelectGiftGui::kLayout);
+    auto headless = std::make_unique<game::harness::HeadlessGame>();
+    headless->UseSession(session);
+    game::GUIStack::GetInstance()->UseSession(session);
+    headless->Machine().PushState(new StackState());
+    {
+        game::sns::CSelectGiftGui::Gifts gifts;
+        for (int i = 0; i < 60; ++i) {
+            auto gift = std::make_shared<CFreeGiftEntity>();
+            gift->SetId(i);
+            gift->SetTemplateId(5000 + i);
+            gift->SetUnlockLevel(1 + i % 10);
+            gifts.push_back(gift);
+        }
+        game::sns::CSelectGiftGui window(std::move(gifts), {}, {});
+        game::GUIStack::GetInstance()->AddGui(&window);
+        headless->Frame();
+        if (window.GetRowCount() == 0) state.SkipWithError("no rows");
+        for (auto _ : state) window.Render();
+        state.SetItemsProcessed(state.iterations() * 60);
+        game::GUIStack::GetInstance()->RemoveGui(&window);
+    }
+    headless.reset();
+    game::GUIMgr::DestroyInstance();
+}
+BENCHMARK(GiftWindowDrawSixtyGifts);
 
 }  // namespace
