@@ -6,6 +6,7 @@
 #include "game/actors/ExtQuestGiver.h"
 #include "game/contracts/MapQueries.h"
 #include "game/contracts/PurchaseServices.h"
+#include "game/contracts/Purse.h"
 #include "game/contracts/Session.h"
 #include "game/contracts/TownHost.h"
 #include "game/core/framework/StringMgr.h"
@@ -309,6 +310,8 @@ void CExternalQuestPopupGui::Skip() {
             false);
         return;
     }
+    // The price, the paid mark and the rewards: one save.
+    const SavedTogether together(player->GetPurse());
     if (!PayTaskSkip(m_services.GetTracking(), price, quest->GetQuestBIID(), kSkipEventKind,
                      quest->GetTaskBIID()))
         return;

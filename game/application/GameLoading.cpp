@@ -157,7 +157,6 @@ void Game::ConnectDownloadedQuests() {
                 if (giver != nullptr && giver->GetString1() == name) return static_cast<int>(id);
         return 0;
     };
-    services.saveGame = [this] { SaveGame(); };
     services.session = &GetSession();
     CExternalQuestManager::CreateInstance()->SetServices(std::move(services));
 }

@@ -283,11 +283,14 @@ void Game::SaveGame() {
     // the others refuse.
     bool townFailed = false;
     CQuestManager* quests = CQuestManager::GetInstance();
+    const CExternalQuestManager* downloaded = CExternalQuestManager::GetInstance();
     const bool questsSaved = player != nullptr && player->GetTutorialStep() > 11;
-    auto withTown = [town, player, quests, questsSaved,
+    auto withTown = [town, player, quests, downloaded, questsSaved,
                      &townFailed](std::vector<kesto::stream::FileContent>& files) {
-        // The quests too: a completion is on disk with its rewards.
+        // The quests too: a completion (a downloaded quest's paid mark) is on
+        // disk with its rewards.
         if (questsSaved && quests != nullptr && !quests->AddSaveFile(files)) return false;
+        if (questsSaved && downloaded != nullptr && !downloaded->AddSaveFile(files)) return false;
         if (town == nullptr || !town->IsSavedTown()) return true;
         kesto::stream::FileContent file;
         if (!town->MakeSaveFile(file, player->GetTownSaveReset())) {
@@ -304,10 +307,10 @@ void Game::SaveGame() {
     } else if (town != nullptr && town->IsSavedTown() && !town->SaveMap(-1)) {
         Log("Game: the town could not be written");
     }
-    if (questsSaved) {
+    if (questsSaved && (player == nullptr || !player->IsLoaded())) {
         // Without the player's set (not loaded) the quests are written alone.
-        if (quests != nullptr && (player == nullptr || !player->IsLoaded())) quests->Save();
-        if (CExternalQuestManager* downloaded = CExternalQuestManager::GetInstance()) downloaded->Save();
+        if (quests != nullptr) quests->Save();
+        if (CExternalQuestManager* alone = CExternalQuestManager::GetInstance()) alone->Save();
     }
     SaveSessions();
     if (const game::CWorldGrid* grid = game::CWorldGrid::GetInstance()) grid->SyncWorldSize();

@@ -11,6 +11,7 @@
 #include "game/core/input/SoundMgr.h"
 #include "game/map/FlyingIconParticle.h"
 #include "game/player/Player.h"
+#include "master_libs/Kesto/core/Random.h"
 #include "master_libs/Kesto/stream/StreamManager.h"
 #include "master_libs/Pellis/ASprite.h"
 #include "master_libs/Pellis/Sprite.h"
@@ -55,6 +56,7 @@ void CFlyingIconOverGuiManager::Added() {
 void CFlyingIconOverGuiManager::AddIcons(int amount, int type, kesto::core::Vector2f start,
                                          CFlyingIconOverGui::Collected onCollected, int multiplier,
                                          const std::optional<kesto::core::Rectf>& bounds) {
+    const kesto::core::RandomStreamScope draws(m_random);
     const int full = 3 * CFlyingIconOverGui::GetUnitsPerIcon(type) * multiplier;
     int remaining = amount;
     bool made = false;
@@ -74,12 +76,14 @@ void CFlyingIconOverGuiManager::AddIcons(int amount, int type, kesto::core::Vect
 
 void CFlyingIconOverGuiManager::AddCollectibleIcon(kesto::core::Vector2f start,
                                                    std::shared_ptr<const CTemplateEntity> item) {
+    const kesto::core::RandomStreamScope draws(m_random);
     m_icons.push_back(std::make_unique<CFlyingIconOverGui>(std::move(item), start));
     Added();
 }
 
 void CFlyingIconOverGuiManager::AddInventoryItemIcon(kesto::core::Vector2f start,
                                                      std::shared_ptr<const CTemplateEntity> item) {
+    const kesto::core::RandomStreamScope draws(m_random);
     m_icons.push_back(std::make_unique<CFlyingIconOverGui>(std::move(item), start));
     Added();
 }
@@ -88,12 +92,14 @@ void CFlyingIconOverGuiManager::AddSpriteIcon(kesto::core::Vector2f start, kesto
                                               int animation, int frame,
                                               CFlyingIconOverGui::Collected onCollected,
                                               const std::optional<kesto::core::Rectf>& bounds) {
+    const kesto::core::RandomStreamScope draws(m_random);
     m_icons.push_back(std::make_unique<CFlyingIconOverGui>(sprite, animation, frame, start,
                                                            std::move(onCollected), bounds));
     Added();
 }
 
 void CFlyingIconOverGuiManager::Update(int elapsedMs) {
+    const kesto::core::RandomStreamScope draws(m_random);
     m_soundAllowed = true;
     for (auto it = m_icons.begin(); it != m_icons.end();) {
         auto next = std::next(it);
@@ -113,6 +119,7 @@ void CFlyingIconOverGuiManager::Render() {
 }
 
 bool CFlyingIconOverGuiManager::TouchIcons(float x, float y) {
+    const kesto::core::RandomStreamScope draws(m_random);
     for (auto it = m_icons.begin(); it != m_icons.end(); ++it) {
         if (!(*it)->Contains(x, y)) continue;
         Collect(it);
@@ -122,6 +129,7 @@ bool CFlyingIconOverGuiManager::TouchIcons(float x, float y) {
 }
 
 void CFlyingIconOverGuiManager::CollectAll() {
+    const kesto::core::RandomStreamScope draws(m_random);
     while (!m_icons.empty()) Collect(m_icons.begin());
 }
 

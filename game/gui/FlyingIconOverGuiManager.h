@@ -6,7 +6,9 @@
 // multiplier; the jump sound plays once a frame. Collecting an icon pays it
 // (its callback, else the player's resources, plus its item), and starts a
 // sparkle where it was and one to the map's counters. The window collects
-// everything before it closes. Main thread only.
+// everything before it closes. Given a generator of its own, every random
+// draw it makes (the icons' jumps, the trails) comes from that one. Main
+// thread only.
 
 #include <list>
 #include <memory>
@@ -14,6 +16,12 @@
 
 #include "game/gui/FlyingIconOverGui.h"
 #include "game/gui/Gui.h"
+
+namespace kesto {
+namespace core {
+class RandomStream;
+}
+}  // namespace kesto
 
 namespace game {
 
@@ -50,6 +58,8 @@ public:
     // false when none does.
     bool TouchIcons(float x, float y);
     void CollectAll();
+    // Null: the shared generator. The stream outlives the manager.
+    void SetRandomStream(kesto::core::RandomStream* stream) { m_random = stream; }
 
     kesto::Pellis::ASprite* GetSprite() const { return m_sprite; }
     const std::list<std::unique_ptr<CFlyingIconOverGui>>& GetIcons() const { return m_icons; }
@@ -62,6 +72,7 @@ private:
     std::list<std::unique_ptr<CFlyingIconOverGui>> m_icons;
     std::list<std::unique_ptr<CFlyingIconParticle>> m_particles;
     kesto::Pellis::ASprite* m_sprite = nullptr;
+    kesto::core::RandomStream* m_random = nullptr;
     bool m_soundAllowed = true;
     Session& m_session;
     CGui* m_owner;

@@ -25,6 +25,8 @@
 #include "game/quests/QuestManager.h"
 #include "game/quests/QuestText.h"
 #include "master_libs/Kesto/System.h"
+#include "master_libs/Kesto/stream/SaveCheck.h"
+#include "master_libs/Kesto/stream/StreamUtil.h"
 
 namespace {
 
@@ -140,17 +142,28 @@ void CExternalQuestManager::Load() {
 
 bool CExternalQuestManager::Save() {
     if (!m_loaded) return false;
+    std::vector<kesto::stream::FileContent> files;
+    const std::string path = GetBlockPath();
+    if (!AddSaveFile(files) ||
+        !kesto::stream::WriteCheckedFile(path, files.front().bytes.data(), files.front().bytes.size())) {
+        std::fprintf(stderr, "downloaded quests: \"%s\" could not be written\n", path.c_str());
+        return false;
+    }
+    return true;
+}
+
+bool CExternalQuestManager::AddSaveFile(std::vector<kesto::stream::FileContent>& files) const {
+    if (!m_loaded) return true;
     game::save::ExternalQuestBlock block;
     block.quests = m_quests;
     block.doneIds = m_doneIds;
     block.paidIds = m_paidIds;
     std::vector<uint8_t> blob;
-    const std::string path = GetBlockPath();
+    kesto::stream::FileContent file{GetBlockPath(), {}};
     if (!game::save::EncodeExternalQuests(block, blob) ||
-        !game::save::WriteBlockFile(path, kBlockName, blob)) {
-        std::fprintf(stderr, "downloaded quests: \"%s\" could not be written\n", path.c_str());
+        !game::save::MakeBlockFile(kBlockName, &blob, file.bytes))
         return false;
-    }
+    files.push_back(std::move(file));
     return true;
 }
 
@@ -285,15 +298,12 @@ void CExternalQuestManager::FinishQuest(const std::string& id) {
     if (it == m_quests.end() || id == m_finishingQuestId) return;
     m_finishingQuestId = id;
     const CExternalQuestEntity& quest = it->second;
-    // Paid once ever: the mark is on disk before anything is credited, so a
-    // restart after the payment finds it; unless it is, nothing is paid now.
+    // Paid once ever: the paid mark and the rewards are one save of the
+    // player's set (the block is in it), so a kill leaves both or neither.
     if (!IsQuestPaid(id)) {
+        CPlayer* profile = CPlayer::GetInstance();
+        const game::SavedTogether together(profile != nullptr ? profile->GetPurse() : game::NullPurse());
         m_paidIds.push_back(id);
-        if (!Save()) {
-            m_paidIds.pop_back();
-            m_finishingQuestId.clear();
-            return;
-        }
         int itemId = 0;
         int itemType = 0;
         if (quest.GetRewardItemId() != 0) {
@@ -317,7 +327,8 @@ void CExternalQuestManager::FinishQuest(const std::string& id) {
                    population, quest.GetQuestBIID(), kTrackingQuestKind, 0, 0, itemType, itemId,
                    quest.GetRewardCash(), static_cast<int64_t>(seconds), quest.GetRewardXP(),
                    GetTrackingLevelValue()});
-        if (m_services.saveGame) m_services.saveGame();
+        // Without a player nothing was paid: the mark is kept alone.
+        if (profile == nullptr) Save();
     }
     auto congratulated = m_congratulated.find(id);
     if (Screens().HasCurrentState() && (congratulated == m_congratulated.end() || !congratulated->second)) {

@@ -29,6 +29,12 @@
 
 class TiXmlElement;
 
+namespace kesto {
+namespace stream {
+struct FileContent;
+}
+}  // namespace kesto
+
 namespace game {
 class IExternalQuestScreens;
 class IFileDownloader;
@@ -58,7 +64,6 @@ public:
         std::function<bool()> isTablet;                           // unset: a phone
         std::function<game::FeedDevice()> device;                 // unset: no ids (only "[GOLD]" entries)
         std::function<int(const std::string&)> questGiverByName;  // unset: none, so 976
-        std::function<void()> saveGame;                           // the profile is saved after a payment
         // The running game's contracts (its clock, the quests' screens); null: the null session.
         game::Session* session = nullptr;
     };
@@ -77,6 +82,8 @@ public:
     // Save writes nothing before Load; false when nothing was written.
     void Load();
     bool Save();
+    // The block as a file of the player's set; nothing before Load.
+    bool AddSaveFile(std::vector<kesto::stream::FileContent>& files) const;
     bool IsLoaded() const { return m_loaded; }
     std::string GetBlockPath() const;
     void Clear();
@@ -94,8 +101,8 @@ public:
     void GetActiveQuests(std::map<std::string, CExternalQuestEntity>& out) const;
     bool IsQuestAccepted(const std::string& id) const;
     void SetQuestAccepted(const std::string& id, bool accepted);
-    // Pays a stored quest once ever (its paid mark is saved first) and opens
-    // its congratulation once.
+    // Pays a stored quest once ever (its paid mark saved with the rewards,
+    // in the player's set) and opens its congratulation once.
     void FinishQuest(const std::string& id);
     void CompleteQuest(const std::string& id);
     void DismissQuest(const std::string& id);

@@ -5,7 +5,9 @@
 // bubble. A tap on the giver opens the offer; accept opens the details;
 // the ruby skip pays the quest and its congratulation shows; continue
 // completes it: the giver goes, the quest is done and its picture deleted.
-// The downloaded picture shows in the giver's bubble and the details.
+// The skip's price, the paid mark and the rewards are saved together, in
+// the player's set. The downloaded picture shows in the giver's bubble and the
+// details.
 // Each window is shot. Its own binary: one program run per process.
 
 #include <gtest/gtest.h>
@@ -34,6 +36,8 @@
 #include "larkhollow/tests/DownloadedQuestRun.h"
 #include "larkhollow/tests/HeadlessRun.h"
 #include "larkhollow/tests/Screenshot.h"
+#include "master_libs/Kesto/System.h"
+#include "master_libs/Kesto/stream/StreamUtil.h"
 #include "master_libs/Kesto/testing/TempDir.h"
 #include "server/testing/ServerFixture.h"
 #include "webtools/OvWebTools.h"
@@ -167,8 +171,10 @@ public:
         if (frames == kDetailsShot + kActAfter) {
             rubies = player->GetMoney(CPlayer::MONEY_RUBIES);
             coins = player->GetMoney(CPlayer::MONEY_COINS);
+            kesto::stream::SetSaveStepHook(&RecordStep);
             if (auto* details = Top<game::CExternalQuestPopupGui>())
                 details->OnButtonClicked(game::CExternalQuestPopupGui::kSkipZone[0]);
+            kesto::stream::SetSaveStepHook(nullptr);
             paidRubies = rubies - player->GetMoney(CPlayer::MONEY_RUBIES);
             paidCoins = player->GetMoney(CPlayer::MONEY_COINS) - coins;
         }
@@ -184,7 +190,19 @@ public:
         }
     }
 
+    // The durable steps of the skip's saves: the sets' journals, and the
+    // downloaded quests' block renamed in a set or written alone.
+    static void RecordStep(kesto::stream::SaveStep step, const std::string& path) {
+        const bool block = path == kesto::System::GetUserFolder(CExternalQuestManager::kBlockName);
+        if (step == kesto::stream::SaveStep::kJournalWritten) ++skipSets;
+        if (block && step == kesto::stream::SaveStep::kRenamed) ++blockInTheSet;
+        if (block && step == kesto::stream::SaveStep::kCheckWritten) ++blockAlone;
+    }
+
     static inline int frames = 0;
+    static inline int skipSets = 0;
+    static inline int blockInTheSet = 0;
+    static inline int blockAlone = 0;
     static inline bool fed = false;
     static inline int shownAt = -1;
     static inline int bubbleAlpha = -1;
@@ -247,6 +265,12 @@ TEST(DownloadedQuestScreensRun, TheGiversOfferDetailsSkipAndCongratulationRunOve
     EXPECT_EQ(DownloadedScreensGame::detailsRewards, 2) << "coins and experience";
     EXPECT_EQ(DownloadedScreensGame::paidRubies, kSkipPrice);
     EXPECT_EQ(DownloadedScreensGame::paidCoins, kCoins) << "the skip finishes and pays the quest";
+    // The congratulation's state saves as it comes, inside the skip: a second
+    // set, as whole as the first.
+    EXPECT_GE(DownloadedScreensGame::skipSets, 1);
+    EXPECT_EQ(DownloadedScreensGame::blockInTheSet, DownloadedScreensGame::skipSets)
+        << "the paid mark is saved in each of the player's sets";
+    EXPECT_EQ(DownloadedScreensGame::blockAlone, 0) << "the paid mark was saved without the rewards";
     EXPECT_TRUE(DownloadedScreensGame::completeShown);
     EXPECT_TRUE(DownloadedScreensGame::done);
     EXPECT_TRUE(DownloadedScreensGame::giverGone);

@@ -12,6 +12,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <memory>
 #include <string>
 
@@ -20,6 +21,7 @@
 #include "game/contracts/Purse.h"
 #include "game/contracts/Session.h"
 #include "game/features/MinigameMenuLayout.h"
+#include "game/gui/FlyingIconOverGuiManager.h"
 #include "game/gui/GUIStack.h"
 #include "game/gui/MinigameMenuGui.h"
 #include "game/gui/PopupGui.h"
@@ -43,6 +45,9 @@ using larktest::Shot;
 constexpr int kOpenFrame = 400;
 constexpr int kShotFrame = kOpenFrame + 300;
 constexpr int kWhirlFrame = kShotFrame + 40;
+// Into the whirl's show, its flower burst ringing out: the seeded round's
+// whirl starts once the wave's intro is over, about 90 frames after kWhirlFrame.
+constexpr int kWhirlShotFrame = kWhirlFrame + 105;
 // The pause menu opened and closed with its button, then the game's pause
 // with its resume question.
 // Each step waits for the one before: the first once the whirl is over and
@@ -104,6 +109,10 @@ public:
             if (bar != nullptr && windows->Contains(bar)) townBarOverRound = true;
         const CWormPlayfield& field = *window->GetPlayfield();
         bundleCoins = field.GetBundle().coins;
+        mostIcons = std::max(mostIcons, static_cast<int>(window->GetFlyingIcons().GetIcons().size()));
+        if (window->IsWhirlRunning() && window->GetFlowerBurst() != nullptr) burstInWhirl = true;
+        if (frame == kWhirlShotFrame) burstAtShot = window->GetFlowerBurst() != nullptr;
+        if (resultSeen && !window->GetFlyingIcons().GetIcons().empty()) iconsAfterRound = true;
         if (window->IsChargeUsed() && whirlWorms > 0 && chargesAfterWhirl < 0) {
             chargesAfterWhirl = window->GetMagicWhirls();
             whirlsPickedUp = field.GetMagicWhirlsDropped() - whirlsDroppedBefore;
@@ -252,6 +261,10 @@ public:
     static inline int tapY = 0;
     static inline int taps = 0;
     static inline int bundleCoins = 0;
+    static inline int mostIcons = 0;
+    static inline bool burstInWhirl = false;
+    static inline bool burstAtShot = false;
+    static inline bool iconsAfterRound = false;
     static inline int roundsPlayed = -1;
     static inline int applesBitten = -1;
     static inline int whirlWorms = -1;
@@ -292,6 +305,7 @@ public:
 TEST(WormRoundRun, ARoundPlayedThroughTheScreenEndsInTheCompletionPopupThatCreditsOnce) {
     const std::string userShots = std::string(LARK_SHOT_DIR);
     const std::string script = std::to_string(kShotFrame) + " shot worm-round\n" +
+                               std::to_string(kWhirlShotFrame) + " shot worm-whirl\n" +
                                std::to_string(kPopupShotFrame) + " shot worm-complete\n";
     ASSERT_EQ(0, larktest::RunShotOverTown(
                      userShots + "/worm-round-end.png", script, LARK_DATA_DIR,
@@ -307,6 +321,10 @@ TEST(WormRoundRun, ARoundPlayedThroughTheScreenEndsInTheCompletionPopupThatCredi
     EXPECT_EQ(RoundGame::chargesAfterWhirl, RoundGame::chargesBeforeWhirl - 1 + RoundGame::whirlsPickedUp)
         << "the whirl costs exactly one charge";
     EXPECT_EQ(RoundGame::frozenLeft, 0) << "the whirl finishes every worm it froze";
+    EXPECT_TRUE(RoundGame::burstInWhirl) << "no flower burst during the whirl";
+    EXPECT_TRUE(RoundGame::burstAtShot) << "the whirl's shot comes outside its flower burst";
+    EXPECT_GT(RoundGame::mostIcons, 0) << "no pick-up flew out of a hit worm";
+    EXPECT_FALSE(RoundGame::iconsAfterRound) << "pick-ups still in the air once the round ended";
     EXPECT_TRUE(RoundGame::menuOpened) << "the menu button opens the pause menu";
     EXPECT_TRUE(RoundGame::pausedByMenu) << "the pause menu holds the round";
     EXPECT_TRUE(RoundGame::optionsOpened) << "the menu's options opened nothing";

@@ -12,6 +12,7 @@
 #include <memory>
 #include <sstream>
 #include <string>
+#include <tuple>
 #include <vector>
 
 #include "datarecords/entities/EntityFactory.h"
@@ -55,6 +56,7 @@
 #include "game/map/TownElementKinds.h"
 #include "game/online/TrackingServices.h"
 #include "game/player/Player.h"
+#include "game/player/PlayerHost.h"
 #include "game/quests/ExternalQuestManager.h"
 #include "game/quests/QuestManager.h"
 #include "game/states/CompositeGameState.h"
@@ -709,7 +711,6 @@ protected:
         m_manager = CExternalQuestManager::CreateInstance();
         CExternalQuestManager::Services services;
         services.tracking = &m_tracking;
-        services.saveGame = [this] { ++m_profileSaves; };
         services.session = &m_session;
         m_manager->SetServices(std::move(services));
         m_manager->Load();
@@ -753,7 +754,13 @@ protected:
     }
 
     CExternalQuestManager* m_manager = nullptr;
-    int m_profileSaves = 0;
+};
+
+// Each save the player asks for, with what it holds at that moment.
+struct PurseAtSave : game::NullPlayerHost {
+    explicit PurseAtSave(std::function<void()> save) : onSave(std::move(save)) {}
+    void SaveGame() override { onSave(); }
+    std::function<void()> onSave;
 };
 
 TEST_F(DownloadedQuestScreensTest, TheGiversOfferIsAcceptedHoweverItEndsAndOnlyAcceptOpensTheDetails) {
@@ -857,7 +864,21 @@ TEST_F(DownloadedQuestScreensTest, ARubySkipPaysOnceAndTheCongratulationComplete
         auto* details = Top<game::CExternalQuestPopupGui>();
         ASSERT_NE(details, nullptr);
 
+        std::vector<std::tuple<std::int64_t, std::int64_t, bool>> held;
+        PurseAtSave saves([&] {
+            held.emplace_back(m_player->GetMoney(CPlayer::MONEY_RUBIES),
+                              m_player->GetMoney(CPlayer::MONEY_COINS), m_manager->IsQuestPaid(id));
+        });
+        CPlayer::Services services = m_player->GetServices();
+        services.host = &saves;
+        m_player->SetServices(services);
         details->OnButtonClicked(game::CExternalQuestPopupGui::kSkipZone[0]);
+        services.host = nullptr;
+        m_player->SetServices(services);
+        EXPECT_EQ(
+            held,
+            (std::vector<std::tuple<std::int64_t, std::int64_t, bool>>{{rubies - 7 + 5, coins + 100, true}}))
+            << "the price, the paid mark and the rewards are one save";
         // The price, then the reward's 5 rubies and 100 coins at once.
         EXPECT_EQ(m_player->GetMoney(CPlayer::MONEY_RUBIES), rubies - 7 + 5);
         EXPECT_EQ(m_player->GetMoney(CPlayer::MONEY_COINS), coins + 100);

@@ -260,4 +260,45 @@ TEST_F(IconsOverGuiTest, ExpiredIconsAreCollectedAndItemIconsAddTheirItem) {
     EXPECT_EQ(m_player->GetResource(CPlayer::RES_MANA), 9);
 }
 
+// Given a generator of its own, every draw of the icons' jumps and trails
+// comes from it: the shared sequence goes on where it was, and one seed
+// makes the same jumps again.
+TEST_F(IconsOverGuiTest, AnOwnGeneratorLeavesTheSharedSequenceAndRepeatsItsJumps) {
+    struct Played {
+        std::vector<float> positions;
+        int nextShared;
+    };
+    auto play = [this](kesto::core::RandomStream* stream) {
+        m_icons->SetRandomStream(stream);
+        kesto::core::RandomSeedWith(11);
+        Played played;
+        m_icons->AddIcons(500, 0, Vec(200.0f, 150.0f), nullptr, 1, std::nullopt);
+        for (int i = 0; i < 10; ++i) m_icons->Update(16);
+        for (const auto& icon : m_icons->GetIcons()) {
+            played.positions.push_back(icon->GetScreenX());
+            played.positions.push_back(icon->GetScreenY());
+        }
+        m_icons->TouchIcons(m_icons->GetIcons().front()->GetDrawnX(),
+                            m_icons->GetIcons().front()->GetDrawnY());
+        m_icons->CollectAll();
+        m_icons->AddIcons(9, 4, Vec(50.0f, 50.0f), nullptr, 1, std::nullopt);
+        m_icons->Update(game::CFlyingIconOverGui::kLifeMs + 1);
+        m_icons->Update(16);  // collected as expired: its trail draws too
+        EXPECT_TRUE(m_icons->GetIcons().empty());
+        played.nextShared = kesto::core::Random(0, 1 << 30);
+        return played;
+    };
+    kesto::core::RandomSeedWith(11);
+    const int untouched = kesto::core::Random(0, 1 << 30);
+    kesto::core::RandomStream first(5);
+    kesto::core::RandomStream again(5);
+    const Played own = play(&first);
+    const Played repeated = play(&again);
+    EXPECT_EQ(own.nextShared, untouched);
+    EXPECT_EQ(own.positions.size(), 6u);
+    EXPECT_EQ(own.positions, repeated.positions);
+    const Played shared = play(nullptr);
+    EXPECT_NE(shared.nextShared, untouched) << "without a generator of its own the icons draw the shared one";
+}
+
 }  // namespace

@@ -6,6 +6,7 @@
 #include "datarecords/entities/QuestTables.h"
 #include "datarecords/entities/gen/CWhackAWormEntity.h"
 #include "datarecords/entities/types/CTaskTemplateEntity.h"
+#include "game/actors/ExplorationRewardFx.h"
 #include "game/contracts/PopupServices.h"
 #include "game/contracts/Purse.h"
 #include "game/contracts/QuestEvents.h"
@@ -15,6 +16,7 @@
 #include "game/core/graphics/LevelRecord.h"
 #include "game/core/graphics/SpritePlayer.h"
 #include "game/core/input/SoundMgr.h"
+#include "game/gui/FlyingIconOverGuiManager.h"
 #include "game/gui/GUILayout.h"
 #include "game/gui/GUIStack.h"
 #include "game/gui/LayoutScreen.h"
@@ -28,6 +30,7 @@
 #include "game/states/TownServices.h"
 #include "master_libs/Kesto/System.h"
 #include "master_libs/Kesto/stream/StreamManager.h"
+#include "master_libs/Pellis/Sprite.h"
 
 namespace game {
 
@@ -110,6 +113,7 @@ CWhackAWormGui::CWhackAWormGui(Session& session, WormRoundOffer offer, std::func
       m_offer(std::move(offer)),
       m_exit(std::move(exit)),
       m_host(std::make_unique<Host>(m_offer.hostTemplateId)),
+      m_effectsRandom(m_offer.effectsSeed.value_or(kesto::SystemImpl::CurrentTimeMillis())),
       m_uiScale(GUILayout::GetUIScale()) {
     SetOwnership(WindowOwnership::kOwner);
     SetCoversScreen(true);
@@ -123,6 +127,10 @@ CWhackAWormGui::CWhackAWormGui(Session& session, WormRoundOffer offer, std::func
                          {}});
     m_charges = m_offer.whirlCharges;
     m_chargeText = std::to_string(m_charges);
+    auto icons = std::make_unique<CFlyingIconOverGuiManager>(session, this);
+    m_icons = icons.get();
+    m_icons->SetRandomStream(&m_effectsRandom);
+    SetFlyingIcons(std::move(icons));
 
     GUILayout* layout = GetLayout();
     float field[4] = {0.0f, 150.0f, 800.0f, 440.0f};
@@ -248,7 +256,10 @@ void CWhackAWormGui::OnClose() {
 
 TouchReceiver* CWhackAWormGui::OnTouchPress(int touch, kesto::core::TVector2D<float> pos) {
     TouchReceiver* taken = CGui::OnTouchPress(touch, pos);
-    if (GetPressedZone() < 0 && m_field != nullptr) m_field->HandleTap(pos, m_whirl);
+    if (GetPressedZone() < 0) {
+        m_icons->TouchIcons(pos.x, pos.y);
+        if (m_field != nullptr) m_field->HandleTap(pos, m_whirl);
+    }
     return taken != nullptr ? taken : this;
 }
 
@@ -280,11 +291,14 @@ void CWhackAWormGui::Update(int elapsedMs) {
     CGui::Update(elapsedMs);
     m_background->Update(elapsedMs);
     if (m_field != nullptr) m_field->Update(elapsedMs);
+    // What is still in the air counts before the round's rewards are shown.
+    if (IsRoundOver()) m_icons->CollectAll();
     UpdateControls();
     if (GUIStack::GetInstance()->Contains(m_menu.get()) || m_blocked) return;
     m_whirlIcon->Update(elapsedMs);
     m_barFrame->Update(elapsedMs);
     m_bar->Update(elapsedMs);
+    UpdateFlowerBurst(elapsedMs);
     if (!m_whirl && !m_celebration) return;
     bool allOver = true;
     for (auto& sprite : m_whirlSprites) {
@@ -301,6 +315,20 @@ void CWhackAWormGui::Update(int elapsedMs) {
     }
     m_celebration = false;
     for (auto& sprite : m_whirlSprites) sprite->SetFrame(0);
+}
+
+void CWhackAWormGui::UpdateFlowerBurst(int elapsedMs) {
+    // Only the burst's own draws: the worms finished after the whirl draw from the shared generator.
+    const kesto::core::RandomStreamScope burstDraws(&m_effectsRandom);
+    if (m_flowerBurst != nullptr) {
+        m_flowerBurst->Update(elapsedMs);
+        if (m_flowerBurst->IsFinished()) {
+            m_flowerBurst->OnFinished();
+            m_flowerBurst.reset();
+        }
+    }
+    if ((m_whirl || m_celebration) && m_flowerBurst == nullptr)
+        m_flowerBurst = std::make_unique<CExplorationRewardFx>(m_burst.x, m_burst.y, m_celebration);
 }
 
 void CWhackAWormGui::RenderBackground() {
@@ -336,6 +364,7 @@ void CWhackAWormGui::RenderOverlay() {
         }
     }
     if (m_whirl || m_celebration) {
+        if (m_flowerBurst != nullptr) m_flowerBurst->Draw(m_burst.x, m_burst.y, 1.0f, 0);
         for (auto& sprite : m_whirlSprites) sprite->Draw();
     }
     if (layout == nullptr) return;
@@ -420,22 +449,25 @@ void CWhackAWormGui::SetWhirlActive(bool active, bool useCharge) {
 
 void CWhackAWormGui::OnRoundWon() {
     m_celebration = true;
+    m_icons->CollectAll();
     PlayUiSound(kWhirlSound);
     StartWhirlShow();
 }
 
-void CWhackAWormGui::SpawnRewardPickup(int amount, int kind, kesto::core::Vector2f, Collected collected,
-                                       const kesto::core::Rectf&) {
-    if (collected) collected(amount, kind);
+void CWhackAWormGui::SpawnRewardPickup(int amount, int kind, kesto::core::Vector2f position,
+                                       Collected collected, const kesto::core::Rectf& hud) {
+    // Counted in hundredths: 100 of them are one unit of the icons.
+    m_icons->AddIcons(amount, kind, position, std::move(collected), 100, hud);
     const int whole = amount / 100;
     m_session.popupServices.SendTrackingEvent(
         kPickupEvent, {kind == kWormPickupCoins ? whole : 0, kind == kWormPickupEnergy ? whole : 0, 0, 0,
                        16879, kind == kWormPickupXp ? whole : 0, GetTrackingLevelValue()});
 }
 
-void CWhackAWormGui::SpawnWhirlPickup(kesto::core::Vector2f, kesto::Pellis::Sprite*,
-                                      const kesto::core::Rectf&) {
-    OnWhirlPickedUp();
+void CWhackAWormGui::SpawnWhirlPickup(kesto::core::Vector2f position, kesto::Pellis::Sprite* sprite,
+                                      const kesto::core::Rectf& hud) {
+    m_icons->AddSpriteIcon(
+        position, sprite, 0, -1, [this](int, int) { OnWhirlPickedUp(); }, hud);
     m_session.popupServices.SendTrackingEvent(kPickupEvent,
                                               {0, 0, 23459, 23462, 16879, 0, GetTrackingLevelValue()});
 }
@@ -499,6 +531,7 @@ void CWhackAWormGui::OnMenuPause(bool paused) {
 }
 
 void CWhackAWormGui::OnMenuExit() {
+    m_icons->CollectAll();
     if (m_exit) m_exit();
     Close();
 }

@@ -8,15 +8,21 @@
 // buy buttons and its charges, the wave messages, the pause veil and the
 // pause menu (CMinigameMenuGui2). A whirl bought with a charge pauses the
 // round, plays four flower animations and then finishes every worm it froze;
-// a won round gets the same show as its celebration, for free. Pick-ups are
-// collected where they drop. The whirl charges are the launcher's: every
-// change is handed back to it to keep. The town camera stays at the map's
+// a won round gets the same show as its celebration, for free; a flower
+// burst rings out from the whirl's point while either runs. Pick-ups jump
+// out of a hit worm as icons and count when collected: tapped, at their time
+// out, or all at once when the round ends or is left. Both draw from a
+// generator of the window's own, so the worms' shared sequence is the same
+// with or without them. The whirl charges are the launcher's: every change
+// is handed back to it to keep. The town camera stays at the map's
 // origin while the window is up and returns to where it was when it goes.
 // Main thread only.
 
 #include <array>
+#include <cstdint>
 #include <functional>
 #include <memory>
+#include <optional>
 #include <string>
 
 #include "game/contracts/WormRounds.h"
@@ -27,10 +33,13 @@
 #include "game/minigames/whackaworm/WormScreen.h"
 #include "game/states/MinigameGameState.h"
 #include "game/states/TownBars.h"
+#include "master_libs/Kesto/core/Random.h"
 
 namespace game {
 
 struct Session;
+class CExplorationRewardFx;
+class CFlyingIconOverGuiManager;
 class CMinigameMenuGui2;
 class CProgressBar;
 class CWhackAWormCompleteGui;
@@ -46,6 +55,9 @@ struct WormRoundOffer {
     int whirlCharges = 0;
     // Keeps a new charge count; empty: kept nowhere.
     std::function<void(int)> keepCharges;
+    // Seeds the generator of the flying pick-ups and the flower burst;
+    // empty: the game's clock when the window is made.
+    std::optional<std::int64_t> effectsSeed;
 };
 
 class CWhackAWormGui : public CGui, public IWormScreen {
@@ -101,6 +113,9 @@ public:
     void OnMenuExit();
 
     CWormPlayfield* GetPlayfield() const { return m_field.get(); }
+    // The pick-ups flying over the window; the flower burst while it runs (else null).
+    CFlyingIconOverGuiManager& GetFlyingIcons() const { return *m_icons; }
+    const CExplorationRewardFx* GetFlowerBurst() const { return m_flowerBurst.get(); }
     CMinigameMenuGui2& GetMenu() const { return *m_menu; }
     bool IsMenuShown() const { return m_menuShown; }
     bool IsBlocked() const { return m_blocked; }
@@ -116,6 +131,7 @@ private:
     class Host;
     void UpdateControls();
     void StartWhirlShow();
+    void UpdateFlowerBurst(int elapsedMs);
     void DrawBuyControls();
 
     Session& m_session;
@@ -140,6 +156,9 @@ private:
     std::unique_ptr<SpritePlayer> m_background;
     std::array<kesto::core::Vector2f, kApples> m_apples{};
     kesto::core::Vector2f m_burst{};
+    kesto::core::RandomStream m_effectsRandom;
+    std::unique_ptr<CExplorationRewardFx> m_flowerBurst;
+    CFlyingIconOverGuiManager* m_icons = nullptr;  // the window base's
     float m_uiScale = 1.0f;
     CWorm* m_hintWorm = nullptr;
     int m_whirlSound = -1;

@@ -5,12 +5,15 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <chrono>
 #include <fstream>
+#include <functional>
 #include <map>
 #include <memory>
 #include <string>
 #include <thread>
+#include <tuple>
 #include <vector>
 
 #include "datarecords/entities/TemplateManager.h"
@@ -18,6 +21,8 @@
 #include "game/online/FileDownloads.h"
 #include "game/online/SessionTrackingMgr.h"
 #include "game/player/Player.h"
+#include "game/player/PlayerHost.h"
+#include "game/player/SaveBlocks.h"
 #include "game/quests/ExternalQuestManager.h"
 #include "game/quests/tests/QuestTestSupport.h"
 #include "master_libs/Kesto/System.h"
@@ -80,6 +85,13 @@ public:
     std::vector<std::string> congratulations;
 };
 
+// The player's saves, each answered by the callback.
+struct SaveCalls : game::NullPlayerHost {
+    explicit SaveCalls(std::function<void()> save) : onSave(std::move(save)) {}
+    void SaveGame() override { onSave(); }
+    std::function<void()> onSave;
+};
+
 class ExternalQuestTest : public QuestTest {
 protected:
     void SetUp() override {
@@ -139,6 +151,12 @@ protected:
             std::this_thread::sleep_for(std::chrono::milliseconds(2));
         }
         ADD_FAILURE() << "the downloads did not settle";
+    }
+    // Null: the player's null host again.
+    void UsePlayerHost(game::IPlayerHost* host) {
+        CPlayer::Services services = m_player->GetServices();
+        services.host = host;
+        m_player->SetServices(services);
     }
     bool Cached(const std::string& name) const {
         return kesto::stream::FileExists(m_dir / ("cache/" + name));
@@ -372,6 +390,9 @@ TEST_F(ExternalQuestTest, FinishQuestPaysOnceEvenAfterARestart) {
     ASSERT_TRUE(manager->IsQuestActive("q"));
     const int32_t coins = m_player->GetMoney(CPlayer::MONEY_COINS);
     const int32_t rubies = m_player->GetMoney(CPlayer::MONEY_RUBIES);
+    // The game's save of the player's set writes the block with it.
+    SaveCalls saves([this] { manager->Save(); });
+    UsePlayerHost(&saves);
     manager->FinishQuest("q");
     manager->FinishQuest("q");
     EXPECT_EQ(m_player->GetMoney(CPlayer::MONEY_COINS), coins + 100);
@@ -403,6 +424,48 @@ TEST_F(ExternalQuestTest, FinishQuestPaysOnceEvenAfterARestart) {
     MakeManager();
     EXPECT_TRUE(manager->IsQuestDone("q"));
     EXPECT_TRUE(manager->GetActiveIds().empty());
+    UsePlayerHost(nullptr);
+}
+
+// The paid mark never reaches the disk alone: it is saved once, in the
+// player's set, with the rewards in place; the block is a file of that set.
+TEST_F(ExternalQuestTest, APaymentIsOneSaveOfThePlayersSetWithItsMark) {
+    CExternalQuestEntity quest;
+    quest.SetQuestKey("q");
+    quest.m_promotedGameCodes = {"P", "T"};
+    quest.SetEndDate(INT32_MAX);
+    quest.SetRewardCoins(100);
+    manager->AddOrUpdateQuest(quest);
+    manager->UpdateAvailability();
+    ASSERT_TRUE(manager->IsQuestActive("q"));
+    const int coins = m_player->GetMoney(CPlayer::MONEY_COINS);
+    // Each save: the mark and the coins in memory, and whether the block on
+    // disk already held the mark.
+    std::vector<std::tuple<bool, int, bool>> held;
+    SaveCalls saves([&] {
+        std::vector<uint8_t> blob;
+        game::save::ExternalQuestBlock block;
+        const bool onDisk =
+            game::save::ReadBlockFile(manager->GetBlockPath(), CExternalQuestManager::kBlockName, blob) ==
+                game::save::BlockRead::kLoaded &&
+            game::save::DecodeExternalQuests(blob, block) &&
+            std::count(block.paidIds.begin(), block.paidIds.end(), "q") != 0;
+        held.emplace_back(manager->IsQuestPaid("q"), m_player->GetMoney(CPlayer::MONEY_COINS), onDisk);
+    });
+    UsePlayerHost(&saves);
+    manager->FinishQuest("q");
+    UsePlayerHost(nullptr);
+    EXPECT_EQ(held, (std::vector<std::tuple<bool, int, bool>>{{true, coins + 100, false}}));
+
+    std::vector<kesto::stream::FileContent> files;
+    ASSERT_TRUE(manager->AddSaveFile(files));
+    ASSERT_EQ(files.size(), 1u);
+    EXPECT_EQ(files[0].path, manager->GetBlockPath());
+    ASSERT_TRUE(manager->Save());
+    std::string written;
+    ASSERT_TRUE(kesto::stream::ReadWholeFile(manager->GetBlockPath(), written));
+    EXPECT_EQ(std::vector<uint8_t>(written.begin(), written.end()), files[0].bytes)
+        << "the set's file is the block Save writes";
 }
 
 }  // namespace

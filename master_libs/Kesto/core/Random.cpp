@@ -1,6 +1,7 @@
 #include "master_libs/Kesto/core/Random.h"
 
 #include <algorithm>
+#include <utility>
 
 #include "master_libs/Kesto/System.h"
 
@@ -40,6 +41,39 @@ std::uint32_t RandomWord() {
     s.z = s.w;
     s.w = s.w ^ (s.w >> 19) ^ t ^ (t >> 8);
     return static_cast<std::uint32_t>(s.w);
+}
+
+RandomStream::RandomStream(std::int64_t seed) {
+    const RandomState fresh;
+    m_words[0] = seed;
+    m_words[1] = fresh.y;
+    m_words[2] = fresh.z;
+    m_words[3] = fresh.w;
+}
+
+namespace {
+
+// The shared state and the stream's words change places.
+void Exchange(std::int64_t (&words)[4]) {
+    std::swap(g_random.x, words[0]);
+    std::swap(g_random.y, words[1]);
+    std::swap(g_random.z, words[2]);
+    std::swap(g_random.w, words[3]);
+}
+
+}  // namespace
+
+RandomStreamScope::RandomStreamScope(RandomStream* stream)
+    : m_stream(stream != nullptr && !stream->m_held ? stream : nullptr) {
+    if (m_stream == nullptr) return;
+    Exchange(m_stream->m_words);
+    m_stream->m_held = true;
+}
+
+RandomStreamScope::~RandomStreamScope() {
+    if (m_stream == nullptr) return;
+    Exchange(m_stream->m_words);
+    m_stream->m_held = false;
 }
 
 int Random(int a, int b) {

@@ -64,4 +64,51 @@ TEST(Random, EqualBoundsStillAdvanceAndRangesExcludeTheTop) {
     }
 }
 
+std::vector<int> Draws(int n) {
+    std::vector<int> got;
+    for (int i = 0; i < n; ++i) got.push_back(Random(0, 1000000));
+    return got;
+}
+
+// A stream draws the sequence its seed gives the shared generator, and the
+// shared one goes on afterwards as if nothing had been drawn; an inner scope
+// on the same stream keeps drawing from it, another stream's scope from
+// that, and a scope of no stream changes nothing.
+TEST(Random, AStreamsDrawsLeaveTheSharedSequenceWhereItWas) {
+    RandomSeedWith(41);
+    const std::vector<int> shared = Draws(6);
+    RandomSeedWith(7);
+    const std::vector<int> seven = Draws(4);
+    RandomSeedWith(8);
+    const std::vector<int> eight = Draws(2);
+
+    RandomSeedWith(41);
+    std::vector<int> got = Draws(2);
+    kesto::core::RandomStream stream(7);
+    kesto::core::RandomStream other(8);
+    std::vector<int> fromStream;
+    std::vector<int> fromOther;
+    {
+        kesto::core::RandomStreamScope scope(&stream);
+        fromStream.push_back(Random(0, 1000000));
+        {
+            kesto::core::RandomStreamScope again(&stream);
+            fromStream.push_back(Random(0, 1000000));
+            kesto::core::RandomStreamScope inner(&other);
+            fromOther = Draws(2);
+        }
+        kesto::core::RandomStreamScope none(nullptr);
+        fromStream.push_back(Random(0, 1000000));
+    }
+    for (int v : Draws(2)) got.push_back(v);
+    {
+        kesto::core::RandomStreamScope later(&stream);
+        fromStream.push_back(Random(0, 1000000));
+    }
+    for (int v : Draws(2)) got.push_back(v);
+    EXPECT_EQ(got, shared);
+    EXPECT_EQ(fromStream, seven);
+    EXPECT_EQ(fromOther, eight);
+}
+
 }  // namespace
