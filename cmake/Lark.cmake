@@ -61,8 +61,13 @@ endif()
 # an old glibc header and reads a bogus range from it, so the leak check's
 # tracer crashes at exit depending on where malloc put the block (a path's
 # length is enough to move it): intercept_tls_get_addr=0 stops that reading.
-set(LARK_TEST_ENV
-  "ASAN_OPTIONS=halt_on_error=1:detect_leaks=1:allocator_may_return_null=1:intercept_tls_get_addr=0"
+# The unit tests run with AddressSanitizer's quarantine off, so freed memory is
+# handed out again at once as by the plain allocator: a test or a cache that
+# works only because a freed address stays unused fails there (a use of freed
+# memory before its reuse is still reported). The program runs keep the
+# quarantine, which reports a use of memory freed long before.
+set(LARK_ASAN_OPTIONS "halt_on_error=1:detect_leaks=1:allocator_may_return_null=1:intercept_tls_get_addr=0")
+set(LARK_TEST_ENV_COMMON
   "LSAN_OPTIONS=suppressions=${PROJECT_SOURCE_DIR}/cmake/lsan-system.supp:print_suppressions=0"
   "UBSAN_OPTIONS=halt_on_error=1:print_stacktrace=1"
   "TSAN_OPTIONS=halt_on_error=1:second_deadlock_stack=1:suppressions=${PROJECT_SOURCE_DIR}/cmake/tsan-system.supp"
@@ -71,6 +76,9 @@ set(LARK_TEST_ENV
   "LP_NUM_THREADS=0"
   "MESA_SHADER_CACHE_DISABLE=true"
   "LARK_TEST_DATA=${PROJECT_SOURCE_DIR}")
+set(LARK_TEST_ENV "ASAN_OPTIONS=${LARK_ASAN_OPTIONS}" ${LARK_TEST_ENV_COMMON})
+set(LARK_UNIT_TEST_ENV "ASAN_OPTIONS=${LARK_ASAN_OPTIONS}:quarantine_size_mb=0:thread_local_quarantine_size_kb=0"
+    ${LARK_TEST_ENV_COMMON})
 
 # The dependency graph: cmake/layers.txt, one line per target, lowest first
 # (its header says how to read and extend it). Every target of the project is
@@ -302,8 +310,8 @@ if(LARK_TSAN)
   # The thread tests that a ThreadSanitizer build runs; see lark_gtest's TSAN flag.
   add_custom_target(tsan_tests)
 elseif(LARK_BUILD_TESTS)
-  # Every test binary but the program runs, labelled "unit" in ctest: what the
-  # Release pass of scripts/test.sh builds and runs.
+  # Every test binary but the program runs, labelled "unit" in ctest: the
+  # quick set to build and run alone (`ctest -L unit`).
   add_custom_target(unit_tests)
 endif()
 
@@ -312,7 +320,7 @@ endif()
 # -O0 unless given) over the precompiled GoogleTest header made with the
 # same flags. Most of a sanitizer build's time is the optimizer on test code
 # (the assertions' expansions); -O0 takes about a fifth off it there and a
-# third off in the Release pass, while the libraries under test keep the
+# third off in a Release build, while the libraries under test keep the
 # build's own optimization, and the sanitizers check unoptimized code as
 # fully as optimized.
 set(LARK_TEST_OPTIMIZE -O0 CACHE STRING "Optimization of the test sources (the libraries keep the build type's)")
@@ -326,10 +334,14 @@ set(LARK_TEST_OPTIMIZE -O0 CACHE STRING "Optimization of the test sources (the l
 # own use of fixtures. Every library and program source keeps every check
 # (though an inline function of a header the linker takes from a test object
 # runs that object's checks), AddressSanitizer stays on everywhere, and every
-# test binary links the runtime and stops on a report.
+# test binary links the runtime and stops on a report. Its watch over the
+# scopes of the test bodies' own locals (the assertions make a scope per
+# check) is left out there too: an eighth of a large test object's compile,
+# while the libraries keep it and heap and stack overflows are still caught.
 set(LARK_TEST_COMPILE_OPTIONS ${LARK_TEST_OPTIMIZE})
 if(LARK_SANITIZE)
-  list(APPEND LARK_TEST_COMPILE_OPTIONS -fno-sanitize=null,alignment,vptr,pointer-overflow)
+  list(APPEND LARK_TEST_COMPILE_OPTIONS -fno-sanitize=null,alignment,vptr,pointer-overflow
+       -fno-sanitize-address-use-after-scope)
 endif()
 function(lark_test_sources target)
   target_compile_options(${target} PRIVATE ${LARK_TEST_COMPILE_OPTIONS})
@@ -366,6 +378,7 @@ function(lark_gtest name)
   if(ARG_COST)
     list(APPEND properties COST ${ARG_COST})
   endif()
+  set(env ${LARK_TEST_ENV})
   if(LARK_TSAN)
     add_dependencies(tsan_tests ${name})
   elseif(ARG_PROGRAM)
@@ -373,6 +386,7 @@ function(lark_gtest name)
   else()
     list(APPEND properties LABELS unit)
     add_dependencies(unit_tests ${name})
+    set(env ${LARK_UNIT_TEST_ENV})
   endif()
 
   if(ARG_EACH_CASE)
@@ -386,14 +400,14 @@ function(lark_gtest name)
     set(env_file "${CMAKE_CURRENT_BINARY_DIR}/${name}_environment.cmake")
     file(WRITE "${env_file}"
       "if(${name}_TESTS)\n"
-      "  set_tests_properties(\${${name}_TESTS} PROPERTIES ENVIRONMENT [==[${LARK_TEST_ENV}]==])\n"
+      "  set_tests_properties(\${${name}_TESTS} PROPERTIES ENVIRONMENT [==[${env}]==])\n"
       "endif()\n")
     set_property(DIRECTORY APPEND PROPERTY TEST_INCLUDE_FILES "${env_file}")
     return()
   endif()
 
   add_test(NAME ${name} COMMAND ${name} WORKING_DIRECTORY ${CMAKE_CURRENT_BINARY_DIR})
-  set_tests_properties(${name} PROPERTIES ENVIRONMENT "${LARK_TEST_ENV}" ${properties})
+  set_tests_properties(${name} PROPERTIES ENVIRONMENT "${env}" ${properties})
 endfunction()
 
 # Unity builds: each target compiles its C++ sources a few at a time, in

@@ -1,8 +1,8 @@
 #!/usr/bin/env bash
 # Installs what is missing, builds everything with AddressSanitizer and
-# UndefinedBehaviorSanitizer, and runs every test. A second, small build runs
-# the thread tests under ThreadSanitizer, which cannot share a build with ASan;
-# a third runs the unit tests without sanitizers, optimized (Release).
+# UndefinedBehaviorSanitizer, and runs every test (the unit tests with freed
+# memory reused at once, cmake/Lark.cmake). A second, small build runs the
+# thread tests under ThreadSanitizer, which cannot share a build with ASan.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 
@@ -45,24 +45,28 @@ cmake -S . -B build-test -G Ninja -DCMAKE_BUILD_TYPE=Debug -DCMAKE_CXX_FLAGS_DEB
   -DLARK_SANITIZE=ON -DLARK_BUILD_TESTS=ON
 cmake --build build-test -j "$JOBS"
 phase "the AddressSanitizer build"
-(cd build-test && ctest --output-on-failure -j "$JOBS")
-phase "its tests"
 
+# The ThreadSanitizer build runs beside the AddressSanitizer tests at the
+# lowest priority: it takes only the cores the tests leave idle (a test
+# waiting on a child or a server, the last long tests), so on few cores most
+# of it costs no time of its own.
 cmake -S . -B build-tsan -G Ninja -DCMAKE_BUILD_TYPE=Debug -DCMAKE_CXX_FLAGS_DEBUG="-Og -g1" \
-  -DLARK_TSAN=ON -DLARK_BUILD_TESTS=ON
-cmake --build build-tsan -j "$JOBS" --target tsan_tests
-phase "the ThreadSanitizer build"
+  -DLARK_TSAN=ON -DLARK_BUILD_TESTS=ON >/dev/null
+tsan_log=$(mktemp)
+# In a process group of its own, so a failing test stops all of it.
+trap 'rm -f "$times_file" "$tsan_log"; [ -z "${tsan_build:-}" ] || kill -- "-$tsan_build" 2>/dev/null || true' EXIT
+setsid nice -n 19 cmake --build build-tsan -j "$JOBS" --target tsan_tests >"$tsan_log" 2>&1 &
+tsan_build=$!
+(cd build-test && ctest --output-on-failure -j "$JOBS")
+phase "its tests (the ThreadSanitizer build beside them)"
+tsan_failed=0
+wait "$tsan_build" || tsan_failed=1
+tsan_build=
+cat "$tsan_log"
+if [ "$tsan_failed" = 1 ]; then
+  echo "test.sh: the ThreadSanitizer build failed" >&2
+  exit 1
+fi
+phase "the ThreadSanitizer build after them (its CPU: the whole build)"
 (cd build-tsan && ctest --output-on-failure -j "$JOBS")
 phase "its tests"
-
-# The unit tests once more without sanitizers, optimized: a fault that shows
-# only when freed memory is reused at once (AddressSanitizer holds it back)
-# shows here. -O1 compiles in about 60% of the time of -O3 and reuses memory
-# the same; the program runs are left out, what they add is the sanitizers'
-# watch.
-cmake -S . -B build-release-tests -G Ninja -DCMAKE_BUILD_TYPE=Release -DCMAKE_CXX_FLAGS_RELEASE="-O1 -DNDEBUG" \
-  -DLARK_BUILD_TESTS=ON
-cmake --build build-release-tests -j "$JOBS" --target unit_tests
-phase "the Release build"
-(cd build-release-tests && ctest --output-on-failure -j "$JOBS" -L unit)
-phase "its unit tests"
