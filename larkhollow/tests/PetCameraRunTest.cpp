@@ -3,8 +3,10 @@
 // screen's photo entry and the quests' camera question all give the
 // stand-in's answer, and the pet camera opens the shell's camera screen over
 // the game only when there is a camera. And the photo of a hatched pet: its
-// photo button opens the camera screen with the level's frame, the pet
-// screen lets its views go meanwhile, the shot is saved to the album with
+// photo button opens the camera screen with the level's frame (drawn over
+// the game: the still as its preview under the frame, its bar of buttons,
+// then the shot under review with the other bar), the pet screen lets its
+// views go meanwhile, the shot is saved to the album with
 // the frame over the still, and the pet screen comes back after the exit.
 
 #include <gtest/gtest.h>
@@ -22,6 +24,8 @@
 #include "datarecords/entities/types/PetLevels.h"
 #include "game/application/Game.h"
 #include "game/contracts/Session.h"
+#include "game/core/fonts/FontMgrText.h"
+#include "game/core/fonts/OverlayPainting.h"
 #include "game/gui/GUIStack.h"
 #include "game/petroom/GS_Pets.h"
 #include "game/petroom/PetMainGui.h"
@@ -181,7 +185,8 @@ TEST(PetCameraRun, APhotoOfAHatchedPetLandsInTheAlbumWithItsFrame) {
     const std::string still = std::string(LARK_DATA_DIR) + "/camera_still.png";
     // The screen while the camera is open, and the pet screen back after it.
     const std::string script = dir / "input.txt";
-    std::ofstream(script) << kAskFrame + 10 << " shot pet-camera-open\n";
+    std::ofstream(script) << kAskFrame + 3 << " shot pet-camera-preview\n"
+                          << kAskFrame + 10 << " shot pet-camera-open\n";
     const std::string back = std::string(LARK_SHOT_DIR) + "/pet-camera-left.png";
     const std::string frames = std::to_string(kAlbumFrames);
     const std::string every = std::to_string(kAlbumDrawEvery);
@@ -190,6 +195,10 @@ TEST(PetCameraRun, APhotoOfAHatchedPetLandsInTheAlbumWithItsFrame) {
     app::ShellServices neighbours;
     neighbours.petPhotos = &photos;
     neighbours.texts = &texts;
+    // The camera screen's views are drawn over the game as the program draws them.
+    game::FontMgrText overlayText;
+    game::GameOverlayPainter overlayPainter(overlayText, [] { return 0; });
+    neighbours.overlayPainter = &overlayPainter;
     const int code = larktest::RunInProcess(
         {"--headless", "--frames", frames.c_str(), "--draw-every", every.c_str(), "--size", "960x640",
          "--user-dir", user.c_str(), "--data", LARK_DATA_DIR, "--camera-still", still.c_str(), "--input",
@@ -214,10 +223,45 @@ TEST(PetCameraRun, APhotoOfAHatchedPetLandsInTheAlbumWithItsFrame) {
     EXPECT_TRUE(AlbumGame::shutterReady);
     EXPECT_TRUE(AlbumGame::rebuilt) << "the pet screen did not come back after the camera";
     EXPECT_TRUE(AlbumGame::hudAside) << "the town's HUD over the pet screen";
+    // The camera screen as a player sees it, landscape left: the bar of its
+    // buttons on the left (44 wide), the still stretched over the 480 x 640
+    // preview at (262, 0) with the frame turned on it (320 x 240 round the
+    // screen's centre, bars 24 wide), black between them.
+    const larktest::Colour sky{96, 160, 224}, meadow{64, 160, 64}, frame{224, 160, 48}, black{0, 0, 0},
+        bar{31, 31, 36}, lit{92, 92, 107}, white{255, 255, 255};
+    const larktest::Shot preview(std::string(LARK_SHOT_DIR) + "/pet-camera-preview.png");
+    ASSERT_TRUE(preview.Valid());
+    struct Seen {
+        const char* name;
+        int x, y;
+        larktest::Colour colour;
+    };
+    const auto expectSeen = [](const larktest::Shot& shot, std::initializer_list<Seen> points) {
+        for (const Seen& p : points) {
+            const larktest::Colour at = shot.At(p.x, p.y);
+            EXPECT_TRUE(shot.Near(p.x, p.y, p.colour))
+                << p.name << " at (" << p.x << ", " << p.y << ") is " << at.r << " " << at.g << " " << at.b;
+        }
+    };
+    expectSeen(preview, {{"the sky", 272, 10, sky},
+                         {"the meadow", 730, 630, meadow},
+                         {"sky inside the frame", 480, 250, sky},
+                         {"meadow inside the frame", 480, 400, meadow},
+                         {"the frame's left bar", 330, 300, frame},
+                         {"the frame's top bar", 480, 210, frame},
+                         {"beside the preview", 150, 320, black},
+                         {"the bar", 22, 10, bar},
+                         {"the exit button", 38, 60, lit},
+                         {"the shutter's ring", 5, 320, lit},
+                         {"the shutter's middle", 22, 320, white},
+                         {"the camera switch", 38, 490, lit}});
+    // Reviewing the shot: the other bar, with retake and use.
     const larktest::Shot open(std::string(LARK_SHOT_DIR) + "/pet-camera-open.png");
     ASSERT_TRUE(open.Valid());
-    EXPECT_GT(open.Count(0, 0, kWidth, kHeight, larktest::Colour{0, 0, 0}, 4), kWidth * kHeight * 9 / 10)
-        << "the pet screen is black under the camera";
+    expectSeen(open, {{"the retake button", 38, 90, lit},
+                      {"between the buttons", 22, 320, bar},
+                      {"the use button", 38, 410, lit},
+                      {"no shutter", 22, 300, bar}});
     const larktest::Shot left(back);
     ASSERT_TRUE(left.Valid());
     EXPECT_LT(left.Count(0, 0, kWidth, kHeight, larktest::Colour{0, 0, 0}, 4), kWidth * kHeight / 2)
@@ -236,7 +280,6 @@ TEST(PetCameraRun, APhotoOfAHatchedPetLandsInTheAlbumWithItsFrame) {
                                std::filesystem::copy_options::overwrite_existing);
     ASSERT_EQ(photo.width, 120);
     ASSERT_EQ(photo.height, 160);
-    const larktest::Colour frame{224, 160, 48}, sky{96, 160, 224}, meadow{64, 160, 64};
     struct Point {
         const char* name;
         int x, y;  // on the still
