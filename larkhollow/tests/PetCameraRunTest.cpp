@@ -11,6 +11,9 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <cstdint>
+#include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <memory>
@@ -32,11 +35,16 @@
 #include "game/player/Player.h"
 #include "game/quests/QuestManager.h"
 #include "game/states/GS_Shire.h"
+#include "larkhollow/GameSoundEngine.h"
+#include "larkhollow/ProgramAudio.h"
+#include "larkhollow/ShellAudio.h"
 #include "larkhollow/ShellCamera.h"
+#include "larkhollow/ShellSound.h"
 #include "larkhollow/ShellTexts.h"
 #include "larkhollow/tests/HeadlessRun.h"
 #include "larkhollow/tests/PetVisit.h"
 #include "larkhollow/tests/Screenshot.h"
+#include "lib/aurik/src/Engine.h"
 #include "master_libs/Kesto/testing/TempDir.h"
 #include "platform/host/Screenshot.h"
 #include "platform/screens/ScreenHost.h"
@@ -291,6 +299,107 @@ TEST(PetCameraRun, APhotoOfAHatchedPetLandsInTheAlbumWithItsFrame) {
                            Point{"below it", 72, 95, meadow}}) {
         EXPECT_TRUE(photo.Near(p.y, 159 - p.x, p.colour, 0)) << p.name;
     }
+}
+
+// The camera and the sound: the program's sound output written to a WAVE
+// file as --audio-out does, one frame's sound mixed a frame; the town's
+// sound plays, the camera opened over it silences everything (the master
+// gain kept and set to 0), and its exit gives the kept gain back.
+constexpr int kMixRate = 48000;
+constexpr int kOpenAfter = 90, kExitAfter = 150, kEndAfter = 240;
+
+class CameraSoundGame : public Game {
+public:
+    void Frame() override {
+        Game::Frame();
+        ++frames;
+        if (output != nullptr) output->Pump();
+        game::GS_Shire* town = larktest::ShownTown(GetCurrentState());
+        if (town != nullptr && townFrame < 0) townFrame = frames;
+        if (townFrame < 0) return;
+        aurik::Engine* engine = aurik::Engine::GetInstance();
+        app::AppController* shell = app::AppController::SharedInstance();
+        if (frames == townFrame + kOpenAfter && town != nullptr) {
+            gainBefore = engine->GetMasterGain();
+            // The camera screen stays up until its exit button.
+            auto* screens = dynamic_cast<platform::RecordedScreenHost*>(&shell->Platform().Screens());
+            if (screens != nullptr) screens->SetLifetime(platform::HostedScreen::Camera, -1);
+            town->GetSession().petCamera.Open({0x89, 'P', 'N', 'G'});
+            opened = shell->IsCameraViewOpen();
+            gainOpen = engine->GetMasterGain();
+        }
+        if (frames == townFrame + kExitAfter && shell->GetCameraViewController() != nullptr) {
+            shell->GetCameraViewController()->Exit();
+            closed = !shell->IsCameraViewOpen();
+            gainAfter = engine->GetMasterGain();
+        }
+        if (frames == townFrame + kEndAfter) RequestExit();
+    }
+
+    static inline app::ProgramAudio* output = nullptr;
+    static inline int frames = 0, townFrame = -1;
+    static inline bool opened = false, closed = false;
+    static inline float gainBefore = -1.0f, gainOpen = -1.0f, gainAfter = -1.0f;
+};
+
+// The loudest sample of frames [first, last) of the file's 16-bit stereo mix.
+int Loudest(const std::vector<std::uint8_t>& wav, int first, int last) {
+    constexpr std::size_t kHeader = 44;
+    const std::size_t perFrame = kMixRate / 60 * 2 * 2;
+    int loudest = 0;
+    for (std::size_t at = kHeader + perFrame * static_cast<std::size_t>(first);
+         at + 1 < wav.size() && at < kHeader + perFrame * static_cast<std::size_t>(last); at += 2) {
+        const auto sample = static_cast<std::int16_t>(wav[at] | (wav[at + 1] << 8));
+        loudest = std::max(loudest, std::abs(static_cast<int>(sample)));
+    }
+    return loudest;
+}
+
+TEST(PetCameraRun, TheCameraSilencesTheGameAndItsExitGivesTheSoundBack) {
+    const kesto_test::TempDir dir;
+    const std::string user = dir / "user";
+    const std::string still = std::string(LARK_DATA_DIR) + "/camera_still.png";
+    const std::string wav = dir / "camera.wav";
+    app::ProgramAudio output(app::ProgramAudio::Clock([] { return CameraSoundGame::frames / 60.0; }), false);
+    std::string error;
+    ASSERT_TRUE(output.Start(false, wav, &error)) << error;
+    CameraSoundGame::output = &output;
+    aurik::ShellAudio audio;
+    game::ShellSound sound;
+    app::ShellServices neighbours;
+    neighbours.audio = &audio;
+    neighbours.sound = &sound;
+    aurik::GameSoundEngine gameSound;
+    const int code = larktest::RunInProcess(
+        {"--headless", "--frames", "1200", "--draw-every", "60", "--size", "480x320", "--user-dir",
+         user.c_str(), "--data", LARK_DATA_DIR, "--camera-still", still.c_str()},
+        [&gameSound] {
+            Game::Services services;
+            app::AddCameraHooks(services);
+            services.soundEngine = &gameSound;
+            return larktest::WithServices(std::make_unique<CameraSoundGame>(), services);
+        },
+        neighbours);
+    CameraSoundGame::output = nullptr;
+    ASSERT_TRUE(output.Finish());
+    ASSERT_EQ(code, 0);
+    ASSERT_GE(CameraSoundGame::townFrame, 0) << "the own town never showed";
+    ASSERT_TRUE(CameraSoundGame::opened) << "the camera did not open";
+    EXPECT_TRUE(CameraSoundGame::closed);
+    EXPECT_GT(CameraSoundGame::gainBefore, 0.0f);
+    EXPECT_EQ(CameraSoundGame::gainOpen, 0.0f) << "the sound is not muted under the camera";
+    EXPECT_EQ(CameraSoundGame::gainAfter, CameraSoundGame::gainBefore) << "the kept gain is not given back";
+
+    std::ifstream in(wav, std::ios::binary);
+    const std::vector<std::uint8_t> mix{std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
+    const int town = CameraSoundGame::townFrame;
+    // A frame of the mix is mixed a frame after the game's; two frames on each side spare.
+    const int before = Loudest(mix, town + kOpenAfter - 40, town + kOpenAfter - 2);
+    const int muted = Loudest(mix, town + kOpenAfter + 2, town + kExitAfter - 2);
+    const int back = Loudest(mix, town + kExitAfter + 4, town + kEndAfter - 2);
+    EXPECT_GT(before, 0) << "no sound in the town before the camera";
+    EXPECT_EQ(muted, 0) << "sound while the camera is open";
+    EXPECT_GT(back, 0) << "no sound after the camera's exit";
 }
 
 }  // namespace
