@@ -274,60 +274,104 @@ void CameraViewController::Draw(const platform::Size& screen, platform::OverlayP
         painter.FillRect({0.0f, 0.0f, screen.width, screen.height}, {1.0f, 1.0f, 1.0f, alpha});
     }
 
-    // The bar on the side the free area leaves, its buttons along it.
-    const float t = kToolbarThickness;
-    const float sw = m_screenWidth > 0.0f ? m_screenWidth : screen.width;
-    const float sh = m_screenHeight > 0.0f ? m_screenHeight : screen.height;
-    ScreenRect bar{0.0f, sh - t, sw, t};
-    if (m_orientation == 2) bar = {0.0f, 0.0f, sw, t};
-    if (m_orientation == 3) bar = {0.0f, 0.0f, t, sh};
-    if (m_orientation == 4) bar = {sw - t, 0.0f, t, sh};
-    struct Button {
-        std::string title;
-        bool enabled;
-        bool shutter;
-    };
-    std::vector<Button> buttons;
-    if (m_buttons.toolbarA) {
-        buttons.push_back({"Exit", m_buttons.exit, false});
-        buttons.push_back({"", m_buttons.photo, true});
-        if (!m_buttons.toggleCameraHidden) buttons.push_back({"Switch", m_buttons.toggleCamera, false});
-    } else if (m_buttons.toolbarB) {
-        buttons.push_back({"Retake", m_buttons.retake, false});
-        buttons.push_back({m_useImageTitle, m_buttons.useImage, false});
-    }
+    const ScreenRect bar = Bar(screen.width, screen.height);
+    const std::vector<BarButton> buttons = BarButtons(bar);
     if (buttons.empty()) return;
     painter.FillRect(ToRect(bar), {0.12f, 0.12f, 0.14f, 1.0f});
-    const bool across = bar.width >= bar.height;
-    const float slot = (across ? bar.width : bar.height) / static_cast<float>(buttons.size());
-    constexpr float kInset = 4.0f;
-    for (std::size_t i = 0; i < buttons.size(); ++i) {
-        const float along = slot * static_cast<float>(i);
-        ScreenRect box =
-            across ? ScreenRect{bar.x + along + slot / 4.0f, bar.y + kInset, slot / 2.0f, t - 2 * kInset}
-                   : ScreenRect{bar.x + kInset, bar.y + along + slot / 4.0f, t - 2 * kInset, slot / 2.0f};
-        const Button& button = buttons[i];
+    for (const BarButton& button : buttons) {
         const platform::Colour face = button.enabled ? platform::Colour{0.36f, 0.36f, 0.42f, 1.0f}
                                                      : platform::Colour{0.22f, 0.22f, 0.25f, 1.0f};
         const platform::Colour ink = button.enabled ? platform::Colour{1.0f, 1.0f, 1.0f, 1.0f}
                                                     : platform::Colour{0.6f, 0.6f, 0.6f, 1.0f};
-        if (button.shutter) {
+        const ScreenRect& box = button.box;
+        painter.FillRect(ToRect(box), face);
+        if (button.action == Action::kTakePhoto) {
             // A ring round a lit middle.
-            const float side = t - 2 * kInset;
-            box = {box.x + (box.width - side) / 2.0f, box.y + (box.height - side) / 2.0f, side, side};
-            painter.FillRect(ToRect(box), face);
-            painter.FillRect({box.x + 4.0f, box.y + 4.0f, side - 8.0f, side - 8.0f},
+            painter.FillRect({box.x + 4.0f, box.y + 4.0f, box.width - 8.0f, box.height - 8.0f},
                              {0.12f, 0.12f, 0.14f, 1.0f});
-            painter.FillRect({box.x + 7.0f, box.y + 7.0f, side - 14.0f, side - 14.0f}, ink);
+            painter.FillRect({box.x + 7.0f, box.y + 7.0f, box.width - 14.0f, box.height - 14.0f}, ink);
             continue;
         }
-        painter.FillRect(ToRect(box), face);
         // The title across the middle of the face.
         constexpr float kLine = 20.0f;
         painter.DrawText(
             {box.x + 2.0f, box.y + (box.height - kLine) / 2.0f, std::max(box.width, 60.0f), kLine},
             button.title, ink, platform::TextStyle::kLabel);
     }
+}
+
+ScreenRect CameraViewController::Bar(float screenWidth, float screenHeight) const {
+    // On the side the free area leaves.
+    const float t = kToolbarThickness;
+    const float sw = m_screenWidth > 0.0f ? m_screenWidth : screenWidth;
+    const float sh = m_screenHeight > 0.0f ? m_screenHeight : screenHeight;
+    switch (m_orientation) {
+        case 2:
+            return {0.0f, 0.0f, sw, t};
+        case 3:
+            return {0.0f, 0.0f, t, sh};
+        case 4:
+            return {sw - t, 0.0f, t, sh};
+        default:
+            return {0.0f, sh - t, sw, t};
+    }
+}
+
+std::vector<CameraViewController::BarButton> CameraViewController::BarButtons(const ScreenRect& bar) const {
+    std::vector<BarButton> buttons;
+    if (m_buttons.toolbarA) {
+        buttons.push_back({{}, "Exit", m_buttons.exit, Action::kExit});
+        buttons.push_back({{}, "", m_buttons.photo, Action::kTakePhoto});
+        if (!m_buttons.toggleCameraHidden)
+            buttons.push_back({{}, "Switch", m_buttons.toggleCamera, Action::kToggleCamera});
+    } else if (m_buttons.toolbarB) {
+        buttons.push_back({{}, "Retake", m_buttons.retake, Action::kRetake});
+        buttons.push_back({{}, m_useImageTitle, m_buttons.useImage, Action::kUseImage});
+    }
+    if (buttons.empty()) return buttons;
+    const float t = kToolbarThickness;
+    const bool across = bar.width >= bar.height;
+    const float slot = (across ? bar.width : bar.height) / static_cast<float>(buttons.size());
+    constexpr float kInset = 4.0f;
+    for (std::size_t i = 0; i < buttons.size(); ++i) {
+        const float along = slot * static_cast<float>(i);
+        ScreenRect& box = buttons[i].box;
+        box = across ? ScreenRect{bar.x + along + slot / 4.0f, bar.y + kInset, slot / 2.0f, t - 2 * kInset}
+                     : ScreenRect{bar.x + kInset, bar.y + along + slot / 4.0f, t - 2 * kInset, slot / 2.0f};
+        if (buttons[i].action == Action::kTakePhoto) {
+            // A round button as wide as the bar is thick.
+            const float side = t - 2 * kInset;
+            box = {box.x + (box.width - side) / 2.0f, box.y + (box.height - side) / 2.0f, side, side};
+        }
+    }
+    return buttons;
+}
+
+bool CameraViewController::Tap(ScreenPoint point) {
+    if (!mOnWindow) return false;
+    for (const BarButton& button : BarButtons(Bar(m_screenWidth, m_screenHeight))) {
+        if (!button.box.Contains(point)) continue;
+        if (!button.enabled) return true;
+        switch (button.action) {
+            case Action::kExit:
+                Exit();
+                break;
+            case Action::kTakePhoto:
+                TakePhoto();
+                break;
+            case Action::kToggleCamera:
+                ToggleCamera();
+                break;
+            case Action::kRetake:
+                RetakePicture();
+                break;
+            case Action::kUseImage:
+                UseImage();
+                break;
+        }
+        return true;
+    }
+    return false;
 }
 
 void CameraViewController::TakePhoto() {

@@ -97,6 +97,9 @@ public:
     // reviewed) with the overlay on it as the photo will hold it, the flash,
     // and the bar of the buttons that are up. Nothing while off the window.
     void Draw(const platform::Size& screen, platform::OverlayPainter& painter);
+    // A tap at `point` (screen points): the enabled button of the bar up
+    // there runs its action. False when no button took it.
+    bool Tap(ScreenPoint point);
 
     // Button actions.
     void TakePhoto();
@@ -147,6 +150,17 @@ public:
     platform::CaptureManager* GetCaptureManager() const { return m_capture.get(); }
 
 private:
+    enum class Action { kExit, kTakePhoto, kToggleCamera, kRetake, kUseImage };
+    struct BarButton {
+        ScreenRect box;
+        std::string title;
+        bool enabled = false;
+        Action action = Action::kExit;
+    };
+    // The bar that is up (empty size: none) and its buttons, along it.
+    ScreenRect Bar(float screenWidth, float screenHeight) const;
+    std::vector<BarButton> BarButtons(const ScreenRect& bar) const;
+
     void ViewDidLoad();
     void UpdateCameraView();
     void AugmentPhoto();

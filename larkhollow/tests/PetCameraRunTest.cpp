@@ -304,9 +304,10 @@ TEST(PetCameraRun, APhotoOfAHatchedPetLandsInTheAlbumWithItsFrame) {
 // The camera and the sound: the program's sound output written to a WAVE
 // file as --audio-out does, one frame's sound mixed a frame; the town's
 // sound plays, the camera opened over it silences everything (the master
-// gain kept and set to 0), and its exit gives the kept gain back.
+// gain kept and set to 0), and a tap on its exit button gives the kept gain
+// back. On 480 x 320, landscape left: the exit button's middle at (22, 53).
 constexpr int kMixRate = 48000;
-constexpr int kOpenAfter = 90, kExitAfter = 150, kEndAfter = 240;
+constexpr int kOpenFrame = 300, kExitFrame = 360, kEndFrame = 450;
 
 class CameraSoundGame : public Game {
 public:
@@ -316,10 +317,9 @@ public:
         if (output != nullptr) output->Pump();
         game::GS_Shire* town = larktest::ShownTown(GetCurrentState());
         if (town != nullptr && townFrame < 0) townFrame = frames;
-        if (townFrame < 0) return;
         aurik::Engine* engine = aurik::Engine::GetInstance();
         app::AppController* shell = app::AppController::SharedInstance();
-        if (frames == townFrame + kOpenAfter && town != nullptr) {
+        if (frames == kOpenFrame && town != nullptr) {
             gainBefore = engine->GetMasterGain();
             // The camera screen stays up until its exit button.
             auto* screens = dynamic_cast<platform::RecordedScreenHost*>(&shell->Platform().Screens());
@@ -328,12 +328,12 @@ public:
             opened = shell->IsCameraViewOpen();
             gainOpen = engine->GetMasterGain();
         }
-        if (frames == townFrame + kExitAfter && shell->GetCameraViewController() != nullptr) {
-            shell->GetCameraViewController()->Exit();
+        // The tap was delivered before this frame.
+        if (frames == kExitFrame + 1) {
             closed = !shell->IsCameraViewOpen();
             gainAfter = engine->GetMasterGain();
         }
-        if (frames == townFrame + kEndAfter) RequestExit();
+        if (frames == kEndFrame) RequestExit();
     }
 
     static inline app::ProgramAudio* output = nullptr;
@@ -360,6 +360,8 @@ TEST(PetCameraRun, TheCameraSilencesTheGameAndItsExitGivesTheSoundBack) {
     const std::string user = dir / "user";
     const std::string still = std::string(LARK_DATA_DIR) + "/camera_still.png";
     const std::string wav = dir / "camera.wav";
+    const std::string script = dir / "input.txt";
+    std::ofstream(script) << kExitFrame - 1 << " down 1 22 53\n" << kExitFrame << " up 1 22 53\n";
     app::ProgramAudio output(app::ProgramAudio::Clock([] { return CameraSoundGame::frames / 60.0; }), false);
     std::string error;
     ASSERT_TRUE(output.Start(false, wav, &error)) << error;
@@ -372,7 +374,7 @@ TEST(PetCameraRun, TheCameraSilencesTheGameAndItsExitGivesTheSoundBack) {
     aurik::GameSoundEngine gameSound;
     const int code = larktest::RunInProcess(
         {"--headless", "--frames", "1200", "--draw-every", "60", "--size", "480x320", "--user-dir",
-         user.c_str(), "--data", LARK_DATA_DIR, "--camera-still", still.c_str()},
+         user.c_str(), "--data", LARK_DATA_DIR, "--camera-still", still.c_str(), "--input", script.c_str()},
         [&gameSound] {
             Game::Services services;
             app::AddCameraHooks(services);
@@ -384,19 +386,19 @@ TEST(PetCameraRun, TheCameraSilencesTheGameAndItsExitGivesTheSoundBack) {
     ASSERT_TRUE(output.Finish());
     ASSERT_EQ(code, 0);
     ASSERT_GE(CameraSoundGame::townFrame, 0) << "the own town never showed";
+    ASSERT_LT(CameraSoundGame::townFrame, kOpenFrame - 60) << "the town showed too late to be heard";
     ASSERT_TRUE(CameraSoundGame::opened) << "the camera did not open";
-    EXPECT_TRUE(CameraSoundGame::closed);
+    EXPECT_TRUE(CameraSoundGame::closed) << "the tap on the exit button did not close the camera";
     EXPECT_GT(CameraSoundGame::gainBefore, 0.0f);
     EXPECT_EQ(CameraSoundGame::gainOpen, 0.0f) << "the sound is not muted under the camera";
     EXPECT_EQ(CameraSoundGame::gainAfter, CameraSoundGame::gainBefore) << "the kept gain is not given back";
 
     std::ifstream in(wav, std::ios::binary);
     const std::vector<std::uint8_t> mix{std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
-    const int town = CameraSoundGame::townFrame;
     // A frame of the mix is mixed a frame after the game's; two frames on each side spare.
-    const int before = Loudest(mix, town + kOpenAfter - 40, town + kOpenAfter - 2);
-    const int muted = Loudest(mix, town + kOpenAfter + 2, town + kExitAfter - 2);
-    const int back = Loudest(mix, town + kExitAfter + 4, town + kEndAfter - 2);
+    const int before = Loudest(mix, kOpenFrame - 40, kOpenFrame - 2);
+    const int muted = Loudest(mix, kOpenFrame + 2, kExitFrame - 2);
+    const int back = Loudest(mix, kExitFrame + 4, kEndFrame - 2);
     EXPECT_GT(before, 0) << "no sound in the town before the camera";
     EXPECT_EQ(muted, 0) << "sound while the camera is open";
     EXPECT_GT(back, 0) << "no sound after the camera's exit";
