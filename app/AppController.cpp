@@ -208,10 +208,15 @@ void AppController::OpenCameraView(const std::vector<std::uint8_t>& image) {
     m_cameraViewController = std::make_unique<CameraViewController>(m_platform.Screens(), "Photos", context);
     m_cameraViewController->SetOverlayImage(m_img);
     m_cameraViewController->AddViewToWindow();
+    // Its views, drawn over the game each refresh.
+    m_driver.SetNativeScreen([this](platform::Size screen, platform::OverlayPainter& painter) {
+        if (m_cameraViewController != nullptr) m_cameraViewController->Draw(screen, painter);
+    });
 }
 
 void AppController::KillCameraView() {
     if (m_cameraViewController == nullptr) return;
+    m_driver.SetNativeScreen({});
     m_cameraViewController->RemoveViewFromWindow();
     m_cameraViewController.reset();
     m_img.clear();

@@ -8,6 +8,7 @@
 #include "app/ShellServices.h"
 #include "platform/capture/PhotoCompose.h"
 #include "platform/screens/ScreenHost.h"
+#include "platform/web/OverlayPainter.h"
 
 namespace app {
 
@@ -32,6 +33,19 @@ float AngleOf(int orientation) {
         default:
             return 0.0f;
     }
+}
+
+// `picture` stretched to `width` x `height` pixels (nearest neighbour).
+platform::RgbaImage Stretched(const platform::RgbaImage& picture, int width, int height) {
+    platform::RgbaImage out(width, height);
+    for (int y = 0; y < height; ++y)
+        for (int x = 0; x < width; ++x)
+            out.Set(x, y, picture.At(x * picture.width / width, y * picture.height / height));
+    return out;
+}
+
+platform::Rect ToRect(const ScreenRect& r) {
+    return {r.x, r.y, r.width, r.height};
 }
 
 }  // namespace
@@ -222,6 +236,142 @@ void CameraViewController::UpdateCameraView() {
     const float h = std::min(free.height, aspect * free.width);
     const float w = std::min(free.width, free.height / aspect);
     m_preview = {free.x + (free.width - w) / 2.0f, free.y + (free.height - h) / 2.0f, w, h};
+}
+
+void CameraViewController::Draw(const platform::Size& screen, platform::OverlayPainter& painter) {
+    if (!mOnWindow) return;
+    painter.FillRect({0.0f, 0.0f, screen.width, screen.height}, {0.0f, 0.0f, 0.0f, 1.0f});
+    platform::RgbaImage seen = m_photo;
+    if (seen.Empty() && m_capture != nullptr) m_capture->PreviewImage(seen);
+    const int width = static_cast<int>(std::lround(m_preview.width));
+    const int height = static_cast<int>(std::lround(m_preview.height));
+    if (!seen.Empty() && width > 0 && height > 0) {
+        // One pixel a point, the overlay placed as the photo composes it.
+        const platform::OverlayPlacement placement{m_scale * m_tempScale, m_angle + m_tempAngle,
+                                                   m_position.x + m_tempPosition.x,
+                                                   m_position.y + m_tempPosition.y};
+        const bool same = m_shown.source == seen.pixels && m_shown.scale == placement.scale &&
+                          m_shown.angle == placement.angle && m_shown.x == placement.x &&
+                          m_shown.y == placement.y && m_shown.preview.x == m_preview.x &&
+                          m_shown.preview.y == m_preview.y && m_shown.picture.width == width &&
+                          m_shown.picture.height == height;
+        if (!same) {
+            const platform::PreviewFrame frame{m_preview.x, m_preview.y, static_cast<float>(width),
+                                               static_cast<float>(height)};
+            m_shown.picture =
+                platform::ComposePhoto(Stretched(seen, width, height), m_overlay, placement, frame);
+            m_shown.source = seen.pixels;
+            m_shown.scale = placement.scale;
+            m_shown.angle = placement.angle;
+            m_shown.x = placement.x;
+            m_shown.y = placement.y;
+            m_shown.preview = m_preview;
+        }
+        painter.DrawPixels(ToRect(m_preview), m_shown.picture.pixels, width, height);
+    }
+    if (m_flashShown) {
+        const float alpha = m_flashFading ? std::clamp(m_flashSeconds / kFlashSeconds, 0.0f, 1.0f) : 1.0f;
+        painter.FillRect({0.0f, 0.0f, screen.width, screen.height}, {1.0f, 1.0f, 1.0f, alpha});
+    }
+
+    const ScreenRect bar = Bar(screen.width, screen.height);
+    const std::vector<BarButton> buttons = BarButtons(bar);
+    if (buttons.empty()) return;
+    painter.FillRect(ToRect(bar), {0.12f, 0.12f, 0.14f, 1.0f});
+    for (const BarButton& button : buttons) {
+        const platform::Colour face = button.enabled ? platform::Colour{0.36f, 0.36f, 0.42f, 1.0f}
+                                                     : platform::Colour{0.22f, 0.22f, 0.25f, 1.0f};
+        const platform::Colour ink = button.enabled ? platform::Colour{1.0f, 1.0f, 1.0f, 1.0f}
+                                                    : platform::Colour{0.6f, 0.6f, 0.6f, 1.0f};
+        const ScreenRect& box = button.box;
+        painter.FillRect(ToRect(box), face);
+        if (button.action == Action::kTakePhoto) {
+            // A ring round a lit middle.
+            painter.FillRect({box.x + 4.0f, box.y + 4.0f, box.width - 8.0f, box.height - 8.0f},
+                             {0.12f, 0.12f, 0.14f, 1.0f});
+            painter.FillRect({box.x + 7.0f, box.y + 7.0f, box.width - 14.0f, box.height - 14.0f}, ink);
+            continue;
+        }
+        // The title across the middle of the face.
+        constexpr float kLine = 20.0f;
+        painter.DrawText(
+            {box.x + 2.0f, box.y + (box.height - kLine) / 2.0f, std::max(box.width, 60.0f), kLine},
+            button.title, ink, platform::TextStyle::kLabel);
+    }
+}
+
+ScreenRect CameraViewController::Bar(float screenWidth, float screenHeight) const {
+    // On the side the free area leaves.
+    const float t = kToolbarThickness;
+    const float sw = m_screenWidth > 0.0f ? m_screenWidth : screenWidth;
+    const float sh = m_screenHeight > 0.0f ? m_screenHeight : screenHeight;
+    switch (m_orientation) {
+        case 2:
+            return {0.0f, 0.0f, sw, t};
+        case 3:
+            return {0.0f, 0.0f, t, sh};
+        case 4:
+            return {sw - t, 0.0f, t, sh};
+        default:
+            return {0.0f, sh - t, sw, t};
+    }
+}
+
+std::vector<CameraViewController::BarButton> CameraViewController::BarButtons(const ScreenRect& bar) const {
+    std::vector<BarButton> buttons;
+    if (m_buttons.toolbarA) {
+        buttons.push_back({{}, "Exit", m_buttons.exit, Action::kExit});
+        buttons.push_back({{}, "", m_buttons.photo, Action::kTakePhoto});
+        if (!m_buttons.toggleCameraHidden)
+            buttons.push_back({{}, "Switch", m_buttons.toggleCamera, Action::kToggleCamera});
+    } else if (m_buttons.toolbarB) {
+        buttons.push_back({{}, "Retake", m_buttons.retake, Action::kRetake});
+        buttons.push_back({{}, m_useImageTitle, m_buttons.useImage, Action::kUseImage});
+    }
+    if (buttons.empty()) return buttons;
+    const float t = kToolbarThickness;
+    const bool across = bar.width >= bar.height;
+    const float slot = (across ? bar.width : bar.height) / static_cast<float>(buttons.size());
+    constexpr float kInset = 4.0f;
+    for (std::size_t i = 0; i < buttons.size(); ++i) {
+        const float along = slot * static_cast<float>(i);
+        ScreenRect& box = buttons[i].box;
+        box = across ? ScreenRect{bar.x + along + slot / 4.0f, bar.y + kInset, slot / 2.0f, t - 2 * kInset}
+                     : ScreenRect{bar.x + kInset, bar.y + along + slot / 4.0f, t - 2 * kInset, slot / 2.0f};
+        if (buttons[i].action == Action::kTakePhoto) {
+            // A round button as wide as the bar is thick.
+            const float side = t - 2 * kInset;
+            box = {box.x + (box.width - side) / 2.0f, box.y + (box.height - side) / 2.0f, side, side};
+        }
+    }
+    return buttons;
+}
+
+bool CameraViewController::Tap(ScreenPoint point) {
+    if (!mOnWindow) return false;
+    for (const BarButton& button : BarButtons(Bar(m_screenWidth, m_screenHeight))) {
+        if (!button.box.Contains(point)) continue;
+        if (!button.enabled) return true;
+        switch (button.action) {
+            case Action::kExit:
+                Exit();
+                break;
+            case Action::kTakePhoto:
+                TakePhoto();
+                break;
+            case Action::kToggleCamera:
+                ToggleCamera();
+                break;
+            case Action::kRetake:
+                RetakePicture();
+                break;
+            case Action::kUseImage:
+                UseImage();
+                break;
+        }
+        return true;
+    }
+    return false;
 }
 
 void CameraViewController::TakePhoto() {

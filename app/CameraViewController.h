@@ -1,9 +1,10 @@
 #pragma once
 // The pet photo camera screen, made by the shell from the interface file
 // "Photos" with the overlay picture (the pet's photo frame) and put over the
-// game as a hosted screen. The platform draws no native views here: this
-// class keeps what they would show (the preview's frame, the overlay's
-// transform, which bar and buttons are up) and does what their actions,
+// game as a hosted screen. There are no native views here: this class keeps
+// what they show (the preview's frame, the overlay's transform, which bar
+// and buttons are up), draws them over the game (Draw, each refresh through
+// the frame driver's overlay painter) and does what their actions,
 // gestures and alerts ask: a shot from the device's camera, review, use or
 // retake, the composed photo saved to the album or shared, exit through the
 // shell. Main thread only: the capture delivers before CaptureImage returns.
@@ -17,8 +18,10 @@
 #include "platform/capture/CameraCapture.h"
 
 namespace platform {
+class OverlayPainter;
 class ScreenHost;
-}
+struct Size;
+}  // namespace platform
 
 namespace app {
 
@@ -89,6 +92,15 @@ public:
     // the flash fades.
     void Update(float seconds);
 
+    // What the screen's views show, over the game (`screen` in points): the
+    // camera's picture stretched over the preview (the taken one while it is
+    // reviewed) with the overlay on it as the photo will hold it, the flash,
+    // and the bar of the buttons that are up. Nothing while off the window.
+    void Draw(const platform::Size& screen, platform::OverlayPainter& painter);
+    // A tap at `point` (screen points): the enabled button of the bar up
+    // there runs its action. False when no button took it.
+    bool Tap(ScreenPoint point);
+
     // Button actions.
     void TakePhoto();
     void ToggleCamera();
@@ -138,6 +150,17 @@ public:
     platform::CaptureManager* GetCaptureManager() const { return m_capture.get(); }
 
 private:
+    enum class Action { kExit, kTakePhoto, kToggleCamera, kRetake, kUseImage };
+    struct BarButton {
+        ScreenRect box;
+        std::string title;
+        bool enabled = false;
+        Action action = Action::kExit;
+    };
+    // The bar that is up (empty size: none) and its buttons, along it.
+    ScreenRect Bar(float screenWidth, float screenHeight) const;
+    std::vector<BarButton> BarButtons(const ScreenRect& bar) const;
+
     void ViewDidLoad();
     void UpdateCameraView();
     void AugmentPhoto();
@@ -176,6 +199,14 @@ private:
     platform::RgbaImage m_photo;
     platform::RgbaImage m_augmented;
     std::unique_ptr<platform::CaptureManager> m_capture;
+    // The preview as last drawn, and what it was made of.
+    struct Shown {
+        std::vector<std::uint8_t> source;
+        float scale = 0.0f, angle = 0.0f, x = 0.0f, y = 0.0f;
+        ScreenRect preview;
+        platform::RgbaImage picture;
+    };
+    Shown m_shown;
 };
 
 }  // namespace app

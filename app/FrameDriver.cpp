@@ -51,9 +51,8 @@ FrameDriver::FrameDriver(ShellPlatform& platform, ShellServices& services, Shell
 }
 
 FrameDriver::~FrameDriver() {
-    // The kept frame's texture goes while its context exists.
-    if (m_state.frameKept && m_services.overlayPainter != nullptr)
-        m_services.overlayPainter->ForgetKeptFrame();
+    // The kept frame's and pictures' textures go while their context exists.
+    if (m_services.overlayPainter != nullptr) m_services.overlayPainter->ForgetKeptFrame();
     if (kesto::System::GetShell() == this) kesto::System::SetShell(nullptr);
     if (m_game != nullptr && kesto::System::GetApplication() == m_game.get()) {
         kesto::System::SetApplicationInfo(kesto::String(), nullptr, kesto::String());
@@ -114,6 +113,7 @@ void FrameDriver::DrawPausedFrame() {
             platform::DrawOverGameView(m_services.web->Views(), shown, screen, *painter);
     }
     if (m_services.adServer != nullptr) m_services.adServer->DrawOverlay(screen, *painter);
+    if (m_nativeScreen) m_nativeScreen(screen, *painter);
     painter->End();
     PresentFrame();
 }
@@ -124,7 +124,8 @@ void FrameDriver::DrawOverGame() {
     const bool pages = m_services.web != nullptr &&
                        (m_services.web->WebViews().AnyVisible() || !m_services.web->OverGame().empty());
     const bool ad = m_services.adServer != nullptr && m_services.adServer->HasOverlay();
-    if (painter == nullptr || s.paused || s.game == nullptr || !(pages || ad)) return;
+    const bool native = static_cast<bool>(m_nativeScreen);
+    if (painter == nullptr || s.paused || s.game == nullptr || !(pages || ad || native)) return;
     // Over the frame the game just drew, which it presents with its next (the
     // overlay painter's own frame leaves the screen uncleared).
     const platform::Size screen = ScreenSize();
@@ -135,6 +136,7 @@ void FrameDriver::DrawOverGame() {
             platform::DrawOverGameView(m_services.web->Views(), shown, screen, *painter);
     }
     if (ad) m_services.adServer->DrawOverlay(screen, *painter);
+    if (native) m_nativeScreen(screen, *painter);
     painter->End();
 }
 

@@ -13,6 +13,7 @@
 #include <memory>
 #include <string>
 #include <thread>
+#include <utility>
 
 #include "app/FrameState.h"
 #include "master_libs/Kesto/ShellHooks.h"
@@ -20,6 +21,10 @@
 
 namespace kesto {
 class Application;
+}
+
+namespace platform {
+class OverlayPainter;
 }
 
 namespace app {
@@ -46,6 +51,10 @@ public:
     const FrameState& GetState() const { return m_state; }
     // One display refresh.
     void DrawFrame();
+    // A native screen over the game, drawn each refresh after the web views
+    // and the ad (the camera's); empty: none.
+    using NativeScreen = std::function<void(platform::Size screen, platform::OverlayPainter& painter)>;
+    void SetNativeScreen(NativeScreen draw) { m_nativeScreen = std::move(draw); }
     // First-frame set-up; false when there is no OpenGL ES 2.0 (FrameState::setupError says why).
     bool SetupGraphicsContext();
     void PauseGame();
@@ -82,6 +91,7 @@ private:
     ShellServices& m_services;
     ShellState& m_shell;
     ApplicationFactory m_factory;
+    NativeScreen m_nativeScreen;
     FrameState m_state;
     std::unique_ptr<GraphicsContext> m_mainContext;
     std::unique_ptr<GraphicsContext> m_loaderContext;

@@ -1,5 +1,7 @@
 #include "larkhollow/OnlineLayer.h"
 
+#include <json/json.h>
+
 #include <cstdio>
 #include <string>
 #include <utility>
@@ -19,6 +21,7 @@
 #include "game/quests/ExternalQuestManager.h"
 #include "larkhollow/OnlineStart.h"
 #include "lib/ovsociallib/src/SocialLibrary.h"
+#include "lib/ovsociallib/src/adapters/facebook/FacebookSNSWrapper.h"
 #include "lib/zephra/source/CrmManager.h"
 #include "master_libs/Kesto/System.h"
 #include "platform/social/FacebookPackage.h"
@@ -62,6 +65,30 @@ void PackageGraph::StartGraphRequest(const std::string& method, const std::strin
                                   error->description.empty() ? "Graph request failed" : error->description);
             completion(result != nullptr ? result->toStyledString() : std::string(), std::string());
         });
+}
+
+bool AdapterUrls::HandleOpenURL(const std::string& url) {
+    sociallib::ClientSNSInterface* client = m_client ? m_client() : nullptr;
+    sociallib::SNSWrapperBase* adapter = client != nullptr ? client->adapter(m_network) : nullptr;
+    return adapter != nullptr && adapter->handleOpenURL(url);
+}
+
+void AdapterOpenGraphResponses::OnOpenGraphResponse(const std::string& result, const std::string& error) {
+    sociallib::ClientSNSInterface* client = m_client ? m_client() : nullptr;
+    auto* facebook =
+        client != nullptr
+            ? dynamic_cast<sociallib::FacebookSNSWrapper*>(client->adapter(sociallib::CLIENT_SNS_FACEBOOK))
+            : nullptr;
+    if (facebook == nullptr) return;
+    if (!error.empty()) {
+        platform::FacebookError failed;
+        failed.description = error;
+        facebook->Platform().getShellResponse(nullptr, &failed);
+        return;
+    }
+    Json::Value parsed;
+    const bool read = !result.empty() && Json::Reader().parse(result, parsed);
+    facebook->Platform().getShellResponse(read ? &parsed : nullptr, nullptr);
 }
 
 ProgramOnlineLayer::ProgramOnlineLayer(Game& game, sociallib::ClientSocialLibrary& social)

@@ -23,8 +23,9 @@ class FacebookPackage;
 }
 
 namespace sociallib {
+class ClientSNSInterface;
 class ClientSocialLibrary;
-}
+}  // namespace sociallib
 
 namespace zephra {
 class Zephra;
@@ -53,6 +54,32 @@ public:
 
 private:
     std::function<platform::FacebookPackage*()> m_package;
+};
+
+// The social library's adapter of one network as the shell's handler of
+// the links the system opens into the application; no library (`client`
+// answers null) or no adapter of that network: not handled.
+class AdapterUrls : public UrlHandler {
+public:
+    AdapterUrls(int network, std::function<sociallib::ClientSNSInterface*()> client)
+        : m_network(network), m_client(std::move(client)) {}
+    bool HandleOpenURL(const std::string& url) override;
+
+private:
+    int m_network;
+    std::function<sociallib::ClientSNSInterface*()> m_client;
+};
+
+// The answer to the shell's open-graph post, handed to the social library's
+// Facebook adapter: the result's JSON text (empty: none) or the error's text.
+class AdapterOpenGraphResponses : public OpenGraphResponses {
+public:
+    explicit AdapterOpenGraphResponses(std::function<sociallib::ClientSNSInterface*()> client)
+        : m_client(std::move(client)) {}
+    void OnOpenGraphResponse(const std::string& result, const std::string& error) override;
+
+private:
+    std::function<sociallib::ClientSNSInterface*()> m_client;
 };
 
 class ProgramOnlineLayer;

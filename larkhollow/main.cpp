@@ -532,6 +532,15 @@ int main(int argc, char** argv) {
     std::shared_ptr<platform::FacebookPackage> facebookPackage;
     app::PackageGraph facebookGraph([&facebookPackage] { return facebookPackage.get(); });
     neighbours.facebookGraph = &facebookGraph;
+    // Their answers, and the links the system opens into the game, go to the
+    // social library's adapters once the library is made with the game.
+    const auto socialClient = [&social]() -> sociallib::ClientSNSInterface* {
+        return social != nullptr ? &social->Client() : nullptr;
+    };
+    app::AdapterOpenGraphResponses facebookResponses(socialClient);
+    neighbours.facebookResponses = &facebookResponses;
+    app::AdapterUrls sinaWeibo(sociallib::CLIENT_SNS_SINA_WEIBO, socialClient);
+    neighbours.sinaWeibo = &sinaWeibo;
     const auto makeGame = [&gameSound, &gameTracking, &communityScreens, &townMap, &townGui, &keyboard,
                            &shellKeyboard, &fileDownloads, &neighbours, &social, &purchases, &onlineLayer,
                            &notifications, &options, &trackingOnline, &onlineClient, &client, &shellOnline,

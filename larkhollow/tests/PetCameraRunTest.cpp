@@ -3,12 +3,17 @@
 // screen's photo entry and the quests' camera question all give the
 // stand-in's answer, and the pet camera opens the shell's camera screen over
 // the game only when there is a camera. And the photo of a hatched pet: its
-// photo button opens the camera screen with the level's frame, the pet
-// screen lets its views go meanwhile, the shot is saved to the album with
+// photo button opens the camera screen with the level's frame (drawn over
+// the game: the still as its preview under the frame, its bar of buttons,
+// then the shot under review with the other bar), the pet screen lets its
+// views go meanwhile, the shot is saved to the album with
 // the frame over the still, and the pet screen comes back after the exit.
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <cstdint>
+#include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <memory>
@@ -22,17 +27,24 @@
 #include "datarecords/entities/types/PetLevels.h"
 #include "game/application/Game.h"
 #include "game/contracts/Session.h"
+#include "game/core/fonts/FontMgrText.h"
+#include "game/core/fonts/OverlayPainting.h"
 #include "game/gui/GUIStack.h"
 #include "game/petroom/GS_Pets.h"
 #include "game/petroom/PetMainGui.h"
 #include "game/player/Player.h"
 #include "game/quests/QuestManager.h"
 #include "game/states/GS_Shire.h"
+#include "larkhollow/GameSoundEngine.h"
+#include "larkhollow/ProgramAudio.h"
+#include "larkhollow/ShellAudio.h"
 #include "larkhollow/ShellCamera.h"
+#include "larkhollow/ShellSound.h"
 #include "larkhollow/ShellTexts.h"
 #include "larkhollow/tests/HeadlessRun.h"
 #include "larkhollow/tests/PetVisit.h"
 #include "larkhollow/tests/Screenshot.h"
+#include "lib/aurik/src/Engine.h"
 #include "master_libs/Kesto/testing/TempDir.h"
 #include "platform/host/Screenshot.h"
 #include "platform/screens/ScreenHost.h"
@@ -181,7 +193,8 @@ TEST(PetCameraRun, APhotoOfAHatchedPetLandsInTheAlbumWithItsFrame) {
     const std::string still = std::string(LARK_DATA_DIR) + "/camera_still.png";
     // The screen while the camera is open, and the pet screen back after it.
     const std::string script = dir / "input.txt";
-    std::ofstream(script) << kAskFrame + 10 << " shot pet-camera-open\n";
+    std::ofstream(script) << kAskFrame + 3 << " shot pet-camera-preview\n"
+                          << kAskFrame + 10 << " shot pet-camera-open\n";
     const std::string back = std::string(LARK_SHOT_DIR) + "/pet-camera-left.png";
     const std::string frames = std::to_string(kAlbumFrames);
     const std::string every = std::to_string(kAlbumDrawEvery);
@@ -190,6 +203,10 @@ TEST(PetCameraRun, APhotoOfAHatchedPetLandsInTheAlbumWithItsFrame) {
     app::ShellServices neighbours;
     neighbours.petPhotos = &photos;
     neighbours.texts = &texts;
+    // The camera screen's views are drawn over the game as the program draws them.
+    game::FontMgrText overlayText;
+    game::GameOverlayPainter overlayPainter(overlayText, [] { return 0; });
+    neighbours.overlayPainter = &overlayPainter;
     const int code = larktest::RunInProcess(
         {"--headless", "--frames", frames.c_str(), "--draw-every", every.c_str(), "--size", "960x640",
          "--user-dir", user.c_str(), "--data", LARK_DATA_DIR, "--camera-still", still.c_str(), "--input",
@@ -214,10 +231,45 @@ TEST(PetCameraRun, APhotoOfAHatchedPetLandsInTheAlbumWithItsFrame) {
     EXPECT_TRUE(AlbumGame::shutterReady);
     EXPECT_TRUE(AlbumGame::rebuilt) << "the pet screen did not come back after the camera";
     EXPECT_TRUE(AlbumGame::hudAside) << "the town's HUD over the pet screen";
+    // The camera screen as a player sees it, landscape left: the bar of its
+    // buttons on the left (44 wide), the still stretched over the 480 x 640
+    // preview at (262, 0) with the frame turned on it (320 x 240 round the
+    // screen's centre, bars 24 wide), black between them.
+    const larktest::Colour sky{96, 160, 224}, meadow{64, 160, 64}, frame{224, 160, 48}, black{0, 0, 0},
+        bar{31, 31, 36}, lit{92, 92, 107}, white{255, 255, 255};
+    const larktest::Shot preview(std::string(LARK_SHOT_DIR) + "/pet-camera-preview.png");
+    ASSERT_TRUE(preview.Valid());
+    struct Seen {
+        const char* name;
+        int x, y;
+        larktest::Colour colour;
+    };
+    const auto expectSeen = [](const larktest::Shot& shot, std::initializer_list<Seen> points) {
+        for (const Seen& p : points) {
+            const larktest::Colour at = shot.At(p.x, p.y);
+            EXPECT_TRUE(shot.Near(p.x, p.y, p.colour))
+                << p.name << " at (" << p.x << ", " << p.y << ") is " << at.r << " " << at.g << " " << at.b;
+        }
+    };
+    expectSeen(preview, {{"the sky", 272, 10, sky},
+                         {"the meadow", 730, 630, meadow},
+                         {"sky inside the frame", 480, 250, sky},
+                         {"meadow inside the frame", 480, 400, meadow},
+                         {"the frame's left bar", 330, 300, frame},
+                         {"the frame's top bar", 480, 210, frame},
+                         {"beside the preview", 150, 320, black},
+                         {"the bar", 22, 10, bar},
+                         {"the exit button", 38, 60, lit},
+                         {"the shutter's ring", 5, 320, lit},
+                         {"the shutter's middle", 22, 320, white},
+                         {"the camera switch", 38, 490, lit}});
+    // Reviewing the shot: the other bar, with retake and use.
     const larktest::Shot open(std::string(LARK_SHOT_DIR) + "/pet-camera-open.png");
     ASSERT_TRUE(open.Valid());
-    EXPECT_GT(open.Count(0, 0, kWidth, kHeight, larktest::Colour{0, 0, 0}, 4), kWidth * kHeight * 9 / 10)
-        << "the pet screen is black under the camera";
+    expectSeen(open, {{"the retake button", 38, 90, lit},
+                      {"between the buttons", 22, 320, bar},
+                      {"the use button", 38, 410, lit},
+                      {"no shutter", 22, 300, bar}});
     const larktest::Shot left(back);
     ASSERT_TRUE(left.Valid());
     EXPECT_LT(left.Count(0, 0, kWidth, kHeight, larktest::Colour{0, 0, 0}, 4), kWidth * kHeight / 2)
@@ -236,7 +288,6 @@ TEST(PetCameraRun, APhotoOfAHatchedPetLandsInTheAlbumWithItsFrame) {
                                std::filesystem::copy_options::overwrite_existing);
     ASSERT_EQ(photo.width, 120);
     ASSERT_EQ(photo.height, 160);
-    const larktest::Colour frame{224, 160, 48}, sky{96, 160, 224}, meadow{64, 160, 64};
     struct Point {
         const char* name;
         int x, y;  // on the still
@@ -248,6 +299,109 @@ TEST(PetCameraRun, APhotoOfAHatchedPetLandsInTheAlbumWithItsFrame) {
                            Point{"below it", 72, 95, meadow}}) {
         EXPECT_TRUE(photo.Near(p.y, 159 - p.x, p.colour, 0)) << p.name;
     }
+}
+
+// The camera and the sound: the program's sound output written to a WAVE
+// file as --audio-out does, one frame's sound mixed a frame; the town's
+// sound plays, the camera opened over it silences everything (the master
+// gain kept and set to 0), and a tap on its exit button gives the kept gain
+// back. On 480 x 320, landscape left: the exit button's middle at (22, 53).
+constexpr int kMixRate = 48000;
+constexpr int kOpenFrame = 300, kExitFrame = 360, kEndFrame = 450;
+
+class CameraSoundGame : public Game {
+public:
+    void Frame() override {
+        Game::Frame();
+        ++frames;
+        if (output != nullptr) output->Pump();
+        game::GS_Shire* town = larktest::ShownTown(GetCurrentState());
+        if (town != nullptr && townFrame < 0) townFrame = frames;
+        aurik::Engine* engine = aurik::Engine::GetInstance();
+        app::AppController* shell = app::AppController::SharedInstance();
+        if (frames == kOpenFrame && town != nullptr) {
+            gainBefore = engine->GetMasterGain();
+            // The camera screen stays up until its exit button.
+            auto* screens = dynamic_cast<platform::RecordedScreenHost*>(&shell->Platform().Screens());
+            if (screens != nullptr) screens->SetLifetime(platform::HostedScreen::Camera, -1);
+            town->GetSession().petCamera.Open({0x89, 'P', 'N', 'G'});
+            opened = shell->IsCameraViewOpen();
+            gainOpen = engine->GetMasterGain();
+        }
+        // The tap was delivered before this frame.
+        if (frames == kExitFrame + 1) {
+            closed = !shell->IsCameraViewOpen();
+            gainAfter = engine->GetMasterGain();
+        }
+        if (frames == kEndFrame) RequestExit();
+    }
+
+    static inline app::ProgramAudio* output = nullptr;
+    static inline int frames = 0, townFrame = -1;
+    static inline bool opened = false, closed = false;
+    static inline float gainBefore = -1.0f, gainOpen = -1.0f, gainAfter = -1.0f;
+};
+
+// The loudest sample of frames [first, last) of the file's 16-bit stereo mix.
+int Loudest(const std::vector<std::uint8_t>& wav, int first, int last) {
+    constexpr std::size_t kHeader = 44;
+    const std::size_t perFrame = kMixRate / 60 * 2 * 2;
+    int loudest = 0;
+    for (std::size_t at = kHeader + perFrame * static_cast<std::size_t>(first);
+         at + 1 < wav.size() && at < kHeader + perFrame * static_cast<std::size_t>(last); at += 2) {
+        const auto sample = static_cast<std::int16_t>(wav[at] | (wav[at + 1] << 8));
+        loudest = std::max(loudest, std::abs(static_cast<int>(sample)));
+    }
+    return loudest;
+}
+
+TEST(PetCameraRun, TheCameraSilencesTheGameAndItsExitGivesTheSoundBack) {
+    const kesto_test::TempDir dir;
+    const std::string user = dir / "user";
+    const std::string still = std::string(LARK_DATA_DIR) + "/camera_still.png";
+    const std::string wav = dir / "camera.wav";
+    const std::string script = dir / "input.txt";
+    std::ofstream(script) << kExitFrame - 1 << " down 1 22 53\n" << kExitFrame << " up 1 22 53\n";
+    app::ProgramAudio output(app::ProgramAudio::Clock([] { return CameraSoundGame::frames / 60.0; }), false);
+    std::string error;
+    ASSERT_TRUE(output.Start(false, wav, &error)) << error;
+    CameraSoundGame::output = &output;
+    aurik::ShellAudio audio;
+    game::ShellSound sound;
+    app::ShellServices neighbours;
+    neighbours.audio = &audio;
+    neighbours.sound = &sound;
+    aurik::GameSoundEngine gameSound;
+    const int code = larktest::RunInProcess(
+        {"--headless", "--frames", "1200", "--draw-every", "60", "--size", "480x320", "--user-dir",
+         user.c_str(), "--data", LARK_DATA_DIR, "--camera-still", still.c_str(), "--input", script.c_str()},
+        [&gameSound] {
+            Game::Services services;
+            app::AddCameraHooks(services);
+            services.soundEngine = &gameSound;
+            return larktest::WithServices(std::make_unique<CameraSoundGame>(), services);
+        },
+        neighbours);
+    CameraSoundGame::output = nullptr;
+    ASSERT_TRUE(output.Finish());
+    ASSERT_EQ(code, 0);
+    ASSERT_GE(CameraSoundGame::townFrame, 0) << "the own town never showed";
+    ASSERT_LT(CameraSoundGame::townFrame, kOpenFrame - 60) << "the town showed too late to be heard";
+    ASSERT_TRUE(CameraSoundGame::opened) << "the camera did not open";
+    EXPECT_TRUE(CameraSoundGame::closed) << "the tap on the exit button did not close the camera";
+    EXPECT_GT(CameraSoundGame::gainBefore, 0.0f);
+    EXPECT_EQ(CameraSoundGame::gainOpen, 0.0f) << "the sound is not muted under the camera";
+    EXPECT_EQ(CameraSoundGame::gainAfter, CameraSoundGame::gainBefore) << "the kept gain is not given back";
+
+    std::ifstream in(wav, std::ios::binary);
+    const std::vector<std::uint8_t> mix{std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
+    // A frame of the mix is mixed a frame after the game's; two frames on each side spare.
+    const int before = Loudest(mix, kOpenFrame - 40, kOpenFrame - 2);
+    const int muted = Loudest(mix, kOpenFrame + 2, kExitFrame - 2);
+    const int back = Loudest(mix, kExitFrame + 4, kEndFrame - 2);
+    EXPECT_GT(before, 0) << "no sound in the town before the camera";
+    EXPECT_EQ(muted, 0) << "sound while the camera is open";
+    EXPECT_GT(back, 0) << "no sound after the camera's exit";
 }
 
 }  // namespace

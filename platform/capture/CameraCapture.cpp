@@ -99,15 +99,11 @@ bool CaptureManager::SetupSession() {
     return true;
 }
 
-void CaptureManager::CaptureImage() {
-    if (m_delegate == nullptr) return;
-    RgbaImage still;
-    std::string error = "The camera is not running.";
+bool CaptureManager::SeeNow(RgbaImage& still, std::string& error) {
+    error = "The camera is not running.";
     if (!m_running || m_inputCamera == CameraPosition::kNone ||
-        !m_source.TakeStill(m_inputCamera, still, error)) {
-        m_delegate->CaptureFailed(*this, error);
-        return;
-    }
+        !m_source.TakeStill(m_inputCamera, still, error))
+        return false;
     // A front camera sees the player as a mirror does.
     if (m_videoInput == CameraPosition::kFront) {
         for (int y = 0; y < still.height; ++y)
@@ -117,7 +113,23 @@ void CaptureManager::CaptureImage() {
                 still.Set(still.width - 1 - x, y, left);
             }
     }
+    return true;
+}
+
+void CaptureManager::CaptureImage() {
+    if (m_delegate == nullptr) return;
+    RgbaImage still;
+    std::string error;
+    if (!SeeNow(still, error)) {
+        m_delegate->CaptureFailed(*this, error);
+        return;
+    }
     m_delegate->ImageWasCaptured(*this, still);
+}
+
+bool CaptureManager::PreviewImage(RgbaImage& out) {
+    std::string error;
+    return SeeNow(out, error);
 }
 
 bool CaptureManager::ToggleCamera() {

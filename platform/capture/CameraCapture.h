@@ -87,6 +87,9 @@ public:
     bool SetupSession();
     // One still to the delegate (mirrored for the front camera), or its error.
     void CaptureImage();
+    // What the camera sees now, as a still would show it (no delegate is
+    // told); false while the session has no running camera.
+    bool PreviewImage(RgbaImage& out);
     // The other camera; false with fewer than two or no current camera.
     bool ToggleCamera();
     unsigned CameraCount() const;
@@ -110,6 +113,7 @@ public:
 
 private:
     bool HasCamera(CameraPosition camera) const;
+    bool SeeNow(RgbaImage& still, std::string& error);
 
     ICameraSource& m_source;
     ICaptureDelegate* m_delegate;

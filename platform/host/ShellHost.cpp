@@ -18,6 +18,7 @@
 #include <vector>
 
 #include "app/AppController.h"
+#include "app/CameraViewController.h"
 #include "app/CommunityBridge.h"
 #include "app/EAGLView.h"
 #include "app/HostedScreens.h"
@@ -161,9 +162,26 @@ void DeliverToWebView(const InputEvent& event, ShellServices& services) {
 // Hands one device event to the delegate, its view or the keyboard, keeping
 // the application's activity as the phone's platform would. True when the
 // event terminated the application.
+// The camera screen lies over the game's view: its touches are its own, a
+// lifted finger a tap on its bar.
+bool DeliverToCamera(const InputEvent& event, AppController& controller) {
+    CameraViewController* camera = controller.GetCameraViewController();
+    const bool touch = event.type == InputEventType::TouchDown || event.type == InputEventType::TouchMove ||
+                       event.type == InputEventType::TouchUp || event.type == InputEventType::TouchCancel;
+    if (camera == nullptr || !touch) return false;
+    if (event.type != InputEventType::TouchUp) return true;
+    // The exit takes the screen away: each finger asks for the one up then.
+    for (const platform::TouchPoint& point : event.touches) {
+        camera = controller.GetCameraViewController();
+        if (camera != nullptr) camera->Tap({point.x, point.y});
+    }
+    return true;
+}
+
 bool Deliver(const InputEvent& event, AppController& controller, HostPlatform& platform,
              ShellServices& services) {
     EAGLView* view = controller.GetView();
+    if (DeliverToCamera(event, controller)) return false;
     switch (event.type) {
         case InputEventType::TouchDown:
             if (view != nullptr) view->TouchesBegan(Touches(event, TouchPhase::Began));

@@ -11,6 +11,7 @@
 
 #include <cstdint>
 #include <string>
+#include <vector>
 
 #include "platform/web/WebGeometry.h"
 
@@ -32,6 +33,10 @@ public:
     virtual void DrawText(const Rect& rect, const std::string& utf8, Colour colour, TextStyle style) = 0;
     // The image of that name stretched over the rectangle; nothing when there is none.
     virtual void DrawImage(const Rect& rect, const std::string& name, float alpha) = 0;
+    // `width` x `height` pixels (four bytes each, R G B A, rows from the
+    // top) stretched over the rectangle; nothing for an empty picture.
+    virtual void DrawPixels(const Rect& rect, const std::vector<std::uint8_t>& rgba, int width,
+                            int height) = 0;
     // Keeps the picture the screen holds now (the game's last frame); draws
     // it over the whole screen (nothing when none was kept); lets it go (the
     // graphics context still current).

@@ -186,6 +186,36 @@ void GameOverlayPainter::DrawImage(const platform::Rect& rect, const std::string
     DrawTextured(texture, ToPixels(rect), alpha, 0.0f, 1.0f);
 }
 
+void GameOverlayPainter::DrawPixels(const platform::Rect& rect, const std::vector<std::uint8_t>& rgba,
+                                    int width, int height) {
+    if (!m_began || width <= 0 || height <= 0 ||
+        rgba.size() != static_cast<std::size_t>(width) * static_cast<std::size_t>(height) * 4)
+        return;
+    constexpr std::size_t kKept = 4;
+    auto found = std::find_if(m_pictures.begin(), m_pictures.end(), [&](const Picture& picture) {
+        return picture.width == width && picture.height == height && picture.rgba == rgba;
+    });
+    if (found == m_pictures.end()) {
+        static int made = 0;
+        Picture picture;
+        picture.rgba = rgba;
+        picture.width = width;
+        picture.height = height;
+        picture.texture =
+            PixelTexture::Make(rgba, static_cast<std::uint32_t>(width), static_cast<std::uint32_t>(height),
+                               kesto::video::PVR_RGBA8888, "overlay-picture-" + std::to_string(++made));
+        if (picture.texture == nullptr) return;
+        if (m_pictures.size() == kKept) m_pictures.erase(m_pictures.begin());
+        m_pictures.push_back(std::move(picture));
+        found = m_pictures.end() - 1;
+    } else {
+        std::rotate(found, found + 1, m_pictures.end());
+        found = m_pictures.end() - 1;
+    }
+    m_painter->Flush();
+    DrawTextured(found->texture->Get(), ToPixels(rect), 1.0f, 0.0f, 1.0f);
+}
+
 void GameOverlayPainter::KeepFrame() {
     kesto::video::Driver* driver = kesto::System::GetDriver();
     if (driver == nullptr) {
@@ -211,6 +241,7 @@ void GameOverlayPainter::KeepFrame() {
 
 void GameOverlayPainter::ForgetKeptFrame() {
     m_kept.reset();
+    m_pictures.clear();
 }
 
 void GameOverlayPainter::DrawKeptFrame() {

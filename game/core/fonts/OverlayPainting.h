@@ -10,6 +10,7 @@
 
 #include <functional>
 #include <memory>
+#include <vector>
 
 #include "platform/web/OverlayPainter.h"
 
@@ -38,6 +39,9 @@ public:
     void DrawText(const platform::Rect& rect, const std::string& utf8, platform::Colour colour,
                   platform::TextStyle style) override;
     void DrawImage(const platform::Rect& rect, const std::string& name, float alpha) override;
+    // The last few pictures are kept as textures: one drawn again unchanged is not made again.
+    void DrawPixels(const platform::Rect& rect, const std::vector<std::uint8_t>& rgba, int width,
+                    int height) override;
     void KeepFrame() override;
     void DrawKeptFrame() override;
     void ForgetKeptFrame() override;
@@ -53,6 +57,12 @@ private:
     std::function<int()> m_language;
     std::unique_ptr<kesto::video::Painter> m_painter;
     std::unique_ptr<PixelTexture> m_kept;
+    struct Picture {
+        std::vector<std::uint8_t> rgba;
+        int width = 0, height = 0;
+        std::unique_ptr<PixelTexture> texture;
+    };
+    std::vector<Picture> m_pictures;  // the most recently drawn last
     float m_scaleX = 1.0f;
     float m_scaleY = 1.0f;
     bool m_began = false;

@@ -270,6 +270,11 @@ bool ClientSNSInterface::hasAdapter(int network) const {
     return m_adapters.count(network) != 0;
 }
 
+SNSWrapperBase* ClientSNSInterface::adapter(int network) const {
+    const auto found = m_adapters.find(network);
+    return found == m_adapters.end() ? nullptr : found->second.get();
+}
+
 const std::set<int>& ClientSNSInterface::supportedOn(int device) {
     return m_supportTable[device];
 }

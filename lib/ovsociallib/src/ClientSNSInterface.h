@@ -89,6 +89,9 @@ public:
     bool isSNSInitialized(int network) const;
     void setSNSInitialized(int network);
     bool hasAdapter(int network) const;
+    // The adapter of a network, null for none (the shell hands it what the
+    // system gives the application for it).
+    SNSWrapperBase* adapter(int network) const;
     // The request manager the queue waits for (the settings'), null for none.
     ICommunityRequestManager* requestManager() const { return m_settings.manager; }
     std::string getAccessToken(int network);

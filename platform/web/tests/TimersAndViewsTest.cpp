@@ -248,6 +248,7 @@ public:
     void FillRect(const Rect& rect, Colour) override { fills.push_back(rect); }
     void DrawText(const Rect&, const std::string& utf8, Colour, TextStyle) override { texts.push_back(utf8); }
     void DrawImage(const Rect&, const std::string& name, float) override { images.push_back(name); }
+    void DrawPixels(const Rect&, const std::vector<std::uint8_t>&, int, int) override {}
     void KeepFrame() override {}
     void DrawKeptFrame() override {}
     void ForgetKeptFrame() override {}

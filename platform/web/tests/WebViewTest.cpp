@@ -368,6 +368,7 @@ public:
                       Box(r) + " " + text);
     }
     void DrawImage(const Rect&, const std::string& name, float) override { log.push_back("image " + name); }
+    void DrawPixels(const Rect&, const std::vector<std::uint8_t>&, int, int) override {}
     void KeepFrame() override {}
     void DrawKeptFrame() override {}
     void ForgetKeptFrame() override {}

@@ -309,6 +309,11 @@ std::function<void(const Json::Value*, const FacebookError*)> FacebookiOSOVSocia
     });
 }
 
+void FacebookiOSOVSocialLib::getShellResponse(const Json::Value* result, const FacebookError* error) {
+    if (!IsActive(SNS_REQUEST_TYPE_POST_OPEN_GRAPH_ACTION)) return;
+    getResponse(result, error);
+}
+
 void FacebookiOSOVSocialLib::getResponse(Result result, const FacebookError* error) {
     SNSRequestState* active = Active();
     if (active == nullptr) return;

@@ -103,6 +103,11 @@ public:
     // installation is reported.
     void didBecomeActive();
 
+    // The completion of the shell's own open-graph post (result or error).
+    // It answers Facebook's open-graph action request only: while another
+    // network's or kind's request is active it finishes nothing.
+    void getShellResponse(const Json::Value* result, const platform::FacebookError* error);
+
     // A dialog's result address, as its completion hands it on (null: none).
     void dialogCompleteWithUrl(const std::string* url);
 
