@@ -64,7 +64,7 @@ std::string VisitScript() {
         "960 up 1 500 510\n1000 shot friend-visit-world-friends\n1010 down 1 720 260\n1012 up 1 720 260\n"
         "1040 shot friend-visit-bubble\n1060 down 1 720 196\n1062 up 1 720 196\n"
         "1480 shot friend-visit-town\n1500 down 1 160 576\n1502 up 1 160 576\n1560 shot friend-visit-gifts\n"
-        "1580 down 1 480 157\n1582 up 1 480 157\n1760 shot friend-visit-gift-sent\n";
+        "1580 down 1 175 470\n1582 up 1 175 470\n1760 shot friend-visit-gift-sent\n";
     return script;
 }
 class FacebookRun : public ::testing::Test {
