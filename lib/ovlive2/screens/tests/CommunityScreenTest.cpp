@@ -1,0 +1,448 @@
+// The older community screens against larkserver's community web app, with
+// the headless web views, the view tree, a hand-driven clock and a temporary
+// key store; what the server kept is read back with its request data
+// decrypted.
+#include <json/value.h>
+
+#include <chrono>
+#include <filesystem>
+#include <functional>
+#include <memory>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "lib/ovlive2/OVLiveManager/OVLiveState.h"
+#include "lib/ovlive2/client/Utility.h"
+#include "lib/ovlive2/client/VonderWebComponent.h"
+#include "lib/ovlive2/ovive2/ControllerCredentials.h"
+#include "lib/ovlive2/ovive2/CommunitySettings.h"
+#include "lib/ovlive2/ovive2/LoginManager.h"
+#include "master_libs/Kesto/testing/TempDir.h"
+#include "lib/ovlive2/screens/CommunityScreen.h"
+#include "lib/ovlive2/screens/CommunityTexts.h"
+#include "platform/web/OnlineSettings.h"
+#include "platform/web/WebServices.h"
+#include "server/testing/ServerFixture.h"
+
+namespace ovlive2_test {
+namespace {
+
+using ovlive2::CommunityScreen;
+using ovlive2::CommunityText;
+
+bool PumpUntil(const std::function<void()>& pump, const std::function<bool()>& done) {
+    const auto until = std::chrono::steady_clock::now() + std::chrono::seconds(20);
+    while (!done()) {
+        if (std::chrono::steady_clock::now() > until) return false;
+        pump();
+        std::this_thread::sleep_for(std::chrono::milliseconds(2));
+    }
+    return true;
+}
+
+TEST(CommunityTexts, SpotChecksAndLanguagesOutsideTheTable) {
+    struct Case {
+        int row, language;
+        const char* text;
+    } cases[] = {
+        {2, 4, "Acep."},    {2, 0, "OK"},    {2, 9, "OK"},           {11, 1, "OK"},
+        {11, 5, "OK"},      {11, 8, "OK"},   {11, 0, "Done"},        {6, 2, "Home"},
+        {6, 3, "Home"},     {4, 2, "Inbox"}, {0, 7, "CN"},           {3, 6, "Orvelle LIVE!"},
+        {5, 12, "Friends"},  // index 12 reads as 0
+        {5, -1, "Friends"}, {28, 0, ""},     {27, 9, "Не нравится"},
+    };
+    for (const Case& c : cases)
+        EXPECT_STREQ(CommunityText(c.row, c.language), c.text) << c.row << "/" << c.language;
+    const std::string french = CommunityText(1, 1);
+    EXPECT_NE(french.back(), '.');
+    for (int language = 0; language < ovlive2::kCommunityLanguages; ++language)
+        EXPECT_EQ(std::string(CommunityText(1, language)).find('\n') != std::string::npos, language == 5)
+            << language;
+}
+
+TEST(RequestText, EachPlaceholderIsFilledOnce) {
+    struct Case {
+        const char* what;
+        std::string user, password, token;
+        bool autologin;
+        const char* expectTail;
+    } cases[] = {
+        {"nothing saved", "", "", "", false, "device_token=&username=&pass=&remember_me=0"},
+        {"saved", "ann", "pw", "ab12", true, "device_token=ab12&username=ann&pass=pw&remember_me=1"},
+        {"a user name holding placeholder words", "xPASSWORDyAUTOLOGIN", "s", "", true,
+         "device_token=&username=xPASSWORDyAUTOLOGIN&pass=s&remember_me=1"},
+        {"a password with & and =", "u", "a&b=c", "", true, "username=u&pass=a%26b%3Dc&remember_me=1"},
+    };
+    for (const Case& c : cases) {
+        ovlive2::RequestValues values;
+        values.language = "FR";
+        values.country = "";
+        values.device = "iPad3,1";
+        values.firmware = "4.3";
+        values.udid = "AA:BB";
+        values.gameId = 41527;
+        values.deviceToken = c.token;
+        values.userName = c.user;
+        values.password = c.password;
+        values.autologin = c.autologin;
+        const std::string text = ovlive2::FillRequestText(values);
+        EXPECT_EQ(text.rfind("from=TEST&ver=1.0.0&lg=FR&country=&d=iPad3,1&f=4.3&udid=AA:BB&OGI=41527&", 0),
+                  0u)
+            << c.what << ": " << text;
+        EXPECT_NE(text.find(c.expectTail), std::string::npos) << c.what << ": " << text;
+    }
+}
+
+class CommunityScreenTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        ASSERT_TRUE(server.start()) << server.lastError();
+        // A key store of the test's own, the managers over it, the shipped community key.
+        std::vector<std::string> problems;
+        ovlive2::CommunitySettings settings;
+        settings.keyStorePath = folder / "secure-items";
+        settings.installIdPath = folder / "installid";
+        tablet = std::make_unique<ovlive2::LoginManagerIPad>(settings.keyStorePath, settings.accessGroup);
+        phone = std::make_unique<ovlive2::LoginManagerIPhone>(settings.keyStorePath, settings.accessGroup);
+        ovlive2::LoginManagerIPad::SetInstanceForTests(tablet.get());
+        ovlive2::LoginManagerIPhone::SetInstanceForTests(phone.get());
+        settings.requestKey =
+            platform::LoadOnlineSettings(LARK_ONLINE_SETTINGS, server.servicesUrl(), problems)
+                .communityRequestKey;
+        ovlive2::SetCommunitySettings(settings);
+        platform::WebServicesSettings web;
+        web.online = platform::DefaultOnlineSettings(server.servicesUrl());
+        web.caFile = server.caFile();
+        web.clock = [this] { return now; };
+        services = std::make_unique<platform::WebServices>(web);
+    }
+    void TearDown() override {
+        screen.reset();
+        state.reset();
+        services.reset();
+        EXPECT_TRUE(server.stop()) << server.lastError();
+        ovlive2::LoginManagerIPad::SetInstanceForTests(nullptr);
+        ovlive2::LoginManagerIPhone::SetInstanceForTests(nullptr);
+        ovlive2::SetCommunitySettings({});
+    }
+    void Make(ovlive2::ScreenKind kind) {
+        ovlive2::CommunityScreenEnvironment env;
+        env.web = services.get();
+        env.pageBase = services->Online().communityWebApp;
+        if (!env.pageBase.empty() && env.pageBase.back() == '/') env.pageBase.pop_back();
+        env.hardwareModel = kind == ovlive2::ScreenKind::kTablet ? "iPad2,1" : "iPhone3,1";
+        env.systemVersion = "4.3";
+        env.countryCode = "FR";
+        env.statusBarOrientation = [this] { return statusBar.empty() ? 3 : statusBar.back(); };
+        env.setStatusBarOrientation = [this](int orientation) { statusBar.push_back(orientation); };
+        env.showAlert = [this](const std::string& message, const std::string& button) {
+            alerts.push_back(message + "|" + button);
+        };
+        env.state = state.get();
+        env.traceTearDown = [this](const char* step) { tearDown.push_back(step); };
+        screen = std::make_unique<CommunityScreen>(kind, env);
+    }
+    bool Pump(const std::function<bool()>& done) {
+        return PumpUntil([this] { services->Pump(); }, done);
+    }
+    bool Loaded() {
+        return Pump([this] {
+            return screen->TopPage() != nullptr && !screen->TopPage()->IsLoading() &&
+                   !screen->TopPage()->Hidden();
+        });
+    }
+    // The kept requests of a route, their data decrypted by the server.
+    std::vector<std::string> Kept(const std::string& route) {
+        Json::Value reply;
+        std::vector<std::string> kept;
+        if (!server.control("GET", "/communityweb/requests", Json::Value(), &reply)) return kept;
+        for (const Json::Value& entry : reply["requests"])
+            if (entry["route"].asString() == route) kept.push_back(entry["data"].asString());
+        return kept;
+    }
+    void ScreenPage(const std::string& path, const std::string& title, const Json::Value& globals) {
+        Json::Value body(Json::objectValue);
+        body["path"] = path;
+        body["title"] = title;
+        body["globals"] = globals;
+        ASSERT_TRUE(server.control("PUT", "/communityweb/screen", body)) << server.lastError();
+    }
+    bool Shown(platform::ViewId view) {
+        return view != 0 && services->Views().Exists(view) && services->Views().Parent(view) != 0 &&
+               services->Views().IsVisible(view);
+    }
+
+    kesto_test::TempDir folder;
+    std::unique_ptr<ovlive2::LoginManagerIPad> tablet;
+    std::unique_ptr<ovlive2::LoginManagerIPhone> phone;
+    larkserver_test::ServerFixture server;
+    double now = 100.0;
+    std::unique_ptr<platform::WebServices> services;
+    std::unique_ptr<ovlive::OVLiveStateOVLIVEIPAD> state;
+    std::unique_ptr<CommunityScreen> screen;
+    std::vector<int> statusBar;
+    std::vector<std::string> alerts;
+    std::vector<std::string> tearDown;
+};
+
+TEST_F(CommunityScreenTest, StartSendsTheRequestDataTheServerDecrypts) {
+    struct Case {
+        const char* what;
+        const char* user;
+        const char* password;
+        const char* token;
+        bool createAccount, gotoFriends;
+        const char* route;
+        const char* expect;
+    } cases[] = {
+        {"nothing saved, no token", "", "", "", false, false, "/ovive/",
+         "device_token=&username=&pass=&remember_me=0"},
+        {"saved account and token", "ann", "pw", "00ff", false, false, "/ovive/",
+         "device_token=00ff&username=ann&pass=***&remember_me=1"},
+        {"a user name holding PASSWORD", "myPASSWORD", "pw", "", false, false, "/ovive/",
+         "username=myPASSWORD&pass=***&remember_me=1"},
+        {"create account", "", "", "", true, true, "/ovive/account/creation/", "remember_me=0"},
+        {"add friends", "", "", "", false, true, "/ovive/friends/add-friends/", "remember_me=0"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        ASSERT_TRUE(server.control("DELETE", "/communityweb/requests", Json::Value()));
+        tablet->Logout(ovlive2::kCommunityCredentials);
+        if (*c.user != '\0')
+            ovlive2::OViveTabletCredentials::GetInstance().SaveUserName(c.user, c.password, true);
+        Make(ovlive2::ScreenKind::kTablet);
+        screen->Start(1, c.token, 3, c.createAccount, c.gotoFriends);
+        EXPECT_EQ(services->Views().Text(screen->TitleLabel()), c.gotoFriends ? "Amis" : "Orvelle LIVE!");
+        ASSERT_TRUE(Loaded());
+        const auto kept = Kept(c.route);
+        ASSERT_EQ(kept.size(), 1u);
+        EXPECT_EQ(kept[0].rfind("from=TEST&ver=1.0.0&lg=FR&country=FR&d=iPad2,1&f=4.3&udid=", 0), 0u)
+            << kept[0];
+        EXPECT_NE(kept[0].find(c.expect), std::string::npos) << kept[0];
+        EXPECT_EQ(screen->CurrentPage(), c.gotoFriends ? 2 : 0);
+        // The page's own title once it loaded.
+        EXPECT_EQ(services->Views().Text(screen->TitleLabel()),
+                  c.createAccount ? "Create account" : (c.gotoFriends ? "Add friends" : "Home"));
+        screen->QuitOVIVE();
+        EXPECT_FALSE(screen->IsInOVive());
+    }
+}
+
+TEST_F(CommunityScreenTest, APasswordWithAnAmpersandArrivesWhole) {
+    // The server masks the password; its decoded length shows it arrived whole.
+    ovlive2::OViveTabletCredentials::GetInstance().SaveUserName("a&b", "a&b", true);
+    Make(ovlive2::ScreenKind::kPhone);
+    ovlive2::OVivePhoneCredentials::GetInstance().SaveUserName("a&b", "a&b", true);
+    screen->Start(0, "", 3, false, false);
+    ASSERT_TRUE(Loaded());
+    const auto kept = Kept("/ovive/");
+    ASSERT_EQ(kept.size(), 1u);
+    EXPECT_NE(kept[0].find("&username=a&b&pass=***&remember_me=1"), std::string::npos) << kept[0];
+    EXPECT_EQ(kept[0].find("&b&pass=&"), std::string::npos);
+}
+
+TEST_F(CommunityScreenTest, FrameLayoutsOfTheTabletAndThePhone) {
+    struct Case {
+        ovlive2::ScreenKind kind;
+        int orientation;
+        platform::Rect title, page, home;
+        std::vector<int> statusBar;
+    } cases[] = {
+        {ovlive2::ScreenKind::kTablet, 1, {204, 7, 360, 30}, {0, 44, 768, 918}, {199, 965, 62, 56}, {1}},
+        {ovlive2::ScreenKind::kTablet, 3, {332, 7, 360, 30}, {0, 44, 1024, 662}, {327, 709, 62, 56}, {3}},
+        {ovlive2::ScreenKind::kPhone, 3, {70, 7, 180, 30}, {0, 44, 320, 374}, {15, 421, 62, 56}, {1}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.orientation);
+        statusBar = {4};
+        Make(c.kind);
+        screen->Start(0, "", c.orientation, false, false);
+        statusBar.erase(statusBar.begin());
+        EXPECT_EQ(statusBar, c.statusBar);
+        EXPECT_EQ(screen->OrientationBefore(), 4);
+        platform::ViewTree& views = services->Views();
+        const platform::Rect title = views.Frame(screen->TitleLabel());
+        EXPECT_EQ(title.x, c.title.x);
+        EXPECT_EQ(title.width, c.title.width);
+        const platform::Rect home = views.Frame(screen->Element("home"));
+        EXPECT_EQ(home.x, c.home.x);
+        EXPECT_EQ(home.y, c.home.y);
+        ASSERT_TRUE(Loaded());
+        const platform::Rect root = views.Frame(screen->Root());
+        const platform::Rect card = screen->TopPage()->Frame();
+        EXPECT_EQ(card.x - root.x, c.page.x);
+        EXPECT_EQ(card.y - root.y, c.page.y);
+        EXPECT_EQ(card.width, c.page.width);
+        EXPECT_EQ(card.height, c.page.height);
+        EXPECT_TRUE(Shown(screen->Element("close")));
+        EXPECT_FALSE(Shown(screen->Element("back")));
+        EXPECT_TRUE(screen->CaptionWhite(0));
+        EXPECT_FALSE(screen->CaptionWhite(1));
+        ASSERT_EQ(services->OverGame().size(), 1u);
+        screen->QuitOVIVE();
+        EXPECT_EQ(statusBar.back(), 4);
+        EXPECT_TRUE(services->OverGame().empty());
+    }
+}
+
+TEST_F(CommunityScreenTest, NavigationFooterAndHeaderButtons) {
+    ScreenPage("/ovive/friends/", "My friends", [] {
+        Json::Value g(Json::objectValue);
+        g["sButton"] = "ADD-FRIEND";
+        return g;
+    }());
+    ScreenPage("/ovive/messages/", "Messages", [] {
+        Json::Value g(Json::objectValue);
+        g["sButton"] = "close-window";
+        return g;
+    }());
+    ScreenPage("/ovive/friends/add-friends/", "Find people", [] {
+        Json::Value g(Json::objectValue);
+        g["sButton"] = "nothing-known";
+        return g;
+    }());
+    Make(ovlive2::ScreenKind::kPhone);
+    screen->Start(0, "", 3, false, false);
+    ASSERT_TRUE(Loaded());
+    ASSERT_TRUE(server.control("DELETE", "/communityweb/requests", Json::Value()));
+
+    // Friends tab: a new stack, its header button, its title; no request data.
+    EXPECT_TRUE(screen->Press("friends"));
+    EXPECT_TRUE(screen->ConnectionWasOk());
+    EXPECT_EQ(services->Views().Text(screen->TitleLabel()), "Friends");
+    EXPECT_TRUE(screen->CaptionWhite(2));
+    EXPECT_FALSE(screen->CaptionWhite(0));
+    EXPECT_TRUE(services->Views().Hidden(screen->TabMark(2)));
+    EXPECT_FALSE(services->Views().Hidden(screen->TabMark(0)));
+    ASSERT_TRUE(Loaded());
+    EXPECT_EQ(screen->Pages(), 1u);
+    EXPECT_EQ(Kept("/ovive/friends/"), std::vector<std::string>{""});
+    EXPECT_TRUE(Shown(screen->Element("add")));
+    EXPECT_FALSE(Shown(screen->Element("close")));
+
+    // A header link pushes a page over it; back returns.
+    EXPECT_TRUE(screen->Press("add"));
+    EXPECT_FALSE(Shown(screen->Element("add")));
+    ASSERT_TRUE(Loaded());
+    EXPECT_EQ(screen->Pages(), 2u);
+    EXPECT_EQ(screen->PageTitles(), std::vector<std::string>{"My friends"});
+    EXPECT_EQ(services->Views().Text(screen->TitleLabel()), "Find people");
+    EXPECT_TRUE(Shown(screen->Element("back")));
+    EXPECT_FALSE(Shown(screen->Element("add")));
+    EXPECT_TRUE(screen->Press("back"));
+    EXPECT_EQ(screen->Pages(), 1u);
+    EXPECT_EQ(services->Views().Text(screen->TitleLabel()), "My friends");
+    EXPECT_TRUE(Shown(screen->Element("add")));
+    EXPECT_FALSE(Shown(screen->Element("back")));
+    EXPECT_FALSE(screen->Press("back"));  // hidden
+    screen->GoBack();                     // one page: nothing
+    EXPECT_EQ(screen->Pages(), 1u);
+
+    // The inbox page asks for the close and info buttons; the current tab pressed again reopens it.
+    EXPECT_TRUE(screen->Press("inbox"));
+    ASSERT_TRUE(Loaded());
+    EXPECT_TRUE(Shown(screen->Element("close")));
+    EXPECT_TRUE(Shown(screen->Element("info")));
+    EXPECT_TRUE(screen->Press("inbox"));
+    ASSERT_TRUE(Loaded());
+    EXPECT_EQ(Kept("/ovive/messages/").size(), 2u);
+    EXPECT_EQ(screen->CurrentPage(), 1);
+    EXPECT_EQ(services->Views().Text(screen->TitleLabel()), "Messages");
+
+    // Home brings the close button back; out-of-range tabs open nothing.
+    screen->FooterAction(7);
+    EXPECT_EQ(screen->CurrentPage(), 0);
+    EXPECT_TRUE(screen->Press("home"));
+    ASSERT_TRUE(Loaded());
+    EXPECT_TRUE(Shown(screen->Element("close")));
+    EXPECT_EQ(Kept("/ovive/").size(), 1u);
+    EXPECT_FALSE(screen->Press("nothing"));
+}
+
+TEST_F(CommunityScreenTest, TheConnectionCheckClosesOnlyWithoutALoadedPageOrATab) {
+    struct Case {
+        const char* what;
+        bool pressTab;
+        bool serverUp;
+        bool closes;
+    } cases[] = {
+        {"page loaded", false, true, false},
+        {"no page, a tab pressed", true, false, false},
+        {"no page, nothing pressed", false, false, true},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        alerts.clear();
+        if (!c.serverUp) {
+            // Every page request of the screen is held unanswered.
+            Json::Value hold(Json::objectValue);
+            hold["path"] = "/webapp/ovive/*";
+            hold["hold"] = true;
+            ASSERT_GT(server.addScript(hold), 0) << server.lastError();
+        }
+        Make(ovlive2::ScreenKind::kTablet);
+        screen->Start(0, "", 1, false, false);
+        if (c.serverUp) {
+            ASSERT_TRUE(Loaded());
+        }
+        if (c.pressTab) screen->FooterAction(1);
+        now += 25.5;
+        services->Pump();
+        EXPECT_EQ(!screen->IsInOVive(), c.closes);
+        EXPECT_EQ(alerts.size(), c.closes ? 1u : 0u);
+        if (c.closes) {
+            EXPECT_EQ(alerts[0], std::string(CommunityText(1, 0)) + "|OK");
+        }
+        screen->QuitOVIVE();
+        ASSERT_TRUE(server.control("DELETE", "/scripts", Json::Value()));
+    }
+}
+
+TEST_F(CommunityScreenTest, TearDownRemovesEveryPageJoinsTheWorkerAndRestoresTheStatusBar) {
+    kesto_test::TempDir dir;
+    dir.Put("bundle/OVIVE_RES_IPAD/oconf.bar", "OGI: 41527\nVonderURL: /ope/ovlive\nVDPHPVerNo: 7\n");
+    std::filesystem::create_directories(dir / "docs");
+    ovlive::SetPlatformFolders((dir / "bundle").c_str(), (dir / "docs").c_str());
+    state = std::make_unique<ovlive::OVLiveStateOVLIVEIPAD>();
+    Make(ovlive2::ScreenKind::kTablet);
+    statusBar = {4};
+    const std::size_t viewsBefore = services->Views().Count();
+    screen->Start(0, "", 3, false, false);
+    EXPECT_TRUE(state->WorkerRunning());
+    ASSERT_TRUE(Loaded());
+    EXPECT_NE(Kept("/ovive/").at(0).find("&OGI=41527&"), std::string::npos);
+    // A three-page stack.
+    screen->Press("friends");
+    ASSERT_TRUE(Loaded());
+    screen->OpenLink(screen->Element("info"));
+    ASSERT_TRUE(Loaded());
+    screen->OpenLink(screen->Element("edit"));
+    ASSERT_TRUE(Loaded());
+    // The worker thread's reload returns at once; the reload runs on the main loop.
+    const std::size_t loads = Kept("/ovive/account/edit/").size();
+    std::thread([this] { screen->ReloadPage(); }).join();
+    EXPECT_EQ(Kept("/ovive/account/edit/").size(), loads);
+    ASSERT_TRUE(PumpUntil(
+        [this] {
+            now += 0.01;
+            services->Pump();
+        },
+        [&] { return Kept("/ovive/account/edit/").size() == loads + 1; }));
+    EXPECT_EQ(screen->Pages(), 3u);
+    tearDown.clear();
+    screen->QuitOVIVE();
+    EXPECT_EQ(tearDown,
+              (std::vector<std::string>{"pages", "tab marks", "close button", "loading background", "frame",
+                                        "timers", "root view", "isInOVive", "worker joined", "status bar"}));
+    EXPECT_FALSE(state->WorkerRunning());
+    EXPECT_EQ(services->Views().Count(), viewsBefore);
+    EXPECT_FALSE(services->WebViews().AnyVisible());
+    EXPECT_EQ(statusBar.back(), 4);
+    // Twice is harmless.
+    screen->QuitOVIVE();
+    EXPECT_FALSE(screen->IsInOVive());
+}
+
+}  // namespace
+}  // namespace ovlive2_test
