@@ -318,6 +318,7 @@ void CommunityScreen::BuildFrame() {
         tablet ? (portrait ? Rect{366, 496, 36, 36} : Rect{496, 366, 36, 36}) : Rect{142, 192, 36, 36}, "");
     views.SetHidden(m_spinner, true);
     m_env.web->ShowOverGame(platform::OverGameView{m_root, 1, screen});
+    m_env.web->SetOverGameTouch([this](platform::Point point, bool ended) { return Touch(point, ended); });
 }
 
 ViewId CommunityScreen::ButtonView(HeaderButton which) const {
@@ -547,7 +548,10 @@ void CommunityScreen::ReleaseAllObjectsFromSuperview() {
     m_connectionTimer = 0;
     m_tick = 0;
     trace("timers");
-    if (m_env.web != nullptr && m_root != 0) m_env.web->HideOverGame(m_root);
+    if (m_env.web != nullptr && m_root != 0) {
+        m_env.web->HideOverGame(m_root);
+        m_env.web->SetOverGameTouch(nullptr);
+    }
     destroy(m_root);
     trace("root view");
     m_isInOVive = false;
@@ -665,6 +669,28 @@ bool CommunityScreen::Press(const std::string& name) {
         GoBack();
     } else {
         OpenLink(view);
+    }
+    return true;
+}
+
+bool CommunityScreen::Touch(platform::Point point, bool ended) {
+    if (!m_isInOVive || m_root == 0) return false;
+    platform::ViewTree& views = m_env.web->Views();
+    const auto inside = [&views, point](ViewId view) {
+        const Rect r = views.ScreenRect(view);
+        return point.x >= r.x && point.x < r.x + r.width && point.y >= r.y && point.y < r.y + r.height;
+    };
+    if (!inside(m_holder)) return false;
+    if (!ended) return true;
+    // The header's buttons lie over the title, the tabs over the footer.
+    static const char* const kOrder[] = {"close", "edit", "add",   "message", "info",
+                                         "back",  "home", "inbox", "friends", "games"};
+    for (const char* name : kOrder) {
+        const ViewId view = Element(name);
+        if (view != 0 && views.Parent(view) != 0 && views.IsVisible(view) && inside(view)) {
+            Press(name);
+            break;
+        }
     }
     return true;
 }

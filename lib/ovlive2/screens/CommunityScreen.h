@@ -106,6 +106,9 @@ public:
     // ("home", "inbox", "friends", "games", "close", "back", "edit", "add",
     // "info"): pressed; false when there is no such element to press.
     bool Press(const std::string& name);
+    // A touch at a screen point: one inside the frame is the screen's; its
+    // end on an element presses that element.
+    bool Touch(platform::Point point, bool ended);
 
     // WebViewDelegate
     bool ShouldStartLoad(platform::WebView& view, const std::string& url,

@@ -15,12 +15,12 @@
 #include "lib/ovlive2/OVLiveManager/OVLiveState.h"
 #include "lib/ovlive2/client/Utility.h"
 #include "lib/ovlive2/client/VonderWebComponent.h"
-#include "lib/ovlive2/ovive2/ControllerCredentials.h"
 #include "lib/ovlive2/ovive2/CommunitySettings.h"
+#include "lib/ovlive2/ovive2/ControllerCredentials.h"
 #include "lib/ovlive2/ovive2/LoginManager.h"
-#include "master_libs/Kesto/testing/TempDir.h"
 #include "lib/ovlive2/screens/CommunityScreen.h"
 #include "lib/ovlive2/screens/CommunityTexts.h"
+#include "master_libs/Kesto/testing/TempDir.h"
 #include "platform/web/OnlineSettings.h"
 #include "platform/web/WebServices.h"
 #include "server/testing/ServerFixture.h"
@@ -307,8 +307,12 @@ TEST_F(CommunityScreenTest, NavigationFooterAndHeaderButtons) {
     ASSERT_TRUE(Loaded());
     ASSERT_TRUE(server.control("DELETE", "/communityweb/requests", Json::Value()));
 
-    // Friends tab: a new stack, its header button, its title; no request data.
-    EXPECT_TRUE(screen->Press("friends"));
+    // Friends tab, touched: a new stack, its header button, its title; no request data.
+    const platform::Rect friends = services->Views().ScreenRect(screen->Element("friends"));
+    EXPECT_FALSE(services->TouchOverGame({1, 1}, true));  // outside the phone's frame: the game's
+    EXPECT_TRUE(services->TouchOverGame({friends.x + 5, friends.y + 5}, false));
+    EXPECT_EQ(screen->CurrentPage(), 0);
+    EXPECT_TRUE(services->TouchOverGame({friends.x + 5, friends.y + 5}, true));
     EXPECT_TRUE(screen->ConnectionWasOk());
     EXPECT_EQ(services->Views().Text(screen->TitleLabel()), "Friends");
     EXPECT_TRUE(screen->CaptionWhite(2));
