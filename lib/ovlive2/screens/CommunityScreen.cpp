@@ -1,5 +1,6 @@
 #include "lib/ovlive2/screens/CommunityScreen.h"
 
+#include <cstdint>
 #include <cstdio>
 #include <cstring>
 
@@ -84,6 +85,24 @@ std::string PercentEncoded(const std::string& text) {
     return out;
 }
 
+int PageCount(const std::string& text) {
+    std::size_t at = text.size() > 0 && text[0] == '-' ? 1 : 0;
+    if (at == text.size() || text.size() - at > 10) return 0;
+    long long value = 0;
+    for (std::size_t i = at; i < text.size(); ++i) {
+        if (text[i] < '0' || text[i] > '9') return 0;
+        value = value * 10 + (text[i] - '0');
+    }
+    if (at == 1) value = -value;
+    return value < INT32_MIN || value > INT32_MAX ? 0 : static_cast<int>(value);
+}
+
+BadgePicture BadgePictureOf(int count, bool red) {
+    if (count <= 9) return {red ? "badge1.png" : "badge1_blue.png", 24, 24};
+    if (count <= 99) return {red ? "badge2.png" : "badge2_blue.png", 30, 24};
+    return {red ? "badge3.png" : "badge3_blue.png", 38, 24};
+}
+
 std::string FillRequestText(const RequestValues& values) {
     // In the order a placeholder is looked for at each place of the template.
     const std::pair<const char*, std::string> fills[] = {
@@ -149,6 +168,7 @@ void CommunityScreen::Start(int languageIndex, const std::string& deviceToken, i
     m_noBackground = false;
     m_browserActivity = false;
     m_currentPage = kHome;
+    m_mustUploadTrophies = true;
     m_connectionTimer =
         m_env.web->Timers().Schedule(kConnectionCheckSeconds, true, [this] { ConnectionCheck(); });
     m_tick = m_env.web->Timers().Schedule(platform::MainLoopTimers::kShortestInterval, true,
@@ -309,6 +329,12 @@ void CommunityScreen::BuildFrame() {
         views_.caption =
             MakeLabel(m_holder, Centred(cx, cy + 20, 62, 15), CommunityText(kTabRows[tab], m_language));
         views_.white = tab == kHome;
+        if (tab != kHome) {
+            // The badge lies over its tab; its picture grows to the left from x 62.
+            views_.badge = MakeView(views_.button, Rect{0, 0, 62, 56}, "");
+            views_.badgePicture = MakeView(views_.badge, Rect{62, 0, 0, 0}, "");
+            DrawBadge(tab, 0);
+        }
     }
     m_blank = MakeView(0, PageFrame(), "background_loading.png");
     views.SetBackground(m_blank, kLoadingColour);
@@ -382,6 +408,48 @@ void CommunityScreen::ShowBlank() {
 
 void CommunityScreen::HideBlank() {
     if (m_blank != 0) m_env.web->Views().RemoveFromParent(m_blank);
+}
+
+void CommunityScreen::DrawBadge(int tab, int count) {
+    TabViews& views_ = m_tabs[tab];
+    if (views_.badge == 0) return;
+    platform::ViewTree& views = m_env.web->Views();
+    views_.count = count;
+    if (count == 0) {
+        views.SetHidden(views_.badgePicture, true);
+        return;
+    }
+    const BadgePicture picture = BadgePictureOf(count, tab == kInbox);
+    views.SetHidden(views_.badgePicture, false);
+    views.SetImageName(views_.badgePicture, picture.name);
+    views.SetFrame(views_.badgePicture, Rect{62 - picture.width, 0, picture.width, picture.height});
+    views.SetBackground(views_.badgePicture, tab == kInbox ? Colour{0.85f, 0.15f, 0.15f, 1.0f}
+                                                           : Colour{0.20f, 0.45f, 0.80f, 1.0f});
+    views.SetText(views_.badgePicture, std::to_string(count));
+}
+
+void CommunityScreen::ReadPageValues(platform::WebView& view) {
+    // The player's ids once a start, for the trophy list.
+    const std::string uid = view.EvaluateScript("sUserUid");
+    if (!uid.empty() && m_mustUploadTrophies && m_env.state != nullptr) {
+        m_env.state->SetUid(uid.c_str());
+        m_env.state->SetId(view.EvaluateScript("iUserId").c_str());
+        m_env.state->RequestTrophies();
+        m_mustUploadTrophies = false;
+    }
+    // The login the page asks to keep; the save logs the name only.
+    const std::string userName = view.EvaluateScript("strUserName");
+    const std::string password = view.EvaluateScript("strPassword");
+    const bool remember = EqualsIgnoringCase(view.EvaluateScript("blnRememberMe"), "1");
+    if (!userName.empty() && !password.empty()) {
+        if (IsTablet())
+            OViveTabletCredentials::GetInstance().SaveUserName(userName, password, remember);
+        else
+            OVivePhoneCredentials::GetInstance().SaveUserName(userName, password, remember);
+    }
+    DrawBadge(kInbox, PageCount(view.EvaluateScript("iInboxMessages")));
+    DrawBadge(kGames, PageCount(view.EvaluateScript("iGamesMessages")));
+    DrawBadge(kFriends, PageCount(view.EvaluateScript("iFriendsMessages")));
 }
 
 void CommunityScreen::SetHeaderTitle(const std::string& text) {
@@ -528,6 +596,12 @@ void CommunityScreen::ReleaseAllObjectsFromSuperview() {
     trace("tab marks");
     destroy(m_buttons[static_cast<int>(HeaderButton::kClose)]);
     trace("close button");
+    for (TabViews& tab : m_tabs) {
+        destroy(tab.badgePicture);
+        destroy(tab.badge);
+        tab.count = 0;
+    }
+    trace("badges");
     destroy(m_blank);
     trace("loading background");
     for (ViewId* view : {&m_header, &m_headerBar, &m_footer, &m_title, &m_content, &m_back, &m_selected})
@@ -630,6 +704,7 @@ void CommunityScreen::DidFinishLoad(platform::WebView& view) {
     HideHeaderButtons(m_showCloseButton);
     ShowHeaderButtons(view.EvaluateScript("sButton"));
     m_showCloseButton = false;
+    ReadPageValues(view);
     if (!m_titles.empty()) views.SetText(m_backLabel, m_titles.back());
     ShowBackButton(!m_titles.empty());
     SyncPageFrames();
@@ -685,6 +760,14 @@ bool CommunityScreen::Touch(platform::Point point, bool ended) {
     // The header's buttons lie over the title, the tabs over the footer.
     static const char* const kOrder[] = {"close", "edit", "add",   "message", "info",
                                          "back",  "home", "inbox", "friends", "games"};
+    for (int tab = 1; tab < kTabs; ++tab) {
+        // A badge's touch is its own tab's.
+        const ViewId badge = m_tabs[tab].badgePicture;
+        if (badge != 0 && m_tabs[tab].count != 0 && views.IsVisible(badge) && inside(badge)) {
+            FooterAction(tab);
+            return true;
+        }
+    }
     for (const char* name : kOrder) {
         const ViewId view = Element(name);
         if (view != 0 && views.Parent(view) != 0 && views.IsVisible(view) && inside(view)) {

@@ -69,6 +69,14 @@ extern const char* const kRequestTemplate;
 std::string FillRequestText(const RequestValues& values);
 // `text` with every byte outside letters, digits and "-._~" as "%XX".
 std::string PercentEncoded(const std::string& text);
+// A page's count: decimal digits with an optional "-" that fit 32 bits; anything else reads 0.
+int PageCount(const std::string& text);
+// The badge picture of a count ("badge1.png" ... "badge3_blue.png" by its digits) and its size.
+struct BadgePicture {
+    const char* name;
+    float width, height;
+};
+BadgePicture BadgePictureOf(int count, bool red);
 
 class CommunityScreen : public LegacyCommunityScreens,
                         public platform::WebViewDelegate,
@@ -133,6 +141,9 @@ public:
     platform::ViewId TabMark(int tab) const { return tab >= 0 && tab < kTabs ? m_tabs[tab].mark : 0; }
     platform::ViewId SelectedMark() const { return m_selected; }
     platform::ViewId BlankView() const { return m_blank; }
+    // The badge of the inbox, friends or games tab (0 for home), its count.
+    platform::ViewId Badge(int tab) const { return tab > 0 && tab < kTabs ? m_tabs[tab].badge : 0; }
+    int BadgeCount(int tab) const { return tab > 0 && tab < kTabs ? m_tabs[tab].count : 0; }
     // Whether the tab's caption is white (the current tab) rather than tab blue.
     bool CaptionWhite(int tab) const { return tab >= 0 && tab < kTabs && m_tabs[tab].white; }
     // The status-bar orientation recorded at the start.
@@ -145,6 +156,8 @@ private:
     };
     struct TabViews {
         platform::ViewId mark = 0, button = 0, icon = 0, caption = 0;
+        platform::ViewId badge = 0, badgePicture = 0;  // inbox, friends, games
+        int count = 0;
         bool white = false;
     };
     enum class HeaderButton { kEdit, kAddFriends, kNewMessage, kInteract, kClose, kInfo, kRecommend, kCount };
@@ -167,6 +180,8 @@ private:
     void ConnectionCheck();
     void SyncPageFrames();
     void SetHeaderTitle(const std::string& text);
+    void DrawBadge(int tab, int count);
+    void ReadPageValues(platform::WebView& view);
 
     ScreenKind m_kind;
     CommunityScreenEnvironment m_env;
@@ -186,6 +201,7 @@ private:
     std::string m_userName;
     std::string m_password;
     bool m_autologin = false;
+    bool m_mustUploadTrophies = false;
     std::string m_address;  // the next page's address
 
     platform::ViewId m_root = 0, m_holder = 0, m_content = 0, m_headerBar = 0, m_header = 0, m_footer = 0;

@@ -94,6 +94,26 @@ TEST(RequestText, EachPlaceholderIsFilledOnce) {
     }
 }
 
+TEST(Badges, CountsAndPictures) {
+    struct Count {
+        const char* text;
+        int value;
+    } counts[] = {{"7", 7},          {"-3", -3},        {"", 0},  {"abc", 0},
+                  {"12x", 0},        {"-", 0},          {"0", 0}, {"2147483647", 2147483647},
+                  {"2147483648", 0}, {"99999999999", 0}};
+    for (const Count& c : counts) EXPECT_EQ(ovlive2::PageCount(c.text), c.value) << c.text;
+    struct Picture {
+        int count;
+        bool red;
+        const char* name;
+    } pictures[] = {{9, true, "badge1.png"},      {-5, true, "badge1.png"},
+                    {10, true, "badge2.png"},     {99, false, "badge2_blue.png"},
+                    {100, true, "badge3.png"},    {1000, false, "badge3_blue.png"},
+                    {1, false, "badge1_blue.png"}};
+    for (const Picture& p : pictures)
+        EXPECT_STREQ(ovlive2::BadgePictureOf(p.count, p.red).name, p.name) << p.count;
+}
+
 class CommunityScreenTest : public ::testing::Test {
 protected:
     void SetUp() override {
@@ -364,6 +384,39 @@ TEST_F(CommunityScreenTest, NavigationFooterAndHeaderButtons) {
     EXPECT_FALSE(screen->Press("nothing"));
 }
 
+TEST_F(CommunityScreenTest, PageValuesDrawBadgesAndKeepTheLogin) {
+    Json::Value globals(Json::objectValue);
+    globals["iInboxMessages"] = "abc";
+    globals["iFriendsMessages"] = "12";
+    globals["iGamesMessages"] = "3";
+    globals["strUserName"] = "fern";
+    globals["strPassword"] = "p&w";
+    globals["blnRememberMe"] = "1";
+    ScreenPage("/ovive/", "Home", globals);
+    Make(ovlive2::ScreenKind::kTablet);
+    screen->Start(0, "", 3, false, false);
+    ASSERT_TRUE(Loaded());
+    platform::ViewTree& views = services->Views();
+    EXPECT_EQ(screen->BadgeCount(1), 0);
+    EXPECT_EQ(screen->BadgeCount(2), 12);
+    EXPECT_EQ(screen->BadgeCount(3), 3);
+    const platform::ViewId friendsBadge = views.Subviews(screen->Badge(2)).at(0);
+    const platform::ViewId inboxBadge = views.Subviews(screen->Badge(1)).at(0);
+    EXPECT_TRUE(views.IsVisible(friendsBadge));
+    EXPECT_EQ(views.ImageName(friendsBadge), "badge2_blue.png");
+    EXPECT_EQ(views.Text(friendsBadge), "12");
+    EXPECT_FALSE(views.IsVisible(inboxBadge));  // "abc" draws nothing
+    // The badge grows to the left from its tab's right edge.
+    const platform::Rect badge = views.ScreenRect(friendsBadge);
+    const platform::Rect tab = views.ScreenRect(screen->Element("friends"));
+    EXPECT_EQ(badge.x + badge.width, tab.x + tab.width);
+    EXPECT_EQ(ovlive2::OViveTabletCredentials::GetInstance().ReadUserName(), "fern");
+    EXPECT_EQ(ovlive2::OViveTabletCredentials::GetInstance().ReadPassword(), "p&w");
+    // A touch ending on the friends badge opens the friends tab.
+    EXPECT_TRUE(services->TouchOverGame({badge.x + 2, badge.y + 2}, true));
+    EXPECT_EQ(screen->CurrentPage(), 2);
+}
+
 TEST_F(CommunityScreenTest, TheConnectionCheckClosesOnlyWithoutALoadedPageOrATab) {
     struct Case {
         const char* what;
@@ -436,9 +489,9 @@ TEST_F(CommunityScreenTest, TearDownRemovesEveryPageJoinsTheWorkerAndRestoresThe
     EXPECT_EQ(screen->Pages(), 3u);
     tearDown.clear();
     screen->QuitOVIVE();
-    EXPECT_EQ(tearDown,
-              (std::vector<std::string>{"pages", "tab marks", "close button", "loading background", "frame",
-                                        "timers", "root view", "isInOVive", "worker joined", "status bar"}));
+    EXPECT_EQ(tearDown, (std::vector<std::string>{"pages", "tab marks", "close button", "badges",
+                                                  "loading background", "frame", "timers", "root view",
+                                                  "isInOVive", "worker joined", "status bar"}));
     EXPECT_FALSE(state->WorkerRunning());
     EXPECT_EQ(services->Views().Count(), viewsBefore);
     EXPECT_FALSE(services->WebViews().AnyVisible());
