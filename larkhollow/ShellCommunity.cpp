@@ -64,6 +64,7 @@ ShellCommunity::ShellCommunity(platform::WebServices& web, const app::HostOption
         legacy.hardwareModel = env.hardwareModel;
         legacy.systemVersion = env.systemVersion;
         legacy.countryCode = env.countryCode;
+        legacy.storePrefixes = web.Online().storeLinkPrefixes;
         legacy.statusBarOrientation = [] {
             app::AppController* controller = app::AppController::SharedInstance();
             return controller != nullptr ? controller->GetShellState().statusBarOrientation : 1;

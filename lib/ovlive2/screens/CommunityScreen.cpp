@@ -85,6 +85,65 @@ std::string PercentEncoded(const std::string& text) {
     return out;
 }
 
+namespace {
+
+std::string Lower(std::string text) {
+    for (char& c : text)
+        if (c >= 'A' && c <= 'Z') c = static_cast<char>(c - 'A' + 'a');
+    return text;
+}
+
+// The leading integer of `text` (0 when none), held to 0-1000 pages.
+int LeadingCount(const std::string& text) {
+    std::size_t at = 0;
+    long value = 0;
+    while (at < text.size() && text[at] >= '0' && text[at] <= '9' && value <= 1000)
+        value = value * 10 + (text[at++] - '0');
+    return static_cast<int>(value > 1000 ? 1000 : value);
+}
+
+}  // namespace
+
+ScreenLink ReadScreenLink(const std::string& url, const std::string& communityDomain) {
+    ScreenLink link;
+    if (const std::size_t at = url.find("transition="); at != std::string::npos) {
+        const std::string rest = Lower(url.substr(at + std::strlen("transition=")));
+        link.noTransition = rest == "no_transition";
+        link.transitionLeft = rest == "transition_left";
+    }
+    if (const std::size_t at = url.find("iDelete="); at != std::string::npos) {
+        link.hasDelete = true;
+        link.pagesToRemove = LeadingCount(url.substr(at + std::strlen("iDelete=")));
+    }
+    link.noBackground = url.find("bNoBackground") != std::string::npos;
+    if (communityDomain.empty()) return link;
+    const std::string lower = Lower(url);
+    const std::string domain = Lower(communityDomain);
+    const auto exact = [&](const char* path) {
+        return url.find(communityDomain + path) != std::string::npos;
+    };
+    const auto anyCase = [&](const char* path) {
+        return lower.find(domain + Lower(path)) != std::string::npos;
+    };
+    if (exact("/ovive/account/signal-choose-photo"))
+        link.signal = ScreenLink::kChoosePhoto;
+    else if (exact("/ovive/account/signal-user-camera"))
+        link.signal = ScreenLink::kUserCamera;
+    else if (anyCase("/ovive/logout"))
+        link.signal = ScreenLink::kLogout;
+    else if (anyCase("/ovive/account/signal-upload"))
+        link.signal = ScreenLink::kUpload;
+    else if (anyCase("/ovive/account/signal-download"))
+        link.signal = ScreenLink::kDownload;
+    else if (anyCase("/ovive/friends/show-invite-email"))
+        link.signal = ScreenLink::kInviteEmail;
+    else if (anyCase("/ovive/friends/signal-email-search"))
+        link.signal = ScreenLink::kEmailSearch;
+    else if (anyCase("/ovive/friends/signal-facebook-search"))
+        link.signal = ScreenLink::kFacebookSearch;
+    return link;
+}
+
 int PageCount(const std::string& text) {
     std::size_t at = text.size() > 0 && text[0] == '-' ? 1 : 0;
     if (at == text.size() || text.size() - at > 10) return 0;
@@ -195,6 +254,11 @@ void CommunityScreen::Start(int languageIndex, const std::string& deviceToken, i
                        : gotoFriends ? "/ovive/friends/add-friends/?data=DATA_DATA&enc=2"
                                      : "/ovive/?data=DATA_DATA&enc=2";
     m_address = m_env.pageBase + path;
+    // The signal links' domain: the web-app server's host and port.
+    const std::size_t hostAt = m_env.pageBase.find("://");
+    m_domain = hostAt == std::string::npos
+                   ? std::string()
+                   : m_env.pageBase.substr(hostAt + 3, m_env.pageBase.find('/', hostAt + 3) - (hostAt + 3));
     InsertRequestData();
     Page first;
     first.node = MakeView(m_content, PageFrame(), "");
@@ -672,10 +736,50 @@ void CommunityScreen::ConnectionCheck() {
     if (m_env.showAlert) m_env.showAlert(CommunityText(1, m_language), CommunityText(2, m_language));
 }
 
-bool CommunityScreen::ShouldStartLoad(platform::WebView&, const std::string& url, platform::NavigationType) {
-    // Pages come from the web-app server; a page's other addresses go only
-    // where the web view itself fetches (http and https).
-    return StartsWith(url, "https://") || StartsWith(url, "http://");
+bool CommunityScreen::ShouldStartLoad(platform::WebView& view, const std::string& url,
+                                      platform::NavigationType type) {
+    // Pages are only http(s); "file:", "javascript:" and the like load and open nothing.
+    if (!StartsWith(url, "https://") && !StartsWith(url, "http://")) return false;
+    m_noBackground = false;
+    m_browserActivity = true;
+    const ScreenLink link = ReadScreenLink(url, m_domain);
+    if (link.noTransition) m_nTransition = 0;
+    if (link.transitionLeft) m_nTransition = 2;
+    if (link.hasDelete) m_pagesToRemove = link.pagesToRemove;
+    if (link.noBackground) {
+        m_noBackground = true;
+        m_nTransition = 0;
+    }
+    switch (link.signal) {
+        case ScreenLink::kChoosePhoto:
+        case ScreenLink::kUserCamera:
+        case ScreenLink::kUpload:
+        case ScreenLink::kDownload:
+            // The avatar picker and the save files are screens of their own, not here yet.
+            m_browserActivity = false;
+            return false;
+        case ScreenLink::kLogout:
+            if (IsTablet())
+                OViveTabletCredentials::GetInstance().PageLogout();
+            else
+                OVivePhoneCredentials::GetInstance().PageLogout();
+            break;
+        default:
+            break;
+    }
+    if (type != platform::NavigationType::kLinkClicked) {
+        for (const std::string& prefix : m_env.storePrefixes)
+            if (!prefix.empty() && StartsWith(url, prefix.c_str())) m_env.web->Opener().Open(url);
+        return true;
+    }
+    if (link.signal == ScreenLink::kInviteEmail || link.signal == ScreenLink::kEmailSearch ||
+        link.signal == ScreenLink::kFacebookSearch)
+        return false;
+    // A followed link becomes a new page over this one.
+    if (m_pages.empty() || m_pages.back().view.get() != &view) return false;
+    m_address = url;
+    GotoUrlAddress(false);
+    return false;
 }
 
 void CommunityScreen::DidFinishLoad(platform::WebView& view) {

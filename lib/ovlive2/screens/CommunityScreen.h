@@ -38,10 +38,11 @@ enum class ScreenKind { kTablet, kPhone };
 
 struct CommunityScreenEnvironment {
     platform::WebServices* web = nullptr;
-    std::string pageBase;       // the web-app server's https base, without a "/" at its end
-    std::string hardwareModel;  // the "hw.machine" value
-    std::string systemVersion;  // its text
-    std::string countryCode;    // empty when the locale has none
+    std::string pageBase;                    // the web-app server's https base, without a "/" at its end
+    std::string hardwareModel;               // the "hw.machine" value
+    std::string systemVersion;               // its text
+    std::string countryCode;                 // empty when the locale has none
+    std::vector<std::string> storePrefixes;  // the store's web addresses, handed to the opener
     std::function<int()> statusBarOrientation;
     std::function<void(int orientation)> setStatusBarOrientation;
     std::function<void(const std::string& message, const std::string& button)> showAlert;
@@ -69,6 +70,28 @@ extern const char* const kRequestTemplate;
 std::string FillRequestText(const RequestValues& values);
 // `text` with every byte outside letters, digits and "-._~" as "%XX".
 std::string PercentEncoded(const std::string& text);
+// What a requested address asks of the screen: the markers it holds and
+// which signal link it is (the community domain followed by a signal path).
+struct ScreenLink {
+    enum Signal {
+        kNone,
+        kChoosePhoto,
+        kUserCamera,
+        kLogout,
+        kUpload,
+        kDownload,
+        kInviteEmail,
+        kEmailSearch,
+        kFacebookSearch
+    };
+    Signal signal = kNone;
+    bool noTransition = false;    // "transition=no_transition" (any case)
+    bool transitionLeft = false;  // "transition=transition_left"
+    bool hasDelete = false;       // "iDelete=" and the pages it drops
+    int pagesToRemove = 0;
+    bool noBackground = false;  // "bNoBackground"
+};
+ScreenLink ReadScreenLink(const std::string& url, const std::string& communityDomain);
 // A page's count: decimal digits with an optional "-" that fit 32 bits; anything else reads 0.
 int PageCount(const std::string& text);
 // The badge picture of a count ("badge1.png" ... "badge3_blue.png" by its digits) and its size.
@@ -142,6 +165,10 @@ public:
     platform::ViewId SelectedMark() const { return m_selected; }
     platform::ViewId BlankView() const { return m_blank; }
     // The badge of the inbox, friends or games tab (0 for home), its count.
+    // Pages the next load drops under it, the transition of the next change.
+    int PagesToRemove() const { return m_pagesToRemove; }
+    int Transition() const { return m_nTransition; }
+    bool NoBackground() const { return m_noBackground; }
     platform::ViewId Badge(int tab) const { return tab > 0 && tab < kTabs ? m_tabs[tab].badge : 0; }
     int BadgeCount(int tab) const { return tab > 0 && tab < kTabs ? m_tabs[tab].count : 0; }
     // Whether the tab's caption is white (the current tab) rather than tab blue.
@@ -203,6 +230,7 @@ private:
     bool m_autologin = false;
     bool m_mustUploadTrophies = false;
     std::string m_address;  // the next page's address
+    std::string m_domain;   // the community domain of the signal links
 
     platform::ViewId m_root = 0, m_holder = 0, m_content = 0, m_headerBar = 0, m_header = 0, m_footer = 0;
     platform::ViewId m_title = 0, m_back = 0, m_backLabel = 0, m_blank = 0, m_spinner = 0, m_selected = 0;

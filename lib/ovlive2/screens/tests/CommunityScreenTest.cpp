@@ -114,6 +114,49 @@ TEST(Badges, CountsAndPictures) {
         EXPECT_STREQ(ovlive2::BadgePictureOf(p.count, p.red).name, p.name) << p.count;
 }
 
+TEST(ScreenLinks, MarkersAndSignalLinks) {
+    using L = ovlive2::ScreenLink;
+    const std::string d = "community.test:443";
+    struct Case {
+        std::string url;
+        L::Signal signal;
+        bool noTransition, left, hasDelete;
+        int remove;
+        bool noBackground;
+    } cases[] = {
+        {"https://" + d + "/ovive/friends/?transition=NO_Transition", L::kNone, true, false, false, 0, false},
+        {"https://" + d + "/ovive/?transition=transition_left", L::kNone, false, true, false, 0, false},
+        {"https://" + d + "/ovive/?transition=transition_left&x=1", L::kNone, false, false, false, 0, false},
+        {"https://" + d + "/ovive/?transition=", L::kNone, false, false, false, 0, false},
+        {"https://" + d + "/ovive/?iDelete=2", L::kNone, false, false, true, 2, false},
+        {"https://" + d + "/ovive/?iDelete=x", L::kNone, false, false, true, 0, false},
+        {"https://" + d + "/ovive/?iDelete=99999999999999", L::kNone, false, false, true, 1000, false},
+        {"https://" + d + "/ovive/?bNoBackground=1", L::kNone, false, false, false, 0, true},
+        {"https://" + d + "/ovive/account/signal-choose-photo", L::kChoosePhoto, false, false, false, 0,
+         false},
+        {"https://" + d + "/ovive/account/SIGNAL-choose-photo", L::kNone, false, false, false, 0, false},
+        {"https://" + d + "/ovive/account/signal-user-camera", L::kUserCamera, false, false, false, 0, false},
+        {"https://COMMUNITY.test:443/ovive/LOGOUT", L::kLogout, false, false, false, 0, false},
+        {"https://" + d + "/ovive/account/signal-Upload", L::kUpload, false, false, false, 0, false},
+        {"https://" + d + "/ovive/account/signal-download", L::kDownload, false, false, false, 0, false},
+        {"https://" + d + "/ovive/friends/show-invite-email", L::kInviteEmail, false, false, false, 0, false},
+        {"https://" + d + "/ovive/friends/signal-email-search", L::kEmailSearch, false, false, false, 0,
+         false},
+        {"https://" + d + "/ovive/friends/signal-facebook-search", L::kFacebookSearch, false, false, false, 0,
+         false},
+        {"https://elsewhere.test/ovive/logout", L::kNone, false, false, false, 0, false},
+    };
+    for (const Case& c : cases) {
+        const L link = ovlive2::ReadScreenLink(c.url, d);
+        EXPECT_EQ(link.signal, c.signal) << c.url;
+        EXPECT_EQ(link.noTransition, c.noTransition) << c.url;
+        EXPECT_EQ(link.transitionLeft, c.left) << c.url;
+        EXPECT_EQ(link.hasDelete, c.hasDelete) << c.url;
+        EXPECT_EQ(link.pagesToRemove, c.remove) << c.url;
+        EXPECT_EQ(link.noBackground, c.noBackground) << c.url;
+    }
+}
+
 class CommunityScreenTest : public ::testing::Test {
 protected:
     void SetUp() override {
@@ -154,6 +197,7 @@ protected:
         env.hardwareModel = kind == ovlive2::ScreenKind::kTablet ? "iPad2,1" : "iPhone3,1";
         env.systemVersion = "4.3";
         env.countryCode = "FR";
+        env.storePrefixes = services->Online().storeLinkPrefixes;
         env.statusBarOrientation = [this] { return statusBar.empty() ? 3 : statusBar.back(); };
         env.setStatusBarOrientation = [this](int orientation) { statusBar.push_back(orientation); };
         env.showAlert = [this](const std::string& message, const std::string& button) {
@@ -415,6 +459,60 @@ TEST_F(CommunityScreenTest, PageValuesDrawBadgesAndKeepTheLogin) {
     // A touch ending on the friends badge opens the friends tab.
     EXPECT_TRUE(services->TouchOverGame({badge.x + 2, badge.y + 2}, true));
     EXPECT_EQ(screen->CurrentPage(), 2);
+}
+
+TEST_F(CommunityScreenTest, PageLinksPushPagesAndBadAddressesOpenNothing) {
+    const std::string base = services->Online().communityWebApp;  // ends in "/"
+    Json::Value links(Json::arrayValue);
+    const auto link = [&links](const std::string& text, const std::string& href) {
+        Json::Value l(Json::objectValue);
+        l["text"] = text;
+        l["href"] = href;
+        links.append(l);
+    };
+    link("Games", base + "ovive/games/");
+    link("Drop two", base + "ovive/info/?iDelete=2");
+    link("File", "file:///etc/passwd");
+    link("Script", "javascript:alert(1)");
+    for (const char* path : {"/ovive/", "/ovive/games/", "/ovive/info/"}) {
+        Json::Value body(Json::objectValue);
+        body["path"] = path;
+        body["title"] = std::string("T") + path;
+        body["links"] = links;
+        ASSERT_TRUE(server.control("PUT", "/communityweb/screen", body)) << server.lastError();
+    }
+    Make(ovlive2::ScreenKind::kPhone);
+    screen->Start(0, "", 3, false, false);
+    ASSERT_TRUE(Loaded());
+    // A followed link: a new page over the first.
+    ASSERT_TRUE(screen->TopPage()->TapLink("Games"));
+    EXPECT_EQ(screen->Pages(), 2u);
+    ASSERT_TRUE(Loaded());
+    EXPECT_EQ(screen->PageTitles(), std::vector<std::string>{"T/ovive/"});
+    ASSERT_TRUE(screen->TopPage()->TapLink("Games"));
+    ASSERT_TRUE(Loaded());
+    EXPECT_EQ(screen->Pages(), 3u);
+    // Bad addresses: nothing loads, nothing opens.
+    const std::size_t kept = Kept("/ovive/games/").size();
+    for (const char* bad : {"File", "Script"}) {
+        screen->TopPage()->TapLink(bad);
+        services->Pump();
+        EXPECT_EQ(screen->Pages(), 3u) << bad;
+    }
+    EXPECT_TRUE(services->Opener().Opened().empty());
+    EXPECT_EQ(Kept("/ovive/games/").size(), kept);
+    // "iDelete=2": the loaded page drops the two under it.
+    ASSERT_TRUE(screen->TopPage()->TapLink("Drop two"));
+    EXPECT_EQ(screen->PagesToRemove(), 2);
+    ASSERT_TRUE(Loaded());
+    EXPECT_EQ(screen->Pages(), 2u);
+    EXPECT_EQ(screen->PageTitles(), std::vector<std::string>{"T/ovive/"});
+    EXPECT_TRUE(Shown(screen->Element("back")));
+    // The store's non-link navigation reaches the opener and loads.
+    const std::string store = services->Online().storeLinkPrefixes.at(0) + "12345";
+    screen->TopPage()->Navigate(platform::WebRequest{store}, platform::NavigationType::kOther);
+    EXPECT_EQ(services->Opener().Opened(), std::vector<std::string>{store});
+    EXPECT_TRUE(screen->IsInOVive());
 }
 
 TEST_F(CommunityScreenTest, TheConnectionCheckClosesOnlyWithoutALoadedPageOrATab) {
