@@ -89,6 +89,7 @@ bool ShellCommunity::IsInOVive() {
 }
 
 void ShellCommunity::DidRotate(int orientation) {
+    if (m_legacy != nullptr && m_legacy->IsInOVive()) m_legacy->ShouldAutorotate(orientation);
     m_controller->DidRotate(orientation);
 }
 

@@ -328,14 +328,12 @@ void CommunityScreen::BuildFrame() {
     const float holderWidth = tablet ? (portrait ? 768.0f : 1024.0f) : 320.0f;
     const float holderHeight = tablet ? (portrait ? 1024.0f : 768.0f) : 480.0f;
     const platform::Size screen = m_env.web->Screen();
-    const float x = screen.width > holderWidth ? (screen.width - holderWidth) / 2 : 0.0f;
-    const float y = screen.height > holderHeight ? (screen.height - holderHeight) / 2 : 0.0f;
-    m_root = MakeView(0, tablet ? Rect{x, y, 1024, 1024} : Rect{x, y, 320, 480}, "");
+    m_root = MakeView(0, tablet ? Rect{0, 0, 1024, 1024} : Rect{0, 0, 320, 480}, "");
+    m_firstTime = tablet;
     m_holder = MakeView(m_root, Rect{0, 0, holderWidth, holderHeight}, "");
     m_content = MakeView(m_holder, tablet ? Rect{0, 0, 1024, 1024} : Rect{0, 0, 320, 418}, "");
     // The page area shows the pages' cards: only the bars are filled.
-    m_headerBar =
-        MakeView(m_content, tablet ? Rect{0, 0, holderWidth, 44} : Rect{0, 0, 320, 44}, "footer.png");
+    m_headerBar = MakeView(m_content, tablet ? Rect{0, 0, 1024, 44} : Rect{0, 0, 320, 44}, "footer.png");
     views.SetBackground(m_headerBar, kBarColour);
     m_header = MakeView(m_content, tablet ? Rect{0, 0, 1024, 44} : Rect{0, 0, 320, 44}, "header.png");
     m_footer =
@@ -407,8 +405,65 @@ void CommunityScreen::BuildFrame() {
         m_root,
         tablet ? (portrait ? Rect{366, 496, 36, 36} : Rect{496, 366, 36, 36}) : Rect{142, 192, 36, 36}, "");
     views.SetHidden(m_spinner, true);
+    PlaceRoot();
     m_env.web->ShowOverGame(platform::OverGameView{m_root, 1, screen});
     m_env.web->SetOverGameTouch([this](platform::Point point, bool ended) { return Touch(point, ended); });
+}
+
+void CommunityScreen::PlaceRoot() {
+    // The holder is centred on the screen.
+    const Rect holder = m_env.web->Views().Frame(m_holder);
+    const platform::Size screen = m_env.web->Screen();
+    const float x = screen.width > holder.width ? (screen.width - holder.width) / 2 : 0.0f;
+    const float y = screen.height > holder.height ? (screen.height - holder.height) / 2 : 0.0f;
+    const Rect root = m_env.web->Views().Frame(m_root);
+    m_env.web->Views().SetFrame(m_root, Rect{x, y, root.width, root.height});
+}
+
+bool CommunityScreen::ShouldAutorotate(int orientation) {
+    if (!IsTablet()) return false;
+    if (!m_isInOVive) return true;
+    if (m_firstTime && orientation == 4 && m_env.setStatusBarOrientation) m_env.setStatusBarOrientation(1);
+    if (m_env.setStatusBarOrientation) m_env.setStatusBarOrientation(orientation);
+    m_isPortrait = orientation == 1 || orientation == 2;
+    m_deviceOrientation = orientation;
+    if (m_firstTime) {
+        m_firstTime = false;
+        return true;
+    }
+    UpdateOrientation(m_isPortrait);
+    return true;
+}
+
+void CommunityScreen::UpdateOrientation(bool portrait) {
+    if (!IsTablet() || !m_isInOVive) return;
+    m_isPortrait = portrait;
+    platform::ViewTree& views = m_env.web->Views();
+    const float right = portrait ? 0.0f : 256.0f;
+    views.SetFrame(m_title, portrait ? Rect{204, 7, 360, 30} : Rect{332, 7, 360, 30});
+    views.SetFrame(ButtonView(HeaderButton::kRecommend), Rect{676 + right, 4, 122, 34});
+    views.SetFrame(ButtonView(HeaderButton::kInteract), Rect{676 + right, 4, 122, 34});
+    views.SetFrame(ButtonView(HeaderButton::kClose), Rect{703 + right, 2, 70, 35});
+    views.SetFrame(ButtonView(HeaderButton::kEdit), Rect{668 + right, 2, 70, 35});
+    views.SetFrame(m_editLabel, Rect{668 + right, 2, 70, 35});
+    views.SetFrame(ButtonView(HeaderButton::kAddFriends), Rect{703 + right, 2, 70, 35});
+    views.SetFrame(ButtonView(HeaderButton::kNewMessage), Rect{703 + right, 2, 70, 35});
+    const float tabX[kTabs] = {230, 330, 430, 530};
+    for (int tab = 0; tab < kTabs; ++tab) {
+        const float cx = tabX[tab] + (portrait ? 0.0f : 128.0f);
+        const float cy = portrait ? 993.0f : 737.0f;
+        views.SetCentre(m_tabs[tab].mark, platform::Point{cx, cy});
+        views.SetCentre(m_tabs[tab].button, platform::Point{cx, cy});
+        views.SetCentre(m_tabs[tab].caption, platform::Point{cx, cy + 20});
+    }
+    views.SetCentre(m_selected, views.Centre(m_tabs[m_currentPage].button));
+    views.SetFrame(m_footer, portrait ? Rect{0, 962, 768, 62} : Rect{0, 706, 1024, 62});
+    for (Page& page : m_pages) views.SetFrame(page.node, PageFrame());
+    views.SetFrame(m_spinner, portrait ? Rect{366, 496, 36, 36} : Rect{496, 366, 36, 36});
+    views.SetFrame(m_holder, portrait ? Rect{0, 0, 768, 1024} : Rect{0, 0, 1024, 768});
+    PlaceRoot();
+    if (views.Parent(m_blank) != 0) ShowBlank();
+    SyncPageFrames();
 }
 
 ViewId CommunityScreen::ButtonView(HeaderButton which) const {

@@ -133,6 +133,14 @@ public:
     void QuitOVIVE();
     void ReleaseAllObjectsFromSuperview();
 
+    // The tablet's rotation query (the device turned to `orientation`):
+    // the status bar follows, the first query after a start only places
+    // the frame, every later one lays it out again. The phone keeps its
+    // layout. Answers whether the screen turns with the device.
+    bool ShouldAutorotate(int orientation);
+    // The tablet's frame laid out for portrait or landscape.
+    void UpdateOrientation(bool portrait);
+
     // The element of that name when it is on the screen and takes touches
     // ("home", "inbox", "friends", "games", "close", "back", "edit", "add",
     // "info"): pressed; false when there is no such element to press.
@@ -190,6 +198,7 @@ private:
     enum class HeaderButton { kEdit, kAddFriends, kNewMessage, kInteract, kClose, kInfo, kRecommend, kCount };
 
     void BuildFrame();
+    void PlaceRoot();
     platform::ViewId MakeView(platform::ViewId parent, const platform::Rect& frame, const std::string& image);
     platform::ViewId MakeLabel(platform::ViewId parent, const platform::Rect& frame, const std::string& text);
     void InsertRequestData();
@@ -215,6 +224,8 @@ private:
     int m_language = 0;
     bool m_isInOVive = false;
     bool m_isPortrait = true;
+    bool m_firstTime = false;
+    int m_deviceOrientation = 0;
     int m_orientation = 1;
     int m_orientationBefore = 0;
     int m_currentPage = kHome;

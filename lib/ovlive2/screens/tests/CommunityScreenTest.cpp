@@ -515,6 +515,53 @@ TEST_F(CommunityScreenTest, PageLinksPushPagesAndBadAddressesOpenNothing) {
     EXPECT_TRUE(screen->IsInOVive());
 }
 
+TEST_F(CommunityScreenTest, RotationQueriesAndTheTabletRelayout) {
+    struct Case {
+        const char* what;
+        ovlive2::ScreenKind kind;
+        int start;
+        std::vector<int> queries;
+        std::vector<int> statusBar;  // after the start's own
+        bool portrait;
+        float titleX, homeX, homeY;
+    } cases[] = {
+        {"the first query only places", ovlive2::ScreenKind::kTablet, 1, {3}, {3}, false, 204, 230, 993},
+        {"a later query lays out", ovlive2::ScreenKind::kTablet, 1, {3, 3}, {3, 3}, false, 332, 358, 737},
+        {"and back to portrait", ovlive2::ScreenKind::kTablet, 3, {3, 1}, {3, 1}, true, 204, 230, 993},
+        {"landscape left first: portrait, then left",
+         ovlive2::ScreenKind::kTablet,
+         1,
+         {4},
+         {1, 4},
+         false,
+         204,
+         230,
+         993},
+        {"an unknown orientation first", ovlive2::ScreenKind::kTablet, 1, {7}, {7}, false, 204, 230, 993},
+        {"the phone keeps its layout", ovlive2::ScreenKind::kPhone, 3, {3, 4}, {}, true, 70, 46, 449},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        statusBar = {2};
+        Make(c.kind);
+        screen->Start(0, "", c.start, false, false);
+        statusBar.assign(1, 0);
+        for (const int query : c.queries)
+            EXPECT_EQ(screen->ShouldAutorotate(query), c.kind == ovlive2::ScreenKind::kTablet);
+        statusBar.erase(statusBar.begin());
+        EXPECT_EQ(statusBar, c.statusBar);
+        EXPECT_EQ(screen->IsPortrait(), c.portrait);
+        platform::ViewTree& views = services->Views();
+        EXPECT_EQ(views.Frame(screen->TitleLabel()).x, c.titleX);
+        EXPECT_EQ(views.Centre(screen->Element("home")).x, c.homeX);
+        EXPECT_EQ(views.Centre(screen->Element("home")).y, c.homeY);
+        // The highlight stays on the current tab.
+        EXPECT_EQ(views.Centre(screen->SelectedMark()).x, c.homeX);
+        screen->QuitOVIVE();
+        EXPECT_EQ(statusBar.back(), 2);  // the orientation from before the start
+    }
+}
+
 TEST_F(CommunityScreenTest, TheConnectionCheckClosesOnlyWithoutALoadedPageOrATab) {
     struct Case {
         const char* what;
