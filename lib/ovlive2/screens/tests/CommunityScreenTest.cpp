@@ -562,6 +562,39 @@ TEST_F(CommunityScreenTest, RotationQueriesAndTheTabletRelayout) {
     }
 }
 
+TEST_F(CommunityScreenTest, BadPagesLeaveTheScreenWorking) {
+    // 1 MiB texts in values the screen reads (the page under the web view's 4 MiB), and a malformed marker.
+    const std::string huge(1u << 20, '7');
+    Json::Value globals(Json::objectValue);
+    for (const char* name : {"sButton", "iFriendsMessages", "strUserName"}) globals[name] = huge;
+    ScreenPage("/ovive/", std::string(4096, 'T'), globals);
+    Json::Value links(Json::arrayValue);
+    links[0]["text"] = "Odd";
+    links[0]["href"] = services->Online().communityWebApp + "ovive/games/?transition=%%%&iDelete=-4";
+    Json::Value games(Json::objectValue);
+    games["path"] = "/ovive/friends/";
+    games["links"] = links;
+    ASSERT_TRUE(server.control("PUT", "/communityweb/screen", games)) << server.lastError();
+    Make(ovlive2::ScreenKind::kPhone);
+    screen->Start(0, "", 3, false, false);
+    ASSERT_TRUE(Loaded());
+    EXPECT_EQ(screen->BadgeCount(1), 0);
+    EXPECT_EQ(screen->BadgeCount(2), 0);
+    for (const char* button : {"edit", "add", "info", "message"})  // no known header button
+        EXPECT_FALSE(Shown(screen->Element(button))) << button;
+    EXPECT_EQ(ovlive2::OVivePhoneCredentials::GetInstance().ReadUserName(), "");  // no password: nothing kept
+    EXPECT_TRUE(screen->Press("friends"));
+    ASSERT_TRUE(Loaded());
+    ASSERT_TRUE(screen->TopPage()->TapLink("Odd"));
+    EXPECT_EQ(screen->PagesToRemove(), 0);
+    EXPECT_EQ(screen->Transition(), 0);  // the friends tab's; the odd marker leaves it
+    ASSERT_TRUE(Loaded());
+    EXPECT_EQ(screen->Pages(), 2u);
+    EXPECT_TRUE(screen->Press("back"));
+    EXPECT_EQ(screen->Pages(), 1u);
+    EXPECT_TRUE(screen->IsInOVive());
+}
+
 TEST_F(CommunityScreenTest, TheConnectionCheckClosesOnlyWithoutALoadedPageOrATab) {
     struct Case {
         const char* what;
