@@ -61,7 +61,7 @@ struct Device {
     const char* name;
     bool tablet;
     int width, height;
-    platform::Point friendsTab, closeButton, inPage, inFooter;
+    platform::Point friendsTab, closeButton, inPage, inFooter, inInboxBadge;
 };
 
 void RunOn(const Device& device) {
@@ -73,6 +73,8 @@ void RunOn(const Device& device) {
         page["path"] = path;
         page["title"] = title;
         page["globals"]["sButton"] = button;
+        page["globals"]["iInboxMessages"] = "3";
+        page["globals"]["iFriendsMessages"] = "12";
         page["links"][0]["text"] = "Fern";
         page["links"][0]["href"] = "https://127.0.0.1/fern";
         ASSERT_TRUE(server.control("PUT", "/communityweb/screen", page)) << server.lastError();
@@ -184,16 +186,19 @@ void RunOn(const Device& device) {
             shot->Near(static_cast<int>(device.inPage.x), static_cast<int>(device.inPage.y), card, 4));
         EXPECT_TRUE(
             shot->Near(static_cast<int>(device.inFooter.x), static_cast<int>(device.inFooter.y), footer, 6));
+        // The inbox badge's red.
+        EXPECT_TRUE(shot->Near(static_cast<int>(device.inInboxBadge.x),
+                               static_cast<int>(device.inInboxBadge.y), larktest::Colour{217, 38, 38}, 8));
     }
     EXPECT_FALSE(closed.Near(static_cast<int>(device.inPage.x), static_cast<int>(device.inPage.y), card, 4));
 }
 
 TEST(LegacyCommunityRun, TheTabletFrameInLandscape) {
-    RunOn(Device{"tablet", true, 1024, 768, {558, 737}, {994, 19}, {700, 500}, {10, 750}});
+    RunOn(Device{"tablet", true, 1024, 768, {558, 737}, {994, 19}, {700, 500}, {10, 750}, {486, 712}});
 }
 
 TEST(LegacyCommunityRun, ThePhoneFrameInPortrait) {
-    RunOn(Device{"phone", false, 320, 480, {198, 449}, {290, 19}, {300, 300}, {3, 475}});
+    RunOn(Device{"phone", false, 320, 480, {198, 449}, {290, 19}, {300, 300}, {3, 475}, {150, 424}});
 }
 
 }  // namespace
