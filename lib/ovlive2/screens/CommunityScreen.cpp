@@ -228,6 +228,7 @@ void CommunityScreen::Start(int languageIndex, const std::string& deviceToken, i
     m_browserActivity = false;
     m_currentPage = kHome;
     m_mustUploadTrophies = true;
+    m_reloadAsked.store(false);  // a reload asked while closed has no page to reload
     m_connectionTimer =
         m_env.web->Timers().Schedule(kConnectionCheckSeconds, true, [this] { ConnectionCheck(); });
     m_tick = m_env.web->Timers().Schedule(platform::MainLoopTimers::kShortestInterval, true,
