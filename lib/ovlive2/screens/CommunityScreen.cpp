@@ -223,6 +223,7 @@ void CommunityScreen::Start(int languageIndex, const std::string& deviceToken, i
     m_deviceToken = deviceToken;
     m_isInOVive = true;
     m_connectionWasOk = false;
+    m_isStillConnected = true;
     m_pagesToRemove = 0;
     m_noBackground = false;
     m_browserActivity = false;
@@ -617,6 +618,7 @@ void CommunityScreen::GotoUrlAddress(bool reset) {
 void CommunityScreen::GoBack() {
     m_pagesToRemove = 0;
     m_noBackground = false;
+    m_isStillConnected = true;
     if (!m_isInOVive || m_pages.size() < 2) return;
     platform::ViewTree& views = m_env.web->Views();
     views.SetHidden(m_spinner, true);
@@ -738,7 +740,9 @@ void CommunityScreen::ReleaseAllObjectsFromSuperview() {
     if (m_env.web != nullptr) {
         m_env.web->Timers().Invalidate(m_connectionTimer);
         m_env.web->Timers().Invalidate(m_tick);
+        m_env.web->Timers().Invalidate(m_notConnectedTimer);
     }
+    m_notConnectedTimer = 0;
     m_connectionTimer = 0;
     m_tick = 0;
     trace("timers");
@@ -792,11 +796,22 @@ void CommunityScreen::ConnectionCheck() {
     if (m_env.showAlert) m_env.showAlert(CommunityText(1, m_language), CommunityText(2, m_language));
 }
 
+void CommunityScreen::NotConnectedCheck() {
+    if (m_isStillConnected) return;
+    // Once until the next request; the screen stays open.
+    m_env.web->Views().SetHidden(m_spinner, true);
+    m_isStillConnected = true;
+    if (m_env.showAlert) m_env.showAlert(CommunityText(1, m_language), CommunityText(2, m_language));
+}
+
 bool CommunityScreen::ShouldStartLoad(platform::WebView& view, const std::string& url,
                                       platform::NavigationType type) {
     // Pages are only http(s); "file:", "javascript:" and the like load and open nothing.
     if (!StartsWith(url, "https://") && !StartsWith(url, "http://")) return false;
     m_noBackground = false;
+    m_env.web->Timers().Invalidate(m_notConnectedTimer);
+    m_notConnectedTimer =
+        m_env.web->Timers().Schedule(kConnectionCheckSeconds, true, [this] { NotConnectedCheck(); });
     m_browserActivity = true;
     const ScreenLink link = ReadScreenLink(url, m_domain);
     if (link.noTransition) m_nTransition = 0;
@@ -823,14 +838,18 @@ bool CommunityScreen::ShouldStartLoad(platform::WebView& view, const std::string
         default:
             break;
     }
+    // Until a page has loaded since the start the watch stays quiet.
+    m_isStillConnected = !m_connectionWasOk;
     if (type != platform::NavigationType::kLinkClicked) {
         for (const std::string& prefix : m_env.storePrefixes)
             if (!prefix.empty() && StartsWith(url, prefix.c_str())) m_env.web->Opener().Open(url);
         return true;
     }
     if (link.signal == ScreenLink::kInviteEmail || link.signal == ScreenLink::kEmailSearch ||
-        link.signal == ScreenLink::kFacebookSearch)
+        link.signal == ScreenLink::kFacebookSearch) {
+        m_isStillConnected = true;
         return false;
+    }
     // A followed link becomes a new page over this one.
     if (m_pages.empty() || m_pages.back().view.get() != &view) return false;
     m_address = url;
@@ -842,6 +861,7 @@ void CommunityScreen::DidFinishLoad(platform::WebView& view) {
     if (m_pages.empty() || m_pages.back().view.get() != &view) return;
     platform::ViewTree& views = m_env.web->Views();
     m_connectionWasOk = true;
+    m_isStillConnected = true;
     m_browserActivity = false;
     views.SetHidden(m_spinner, true);
     HideBlank();

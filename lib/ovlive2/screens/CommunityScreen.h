@@ -214,6 +214,7 @@ private:
     void HideBlank();
     void MainLoopTick();
     void ConnectionCheck();
+    void NotConnectedCheck();
     void SyncPageFrames();
     void SetHeaderTitle(const std::string& text);
     void DrawBadge(int tab, int count);
@@ -233,6 +234,7 @@ private:
     int m_pagesToRemove = 0;
     bool m_noBackground = false;
     bool m_connectionWasOk = false;
+    bool m_isStillConnected = true;
     bool m_showCloseButton = false;
     bool m_browserActivity = false;
     std::string m_deviceToken;
@@ -252,6 +254,7 @@ private:
     std::vector<std::string> m_titles;
     platform::TimerId m_connectionTimer = 0;
     platform::TimerId m_tick = 0;
+    platform::TimerId m_notConnectedTimer = 0;  // restarted by every page request
 
     // Handed over from the worker thread.
     std::atomic<bool> m_reloadAsked{false};

@@ -601,10 +601,11 @@ TEST_F(CommunityScreenTest, TheConnectionCheckClosesOnlyWithoutALoadedPageOrATab
         bool pressTab;
         bool serverUp;
         bool closes;
+        std::size_t alerts;  // the tab's unanswered request: the not-connected alert, the screen open
     } cases[] = {
-        {"page loaded", false, true, false},
-        {"no page, a tab pressed", true, false, false},
-        {"no page, nothing pressed", false, false, true},
+        {"page loaded", false, true, false, 0},
+        {"no page, a tab pressed", true, false, false, 1},
+        {"no page, nothing pressed", false, false, true, 1},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
@@ -625,13 +626,37 @@ TEST_F(CommunityScreenTest, TheConnectionCheckClosesOnlyWithoutALoadedPageOrATab
         now += 25.5;
         services->Pump();
         EXPECT_EQ(!screen->IsInOVive(), c.closes);
-        EXPECT_EQ(alerts.size(), c.closes ? 1u : 0u);
-        if (c.closes) {
+        EXPECT_EQ(alerts.size(), c.alerts);
+        if (c.alerts > 0) {
             EXPECT_EQ(alerts[0], std::string(CommunityText(1, 0)) + "|OK");
         }
         screen->QuitOVIVE();
         ASSERT_TRUE(server.control("DELETE", "/scripts", Json::Value()));
     }
+}
+
+TEST_F(CommunityScreenTest, APageRequestThatNeverEndsAlertsOnceAndTheScreenStays) {
+    Make(ovlive2::ScreenKind::kTablet);
+    screen->Start(0, "", 3, false, false);
+    ASSERT_TRUE(Loaded());
+    Json::Value hold(Json::objectValue);
+    hold["path"] = "/webapp/ovive/games/";
+    hold["hold"] = true;
+    ASSERT_GT(server.addScript(hold), 0) << server.lastError();
+    screen->FooterAction(3);
+    services->Pump();
+    now += 24.0;
+    services->Pump();
+    EXPECT_TRUE(alerts.empty());
+    now += 1.5;
+    services->Pump();
+    EXPECT_EQ(alerts, std::vector<std::string>{std::string(CommunityText(1, 0)) + "|OK"});
+    now += 25.0;
+    services->Pump();
+    EXPECT_EQ(alerts.size(), 1u);  // once until the next request
+    EXPECT_TRUE(screen->IsInOVive());
+    screen->QuitOVIVE();
+    ASSERT_TRUE(server.control("DELETE", "/scripts", Json::Value()));
 }
 
 TEST_F(CommunityScreenTest, TearDownRemovesEveryPageJoinsTheWorkerAndRestoresTheStatusBar) {
