@@ -5,8 +5,12 @@
 
 #include "app/AppController.h"
 #include "app/ShellState.h"
+#include "lib/ovlive2/OVLiveManager/OVLiveState.h"
+#include "lib/ovlive2/client/Utility.h"
+#include "lib/ovlive2/client/VonderWebComponent.h"
 #include "lib/ovlive2/ovive2/CommunityBanner.h"
 #include "lib/ovlive2/ovive2/OViveViewController.h"
+#include "lib/ovlive2/screens/CommunityScreen.h"
 #include "platform/host/CommandLine.h"
 #include "platform/web/WebServices.h"
 
@@ -44,6 +48,35 @@ ShellCommunity::ShellCommunity(platform::WebServices& web, const app::HostOption
         app::AppController* controller = app::AppController::SharedInstance();
         return controller != nullptr ? controller->GetShellState().deviceOrientation : 3;
     };
+    if (options.systemVersion <= 4) {
+        app::HostOptions resolved = options;
+        app::FillDefaultFolders(resolved, app::ExecutablePath());
+        app::MakePathsAbsolute(resolved);
+        ovlive::SetPlatformFolders(resolved.dataDir.c_str(), (resolved.userDir + "/documents").c_str());
+        ovlive::SetLegacyCommunityAddress(options.legacyCommunityUrl);
+        if (options.tabletIdiom)
+            m_state = std::make_unique<ovlive::OVLiveStateOVLIVEIPAD>();
+        else
+            m_state = std::make_unique<ovlive::OVLiveStateOVLIVE>();
+        ovlive2::CommunityScreenEnvironment legacy;
+        legacy.web = &web;
+        legacy.pageBase = env.webAppBase.substr(0, env.webAppBase.size() - 1);
+        legacy.hardwareModel = env.hardwareModel;
+        legacy.systemVersion = env.systemVersion;
+        legacy.countryCode = env.countryCode;
+        legacy.storePrefixes = web.Online().storeLinkPrefixes;
+        legacy.statusBarOrientation = [] {
+            app::AppController* controller = app::AppController::SharedInstance();
+            return controller != nullptr ? controller->GetShellState().statusBarOrientation : 1;
+        };
+        legacy.setStatusBarOrientation = env.setStatusBarOrientation;
+        legacy.showAlert = env.showAlert;
+        legacy.state = m_state.get();
+        const ovlive2::ScreenKind kind =
+            options.tabletIdiom ? ovlive2::ScreenKind::kTablet : ovlive2::ScreenKind::kPhone;
+        m_legacy = std::make_unique<ovlive2::CommunityScreen>(kind, std::move(legacy));
+        env.legacy = m_legacy.get();
+    }
     m_trophy = std::make_unique<ovlive2::CommunityBanner>(ovlive2::BannerKind::kTrophy, banners);
     m_welcome = std::make_unique<ovlive2::CommunityBanner>(ovlive2::BannerKind::kWelcomeBack, banners);
     m_controller = std::make_unique<ovlive2::OViveViewController>(std::move(env));
@@ -56,6 +89,7 @@ bool ShellCommunity::IsInOVive() {
 }
 
 void ShellCommunity::DidRotate(int orientation) {
+    if (m_legacy != nullptr && m_legacy->IsInOVive()) m_legacy->ShouldAutorotate(orientation);
     m_controller->DidRotate(orientation);
 }
 

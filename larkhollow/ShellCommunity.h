@@ -5,7 +5,10 @@
 // (shell.communityViews), with the trophy and welcome-back banners; the
 // trophy banner's notice is the session's trophy notice (the unlocked
 // popup's banner waits for it). The status bar it turns is the shell's; its
-// no-connection alert goes through the shell's popup queue.
+// no-connection alert goes through the shell's popup queue. On systems of
+// major version 4 and lower (--system-version) the controller hands its
+// session to the older native screens of the device kind (--idiom), whose
+// state object talks to the legacy community service (--legacy-community).
 
 #include <memory>
 #include <string>
@@ -20,8 +23,12 @@ struct HostOptions;
 namespace platform {
 class WebServices;
 }
+namespace ovlive {
+class LiveState;
+}
 namespace ovlive2 {
 class CommunityBanner;
+class CommunityScreen;
 class OViveViewController;
 }  // namespace ovlive2
 
@@ -38,6 +45,8 @@ public:
     ovlive2::OViveViewController& Controller() { return *m_controller; }
     ovlive2::CommunityBanner& TrophyBanner() { return *m_trophy; }
     ovlive2::CommunityBanner& WelcomeBanner() { return *m_welcome; }
+    // The older screens; null on systems of major version 5 and later.
+    ovlive2::CommunityScreen* LegacyScreen() { return m_legacy.get(); }
 
     // CommunityScreens
     bool IsInOVive() override;
@@ -55,6 +64,9 @@ public:
     void ClearDone() override;
 
 private:
+    // Made before the controller that hands sessions to them, gone after it.
+    std::unique_ptr<ovlive::LiveState> m_state;
+    std::unique_ptr<ovlive2::CommunityScreen> m_legacy;
     std::unique_ptr<ovlive2::OViveViewController> m_controller;
     std::unique_ptr<ovlive2::CommunityBanner> m_trophy;
     std::unique_ptr<ovlive2::CommunityBanner> m_welcome;

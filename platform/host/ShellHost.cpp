@@ -159,6 +159,14 @@ void DeliverToWebView(const InputEvent& event, ShellServices& services) {
                      event.type == InputEventType::WebTap ? "tap" : "submit", event.text.c_str());
 }
 
+// A touch that a native screen over the game takes (its first finger).
+bool TakenOverGame(const InputEvent& event, ShellServices& services) {
+    if (services.web == nullptr || event.touches.empty()) return false;
+    const platform::TouchPoint& first = event.touches.front();
+    return services.web->TouchOverGame(platform::Point{first.x, first.y},
+                                       event.type == InputEventType::TouchUp);
+}
+
 // Hands one device event to the delegate, its view or the keyboard, keeping
 // the application's activity as the phone's platform would. True when the
 // event terminated the application.
@@ -184,12 +192,15 @@ bool Deliver(const InputEvent& event, AppController& controller, HostPlatform& p
     if (DeliverToCamera(event, controller)) return false;
     switch (event.type) {
         case InputEventType::TouchDown:
+            if (TakenOverGame(event, services)) break;
             if (view != nullptr) view->TouchesBegan(Touches(event, TouchPhase::Began));
             break;
         case InputEventType::TouchMove:
+            if (TakenOverGame(event, services)) break;
             if (view != nullptr) view->TouchesMoved(Touches(event, TouchPhase::Moved));
             break;
         case InputEventType::TouchUp:
+            if (TakenOverGame(event, services)) break;
             if (view != nullptr) view->TouchesEnded(Touches(event, TouchPhase::Ended));
             break;
         case InputEventType::TouchCancel:

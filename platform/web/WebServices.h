@@ -6,6 +6,7 @@
 // OpenPage is the test hook of the input script's "web open" line: a page
 // over the game, pausing it, that closes on an "exit:" link.
 
+#include <functional>
 #include <memory>
 #include <string>
 #include <vector>
@@ -58,6 +59,12 @@ public:
     void ShowOverGame(const OverGameView& shown);
     void HideOverGame(ViewId view);
     const std::vector<OverGameView>& OverGame() const { return m_overGame; }
+    // Touches on native screens over the game (screen points): a handler
+    // that answers true took the touch, and the game's view never gets it.
+    // One handler at a time; an empty one takes nothing.
+    using OverGameTouch = std::function<bool(Point point, bool ended)>;
+    void SetOverGameTouch(OverGameTouch handler) { m_touch = std::move(handler); }
+    bool TouchOverGame(Point point, bool ended) { return m_touch && m_touch(point, ended); }
 
     void Pump();
 
@@ -73,6 +80,7 @@ private:
     WebViewStack m_stack;
     std::vector<std::unique_ptr<HostedPage>> m_pages;
     std::vector<OverGameView> m_overGame;
+    OverGameTouch m_touch;
 };
 
 }  // namespace platform

@@ -1,10 +1,13 @@
 // The community web-app server under "/webapp/": the settings document, the
-// web app's page (its globals and links set through the control interface)
-// and the table of the requests both received, passwords masked.
+// web app's page (its globals and links set through the control interface),
+// the older native screens' pages under "ovive/" (their "enc=2" request data
+// decrypted and checked) and the table of the requests all received,
+// passwords masked.
 #include <json/value.h>
 
 #include <cstdint>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "server/core/Codec.h"
@@ -69,12 +72,13 @@ std::string ScriptString(const std::string& text) {
 }
 
 // The page of the stored description {"title","globals":{NAME:TEXT},"links":[{"text","href"}]}.
-std::string WebAppPage(ServerContext& context, const RouteRequest& request) {
+std::string WebAppPage(ServerContext& context, const RouteRequest& request, const std::string& key = "page",
+                       const std::string& defaultTitle = "Orvelle LIVE!") {
     Json::Value page;
     std::string error;
-    ReadJson(Stored(context, "page", "{}"), page, error);
+    ReadJson(Stored(context, key, "{}"), page, error);
     if (!page.isObject()) page = Json::Value(Json::objectValue);
-    const std::string title = page.get("title", "Orvelle LIVE!").asString();
+    const std::string title = page.get("title", defaultTitle).asString();
     std::string html = "<html><head><title>" + HtmlEscaped(title) + "</title><script>\n";
     const Json::Value& globals = page["globals"];
     if (globals.isObject())
@@ -104,6 +108,61 @@ bool ReadObject(const RouteRequest& request, Json::Value& body, Answer& answer) 
     return false;
 }
 
+// The native screens' pages, each with the title a page of its kind has.
+constexpr std::pair<const char*, const char*> kScreenPages[] = {
+    {"/webapp/ovive/", "Home"},
+    {"/webapp/ovive/account/creation/", "Create account"},
+    {"/webapp/ovive/account/edit/", "Edit account"},
+    {"/webapp/ovive/friends/", "Friends"},
+    {"/webapp/ovive/friends/add-friends/", "Add friends"},
+    {"/webapp/ovive/messages/", "Inbox"},
+    {"/webapp/ovive/games/", "Games"},
+    {"/webapp/ovive/info/", "Info"},
+};
+
+// The request data's fields decoded and joined by "&", the password as "***".
+std::string MaskedFields(const std::string& plain) {
+    std::string text;
+    std::size_t at = 0;
+    while (at <= plain.size()) {
+        std::size_t end = plain.find('&', at);
+        if (end == std::string::npos) end = plain.size();
+        const std::string field = plain.substr(at, end - at);
+        const std::size_t equals = field.find('=');
+        const std::string name = UrlDecode(field.substr(0, equals), true);
+        const std::string value =
+            equals == std::string::npos ? "" : UrlDecode(field.substr(equals + 1), true);
+        if (!text.empty()) text += '&';
+        text += name + "=" + (name == "pass" && !value.empty() ? std::string("***") : value);
+        at = end + 1;
+    }
+    return text;
+}
+
+// A native screen's page: with "data", it must be "enc=2" data that decrypts;
+// kept as the decoded fields, or as the query without them.
+void ScreenPage(ServerContext& context, const std::string& path, const std::string& title,
+                const RouteRequest& request, Answer& answer) {
+    const std::string route = path.substr(std::string("/webapp").size());
+    if (const std::string* data = request.Query("data")) {
+        const std::string* enc = request.Query("enc");
+        // The screens put the Base64 text in unescaped: a "+" reads back as a space.
+        std::string base64 = *data;
+        for (char& c : base64)
+            if (c == ' ') c = '+';
+        std::string plain;
+        if (enc == nullptr || *enc != "2" ||
+            !DecryptQueryData(context.shared.communityRequestKey, base64, plain)) {
+            Keep(context, route, request, "(undecodable)");
+            return answer.Text(400, "data must hold the encrypted request data");
+        }
+        Keep(context, route, request, MaskedFields(plain));
+    } else {
+        Keep(context, route, request);
+    }
+    answer.Text(200, WebAppPage(context, request, "screen " + route, title), "text/html; charset=utf-8");
+}
+
 }  // namespace
 
 std::vector<SchemaStep> CommunityWebSchema() {
@@ -129,6 +188,22 @@ void AddCommunityWebRoutes(Router& router, ServerContext& context) {
                [ctx](const RouteRequest& request, Answer& answer) {
                    Keep(*ctx, "page", request);
                    answer.Text(200, WebAppPage(*ctx, request), "text/html; charset=utf-8");
+               });
+    for (const auto& [path, title] : kScreenPages) {
+        const std::string at = path, named = title;
+        router.Add("GET", at, kServiceListeners,
+                   [ctx, at, named](const RouteRequest& request, Answer& answer) {
+                       ScreenPage(*ctx, at, named, request, answer);
+                   });
+    }
+    // A native screen's page description, by its path under "/ovive/".
+    router.Add("PUT", "/communityweb/screen", kControlListener,
+               [ctx](const RouteRequest& request, Answer& answer) {
+                   Json::Value body;
+                   if (!ReadObject(request, body, answer)) return;
+                   if (!body["path"].isString() || body["path"].asString().rfind("/ovive/", 0) != 0)
+                       return Refuse(answer, "\"path\" must be a page under /ovive/");
+                   Store(*ctx, "screen " + body["path"].asString(), request.logged.body, answer);
                });
     // The trophy report: "data" decrypted with the community key; kept as
     // "decoded data" then the masked query.
