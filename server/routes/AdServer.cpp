@@ -316,6 +316,18 @@ void AddAdServerRoutes(Router& router, ServerContext& context) {
                    });
     }
     AddSimAdRoutes(router, context);
+    // The maker's static images (the video ad's close button): the bytes the
+    // control interface set for "static/igp/NAME", else none.
+    router.Add("GET", "/static/igp/{image}", kServiceListeners,
+               [ctx](const RouteRequest& request, Answer& answer) {
+                   std::vector<SqlRow> rows;
+                   std::string error;
+                   if (!ctx->store.Run("SELECT body FROM adserver_answers WHERE key = ?1",
+                                       {"static/igp/" + request.params.at("image")}, &rows, error))
+                       return answer.Text(500, error);
+                   if (rows.empty()) return answer.Text(404, "no such image");
+                   answer.Text(200, SqlText(rows[0][0]), "image/png");
+               });
     // The action event's address names no script.
     router.Add("GET", "/redir/", kServiceListeners, [ctx](const RouteRequest& request, Answer& answer) {
         AnswerScript(*ctx, "", request, answer);
