@@ -1,0 +1,101 @@
+// The ad banner in a headless run against a larkserver the test starts,
+// whose banner list names the maker's web banner: the input script opens
+// the inventory (the taps of the inventory run) and the banner's card shows
+// at the bottom centre of the town while the window is up; closing the
+// window takes it away. The server keeps the banner query and the web
+// banner's page query for the game's device.
+
+#include <gtest/gtest.h>
+#include <json/json.h>
+
+#include <filesystem>
+#include <fstream>
+#include <string>
+#include <utility>
+#include <vector>
+
+#include "larkhollow/tests/MilestoneRun.h"
+#include "larkhollow/tests/ProgramRun.h"
+#include "larkhollow/tests/Screenshot.h"
+#include "master_libs/Kesto/testing/TempDir.h"
+#include "platform/web/OverlayPainter.h"
+#include "server/testing/ServerFixture.h"
+
+namespace {
+
+larktest::Colour Expected(platform::Colour c) {
+    return {static_cast<int>(c.r * 255 + 0.5f), static_cast<int>(c.g * 255 + 0.5f),
+            static_cast<int>(c.b * 255 + 0.5f)};
+}
+
+bool Put(larkserver_test::ServerFixture& server, const std::string& key, const std::string& text) {
+    Json::Value body(Json::objectValue);
+    body["entries"][key] = text;
+    return server.control("PUT", "/adserver/answers", body);
+}
+
+// The day's reward window's OK, the avatar box (the inventory), then the
+// window's close button.
+constexpr const char* kScript =
+    "300 shot banner-town\n"
+    "440 down 1 524 482\n"
+    "442 up 1 524 482\n"
+    "470 down 1 302 35\n"
+    "472 up 1 302 35\n"
+    "560 shot banner-inventory\n"
+    "570 key back\n"
+    "640 shot banner-closed\n";
+
+TEST(AdBannerRun, TheInventoryShowsTheWebBannerAtTheBottomCentre) {
+    larkserver_test::ServerFixture server;
+    ASSERT_TRUE(server.start()) << server.lastError();
+    ASSERT_TRUE(Put(server, "appleads.php#banner", "ORVELLE"));
+    ASSERT_TRUE(
+        Put(server, "ads/appleads_view.php", R"({"title": "Orchard", "links": [["Play", "goto:shop"]]})"));
+    const kesto_test::TempDir dir;
+    const std::string user = dir / "user";
+    std::filesystem::create_directories(user);
+    std::filesystem::copy(LARK_INVENTORY_USER_DIR, user + "/documents",
+                          std::filesystem::copy_options::recursive);
+    const std::string script = dir / "banner.txt";
+    std::ofstream(script) << kScript;
+    larktest::Headless run;
+    run.script = script;
+    run.user = user;
+    run.screenshot = std::string(LARK_SHOT_DIR) + "/banner-end.png";
+    run.frames = "660";
+    std::vector<std::string> args = larktest::HeadlessProgram(run);
+    args.insert(args.end(), {"--server", server.servicesUrl(), "--ca-file", server.caFile()});
+    std::string out;
+    ASSERT_TRUE(larktest::RunToEnd(args, dir / "run.log", out)) << out;
+    EXPECT_EQ(out.find("found nothing"), std::string::npos) << out;
+
+    Json::Value kept;
+    ASSERT_TRUE(server.control("GET", "/adserver/queries", Json::Value(), &kept));
+    int banners = 0, pages = 0;
+    for (const Json::Value& query : kept["queries"]) {
+        const std::string text = query["query"].asString();
+        if (query["script"] == "appleads.php" && text.find("freecash=") == std::string::npos) ++banners;
+        if (query["script"] == "ads/appleads_view.php") ++pages;
+    }
+    EXPECT_EQ(banners, 1) << kept.toStyledString();
+    EXPECT_EQ(pages, 1);
+    EXPECT_TRUE(server.stop()) << server.errorOutput();
+
+    const std::string folder = LARK_SHOT_DIR;
+    const larktest::Shot town(folder + "/banner-town.png");
+    const larktest::Shot inventory(folder + "/banner-inventory.png");
+    const larktest::Shot closed(folder + "/banner-closed.png");
+    ASSERT_TRUE(town.Valid() && inventory.Valid() && closed.Valid());
+    // The phone strip (320 x 50) at the bottom centre: its card's colour
+    // inside it, the window's around it.
+    const larktest::Colour card = Expected(platform::PageCardLook::kCard);
+    for (const auto& [x, y] : {std::pair{480, 636}, {324, 594}, {636, 594}, {500, 630}})
+        EXPECT_TRUE(inventory.Near(x, y, card, 4)) << x << "," << y;
+    for (const auto& [x, y] : {std::pair{480, 584}, {314, 620}, {646, 620}})
+        EXPECT_FALSE(inventory.Near(x, y, card, 4)) << x << "," << y;
+    EXPECT_FALSE(town.Near(480, 636, card, 4));
+    EXPECT_FALSE(closed.Near(480, 636, card, 4)) << "closing the window hides the banner";
+}
+
+}  // namespace
