@@ -52,6 +52,7 @@ AdServerMgr::AdServerMgr(AdViewController& controller, FreeCashQuery& cashButton
 }
 
 AdServerMgr::~AdServerMgr() {
+    *m_alive = false;
     m_controller.SetBurstlyUpdatedCashCallback(nullptr, nullptr);
     m_controller.SetAdColonyAwardedVCashCallback(nullptr, nullptr);
     if (m_tapjoy != nullptr) m_tapjoy->SetRewardCallback(nullptr);
@@ -161,6 +162,12 @@ void AdServerMgr::Poll(bool flag, Window& window, bool& checking, std::uint32_t 
 }
 
 void AdServerMgr::Update() {
+    // A claim the last run left in the save is sent once this run.
+    if (!m_pendingSent && !m_claimInFlight && m_host.pendingClaim && m_host.settleClaim && Reachable() &&
+        m_host.hasPlayer && m_host.hasPlayer()) {
+        m_pendingSent = true;
+        if (const std::optional<BalanceClaim> pending = m_host.pendingClaim()) SendClaim(*pending);
+    }
     // The offer wall's window lasts twice the video network's.
     Poll(m_controller.ShouldCheckForTJReward(), m_tapjoyWindow, m_checkTapjoyRewards, kWindowSeconds, 0);
     Poll(m_controller.ShouldCheckForFlurryReward(), m_flurryWindow, m_checkFlurryRewards, 0, 1);
@@ -183,12 +190,36 @@ void AdServerMgr::OnFlurryReward(const OfferReward& reward) {
 }
 
 void AdServerMgr::OnBalanceUpdated() {
-    if (!(m_host.hasPlayer && m_host.hasPlayer()) || !Reachable()) return;
+    if (!(m_host.hasPlayer && m_host.hasPlayer()) || !Reachable() || m_claimInFlight) return;
+    if (!m_host.pendingClaim || !m_host.saveClaim || !m_host.settleClaim || !m_host.newClaimId) return;
+    if (const std::optional<BalanceClaim> pending = m_host.pendingClaim()) {
+        SendClaim(*pending);
+        return;
+    }
     const long balance = GetBurstlyBalance();
     if (balance <= 0 || balance > AdViewController::kLargestAward) return;
-    // Credited and saved before the network is asked to lower the balance.
-    if (!m_host.credit || !m_host.credit(0, static_cast<int>(balance), 0)) return;
-    DecreaseBurstlyBalance(static_cast<int>(balance));
+    const BalanceClaim claim{m_host.newClaimId(), static_cast<int>(balance)};
+    if (claim.id.empty() || !m_host.saveClaim(claim)) return;
+    SendClaim(claim);
+}
+
+void AdServerMgr::SendClaim(const BalanceClaim& claim) {
+    m_claimInFlight = true;
+    m_pendingSent = true;
+    m_controller.ClaimBurstlyBalance(
+        claim.amount, claim.id,
+        [this, alive = m_alive, claim](platform::SimAdNetworks::ClaimOutcome outcome) {
+            if (!*alive) return;
+            m_claimInFlight = false;
+            using Outcome = platform::SimAdNetworks::ClaimOutcome;
+            if (outcome == Outcome::kApplied) {
+                if (m_host.settleClaim(claim, true)) Track(kSourceBurstly, claim.amount);
+            } else if (outcome == Outcome::kRefused) {
+                // The network will never apply it: it ends, credited nothing.
+                m_host.settleClaim(claim, false);
+            }
+            // Unanswered: it stays in the save, sent again at the next start.
+        });
 }
 
 void AdServerMgr::OnCurrencyAwarded(int kind, int amount) {

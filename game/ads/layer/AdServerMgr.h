@@ -13,6 +13,7 @@
 #include <cstdint>
 #include <functional>
 #include <memory>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -36,6 +37,13 @@ enum AdRewardSource : int {
     kSourceAdColony = 49605
 };
 
+// A claim on the network's balance: saved before the network is asked to
+// lower the balance by it, credited when the network applied it.
+struct BalanceClaim {
+    std::string id;
+    int amount = 0;
+};
+
 struct AdServerHost {
     std::function<int()> gameLanguage;         // StringMgr's current language
     std::function<std::string()> gameVersion;  // the game configuration's
@@ -55,6 +63,16 @@ struct AdServerHost {
     std::function<int()> rubies;      // the balance after a credit
     std::function<int()> levelValue;  // the tracking level value
     std::function<void(int event, const std::vector<std::int64_t>& values)> track;
+    // The balance claim: the one in the save, saving a new one (durably;
+    // false: not saved), and its end in one save with the rubies it credits
+    // (false when the credit was refused); a new claim's id. Unset: no claim
+    // is made and no balance credited.
+    std::function<std::optional<BalanceClaim>()> pendingClaim;
+    std::function<bool(const BalanceClaim&)> saveClaim;
+    std::function<bool(const BalanceClaim&, bool credit)> settleClaim;
+    std::function<std::string()> newClaimId;
+    // Lives as long as the manager (what the claims are saved with).
+    std::shared_ptr<void> keep;
     // A poll of the walls' reward endpoints (0 Tapjoy, 1 Flurry); unset: the clients' CheckRewards.
     std::function<void(int wall)> checkRewards;
 };
@@ -88,8 +106,11 @@ public:
     void Update();
     void OnTapjoyReward(const OfferReward& reward);
     void OnFlurryReward(const OfferReward& reward);
-    // The ad controller's observers.
+    // The ad controller's observers. A balance is claimed (saved, then sent
+    // as a claim the network applies once, credited when applied); a claim
+    // left in the save is sent again and credited only when applied.
     void OnBalanceUpdated();
+    bool ClaimInFlight() const { return m_claimInFlight; }
     void OnCurrencyAwarded(int kind, int amount);
 
     bool CheckingTapjoy() const { return m_checkTapjoyRewards; }
@@ -103,6 +124,7 @@ private:
         std::uint32_t end = 0;
     };
     bool Reachable() const;
+    void SendClaim(const BalanceClaim& claim);
     void Track(int source, std::int64_t amount);
     void Reward(const OfferReward& reward, bool& window, int source);
     void Poll(bool flag, Window& window, bool& checking, std::uint32_t extra, int wall);
@@ -120,6 +142,9 @@ private:
     bool m_checkTapjoyRewards = false;
     bool m_checkFlurryRewards = false;
     Window m_tapjoyWindow, m_flurryWindow;
+    bool m_claimInFlight = false;
+    bool m_pendingSent = false;
+    std::shared_ptr<bool> m_alive = std::make_shared<bool>(true);
 };
 
 // The entry points the game calls, with the banner request they keep. As

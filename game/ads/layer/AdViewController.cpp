@@ -522,6 +522,11 @@ void AdViewController::DecreaseBurstlyBalance(int amount) {
     m_networks.DecreaseBalance("BURSTLY", amount);
 }
 
+void AdViewController::ClaimBurstlyBalance(int amount, const std::string& claim,
+                                           std::function<void(platform::SimAdNetworks::ClaimOutcome)> done) {
+    m_networks.ClaimBalance("BURSTLY", amount, claim, std::move(done));
+}
+
 void AdViewController::CheckForBurstlyUpdate() {
     m_networks.RefreshBalance("BURSTLY");
 }

@@ -165,6 +165,9 @@ public:
 
     long GetBurstlyBalance() const;
     void DecreaseBurstlyBalance(int amount);
+    // Lowers the balance by a claim the network applies once.
+    void ClaimBurstlyBalance(int amount, const std::string& claim,
+                             std::function<void(platform::SimAdNetworks::ClaimOutcome)> done);
     void CheckForBurstlyUpdate();
 
     void SetIsPAU(bool paying);

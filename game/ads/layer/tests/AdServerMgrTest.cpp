@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <memory>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -69,6 +70,21 @@ protected:
             events.push_back(row);
         };
         host.checkRewards = [this](int wall) { polls[wall].push_back(gameSeconds); };
+        host.pendingClaim = [this] { return stored; };
+        host.saveClaim = [this](const game::ads::BalanceClaim& claim) {
+            stored = claim;
+            return true;
+        };
+        host.settleClaim = [this](const game::ads::BalanceClaim& claim, bool credit) {
+            EXPECT_TRUE(stored.has_value() && stored->id == claim.id);
+            stored.reset();
+            settled.push_back(claim.id + (credit ? " credited" : " dropped"));
+            if (!credit) return false;
+            credits.push_back({0, claim.amount, 0});
+            balance += claim.amount;
+            return true;
+        };
+        host.newClaimId = [this] { return "claim" + std::to_string(++claims); };
         return host;
     }
     void Start() {
@@ -89,6 +105,9 @@ protected:
     std::vector<std::vector<int>> shown, credits;
     std::vector<std::vector<std::int64_t>> events;
     std::vector<std::uint32_t> polls[2];
+    std::optional<game::ads::BalanceClaim> stored;
+    std::vector<std::string> settled;
+    int claims = 0;
 };
 
 TEST_F(GlueTest, EntryPointsWithoutAManagerDoNothing) {
@@ -223,38 +242,99 @@ TEST_F(GlueTest, RewardCredits) {
     EXPECT_EQ(events.size(), 5u);
 }
 
-// The network's balance: credited before it is lowered, then the event;
-// a balance above the largest award is not credited.
-TEST_F(GlueTest, BalanceClaim) {
-    const std::string device = adtest::Device().macUpper;
-    const auto setBalance = [&](long long value) {
+class ClaimTest : public GlueTest {
+protected:
+    void SetBalance(long long value) {
         Json::Value body(Json::objectValue);
         body["balances"][0]["token"] = "BURSTLY";
         body["balances"][0]["device"] = device;
         body["balances"][0]["balance"] = static_cast<Json::Int64>(value);
         ASSERT_TRUE(server.control("PUT", "/simnet/ads/balances", body)) << server.lastError();
-    };
-    const auto serverBalance = [&] {
+    }
+    long long ServerBalance() {
         Json::Value kept;
         EXPECT_TRUE(server.control("GET", "/simnet/ads/kept?device=" + device, Json::Value(), &kept));
         for (const Json::Value& entry : kept["balances"])
             if (entry["token"] == "BURSTLY") return entry["balance"].asInt64();
-        return Json::Int64(-1);
-    };
-    Start();
-    setBalance(20000);
-    controller->CheckForBurstlyUpdate();
-    ASSERT_TRUE(PumpUntil([this] { return controller->GetBurstlyBalance() == 20000; }));
-    Settle(5);
-    EXPECT_TRUE(credits.empty());
-    EXPECT_EQ(serverBalance(), 20000);
+        return -1;
+    }
+    // The network tells its balance; the claim (if any) runs to its answer.
+    void Refresh() {
+        controller->CheckForBurstlyUpdate();
+        ASSERT_TRUE(PumpUntil([this] { return glue.Manager()->ClaimInFlight(); }));
+        ASSERT_TRUE(PumpUntil([this] { return !glue.Manager()->ClaimInFlight(); }));
+    }
+    const std::string device = adtest::Device().macUpper;
+};
 
-    setBalance(50);
-    controller->CheckForBurstlyUpdate();
-    ASSERT_TRUE(PumpUntil([&] { return serverBalance() == 0; }));
+// A balance is claimed, applied once and credited once, with its event.
+TEST_F(ClaimTest, TheBalanceIsCreditedOnceWhenTheNetworkAppliedTheClaim) {
+    Start();
+    SetBalance(50);
+    Refresh();
+    EXPECT_EQ(ServerBalance(), 0);
     EXPECT_EQ(credits, (std::vector<std::vector<int>>{{0, 50, 0}}));
+    EXPECT_EQ(settled, (std::vector<std::string>{"claim1 credited"}));
+    EXPECT_FALSE(stored.has_value());
     ASSERT_EQ(events.size(), 1u);
     EXPECT_EQ(events[0], (std::vector<std::int64_t>{16847, 150, 36189, 50, 7}));
+    // Nothing left: a later refresh credits nothing.
+    controller->CheckForBurstlyUpdate();
+    Settle(20);
+    EXPECT_FALSE(glue.Manager()->ClaimInFlight());
+    EXPECT_EQ(credits.size(), 1u);
+}
+
+// What credits nothing: a balance above the largest award or below 1, a
+// claim the network refuses; a claim it never answers stays in the save and
+// is credited once, when a later start sends it again.
+TEST_F(ClaimTest, BadBalancesAndFaults) {
+    Start();
+    for (const long long value : {20000LL, -5LL}) {
+        SetBalance(value);
+        controller->CheckForBurstlyUpdate();
+        ASSERT_TRUE(PumpUntil([&] { return controller->GetBurstlyBalance() == value; }));
+        Settle(5);
+        EXPECT_TRUE(credits.empty()) << value;
+        EXPECT_FALSE(stored.has_value());
+        EXPECT_EQ(ServerBalance(), value);
+    }
+    // Refused: the server knows the claim for another amount.
+    SetBalance(50);
+    stored = game::ads::BalanceClaim{"old", 30};
+    ASSERT_GT(server.addScript(R"({"path": "/simnet/ads/BURSTLY/balance", "method": "POST", "times": 1,
+                                   "status": 409, "body": "refused"})"),
+              0);
+    Refresh();
+    EXPECT_TRUE(credits.empty());
+    EXPECT_EQ(settled, (std::vector<std::string>{"old dropped"}));
+    EXPECT_FALSE(stored.has_value());
+
+    // Never answered: the claim stays; the next start sends it again, once credited.
+    ASSERT_GT(server.addScript(R"({"path": "/simnet/ads/BURSTLY/balance", "method": "POST", "times": 1,
+                                   "close": true})"),
+              0);
+    Refresh();
+    ASSERT_TRUE(stored.has_value());
+    EXPECT_EQ(stored->amount, 50);
+    EXPECT_TRUE(credits.empty());
+    glue.DestroyAdServerManager();
+    Start();
+    glue.Update();
+    ASSERT_TRUE(glue.Manager()->ClaimInFlight());
+    ASSERT_TRUE(PumpUntil([this] { return !glue.Manager()->ClaimInFlight(); }));
+    EXPECT_EQ(credits, (std::vector<std::vector<int>>{{0, 50, 0}}));
+    EXPECT_EQ(ServerBalance(), 0);
+    // Sent again after the network applied it (a kill before its answer came):
+    // the network does not lower the balance twice, the claim is credited once.
+    stored = game::ads::BalanceClaim{settled.back().substr(0, settled.back().find(' ')), 50};
+    credits.clear();
+    glue.DestroyAdServerManager();
+    Start();
+    glue.Update();
+    ASSERT_TRUE(PumpUntil([this] { return !glue.Manager()->ClaimInFlight(); }));
+    EXPECT_EQ(credits, (std::vector<std::vector<int>>{{0, 50, 0}}));
+    EXPECT_EQ(ServerBalance(), 0);
 }
 
 }  // namespace
