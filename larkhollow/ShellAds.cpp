@@ -1,7 +1,12 @@
 #include "larkhollow/ShellAds.h"
 
+#include <json/json.h>
+
 #include <algorithm>
 #include <cstdio>
+#include <optional>
+#include <random>
+#include <sstream>
 #include <utility>
 
 #include "app/AppController.h"
@@ -20,6 +25,7 @@
 #include "game/online/TrackingServices.h"
 #include "game/player/Player.h"
 #include "master_libs/Kesto/System.h"
+#include "master_libs/Kesto/stream/StreamUtil.h"
 #include "platform/ads/SimAdNetworks.h"
 #include "platform/device/DeviceInfo.h"
 #include "platform/web/WebServices.h"
@@ -136,7 +142,7 @@ void ProgramAds::SetGame(Game* game, game::ITrackingServices* tracking) {
 bool ProgramAds::Credit(int coins, int rubies, int experience) {
     if (m_game == nullptr || !CPlayer::HasInstance()) return false;
     game::IPurse& purse = m_game->GetSession().purse;
-    // One save for the whole reward.
+    // One save for the whole reward (and a claim it ends).
     game::SavedTogether together(purse);
     bool credited = true;
     const auto give = [&](game::PurseEntry entry, int amount, int id) {
@@ -153,6 +159,94 @@ bool ProgramAds::Credit(int coins, int rubies, int experience) {
     give(game::PurseEntry::kMoney, rubies, 1);
     give(game::PurseEntry::kExperience, experience, 0);
     return credited;
+}
+
+namespace {
+
+// The claim in its file: {"claim": ID, "amount": N}, or {} for none; false
+// when the text is no such object.
+bool ReadClaim(const std::string& text, std::optional<game::ads::BalanceClaim>& claim) {
+    Json::Value value;
+    Json::CharReaderBuilder builder;
+    std::string errors;
+    std::istringstream in(text);
+    if (!Json::parseFromStream(builder, in, &value, &errors) || !value.isObject()) return false;
+    claim.reset();
+    if (value.empty()) return true;
+    if (!value["claim"].isString() || value["claim"].asString().empty() || !value["amount"].isInt() ||
+        value["amount"].asInt() < 1 || value["amount"].asInt() > game::ads::AdViewController::kLargestAward)
+        return false;
+    claim = game::ads::BalanceClaim{value["claim"].asString(), value["amount"].asInt()};
+    return true;
+}
+
+std::string WriteClaim(const std::optional<game::ads::BalanceClaim>& claim) {
+    Json::Value value(Json::objectValue);
+    if (claim) {
+        value["claim"] = claim->id;
+        value["amount"] = claim->amount;
+    }
+    Json::StreamWriterBuilder builder;
+    builder["indentation"] = "";
+    return Json::writeString(builder, value) + "\n";
+}
+
+// A claim's id: 16 random hexadecimal digits.
+std::string NewClaimId() {
+    std::random_device device;
+    std::uniform_int_distribution<int> digit(0, 15);
+    std::string id;
+    for (int i = 0; i < 16; ++i) id += "0123456789abcdef"[digit(device)];
+    return id;
+}
+
+// What the claim hooks share: the claim as saved, the file, the purse it is saved with.
+struct ClaimStore {
+    std::string path;
+    std::optional<game::ads::BalanceClaim> claim;
+    game::IPurse* purse = nullptr;
+    ~ClaimStore() {
+        if (purse != nullptr) purse->RemoveSavedPart(this);
+    }
+};
+
+}  // namespace
+
+void ProgramAds::AddClaimHooks(game::ads::AdServerHost& host) {
+    auto store = std::make_shared<ClaimStore>();
+    store->path = kesto::System::GetUserFolder(nullptr) + "adclaim.json";
+    std::string text;
+    if (kesto::stream::ReadWholeFile(store->path, text) && !ReadClaim(text, store->claim)) {
+        const std::string aside = kesto::stream::KeepAside(store->path);
+        LogAds("the balance claim does not read; kept aside as \"" + aside + "\"");
+        store->claim.reset();
+    }
+    store->purse = &m_game->GetSession().purse;
+    ClaimStore* raw = store.get();
+    store->purse->AddSavedPart(raw, [raw](std::vector<kesto::stream::FileContent>& files) {
+        const std::string bytes = WriteClaim(raw->claim);
+        files.push_back({raw->path, std::vector<std::uint8_t>(bytes.begin(), bytes.end())});
+        return true;
+    });
+    host.pendingClaim = [raw] { return raw->claim; };
+    host.saveClaim = [raw](const game::ads::BalanceClaim& claim) {
+        raw->claim = claim;
+        // A save of its own, with the claim in the player's set.
+        { game::SavedTogether together(*raw->purse); }
+        LogAds("balance claim " + claim.id + " of " + std::to_string(claim.amount) + " saved");
+        return true;
+    };
+    host.settleClaim = [this, raw](const game::ads::BalanceClaim& claim, bool credit) {
+        game::SavedTogether together(*raw->purse);
+        raw->claim.reset();
+        if (!credit) {
+            LogAds("balance claim " + claim.id + " refused by the network");
+            return false;
+        }
+        return Credit(0, claim.amount, 0);
+    };
+    host.newClaimId = &NewClaimId;
+    host.keep = std::move(store);
 }
 
 std::unique_ptr<game::ads::AdServerMgr> ProgramAds::MakeManager() {
@@ -215,6 +309,7 @@ std::unique_ptr<game::ads::AdServerMgr> ProgramAds::MakeManager() {
     host.track = [this](int event, const std::vector<std::int64_t>& values) {
         if (m_tracking != nullptr) m_tracking->SendEvent(event, values);
     };
+    if (CPlayer::HasInstance()) AddClaimHooks(host);
     return std::make_unique<game::ads::AdServerMgr>(*m_controller, *m_cashButton, m_tapjoy.get(),
                                                     m_flurry.get(), std::move(host));
 }

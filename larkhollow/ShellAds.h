@@ -66,6 +66,8 @@ private:
     void Start(bool initPartners = true);
     std::unique_ptr<game::ads::AdServerMgr> MakeManager();
     bool Credit(int coins, int rubies, int experience);
+    // The balance claim saved with the player (the user folder's "adclaim.json").
+    void AddClaimHooks(game::ads::AdServerHost& host);
 
     platform::WebServices& m_web;
     std::string m_serverUrl;

@@ -3,7 +3,9 @@
 // the inventory (the taps of the inventory run) and the banner's card shows
 // at the bottom centre of the town while the window is up; closing the
 // window takes it away. The server keeps the banner query and the web
-// banner's page query for the game's device.
+// banner's page query for the game's device. The network's balance of 50
+// rubies for the device is claimed once: the save holds the start plus 50,
+// the server's balance is 0, and a second run credits nothing.
 
 #include <gtest/gtest.h>
 #include <json/json.h>
@@ -16,8 +18,10 @@
 
 #include "larkhollow/tests/MilestoneRun.h"
 #include "larkhollow/tests/ProgramRun.h"
+#include "larkhollow/tests/SavedDump.h"
 #include "larkhollow/tests/Screenshot.h"
 #include "master_libs/Kesto/testing/TempDir.h"
+#include "platform/device/DeviceInfo.h"
 #include "platform/web/OverlayPainter.h"
 #include "server/testing/ServerFixture.h"
 
@@ -59,6 +63,23 @@ TEST(AdBannerRun, TheInventoryShowsTheWebBannerAtTheBottomCentre) {
                           std::filesystem::copy_options::recursive);
     const std::string script = dir / "banner.txt";
     std::ofstream(script) << kScript;
+    // The device's balance at the network.
+    std::string installId, device;
+    ASSERT_TRUE(platform::LoadOrCreateInstallId(user + "/documents/installid", installId));
+    ASSERT_TRUE(platform::InstallIdAddress(installId, device));
+    Json::Value balances(Json::objectValue);
+    balances["balances"][0]["token"] = "BURSTLY";
+    balances["balances"][0]["device"] = device;
+    balances["balances"][0]["balance"] = 50;
+    ASSERT_TRUE(server.control("PUT", "/simnet/ads/balances", balances)) << server.lastError();
+    const auto serverBalance = [&] {
+        Json::Value kept;
+        EXPECT_TRUE(server.control("GET", "/simnet/ads/kept?device=" + device, Json::Value(), &kept));
+        return kept["balances"].empty() ? Json::Int64(-1) : kept["balances"][0]["balance"].asInt64();
+    };
+    const int startRubies =
+        larktest::DumpSaved(dir, "save", user + "/documents/gameplayer")["player"]["fields"]["Rubies"]
+            .asInt();
     larktest::Headless run;
     run.script = script;
     run.user = user;
@@ -70,16 +91,43 @@ TEST(AdBannerRun, TheInventoryShowsTheWebBannerAtTheBottomCentre) {
     ASSERT_TRUE(larktest::RunToEnd(args, dir / "run.log", out)) << out;
     EXPECT_EQ(out.find("found nothing"), std::string::npos) << out;
 
-    Json::Value kept;
-    ASSERT_TRUE(server.control("GET", "/adserver/queries", Json::Value(), &kept));
-    int banners = 0, pages = 0;
-    for (const Json::Value& query : kept["queries"]) {
-        const std::string text = query["query"].asString();
-        if (query["script"] == "appleads.php" && text.find("freecash=") == std::string::npos) ++banners;
-        if (query["script"] == "ads/appleads_view.php") ++pages;
-    }
-    EXPECT_EQ(banners, 1) << kept.toStyledString();
+    int banners = 0, pages = 0, buttons = 0;
+    const auto count = [&] {
+        Json::Value kept;
+        ASSERT_TRUE(server.control("GET", "/adserver/queries", Json::Value(), &kept));
+        banners = pages = buttons = 0;
+        for (const Json::Value& query : kept["queries"]) {
+            const std::string text = query["query"].asString();
+            if (query["script"] == "appleads.php" && text.find("freecash=") == std::string::npos) ++banners;
+            if (query["script"] == "appleads.php" && text.find("freecash=1") != std::string::npos) ++buttons;
+            if (query["script"] == "ads/appleads_view.php") ++pages;
+        }
+    };
+    count();
+    EXPECT_EQ(buttons, 1) << "the free-cash button's query at the start";
+    EXPECT_EQ(banners, 1);
     EXPECT_EQ(pages, 1);
+    const auto savedRubies = [&] {
+        return larktest::DumpSaved(dir, "save", user + "/documents/gameplayer")["player"]["fields"]["Rubies"]
+            .asInt();
+    };
+    EXPECT_EQ(serverBalance(), 0);
+    EXPECT_EQ(savedRubies(), startRubies + 50);
+    EXPECT_NE(out.find("balance claim"), std::string::npos) << out;
+
+    // A second run: nothing left to claim.
+    larktest::Headless again = run;
+    again.script.clear();
+    again.screenshot.clear();
+    again.frames = "400";
+    std::vector<std::string> second = larktest::HeadlessProgram(again);
+    second.insert(second.end(), {"--server", server.servicesUrl(), "--ca-file", server.caFile()});
+    ASSERT_TRUE(larktest::RunToEnd(second, dir / "run2.log", out)) << out;
+    count();
+    EXPECT_EQ(buttons, 2) << "the second run's manager started";
+    EXPECT_EQ(out.find("balance claim"), std::string::npos) << out;
+    EXPECT_EQ(savedRubies(), startRubies + 50);
+    EXPECT_EQ(serverBalance(), 0);
     EXPECT_TRUE(server.stop()) << server.errorOutput();
 
     const std::string folder = LARK_SHOT_DIR;

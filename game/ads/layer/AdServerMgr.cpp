@@ -49,6 +49,8 @@ AdServerMgr::AdServerMgr(AdViewController& controller, FreeCashQuery& cashButton
         m_tapjoy->SetRewardCallback([this](const OfferReward& reward) { OnTapjoyReward(reward); });
     if (m_flurry != nullptr)
         m_flurry->SetRewardCallback([this](const OfferReward& reward) { OnFlurryReward(reward); });
+    // The player is loaded: the balance the network holds is claimed once it is told.
+    if (m_host.saveClaim) m_controller.CheckForBurstlyUpdate();
 }
 
 AdServerMgr::~AdServerMgr() {
