@@ -124,6 +124,13 @@ void ProgramAds::Start(bool initPartners) {
     settings.makerSite = web.Online().makerSite;
     settings.staticImages = web.Online().staticImages;
     settings.storeWebLinks = web.Online().storeLinkPrefixes;
+    settings.overGame = [&web, portrait = settings.screen](platform::ViewId view, int orientation,
+                                                           bool shown) {
+        if (shown)
+            web.ShowOverGame({view, orientation, portrait});
+        else
+            web.HideOverGame(view);
+    };
     m_controller =
         std::make_unique<game::ads::AdViewController>(web.Loader(), *m_networks, *m_interstitial, settings);
     // The networks' answers are handed over once a refresh, with the web services' timers.

@@ -22,6 +22,7 @@
 #include "larkhollow/tests/Screenshot.h"
 #include "master_libs/Kesto/testing/TempDir.h"
 #include "platform/device/DeviceInfo.h"
+#include "platform/web/OnlineSettings.h"
 #include "platform/web/OverlayPainter.h"
 #include "server/testing/ServerFixture.h"
 
@@ -38,8 +39,9 @@ bool Put(larkserver_test::ServerFixture& server, const std::string& key, const s
     return server.control("PUT", "/adserver/answers", body);
 }
 
-// The day's reward window's OK, the avatar box (the inventory), then the
-// window's close button.
+// The day's reward window's OK, the avatar box (the inventory); the
+// banner's video link, the video page's own close link, then the device's
+// back key closes the window.
 constexpr const char* kScript =
     "300 shot banner-town\n"
     "440 down 1 524 482\n"
@@ -47,15 +49,35 @@ constexpr const char* kScript =
     "470 down 1 302 35\n"
     "472 up 1 302 35\n"
     "560 shot banner-inventory\n"
-    "570 key back\n"
-    "640 shot banner-closed\n";
+    "561 web tap Watch\n"
+    "620 shot banner-video\n"
+    "621 web tap Back\n"
+    "660 shot banner-after-video\n"
+    "661 key back\n"
+    "720 shot banner-closed\n";
 
 TEST(AdBannerRun, TheInventoryShowsTheWebBannerAtTheBottomCentre) {
     larkserver_test::ServerFixture server;
     ASSERT_TRUE(server.start()) << server.lastError();
     ASSERT_TRUE(Put(server, "appleads.php#banner", "ORVELLE"));
-    ASSERT_TRUE(
-        Put(server, "ads/appleads_view.php", R"({"title": "Orchard", "links": [["Play", "goto:shop"]]})"));
+    // The video page: its address on the redirect server, as the maker's pages are sent.
+    std::vector<std::string> problems;
+    const platform::OnlineSettings online = platform::LoadOnlineSettings(
+        std::string(LARK_DATA_DIR) + "/config/online.json", server.servicesUrl(), problems);
+    std::string data;
+    ASSERT_TRUE(platform::EncryptQueryData("video=1", online.adServerKey, data));
+    const std::string videoUrl =
+        online.redirectServer + "/redir/ads/ads_server_video.php?data=" + data + "&enc=2";
+    Json::Value page(Json::objectValue);
+    page["title"] = "Orchard";
+    page["links"][0][0] = "Play";
+    page["links"][0][1] = "goto:shop";
+    page["links"][1][0] = "Watch";
+    page["links"][1][1] = "video:" + videoUrl;
+    ASSERT_TRUE(Put(server, "ads/appleads_view.php", Json::FastWriter().write(page)));
+    ASSERT_TRUE(Put(server, "ads/ads_server_video.php",
+                    R"({"title": "The orchard's film", "links": [["Back", "exit:"]]})"));
+    ASSERT_TRUE(Put(server, "static/igp/video_close_button_off.png", "close"));
     const kesto_test::TempDir dir;
     const std::string user = dir / "user";
     std::filesystem::create_directories(user);
@@ -84,7 +106,7 @@ TEST(AdBannerRun, TheInventoryShowsTheWebBannerAtTheBottomCentre) {
     run.script = script;
     run.user = user;
     run.screenshot = std::string(LARK_SHOT_DIR) + "/banner-end.png";
-    run.frames = "660";
+    run.frames = "740";
     std::vector<std::string> args = larktest::HeadlessProgram(run);
     args.insert(args.end(), {"--server", server.servicesUrl(), "--ca-file", server.caFile()});
     std::string out;
@@ -106,7 +128,7 @@ TEST(AdBannerRun, TheInventoryShowsTheWebBannerAtTheBottomCentre) {
     count();
     EXPECT_EQ(buttons, 1) << "the free-cash button's query at the start";
     EXPECT_EQ(banners, 1);
-    EXPECT_EQ(pages, 1);
+    EXPECT_EQ(pages, 2) << "shown, then loaded again when the video closed";
     const auto savedRubies = [&] {
         return larktest::DumpSaved(dir, "save", user + "/documents/gameplayer")["player"]["fields"]["Rubies"]
             .asInt();
@@ -144,6 +166,15 @@ TEST(AdBannerRun, TheInventoryShowsTheWebBannerAtTheBottomCentre) {
         EXPECT_FALSE(inventory.Near(x, y, card, 4)) << x << "," << y;
     EXPECT_FALSE(town.Near(480, 636, card, 4));
     EXPECT_FALSE(closed.Near(480, 636, card, 4)) << "closing the window hides the banner";
+    // The video page's card over the whole screen, its close button at the top right.
+    const larktest::Shot video(folder + "/banner-video.png");
+    const larktest::Shot after(folder + "/banner-after-video.png");
+    ASSERT_TRUE(video.Valid() && after.Valid());
+    EXPECT_TRUE(video.Near(480, 320, card, 4));
+    EXPECT_TRUE(video.Near(20, 600, card, 4));
+    EXPECT_FALSE(video.Near(960 - 20, 20, card, 4)) << "the close button";
+    EXPECT_FALSE(after.Near(480, 320, card, 4)) << "the video closed";
+    EXPECT_TRUE(after.Near(480, 636, card, 4)) << "the banner is back";
 }
 
 }  // namespace

@@ -6,6 +6,7 @@
 
 #include "game/ads/layer/AdViewController.h"
 #include "game/gui/NativePopupMgr.h"
+#include "platform/web/OverlayPainter.h"
 #include "platform/web/UrlOpener.h"
 #include "platform/web/WebAddress.h"
 
@@ -358,7 +359,12 @@ void AdViewController::ShowVideoAdFromUrl(const std::string& url) {
         }
     }
     m_videoPage = m_settings.makeView(this);
-    m_videoPage->SetFrame(views.ScreenRect(m_videoView));
+    // The page's card on the screen as the game shows it (landscape for 3 and 4).
+    const platform::Size portrait = m_settings.screen;
+    const platform::Size shown =
+        m_orientation >= 3 ? platform::Size{portrait.height, portrait.width} : portrait;
+    m_videoPage->SetFrame(
+        platform::OnScreen(views.ScreenRect(m_videoView), {m_videoView, m_orientation, portrait}, shown));
     m_videoPage->SetHidden(false);
     m_videoLoaded = false;
     m_inVideoAd = true;
@@ -366,6 +372,7 @@ void AdViewController::ShowVideoAdFromUrl(const std::string& url) {
     if (m_settings.timers != nullptr)
         m_videoTimer =
             m_settings.timers->Schedule(kVideoWatchdogSeconds, true, [this] { VideoWatchdogTick(); });
+    if (m_settings.overGame) m_settings.overGame(m_videoView, m_orientation, true);
 }
 
 void AdViewController::ImageArrived(const std::string& path, const std::string& body) {
@@ -401,7 +408,10 @@ void AdViewController::CloseVideo(bool script) {
         m_videoPage->Stop();
         m_videoPage.reset();
     }
-    if (m_videoView != 0) m_settings.views->Destroy(m_videoView);
+    if (m_videoView != 0) {
+        if (m_settings.overGame) m_settings.overGame(m_videoView, m_orientation, false);
+        m_settings.views->Destroy(m_videoView);
+    }
     m_videoView = m_videoClose = m_videoCorner = m_spinner = 0;
     m_inVideoAd = false;
     m_videoLoaded = false;

@@ -122,6 +122,9 @@ struct AdControllerSettings {
     std::string makerSite;
     std::string staticImages;
     std::vector<std::string> storeWebLinks;
+    // Shows the video ad's view (its buttons) over the game, in portrait
+    // points turned to the orientation, or takes it away; unset: not drawn.
+    std::function<void(platform::ViewId view, int orientation, bool shown)> overGame;
 };
 
 class AdViewController : private platform::UrlLoaderDelegate,
