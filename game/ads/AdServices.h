@@ -5,6 +5,8 @@
 
 namespace game {
 
+class IOfferWall;
+
 class IAdServices {
 public:
     virtual ~IAdServices() = default;
@@ -20,6 +22,8 @@ public:
     virtual bool ShowFreeCash() { return false; }
     virtual bool IsInFreeCash() const { return false; }
     virtual bool IsBannerShown() const { return false; }
+    // The player's offer wall; null: its null form.
+    virtual IOfferWall* OfferWall() { return nullptr; }
 };
 
 // Does nothing: the subsystem does not exist yet.

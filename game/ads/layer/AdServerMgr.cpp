@@ -205,6 +205,10 @@ void AdServerMgr::OnBalanceUpdated() {
     SendClaim(claim);
 }
 
+void AdServerMgr::ClaimBalance() {
+    if (m_host.saveClaim) m_controller.CheckForBurstlyUpdate();
+}
+
 void AdServerMgr::SendClaim(const BalanceClaim& claim) {
     m_claimInFlight = true;
     m_pendingSent = true;
@@ -278,6 +282,10 @@ bool AdServerEntryPoints::AdServerIsBannerShown() const {
 
 void AdServerEntryPoints::OnEnterForeground() {
     if (m_manager != nullptr) m_manager->RefreshCashButton();
+}
+
+void AdServerEntryPoints::ClaimBalance() {
+    if (m_manager != nullptr) m_manager->ClaimBalance();
 }
 
 void AdServerEntryPoints::Update() {

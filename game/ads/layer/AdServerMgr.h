@@ -18,6 +18,7 @@
 #include <vector>
 
 #include "game/ads/AdServices.h"
+#include "game/ads/AgeGateServices.h"
 #include "game/ads/layer/OfferWall.h"
 #include "game/contracts/AdBanner.h"
 
@@ -110,6 +111,8 @@ public:
     // as a claim the network applies once, credited when applied); a claim
     // left in the save is sent again and credited only when applied.
     void OnBalanceUpdated();
+    // Asks the network for the balance, which is then claimed.
+    void ClaimBalance();
     bool ClaimInFlight() const { return m_claimInFlight; }
     void OnCurrencyAwarded(int kind, int amount);
 
@@ -151,7 +154,7 @@ private:
 // the game's ad services they hide the banner on pause, refresh the
 // free-cash button on the return and delete the manager; as the session's
 // ad banner they show, hide and drive it.
-class AdServerEntryPoints : public IAdServices, public IAdBanner {
+class AdServerEntryPoints : public IAdServices, public IAdBanner, public IOfferWall {
 public:
     using Maker = std::function<std::unique_ptr<AdServerMgr>()>;
     explicit AdServerEntryPoints(Maker maker = nullptr) : m_maker(std::move(maker)) {}
@@ -180,6 +183,12 @@ public:
     void ShowBanner() override { AdServerShowBanner(0, 0); }
     bool IsBannerShown() const override { return AdServerIsBannerShown(); }
     void Update() override;
+    // IOfferWall: the player's; the balance is claimed, never read and spent.
+    IOfferWall* OfferWall() override { return this; }
+    int32_t GetOfferWallBalance() const override { return 0; }
+    void SpendOfferWallBalance(int32_t) override {}
+    void Update(int32_t) override { Update(); }
+    void ClaimBalance() override;
 
 private:
     Maker m_maker;
