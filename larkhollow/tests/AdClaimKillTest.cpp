@@ -3,7 +3,8 @@
 // (the claim held at the server), after the network lowered the balance
 // (before the game heard it), while the answer is delayed, and at a random
 // instant (the seed is printed); after a restart the saved rubies rose by
-// exactly 50 and the network's balance is 0.
+// exactly 50 and the network's balance is 0. A claim file that does not
+// read is kept aside.
 
 #include <gtest/gtest.h>
 #include <json/json.h>
@@ -12,6 +13,7 @@
 #include <csignal>
 #include <cstdio>
 #include <filesystem>
+#include <fstream>
 #include <random>
 #include <string>
 #include <thread>
@@ -138,6 +140,15 @@ TEST_F(ClaimKill, EachStep) {
         server.release(-1);
         RestartAndCheck(dir, step.name);
     }
+}
+
+// A claim file that does not read is kept aside; the balance is claimed anew, once.
+TEST_F(ClaimKill, ADamagedClaimIsKeptAside) {
+    const kesto_test::TempDir dir;
+    Fresh(dir);
+    std::ofstream(user + "/documents/adclaim.json") << "{\"claim\": 7";
+    RestartAndCheck(dir, "a damaged claim");
+    EXPECT_EQ(larktest::ReadText(user + "/documents/adclaim.json.damaged"), "{\"claim\": 7");
 }
 
 // A random instant of the run (the seed is printed to replay it).
