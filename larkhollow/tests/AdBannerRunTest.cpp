@@ -16,6 +16,7 @@
 #include <utility>
 #include <vector>
 
+#include "larkhollow/tests/AdBalanceRun.h"
 #include "larkhollow/tests/MilestoneRun.h"
 #include "larkhollow/tests/ProgramRun.h"
 #include "larkhollow/tests/SavedDump.h"
@@ -86,22 +87,11 @@ TEST(AdBannerRun, TheInventoryShowsTheWebBannerAtTheBottomCentre) {
     const std::string script = dir / "banner.txt";
     std::ofstream(script) << kScript;
     // The device's balance at the network.
-    std::string installId, device;
-    ASSERT_TRUE(platform::LoadOrCreateInstallId(user + "/documents/installid", installId));
-    ASSERT_TRUE(platform::InstallIdAddress(installId, device));
-    Json::Value balances(Json::objectValue);
-    balances["balances"][0]["token"] = "BURSTLY";
-    balances["balances"][0]["device"] = device;
-    balances["balances"][0]["balance"] = 50;
-    ASSERT_TRUE(server.control("PUT", "/simnet/ads/balances", balances)) << server.lastError();
-    const auto serverBalance = [&] {
-        Json::Value kept;
-        EXPECT_TRUE(server.control("GET", "/simnet/ads/kept?device=" + device, Json::Value(), &kept));
-        return kept["balances"].empty() ? Json::Int64(-1) : kept["balances"][0]["balance"].asInt64();
-    };
-    const int startRubies =
-        larktest::DumpSaved(dir, "save", user + "/documents/gameplayer")["player"]["fields"]["Rubies"]
-            .asInt();
+    const std::string device = larktest::AdDevice(user);
+    ASSERT_FALSE(device.empty());
+    ASSERT_TRUE(larktest::SetAdBalance(server, device, 50)) << server.lastError();
+    const auto serverBalance = [&] { return larktest::AdBalance(server, device); };
+    const int startRubies = larktest::SavedRubies(dir, user);
     larktest::Headless run;
     run.script = script;
     run.user = user;
@@ -129,10 +119,7 @@ TEST(AdBannerRun, TheInventoryShowsTheWebBannerAtTheBottomCentre) {
     EXPECT_EQ(buttons, 1) << "the free-cash button's query at the start";
     EXPECT_EQ(banners, 1);
     EXPECT_EQ(pages, 2) << "shown, then loaded again when the video closed";
-    const auto savedRubies = [&] {
-        return larktest::DumpSaved(dir, "save", user + "/documents/gameplayer")["player"]["fields"]["Rubies"]
-            .asInt();
-    };
+    const auto savedRubies = [&] { return larktest::SavedRubies(dir, user); };
     EXPECT_EQ(serverBalance(), 0);
     EXPECT_EQ(savedRubies(), startRubies + 50);
     EXPECT_NE(out.find("balance claim"), std::string::npos) << out;

@@ -19,6 +19,7 @@
 #include <thread>
 #include <vector>
 
+#include "larkhollow/tests/AdBalanceRun.h"
 #include "larkhollow/tests/MilestoneRun.h"
 #include "larkhollow/tests/ProgramRun.h"
 #include "larkhollow/tests/SavedDump.h"
@@ -44,14 +45,9 @@ protected:
         std::filesystem::create_directories(user);
         std::filesystem::copy(LARK_INVENTORY_USER_DIR, user + "/documents",
                               std::filesystem::copy_options::recursive);
-        std::string installId;
-        ASSERT_TRUE(platform::LoadOrCreateInstallId(user + "/documents/installid", installId));
-        ASSERT_TRUE(platform::InstallIdAddress(installId, device));
-        Json::Value balances(Json::objectValue);
-        balances["balances"][0]["token"] = "BURSTLY";
-        balances["balances"][0]["device"] = device;
-        balances["balances"][0]["balance"] = 50;
-        ASSERT_TRUE(server.control("PUT", "/simnet/ads/balances", balances)) << server.lastError();
+        device = larktest::AdDevice(user);
+        ASSERT_FALSE(device.empty());
+        ASSERT_TRUE(larktest::SetAdBalance(server, device, 50)) << server.lastError();
         start = Rubies(dir);
     }
     std::vector<std::string> Args(const std::string& frames) {
@@ -62,15 +58,8 @@ protected:
         args.insert(args.end(), {"--server", server.servicesUrl(), "--ca-file", server.caFile()});
         return args;
     }
-    int Rubies(const kesto_test::TempDir& dir) {
-        return larktest::DumpSaved(dir, "save", user + "/documents/gameplayer")["player"]["fields"]["Rubies"]
-            .asInt();
-    }
-    long long Balance() {
-        Json::Value kept;
-        EXPECT_TRUE(server.control("GET", "/simnet/ads/kept?device=" + device, Json::Value(), &kept));
-        return kept["balances"].empty() ? -1 : kept["balances"][0]["balance"].asInt64();
-    }
+    int Rubies(const kesto_test::TempDir& dir) { return larktest::SavedRubies(dir, user); }
+    long long Balance() { return larktest::AdBalance(server, device); }
     bool ClaimSaved() const {
         return larktest::ReadText(user + "/documents/adclaim.json").find("\"claim\"") != std::string::npos;
     }

@@ -60,7 +60,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         return 0;
     }
     using game::ads::BannerLinkAction;
-    const game::ads::BannerLinkBases bases{"https://ads.test", "https://site.test/", {"https://store.test/apps/"}};
+    const game::ads::BannerLinkBases bases{
+        "https://ads.test", "https://site.test/", {"https://store.test/apps/"}};
     const BannerLinkAction action = game::ads::ClassifyBannerLink(text, bases);
     if (action == BannerLinkAction::kLoad) {
         const bool listed = BeginsWith(text, "https://ads.test/redir/") || BeginsWith(text, "browser:");
