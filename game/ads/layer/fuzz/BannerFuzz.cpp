@@ -8,34 +8,13 @@
 
 #include <cstddef>
 #include <cstdint>
-#include <memory>
 #include <string>
 
 #include "game/ads/layer/AdViewController.h"
-#include "game/ads/layer/OrvelleInterstitial.h"
-#include "platform/ads/SimAdNetworks.h"
-#include "platform/web/MainLoopTimers.h"
-#include "platform/web/UrlLoader.h"
-#include "platform/web/ViewTree.h"
+#include "game/ads/layer/fuzz/ControllerParts.h"
 #include "platform/web/WebAddress.h"
 
 namespace {
-
-struct Parts {
-    platform::UrlLoader loader;
-    platform::MainLoopTimers timers{[] { return 0.0; }};
-    platform::SimAdNetworks networks{platform::SimAdSettings{}, timers};
-    platform::ViewTree views;
-    game::ads::OrvelleInterstitial page{views, game::ads::OrvelleSettings{}};
-    std::unique_ptr<game::ads::AdViewController> controller;
-
-    Parts() {
-        game::ads::AdControllerSettings settings;
-        settings.log = [](const std::string&) {};
-        settings.views = &views;
-        controller = std::make_unique<game::ads::AdViewController>(loader, networks, page, settings);
-    }
-};
 
 bool BeginsWith(const std::string& text, const std::string& prefix) {
     return text.rfind(prefix, 0) == 0;
@@ -47,7 +26,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     if (size == 0) return 0;
     const std::string text(reinterpret_cast<const char*>(data) + 1, size - 1);
     if (data[0] % 2 == 0) {
-        static Parts parts;
+        static adfuzz::ControllerParts parts;
         game::ads::AdViewController& controller = *parts.controller;
         controller.ReadBannerAnswer(text);
         // Each network asked fails at the next pump; a list has at most one token per byte.
