@@ -257,7 +257,8 @@ void ProgramAds::AddClaimHooks(game::ads::AdServerHost& host) {
 }
 
 std::unique_ptr<game::ads::AdServerMgr> ProgramAds::MakeManager() {
-    if (m_game == nullptr) return nullptr;
+    // Without --server there is no ad server to ask.
+    if (m_game == nullptr || m_serverUrl.empty()) return nullptr;
     // The manager starts the partners.
     Start(false);
     platform::WebServices& web = m_web;
