@@ -235,7 +235,9 @@ void AdViewController::BannerDidLoadAd() {
         }
         if (m_adType == 2 && m_webBanner != nullptr) {
             m_webBanner->SetFrame(views.ScreenRect(m_view));
-            m_webBanner->SetHidden(false);
+            // Drawn only while the shell holds the view: one that loads after the
+            // game hid the banner (the view taken away) stays off the screen.
+            m_webBanner->SetHidden(parent == 0);
         }
     }
     m_bannerVisible = true;

@@ -170,6 +170,20 @@ TEST_F(BannerTest, WebBannerLinks) {
     EXPECT_EQ(controller->WebBanner(), nullptr);
 }
 
+// The game hid the banner while it loaded: the shell took the view away, and
+// the page that loads after stays off the screen.
+TEST_F(BannerTest, AWebBannerLoadedAfterItsViewLeftStaysOffTheScreen) {
+    BannerPage(R"([["Play", "goto:shop"]])");
+    Root();
+    Banner("ORVELLE");
+    ASSERT_TRUE(PumpUntil([this] { return controller->WebBanner() != nullptr; }));
+    controller->HideBanner();
+    views.RemoveFromParent(controller->View());
+    ASSERT_TRUE(PumpUntil([this] { return controller->BannerIsVisible(); }));
+    EXPECT_TRUE(controller->WebBanner()->Hidden());
+    EXPECT_EQ(stack.TopVisible(), nullptr);
+}
+
 TEST(BannerLinkPolicy, ClassifiesInTheOrderWritten) {
     const game::ads::BannerLinkBases bases{
         "https://ads.test", "https://site.test/", {"https://store.test/apps/"}};
