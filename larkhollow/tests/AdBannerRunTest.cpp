@@ -164,4 +164,38 @@ TEST(AdBannerRun, TheInventoryShowsTheWebBannerAtTheBottomCentre) {
     EXPECT_TRUE(after.Near(480, 636, card, 4)) << "the banner is back";
 }
 
+// A tablet (4:3) places the web banner 576 x 90 at the bottom centre.
+TEST(AdBannerRun, ATabletShowsTheWebBannerWider) {
+    larkserver_test::ServerFixture server;
+    ASSERT_TRUE(server.start()) << server.lastError();
+    ASSERT_TRUE(Put(server, "appleads.php#banner", "ORVELLE"));
+    ASSERT_TRUE(
+        Put(server, "ads/appleads_view.php", R"({"title": "Orchard", "links": [["Play", "goto:shop"]]})"));
+    const kesto_test::TempDir dir;
+    const std::string user = dir / "user";
+    std::filesystem::create_directories(user);
+    std::filesystem::copy(LARK_INVENTORY_USER_DIR, user + "/documents",
+                          std::filesystem::copy_options::recursive);
+    const std::string script = dir / "tablet.txt";
+    std::ofstream(script) << "470 down 1 302 35\n472 up 1 302 35\n560 shot banner-tablet\n";
+    larktest::Headless run;
+    run.script = script;
+    run.user = user;
+    run.screenshot = std::string(LARK_SHOT_DIR) + "/banner-tablet-end.png";
+    run.frames = "570";
+    run.size = "1024x768";
+    std::vector<std::string> args = larktest::HeadlessProgram(run);
+    args.insert(args.end(), {"--server", server.servicesUrl(), "--ca-file", server.caFile()});
+    std::string out;
+    ASSERT_TRUE(larktest::RunToEnd(args, dir / "run.log", out)) << out;
+    EXPECT_TRUE(server.stop()) << server.errorOutput();
+    const larktest::Shot tablet(std::string(LARK_SHOT_DIR) + "/banner-tablet.png");
+    ASSERT_TRUE(tablet.Valid());
+    const larktest::Colour card = Expected(platform::PageCardLook::kCard);
+    for (const auto& [x, y] : {std::pair{512, 764}, {228, 682}, {796, 682}})
+        EXPECT_TRUE(tablet.Near(x, y, card, 4)) << x << "," << y;
+    for (const auto& [x, y] : {std::pair{512, 672}, {218, 720}, {806, 720}})
+        EXPECT_FALSE(tablet.Near(x, y, card, 4)) << x << "," << y;
+}
+
 }  // namespace
