@@ -544,7 +544,7 @@ int main(int argc, char** argv) {
     const auto makeGame = [&gameSound, &gameTracking, &communityScreens, &townMap, &townGui, &keyboard,
                            &shellKeyboard, &fileDownloads, &neighbours, &social, &purchases, &onlineLayer,
                            &notifications, &options, &trackingOnline, &onlineClient, &client, &shellOnline,
-                           &petPhotos, &facebookPackage, &web, serverNamed, loopbackServer, listSeams,
+                           &petPhotos, &facebookPackage, &web, &ads, serverNamed, loopbackServer, listSeams,
                            launched, sessionTime, &pumpAudio,
                            &audioPumped]() -> std::unique_ptr<kesto::Application> {
         // The main loop's queue runs once the shell has launched: the mix is
@@ -626,6 +626,11 @@ int main(int argc, char** argv) {
         services.notifications = notifications.get();
         services.soundEngine = &gameSound;
         services.tracking = &gameTracking;
+        if (ads != nullptr) {
+            ads->SetGame(game.get(), &gameTracking);
+            services.ads = &ads->Glue();
+            services.adBanner = &ads->Glue();
+        }
         services.onlineClient = onlineClient.get();
         services.map = townMap.get();
         services.gui = townGui.get();

@@ -38,6 +38,9 @@ public:
     virtual void SpendOfferWallBalance(int32_t amount) = 0;
     // Polls the offer-wall rewards.
     virtual void Update(int32_t elapsedMs) = 0;
+    // Claims the network's balance: credited once the network applied the
+    // claim (the null form has none to claim).
+    virtual void ClaimBalance() {}
 };
 
 class NullOfferWall : public IOfferWall {

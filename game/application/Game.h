@@ -74,6 +74,7 @@ class GameState;
 class GameStateMachine;
 class ParticleSystem2D;
 struct Session;
+class IAdBanner;
 class IAdServices;
 class IBuildingActions;
 class IElementScreens;
@@ -145,6 +146,8 @@ public:
         game::ITrackingServices* tracking = nullptr;
         game::IPlayerServices* player = nullptr;
         game::IAdServices* ads = nullptr;
+        // The session's ad banner (null: its null form).
+        game::IAdBanner* adBanner = nullptr;
         game::IPetServices* pets = nullptr;
         sociallib::ISocialLibrary* social = nullptr;
         // The social-network manager the windows ask (logins, shares, users'

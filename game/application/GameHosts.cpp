@@ -114,6 +114,8 @@ game::DLC::PackWorkerHooks Game::MakePackWorkerHooks() {
 
 void Game::SetTownActive(bool active) {
     townActive = active;
+    // The ad server's manager is made once, when a town first shows.
+    if (active) Ads().CreateAdServerManager();
     if (active && m_services.onTownShown) m_services.onTownShown();
 }
 

@@ -103,6 +103,7 @@ CPlayer* Game::LoadPlayer() {
     ConnectDownloadedQuests();
     CPlayer::Services services;
     services.host = m_playerHost.get();
+    services.offerWall = Ads().OfferWall();
     if (m_playerCrm == nullptr) m_playerCrm = std::make_unique<ClientPointcuts>(OnlineClient());
     services.crm = m_playerCrm.get();
     if (m_pendingPopups == nullptr) m_pendingPopups = std::make_unique<LevelUpPopups>();

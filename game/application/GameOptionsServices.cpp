@@ -4,7 +4,9 @@
 #include <utility>
 
 #include "game/actors/FxList.h"
+#include "game/ads/AdServices.h"
 #include "game/application/TableManagers.h"
+#include "game/contracts/AdBanner.h"
 #include "game/core/framework/StringMgr.h"
 #include "game/core/graphics/FontServices.h"
 #include "game/core/graphics/GameFiles.h"
@@ -136,6 +138,26 @@ std::vector<HelpEntry> GameOptionsServices::GetHelpEntries() const {
 
 bool GameOptionsServices::IsOverlayScreenShown() const {
     return m_host.isOverlayScreenShown && m_host.isOverlayScreenShown();
+}
+
+bool GameOptionsServices::IsCashButtonVisible() const {
+    return m_host.ads != nullptr && m_host.ads->IsCashButtonVisible();
+}
+
+bool GameOptionsServices::IsShowingFreeCash() const {
+    return m_host.ads != nullptr && m_host.ads->IsInFreeCash();
+}
+
+bool GameOptionsServices::IsBannerShown() const {
+    return m_host.banner != nullptr && m_host.banner->IsBannerShown();
+}
+
+void GameOptionsServices::ShowBanner() {
+    if (m_host.banner != nullptr) m_host.banner->ShowBanner();
+}
+
+void GameOptionsServices::ShowFreeCash() {
+    if (m_host.ads != nullptr) m_host.ads->ShowFreeCash();
 }
 
 bool GameOptionsServices::HasTownMap() const {

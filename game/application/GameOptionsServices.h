@@ -6,9 +6,9 @@
 // opener; the help entries come from the help table; the town map's effects
 // hide through its effect list; the game options are the game features'
 // (IFeatureServices); the community screen opens and logs out through the
-// shell's hooks. The other social logouts, the ad server, the store and the
-// town's minigame have no part that answers yet: they answer as the null
-// form does.
+// shell's hooks; the banner and the free cash are the ad services'. The
+// other social logouts, the store and the town's minigame have no part that
+// answers yet: they answer as the null form does.
 
 #include <functional>
 #include <string>
@@ -17,6 +17,8 @@
 
 namespace game {
 
+class IAdBanner;
+class IAdServices;
 class IFontServices;
 class ISoundEngine;
 
@@ -45,6 +47,9 @@ struct OptionsHost {
     // The shell's community screen over the paused game, and its logout; unset: nothing.
     std::function<void()> startCommunity;
     std::function<void()> logoutCommunity;
+    // The ad server's free cash and banner; null: none.
+    IAdServices* ads = nullptr;
+    IAdBanner* banner = nullptr;
 };
 
 class GameOptionsServices : public NoOptionsServices {
@@ -77,6 +82,11 @@ public:
     void OpenPrivacyPolicy() override;
     std::vector<HelpEntry> GetHelpEntries() const override;
     bool IsOverlayScreenShown() const override;
+    bool IsCashButtonVisible() const override;
+    bool IsShowingFreeCash() const override;
+    bool IsBannerShown() const override;
+    void ShowBanner() override;
+    void ShowFreeCash() override;
     bool HasTownMap() const override;
     void HideMapEffects() override;
     void RestartTownSound() override;

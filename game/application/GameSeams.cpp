@@ -10,6 +10,7 @@
 #include "game/contracts/Session.h"
 #include "game/core/framework/StringMgr.h"
 #include "game/core/input/SoundMgr.h"
+#include "game/player/Player.h"
 #include "game/states/TownNeighbours.h"
 
 namespace {
@@ -178,5 +179,7 @@ std::vector<Game::Seam> Game::ListSeams() const {
         {"wormRounds", &ctx.wormRounds != &NullWormRounds()},
     };
     for (const auto& [name, real] : members) seams.push_back({std::string("session.") + name, real});
+    seams.push_back(
+        {"player.offerWall", CPlayer::HasInstance() && CPlayer::GetInstance()->IsOfferWallConnected()});
     return seams;
 }

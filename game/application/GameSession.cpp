@@ -129,7 +129,7 @@ const TableQuestGiverVoices g_questGiverVoices;
 }  // namespace
 
 game::Session Game::MakeSession() {
-    // Nothing answers the ad banner, the child protection or the town
+    // Nothing answers the child protection or the town
     // features yet: their members keep the null forms. The online
     // services' manager answers the online manager and the server time
     // (offline when the services have none). The profile's answers follow the profile each load
@@ -142,6 +142,7 @@ game::Session Game::MakeSession() {
         m_offlineCatalogue = std::make_unique<game::OfflineCatalogue>(*m_offlineStore);
     }
     MakeOwnAnswers();
+    g_shopOpeners.SetAds(m_services.ads);
     game::PlainItemWindows().SetInventoryParts(
         {.collectionRows = [](game::Session& rowSession, game::GUILayout& layout,
                               std::shared_ptr<const CCollectionCategoryTemplateEntity> collection,
@@ -211,6 +212,8 @@ game::Session Game::MakeSession() {
         host.reloadWorld = [this] {
             if (auto* world = dynamic_cast<game::GS_World*>(GetCurrentState())) world->ReloadWorld();
         };
+        host.ads = m_services.ads;
+        host.banner = m_services.adBanner;
         m_optionsServices = std::make_unique<game::GameOptionsServices>(std::move(host));
     }
     if (m_dailyRewardWindow == nullptr) m_dailyRewardWindow = std::make_unique<game::DailyRewardCalendar>();
@@ -222,6 +225,7 @@ game::Session Game::MakeSession() {
     }
     return game::Session{
         .achievementWindows = game::AchievementWindows(),
+        .adBanner = m_services.adBanner != nullptr ? *m_services.adBanner : game::NullAdBanner(),
         .buildingActions = *m_own.buildingActions,
         .buyStateMaker = game::OwnBuyStateMaker(),
         .clock = m_clock,

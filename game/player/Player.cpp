@@ -506,12 +506,14 @@ void CPlayer::RemoveCurrentGiftedValue() {
 }
 
 void CPlayer::RedeemOfferWallBalance() {
+    // Crediting, saving, then spending credited the balance again at the next
+    // start after a kill in between: the claim is credited once it is applied.
     if (!m_services.host->IsNetworkReachable()) return;
-    const int32_t balance = m_services.offerWall->GetOfferWallBalance();
-    if (balance == 0) return;
-    AddMoney(balance, MONEY_RUBIES, false);
-    SaveGame();
-    m_services.offerWall->SpendOfferWallBalance(balance);
+    m_services.offerWall->ClaimBalance();
+}
+
+bool CPlayer::IsOfferWallConnected() const {
+    return m_services.offerWall != &g_nullOfferWall;
 }
 
 // Small records.

@@ -199,6 +199,8 @@ public:
     void SetNextElementId(int32_t value) { m_record.SetNextElementId(value); }
     void Update(int32_t elapsedMs);
     void RedeemOfferWallBalance();
+    // The offer wall is not the null form.
+    bool IsOfferWallConnected() const;
     void RemoveCurrentGiftedValue();
 
     // Inventory. Adds `count` (1 or more; a smaller count is refused and

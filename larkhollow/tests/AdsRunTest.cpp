@@ -42,8 +42,12 @@ bool Put(larkserver_test::ServerFixture& server, const std::string& path, const 
 TEST(AdsRunTest, TheAdLinksShowTheirScreensOverThePausedTownUntilClosed) {
     larkserver_test::ServerFixture server;
     ASSERT_TRUE(server.start()) << server.lastError();
-    // The first placement query (free cash) meets the maker's offers page, the second (an
+    // The free-cash button's query of the town's start names no network; the
+    // first placement query (free cash) meets the maker's offers page, the second (an
     // interstitial) the maker's interstitial page; the later ones the routes.
+    ASSERT_GT(server.addScript(R"({"path": "/redir/appleads.php", "times": 1, "status": 200,
+                                   "body": "NONE"})"),
+              0);
     ASSERT_GT(server.addScript(R"({"path": "/redir/appleads.php", "times": 1, "status": 200,
                                    "body": "FREE:OV_VIDEOSWALL"})"),
               0);

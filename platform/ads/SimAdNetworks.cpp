@@ -181,6 +181,29 @@ void SimAdNetworks::DecreaseBalance(const std::string& token, long long amount) 
                      });
 }
 
+void SimAdNetworks::ClaimBalance(const std::string& token, long long amount, const std::string& claim,
+                                 std::function<void(ClaimOutcome)> done) {
+    Json::Value body(Json::objectValue);
+    body["device"] = m_settings.device;
+    body["decrease"] = static_cast<Json::Int64>(amount);
+    body["claim"] = claim;
+    m_transport.Send("POST", "/simnet/ads/" + token + "/balance", body.toStyledString(), "application/json",
+                     "",
+                     [this, alive = m_alive, token, claim, done = std::move(done)](
+                         int status, const std::string& answer, bool reached) {
+                         if (!*alive) return;
+                         BalanceAnswered(token, status, answer, reached);
+                         Json::Value read;
+                         ClaimOutcome outcome = ClaimOutcome::kNoAnswer;
+                         if (reached && status == 200 && ParseAnswerJson(answer, read) && read.isObject() &&
+                             read["claim"] == claim)
+                             outcome = ClaimOutcome::kApplied;
+                         else if (reached && status >= 400 && status < 500)
+                             outcome = ClaimOutcome::kRefused;
+                         if (done) done(outcome);
+                     });
+}
+
 long long SimAdNetworks::Balance(const std::string& token) const {
     const Ad* ad = Find(token);
     return ad != nullptr ? ad->balance : 0;

@@ -10,6 +10,7 @@
 // time. Events reach the listener inside Pump, never inside a call.
 // Main thread only.
 
+#include <functional>
 #include <memory>
 #include <string>
 #include <vector>
@@ -79,6 +80,12 @@ public:
     // The balance, after the server answers: kBalance.
     void RefreshBalance(const std::string& token);
     void DecreaseBalance(const std::string& token, long long amount);
+    // Lowers the balance by a claim the network applies once (a claim sent
+    // again is answered as applied, the balance not lowered twice); `done`
+    // hears the outcome inside Pump, after kBalance.
+    enum class ClaimOutcome { kApplied, kRefused, kNoAnswer };
+    void ClaimBalance(const std::string& token, long long amount, const std::string& claim,
+                      std::function<void(ClaimOutcome)> done);
     // The last balance `token`'s network heard of (0 before any).
     long long Balance(const std::string& token) const;
 

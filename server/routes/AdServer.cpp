@@ -195,6 +195,8 @@ void AddSimAdRoutes(Router& router, ServerContext& context) {
                        return answer.Text(500, error);
                    answer.Json(200, Json::Value(Json::objectValue));
                });
+    // A decrease may name a claim: the network applies one claim once, and
+    // answers a claim it applied before with the balance as it is.
     router.Add(
         "POST", "/simnet/ads/{token}/balance", kServiceListeners,
         [ctx](const RouteRequest& request, Answer& answer) {
@@ -202,18 +204,53 @@ void AddSimAdRoutes(Router& router, ServerContext& context) {
             if (!ReadBody(request, body, answer)) return;
             if (!body["decrease"].isIntegral() || body["decrease"].asInt64() < 0)
                 return answer.Text(400, "decrease is a whole number, 0 or more");
+            const Json::Value& claim = body["claim"];
+            if (!claim.isNull() &&
+                (!claim.isString() || claim.asString().empty() || claim.asString().size() > 64))
+                return answer.Text(400, "a claim is a text of 1 to 64 characters");
             std::string error;
             std::vector<SqlRow> rows;
             const std::string token = request.params.at("token"), device = body["device"].asString();
-            if (!ctx->store.Run("INSERT INTO simads_balances(token, device, balance) VALUES (?1, ?2, 0) "
-                                "ON CONFLICT(token, device) DO UPDATE SET balance = balance - ?3",
-                                {token, device, body["decrease"].asInt64()}, nullptr, error) ||
-                !ctx->store.Run("SELECT balance FROM simads_balances WHERE token = ?1 AND device = ?2",
-                                {token, device}, &rows, error) ||
-                rows.empty())
+            const int64_t decrease = body["decrease"].asInt64();
+            bool applied = false;
+            const bool ok = ctx->store.Transaction(
+                [&](std::string& failure) {
+                    if (claim.isString()) {
+                        std::vector<SqlRow> known;
+                        if (!ctx->store.Run(
+                                "SELECT amount FROM simads_claims WHERE token = ?1 AND device = ?2 "
+                                "AND claim = ?3",
+                                {token, device, claim.asString()}, &known, failure))
+                            return false;
+                        if (!known.empty()) {
+                            if (std::get<int64_t>(known[0][0]) != decrease) {
+                                failure = "the claim was made for another amount";
+                                return false;
+                            }
+                            applied = true;
+                            return true;
+                        }
+                        if (!ctx->store.Run("INSERT INTO simads_claims(token, device, claim, amount) "
+                                            "VALUES (?1, ?2, ?3, ?4)",
+                                            {token, device, claim.asString(), decrease}, nullptr, failure))
+                            return false;
+                    }
+                    return ctx->store.Run(
+                        "INSERT INTO simads_balances(token, device, balance) VALUES (?1, ?2, 0) "
+                        "ON CONFLICT(token, device) DO UPDATE SET balance = balance - ?3",
+                        {token, device, decrease}, nullptr, failure);
+                },
+                error);
+            if (!ok) return answer.Text(409, error);
+            if (!ctx->store.Run("SELECT balance FROM simads_balances WHERE token = ?1 AND device = ?2",
+                                {token, device}, &rows, error))
                 return answer.Text(500, error);
             Json::Value reply(Json::objectValue);
-            reply["balance"] = static_cast<Json::Int64>(std::get<int64_t>(rows[0][0]));
+            reply["balance"] = static_cast<Json::Int64>(rows.empty() ? 0 : std::get<int64_t>(rows[0][0]));
+            if (claim.isString()) {
+                reply["claim"] = claim.asString();
+                reply["again"] = applied;
+            }
             answer.Json(200, reply);
         });
     router.Add("GET", "/simnet/ads/{token}/{placement}", kServiceListeners,
@@ -298,7 +335,10 @@ std::vector<SchemaStep> AdServerSchema() {
          "CREATE TABLE simads_impressions(seq INTEGER PRIMARY KEY AUTOINCREMENT, token TEXT NOT NULL, "
          "placement TEXT NOT NULL, device TEXT NOT NULL, shown_ms INTEGER NOT NULL);"
          "CREATE TABLE simads_balances(token TEXT NOT NULL, device TEXT NOT NULL, balance INTEGER NOT NULL, "
-         "PRIMARY KEY(token, device));"}};
+         "PRIMARY KEY(token, device));"},
+        {7202, "simulated ad networks' balance claims",
+         "CREATE TABLE simads_claims(token TEXT NOT NULL, device TEXT NOT NULL, claim TEXT NOT NULL, "
+         "amount INTEGER NOT NULL, PRIMARY KEY(token, device, claim));"}};
 }
 
 void AddAdServerRoutes(Router& router, ServerContext& context) {
@@ -316,6 +356,18 @@ void AddAdServerRoutes(Router& router, ServerContext& context) {
                    });
     }
     AddSimAdRoutes(router, context);
+    // The maker's static images (the video ad's close button): the bytes the
+    // control interface set for "static/igp/NAME", else none.
+    router.Add("GET", "/static/igp/{image}", kServiceListeners,
+               [ctx](const RouteRequest& request, Answer& answer) {
+                   std::vector<SqlRow> rows;
+                   std::string error;
+                   if (!ctx->store.Run("SELECT body FROM adserver_answers WHERE key = ?1",
+                                       {"static/igp/" + request.params.at("image")}, &rows, error))
+                       return answer.Text(500, error);
+                   if (rows.empty()) return answer.Text(404, "no such image");
+                   answer.Text(200, SqlText(rows[0][0]), "image/png");
+               });
     // The action event's address names no script.
     router.Add("GET", "/redir/", kServiceListeners, [ctx](const RouteRequest& request, Answer& answer) {
         AnswerScript(*ctx, "", request, answer);

@@ -30,6 +30,12 @@ protected:
         EXPECT_TRUE(ReadJson(answer.body, reply, error)) << error;
         return reply["queries"];
     }
+    static Json::Value Body(const Answer& answer) {
+        Json::Value value;
+        std::string error;
+        EXPECT_TRUE(ReadJson(answer.body, value, error)) << answer.body;
+        return value;
+    }
 };
 
 TEST_F(AdServerRoutes, KeepsEachDecodedQueryUnderItsScriptAndDevice) {
@@ -164,13 +170,7 @@ TEST_F(AdServerRoutes, ThePlacementScriptAnswersPerPlacementAndThePagesCarryThei
 }
 
 TEST_F(AdServerRoutes, TheSimulatedNetworksAnswerOutcomesAndKeepImpressionsAndBalances) {
-    const auto body = [](const Answer& answer) {
-        Json::Value value;
-        std::string error;
-        EXPECT_TRUE(ReadJson(answer.body, value, error)) << answer.body;
-        return value;
-    };
-    EXPECT_EQ(body(Send("GET", "/simnet/ads/TAPJOY/interstitial?device=D1"))["outcome"].asString(), "failed")
+    EXPECT_EQ(Body(Send("GET", "/simnet/ads/TAPJOY/interstitial?device=D1"))["outcome"].asString(), "failed")
         << "unset outcomes fail";
     ASSERT_EQ(Send("PUT", "/simnet/ads/outcomes",
                    R"({"entries": {"ADCOLONY/freecash": "{\"outcome\": \"loaded\", \"seconds\": 3,
@@ -183,30 +183,58 @@ TEST_F(AdServerRoutes, TheSimulatedNetworksAnswerOutcomesAndKeepImpressionsAndBa
              R"({"balances": [{"token": "BURSTLY", "device": "D1", "balance": 40}]})", Listener::Control)
             .status,
         200);
-    const Json::Value outcome = body(Send("GET", "/simnet/ads/ADCOLONY/freecash?device=D1"));
+    const Json::Value outcome = Body(Send("GET", "/simnet/ads/ADCOLONY/freecash?device=D1"));
     EXPECT_EQ(outcome["outcome"].asString(), "loaded");
     EXPECT_EQ(outcome["seconds"].asInt(), 3);
     EXPECT_EQ(outcome["amount"].asInt(), 5);
-    EXPECT_EQ(body(Send("GET", "/simnet/ads/BURSTLY/freecash?device=D1"))["balance"].asInt(), 40);
-    EXPECT_EQ(body(Send("GET", "/simnet/ads/BURSTLY/freecash?device=D2"))["balance"].asInt(), 0);
+    EXPECT_EQ(Body(Send("GET", "/simnet/ads/BURSTLY/freecash?device=D1"))["balance"].asInt(), 40);
+    EXPECT_EQ(Body(Send("GET", "/simnet/ads/BURSTLY/freecash?device=D2"))["balance"].asInt(), 0);
     EXPECT_EQ(Send("POST", "/simnet/ads/ADCOLONY/impressions", R"({"device": "D1", "placement": "freecash"})")
                   .status,
               200);
     EXPECT_EQ(
-        body(Send("POST", "/simnet/ads/BURSTLY/balance", R"({"device": "D1", "decrease": 15})"))["balance"]
+        Body(Send("POST", "/simnet/ads/BURSTLY/balance", R"({"device": "D1", "decrease": 15})"))["balance"]
             .asInt(),
         25);
     for (const char* bad : {"", "[]", R"({"placement": "x"})", R"({"device": "D1", "decrease": -1})",
                             R"({"device": "D1", "decrease": "3"})"})
         EXPECT_EQ(Send("POST", "/simnet/ads/BURSTLY/balance", bad).status, 400) << bad;
     EXPECT_EQ(Send("GET", "/simnet/ads/BURSTLY/freecash").status, 400) << "no device";
-    const Json::Value kept = body(Send("GET", "/simnet/ads/kept?device=D1", "", Listener::Control));
+    const Json::Value kept = Body(Send("GET", "/simnet/ads/kept?device=D1", "", Listener::Control));
     ASSERT_EQ(kept["impressions"].size(), 1u);
     EXPECT_EQ(kept["impressions"][0]["token"].asString(), "ADCOLONY");
     EXPECT_EQ(kept["impressions"][0]["placement"].asString(), "freecash");
     ASSERT_EQ(kept["balances"].size(), 1u);
     EXPECT_EQ(kept["balances"][0]["balance"].asInt(), 25);
     EXPECT_EQ(Send("GET", "/simnet/ads/kept").status, -1) << "a control route";
+}
+
+// A claim lowers the balance once: sent again it is answered as applied,
+// for another amount it is refused; a claim that is no short text is refused.
+TEST_F(AdServerRoutes, ABalanceClaimIsAppliedOnce) {
+    ASSERT_EQ(
+        Send("PUT", "/simnet/ads/balances",
+             R"({"balances": [{"token": "BURSTLY", "device": "D1", "balance": 50}]})", Listener::Control)
+            .status,
+        200);
+    const char* claim = R"({"device": "D1", "decrease": 50, "claim": "c1"})";
+    const Json::Value first = Body(Send("POST", "/simnet/ads/BURSTLY/balance", claim));
+    EXPECT_EQ(first["balance"].asInt(), 0);
+    EXPECT_EQ(first["claim"].asString(), "c1");
+    EXPECT_FALSE(first["again"].asBool());
+    const Json::Value again = Body(Send("POST", "/simnet/ads/BURSTLY/balance", claim));
+    EXPECT_EQ(again["balance"].asInt(), 0) << "not lowered twice";
+    EXPECT_TRUE(again["again"].asBool());
+    EXPECT_EQ(
+        Send("POST", "/simnet/ads/BURSTLY/balance", R"({"device": "D1", "decrease": 20, "claim": "c1"})")
+            .status,
+        409);
+    for (const char* bad : {R"({"device": "D1", "decrease": 1, "claim": ""})",
+                            R"({"device": "D1", "decrease": 1, "claim": 7})"})
+        EXPECT_EQ(Send("POST", "/simnet/ads/BURSTLY/balance", bad).status, 400) << bad;
+    const Json::Value kept = Body(Send("GET", "/simnet/ads/kept?device=D1", "", Listener::Control));
+    ASSERT_EQ(kept["balances"].size(), 1u);
+    EXPECT_EQ(kept["balances"][0]["balance"].asInt(), 0);
 }
 
 class OfferRoutes : public larkserver_test::RouteTest {

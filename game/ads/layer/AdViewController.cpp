@@ -70,6 +70,13 @@ AdViewController::AdViewController(platform::UrlLoader& loader, platform::SimAdN
 
 AdViewController::~AdViewController() {
     for (const auto& [load, request] : m_requests) m_loader.Cancel(load);
+    StopVideoWatchdog();
+    if (m_webBanner != nullptr) m_webBanner->SetDelegate(nullptr);
+    if (m_videoPage != nullptr) m_videoPage->SetDelegate(nullptr);
+    if (m_settings.views != nullptr) {
+        if (m_videoView != 0) m_settings.views->Destroy(m_videoView);
+        if (m_view != 0) m_settings.views->Destroy(m_view);
+    }
     m_networks.SetListener(nullptr);
     m_interstitial.SetDelegate(nullptr);
 }
@@ -144,7 +151,7 @@ bool AdViewController::Send(Kind kind, const std::string& script, const std::str
     request.reloadIgnoringCache = true;
     const platform::LoadHandle load = m_loader.Start(request, *this);
     if (load == 0) return false;
-    m_requests[load] = Request{kind, std::string()};
+    m_requests[load] = Request{kind, std::string(), std::string(), 0};
     return true;
 }
 
@@ -515,6 +522,11 @@ void AdViewController::DecreaseBurstlyBalance(int amount) {
     m_networks.DecreaseBalance("BURSTLY", amount);
 }
 
+void AdViewController::ClaimBurstlyBalance(int amount, const std::string& claim,
+                                           std::function<void(platform::SimAdNetworks::ClaimOutcome)> done) {
+    m_networks.ClaimBalance("BURSTLY", amount, claim, std::move(done));
+}
+
 void AdViewController::CheckForBurstlyUpdate() {
     m_networks.RefreshBalance("BURSTLY");
 }
@@ -600,7 +612,9 @@ void AdViewController::OnAdEvent(const AdEvent& event) {
             m_balanceObserver(m_balanceCaller, static_cast<long>(event.balance));
         return;
     }
-    if (event.placement == AdPlacement::kInterstitial)
+    if (event.placement == AdPlacement::kBanner)
+        OnBannerEvent(event);
+    else if (event.placement == AdPlacement::kInterstitial)
         OnInterstitialEvent(event);
     else if (event.placement == AdPlacement::kFreeCash)
         OnFreeCashEvent(event);
@@ -622,9 +636,12 @@ void AdViewController::ReadPlacementAnswer(platform::AdPlacement placement, cons
     }
 }
 
-void AdViewController::DidReceiveResponse(platform::LoadHandle load, int, const platform::HeaderList&) {
+void AdViewController::DidReceiveResponse(platform::LoadHandle load, int status,
+                                          const platform::HeaderList&) {
     const auto found = m_requests.find(load);
-    if (found != m_requests.end()) found->second.body.clear();
+    if (found == m_requests.end()) return;
+    found->second.body.clear();
+    found->second.status = status;
 }
 
 void AdViewController::DidReceiveData(platform::LoadHandle load, const std::string& bytes) {
@@ -650,6 +667,12 @@ void AdViewController::DidFinish(platform::LoadHandle load) {
         case Kind::kPayingUser:
             m_pauRunning = false;
             AnswerPayingUser(request.body);
+            return;
+        case Kind::kBanner:
+            ReadBannerAnswer(request.body);
+            return;
+        case Kind::kImage:
+            if (request.status == 200) ImageArrived(request.path, request.body);
             return;
         case Kind::kCapping:
         case Kind::kTracking:
@@ -678,6 +701,8 @@ void AdViewController::DidFail(platform::LoadHandle load, const platform::WebErr
         case Kind::kPayingUser:
             m_pauRunning = false;
             return;
+        case Kind::kBanner:
+        case Kind::kImage:
         case Kind::kCapping:
         case Kind::kTracking:
             return;

@@ -8,11 +8,15 @@
 // main loop's URL loader (13 s, no cache); answers are matched to their
 // kind by load handle. Rewards and balances go to the observers the glue
 // installs; IsInShowFreeCash tells the frame driver to pause the game while
-// a full-screen free-cash screen is up. The program owns one. Main thread.
+// a full-screen free-cash screen is up. The banner half (AdBanner.cpp)
+// walks the banner script's network list into a strip at the bottom centre
+// of the view it is added to, and runs the full-screen video ad the maker's
+// web banner can open. The program owns one. Main thread.
 
 #include <deque>
 #include <functional>
 #include <map>
+#include <memory>
 #include <optional>
 #include <string>
 #include <vector>
@@ -20,7 +24,10 @@
 #include "game/ads/layer/AdQuery.h"
 #include "game/ads/layer/OrvelleInterstitial.h"
 #include "platform/ads/SimAdNetworks.h"
+#include "platform/web/MainLoopTimers.h"
 #include "platform/web/UrlLoader.h"
+#include "platform/web/ViewTree.h"
+#include "platform/web/WebView.h"
 
 namespace game::ads {
 
@@ -36,6 +43,34 @@ bool ReadPayingUserAnswer(const std::string& body, bool& excludeBanners, bool& e
 int ClampAdLanguage(int index);
 // "EN" ... "TR" of a kept index.
 const char* ControllerLanguageCode(int index);
+
+// The banner kind a token of the banner list starts: "APPLE" 1, "ORVELLE" 2,
+// "TAPJOY" 3, "FLURRY" 4 (shows nothing), "BURSTLY" 5; 0 any other.
+int BannerKindOfToken(const std::string& token);
+// The strip of a kind (points).
+platform::Size BannerViewSize(int kind, bool tablet);
+
+// What the web banner's and the video page's link policy does with one address.
+enum class BannerLinkAction { kStore, kOutside, kVideo, kSignalBack, kGoto, kLoad };
+struct BannerLinkBases {
+    std::string redirect;               // the redirect server
+    std::string makerSite;              // the maker's web site
+    std::vector<std::string> storeWeb;  // the store's web-link prefixes
+};
+BannerLinkAction ClassifyBannerLink(const std::string& url, const BannerLinkBases& bases);
+// A "video:" target the video ad may load: https, or plain http to this machine.
+bool IsVideoAddressAllowed(const std::string& address);
+
+// The video ad turned to an orientation of the portrait screen `screen`:
+// the view's bounds, its centre and transform, its buttons' frames in its
+// bounds and the spinner's. False outside orientations 1 to 4.
+struct VideoAdLayout {
+    platform::Rect bounds;
+    platform::Point centre;
+    platform::Affine transform;
+    platform::Rect close, corner, spinner;
+};
+bool LayOutVideoAd(int orientation, platform::Size screen, VideoAdLayout& layout);
 
 struct AdAlertText {
     const char* message;
@@ -70,10 +105,31 @@ struct AdControllerSettings {
     std::function<void(const std::string&)> log;  // empty: standard error
     // Shows a platform alert through the game's queue; empty: AddNativePopup.
     std::function<void(const std::string& message, const std::string& button)> alert;
+
+    // The banner half: the views the controller's view and the video ad are
+    // made in, the portrait screen (points) and whether it is a tablet, the
+    // web views (in the program's stack), the outside opener (the opener's
+    // rule; false when refused), the in-game link command, the timers of the
+    // video's watchdog, the maker's site and static images and the store's
+    // web links. Without views or web views no banner is made.
+    platform::ViewTree* views = nullptr;
+    platform::Size screen{320.0f, 480.0f};
+    bool tablet = false;
+    std::function<std::unique_ptr<platform::WebView>(platform::WebViewDelegate*)> makeView;
+    std::function<bool(const std::string& url)> openOutside;
+    std::function<void(const std::string& command)> gotoLink;
+    platform::MainLoopTimers* timers = nullptr;
+    std::string makerSite;
+    std::string staticImages;
+    std::vector<std::string> storeWebLinks;
+    // Shows the video ad's view (its buttons) over the game, in portrait
+    // points turned to the orientation, or takes it away; unset: not drawn.
+    std::function<void(platform::ViewId view, int orientation, bool shown)> overGame;
 };
 
 class AdViewController : private platform::UrlLoaderDelegate,
                          private platform::AdNetworkListener,
+                         private platform::WebViewDelegate,
                          private OrvelleInterstitialDelegate {
 public:
     using BalanceObserver = void (*)(void* caller, long balance);
@@ -112,6 +168,9 @@ public:
 
     long GetBurstlyBalance() const;
     void DecreaseBurstlyBalance(int amount);
+    // Lowers the balance by a claim the network applies once.
+    void ClaimBurstlyBalance(int amount, const std::string& claim,
+                             std::function<void(platform::SimAdNetworks::ClaimOutcome)> done);
     void CheckForBurstlyUpdate();
 
     void SetIsPAU(bool paying);
@@ -124,15 +183,46 @@ public:
     // walked); the loader's answers come here, and the fuzz target's.
     void ReadPlacementAnswer(platform::AdPlacement placement, const std::string& body);
 
+    // --- banners ---
+    // Keeps the code, position, alignment and orientation, applies the
+    // paying-user gate and asks the placement script for the banner list;
+    // true when the query was sent.
+    bool ShowBanner(int languageIndex, const std::string& gameCode, int x, int y, int align, int orientation);
+    // Starts one kind (the walk's step).
+    void ShowBannerUsingAdType(int kind);
+    void HideBanner();
+    bool BannerIsVisible() const { return m_bannerVisible; }
+    int AdType() const { return m_adType; }
+    // The controller's view (the strip's parent), made on first use; the
+    // shell adds it to its root view.
+    platform::ViewId View();
+    // The strip of the network kinds (0 for the web banner or none).
+    platform::ViewId NetworkBannerView() const { return m_networkBanner; }
+    platform::WebView* WebBanner() { return m_webBanner.get(); }
+    // The banner answer, as the loader's answer reads it (and the fuzz target's).
+    void ReadBannerAnswer(const std::string& body);
+    // --- the video ad ---
+    void ShowVideoAdFromUrl(const std::string& url);
+    void DismissVideoAdAction();
+    void RemoveVideoAd();
+    bool IsInVideoAd() const { return m_inVideoAd; }
+    platform::WebView* VideoView() { return m_videoPage.get(); }
+    platform::ViewId VideoViewId() const { return m_videoView; }
+    platform::ViewId VideoCloseButton() const { return m_videoClose; }
+    platform::ViewId VideoCornerButton() const { return m_videoCorner; }
+    int VideoOrientation() const { return m_orientation; }
+
     // 2 idle, 0 requested to shown, 1 on screen.
     int GetInterstitialsState() const;
     int InterstitialState() const { return m_interstitialState; }
 
 private:
-    enum class Kind { kFreeCash, kInterstitial, kCinema, kCapping, kPayingUser, kTracking };
+    enum class Kind { kFreeCash, kInterstitial, kCinema, kCapping, kPayingUser, kTracking, kBanner, kImage };
     struct Request {
         Kind kind;
         std::string body;
+        std::string path;  // an image: where it came from
+        int status = 0;
     };
 
     // UrlLoaderDelegate
@@ -145,6 +235,20 @@ private:
     void OnAdEvent(const platform::AdEvent& event) override;
     void OnInterstitialEvent(const platform::AdEvent& event);
     void OnFreeCashEvent(const platform::AdEvent& event);
+    // WebViewDelegate: the web banner and the video page
+    bool ShouldStartLoad(platform::WebView& view, const std::string& url,
+                         platform::NavigationType type) override;
+    void DidFinishLoad(platform::WebView& view) override;
+    void DidFail(platform::WebView& view, const platform::WebError& error) override;
+    void OnBannerEvent(const platform::AdEvent& event);
+    void NextBanner();
+    void BannerDidLoadAd();
+    void BannerDidFailToLoadAd();
+    void LoadOrvelleBanner();
+    void VideoWatchdogTick();
+    void StopVideoWatchdog();
+    void CloseVideo(bool script);
+    void ImageArrived(const std::string& path, const std::string& body);
     // OrvelleInterstitialDelegate
     void OrvelleInterstitialDidFinishLoading(int type) override;
     void OrvelleInterstitialDidFailToLoad(int type) override;
@@ -191,6 +295,21 @@ private:
     bool m_checkFlurryRewards = false;
     std::optional<std::deque<std::string>> m_interstitialList, m_freeCashList, m_cinemaList;
     std::function<void(int)> m_stateObserver;
+    // The banner half.
+    int m_adType = 0;
+    bool m_bannerVisible = false;
+    int m_bannerX = 0, m_bannerY = 0, m_bannerAlign = 0;
+    std::string m_bannerLang = "EN";
+    std::optional<std::deque<std::string>> m_bannerList;
+    platform::ViewId m_view = 0;
+    platform::ViewId m_networkBanner = 0;
+    std::unique_ptr<platform::WebView> m_webBanner;
+    bool m_inVideoAd = false;
+    bool m_videoLoaded = false;
+    std::unique_ptr<platform::WebView> m_videoPage;
+    platform::ViewId m_videoView = 0, m_videoClose = 0, m_videoCorner = 0, m_spinner = 0;
+    platform::TimerId m_videoTimer = 0;
+    std::string m_closeImage, m_closeImageOn;
     BalanceObserver m_balanceObserver = nullptr;
     void* m_balanceCaller = nullptr;
     AwardObserver m_awardObserver = nullptr;

@@ -1,7 +1,8 @@
 #pragma once
-// The shop's lottery: the pond giver of the town shown now. The program has
-// no ad layer, so no free-rubies offer.
+// The shop's lottery: the pond giver of the town shown now; the free-rubies
+// button and offer: the ad services' (none while they are unset).
 
+#include "game/ads/AdServices.h"
 #include "game/contracts/ShopOpeners.h"
 
 namespace game {
@@ -10,8 +11,9 @@ class CWorkerMinigameGiver;
 
 class GameShopOpeners final : public game::IShopOpeners {
 public:
-    bool IsFreeCashButtonVisible() const override { return false; }
-    bool ShowFreeCash() override { return false; }
+    void SetAds(game::IAdServices* ads) { m_ads = ads; }
+    bool IsFreeCashButtonVisible() const override { return m_ads != nullptr && m_ads->IsCashButtonVisible(); }
+    bool ShowFreeCash() override { return m_ads != nullptr && m_ads->ShowFreeCash(); }
     bool IsLotteryGiverOnMap() const override;
     bool IsLotteryCoolingDown() const override;
     // Closing the pond selection opens the shop on `category` again.
@@ -19,4 +21,5 @@ public:
 
 private:
     static game::CWorkerMinigameGiver* Giver();
+    game::IAdServices* m_ads = nullptr;
 };

@@ -7,40 +7,14 @@
 
 #include <cstddef>
 #include <cstdint>
-#include <memory>
 #include <string>
 
 #include "game/ads/layer/AdViewController.h"
-#include "game/ads/layer/OrvelleInterstitial.h"
-#include "platform/ads/SimAdNetworks.h"
-#include "platform/web/MainLoopTimers.h"
-#include "platform/web/UrlLoader.h"
-#include "platform/web/ViewTree.h"
-
-namespace {
-
-struct Parts {
-    platform::UrlLoader loader;
-    platform::MainLoopTimers timers{[] { return 0.0; }};
-    platform::SimAdNetworks networks{platform::SimAdSettings{}, timers};
-    platform::ViewTree views;
-    game::ads::OrvelleInterstitial page{views, game::ads::OrvelleSettings{}};
-    int alerts = 0;
-    std::unique_ptr<game::ads::AdViewController> controller;
-
-    Parts() {
-        game::ads::AdControllerSettings settings;
-        settings.log = [](const std::string&) {};
-        settings.alert = [this](const std::string&, const std::string&) { ++alerts; };
-        controller = std::make_unique<game::ads::AdViewController>(loader, networks, page, settings);
-    }
-};
-
-}  // namespace
+#include "game/ads/layer/fuzz/ControllerParts.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
     if (size == 0) return 0;
-    static Parts parts;
+    static adfuzz::ControllerParts parts;
     game::ads::AdViewController& controller = *parts.controller;
     const platform::AdPlacement placements[] = {platform::AdPlacement::kInterstitial,
                                                 platform::AdPlacement::kFreeCash,

@@ -68,6 +68,16 @@ protected:
         settings.alert = [this](const std::string& message, const std::string& button) {
             alerts.push_back(message + "|" + button);
         };
+        settings.views = &views;
+        settings.screen = tablet ? platform::Size{768.0f, 1024.0f} : platform::Size{320.0f, 480.0f};
+        settings.tablet = tablet;
+        settings.makeView = page.makeView;
+        settings.openOutside = page.openOutside;
+        settings.gotoLink = page.gotoLink;
+        settings.timers = &timers;
+        settings.makerSite = online.makerSite;
+        settings.staticImages = online.staticImages;
+        settings.storeWebLinks = online.storeLinkPrefixes;
         controller =
             std::make_unique<game::ads::AdViewController>(*loader, *networks, *interstitial, settings);
         controller->InitPartners(0, "1.2.3", "BRMR");
@@ -116,6 +126,7 @@ protected:
         return "<absent>";
     }
 
+    bool tablet = false;
     double now = 1000.0;
     platform::MainLoopTimers timers{[this] { return now; }};
     platform::ViewTree views;
