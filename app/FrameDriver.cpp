@@ -118,13 +118,20 @@ void FrameDriver::DrawPausedFrame() {
     PresentFrame();
 }
 
+void FrameDriver::RequestWelcomeBack() {
+    if (!m_state.welcomeBackShown && m_services.screens != nullptr)
+        m_state.welcomeBackShown = m_services.screens->ShowWelcomeBack() != 0;
+}
+
 void FrameDriver::DrawOverGame() {
     FrameState& s = m_state;
     platform::OverlayPainter* painter = m_services.overlayPainter;
     const bool pages = m_services.web != nullptr &&
                        (m_services.web->WebViews().AnyVisible() || !m_services.web->OverGame().empty());
     const bool ad = m_services.adServer != nullptr && m_services.adServer->HasOverlay();
-    if (painter == nullptr || s.paused || s.game == nullptr || !(pages || ad)) return;
+    LimitationScreens* limitation = m_services.limitationScreens;
+    const bool gate = limitation != nullptr && limitation->HasScreens();
+    if (painter == nullptr || s.paused || s.game == nullptr || !(pages || ad || gate)) return;
     // Over the frame the game just drew, which it presents with its next (the
     // overlay painter's own frame leaves the screen uncleared).
     const platform::Size screen = ScreenSize();
@@ -135,6 +142,7 @@ void FrameDriver::DrawOverGame() {
             platform::DrawOverGameView(m_services.web->Views(), shown, screen, *painter);
     }
     if (ad) m_services.adServer->DrawOverlay(screen, *painter);
+    if (gate) limitation->Draw(*painter, screen);
     painter->End();
 }
 
@@ -187,9 +195,7 @@ void FrameDriver::Tick() {
         if (m_services.community != nullptr && m_services.community->IsInOVive()) return;
         s.communityOverlayActive = false;
         if (m_services.screens != nullptr) m_services.screens->DeliverCommunityLogin();
-        if (!s.welcomeBackShown && m_services.screens != nullptr) {
-            s.welcomeBackShown = m_services.screens->ShowWelcomeBack() != 0;
-        }
+        RequestWelcomeBack();
         return;
     }
 

@@ -268,6 +268,17 @@ bool Deliver(const InputEvent& event, AppController& controller, HostPlatform& p
             if (services.adServer == nullptr || !services.adServer->CloseFullScreenAd())
                 std::fprintf(stderr, "host: ad close found no ad on screen\n");
             break;
+        case InputEventType::ScreenPress:
+        case InputEventType::ScreenType: {
+            LimitationScreens* screens = services.limitationScreens;
+            const bool done =
+                screens != nullptr && (event.type == InputEventType::ScreenPress ? screens->Press(event.text)
+                                                                                 : screens->Type(event.text));
+            if (!done)
+                std::fprintf(stderr, "host: screen line \"%s\" found nothing to act on\n",
+                             event.text.c_str());
+            break;
+        }
         case InputEventType::Screenshot:
             break;  // the host's: kept after the frame is drawn
         case InputEventType::Mark:
@@ -354,8 +365,14 @@ int ShellHost::Run(std::string& message) {
         return 2;
     }
     bool scriptShots = false;
-    for (const platform::ScriptedEvent& scripted : script.GetEvents())
+    bool screenLines = false;
+    for (const platform::ScriptedEvent& scripted : script.GetEvents()) {
         scriptShots = scriptShots || scripted.event.type == InputEventType::Screenshot;
+        screenLines = screenLines || scripted.event.type == InputEventType::ScreenPress ||
+                      scripted.event.type == InputEventType::ScreenType;
+    }
+    // A script that answers the age gate's screens replaces their stand-in player.
+    if (m_services.limitationScreens != nullptr) m_services.limitationScreens->SetScripted(screenLines);
     m_platform.SetKeepFrames(!m_options.screenshotPath.empty() || scriptShots);
     const std::set<long> framesRead = FramesRead(script, m_options);
     m_framesRun = 0;

@@ -189,6 +189,7 @@ void AgeGateScreens::Advance(double seconds) {
     // Work done by a finished animation may present screens: walk by index.
     for (std::size_t i = 0; i < m_screens.size(); ++i) {
         AgeGateScreen& screen = *m_screens[i];
+        screen.upFor += seconds;
         for (auto& [name, element] : screen.m_elements)
             element.shakeLeft = std::max(0.0, element.shakeLeft - seconds);
         std::vector<std::function<void()>> finished;

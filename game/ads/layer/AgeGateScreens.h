@@ -66,6 +66,7 @@ public:
     double scale = 0.01;
     double overlayAlpha = 0.0;
     double viewOffsetY = 0.0;  // points the view moved up for the keyboard
+    double upFor = 0.0;        // seconds since it was presented
     bool closing = false;
     bool gone = false;
 
