@@ -101,7 +101,8 @@ void DrawScreen(const AgeGateScreen& shown, platform::OverlayPainter& painter, p
 
 }  // namespace
 
-ProgramAgeGate::ProgramAgeGate(std::string country) : m_country(std::move(country)) {}
+ProgramAgeGate::ProgramAgeGate(std::string country, bool tablet)
+    : m_country(std::move(country)), m_tablet(tablet) {}
 
 ProgramAgeGate::~ProgramAgeGate() = default;
 
@@ -132,6 +133,7 @@ void ProgramAgeGate::Start(const std::string& userFolder, game::ITrackingService
     m_accessor = std::make_unique<game::ads::CCoppaAccessor>(*m_storage, std::move(device), std::move(shell));
     game::ads::AgeGateScreenServices services;
     services.accessor = m_accessor.get();
+    services.tablet = m_tablet;
     services.text = [](const std::string& key) -> std::string {
         if (!StringMgr::HasInstance()) return {};
         return StringMgr::GetInstance()->GetString(kesto::String(key.c_str()));

@@ -25,8 +25,8 @@ public:
     // Seconds a screen is up before the stand-in player answers it.
     static constexpr double kPlayerSeconds = 1.5;
 
-    // `country` empty: the locale's.
-    explicit ProgramAgeGate(std::string country);
+    // `country` empty: the locale's; `tablet`: the tablet's layouts and keyboard.
+    ProgramAgeGate(std::string country, bool tablet);
     ~ProgramAgeGate() override;
 
     // Once the user folder is known: opens the store, makes the accessor
@@ -56,6 +56,7 @@ public:
 
 private:
     std::string m_country;
+    bool m_tablet;
     ShellFlags m_flags;
     bool m_scripted = false;
     std::unique_ptr<game::ads::CStorage> m_storage;

@@ -485,7 +485,7 @@ int main(int argc, char** argv) {
     neighbours.community = communityScreens.get();
     neighbours.communityViews = communityScreens.get();
     // The age gate's keys, accessor and screens; its store opens with the game.
-    larkhollow::ProgramAgeGate ageGate(options.country);
+    larkhollow::ProgramAgeGate ageGate(options.country, options.tabletIdiom);
     neighbours.limitationScreens = &ageGate;
     neighbours.pushStore = &ageGate;
     game::ShellLinks links;

@@ -101,7 +101,7 @@ private:
 Seen RunInRegion(const std::string& user, const std::string& script, int frames, const char* endShot,
                  bool fresh = true, int askAgainAt = -1) {
     Seen seen;
-    larkhollow::ProgramAgeGate gate("US");
+    larkhollow::ProgramAgeGate gate("US", false);
     app::ShellServices neighbours;
     game::FontMgrText overlayText;
     game::GameOverlayPainter overlayPainter(overlayText, [] { return 0; });

@@ -326,6 +326,31 @@ TEST_F(ScreensFixture, NoticeThenAgeScreenAcceptsOnlyAllowedAges) {
     EXPECT_DOUBLE_EQ(Age()->viewOffsetY, game::ads::kPhoneKeyboard);
 }
 
+TEST_F(AgeGateFixture, OnATabletTheLayoutsAreTheTabletsAndTheKeyboardMovesTheViewLess) {
+    game::ads::AgeGateScreenServices services;
+    services.accessor = &accessor;
+    services.tablet = true;
+    bool renderDisabled = false;
+    services.setRenderDisabled = [&](bool off) { renderDisabled = off; };
+    game::ads::AgeGateScreens screens(std::move(services));
+    screens.ShowCoppaLimitationDateScreen();
+    screens.ShowCoppaLimitationEmailScreen();
+    ASSERT_EQ(screens.Screens().size(), 2u);
+    EXPECT_EQ(screens.Screens()[0]->InterfaceFile(), "USAPCDateViewController_iPad");
+    EXPECT_EQ(screens.Screens()[1]->InterfaceFile(), "USAPCEmailViewController_iPad");
+    screens.Type("a");
+    for (int i = 0; i < 30; ++i) screens.Advance(0.01);
+    // Each notice reaches the age screen twice: two fifths of 352 points; the form half of it once.
+    EXPECT_DOUBLE_EQ(screens.Screens()[0]->viewOffsetY, 2 * game::ads::kTabletKeyboard / 5);
+    EXPECT_DOUBLE_EQ(screens.Screens()[1]->viewOffsetY, game::ads::kTabletKeyboard / 2);
+    EXPECT_TRUE(renderDisabled);
+    screens.Type("\n");
+    for (int i = 0; i < 30; ++i) screens.Advance(0.01);
+    EXPECT_DOUBLE_EQ(screens.Screens()[0]->viewOffsetY, 0.0);
+    EXPECT_DOUBLE_EQ(screens.Screens()[1]->viewOffsetY, 0.0);
+    EXPECT_FALSE(renderDisabled);
+}
+
 TEST_F(ScreensFixture, AnswersGiveTheirResultAndMode) {
     struct Case {
         const char* age;
