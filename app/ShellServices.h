@@ -256,6 +256,9 @@ public:
     // The input script's lines; false when no screen has that element or a field.
     virtual bool Press(const std::string& element) = 0;
     virtual bool Type(const std::string& text) = 0;
+    // A touch at view point (x, y), `lifted` when it ends: true when a screen
+    // is up, which covers the game (a lift on one of its parts presses it).
+    virtual bool Touch(float x, float y, bool lifted) = 0;
     // A script that presses and types on the screens: no stand-in player.
     virtual void SetScripted(bool scripted) = 0;
 };

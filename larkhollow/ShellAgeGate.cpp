@@ -1,6 +1,7 @@
 #include "larkhollow/ShellAgeGate.h"
 
 #include <algorithm>
+#include <optional>
 #include <utility>
 #include <vector>
 
@@ -40,62 +41,100 @@ const char* const kLabels[] = {"titleLabel", "messageTextView", "bodyLabel", "bo
 const char* const kButtons[] = {"cancelButton", "questionButton", "continueButton", "acceptButton",
                                 "okButton"};
 
-void DrawScreen(const AgeGateScreen& shown, platform::OverlayPainter& painter, platform::Size screen) {
-    const float alpha = static_cast<float>(std::clamp(shown.alpha, 0.0, 1.0));
-    if (const auto* overlay = shown.Find("overlayView"); overlay != nullptr && shown.overlayAlpha > 0.0)
-        painter.FillRect({0, 0, screen.width, screen.height},
-                         {0, 0, 0, static_cast<float>(shown.overlayAlpha)});
+// Where a screen's parts are on `screen`: its card, its labels top down,
+// the field, the buttons in a row.
+struct Placed {
+    std::string name;
+    const game::ads::ScreenElement* element;
+    Rect rect;
+};
+struct Layout {
+    Rect card;
+    float scale = 1.0f;
+    std::vector<Placed> labels, buttons;
+    std::optional<Placed> field;
+};
+
+Layout Lay(const AgeGateScreen& shown, platform::Size screen) {
+    Layout out;
     const float scale = static_cast<float>(std::max(shown.scale, 0.01));
+    out.scale = scale;
     const float width = screen.width * 0.6f * scale;
     const float height = screen.height * 0.62f * scale;
     const float x = (screen.width - width) / 2;
     const float y = (screen.height - height) / 2 - static_cast<float>(shown.viewOffsetY) * scale;
-    painter.FillRect({x, y, width, height}, Faded(kCard, alpha));
+    out.card = {x, y, width, height};
     const float pad = 16 * scale;
     float line = y + pad;
     for (const char* name : kLabels) {
         const game::ads::ScreenElement* label = shown.Find(name);
         if (label == nullptr || label->hidden || label->text.empty()) continue;
-        const bool title = std::string(name) == "titleLabel";
         const std::string which = name;
-        const float h = (title                        ? 30
+        const float h = (which == "titleLabel"        ? 30
                          : which == "messageTextView" ? 200
                          : which == "bodyLabel"       ? 96
                                                       : 48) *
                         scale;
-        painter.DrawText({x + pad, line, width - 2 * pad, h}, label->text, Faded(kInk, alpha),
-                         title ? platform::TextStyle::kTitle : platform::TextStyle::kBody);
+        out.labels.push_back({which, label, {x + pad, line, width - 2 * pad, h}});
         line += h + 4 * scale;
     }
     if (const char* fieldName = shown.FieldName()) {
-        const game::ads::ScreenElement& field = *shown.Find(fieldName);
-        const float shake = static_cast<float>(field.ShakeOffset()) * scale;
-        const Rect box{x + pad + shake, line, width - 2 * pad, 32 * scale};
+        const game::ads::ScreenElement* field = shown.Find(fieldName);
+        const float shake = static_cast<float>(field->ShakeOffset()) * scale;
+        out.field = Placed{fieldName, field, {x + pad + shake, line, width - 2 * pad, 32 * scale}};
+    }
+    std::vector<std::pair<const char*, const game::ads::ScreenElement*>> buttons;
+    for (const char* name : kButtons) {
+        const game::ads::ScreenElement* button = shown.Find(name);
+        if (button != nullptr && !button->hidden && !button->text.empty()) buttons.emplace_back(name, button);
+    }
+    if (buttons.empty()) return out;
+    const float gap = 12 * scale;
+    const float bw =
+        (width - 2 * pad - gap * static_cast<float>(buttons.size() - 1)) / static_cast<float>(buttons.size());
+    const float bh = 36 * scale;
+    float bx = x + pad;
+    for (const auto& [name, button] : buttons) {
+        out.buttons.push_back({name, button, {bx, y + height - pad - bh, bw, bh}});
+        bx += bw + gap;
+    }
+    return out;
+}
+
+bool Inside(const Rect& rect, float x, float y) {
+    return x >= rect.x && y >= rect.y && x < rect.x + rect.width && y < rect.y + rect.height;
+}
+
+void DrawScreen(const AgeGateScreen& shown, platform::OverlayPainter& painter, platform::Size screen) {
+    const float alpha = static_cast<float>(std::clamp(shown.alpha, 0.0, 1.0));
+    if (shown.Find("overlayView") != nullptr && shown.overlayAlpha > 0.0)
+        painter.FillRect({0, 0, screen.width, screen.height},
+                         {0, 0, 0, static_cast<float>(shown.overlayAlpha)});
+    const Layout layout = Lay(shown, screen);
+    const float scale = layout.scale;
+    painter.FillRect(layout.card, Faded(kCard, alpha));
+    for (const Placed& label : layout.labels) {
+        painter.DrawText(
+            label.rect, label.element->text, Faded(kInk, alpha),
+            label.name == "titleLabel" ? platform::TextStyle::kTitle : platform::TextStyle::kBody);
+    }
+    if (layout.field) {
+        const Rect& box = layout.field->rect;
+        const game::ads::ScreenElement& field = *layout.field->element;
         painter.FillRect(box, Faded(kField, alpha));
         const bool empty = field.text.empty();
         painter.DrawText({box.x + 6 * scale, box.y + 6 * scale, box.width - 12 * scale, box.height},
                          empty ? field.placeholder : field.text, Faded(empty ? kPlaceholder : kInk, alpha),
                          platform::TextStyle::kLabel);
     }
-    std::vector<const game::ads::ScreenElement*> buttons;
-    for (const char* name : kButtons) {
-        const game::ads::ScreenElement* button = shown.Find(name);
-        if (button != nullptr && !button->hidden && !button->text.empty()) buttons.push_back(button);
-    }
-    if (buttons.empty()) return;
-    const float gap = 12 * scale;
-    const float bw =
-        (width - 2 * pad - gap * static_cast<float>(buttons.size() - 1)) / static_cast<float>(buttons.size());
-    const float bh = 36 * scale;
-    float bx = x + pad;
-    for (const game::ads::ScreenElement* button : buttons) {
-        const Rect box{bx, y + height - pad - bh, bw, bh};
-        painter.FillRect(box, Faded(button->image == "gray_button" ? kGrayButton : kButton, alpha));
-        if (!button->image.empty()) painter.DrawImage(box, button->image, alpha);
+    for (const Placed& placed : layout.buttons) {
+        const Rect& box = placed.rect;
+        const game::ads::ScreenElement& button = *placed.element;
+        painter.FillRect(box, Faded(button.image == "gray_button" ? kGrayButton : kButton, alpha));
+        if (!button.image.empty()) painter.DrawImage(box, button.image, alpha);
         painter.DrawText(
             {box.x + 8 * scale, box.y + 8 * scale, box.width - 16 * scale, box.height - 8 * scale},
-            button->text, Faded(kButtonText, alpha), platform::TextStyle::kLabel);
-        bx += bw + gap;
+            button.text, Faded(kButtonText, alpha), platform::TextStyle::kLabel);
     }
 }
 
@@ -201,11 +240,29 @@ bool ProgramAgeGate::HasScreens() const {
 
 void ProgramAgeGate::Draw(platform::OverlayPainter& painter, platform::Size screen) {
     if (m_screens == nullptr) return;
+    m_screenSize = screen;
     for (const auto& shown : m_screens->Screens()) DrawScreen(*shown, painter, screen);
 }
 
 bool ProgramAgeGate::Press(const std::string& element) {
     return m_screens != nullptr && m_screens->Press(element);
+}
+
+bool ProgramAgeGate::Touch(float x, float y, bool lifted) {
+    if (!HasScreens()) return false;
+    // A screen covers the whole view; a lift over one of the top screen's parts presses it.
+    if (!lifted) return true;
+    const auto& screens = m_screens->Screens();
+    for (auto it = screens.rbegin(); it != screens.rend(); ++it) {
+        if ((*it)->closing) continue;
+        const Layout layout = Lay(**it, m_screenSize);
+        if (layout.field && Inside(layout.field->rect, x, y)) m_screens->Press(layout.field->name);
+        for (const Placed& button : layout.buttons) {
+            if (Inside(button.rect, x, y)) m_screens->Press(button.name);
+        }
+        break;
+    }
+    return true;
 }
 
 bool ProgramAgeGate::Type(const std::string& text) {

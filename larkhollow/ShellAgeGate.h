@@ -49,6 +49,7 @@ public:
     void Draw(platform::OverlayPainter& painter, platform::Size screen) override;
     bool Press(const std::string& element) override;
     bool Type(const std::string& text) override;
+    bool Touch(float x, float y, bool lifted) override;
     void SetScripted(bool scripted) override { m_scripted = scripted; }
 
     // app::PushRegistrationStore
@@ -58,6 +59,8 @@ private:
     std::string m_country;
     bool m_tablet;
     ShellFlags m_flags;
+    // The screen size the screens were last drawn on, which touches are placed on.
+    platform::Size m_screenSize;
     bool m_scripted = false;
     std::unique_ptr<game::ads::CStorage> m_storage;
     std::unique_ptr<game::ads::CCoppaAccessor> m_accessor;

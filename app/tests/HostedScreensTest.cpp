@@ -188,6 +188,7 @@ public:
     void Draw(platform::OverlayPainter&, platform::Size) override {}
     bool Press(const std::string&) override { return false; }
     bool Type(const std::string&) override { return false; }
+    bool Touch(float, float, bool) override { return false; }
     void SetScripted(bool) override {}
     ShellFlags flags;
     std::vector<std::string> calls;

@@ -143,7 +143,9 @@ TEST(AgeGateRun, FirstStartInTheRegionAsksThenLimits) {
     const std::string user = dir / "user";
     const std::string script = dir / "first.txt";
     std::ofstream(script) << "300 shot age-gate-notice\n"
-                          << "310 screen press acceptButton\n"
+                          // A tap on the notice's button, which the screen takes from the game.
+                          << "310 down 1 480 484\n"
+                          << "312 up 1 480 484\n"
                           << "360 screen type 12\n"
                           << "362 screen press dateDoneButton\n"
                           << "420 shot age-gate-typed\n"

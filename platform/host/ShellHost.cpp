@@ -164,6 +164,13 @@ void DeliverToWebView(const InputEvent& event, ShellServices& services) {
 bool Deliver(const InputEvent& event, AppController& controller, HostPlatform& platform,
              ShellServices& services) {
     EAGLView* view = controller.GetView();
+    // The age gate's native screens lie over the game's view and take its touches.
+    const bool touch = event.type == InputEventType::TouchDown || event.type == InputEventType::TouchMove ||
+                       event.type == InputEventType::TouchUp || event.type == InputEventType::TouchCancel;
+    if (touch && services.limitationScreens != nullptr && !event.touches.empty() &&
+        services.limitationScreens->Touch(event.touches.front().x, event.touches.front().y,
+                                          event.type == InputEventType::TouchUp))
+        return false;
     switch (event.type) {
         case InputEventType::TouchDown:
             if (view != nullptr) view->TouchesBegan(Touches(event, TouchPhase::Began));
