@@ -28,6 +28,7 @@ AppController* g_sharedController = nullptr;
 
 // The display link's period, as the camera screen's flash fades by it.
 constexpr float kCameraFrameSeconds = 1.0f / 60.0f;
+constexpr double kRefreshSeconds = 1.0 / 60.0;
 
 // The text at a path of nested objects, or null when a step is missing or not a text.
 const Json::Value* TextAt(const Json::Value& root, std::initializer_list<const char*> path) {
@@ -86,6 +87,11 @@ bool AppController::DidFinishLaunching(const LaunchOptions& options) {
     ovwebtools::SetMainLoopThread();
     SetIsInLimitation(false);
     SetIsRenderDisabled(false);
+    if (m_services.limitationScreens != nullptr) {
+        m_services.limitationScreens->SetShellFlags({[this] { return m_isInLimitation; },
+                                                     [this](bool on) { SetIsInLimitation(on); },
+                                                     [this](bool off) { SetIsRenderDisabled(off); }});
+    }
 
     if (!HasFreeStorage(kRequiredFreeStorage)) {
         m_shell.hasEnoughSpace = false;
@@ -229,22 +235,36 @@ void AppController::ShowLimitationScreen(const char* which) {
 }
 
 void AppController::ShowLimitationsScreens() {
+    if (LimitationScreens* screens = m_services.limitationScreens) return screens->ShowLimitationScreens();
     ShowLimitationScreen("limitations");
 }
 void AppController::ShowIAPLimitationScreen() {
+    if (LimitationScreens* screens = m_services.limitationScreens) return screens->ShowIAPLimitationScreen();
     ShowLimitationScreen("purchase limitation");
 }
 void AppController::ShowCoppaLimitationDateScreen() {
+    if (LimitationScreens* screens = m_services.limitationScreens)
+        return screens->ShowCoppaLimitationDateScreen();
     ShowLimitationScreen("age gate: date");
 }
 void AppController::ShowCoppaLimitationEmailScreen() {
+    if (LimitationScreens* screens = m_services.limitationScreens)
+        return screens->ShowCoppaLimitationEmailScreen();
     ShowLimitationScreen("age gate: parent's e-mail");
 }
 void AppController::ShowCoppaLimitationCongratulationParentsScreen() {
+    if (LimitationScreens* screens = m_services.limitationScreens)
+        return screens->ShowCoppaLimitationCongratulationParentsScreen();
     ShowLimitationScreen("age gate: congratulation, parents");
 }
 void AppController::ShowCoppaLimitationCongratulationScreen() {
+    if (LimitationScreens* screens = m_services.limitationScreens)
+        return screens->ShowCoppaLimitationCongratulationScreenLater();
     ShowLimitationScreen("age gate: congratulation, later");
+}
+
+void AppController::RequestWelcomeBack() {
+    m_driver.RequestWelcomeBack();
 }
 
 void AppController::OnDeviceOrientationChanged(int orientation) {
@@ -265,6 +285,8 @@ void AppController::DidRotate(int orientation) {
 
 void AppController::DrawView() {
     if (m_cameraViewController != nullptr) m_cameraViewController->Update(kCameraFrameSeconds);
+    // The age gate's screens animate also while the game's frames are off.
+    if (m_services.limitationScreens != nullptr) m_services.limitationScreens->Advance(kRefreshSeconds);
     if (!m_isRenderDisabled) m_driver.DrawFrame();
 }
 

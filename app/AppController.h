@@ -108,6 +108,8 @@ public:
     void ShowCoppaLimitationCongratulationParentsScreen();
     // Forwards the "congratulation later" screen.
     void ShowCoppaLimitationCongratulationScreen();
+    // The community welcome-back banner, once per run (the frame driver's flag).
+    void RequestWelcomeBack();
 
     EAGLView* GetView() const { return m_glView.get(); }
     bool HasDisplayLink() const { return m_displayLink; }

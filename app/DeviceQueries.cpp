@@ -172,8 +172,12 @@ void GetLanguageCode(std::string& out) {
 }
 
 void GetCountryCode(std::string& out) {
-    const std::string country = platform::LocaleCountry(Device().GetLocaleName());
-    out = country.empty() ? "US" : country;
+    GetLocaleCountry(out);
+    if (out.empty()) out = "US";
+}
+
+void GetLocaleCountry(std::string& out) {
+    out = platform::LocaleCountry(Device().GetLocaleName());
 }
 
 void GetPreferredLanguage(char* out, std::size_t capacity) {

@@ -56,8 +56,9 @@ void GetAdvertisingIdentifier(std::string& out);
 void GetVendorIdentifier(std::string& out);
 
 // Locale and texts.
-void GetLanguageCode(std::string& out);  // "en" unless the locale names a language
-void GetCountryCode(std::string& out);   // "US" unless the locale names a country
+void GetLanguageCode(std::string& out);   // "en" unless the locale names a language
+void GetCountryCode(std::string& out);    // "US" unless the locale names a country
+void GetLocaleCountry(std::string& out);  // the locale's country; empty when it names none
 // The user's first preferred language as the phone writes it ("en", "pt",
 // "zh-Hans", ...; "en" when none is set), cut to fit `capacity` with its zero.
 void GetPreferredLanguage(char* out, std::size_t capacity);

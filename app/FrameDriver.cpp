@@ -118,6 +118,11 @@ void FrameDriver::DrawPausedFrame() {
     PresentFrame();
 }
 
+void FrameDriver::RequestWelcomeBack() {
+    if (!m_state.welcomeBackShown && m_services.screens != nullptr)
+        m_state.welcomeBackShown = m_services.screens->ShowWelcomeBack() != 0;
+}
+
 void FrameDriver::DrawOverGame() {
     FrameState& s = m_state;
     platform::OverlayPainter* painter = m_services.overlayPainter;
@@ -125,7 +130,9 @@ void FrameDriver::DrawOverGame() {
                        (m_services.web->WebViews().AnyVisible() || !m_services.web->OverGame().empty());
     const bool ad = m_services.adServer != nullptr && m_services.adServer->HasOverlay();
     const bool native = static_cast<bool>(m_nativeScreen);
-    if (painter == nullptr || s.paused || s.game == nullptr || !(pages || ad || native)) return;
+    LimitationScreens* limitation = m_services.limitationScreens;
+    const bool gate = limitation != nullptr && limitation->HasScreens();
+    if (painter == nullptr || s.paused || s.game == nullptr || !(pages || ad || native || gate)) return;
     // Over the frame the game just drew, which it presents with its next (the
     // overlay painter's own frame leaves the screen uncleared).
     const platform::Size screen = ScreenSize();
@@ -137,6 +144,7 @@ void FrameDriver::DrawOverGame() {
     }
     if (ad) m_services.adServer->DrawOverlay(screen, *painter);
     if (native) m_nativeScreen(screen, *painter);
+    if (gate) limitation->Draw(*painter, screen);
     painter->End();
 }
 
@@ -189,9 +197,7 @@ void FrameDriver::Tick() {
         if (m_services.community != nullptr && m_services.community->IsInOVive()) return;
         s.communityOverlayActive = false;
         if (m_services.screens != nullptr) m_services.screens->DeliverCommunityLogin();
-        if (!s.welcomeBackShown && m_services.screens != nullptr) {
-            s.welcomeBackShown = m_services.screens->ShowWelcomeBack() != 0;
-        }
+        RequestWelcomeBack();
         return;
     }
 

@@ -73,6 +73,8 @@ public:
     void* GetLoaderContext() override;
     bool MakeContextCurrent(void* context) override;
     void GetFramebufferSize(int& width, int& height) override;
+    // Shows the community welcome-back banner unless this run showed it.
+    void RequestWelcomeBack();
 
 private:
     void Tick();
@@ -81,7 +83,7 @@ private:
     // While an overlay pauses the game: the game's last frame, kept, then
     // the web views' cards, presented each refresh.
     void DrawPausedFrame();
-    // The visible web views' cards over the frame the game just drew.
+    // The visible web views' cards and the age gate's screens over the frame the game just drew.
     void DrawOverGame();
     platform::Size ScreenSize() const;
     // The open touches of the view get a cancel while touches are dropped.

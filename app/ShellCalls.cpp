@@ -63,6 +63,9 @@ void RegisterForPushNotifications() {
 void UnregisterFromPushNotifications() {
     OnController([](AppController& c) { c.UnregisterFromPushNotifications(); });
 }
+void RequestWelcomeBack() {
+    OnController([](AppController& c) { c.RequestWelcomeBack(); });
+}
 
 void OpenCameraView(const std::uint8_t* image, std::size_t length) {
     std::vector<std::uint8_t> bytes;

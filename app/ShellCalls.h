@@ -23,6 +23,8 @@ void ShowCoppaLimitationEmailScreen();
 void ShowCoppaLimitationCongratulationScreen();
 void RegisterForPushNotifications();
 void UnregisterFromPushNotifications();
+// The community welcome-back banner, at most once per run.
+void RequestWelcomeBack();
 
 // Any thread: on a device with a camera, opens the camera view with the
 // overlay image on the main thread and returns when it is open.

@@ -230,6 +230,39 @@ public:
     virtual int ShowWelcomeBack() = 0;
 };
 
+// The age gate's native screens over the game (the purchase notice, the
+// age and parent e-mail questions and the result screens): the delegate's
+// six requests, a refresh's time and drawing, and the input script's presses
+// and typing. The shell hands them its limitation and render-disabled flags.
+class LimitationScreens {
+public:
+    struct ShellFlags {
+        std::function<bool()> isInLimitation;
+        std::function<void(bool)> setInLimitation;
+        std::function<void(bool)> setRenderDisabled;
+    };
+    virtual ~LimitationScreens() = default;
+    virtual void SetShellFlags(ShellFlags flags) = 0;
+    virtual void ShowLimitationScreens() = 0;
+    virtual void ShowIAPLimitationScreen() = 0;
+    virtual void ShowCoppaLimitationDateScreen() = 0;
+    virtual void ShowCoppaLimitationEmailScreen() = 0;
+    virtual void ShowCoppaLimitationCongratulationParentsScreen() = 0;
+    virtual void ShowCoppaLimitationCongratulationScreenLater() = 0;
+    // One display refresh of `seconds` passed.
+    virtual void Advance(double seconds) = 0;
+    virtual bool HasScreens() const = 0;
+    virtual void Draw(platform::OverlayPainter& painter, platform::Size screen) = 0;
+    // The input script's lines; false when no screen has that element or a field.
+    virtual bool Press(const std::string& element) = 0;
+    virtual bool Type(const std::string& text) = 0;
+    // A touch at view point (x, y), `lifted` when it ends: true when a screen
+    // is up, which covers the game (a lift on one of its parts presses it).
+    virtual bool Touch(float x, float y, bool lifted) = 0;
+    // A script that presses and types on the screens: no stand-in player.
+    virtual void SetScripted(bool scripted) = 0;
+};
+
 // The native keyboard: where typed text goes.
 class TextInput {
 public:
@@ -262,6 +295,8 @@ struct ShellServices {
     CrossPromotionScreen* crossPromotion = nullptr;
     CrossPromotionTracking* crossPromotionTracking = nullptr;
     PushRegistrationStore* pushStore = nullptr;
+    // Null: the recorded "Limitation" screen stands in.
+    LimitationScreens* limitationScreens = nullptr;
     CommunityScreens* community = nullptr;
     // The community's controller and banners, which the host hands the
     // community bridge; null: the hosted stand-ins.

@@ -38,6 +38,7 @@
 #include "larkhollow/ProgramAudio.h"
 #include "larkhollow/ProgramPurchases.h"
 #include "larkhollow/ShellAds.h"
+#include "larkhollow/ShellAgeGate.h"
 #include "larkhollow/ShellAudio.h"
 #include "larkhollow/ShellCamera.h"
 #include "larkhollow/ShellCommunity.h"
@@ -180,6 +181,7 @@ void PrintSeams(const std::vector<Game::Seam>& seams, const app::ShellServices& 
         {"shell.crossPromotion", shell.crossPromotion},
         {"shell.crossPromotionTracking", shell.crossPromotionTracking},
         {"shell.pushStore", shell.pushStore},
+        {"shell.limitationScreens", shell.limitationScreens},
         {"shell.community", shell.community},
         {"shell.communityViews", shell.communityViews},
         {"shell.communityAccounts", shell.communityAccounts},
@@ -482,6 +484,10 @@ int main(int argc, char** argv) {
         communityScreens = std::make_unique<larkhollow::ShellCommunity>(*web, options, &popups);
     neighbours.community = communityScreens.get();
     neighbours.communityViews = communityScreens.get();
+    // The age gate's keys, accessor and screens; its store opens with the game.
+    larkhollow::ProgramAgeGate ageGate(options.country, options.tabletIdiom);
+    neighbours.limitationScreens = &ageGate;
+    neighbours.pushStore = &ageGate;
     game::ShellLinks links;
     neighbours.links = &links;
     // The ad controller over the simulated ad networks of --server: the frame
@@ -544,8 +550,8 @@ int main(int argc, char** argv) {
     const auto makeGame = [&gameSound, &gameTracking, &communityScreens, &townMap, &townGui, &keyboard,
                            &shellKeyboard, &fileDownloads, &neighbours, &social, &purchases, &onlineLayer,
                            &notifications, &options, &trackingOnline, &onlineClient, &client, &shellOnline,
-                           &petPhotos, &facebookPackage, &web, &ads, serverNamed, loopbackServer, listSeams,
-                           launched, sessionTime, &pumpAudio,
+                           &petPhotos, &facebookPackage, &web, &ads, &ageGate, serverNamed, loopbackServer,
+                           listSeams, launched, sessionTime, &pumpAudio,
                            &audioPumped]() -> std::unique_ptr<kesto::Application> {
         // The main loop's queue runs once the shell has launched: the mix is
         // pumped from its first frame on.
@@ -631,6 +637,10 @@ int main(int argc, char** argv) {
             services.ads = &ads->Glue();
             services.adBanner = &ads->Glue();
         }
+        ageGate.Start(kesto::System::GetUserFolder(nullptr), &gameTracking);
+        services.coppaAccessor = ageGate.Accessor();
+        services.ageGate = ageGate.Accessor();
+        services.showLimitationScreens = [] { app::ShowLimitationsScreens(); };
         services.onlineClient = onlineClient.get();
         services.map = townMap.get();
         services.gui = townGui.get();

@@ -41,7 +41,7 @@ listing > "$work/data-before"
 # One run: its own user folder; prints "ok" or what went wrong.
 one_run() {
     local i=$1 user="$work/user.$1" out="$work/out.$1"
-    "$program" --headless --frames 5 --size 320x240 --user-dir "$user" > "$out" 2>&1
+    "$program" --headless --country GB --frames 5 --size 320x240 --user-dir "$user" > "$out" 2>&1
     local code=$?
     if [ $code -ne 0 ]; then
         echo "run $i: exit code $code"
@@ -74,7 +74,7 @@ crash_out="$work/crash-out"
 (
     ulimit -c unlimited 2> /dev/null || true
     export ASAN_OPTIONS="$ASAN_OPTIONS:disable_coredump=0" TSAN_OPTIONS="$TSAN_OPTIONS:disable_coredump=0"
-    exec "$program" --headless --frames 1000000 --size 320x240 --user-dir "$crash_user" > "$crash_out" 2>&1
+    exec "$program" --headless --country GB --frames 1000000 --size 320x240 --user-dir "$crash_user" > "$crash_out" 2>&1
 ) &
 pid=$!
 crash_ok=1

@@ -172,6 +172,74 @@ TEST_F(HostedScreensTest, LimitationScreensSetTheFlagWhileUpAndTouchesDoNotReach
     EXPECT_EQ(Take().size(), 1u);
 }
 
+// Native limitation screens that record the delegate's requests and work
+// its flags as a screen would.
+class RecordedLimitationScreens : public app::LimitationScreens {
+public:
+    void SetShellFlags(ShellFlags given) override { flags = std::move(given); }
+    void ShowLimitationScreens() override { calls.push_back("limitations"); }
+    void ShowIAPLimitationScreen() override { calls.push_back("purchase notice"); }
+    void ShowCoppaLimitationDateScreen() override { calls.push_back("age"); }
+    void ShowCoppaLimitationEmailScreen() override { calls.push_back("e-mail"); }
+    void ShowCoppaLimitationCongratulationParentsScreen() override { calls.push_back("result 6"); }
+    void ShowCoppaLimitationCongratulationScreenLater() override { calls.push_back("result 2"); }
+    void Advance(double seconds) override { advanced += seconds; }
+    bool HasScreens() const override { return false; }
+    void Draw(platform::OverlayPainter&, platform::Size) override {}
+    bool Press(const std::string&) override { return false; }
+    bool Type(const std::string&) override { return false; }
+    bool Touch(float, float, bool) override { return false; }
+    void SetScripted(bool) override {}
+    ShellFlags flags;
+    std::vector<std::string> calls;
+    double advanced = 0.0;
+};
+
+TEST_F(HostedScreensTest, NativeLimitationScreensTakeTheRequestsAndWorkTheShellsFlags) {
+    RecordedLimitationScreens native;
+    services.limitationScreens = &native;
+    Started();
+    ASSERT_TRUE(native.flags.setInLimitation && native.flags.setRenderDisabled &&
+                native.flags.isInLimitation);
+    app::ShowLimitationsScreens();
+    app::ShowCoppaLimitationDateScreen();
+    app::ShowCoppaLimitationEmailScreen();
+    app::ShowCoppaLimitationCongratulationScreen();
+    controller->ShowIAPLimitationScreen();
+    controller->ShowCoppaLimitationCongratulationParentsScreen();
+    EXPECT_EQ(native.calls, (std::vector<std::string>{"limitations", "age", "e-mail", "result 2",
+                                                      "purchase notice", "result 6"}));
+    EXPECT_EQ(ScreenEvents(), std::vector<std::string>{}) << "no recorded stand-in";
+    // A screen's limitation flag keeps touches from the game.
+    native.flags.setInLimitation(true);
+    EXPECT_TRUE(native.flags.isInLimitation());
+    controller->GetView()->TouchesBegan({app::Touch{1, 10.0f, 10.0f, app::TouchPhase::Began}});
+    EXPECT_EQ(Take(), Log{});
+    native.flags.setInLimitation(false);
+    controller->GetView()->TouchesBegan({app::Touch{1, 10.0f, 10.0f, app::TouchPhase::Began}});
+    EXPECT_EQ(Take().size(), 1u);
+    // The render flag stops the game's frames; the screens' clock goes on.
+    native.flags.setRenderDisabled(true);
+    const double before = native.advanced;
+    Refresh();
+    EXPECT_EQ(Take(), Log{});
+    EXPECT_NEAR(native.advanced - before, 1.0 / 60.0, 1e-9);
+    native.flags.setRenderDisabled(false);
+    Refresh();
+    EXPECT_EQ(Take(), (Log{"Frame"}));
+}
+
+TEST_F(HostedScreensTest, TheWelcomeBackIsAskedForOncePerRunWhenItShows) {
+    Started();
+    neighbours.welcomeBackAnswer = 0;
+    app::RequestWelcomeBack();
+    neighbours.welcomeBackAnswer = 1;
+    app::RequestWelcomeBack();
+    app::RequestWelcomeBack();
+    EXPECT_EQ(Take(), (Log{"ShowWelcomeBack", "ShowWelcomeBack"}));
+    EXPECT_TRUE(driver->GetState().welcomeBackShown);
+}
+
 TEST_F(HostedScreensTest, CameraOpensOnceFromAnotherThreadMutedAndTheSoundComesBackWhenThePlayerLeaves) {
     Launched();
     neighbours.masterGain = 0.8f;

@@ -76,7 +76,9 @@ class ParticleSystem2D;
 struct Session;
 class IAdBanner;
 class IAdServices;
+class IAgeGate;
 class IBuildingActions;
+class ICoppaAccessor;
 class IElementScreens;
 class IExplorationHost;
 class IPendingPopups;
@@ -259,6 +261,13 @@ public:
         std::function<bool()> hasCamera;
         std::function<void(const std::vector<std::uint8_t>& overlay)> openCameraView;
         std::function<bool()> isCameraViewOpen;
+        // The age gate: the child-protection answer every reader asks, and
+        // the profile's side of it; null: never limited, nothing stored.
+        const game::ICoppaAccessor* coppaAccessor = nullptr;
+        game::IAgeGate* ageGate = nullptr;
+        // The shell's purchase notice and age screens once the player is
+        // loaded; unset: none.
+        std::function<void()> showLimitationScreens;
     };
 
     // The privacy policy page the options window opens.
@@ -638,6 +647,8 @@ private:
     void TrackFiredNotifications() override;
     void ClearUpdateNotice() override { updateNotificationsPending = false; }
     void SetLeftOwnTown(bool left) override { leftOwnTown = left; }
+    // The age gate's answer, as every other reader has it.
+    bool IsChildProtectionLimited() const override;
     void MarkIntroStoryFinished() override { SetIntroStoryFinished(1); }
     void AdvanceClocks(std::int32_t elapsedMs) override {
         gameClockMs += static_cast<std::uint64_t>(elapsedMs);
@@ -691,15 +702,16 @@ private:
     // The quest block, read again at every loading's end (CQuestManager::Load).
     void LoadQuests(std::int32_t mode) override;
     // The profile's load already set its rate rule from the configuration
-    // and its record (CPlayer::LoadForGame); no online manager or limitation
-    // screens yet.
+    // and its record (CPlayer::LoadForGame); no online manager yet.
     void InitRatePrompt() override {}
     // The pending popups saved in the user folder, in place of the queue.
     void LoadPendingPopups() override;
     void ReportSampleTownVisit() override;
     // The own town to the online services' manager, for the cloud.
     void UpdateTownSnapshot() override;
-    void ShowLimitationScreens() override {}
+    void ShowLimitationScreens() override {
+        if (m_services.showLimitationScreens) m_services.showLimitationScreens();
+    }
     // "LoadableMaxUpdates" and "LoadableMaxMillis" of the settings, else the defaults.
     game::LoadingLimits GetLoadingLimits() override;
     // Logs the message, shows it and ends the program once it is dismissed.

@@ -12,6 +12,7 @@
 #include "game/application/GameShared.h"
 #include "game/application/QuestScreenServices.h"
 #include "game/application/QuestSideGui.h"
+#include "game/contracts/CoppaAccessor.h"
 #include "game/contracts/Session.h"
 #include "game/contracts/TownHost.h"
 #include "game/core/framework/GameClock.h"
@@ -29,6 +30,10 @@
 #include "game/player/Player.h"
 #include "game/quests/QuestManager.h"
 #include "lib/zephra/source/OnlineClient.h"
+
+bool Game::IsChildProtectionLimited() const {
+    return m_services.coppaAccessor != nullptr && m_services.coppaAccessor->IsCoppaLimited();
+}
 
 game::TownPlayerValues Game::GetPlayerValues() const {
     game::TownPlayerValues values;

@@ -129,6 +129,7 @@ CPlayer* Game::LoadPlayer() {
     services.tracking = m_services.tracking;
     services.quests = &quests->GetProgressSeam();
     services.session = session.get();
+    services.ageGate = m_services.ageGate;
     CPlayer* player = CPlayer::LoadForGame(services);
     // The map's reward icons, made once with the profile they credit.
     if (!game::CFlyingIconManager::HasInstance())

@@ -79,6 +79,9 @@ std::vector<Game::Seam> Game::ListSeams() const {
         {"hooks.deviceIds", static_cast<bool>(s.deviceIds)},
         {"hooks.showCrossPromotion", static_cast<bool>(s.showCrossPromotion)},
         {"hooks.openSupportPage", static_cast<bool>(s.openSupportPage)},
+        {"hooks.showLimitationScreens", static_cast<bool>(s.showLimitationScreens)},
+        // The profile's age gate (the null one until the shell gives one).
+        {"player.ageGate", s.ageGate != nullptr},
         {"hooks.openLink", static_cast<bool>(s.openLink)},
         {"hooks.openStoreReview", static_cast<bool>(s.openStoreReview)},
         {"hooks.publishOpenGraph", static_cast<bool>(s.publishOpenGraph)},

@@ -129,8 +129,7 @@ const TableQuestGiverVoices g_questGiverVoices;
 }  // namespace
 
 game::Session Game::MakeSession() {
-    // Nothing answers the child protection or the town
-    // features yet: their members keep the null forms. The online
+    // Nothing answers the town features yet: their members keep the null forms. The online
     // services' manager answers the online manager and the server time
     // (offline when the services have none). The profile's answers follow the profile each load
     // makes; the managers a loading makes anew answer through forwarders.
@@ -229,6 +228,8 @@ game::Session Game::MakeSession() {
         .buildingActions = *m_own.buildingActions,
         .buyStateMaker = game::OwnBuyStateMaker(),
         .clock = m_clock,
+        .coppaAccessor =
+            m_services.coppaAccessor != nullptr ? *m_services.coppaAccessor : game::NullCoppaAccessor(),
         .dailyRewardWindow = *m_dailyRewardWindow,
         .elementBarMaker = game::ElementProgressBars(),
         .elementScreens = *m_own.elementScreens,

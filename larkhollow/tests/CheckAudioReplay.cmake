@@ -8,7 +8,7 @@ file(REMOVE_RECURSE "${WORK}")
 file(MAKE_DIRECTORY "${WORK}")
 foreach(run IN ITEMS a b)
   execute_process(
-    COMMAND "${EXE}" --headless --size 960x640 --draw-every 30 --start-time 1800000000000 --frames ${FRAMES}
+    COMMAND "${EXE}" --headless --country GB --size 960x640 --draw-every 30 --start-time 1800000000000 --frames ${FRAMES}
             --input "${SCRIPT}" --audio-out "${WORK}/${run}.wav" --user-dir "${WORK}/${run}" --data "${DATA}"
     OUTPUT_VARIABLE out ERROR_VARIABLE err RESULT_VARIABLE result)
   if(NOT result EQUAL 0)

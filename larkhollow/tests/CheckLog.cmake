@@ -7,7 +7,7 @@ set(chatter "Added Loadable" "INFO: successfully loaded" "Load Quest Manager")
 foreach(verbose IN ITEMS "" "--verbose")
   file(REMOVE_RECURSE "${USER}")
   execute_process(
-    COMMAND "${EXE}" ${verbose} --headless --size 64x48 --frames 240 --user-dir "${USER}" --data "${DATA}"
+    COMMAND "${EXE}" ${verbose} --headless --country GB --size 64x48 --frames 240 --user-dir "${USER}" --data "${DATA}"
     OUTPUT_VARIABLE out ERROR_VARIABLE err RESULT_VARIABLE result)
   if(NOT result EQUAL 0)
     message(FATAL_ERROR "larkhollow ${verbose} failed (${result}):\n${out}\n${err}")

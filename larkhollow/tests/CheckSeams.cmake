@@ -12,7 +12,7 @@ if(DEFINED TOLD)
   file(COPY "${TOLD}/" DESTINATION "${USER}/documents")
 endif()
 execute_process(
-  COMMAND "${EXE}" --list-seams --headless --size 960x640 --frames 900 --draw-every 1000 --start-time ${START} --user-dir "${USER}" --data "${DATA}"
+  COMMAND "${EXE}" --list-seams --headless --country GB --size 960x640 --frames 900 --draw-every 1000 --start-time ${START} --user-dir "${USER}" --data "${DATA}"
   OUTPUT_VARIABLE out ERROR_VARIABLE err RESULT_VARIABLE result)
 if(NOT result EQUAL 0)
   message(FATAL_ERROR "larkhollow --list-seams failed (${result}):\n${out}\n${err}")

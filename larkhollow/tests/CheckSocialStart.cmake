@@ -11,7 +11,7 @@
 cmake_minimum_required(VERSION 3.16)
 file(REMOVE_RECURSE "${USER}")
 execute_process(
-  COMMAND "${EXE}" --headless --frames 30 --size 32x24 --user-dir "${USER}"
+  COMMAND "${EXE}" --headless --country GB --frames 30 --size 32x24 --user-dir "${USER}"
   OUTPUT_VARIABLE out ERROR_VARIABLE err RESULT_VARIABLE result)
 if(NOT result EQUAL 0)
   message(FATAL_ERROR "larkhollow failed (${result}):\n${out}\n${err}")

@@ -8,7 +8,7 @@ file(REMOVE_RECURSE "${WORK}")
 file(MAKE_DIRECTORY "${WORK}")
 # 2027-01-15: inside the demo table's winter season.
 execute_process(
-  COMMAND "${EXE}" --headless --size 320x240 --draw-every 60 --frames 600 --start-time 1800000000000 --verbose
+  COMMAND "${EXE}" --headless --country GB --size 320x240 --draw-every 60 --frames 600 --start-time 1800000000000 --verbose
           --audio-out "${WORK}/town.wav" --user-dir "${WORK}/user" --data "${DATA}"
   OUTPUT_VARIABLE out ERROR_VARIABLE err RESULT_VARIABLE result)
 if(NOT result EQUAL 0)

@@ -16,7 +16,7 @@ foreach(run 1 2)
     file(WRITE "${folder}/tracking_batchable_events" "")
   endif()
   execute_process(
-    COMMAND "${EXE}" --headless ${args${run}} --size 32x24 --user-dir "${USER}"
+    COMMAND "${EXE}" --headless --country GB ${args${run}} --size 32x24 --user-dir "${USER}"
     OUTPUT_VARIABLE out ERROR_VARIABLE err RESULT_VARIABLE result)
   if(NOT result EQUAL 0)
     message(FATAL_ERROR "run ${run} failed (${result}):\n${out}\n${err}")
@@ -94,7 +94,7 @@ endif()
 file(REMOVE_RECURSE "${USER}-log")
 file(WRITE "${USER}-log/documents/QADEBUG.txt" "{\"OVOT\":{\"LOG\":1}}")
 execute_process(
-  COMMAND "${EXE}" --headless --frames 3 --size 32x24 --user-dir "${USER}-log"
+  COMMAND "${EXE}" --headless --country GB --frames 3 --size 32x24 --user-dir "${USER}-log"
   OUTPUT_VARIABLE out ERROR_VARIABLE err RESULT_VARIABLE result)
 if(NOT result EQUAL 0)
   message(FATAL_ERROR "the logging run failed (${result}):\n${out}\n${err}")

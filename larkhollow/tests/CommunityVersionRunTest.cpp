@@ -46,10 +46,11 @@ protected:
         // The game leaves and comes back once it shows its first screen.
         const std::string input = dir.Put("input.txt", "100 resign\n110 active\n");
         const std::string log = dir / "out.txt";
-        std::vector<std::string> args = {
-            LARKHOLLOW_EXE, "--headless",         "--frames",   "140",          "--size",  "64x48",
-            "--data",       LARK_DATA_DIR,        "--user-dir", dir / "user",   "--input", input,
-            "--server",     server.servicesUrl(), "--ca-file",  server.caFile()};
+        std::vector<std::string> args = {LARKHOLLOW_EXE, "--headless",   "--country",  "GB",
+                                         "--frames",     "140",          "--size",     "64x48",
+                                         "--data",       LARK_DATA_DIR,  "--user-dir", dir / "user",
+                                         "--input",      input,          "--server",   server.servicesUrl(),
+                                         "--ca-file",    server.caFile()};
         if (left != nullptr) args.push_back("--realtime");
         const int code = RunProgram(args, log);
         const std::string out = kesto_test::TempDir::Slurp(log);

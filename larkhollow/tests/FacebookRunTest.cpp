@@ -135,22 +135,12 @@ protected:
         return documents;
     }
     std::vector<std::string> Program(const std::string& user, const std::string& account) {
-        return {LARKHOLLOW_EXE,
-                "--headless",
-                "--realtime",
-                "--size",
-                "64x48",
-                "--draw-every",
-                "120",
-                "--data",
-                LARK_DATA_DIR,
-                "--user-dir",
-                user,
-                "--server",
-                server.servicesUrl(),
-                "--ca-file",
-                server.caFile(),
-                "--social-account",
+        return {LARKHOLLOW_EXE, "--headless",    "--country",
+                "GB",           "--realtime",    "--size",
+                "64x48",        "--draw-every",  "120",
+                "--data",       LARK_DATA_DIR,   "--user-dir",
+                user,           "--server",      server.servicesUrl(),
+                "--ca-file",    server.caFile(), "--social-account",
                 account};
     }
     // Runs the program signed in as `account` (its user folder `user`, a
@@ -162,11 +152,10 @@ protected:
                          std::vector<std::string> view = {"--size", "64x48", "--draw-every", "120"}) {
         const std::string log = user + ".log";
         larktest::ProgramRun run;
-        std::vector<std::string> args = {LARKHOLLOW_EXE, "--headless",    "--realtime",
-                                         "--data",       LARK_DATA_DIR,   "--user-dir",
-                                         user,           "--server",      server.servicesUrl(),
-                                         "--ca-file",    server.caFile(), "--social-account",
-                                         account,        "--verbose"};
+        std::vector<std::string> args = {
+            LARKHOLLOW_EXE,  "--headless",       "--country", "GB",       "--realtime",         "--data",
+            LARK_DATA_DIR,   "--user-dir",       user,        "--server", server.servicesUrl(), "--ca-file",
+            server.caFile(), "--social-account", account,     "--verbose"};
         args.insert(args.end(), view.begin(), view.end());
         EXPECT_TRUE(larktest::Start(args, log, run));
         const auto until = std::chrono::steady_clock::now() + std::chrono::seconds(240);
@@ -197,8 +186,8 @@ TEST_F(FacebookRun, InitOpensTheKeptSessionSilentlyAndTheLogHoldsNoToken) {
     larktest::ProgramRun run;
     // Paced frames: the installation report has time to reach the server.
     ASSERT_TRUE(
-        larktest::Start({LARKHOLLOW_EXE, "--headless", "--realtime", "--frames", "150", "--size", "64x48",
-                         "--data", LARK_DATA_DIR, "--user-dir", dir / "user", "--server",
+        larktest::Start({LARKHOLLOW_EXE, "--headless", "--country", "GB", "--realtime", "--frames", "150",
+                         "--size", "64x48", "--data", LARK_DATA_DIR, "--user-dir", dir / "user", "--server",
                          server.servicesUrl(), "--ca-file", server.caFile(), "--social-account", "mira"},
                         log, run));
     EXPECT_EQ(larktest::Finish(run), 0);
@@ -229,11 +218,11 @@ TEST_F(FacebookRun, TheKeptSessionLogsTheAccountInAndTheTownIsStoredUnderIt) {
     // Paced frames: the operations' time-outs are game seconds, which the
     // answers must not lag behind. No frame count: the run ends at the
     // test's stop signal.
-    ASSERT_TRUE(
-        larktest::Start({LARKHOLLOW_EXE, "--headless", "--realtime", "--size", "64x48", "--draw-every", "120",
-                         "--data", LARK_DATA_DIR, "--user-dir", dir / "user", "--server",
-                         server.servicesUrl(), "--ca-file", server.caFile(), "--social-account", "nora"},
-                        log, run));
+    ASSERT_TRUE(larktest::Start(
+        {LARKHOLLOW_EXE, "--headless", "--country", "GB", "--realtime", "--size", "64x48", "--draw-every",
+         "120", "--data", LARK_DATA_DIR, "--user-dir", dir / "user", "--server", server.servicesUrl(),
+         "--ca-file", server.caFile(), "--social-account", "nora"},
+        log, run));
     const std::string stored =
         "SELECT c.credential, d.key FROM storage_data d JOIN auth_credentials c ON c.account = d.account "
         "WHERE c.credential LIKE 'facebook:%' ORDER BY d.key";
@@ -338,17 +327,12 @@ TEST_F(FacebookRun, AGiftAndACustomerCareCreditPostedBetweenStartsReachThePlayer
     std::ofstream(script) << "470 down 1 302 35\n472 up 1 302 35\n510 down 1 95 450\n512 up 1 95 450\n"
                              "560 shot received-gift-tab\n";
     std::string out;
-    EXPECT_TRUE(larktest::RunToEnd({LARKHOLLOW_EXE,     "--headless",
-                                    "--frames",         "600",
-                                    "--draw-every",     "16",
-                                    "--size",           "960x640",
-                                    "--screenshot",     shot,
-                                    "--data",           LARK_DATA_DIR,
-                                    "--user-dir",       user,
-                                    "--input",          script,
-                                    "--server",         server.servicesUrl(),
-                                    "--ca-file",        server.caFile(),
-                                    "--social-account", "tess"},
+    EXPECT_TRUE(larktest::RunToEnd({LARKHOLLOW_EXE, "--headless",    "--country",        "GB",
+                                    "--frames",     "600",           "--draw-every",     "16",
+                                    "--size",       "960x640",       "--screenshot",     shot,
+                                    "--data",       LARK_DATA_DIR,   "--user-dir",       user,
+                                    "--input",      script,          "--server",         server.servicesUrl(),
+                                    "--ca-file",    server.caFile(), "--social-account", "tess"},
                                    dir / "third.txt", out))
         << out;
     EXPECT_EQ(Coins(documents), startCoins + 250);
@@ -392,6 +376,8 @@ TEST_F(FacebookRun, AGiftSentThroughTheSendGiftStateReachesTheServerAndItsAnswer
     std::string out;
     EXPECT_TRUE(larktest::RunToEnd({LARKHOLLOW_EXE,
                                     "--headless",
+                                    "--country",
+                                    "GB",
                                     "--realtime",
                                     "--frames",
                                     "1020",

@@ -100,9 +100,10 @@ inline void TellStory(const std::vector<const char*>& args) {
     }
 }
 
-// Runs the program in this process with `args` after its name, the game
-// `factory` makes and the shell's `neighbours`; the GL ES 2.0 driver factory
-// is registered for the run only. Returns the program's exit code.
+// Runs the program in this process with `args` after its name (with
+// "--country GB" unless they name a country), the game `factory` makes and
+// the shell's `neighbours`; the GL ES 2.0 driver factory is registered for
+// the run only. Returns the program's exit code.
 inline int RunInProcess(const std::vector<const char*>& args, app::ApplicationFactory factory,
                         const app::ShellServices& neighbours = app::ShellServices(), bool storyTold = true) {
     std::vector<const char*> argv{"larkhollow"};
@@ -111,6 +112,11 @@ inline int RunInProcess(const std::vector<const char*>& args, app::ApplicationFa
     if (std::find_if(args.begin(), args.end(),
                      [](const char* a) { return std::string(a) == "--start-time"; }) == args.end()) {
         argv.insert(argv.end(), {"--start-time", start.c_str()});
+    }
+    // Outside the age gate's region unless the run names one.
+    if (std::find_if(args.begin(), args.end(), [](const char* a) { return std::string(a) == "--country"; }) ==
+        args.end()) {
+        argv.insert(argv.end(), {"--country", "GB"});
     }
     if (storyTold) TellStory(std::vector<const char*>(argv.begin() + 1, argv.end()));
     kesto::System::SetDriverFactory(&kesto::video::GLES20DriverFactory::Instance());

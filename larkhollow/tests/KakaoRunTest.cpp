@@ -21,9 +21,10 @@ TEST(KakaoRun, TheForegroundStepReachesKakaoWhichTheGameLeavesUninitialised) {
     std::ofstream(script) << "14 pause\n20 foreground\n21 active\n";
     const std::string log = dir / "out.txt";
     larktest::ProgramRun run;
-    ASSERT_TRUE(larktest::Start({LARKHOLLOW_EXE, "--headless", "--frames", "40", "--size", "64x48", "--data",
-                                 LARK_DATA_DIR, "--user-dir", dir / "user", "--input", script},
-                                log, run));
+    ASSERT_TRUE(
+        larktest::Start({LARKHOLLOW_EXE, "--headless", "--country", "GB", "--frames", "40", "--size", "64x48",
+                         "--data", LARK_DATA_DIR, "--user-dir", dir / "user", "--input", script},
+                        log, run));
     EXPECT_EQ(larktest::Finish(run), 0);
     const std::string out = kesto_test::TempDir::Slurp(log);
     std::smatch told;

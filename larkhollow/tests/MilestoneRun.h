@@ -25,13 +25,16 @@ struct Headless {
     std::string frames = "2400";
     std::string drawEvery = "16";
     std::string size = "960x640";
+    // The device's region; outside the age gate's unless a run names one.
+    std::string country = "GB";
 };
 
 inline std::vector<std::string> HeadlessProgram(const Headless& run) {
     std::vector<std::string> args = {
         LARKHOLLOW_EXE, "--headless",   "--size",      run.size,       "--frames",
         run.frames,     "--draw-every", run.drawEvery, "--start-time", std::to_string(run.startMs),
-        "--user-dir",   run.user,       "--data",      LARK_DATA_DIR};
+        "--user-dir",   run.user,       "--data",      LARK_DATA_DIR,  "--country",
+        run.country};
     if (!run.script.empty()) args.insert(args.end(), {"--input", run.script});
     if (!run.screenshot.empty()) args.insert(args.end(), {"--screenshot", run.screenshot});
     return args;

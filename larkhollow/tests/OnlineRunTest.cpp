@@ -104,12 +104,16 @@ TEST_F(OnlineRun, AFailedStartIsRetriedAndTheGameRunsOnWhileTheLocatorHoldsItsAn
         server.addScript(R"({"path": "/locate", "match": {"service": "ets"}, "hold": true, "times": 1})"), 0);
 
     // No frame count: the run ends at the test's stop signal.
-    const std::vector<std::string> args = {
-        LARKHOLLOW_EXE, "--headless",  "--size",       "64x48",
-        "--draw-every", "120",         "--start-time", std::to_string(kDayStart),
-        "--user-dir",   "user",        "--data",       LARK_DATA_DIR,
-        "--input",      "marks.txt",   "--server",     server.servicesUrl(),
-        "--ca-file",    "trust/ca.pem"};
+    const std::vector<std::string> args = {LARKHOLLOW_EXE, "--headless",
+                                           "--country",    "GB",
+                                           "--size",       "64x48",
+                                           "--draw-every", "120",
+                                           "--start-time", std::to_string(kDayStart),
+                                           "--user-dir",   "user",
+                                           "--data",       LARK_DATA_DIR,
+                                           "--input",      "marks.txt",
+                                           "--server",     server.servicesUrl(),
+                                           "--ca-file",    "trust/ca.pem"};
     const std::string log = dir / "run.log";
     larktest::ProgramRun run;
     ASSERT_TRUE(larktest::Start(args, log, run, start));
@@ -149,9 +153,10 @@ TEST_F(OnlineRun, AFailedStartIsRetriedAndTheGameRunsOnWhileTheLocatorHoldsItsAn
 
 TEST_F(OnlineRun, ACertificateFileThatCannotBeReadStopsTheStartNamingIt) {
     const kesto_test::TempDir dir;
-    const std::vector<std::string> args = {
-        LARKHOLLOW_EXE, "--headless", "--frames",           "1",         "--user-dir", "user", "--data",
-        LARK_DATA_DIR,  "--server",   server.servicesUrl(), "--ca-file", "missing.pem"};
+    const std::vector<std::string> args = {LARKHOLLOW_EXE, "--headless",  "--country",  "GB",
+                                           "--frames",     "1",           "--user-dir", "user",
+                                           "--data",       LARK_DATA_DIR, "--server",   server.servicesUrl(),
+                                           "--ca-file",    "missing.pem"};
     std::string printed;
     larktest::ProgramRun run;
     ASSERT_TRUE(larktest::Start(args, dir / "run.log", run, dir.Path()));
@@ -166,12 +171,25 @@ TEST_F(OnlineRun, ACertificateFileThatCannotBeReadStopsTheStartNamingIt) {
 TEST_F(OnlineRun, TheOwnTownIsPutUnderTheDeviceAccount) {
     const kesto_test::TempDir dir;
     // Paced frames: the puts' time-outs are game seconds, which the answers must not lag behind.
-    const std::vector<std::string> args = {LARKHOLLOW_EXE, "--headless",   "--realtime",
-                                           "--size",       "64x48",        "--draw-every",
-                                           "120",          "--start-time", std::to_string(kDayStart),
-                                           "--user-dir",   "user",         "--data",
-                                           LARK_DATA_DIR,  "--server",     server.servicesUrl(),
-                                           "--ca-file",    server.caFile()};
+    const std::vector<std::string> args = {LARKHOLLOW_EXE,
+                                           "--headless",
+                                           "--country",
+                                           "GB",
+                                           "--realtime",
+                                           "--size",
+                                           "64x48",
+                                           "--draw-every",
+                                           "120",
+                                           "--start-time",
+                                           std::to_string(kDayStart),
+                                           "--user-dir",
+                                           "user",
+                                           "--data",
+                                           LARK_DATA_DIR,
+                                           "--server",
+                                           server.servicesUrl(),
+                                           "--ca-file",
+                                           server.caFile()};
     const std::string log = dir / "run.log";
     larktest::ProgramRun run;
     ASSERT_TRUE(larktest::Start(args, log, run, dir.Path()));
@@ -211,6 +229,7 @@ TEST_F(OnlineRun, WithoutAServerTheGameRunsOnAndTriesEvery30GameSeconds) {
     // 1200 frames of 1/60 s: 20 s of the virtual clock, 240 game seconds at the ratio of 12.
     const std::vector<std::string> args = {
         LARKHOLLOW_EXE, "--headless",
+        "--country",    "GB",
         "--size",       "64x48",
         "--frames",     "1200",
         "--draw-every", "120",

@@ -308,7 +308,7 @@ TEST(TownDayRun, ARemoteConfigurationChangesTheCottagesCollection) {
                                          "--size",       "64x48",        "--draw-every",
                                          "120",          "--start-time", std::to_string(kFirstDay),
                                          "--user-dir",   earlier,        "--data",
-                                         LARK_DATA_DIR};
+                                         LARK_DATA_DIR,  "--country",    "GB"};
         args.insert(args.end(), online.begin(), online.end());
         ProgramRun run;
         ASSERT_TRUE(Start(args, dir / "earlier.log", run));

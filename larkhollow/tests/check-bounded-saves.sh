@@ -21,7 +21,7 @@ build() {  # build VERB FILE JSON: FILE written by larktool from the description
     cp "$2" "$2.bytes"
 }
 run() {  # run NAME
-    "$program" --headless --size 64x48 --frames 300 --start-time "$start" --user-dir "$work/$1" \
+    "$program" --headless --country GB --size 64x48 --frames 300 --start-time "$start" --user-dir "$work/$1" \
         --data "$data" > "$work/$1.out" 2> "$work/$1.err" || fail "$1: the run failed: $(tail -5 "$work/$1.err")"
 }
 kept() {  # kept NAME FILE: FILE was kept aside byte for byte, and the log says so

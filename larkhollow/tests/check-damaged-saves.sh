@@ -31,7 +31,7 @@ kinds=${9:-empty half lastcut head garbage count sparse other name flip folder}
 rm -rf "$work" && mkdir -p "$work"
 fail() { echo "FAIL: $*"; exit 1; }
 run() {  # run USERDIR NAME START FRAMES
-    "$program" --headless --size 64x48 --frames "$4" --draw-every 8 --start-time "$3" --user-dir "$1" \
+    "$program" --headless --country GB --size 64x48 --frames "$4" --draw-every 8 --start-time "$3" --user-dir "$1" \
         --data "$data" > "$work/$2.out" 2> "$work/$2.err"
 }
 

@@ -11,7 +11,7 @@ fail() { echo "FAIL: $*"; exit 1; }
 told() { mkdir -p "$1/documents" && cp "$told"/* "$1/documents/"; }
 
 told "$work/frames"
-"$program" --headless --size 64x48 --frames 600 --start-time "$start" --user-dir "$work/frames" --data "$data" \
+"$program" --headless --country GB --size 64x48 --frames 600 --start-time "$start" --user-dir "$work/frames" --data "$data" \
     > "$work/frames.out" 2> "$work/frames.err" || fail "the run to 600 frames failed: $(cat "$work/frames.err")"
 [ -s "$work/frames/documents/gamemap1" ] || fail "a run ended by --frames did not save the town"
 
@@ -19,7 +19,7 @@ for signal in TERM INT; do
     user="$work/$signal"
     told "$user"
     # No frame limit: the run goes on until the signal.
-    "$program" --verbose --headless --size 64x48 --start-time "$start" --user-dir "$user" --data "$data" \
+    "$program" --verbose --headless --country GB --size 64x48 --start-time "$start" --user-dir "$user" --data "$data" \
         > "$work/$signal.out" 2> "$work/$signal.err" &
     pid=$!
     # The loading of the own town has finished.

@@ -145,6 +145,13 @@ bool ParseCommandLine(int argc, const char* const* argv, HostOptions& options, s
             if (value == nullptr || !ValidAccountName(value))
                 return needsValue("an account name (1 to 64 letters, digits, \".\", \"_\" or \"-\")");
             options.socialAccount = value;
+        } else if (flag == "--country") {
+            const std::string code = value != nullptr ? value : "";
+            const auto letter = [](char c) { return (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z'); };
+            if (code.size() != 2 || !letter(code[0]) || !letter(code[1]))
+                return needsValue("a country code of two letters, such as US");
+            options.country = {static_cast<char>(std::toupper(static_cast<unsigned char>(code[0]))),
+                               static_cast<char>(std::toupper(static_cast<unsigned char>(code[1])))};
         } else if (flag == "--system-version") {
             long version = 0;
             if (value == nullptr || !ParseCount(value, version) || version < 1 || version > 99 ||
@@ -226,7 +233,7 @@ const char* Usage() {
            "                  [--user-dir DIR] [--audio-out FILE] [--server URL] [--ca-file PATH]\n"
            "                  [--camera-still PNG] [--store-key FILE]\n"
            "                  [--social-account NAME] [--system-version N] [--idiom phone|tablet]\n"
-           "                  [--legacy-community URL]\n"
+           "                  [--legacy-community URL] [--country CC]\n"
            "                  [--list-seams] [--verbose] [--help]\n"
            "Headless frames run as fast as they can on a clock that moves 1/60 s per frame;\n"
            "--realtime paces them at 60 per second of real time instead. --start-time starts\n"
@@ -238,6 +245,8 @@ const char* Usage() {
            "--social-account the account the simulated social networks there sign in as.\n"
            "--system-version (default 17) and --idiom (default phone) are the phone's system\n"
            "version and device kind the shell and the community screens go by.\n"
+           "--country CC (two letters) is the device's region; without it, the locale's\n"
+           "(none under the C locale, which the age gate counts as a child-protection region).\n"
            "--legacy-community names the older community service the screens of system 4 and\n"
            "lower reach (default http://127.0.0.1:20001, a larkserver's plain listener; a loopback\n"
            "host only, as it speaks plain HTTP).\n"

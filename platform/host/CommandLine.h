@@ -45,6 +45,8 @@ struct HostOptions {
     // community screens go by (the kernel's version text stays the device's).
     int systemVersion = 17;
     bool tabletIdiom = false;
+    // The device's region, two capital letters; empty: the locale's.
+    std::string country;
 };
 
 // Reads the flags (argv[1..]): --help, --verbose, --headless, --realtime, --size WxH, --frames N,
@@ -52,7 +54,8 @@ struct HostOptions {
 // DIR, --user-dir DIR, --audio-out FILE, --server URL, --ca-file PATH,
 // --social-account NAME (1 to 64 letters, digits, ".", "_" or "-"),
 // --camera-still PNG (the stand-in camera's picture; without it, no camera),
-// --system-version N (1 to 99), --idiom phone|tablet, --legacy-community URL
+// --system-version N (1 to 99), --idiom phone|tablet, --country CC (two
+// letters, kept in capitals), --legacy-community URL
 // ("http://" and a loopback host only). A
 // server address is "https://HOST[:PORT]", or "http://" for a loopback host
 // only (127.x.x.x, localhost, [::1]), so nothing leaves the machine in clear.

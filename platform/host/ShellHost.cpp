@@ -190,6 +190,13 @@ bool Deliver(const InputEvent& event, AppController& controller, HostPlatform& p
              ShellServices& services) {
     EAGLView* view = controller.GetView();
     if (DeliverToCamera(event, controller)) return false;
+    // The age gate's native screens lie over the game's view and take its touches.
+    const bool touch = event.type == InputEventType::TouchDown || event.type == InputEventType::TouchMove ||
+                       event.type == InputEventType::TouchUp || event.type == InputEventType::TouchCancel;
+    if (touch && services.limitationScreens != nullptr && !event.touches.empty() &&
+        services.limitationScreens->Touch(event.touches.front().x, event.touches.front().y,
+                                          event.type == InputEventType::TouchUp))
+        return false;
     switch (event.type) {
         case InputEventType::TouchDown:
             if (TakenOverGame(event, services)) break;
@@ -297,6 +304,17 @@ bool Deliver(const InputEvent& event, AppController& controller, HostPlatform& p
             if (services.adServer == nullptr || !services.adServer->CloseFullScreenAd())
                 std::fprintf(stderr, "host: ad close found no ad on screen\n");
             break;
+        case InputEventType::ScreenPress:
+        case InputEventType::ScreenType: {
+            LimitationScreens* screens = services.limitationScreens;
+            const bool done =
+                screens != nullptr && (event.type == InputEventType::ScreenPress ? screens->Press(event.text)
+                                                                                 : screens->Type(event.text));
+            if (!done)
+                std::fprintf(stderr, "host: screen line \"%s\" found nothing to act on\n",
+                             event.text.c_str());
+            break;
+        }
         case InputEventType::Screenshot:
             break;  // the host's: kept after the frame is drawn
         case InputEventType::Mark:
@@ -383,8 +401,14 @@ int ShellHost::Run(std::string& message) {
         return 2;
     }
     bool scriptShots = false;
-    for (const platform::ScriptedEvent& scripted : script.GetEvents())
+    bool screenLines = false;
+    for (const platform::ScriptedEvent& scripted : script.GetEvents()) {
         scriptShots = scriptShots || scripted.event.type == InputEventType::Screenshot;
+        screenLines = screenLines || scripted.event.type == InputEventType::ScreenPress ||
+                      scripted.event.type == InputEventType::ScreenType;
+    }
+    // A script that answers the age gate's screens replaces their stand-in player.
+    if (m_services.limitationScreens != nullptr) m_services.limitationScreens->SetScripted(screenLines);
     m_platform.SetKeepFrames(!m_options.screenshotPath.empty() || scriptShots);
     const std::set<long> framesRead = FramesRead(script, m_options);
     m_framesRun = 0;

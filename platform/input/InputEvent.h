@@ -40,6 +40,8 @@ enum class InputEventType {
     WebSubmit,           // text: "NAME=VALUE ..." for the top-most web view's first form
     WebOpen,             // text: the address of a test page opened over the game
     AdClose,             // closes the full-screen ad on screen
+    ScreenPress,         // text: the element pressed on the top-most age-gate screen that has it
+    ScreenType,          // text: typed into that screen's field
     Mark,                // text: words the host logs with the refresh it came at (the host's)
 };
 

@@ -232,6 +232,19 @@ bool ParseEvent(const std::string& word, const std::string& rest, InputEvent& ev
         if (!plain) reason = "\"shot\" needs a name of letters, digits, - and _";
         return plain;
     }
+    if (word == "screen") {
+        const std::size_t space = rest.find(' ');
+        const std::string verb = rest.substr(0, space);
+        event.text = space == std::string::npos ? std::string() : Trim(rest.substr(space + 1));
+        if (verb != "press" && verb != "type") {
+            reason = "\"screen\" takes press or type";
+            return false;
+        }
+        event.type = verb == "press" ? InputEventType::ScreenPress : InputEventType::ScreenType;
+        if (event.text.empty())
+            reason = "\"screen " + verb + "\" needs " + (verb == "press" ? "a name" : "a text");
+        return reason.empty();
+    }
     if (word == "token-fail") {
         event.type = InputEventType::PushTokenFailed;
         event.text = rest;

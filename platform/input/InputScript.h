@@ -31,6 +31,9 @@
 //   FRAME web open URL               a test page over the game, pausing it
 //                                    (an "exit:" link closes it)
 //   FRAME ad close                   closes the full-screen ad on screen
+//   FRAME screen press NAME          presses the named element of the top-most
+//                                    age-gate screen that has it
+//   FRAME screen type TEXT           types TEXT into that screen's field
 //   FRAME mark WORDS...              the host logs "host: mark at refresh
 //                                    FRAME" and the words, so a watcher sees
 //                                    how far the run has come

@@ -39,6 +39,10 @@ bool GameQuestHost::IsWideScreen() const {
     return m_game.IsWideScreen();
 }
 
+bool GameQuestHost::IsCoppaLimited() const {
+    return m_game.GetSession().coppaAccessor.IsCoppaLimited();
+}
+
 bool GameQuestHost::HasVideoCamera() const {
     return m_game.GetSession().petCamera.HasCamera();
 }

@@ -23,6 +23,8 @@ public:
     bool IsWideScreen() const override;
     // The one camera answer: the pet camera's.
     bool HasVideoCamera() const override;
+    // The session's age-gate answer.
+    bool IsCoppaLimited() const override;
     // The strip, made with the first refresh once the layouts are loaded.
     void RefreshQuestSideBar() override;
     void ShowQuestWindow(int questId, int suppress) override;

@@ -48,7 +48,9 @@ TEST(CommandLine, ReadsEveryFlag) {
                        "--system-version",
                        "4",
                        "--idiom",
-                       "tablet"},
+                       "tablet",
+                       "--country",
+                       "us"},
                       options, error))
         << error;
     EXPECT_TRUE(options.help);
@@ -72,6 +74,7 @@ TEST(CommandLine, ReadsEveryFlag) {
     EXPECT_EQ(options.cameraStill, here + "/still.png");
     EXPECT_EQ(options.systemVersion, 4);
     EXPECT_TRUE(options.tabletIdiom);
+    EXPECT_EQ(options.country, "US");
 
     app::HostOptions defaults;
     ASSERT_TRUE(Parse({}, defaults, error));
@@ -90,6 +93,7 @@ TEST(CommandLine, ReadsEveryFlag) {
     EXPECT_EQ(defaults.systemVersion, 17);
     EXPECT_EQ(defaults.legacyCommunityUrl, "http://127.0.0.1:20001") << "a larkserver's plain listener";
     EXPECT_FALSE(defaults.tabletIdiom) << "a phone";
+    EXPECT_EQ(defaults.country, "") << "the locale's";
     app::HostOptions phone;
     ASSERT_TRUE(Parse({"--idiom", "tablet", "--idiom", "phone", "--system-version", "99"}, phone, error));
     EXPECT_FALSE(phone.tabletIdiom);
@@ -131,6 +135,7 @@ TEST(CommandLine, RefusesBadFlags) {
         "--social-account needs an account name (1 to 64 letters, digits, \".\", \"_\" or \"-\")";
     const char* kVersionNeeds = "--system-version needs a system major version (1 to 99)";
     const char* kIdiomNeeds = "--idiom needs phone or tablet";
+    const char* kCountryNeeds = "--country needs a country code of two letters, such as US";
     const std::string longName(65, 'a');
     const struct {
         std::vector<const char*> args;
@@ -179,6 +184,11 @@ TEST(CommandLine, RefusesBadFlags) {
         {{"--idiom"}, kIdiomNeeds},
         {{"--idiom", "Tablet"}, kIdiomNeeds},
         {{"--idiom", "watch"}, kIdiomNeeds},
+        {{"--country"}, kCountryNeeds},
+        {{"--country", "U"}, kCountryNeeds},
+        {{"--country", "USA"}, kCountryNeeds},
+        {{"--country", "U1"}, kCountryNeeds},
+        {{"--country", "\xc3\xa9"}, kCountryNeeds},
         {{"--fullscreen"}, "unknown flag --fullscreen"},
     };
     for (const auto& c : cases) {

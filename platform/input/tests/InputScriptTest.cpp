@@ -221,6 +221,30 @@ TEST(InputScript, ReadsTheAdCloseLine) {
     }
 }
 
+// The age gate's screen lines: a press names an element, typing keeps its text.
+TEST(InputScript, ReadsTheScreenPressAndTypeLines) {
+    InputScript script;
+    std::string error;
+    ASSERT_TRUE(script.Parse("5 screen press acceptButton\n6 screen type par ent@x.co\n", &error)) << error;
+    const auto& events = script.GetEvents();
+    ASSERT_EQ(events.size(), 2u);
+    EXPECT_EQ(events[0].event.type, InputEventType::ScreenPress);
+    EXPECT_EQ(events[0].event.text, "acceptButton");
+    EXPECT_EQ(events[1].event.type, InputEventType::ScreenType);
+    EXPECT_EQ(events[1].event.text, "par ent@x.co");
+    const struct {
+        const char* line;
+        const char* error;
+    } bad[] = {{"1 screen\n", "line 1: \"screen\" takes press or type"},
+               {"1 screen tap ok\n", "line 1: \"screen\" takes press or type"},
+               {"1 screen press\n", "line 1: \"screen press\" needs a name"},
+               {"1 screen type\n", "line 1: \"screen type\" needs a text"}};
+    for (const auto& b : bad) {
+        EXPECT_FALSE(script.Parse(b.line, &error)) << b.line;
+        EXPECT_EQ(error, b.error) << b.line;
+    }
+}
+
 // A device key by its name or its code: one event, pressed and released.
 TEST(InputScript, ReadsTheDeviceKeysByNameOrCode) {
     InputScript script;
