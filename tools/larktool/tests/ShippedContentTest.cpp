@@ -777,12 +777,12 @@ TEST_F(ShippedContent, EveryWindowLayoutHoldsTheElementsItsWindowAddresses) {
          "S0,3-5,7-8,11-12,14-18,20-21,23-24,27-29,36,43 T70-76,78-85 Z51-62,65-69 B63"},  // pet HUD (phone)
         {51,
          "S0,3-5,7-8,11-12,14-18,20-21,23-24,27-29,36,43 T70-76,78-85 Z51-62,65-69 B63"},  // pet HUD (tablet)
-        {52, "T7-10 Z11-13"},  // minigame menu (phone)
-        {53, "T7-10 Z11-13"},  // minigame menu (tablet)
-        {54, "S1 T3 Z2 C0"},   // minigame menu panel (phone)
-        {55, "S1 T4 Z2 C0"},   // minigame menu panel (tablet)
-        {56, "S0 T1 Z2"},      // friend town
-        {57, "S0 T1 Z2"},      // sample town
+        {52, "T7-10 Z11-13"},           // minigame menu (phone)
+        {53, "T7-10 Z11-13"},           // minigame menu (tablet)
+        {54, "S1 T3 Z2 C0"},            // minigame menu panel (phone)
+        {55, "S1 T4 Z2 C0"},            // minigame menu panel (tablet)
+        {56, "C5,7-9 T16-24 Z25-28"},   // friend town
+        {57, "C7-9,11 T12-19 Z20-22"},  // sample town
         {62,
          "S1-5,8-21,23,25-39,41-46,48,50-51 T54-62,64-66,68,70-76 Z77-78,80,82,84-89 "
          "B90-91,93-98,100-103 C0,6-7"},                  // pet item lists and food creation
