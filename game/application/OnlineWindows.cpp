@@ -13,18 +13,8 @@ namespace game {
 
 namespace {
 
-class PlainScreens final : public IOnlineScreens {
+class PlainScreens final : public NoOnlineScreens {
 public:
-    std::unique_ptr<ITownWindow> MakeInviteWindow(Session&, InviteFinished, Closed) override {
-        return nullptr;
-    }
-    std::unique_ptr<ITownWindow> MakeGiftWindow(Session&, bool, Closed, GiftChosen, Closed) override {
-        return nullptr;
-    }
-    std::unique_ptr<ITownWindow> MakeFriendWindow(Session&, Closed, FriendsChosen) override {
-        return nullptr;
-    }
-
     bool OpenSendGift(Session& session, const std::string& friendId) override {
         GameStateMachine* machine = session.gameHost.GetStateMachine();
         auto* map =

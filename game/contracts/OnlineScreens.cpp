@@ -2,23 +2,21 @@
 
 namespace game {
 
-namespace {
+std::unique_ptr<ITownWindow> NoOnlineScreens::MakeInviteWindow(Session&, InviteFinished, Closed) {
+    return nullptr;
+}
 
-class NoOnlineScreens : public IOnlineScreens {
-public:
-    std::unique_ptr<ITownWindow> MakeInviteWindow(Session&, InviteFinished, Closed) override {
-        return nullptr;
-    }
-    std::unique_ptr<ITownWindow> MakeGiftWindow(Session&, bool, Closed, GiftChosen, Closed) override {
-        return nullptr;
-    }
-    std::unique_ptr<ITownWindow> MakeFriendWindow(Session&, Closed, FriendsChosen) override {
-        return nullptr;
-    }
-    bool OpenSendGift(Session&, const std::string&) override { return false; }
-};
+std::unique_ptr<ITownWindow> NoOnlineScreens::MakeGiftWindow(Session&, bool, Closed, GiftChosen, Closed) {
+    return nullptr;
+}
 
-}  // namespace
+std::unique_ptr<ITownWindow> NoOnlineScreens::MakeFriendWindow(Session&, Closed, FriendsChosen) {
+    return nullptr;
+}
+
+bool NoOnlineScreens::OpenSendGift(Session&, const std::string&) {
+    return false;
+}
 
 IOnlineScreens& NullOnlineScreens() {
     static NoOnlineScreens screens;

@@ -2,8 +2,7 @@
 // The friends and gifting screens: the invite-friends, gift choice and
 // friend choice windows the online states show, and the send-gift state the
 // inventory's gift tab and a visited friend's town open. The session holds
-// the game's answer (plain windows over fake friends until the online
-// layer's windows exist); the null form makes no window and opens nothing.
+// the game's answer; the null form makes no window and opens nothing.
 
 #include <cstdint>
 #include <functional>
@@ -44,6 +43,16 @@ public:
     // alone or, with an empty id, for friends the player picks. False when
     // nothing was opened.
     virtual bool OpenSendGift(Session& session, const std::string& friendId) = 0;
+};
+
+// No windows and no send-gift state: the null form, and the base of an
+// answer that has only some of them.
+class NoOnlineScreens : public IOnlineScreens {
+public:
+    std::unique_ptr<ITownWindow> MakeInviteWindow(Session&, InviteFinished, Closed) override;
+    std::unique_ptr<ITownWindow> MakeGiftWindow(Session&, bool, Closed, GiftChosen, Closed) override;
+    std::unique_ptr<ITownWindow> MakeFriendWindow(Session&, Closed, FriendsChosen) override;
+    bool OpenSendGift(Session&, const std::string&) override;
 };
 
 // The null form.
