@@ -3,10 +3,13 @@
 #include <cstdio>
 #include <utility>
 
+#include "app/AppController.h"
 #include "game/ads/layer/CrossPromotionTracker.h"
+#include "game/ads/layer/WelcomeScreen.h"
 #include "game/player/GameConfig.h"
 #include "master_libs/Kesto/System.h"
 #include "platform/device/DeviceInfo.h"
+#include "platform/web/WebServices.h"
 
 namespace app {
 
@@ -67,6 +70,80 @@ void ProgramCrossPromotion::SendAction(int languageIndex, const std::string& gam
 
 void ProgramCrossPromotion::Shutdown() {
     if (m_tracker != nullptr) m_tracker->Shutdown();
+}
+
+ProgramWelcomeScreen::ProgramWelcomeScreen(platform::WebServices& web, std::string cacheFolder,
+                                           LinkTarget& links, const ShellServices& shell)
+    : m_web(web), m_cacheFolder(std::move(cacheFolder)), m_links(links), m_shell(shell) {}
+
+ProgramWelcomeScreen::~ProgramWelcomeScreen() = default;
+
+game::ads::WelcomeScreen& ProgramWelcomeScreen::Screen() {
+    if (m_screen != nullptr) return *m_screen;
+    std::string installId;
+    platform::LoadOrCreateInstallId(kesto::System::GetUserFolder(nullptr) + "installid", installId);
+    platform::LinuxDeviceInfo device;
+    platform::WebServices& web = m_web;
+    game::ads::WelcomeScreenSettings settings;
+    settings.redirectBase = web.Online().redirectServer;
+    settings.key = web.Online().adServerKey;
+    settings.device = game::ads::MakeAdDeviceValues(installId, device);
+    AppController* controller = AppController::SharedInstance();
+    settings.tablet = controller != nullptr && GetIGPCode(controller->GetShellState()) == "BRMI";
+    settings.cacheFolder = m_cacheFolder;
+    settings.screen = web.Screen();
+    settings.makeView = [&web](platform::WebViewDelegate* delegate) { return web.MakeWebView(delegate); };
+    settings.openOutside = [&web](const std::string& url) { return web.Opener().Open(url); };
+    settings.gotoLink = [this](const std::string& command) { m_links.OnLink(command); };
+    settings.now = [] { return static_cast<double>(kesto::SystemImpl::CurrentTimeMillis()) / 1000.0; };
+    settings.log = [](const std::string& line) {
+        std::fprintf(stderr, "larkhollow: %s\n", line.c_str());
+        std::fflush(stderr);
+    };
+    m_screen = std::make_unique<game::ads::WelcomeScreen>(web.Loader(), web.Timers(), web.Views(), settings);
+    return *m_screen;
+}
+
+game::ads::WelcomeScreen& ProgramWelcomeScreen::Current() {
+    // The manager's calls are in the game's current language.
+    Screen().SetLangIndex(GetIGPLangIdx(m_shell));
+    return *m_screen;
+}
+
+bool ProgramWelcomeScreen::IsInWelcomeScreen() {
+    return m_screen != nullptr && m_screen->IsInWelcomeScreen();
+}
+
+void ProgramWelcomeScreen::SetView(const std::string& gameVersion) {
+    Screen().SetGameVersion(gameVersion);
+}
+
+void ProgramWelcomeScreen::ShowOnView(int languageIndex, const std::string& gameVersion) {
+    Screen().ShowOnView(languageIndex, gameVersion, "");
+}
+
+void ProgramWelcomeScreen::DeleteWSForId(const std::string& id) {
+    Screen().DeleteWSForId(id);
+}
+
+void ProgramWelcomeScreen::DownloadWSWithIdArrayString(const std::string& ids) {
+    Current().DownloadWSWithIdArrayString(ids);
+}
+
+bool ProgramWelcomeScreen::IsWSReadyForId(const std::string& id) {
+    return Current().IsWSReadyForId(id);
+}
+
+void ProgramWelcomeScreen::QuitWelcomeScreen() {
+    if (m_screen != nullptr) m_screen->QuitWelcomeScreen();
+}
+
+void ProgramWelcomeScreen::ShowLocalWSWithID(const std::string& id) {
+    Current().ShowLocalWSWithID(id);
+}
+
+bool ProgramWelcomeScreen::ShouldStartLoadWithRequest(const std::string& link) {
+    return m_screen != nullptr && m_screen->ShouldStartLoadWithRequest(link);
 }
 
 }  // namespace app
