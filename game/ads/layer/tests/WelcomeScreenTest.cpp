@@ -11,6 +11,9 @@
 
 #include "game/ads/layer/WelcomeScreen.h"
 #include "game/ads/layer/tests/AdTestSupport.h"
+#include "lib/zephra/source/CrmAction.h"
+#include "lib/zephra/source/CrmManager.h"
+#include "lib/zephra/source/tests/CrmTestSupport.h"
 #include "master_libs/Kesto/stream/StreamUtil.h"
 #include "master_libs/Kesto/testing/TempDir.h"
 
@@ -322,6 +325,48 @@ TEST_F(WelcomeScreenTest, RemovingAPageLeavesItsTurkishCopy) {
     EXPECT_FALSE(Exists(screen->TagFilePath("gone", 0)));
     EXPECT_TRUE(screen->IsWSReadyForId("gone", 10));
     EXPECT_EQ(File(screen->TagFilePath("gone", 10)), "e2");
+}
+
+// A marketing-action manager with this screen as its welcome screen, its
+// popups shown as the game's listener shows them.
+TEST_F(WelcomeScreenTest, AMarketingPopupDownloadsItsPageShowsItAndReportsItsLinkAndClose) {
+    crm_test::Events events;
+    zephra::CrmManager::Settings crm;
+    crm.documentsFolder = cache.Path();
+    crm.welcomeScreen = screen.get();
+    zephra::CrmManager manager(crm);
+    events.Watch(manager);
+    manager.RegisterEventListener(
+        zephra::CrmAction::kPopup,
+        [](void* self, bool, Json::Value payload) {
+            static_cast<zephra::CrmManager*>(self)->ShowPopupAction(payload);
+            return true;
+        },
+        &manager);
+    SetPage("summer_sale", "EN", R"([["Shop", "goto:shop_decorations"]])");
+    ASSERT_EQ(manager.Initialize(R"({"pointcut_actions": [{"id": "sale", "type": "popup", "frequency": 1.0,
+        "popup_id": "summer_sale", "pointcuts": [{"name": "launch"}]}]})"),
+              0);
+    EXPECT_TRUE(screen->IsDownloading()) << "the manager asked for its page";
+    ASSERT_TRUE(PumpUntil([&] { return screen->IsWSReadyForId("summer_sale"); }));
+    manager.TriggerPointcut("launch", std::string(R"({"first_time":false,"resumed":false})"));
+    manager.Update();
+    ASSERT_TRUE(screen->IsInWelcomeScreen());
+    ASSERT_TRUE(PumpUntil([&] { return screen->IsOnScreen(); }));
+    ASSERT_EQ(events.Records(zephra::CrmManager::kPopupShownRecord).size(), 1u);
+    ASSERT_TRUE(screen->View()->TapLink("Shop"));
+    for (int i = 0; i < 10; ++i) PumpOnce();
+    EXPECT_FALSE(screen->IsInWelcomeScreen());
+    EXPECT_EQ(links, std::vector<std::string>{"shop_decorations"});
+    // What the page reports, as the process's manager would hear it.
+    ASSERT_EQ(reported, (std::vector<std::string>{"goto:shop_decorations", "quit"}));
+    for (const std::string& link : reported) manager.OnPopupClick(link);
+    const std::vector<Json::Value> clicks = events.Records(zephra::CrmManager::kPopupClickRecord);
+    ASSERT_EQ(clicks.size(), 2u);
+    EXPECT_EQ(clicks[0]["click_type"].asInt(), zephra::CrmManager::kGotoClick);
+    EXPECT_EQ(clicks[1]["click_type"].asInt(), zephra::CrmManager::kCloseClick);
+    EXPECT_EQ(clicks[0]["popup_id"].asString(), "summer_sale");
+    EXPECT_TRUE(manager.GetCurrentPopupId().empty()) << "the close ended the popup";
 }
 
 }  // namespace
