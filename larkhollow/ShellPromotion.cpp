@@ -5,6 +5,7 @@
 
 #include "app/AppController.h"
 #include "game/ads/layer/CrossPromotionTracker.h"
+#include "game/ads/layer/FreemiumIGP.h"
 #include "game/ads/layer/WelcomeScreen.h"
 #include "game/player/GameConfig.h"
 #include "master_libs/Kesto/System.h"
@@ -144,6 +145,52 @@ void ProgramWelcomeScreen::ShowLocalWSWithID(const std::string& id) {
 
 bool ProgramWelcomeScreen::ShouldStartLoadWithRequest(const std::string& link) {
     return m_screen != nullptr && m_screen->ShouldStartLoadWithRequest(link);
+}
+
+ProgramCrossPromotionScreen::ProgramCrossPromotionScreen(platform::WebServices& web) : m_web(web) {}
+
+ProgramCrossPromotionScreen::~ProgramCrossPromotionScreen() = default;
+
+game::ads::FreemiumIGP& ProgramCrossPromotionScreen::Page() {
+    if (m_page != nullptr) return *m_page;
+    std::string installId;
+    platform::LoadOrCreateInstallId(kesto::System::GetUserFolder(nullptr) + "installid", installId);
+    platform::LinuxDeviceInfo device;
+    platform::WebServices& web = m_web;
+    game::ads::FreemiumSettings settings;
+    settings.redirectBase = web.Online().redirectServer;
+    settings.key = web.Online().adServerKey;
+    settings.device = game::ads::MakeAdDeviceValues(installId, device);
+    AppController* controller = AppController::SharedInstance();
+    settings.tablet = controller != nullptr && GetIGPCode(controller->GetShellState()) == "BRMI";
+    settings.screen = web.Screen();
+    if (settings.tablet) {
+        settings.headerLandscape = {790.0f, 520.0f};
+        settings.headerPortrait = {516.0f, 780.0f};
+    }
+    settings.makeView = [&web](platform::WebViewDelegate* delegate) { return web.MakeWebView(delegate); };
+    settings.openOutside = [&web](const std::string& url) { return web.Opener().Open(url); };
+    settings.log = [](const std::string& line) {
+        std::fprintf(stderr, "larkhollow: %s\n", line.c_str());
+        std::fflush(stderr);
+    };
+    m_page = std::make_unique<game::ads::FreemiumIGP>(web.Timers(), web.Views(), settings);
+    m_page->SetSupportedOrientations(m_orientations);
+    return *m_page;
+}
+
+void ProgramCrossPromotionScreen::SetSupportedOrientations(int orientations) {
+    m_orientations = orientations;
+    if (m_page != nullptr) m_page->SetSupportedOrientations(orientations);
+}
+
+bool ProgramCrossPromotionScreen::IsInFreemiumIGP() {
+    return m_page != nullptr && m_page->IsInFreemiumIGP();
+}
+
+void ProgramCrossPromotionScreen::ShowOnView(int languageIndex, const std::string& gameVersion,
+                                             const std::string& gameCode) {
+    Page().ShowOnView(languageIndex, gameVersion, gameCode);
 }
 
 }  // namespace app

@@ -9,7 +9,9 @@
 // The welcome screen of the ads layer on the web services' views, as the
 // shell's welcome screen and the marketing-action manager's, made at its
 // first use over the install id's device values, its pages in the caches
-// folder, its "goto:" links through the shell's links.
+// folder, its "goto:" links through the shell's links. The cross-promotion
+// page of the ads layer on the same views as the shell's cross-promotion
+// screen, made at its first use; its alerts through the game's queue.
 
 #include <memory>
 #include <string>
@@ -20,6 +22,7 @@
 
 namespace game::ads {
 class CrossPromotionTracker;
+class FreemiumIGP;
 class WelcomeScreen;
 }  // namespace game::ads
 
@@ -83,6 +86,23 @@ private:
     LinkTarget& m_links;
     const ShellServices& m_shell;
     std::unique_ptr<game::ads::WelcomeScreen> m_screen;
+};
+
+class ProgramCrossPromotionScreen : public CrossPromotionScreen {
+public:
+    explicit ProgramCrossPromotionScreen(platform::WebServices& web);
+    ~ProgramCrossPromotionScreen() override;
+
+    void SetSupportedOrientations(int orientations) override;
+    bool IsInFreemiumIGP() override;
+    void ShowOnView(int languageIndex, const std::string& gameVersion, const std::string& gameCode) override;
+
+private:
+    game::ads::FreemiumIGP& Page();
+
+    platform::WebServices& m_web;
+    int m_orientations = 3;
+    std::unique_ptr<game::ads::FreemiumIGP> m_page;
 };
 
 }  // namespace app

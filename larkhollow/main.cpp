@@ -501,6 +501,10 @@ int main(int argc, char** argv) {
     if (web != nullptr)
         welcome = std::make_unique<app::ProgramWelcomeScreen>(*web, cacheFolder, links, neighbours);
     neighbours.welcomeScreen = welcome.get();
+    // The cross-promotion page the HUD's promotion button opens, over the paused game.
+    std::unique_ptr<app::ProgramCrossPromotionScreen> promotionPage;
+    if (web != nullptr) promotionPage = std::make_unique<app::ProgramCrossPromotionScreen>(*web);
+    neighbours.crossPromotion = promotionPage.get();
     // The camera screen's services over the game made below.
     app::GamePetPhotos petPhotos;
     neighbours.petPhotos = &petPhotos;

@@ -119,4 +119,60 @@ TEST(WelcomeScreenRun, AMarketingPopupShowsItsPageOverThePausedTownUntilClosed) 
     EXPECT_GT(Changed(closed, closedLater), 20) << "the town moves again";
 }
 
+// The HUD's cross-promotion button (data/gui's town HUD: under the info
+// bar, centred at (60, 122) of 960x640) opens the promotion page over the
+// paused town; its close link takes the player back to a town that moves.
+TEST(PromotionPageRun, TheHudButtonOpensThePromotionPageOverThePausedTown) {
+    larkserver_test::ServerFixture server;
+    ASSERT_TRUE(server.start()) << server.lastError();
+    Json::Value page(Json::objectValue);
+    page["entries"]["freemium/ifreemium.php"] =
+        R"({"title": "More games", "links": [["Back to town", "exit:"]]})";
+    ASSERT_TRUE(server.control("PUT", "/adserver/answers", page)) << server.lastError();
+    const kesto_test::TempDir dir;
+    const std::string user = dir / "user";
+    larktest::TellStory(user, kDayStart);
+    std::string out;
+    ASSERT_TRUE(
+        larktest::Larktool(dir,
+                           {"save", "build", std::string(LARK_USERS_DIR) + "/gameplayer-tutorial-done.json",
+                            user + "/documents/gameplayer"},
+                           out))
+        << out;
+    const std::string script = dir / "promotion.txt";
+    std::ofstream(script) << "240 down 1 30 61\n242 up 1 30 61\n"
+                          << "300 shot promotion-page\n"
+                          << "340 shot promotion-page-later\n"
+                          << "350 web tap Back to town\n"
+                          << "380 shot promotion-closed\n"
+                          << "420 shot promotion-closed-later\n";
+    const std::string shots = std::string(LARK_SHOT_DIR) + "/promotion-end.png";
+    std::vector<std::string> args =
+        larktest::HeadlessProgram({script, user, shots, kDayStart, "440", "100", "480x320"});
+    args.insert(args.end(), {"--realtime", "--server", server.servicesUrl(), "--ca-file", server.caFile()});
+    ASSERT_TRUE(larktest::RunToEnd(args, dir / "run.log", out)) << out;
+
+    Json::Value kept;
+    ASSERT_TRUE(
+        server.control("GET", "/adserver/queries?script=freemium/ifreemium.php", Json::Value(), &kept));
+    ASSERT_EQ(kept["queries"].size(), 1u) << out;
+    EXPECT_EQ(Value(kept["queries"][0], "from"), "BRMR") << "the game's code";
+    EXPECT_EQ(Value(kept["queries"][0], "lg"), "EN");
+    EXPECT_TRUE(server.stop()) << server.errorOutput();
+
+    const std::string folder = LARK_SHOT_DIR;
+    const larktest::Shot shown(folder + "/promotion-page.png");
+    const larktest::Shot shownLater(folder + "/promotion-page-later.png");
+    const larktest::Shot closed(folder + "/promotion-closed.png");
+    const larktest::Shot closedLater(folder + "/promotion-closed-later.png");
+    ASSERT_TRUE(shown.Valid() && shownLater.Valid() && closed.Valid() && closedLater.Valid());
+    const larktest::Colour card = {static_cast<int>(platform::PageCardLook::kCard.r * 255 + 0.5f),
+                                   static_cast<int>(platform::PageCardLook::kCard.g * 255 + 0.5f),
+                                   static_cast<int>(platform::PageCardLook::kCard.b * 255 + 0.5f)};
+    EXPECT_TRUE(shown.Near(240, 250, card, 4)) << "the page's card\n" << out;
+    EXPECT_FALSE(closed.Near(240, 250, card, 4)) << "closed by its link";
+    EXPECT_EQ(Changed(shown, shownLater), 0) << "the town holds still under the page";
+    EXPECT_GT(Changed(closed, closedLater), 20) << "the town moves again";
+}
+
 }  // namespace

@@ -348,8 +348,8 @@ void AddAdServerRoutes(Router& router, ServerContext& context) {
                [ctx](const RouteRequest& request, Answer& answer) {
                    AnswerScript(*ctx, request.params.at("script"), request, answer);
                });
-    // The maker's interstitial pages.
-    for (const char* folder : {"ads", "freecash"}) {
+    // The maker's interstitial, welcome and cross-promotion pages.
+    for (const char* folder : {"ads", "freecash", "freemium"}) {
         const std::string prefix = std::string(folder) + "/";
         router.Add("GET", "/redir/" + prefix + "{page}", kServiceListeners,
                    [ctx, prefix](const RouteRequest& request, Answer& answer) {
