@@ -13,7 +13,6 @@
 #include "game/ads/layer/tests/AdTestSupport.h"
 #include "lib/zephra/source/CrmAction.h"
 #include "lib/zephra/source/CrmManager.h"
-#include "lib/zephra/source/tests/CrmTestSupport.h"
 #include "master_libs/Kesto/stream/StreamUtil.h"
 #include "master_libs/Kesto/testing/TempDir.h"
 
@@ -330,12 +329,25 @@ TEST_F(WelcomeScreenTest, RemovingAPageLeavesItsTurkishCopy) {
 // A marketing-action manager with this screen as its welcome screen, its
 // popups shown as the game's listener shows them.
 TEST_F(WelcomeScreenTest, AMarketingPopupDownloadsItsPageShowsItAndReportsItsLinkAndClose) {
-    crm_test::Events events;
     zephra::CrmManager::Settings crm;
     crm.documentsFolder = cache.Path();
     crm.welcomeScreen = screen.get();
     zephra::CrmManager manager(crm);
-    events.Watch(manager);
+    // The manager's tracking records.
+    std::vector<Json::Value> records;
+    manager.RegisterEventListener(
+        zephra::CrmManager::kRecordEvent,
+        [](void* self, bool, Json::Value payload) {
+            static_cast<std::vector<Json::Value>*>(self)->push_back(std::move(payload));
+            return true;
+        },
+        &records);
+    const auto recordsOf = [&records](int type) {
+        std::vector<Json::Value> data;
+        for (const Json::Value& record : records)
+            if (record.isObject() && record["type"] == type) data.push_back(record["data"]);
+        return data;
+    };
     manager.RegisterEventListener(
         zephra::CrmAction::kPopup,
         [](void* self, bool, Json::Value payload) {
@@ -353,7 +365,7 @@ TEST_F(WelcomeScreenTest, AMarketingPopupDownloadsItsPageShowsItAndReportsItsLin
     manager.Update();
     ASSERT_TRUE(screen->IsInWelcomeScreen());
     ASSERT_TRUE(PumpUntil([&] { return screen->IsOnScreen(); }));
-    ASSERT_EQ(events.Records(zephra::CrmManager::kPopupShownRecord).size(), 1u);
+    ASSERT_EQ(recordsOf(zephra::CrmManager::kPopupShownRecord).size(), 1u);
     ASSERT_TRUE(screen->View()->TapLink("Shop"));
     for (int i = 0; i < 10; ++i) PumpOnce();
     EXPECT_FALSE(screen->IsInWelcomeScreen());
@@ -361,7 +373,7 @@ TEST_F(WelcomeScreenTest, AMarketingPopupDownloadsItsPageShowsItAndReportsItsLin
     // What the page reports, as the process's manager would hear it.
     ASSERT_EQ(reported, (std::vector<std::string>{"goto:shop_decorations", "quit"}));
     for (const std::string& link : reported) manager.OnPopupClick(link);
-    const std::vector<Json::Value> clicks = events.Records(zephra::CrmManager::kPopupClickRecord);
+    const std::vector<Json::Value> clicks = recordsOf(zephra::CrmManager::kPopupClickRecord);
     ASSERT_EQ(clicks.size(), 2u);
     EXPECT_EQ(clicks[0]["click_type"].asInt(), zephra::CrmManager::kGotoClick);
     EXPECT_EQ(clicks[1]["click_type"].asInt(), zephra::CrmManager::kCloseClick);
