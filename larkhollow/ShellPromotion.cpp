@@ -14,6 +14,28 @@
 
 namespace app {
 
+namespace {
+
+// The device values of the shell's install id in the user folder (known once the game runs).
+game::ads::AdDeviceValues InstalledDevice() {
+    std::string installId;
+    platform::LoadOrCreateInstallId(kesto::System::GetUserFolder(nullptr) + "installid", installId);
+    platform::LinuxDeviceInfo device;
+    return game::ads::MakeAdDeviceValues(installId, device);
+}
+
+bool IsTablet() {
+    AppController* controller = AppController::SharedInstance();
+    return controller != nullptr && GetIGPCode(controller->GetShellState()) == "BRMI";
+}
+
+void LogLine(const std::string& line) {
+    std::fprintf(stderr, "larkhollow: %s\n", line.c_str());
+    std::fflush(stderr);
+}
+
+}  // namespace
+
 std::string ProgramGameConfig::GetGameVersion() {
     const CGameConfig* config = CGameConfig::GetInstance();
     return config != nullptr ? config->GetGameVersion() : std::string();
@@ -81,26 +103,19 @@ ProgramWelcomeScreen::~ProgramWelcomeScreen() = default;
 
 game::ads::WelcomeScreen& ProgramWelcomeScreen::Screen() {
     if (m_screen != nullptr) return *m_screen;
-    std::string installId;
-    platform::LoadOrCreateInstallId(kesto::System::GetUserFolder(nullptr) + "installid", installId);
-    platform::LinuxDeviceInfo device;
     platform::WebServices& web = m_web;
     game::ads::WelcomeScreenSettings settings;
     settings.redirectBase = web.Online().redirectServer;
     settings.key = web.Online().adServerKey;
-    settings.device = game::ads::MakeAdDeviceValues(installId, device);
-    AppController* controller = AppController::SharedInstance();
-    settings.tablet = controller != nullptr && GetIGPCode(controller->GetShellState()) == "BRMI";
+    settings.device = InstalledDevice();
+    settings.tablet = IsTablet();
     settings.cacheFolder = m_cacheFolder;
     settings.screen = web.Screen();
     settings.makeView = [&web](platform::WebViewDelegate* delegate) { return web.MakeWebView(delegate); };
     settings.openOutside = [&web](const std::string& url) { return web.Opener().Open(url); };
     settings.gotoLink = [this](const std::string& command) { m_links.OnLink(command); };
     settings.now = [] { return static_cast<double>(kesto::SystemImpl::CurrentTimeMillis()) / 1000.0; };
-    settings.log = [](const std::string& line) {
-        std::fprintf(stderr, "larkhollow: %s\n", line.c_str());
-        std::fflush(stderr);
-    };
+    settings.log = &LogLine;
     m_screen = std::make_unique<game::ads::WelcomeScreen>(web.Loader(), web.Timers(), web.Views(), settings);
     return *m_screen;
 }
@@ -153,16 +168,12 @@ ProgramCrossPromotionScreen::~ProgramCrossPromotionScreen() = default;
 
 game::ads::FreemiumIGP& ProgramCrossPromotionScreen::Page() {
     if (m_page != nullptr) return *m_page;
-    std::string installId;
-    platform::LoadOrCreateInstallId(kesto::System::GetUserFolder(nullptr) + "installid", installId);
-    platform::LinuxDeviceInfo device;
     platform::WebServices& web = m_web;
     game::ads::FreemiumSettings settings;
     settings.redirectBase = web.Online().redirectServer;
     settings.key = web.Online().adServerKey;
-    settings.device = game::ads::MakeAdDeviceValues(installId, device);
-    AppController* controller = AppController::SharedInstance();
-    settings.tablet = controller != nullptr && GetIGPCode(controller->GetShellState()) == "BRMI";
+    settings.device = InstalledDevice();
+    settings.tablet = IsTablet();
     settings.screen = web.Screen();
     if (settings.tablet) {
         settings.headerLandscape = {790.0f, 520.0f};
@@ -170,10 +181,7 @@ game::ads::FreemiumIGP& ProgramCrossPromotionScreen::Page() {
     }
     settings.makeView = [&web](platform::WebViewDelegate* delegate) { return web.MakeWebView(delegate); };
     settings.openOutside = [&web](const std::string& url) { return web.Opener().Open(url); };
-    settings.log = [](const std::string& line) {
-        std::fprintf(stderr, "larkhollow: %s\n", line.c_str());
-        std::fflush(stderr);
-    };
+    settings.log = &LogLine;
     m_page = std::make_unique<game::ads::FreemiumIGP>(web.Timers(), web.Views(), settings);
     m_page->SetSupportedOrientations(m_orientations);
     return *m_page;
