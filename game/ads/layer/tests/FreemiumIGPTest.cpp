@@ -8,13 +8,13 @@
 #include <vector>
 
 #include "game/ads/layer/FreemiumIGP.h"
-#include "game/ads/layer/tests/AdTestSupport.h"
+#include "game/ads/layer/tests/PageTestSupport.h"
 
 namespace {
 
 using namespace game::ads;
 
-class FreemiumIGPTest : public adtest::ServerTest {
+class FreemiumIGPTest : public adtest::PageTest {
 protected:
     void SetUp() override {
         ServerTest::SetUp();
@@ -35,11 +35,7 @@ protected:
         settings.screen = tablet ? platform::Size{768.0f, 1024.0f} : platform::Size{320.0f, 480.0f};
         settings.headerLandscape = tablet ? platform::Size{790.0f, 520.0f} : platform::Size{914.0f, 596.0f};
         settings.headerPortrait = tablet ? platform::Size{516.0f, 780.0f} : platform::Size{600.0f, 900.0f};
-        settings.makeView = [this](platform::WebViewDelegate* delegate) {
-            platform::WebViewSettings web;
-            web.caFile = server.caFile();
-            return std::make_unique<platform::WebView>(web, delegate, &stack);
-        };
+        settings.makeView = ViewMaker();
         settings.openOutside = [this](const std::string& url) {
             opened.push_back(url);
             return true;
@@ -49,14 +45,6 @@ protected:
         };
         settings.log = [](const std::string&) {};
         page = std::make_unique<FreemiumIGP>(timers, views, settings);
-    }
-    void PumpOnce() {
-        loader->Pump();
-        stack.Pump();
-        timers.Pump();
-    }
-    bool PumpUntil(const std::function<bool()>& done) {
-        return kesto_test::StepUntil([this] { PumpOnce(); }, done);
     }
     void Open(const std::string& pageLinks) {
         ASSERT_TRUE(
@@ -71,10 +59,6 @@ protected:
         EXPECT_FLOAT_EQ(got.height, want.height) << what;
     }
 
-    double now = 1000.0;
-    platform::MainLoopTimers timers{[this] { return now; }};
-    platform::ViewTree views;
-    platform::WebViewStack stack;
     std::unique_ptr<FreemiumIGP> page;
     std::vector<std::string> opened, alerts;
 };
@@ -213,9 +197,10 @@ TEST_F(FreemiumIGPTest, AWatchdogOrAFailedLoadClosesWithTheNoConnectionAlert) {
 
     Make(false, "https://127.0.0.1:" + std::to_string(larkserver_test::ServerFixture::closedPort()));
     alerts.clear();
+    const double start = now;
     ASSERT_TRUE(page->ShowOnView(0, "1.2.3", "BRMR"));
     ASSERT_TRUE(PumpUntil([&] { return !page->IsInFreemiumIGP(); }));
-    EXPECT_LT(now, 1015.2) << "closed at once, not by the watchdog";
+    EXPECT_LT(now, start + 15.0) << "closed at once, not by the watchdog";
     EXPECT_EQ(alerts, std::vector<std::string>{std::string(FreemiumNoConnectionText(0)) + "|OK"});
     EXPECT_FALSE(stack.AnyPausesGame());
 }

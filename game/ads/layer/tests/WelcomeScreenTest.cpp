@@ -10,7 +10,7 @@
 #include <vector>
 
 #include "game/ads/layer/WelcomeScreen.h"
-#include "game/ads/layer/tests/AdTestSupport.h"
+#include "game/ads/layer/tests/PageTestSupport.h"
 #include "lib/zephra/source/CrmAction.h"
 #include "lib/zephra/source/CrmManager.h"
 #include "master_libs/Kesto/stream/StreamUtil.h"
@@ -22,7 +22,7 @@ using namespace game::ads;
 
 const char* const kScript = "ads/splashscreen_view.php";
 
-class WelcomeScreenTest : public adtest::ServerTest {
+class WelcomeScreenTest : public adtest::PageTest {
 protected:
     void SetUp() override {
         ServerTest::SetUp();
@@ -40,12 +40,7 @@ protected:
         settings.key = online.adServerKey;
         settings.device = device;
         settings.cacheFolder = cache.Path();
-        settings.makeView = [this](platform::WebViewDelegate* delegate) {
-            platform::WebViewSettings web;
-            web.caFile = server.caFile();
-            web.fileFolders = {cache.Path()};
-            return std::make_unique<platform::WebView>(web, delegate, &stack);
-        };
+        settings.makeView = ViewMaker({cache.Path()});
         settings.openOutside = [this](const std::string& url) {
             opened.push_back(url);
             return true;
@@ -56,14 +51,6 @@ protected:
         settings.log = [this](const std::string& line) { logged.push_back(line); };
         screen = std::make_unique<WelcomeScreen>(*loader, timers, views, settings);
         screen->SetGameVersion("1.2.3");
-    }
-    void PumpOnce() {
-        loader->Pump();
-        stack.Pump();
-        timers.Pump();
-    }
-    bool PumpUntil(const std::function<bool()>& done) {
-        return kesto_test::StepUntil([this] { PumpOnce(); }, done);
     }
     // A page of `id` in `language` with `links`, its tag and kind of marker.
     void SetPage(const std::string& id, const std::string& language, const std::string& pageLinks,
@@ -84,15 +71,8 @@ protected:
         struct stat info {};
         return ::stat(path.c_str(), &info) == 0;
     }
-    bool Logged(const std::string& text) const {
-        for (const std::string& line : logged)
-            if (line.find(text) != std::string::npos) return true;
-        return false;
-    }
     static std::string Value(const Json::Value& query, const std::string& key) {
-        for (const Json::Value& pair : query["pairs"])
-            if (pair[0].asString() == key) return pair[1].asString();
-        return "<absent>";
+        return adtest::QueryValue(query, key);
     }
     // Opens the cached page of `id` (downloaded first) up to its load.
     void ShowCached(const std::string& id, const std::string& pageLinks) {
@@ -106,13 +86,9 @@ protected:
         logged.clear();
     }
 
-    double now = 1767139200.0;
-    platform::MainLoopTimers timers{[this] { return now; }};
-    platform::ViewTree views;
-    platform::WebViewStack stack;
     kesto_test::TempDir cache;
     std::unique_ptr<WelcomeScreen> screen;
-    std::vector<std::string> opened, links, reported, logged;
+    std::vector<std::string> opened, links, reported;
 };
 
 TEST_F(WelcomeScreenTest, ABatchCachesPagesWithTheirTagsAndRevalidatesThem) {
