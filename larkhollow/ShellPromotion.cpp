@@ -181,6 +181,9 @@ game::ads::FreemiumIGP& ProgramCrossPromotionScreen::Page() {
     }
     settings.makeView = [&web](platform::WebViewDelegate* delegate) { return web.MakeWebView(delegate); };
     settings.openOutside = [&web](const std::string& url) { return web.Opener().Open(url); };
+    settings.openRedirect = [this](const std::string& address, std::function<void(bool ok)> done) {
+        m_redirects.OpenRedirect(address, std::move(done));
+    };
     settings.log = &LogLine;
     m_page = std::make_unique<game::ads::FreemiumIGP>(web.Timers(), web.Views(), settings);
     m_page->SetSupportedOrientations(m_orientations);

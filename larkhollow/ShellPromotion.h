@@ -11,11 +11,13 @@
 // first use over the install id's device values, its pages in the caches
 // folder, its "goto:" links through the shell's links. The cross-promotion
 // page of the ads layer on the same views as the shell's cross-promotion
-// screen, made at its first use; its alerts through the game's queue.
+// screen, made at its first use; its alerts through the game's queue, its
+// redirect lookups through the shell's redirect client.
 
 #include <memory>
 #include <string>
 
+#include "app/ShellLinks.h"
 #include "app/ShellServices.h"
 #include "lib/zephra/source/WelcomeScreen.h"
 #include "platform/web/OnlineSettings.h"
@@ -102,6 +104,8 @@ private:
 
     platform::WebServices& m_web;
     int m_orientations = 3;
+    // The page's redirect lookups go through the shell's one redirect client.
+    PromotionLinks m_redirects;
     std::unique_ptr<game::ads::FreemiumIGP> m_page;
 };
 

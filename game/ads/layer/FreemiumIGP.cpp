@@ -36,6 +36,29 @@ const char* const kNoConnection[] = {
     "İnternet bağlantısı yok. Lütfen cihazının internete bağlı olduğundan emin ol.",
 };
 
+// The lookup's templates by type; FROM and GAMETOBUY are "TEST", as the server expects.
+const char* const kRedirectTemplates[] = {
+    "from=FROM&op=IPHO&game=GAMETOBUY&country=COUNTRY&lg=LANG&udid=UDIDPHONE&ver=VERSION&d=DEVICE&f=FIRMWARE"
+    "&idfa=D_IDFA&idfv=D_IDFV",
+    "from=FROM&op=IPHO&game=GAMETOBUY&country=COUNTRY&lg=LANG&udid=UDIDPHONE&ver=VERSION&d=DEVICE&f=FIRMWARE"
+    "&ctg=PUSH&idfa=D_IDFA&idfv=D_IDFV",
+    "from=FROM&op=IPHO&game=GAMETOBUY&country=COUNTRY&lg=LANG&udid=UDIDPHONE&ver=VERSION&d=DEVICE&f=FIRMWARE"
+    "&ctg=PUSH_R&idfa=D_IDFA&idfv=D_IDFV",
+    "from=FROM&op=IPHO&game=FROM&country=COUNTRY&lg=LANG&udid=UDIDPHONE&ver=VERSION&d=DEVICE&f=FIRMWARE"
+    "&t=facebook&idfa=D_IDFA&idfv=D_IDFV",
+    "from=FROM&op=IPHO&game=FROM&country=COUNTRY&lg=LANG&udid=UDIDPHONE&ver=VERSION&d=DEVICE&f=FIRMWARE"
+    "&t=twitter&idfa=D_IDFA&idfv=D_IDFV",
+    "from=FROM&op=IPHO&game=FROM&country=COUNTRY&lg=LANG&udid=UDIDPHONE&ver=VERSION&d=DEVICE&f=FIRMWARE"
+    "&t=review&ctg=GAME_REVIEW&idfa=D_IDFA&idfv=D_IDFV",
+};
+
+// Every place of `from` in `text` takes `to`.
+std::string ReplaceAll(std::string text, const std::string& from, const std::string& to) {
+    for (std::size_t at = text.find(from); at != std::string::npos; at = text.find(from, at + to.size()))
+        text.replace(at, from.size(), to);
+    return text;
+}
+
 int LanguageOf(int index) {
     return index >= 0 && index <= 10 ? index : 0;
 }
@@ -56,6 +79,22 @@ std::string FreemiumHeaderPicture(int languageIndex, bool tablet, bool landscape
 std::string FreemiumBackPicture(bool tablet) {
     // The names as the pictures ship, the tablet's and the phone's crossed.
     return tablet ? "FREEMIUMIGP_RES/close_but.png" : "FREEMIUMIGP_RES/close_ipad.png";
+}
+
+std::string FreemiumRedirectQuery(int type, int languageIndex, const std::string& gameVersion,
+                                  const AdDeviceValues& device) {
+    if (type < 0 || type > 5) return {};
+    std::string text = kRedirectTemplates[type];
+    text = ReplaceAll(text, "VERSION", gameVersion);
+    text = ReplaceAll(text, "FROM", "TEST");
+    text = ReplaceAll(text, "GAMETOBUY", "TEST");
+    text = ReplaceAll(text, "LANG", AdLanguageCode(languageIndex));
+    text = ReplaceAll(text, "COUNTRY", device.country.empty() ? std::string("XX") : device.country);
+    text = ReplaceAll(text, "DEVICE", device.model);
+    text = ReplaceAll(text, "FIRMWARE", device.firmware);
+    text = ReplaceAll(text, "UDIDPHONE", device.macUpper);
+    text = ReplaceAll(text, "D_IDFA", device.advertisingId);
+    return ReplaceAll(text, "D_IDFV", device.vendorId);
 }
 
 const char* FreemiumNoConnectionText(int languageIndex) {
@@ -176,6 +215,26 @@ void FreemiumIGP::OrientationChanged(int orientation) {
     }
     // The page's card: the container's coordinates are the headless screen's for the layout shown.
     m_view->SetFrame(page);
+}
+
+bool FreemiumIGP::OpenRedirectLinkWithType(int type, int languageIndex, const std::string& gameVersion) {
+    const std::string plain = FreemiumRedirectQuery(type, languageIndex, gameVersion, m_settings.device);
+    if (plain.empty()) {
+        Log("UNKNOWN redirect type!!!");
+        return false;
+    }
+    std::string address;
+    if (!m_settings.openRedirect ||
+        !MakeScriptAddress(m_settings.redirectBase, "", plain, m_settings.key, address))
+        return false;
+    m_settings.openRedirect(address + "&pp=1", [this, languageIndex](bool ok) {
+        if (ok) return;
+        const int language = m_language;
+        m_language = languageIndex;
+        Alert();
+        m_language = language;
+    });
+    return true;
 }
 
 void FreemiumIGP::StopWatchdog() {

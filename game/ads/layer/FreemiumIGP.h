@@ -22,6 +22,9 @@ namespace game::ads {
 // The picture names of the frame, under "FREEMIUMIGP_RES/".
 std::string FreemiumHeaderPicture(int languageIndex, bool tablet, bool landscape);
 std::string FreemiumBackPicture(bool tablet);
+// The redirect lookup's plain query of a type (0 to 5; empty for any other).
+std::string FreemiumRedirectQuery(int type, int languageIndex, const std::string& gameVersion,
+                                  const AdDeviceValues& device);
 // The no-connection alert of a language and its button.
 const char* FreemiumNoConnectionText(int languageIndex);
 const char* FreemiumAlertButton(int languageIndex);
@@ -37,6 +40,9 @@ struct FreemiumSettings {
     platform::Size headerPortrait{600.0f, 900.0f};
     std::function<std::unique_ptr<platform::WebView>(platform::WebViewDelegate*)> makeView;
     std::function<bool(const std::string& url)> openOutside;
+    // Asks the redirect server for the link in `address` and opens it when
+    // the opener's rule allows; `done` false when the request failed.
+    std::function<void(const std::string& address, std::function<void(bool ok)> done)> openRedirect;
     // Through the game's alert queue; empty: the native popups.
     std::function<void(const std::string& message, const std::string& button)> alert;
     std::function<void(const std::string& line)> log;  // empty: standard error
@@ -55,6 +61,10 @@ public:
     // open or when no address can be made.
     bool ShowOnView(int languageIndex, const std::string& gameVersion, const std::string& gameCode);
     void QuitIGPFreemium();
+    // The redirect lookup of a type (0 to 5: the store, pushes, the social
+    // pages, the review); a failed one shows the no-connection alert. False
+    // (nothing sent) for another type or without an address.
+    bool OpenRedirectLinkWithType(int type, int languageIndex, const std::string& gameVersion);
     // 1 portrait, 2 landscape, 3 both.
     void SetSupportedOrientations(int mask) { m_supported = mask; }
     // Lays the frame out for a status-bar orientation (1 to 4) while open.

@@ -43,7 +43,12 @@ protected:
         settings.alert = [this](const std::string& message, const std::string& button) {
             alerts.push_back(message + "|" + button);
         };
-        settings.log = [](const std::string&) {};
+        settings.log = [this](const std::string& line) { logged.push_back(line); };
+        // The lookup's request as the shell's redirect client sends it.
+        settings.openRedirect = [this](const std::string& address, std::function<void(bool ok)> done) {
+            lookups.push_back(address);
+            done(redirectOk);
+        };
         page = std::make_unique<FreemiumIGP>(timers, views, settings);
     }
     void Open(const std::string& pageLinks) {
@@ -60,7 +65,8 @@ protected:
     }
 
     std::unique_ptr<FreemiumIGP> page;
-    std::vector<std::string> opened, alerts;
+    std::vector<std::string> opened, alerts, lookups;
+    bool redirectOk = true;
 };
 
 TEST_F(FreemiumIGPTest, TheFrameIsLaidOutPerDeviceAndOrientation) {
@@ -203,6 +209,47 @@ TEST_F(FreemiumIGPTest, AWatchdogOrAFailedLoadClosesWithTheNoConnectionAlert) {
     EXPECT_LT(now, start + 15.0) << "closed at once, not by the watchdog";
     EXPECT_EQ(alerts, std::vector<std::string>{std::string(FreemiumNoConnectionText(0)) + "|OK"});
     EXPECT_FALSE(stack.AnyPausesGame());
+}
+
+TEST_F(FreemiumIGPTest, TheRedirectLookupSendsEachTypesQueryAndAlertsWhenItFails) {
+    const std::string tail =
+        "&country=DE&lg=FR&udid=" + adtest::Device().macUpper + "&ver=1.2.3&d=x86_64&f=6.1.0-test";
+    const std::string ids = "&idfa=" + adtest::Device().advertisingId + "&idfv=" + adtest::Device().vendorId;
+    const std::string expected[] = {
+        "from=TEST&op=IPHO&game=TEST" + tail + ids,
+        "from=TEST&op=IPHO&game=TEST" + tail + "&ctg=PUSH" + ids,
+        "from=TEST&op=IPHO&game=TEST" + tail + "&ctg=PUSH_R" + ids,
+        "from=TEST&op=IPHO&game=TEST" + tail + "&t=facebook" + ids,
+        "from=TEST&op=IPHO&game=TEST" + tail + "&t=twitter" + ids,
+        "from=TEST&op=IPHO&game=TEST" + tail + "&t=review&ctg=GAME_REVIEW" + ids,
+    };
+    for (int type = 0; type <= 5; ++type) ASSERT_TRUE(page->OpenRedirectLinkWithType(type, 1, "1.2.3"));
+    EXPECT_FALSE(page->OpenRedirectLinkWithType(6, 1, "1.2.3"));
+    EXPECT_TRUE(Logged("UNKNOWN redirect type!!!"));
+    ASSERT_EQ(lookups.size(), 6u) << "type 6 sends nothing";
+    // Sent as the shell's client sends it; the server decodes each.
+    for (const std::string& address : lookups) {
+        ASSERT_EQ(address.rfind(online.redirectServer + "/redir/?data=", 0), 0u) << address;
+        ASSERT_EQ(address.substr(address.size() - 11), "&enc=2&pp=1");
+        platform::UrlLoadRequest request;
+        request.url = address;
+        struct Ignore : platform::UrlLoaderDelegate {
+            void DidReceiveResponse(platform::LoadHandle, int, const platform::HeaderList&) override {}
+            void DidReceiveData(platform::LoadHandle, const std::string&) override {}
+            void DidFinish(platform::LoadHandle) override { ++ended; }
+            void DidFail(platform::LoadHandle, const platform::WebError&) override { ++ended; }
+            int ended = 0;
+        } ignore;
+        loader->Start(request, ignore);
+        ASSERT_TRUE(PumpUntil([&] { return ignore.ended == 1; }));
+    }
+    const Json::Value kept = Queries("?script=");
+    ASSERT_EQ(kept.size(), 6u);
+    for (int type = 0; type <= 5; ++type) EXPECT_EQ(kept[type]["query"].asString(), expected[type]) << type;
+    EXPECT_TRUE(alerts.empty());
+    redirectOk = false;
+    ASSERT_TRUE(page->OpenRedirectLinkWithType(0, 4, "1.2.3"));
+    EXPECT_EQ(alerts, std::vector<std::string>{std::string(FreemiumNoConnectionText(4)) + "|Acep."});
 }
 
 TEST(FreemiumTexts, TheAlertsAreThePagesOwnWithTheirDecomposedAccents) {
