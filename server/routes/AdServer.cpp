@@ -154,10 +154,14 @@ void AnswerScript(ServerContext& context, const std::string& script, const Route
     std::string error;
     std::vector<SqlRow> rows;
     const bool splash = script == kSplashScript;
-    const std::string placement = script == "appleads.php" ? PlacementKey(pairs)
-                                  : splash
-                                      ? script + "#" + PairValue(pairs, "id") + "_" + PairValue(pairs, "lg")
-                                      : std::string();
+    // A redirect lookup ("/redir/?...&pp=1") answers its link as "redirect" says.
+    std::string lookup;
+    const bool redirect =
+        script.empty() && RawQueryValue(request.logged.query, "pp", lookup) && lookup == "1";
+    std::string placement;
+    if (script == "appleads.php") placement = PlacementKey(pairs);
+    if (splash) placement = script + "#" + PairValue(pairs, "id") + "_" + PairValue(pairs, "lg");
+    if (redirect) placement = "redirect";
     const std::string* ifNoneMatch = request.Header("If-None-Match");
     const bool ok =
         context.store.Run(

@@ -223,6 +223,7 @@ TEST_F(FreemiumIGPTest, TheRedirectLookupSendsEachTypesQueryAndAlertsWhenItFails
         "from=TEST&op=IPHO&game=TEST" + tail + "&t=twitter" + ids,
         "from=TEST&op=IPHO&game=TEST" + tail + "&t=review&ctg=GAME_REVIEW" + ids,
     };
+    ASSERT_TRUE(SetAnswer("redirect", "https://example.org/store/larkhollow"));
     for (int type = 0; type <= 5; ++type) ASSERT_TRUE(page->OpenRedirectLinkWithType(type, 1, "1.2.3"));
     EXPECT_FALSE(page->OpenRedirectLinkWithType(6, 1, "1.2.3"));
     EXPECT_TRUE(Logged("UNKNOWN redirect type!!!"));
@@ -233,15 +234,17 @@ TEST_F(FreemiumIGPTest, TheRedirectLookupSendsEachTypesQueryAndAlertsWhenItFails
         ASSERT_EQ(address.substr(address.size() - 11), "&enc=2&pp=1");
         platform::UrlLoadRequest request;
         request.url = address;
-        struct Ignore : platform::UrlLoaderDelegate {
+        struct Body : platform::UrlLoaderDelegate {
             void DidReceiveResponse(platform::LoadHandle, int, const platform::HeaderList&) override {}
-            void DidReceiveData(platform::LoadHandle, const std::string&) override {}
+            void DidReceiveData(platform::LoadHandle, const std::string& bytes) override { text += bytes; }
             void DidFinish(platform::LoadHandle) override { ++ended; }
             void DidFail(platform::LoadHandle, const platform::WebError&) override { ++ended; }
+            std::string text;
             int ended = 0;
-        } ignore;
-        loader->Start(request, ignore);
-        ASSERT_TRUE(PumpUntil([&] { return ignore.ended == 1; }));
+        } body;
+        loader->Start(request, body);
+        ASSERT_TRUE(PumpUntil([&] { return body.ended == 1; }));
+        EXPECT_EQ(body.text, "https://example.org/store/larkhollow") << "the lookup's answer is the link";
     }
     const Json::Value kept = Queries("?script=");
     ASSERT_EQ(kept.size(), 6u);
