@@ -9,6 +9,7 @@
 
 #include "app/AppController.h"
 #include "app/CommunityBridge.h"
+#include "app/MainThread.h"
 #include "app/ShellLinks.h"
 #include "app/ShellState.h"
 #include "game/application/TableManagers.h"
@@ -160,6 +161,9 @@ void ProgramOnlineLayer::AddTo(Game::Services& services, ProgramOnlineClient cli
         zephra::CrmManager::Settings crm;
         crm.documentsFolder = kesto::System::GetUserFolder(nullptr);
         crm.isAllowedServerLink = &IsAllowedServerLink;
+        crm.welcomeScreen = m_client.welcomeScreen;
+        // The welcome screen is the main thread's; its downloads go there.
+        crm.runOnMainThread = [](std::function<void()> work) { MainQueue().Post(std::move(work)); };
         zephra::CrmManager::GetInstance()->Configure(std::move(crm));
     }
     services.online = m_online.get();

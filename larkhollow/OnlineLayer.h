@@ -28,8 +28,9 @@ class ClientSocialLibrary;
 }  // namespace sociallib
 
 namespace zephra {
+class IWelcomeScreen;
 class Zephra;
-}
+}  // namespace zephra
 
 namespace app {
 
@@ -109,6 +110,8 @@ struct ProgramOnlineClient {
     std::string customerCareSender;
     // The game portal the stories' object pages are on; empty: none.
     std::string gamePortal;
+    // The marketing actions' welcome screen; null: the null one.
+    zephra::IWelcomeScreen* welcomeScreen = nullptr;
 };
 
 class ProgramOnlineLayer {

@@ -366,7 +366,9 @@ zephra::Zephra* MakeOnlineClient(const app::HostOptions& options) {
 // as the folders a web view may show files from, the session's clock
 // (virtual headless, the wall clock otherwise) and the device's opener; a
 // headless run's opener only records, on standard error without the query.
-std::unique_ptr<platform::WebServices> MakeWebServices(const app::HostOptions& options) {
+// `cacheFolder`: the user's caches folder.
+std::unique_ptr<platform::WebServices> MakeWebServices(const app::HostOptions& options,
+                                                       std::string& cacheFolder) {
     app::HostOptions resolved = options;
     app::FillDefaultFolders(resolved, app::ExecutablePath());
     app::MakePathsAbsolute(resolved);
@@ -375,7 +377,8 @@ std::unique_ptr<platform::WebServices> MakeWebServices(const app::HostOptions& o
     settings.online =
         platform::LoadOnlineSettings(resolved.dataDir + "/config/online.json", options.serverUrl, log);
     for (const std::string& line : log) std::fprintf(stderr, "larkhollow: %s\n", line.c_str());
-    settings.fileFolders = {resolved.userDir + "/caches", resolved.userDir + "/documents", resolved.dataDir};
+    cacheFolder = resolved.userDir + "/caches";
+    settings.fileFolders = {cacheFolder, resolved.userDir + "/documents", resolved.dataDir};
     settings.clock = [] { return static_cast<double>(kesto::SystemImpl::CurrentTimeMillis()) / 1000.0; };
     if (options.headless) {
         settings.device = [](const std::string& url) {
@@ -453,7 +456,8 @@ int main(int argc, char** argv) {
     // The web services, pumped by the host once a refresh; their web views
     // drawn over the game with the game's own drawing.
     std::unique_ptr<platform::WebServices> web;
-    if (parsed && !options.help) web = MakeWebServices(options);
+    std::string cacheFolder;
+    if (parsed && !options.help) web = MakeWebServices(options, cacheFolder);
     neighbours.web = web.get();
     // The game configuration the shell reads, and the cross-promotion
     // tracker over the online settings; the shell's redirect links (review,
@@ -498,6 +502,15 @@ int main(int argc, char** argv) {
         links.SetAdLinks([&ads](const std::string& command) { return ads->HandleLink(command); });
     }
     neighbours.adServer = ads.get();
+    // The welcome screen: the marketing actions' pages over the paused game.
+    std::unique_ptr<app::ProgramWelcomeScreen> welcome;
+    if (web != nullptr)
+        welcome = std::make_unique<app::ProgramWelcomeScreen>(*web, cacheFolder, links, neighbours);
+    neighbours.welcomeScreen = welcome.get();
+    // The cross-promotion page the HUD's promotion button opens, over the paused game.
+    std::unique_ptr<app::ProgramCrossPromotionScreen> promotionPage;
+    if (web != nullptr) promotionPage = std::make_unique<app::ProgramCrossPromotionScreen>(*web);
+    neighbours.crossPromotion = promotionPage.get();
     // The camera screen's services over the game made below.
     app::GamePetPhotos petPhotos;
     neighbours.petPhotos = &petPhotos;
@@ -551,8 +564,8 @@ int main(int argc, char** argv) {
                            &shellKeyboard, &fileDownloads, &neighbours, &social, &purchases, &onlineLayer,
                            &notifications, &options, &trackingOnline, &onlineClient, &client, &shellOnline,
                            &petPhotos, &facebookPackage, &web, &ads, &ageGate, serverNamed, loopbackServer,
-                           listSeams, launched, sessionTime, &pumpAudio,
-                           &audioPumped]() -> std::unique_ptr<kesto::Application> {
+                           listSeams, launched, sessionTime, &pumpAudio, &audioPumped,
+                           &welcome]() -> std::unique_ptr<kesto::Application> {
         // The main loop's queue runs once the shell has launched: the mix is
         // pumped from its first frame on.
         if (sessionTime && !std::exchange(audioPumped, true)) app::MainQueue().Post(pumpAudio);
@@ -700,6 +713,7 @@ int main(int argc, char** argv) {
         app::ProgramOnlineClient online;
         online.client = client;
         online.serverUrl = options.serverUrl;
+        online.welcomeScreen = welcome.get();
         online.gamePortal = web != nullptr ? web->Online().gamePortal : options.serverUrl;
         online.reachable = [loopbackServer] { return loopbackServer || app::IsNetworkReachable(); };
         online.started = [] {

@@ -2,7 +2,9 @@
 
 #include <json/reader.h>
 #include <json/writer.h>
+#include <openssl/evp.h>
 
+#include <cstdio>
 #include <exception>
 #include <memory>
 
@@ -173,6 +175,19 @@ bool ReadJson(std::string_view text, Json::Value& value, std::string& error) {
 
 bool ReadJsonValue(std::string_view text, Json::Value& value, std::string& error) {
     return ReadStrictJson(text, false, value, error);
+}
+
+std::string Md5Hex(std::string_view bytes, bool upper) {
+    unsigned char digest[EVP_MAX_MD_SIZE];
+    unsigned int length = 0;
+    if (EVP_Digest(bytes.data(), bytes.size(), digest, &length, EVP_md5(), nullptr) != 1) return {};
+    std::string hex;
+    char pair[3];
+    for (unsigned int i = 0; i < length; ++i) {
+        std::snprintf(pair, sizeof pair, upper ? "%02X" : "%02x", digest[i]);
+        hex += pair;
+    }
+    return hex;
 }
 
 }  // namespace larkserver

@@ -25,6 +25,8 @@ Fields ParseFields(std::string_view text);
 std::string UrlEncode(std::string_view text);
 // The text for an HTML page or attribute: & < > " ' as character references.
 std::string HtmlEscaped(std::string_view text);
+// The MD5 digest of the bytes in hexadecimal digits of that case.
+std::string Md5Hex(std::string_view bytes, bool upper);
 // Decimal digits only, at most `maxDigits` of them (at most 19); false for
 // anything else, an empty text included.
 bool ReadDecimal(std::string_view text, std::size_t maxDigits, uint64_t& value);

@@ -7,6 +7,7 @@
 // networks' outcomes, impressions and balances live here too.
 #include <cstdint>
 #include <string>
+#include <variant>
 #include <vector>
 
 #include "server/core/Codec.h"
@@ -92,6 +93,38 @@ std::string PageHtml(const std::string& script, const std::string& stored) {
     return html + "</body></html>";
 }
 
+// The welcome screen's pages answer per id and language: "...#ID_LANG".
+const char* const kSplashScript = "ads/splashscreen_view.php";
+
+std::string PairValue(const Json::Value& pairs, const std::string& key) {
+    for (const Json::Value& pair : pairs)
+        if (pair[0].asString() == key) return pair[1].asString();
+    return {};
+}
+
+// A welcome page: the interstitial page with its content marker, made from
+// the query's token and the key ("marker": "wrong", "none" or "unquoted"
+// ask for a bad one), and its entity tag ("etag"); a matching
+// "If-None-Match" is answered with 304.
+void AnswerSplashPage(ServerContext& context, const Json::Value& pairs, const std::string& stored,
+                      const std::string* ifNoneMatch, Answer& answer) {
+    Json::Value page;
+    std::string unused;
+    if (!ReadJson(stored, page, unused) || !page.isObject()) page = Json::Value(Json::objectValue);
+    const std::string etag = page["etag"].isString() ? page["etag"].asString() : std::string();
+    if (!etag.empty() && ifNoneMatch != nullptr && *ifNoneMatch == etag) return answer.Text(304, "");
+    const std::string kind = page["marker"].isString() ? page["marker"].asString() : std::string();
+    std::string marker = Md5Hex(PairValue(pairs, "tk") + context.shared.adServerKey, false);
+    if (kind == "wrong") marker = Md5Hex("wrong" + marker, false);
+    std::string script = "<script>var CntntVldtnIdntfr = \"" + marker + "\";</script>";
+    if (kind == "none") script.clear();
+    if (kind == "unquoted") script = "<script>var CntntVldtnIdntfr = " + marker + "; var x = \"a\";</script>";
+    std::string html = PageHtml(kSplashScript, stored);
+    html.insert(html.find("</head>"), script);
+    answer.Text(200, html, "text/html");
+    if (!etag.empty()) answer.SetHeader("ETag", etag);
+}
+
 bool IsPage(const std::string& script) {
     return script.find('/') != std::string::npos;
 }
@@ -120,18 +153,29 @@ void AnswerScript(ServerContext& context, const std::string& script, const Route
         }
     std::string error;
     std::vector<SqlRow> rows;
-    const std::string placement = script == "appleads.php" ? PlacementKey(pairs) : std::string();
+    const bool splash = script == kSplashScript;
+    // A redirect lookup ("/redir/?...&pp=1") answers its link as "redirect" says.
+    std::string lookup;
+    const bool redirect =
+        script.empty() && RawQueryValue(request.logged.query, "pp", lookup) && lookup == "1";
+    std::string placement;
+    if (script == "appleads.php") placement = PlacementKey(pairs);
+    if (splash) placement = script + "#" + PairValue(pairs, "id") + "_" + PairValue(pairs, "lg");
+    if (redirect) placement = "redirect";
+    const std::string* ifNoneMatch = request.Header("If-None-Match");
     const bool ok =
         context.store.Run(
-            "INSERT INTO adserver_queries(script, device, query, terminated, arrived_ms) "
-            "VALUES (?1, ?2, ?3, ?4, ?5)",
-            {script, device, plain, static_cast<int64_t>(terminated ? 1 : 0), context.clock.NowMillis()},
+            "INSERT INTO adserver_queries(script, device, query, terminated, arrived_ms, if_none_match) "
+            "VALUES (?1, ?2, ?3, ?4, ?5, ?6)",
+            {script, device, plain, static_cast<int64_t>(terminated ? 1 : 0), context.clock.NowMillis(),
+             ifNoneMatch != nullptr ? SqlValue(*ifNoneMatch) : SqlValue(nullptr)},
             nullptr, error) &&
         context.store.Run(
             "SELECT body FROM adserver_answers WHERE key = ?1 OR key = ?2 ORDER BY key = ?1 DESC LIMIT 1",
             {placement.empty() ? script : placement, script}, &rows, error);
     if (!ok) return answer.Text(500, error);
     const std::string stored = rows.empty() ? std::string() : std::get<std::string>(rows[0][0]);
+    if (splash) return AnswerSplashPage(context, pairs, stored, ifNoneMatch, answer);
     if (IsPage(script)) {
         // A page may answer by sending the web view on at once ("unavailable:" before it loads).
         Json::Value page;
@@ -338,7 +382,8 @@ std::vector<SchemaStep> AdServerSchema() {
          "PRIMARY KEY(token, device));"},
         {7202, "simulated ad networks' balance claims",
          "CREATE TABLE simads_claims(token TEXT NOT NULL, device TEXT NOT NULL, claim TEXT NOT NULL, "
-         "amount INTEGER NOT NULL, PRIMARY KEY(token, device, claim));"}};
+         "amount INTEGER NOT NULL, PRIMARY KEY(token, device, claim));"},
+        {7203, "ad-server query tags", "ALTER TABLE adserver_queries ADD COLUMN if_none_match TEXT;"}};
 }
 
 void AddAdServerRoutes(Router& router, ServerContext& context) {
@@ -347,8 +392,8 @@ void AddAdServerRoutes(Router& router, ServerContext& context) {
                [ctx](const RouteRequest& request, Answer& answer) {
                    AnswerScript(*ctx, request.params.at("script"), request, answer);
                });
-    // The maker's interstitial pages.
-    for (const char* folder : {"ads", "freecash"}) {
+    // The maker's interstitial, welcome and cross-promotion pages.
+    for (const char* folder : {"ads", "freecash", "freemium"}) {
         const std::string prefix = std::string(folder) + "/";
         router.Add("GET", "/redir/" + prefix + "{page}", kServiceListeners,
                    [ctx, prefix](const RouteRequest& request, Answer& answer) {
@@ -372,33 +417,35 @@ void AddAdServerRoutes(Router& router, ServerContext& context) {
     router.Add("GET", "/redir/", kServiceListeners, [ctx](const RouteRequest& request, Answer& answer) {
         AnswerScript(*ctx, "", request, answer);
     });
-    router.Add("GET", "/adserver/queries", kControlListener,
-               [ctx](const RouteRequest& request, Answer& answer) {
-                   const std::string* script = request.Query("script");
-                   const std::string* device = request.Query("device");
-                   std::vector<SqlRow> rows;
-                   std::string error;
-                   if (!ctx->store.Run(
-                           "SELECT seq, script, device, query, terminated FROM adserver_queries "
-                           "WHERE (?1 IS NULL OR script = ?1) AND (?2 IS NULL OR device = ?2) ORDER BY seq",
-                           {script != nullptr ? SqlValue(*script) : SqlValue(nullptr),
-                            device != nullptr ? SqlValue(*device) : SqlValue(nullptr)},
-                           &rows, error))
-                       return answer.Text(500, error);
-                   Json::Value reply(Json::objectValue);
-                   reply["queries"] = Json::Value(Json::arrayValue);
-                   for (const SqlRow& row : rows) {
-                       Json::Value item(Json::objectValue);
-                       item["seq"] = static_cast<Json::Int64>(std::get<int64_t>(row[0]));
-                       item["script"] = std::get<std::string>(row[1]);
-                       item["device"] = std::get<std::string>(row[2]);
-                       item["query"] = std::get<std::string>(row[3]);
-                       item["terminated"] = std::get<int64_t>(row[4]) != 0;
-                       item["pairs"] = QueryPairs(std::get<std::string>(row[3]));
-                       reply["queries"].append(item);
-                   }
-                   answer.Json(200, reply);
-               });
+    router.Add(
+        "GET", "/adserver/queries", kControlListener, [ctx](const RouteRequest& request, Answer& answer) {
+            const std::string* script = request.Query("script");
+            const std::string* device = request.Query("device");
+            std::vector<SqlRow> rows;
+            std::string error;
+            if (!ctx->store.Run(
+                    "SELECT seq, script, device, query, terminated, if_none_match FROM adserver_queries "
+                    "WHERE (?1 IS NULL OR script = ?1) AND (?2 IS NULL OR device = ?2) ORDER BY seq",
+                    {script != nullptr ? SqlValue(*script) : SqlValue(nullptr),
+                     device != nullptr ? SqlValue(*device) : SqlValue(nullptr)},
+                    &rows, error))
+                return answer.Text(500, error);
+            Json::Value reply(Json::objectValue);
+            reply["queries"] = Json::Value(Json::arrayValue);
+            for (const SqlRow& row : rows) {
+                Json::Value item(Json::objectValue);
+                item["seq"] = static_cast<Json::Int64>(std::get<int64_t>(row[0]));
+                item["script"] = std::get<std::string>(row[1]);
+                item["device"] = std::get<std::string>(row[2]);
+                item["query"] = std::get<std::string>(row[3]);
+                item["terminated"] = std::get<int64_t>(row[4]) != 0;
+                item["pairs"] = QueryPairs(std::get<std::string>(row[3]));
+                // The request's "If-None-Match", null when it sent none.
+                if (std::holds_alternative<std::string>(row[5])) item["ifNoneMatch"] = SqlText(row[5]);
+                reply["queries"].append(item);
+            }
+            answer.Json(200, reply);
+        });
     router.Add("PUT", "/adserver/answers", kControlListener,
                [ctx](const RouteRequest& request, Answer& answer) {
                    PutKeyedEntries(ctx->store, request, "adserver_answers", "body", "answer text", answer);

@@ -57,19 +57,6 @@ bool AssetOrAnswer(DataStore& store, const RouteRequest& request, std::string& b
     return found;
 }
 
-std::string Md5UpperHex(const std::string& bytes) {
-    unsigned char digest[EVP_MAX_MD_SIZE];
-    unsigned int length = 0;
-    if (EVP_Digest(bytes.data(), bytes.size(), digest, &length, EVP_md5(), nullptr) != 1) return {};
-    std::string hex;
-    char pair[3];
-    for (unsigned int i = 0; i < length; ++i) {
-        std::snprintf(pair, sizeof pair, "%02X", digest[i]);
-        hex += pair;
-    }
-    return hex;
-}
-
 void Upload(ServerContext& context, const RouteRequest& request, Answer& answer, bool fromControl) {
     TokenOwner owner;
     if (!fromControl && !CheckAccessToken(context, request, kUploadScope, owner, answer)) return;
@@ -222,7 +209,7 @@ void AddAssetRoutes(Router& router, ServerContext& context) {
                    if (!AssetOrAnswer(ctx->store, request, bytes, answer)) return;
                    Json::Value reply(Json::objectValue);
                    if (key == "hash") {
-                       reply["hash"] = Md5UpperHex(bytes);
+                       reply["hash"] = Md5Hex(bytes, true);
                    } else {
                        reply["size"] = Json::UInt64(bytes.size());
                    }

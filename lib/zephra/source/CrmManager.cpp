@@ -63,6 +63,10 @@ bool IsGameLink(const std::string& link) {
     return StartsWith(link, "link:") || StartsWith(link, "play:") || StartsWith(link, "goto:");
 }
 
+bool IsPageId(const std::string& id) {
+    return IsPlainId(id);
+}
+
 CrmManager::CrmManager() : CrmManager(Settings()) {}
 
 CrmManager::CrmManager(Settings settings) : m_settings(std::move(settings)) {}

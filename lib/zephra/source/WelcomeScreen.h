@@ -34,6 +34,8 @@ public:
 
 // "link:", "play:" and "goto:": links the game itself handles.
 bool IsGameLink(const std::string& link);
+// A page id that may name a cache file: [A-Za-z0-9._-], not empty, no "..".
+bool IsPageId(const std::string& id);
 
 class NullWelcomeScreen final : public IWelcomeScreen {
 public:

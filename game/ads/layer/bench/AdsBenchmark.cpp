@@ -2,7 +2,8 @@
 // query into its address; and loading events per second through the
 // cross-promotion tracker's thread to a larkserver of its own on loopback
 // (the tracker starts at most one request every 100 ms, so about 10 a second
-// is the ceiling by design).
+// is the ceiling by design); and the welcome screen's batch of 20 pages,
+// from the request to all of them cached, on loopback.
 
 #include <benchmark/benchmark.h>
 #include <json/value.h>
@@ -16,7 +17,12 @@
 #include "game/ads/layer/AdQuery.h"
 #include "game/ads/layer/CrossPromotionTracker.h"
 #include "game/ads/layer/FreeCashQuery.h"
+#include "game/ads/layer/WelcomeScreen.h"
+#include "master_libs/Kesto/testing/TempDir.h"
+#include "platform/web/MainLoopTimers.h"
 #include "platform/web/OnlineSettings.h"
+#include "platform/web/UrlLoader.h"
+#include "platform/web/ViewTree.h"
 #include "server/testing/ServerFixture.h"
 
 namespace {
@@ -92,5 +98,51 @@ void BM_TrackerEventsPerSecond(benchmark::State& state) {
     state.counters["events_per_second"] = perSecond;
 }
 BENCHMARK(BM_TrackerEventsPerSecond)->Arg(30)->ArgName("events")->Iterations(1)->UseRealTime();
+
+void BM_WelcomeBatchOf20UntilReady(benchmark::State& state) {
+    larkserver_test::ServerFixture& server = Server();
+    if (!server.running()) return state.SkipWithError("no larkserver");
+    const platform::OnlineSettings online = platform::DefaultOnlineSettings(server.servicesUrl());
+    Json::Value pages(Json::objectValue);
+    std::string ids;
+    for (int i = 0; i < 20; ++i) {
+        const std::string id = "page" + std::to_string(i);
+        pages["entries"]["ads/splashscreen_view.php#" + id + "_EN"] =
+            R"({"title": "A page of the batch", "links": [["Close", "exit:"]], "etag": "e1"})";
+        ids += (i == 0 ? "" : ",") + id;
+    }
+    if (!server.control("PUT", "/adserver/answers", pages)) return state.SkipWithError("no answers");
+    platform::UrlLoaderSettings trust;
+    trust.caFile = server.caFile();
+    platform::UrlLoader loader(trust);
+    platform::MainLoopTimers timers([] { return 0.0; });
+    platform::ViewTree views;
+    double milliseconds = 0.0;
+    int ready = 0;
+    for (auto _ : state) {
+        const kesto_test::TempDir cache;
+        WelcomeScreenSettings settings;
+        settings.redirectBase = online.redirectServer;
+        settings.key = "Kx7mPq2w";
+        settings.device = Device();
+        settings.cacheFolder = cache.Path();
+        settings.now = [] { return 1767139200.0; };
+        settings.log = [](const std::string&) {};
+        WelcomeScreen screen(loader, timers, views, settings);
+        const auto start = std::chrono::steady_clock::now();
+        screen.DownloadWSWithIdArrayString(ids);
+        while (screen.IsDownloading()) {
+            loader.Pump();
+            std::this_thread::sleep_for(std::chrono::microseconds(200));
+        }
+        milliseconds =
+            std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - start).count();
+        ready = 0;
+        for (int i = 0; i < 20; ++i) ready += screen.IsWSReadyForId("page" + std::to_string(i)) ? 1 : 0;
+    }
+    state.counters["batch_ms"] = milliseconds;
+    state.counters["pages_ready"] = ready;
+}
+BENCHMARK(BM_WelcomeBatchOf20UntilReady)->Iterations(3)->UseRealTime()->Unit(benchmark::kMillisecond);
 
 }  // namespace

@@ -115,15 +115,9 @@ protected:
                 found.push_back(query);
         return found;
     }
-    bool Logged(const std::string& text) const {
-        for (const std::string& line : logged)
-            if (line.find(text) != std::string::npos) return true;
-        return false;
-    }
+    bool Logged(const std::string& text) const { return AnyHolds(logged, text); }
     static std::string Value(const Json::Value& query, const std::string& key) {
-        for (const Json::Value& pair : query["pairs"])
-            if (pair[0].asString() == key) return pair[1].asString();
-        return "<absent>";
+        return QueryValue(query, key);
     }
 
     bool tablet = false;

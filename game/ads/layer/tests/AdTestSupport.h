@@ -38,6 +38,20 @@ inline game::ads::AdDeviceValues Device() {
     return device;
 }
 
+// The value of `key` in a decoded query the server kept; "<absent>" without one.
+inline std::string QueryValue(const Json::Value& query, const std::string& key) {
+    for (const Json::Value& pair : query["pairs"])
+        if (pair[0].asString() == key) return pair[1].asString();
+    return "<absent>";
+}
+
+// Whether a line holds `text`.
+inline bool AnyHolds(const std::vector<std::string>& lines, const std::string& text) {
+    for (const std::string& line : lines)
+        if (line.find(text) != std::string::npos) return true;
+    return false;
+}
+
 class ServerTest : public ::testing::Test {
 protected:
     void SetUp() override {
