@@ -5,27 +5,27 @@
 
 namespace ovlive2 {
 
-std::vector<std::string> SplitPopupResponse(const std::string& response) {
-    std::vector<std::string> entries;
+namespace {
+
+std::vector<std::string> Split(const std::string& text, const std::string& separator) {
+    std::vector<std::string> parts;
     std::size_t start = 0;
     for (;;) {
-        const std::size_t end = response.find(';', start);
-        entries.push_back(response.substr(start, end == std::string::npos ? std::string::npos : end - start));
-        if (end == std::string::npos) break;
-        start = end + 1;
+        const std::size_t end = text.find(separator, start);
+        parts.push_back(text.substr(start, end == std::string::npos ? std::string::npos : end - start));
+        if (end == std::string::npos) return parts;
+        start = end + separator.size();
     }
-    return entries;
+}
+
+}  // namespace
+
+std::vector<std::string> SplitPopupResponse(const std::string& response) {
+    return Split(response, ";");
 }
 
 PopupNotice ReadPopupEntry(const std::string& entry) {
-    std::vector<std::string> fields;
-    std::size_t start = 0;
-    for (;;) {
-        const std::size_t end = entry.find("||", start);
-        fields.push_back(entry.substr(start, end == std::string::npos ? std::string::npos : end - start));
-        if (end == std::string::npos) break;
-        start = end + 2;
-    }
+    const std::vector<std::string> fields = Split(entry, "||");
     PopupNotice notice;
     if (fields.size() == 3) {
         notice.pictureUrl = fields[1];
