@@ -1027,6 +1027,190 @@ const std::map<std::string, SymbolDef>& Symbols() {
 
 const char* const kFlags[] = {"en", "fr", "es", "it", "de", "pt", "ja", "ko", "zh", "ru"};
 
+// A walking figure, "figure KIND POSE DIRECTION", in a 60 x 100 box standing
+// on its lower edge. DIRECTION is the walker's (0 up-right, 1 down-right,
+// 2 down-left, 3 up-left: the back shows going up, the face going down);
+// POSE a stand, walk, carry, work or hit frame, 0 or 1, so that two frames
+// in turn step, breathe or swing.
+struct FigureSpec {
+    std::string kind;
+    std::string pose;
+    int phase = 0;
+    int direction = 0;
+};
+
+const std::vector<std::string>& FigureKinds() {
+    static const std::vector<std::string> kinds = {"villager", "longhair", "fairy", "mage",
+                                                   "dwarf",    "hatted",   "goblin"};
+    return kinds;
+}
+
+bool ParseFigure(const std::string& name, FigureSpec& out) {
+    if (name.rfind("figure ", 0) != 0) return false;
+    const std::size_t a = name.find(' ', 7);
+    if (a == std::string::npos) return false;
+    const std::size_t b = name.find(' ', a + 1);
+    if (b == std::string::npos || b + 2 != name.size()) return false;
+    out.kind = name.substr(7, a - 7);
+    const std::string pose = name.substr(a + 1, b - a - 1);
+    const char dir = name[b + 1];
+    if (pose.size() < 2 || (pose.back() != '0' && pose.back() != '1') || dir < '0' || dir > '3') return false;
+    out.pose = pose.substr(0, pose.size() - 1);
+    out.phase = pose.back() - '0';
+    out.direction = dir - '0';
+    const std::vector<std::string>& kinds = FigureKinds();
+    if (std::find(kinds.begin(), kinds.end(), out.kind) == kinds.end()) return false;
+    return out.pose == "stand" || out.pose == "walk" || out.pose == "carry" || out.pose == "work" ||
+           out.pose == "hit";
+}
+
+void Limb(cairo_t* cr, double x, double y, double length, double angle, double width, const ArtColour& c) {
+    cairo_save(cr);
+    cairo_translate(cr, x, y);
+    cairo_rotate(cr, angle);
+    RoundRect(cr, -width / 2, 0, width, length, width / 2);
+    cairo_restore(cr);
+    Styled(cr, c, 2.5, false);
+}
+
+void Figure(cairo_t* cr, const FigureSpec& f, const ArtColour& clothes) {
+    const bool back = f.direction == 0 || f.direction == 3;
+    const bool left = f.direction >= 2;
+    const bool goblin = f.kind == "goblin", dwarf = f.kind == "dwarf";
+    const ArtColour skin = goblin ? Rgb(0x8cc152) : Rgb(0xf3c99d);
+    const ArtColour trousers = Mix(clothes, -0.55);
+    const ArtColour hair = f.kind == "longhair" ? Rgb(0xf2cf4a)
+                           : f.kind == "fairy"  ? Rgb(0xe8a23c)
+                                                : Rgb(0x6b4226);
+    cairo_save(cr);
+    if (left) {  // drawn facing right, mirrored
+        cairo_translate(cr, 60, 0);
+        cairo_scale(cr, -1, 1);
+    }
+    const bool walking = f.pose == "walk";
+    const double stride = walking ? (f.phase == 0 ? 0.45 : -0.45) : 0;
+    const double bob = (f.pose == "stand" && f.phase == 1) || (walking && f.phase == 1) ? 1.5 : 0;
+    const double squash = dwarf ? 8 : 0;  // a dwarf is shorter and broader
+    const double hip = 68 + squash * 0.4, top = 14 + squash + bob;
+    if (f.pose == "hit") cairo_rotate(cr, f.phase == 0 ? -0.12 : 0.12);
+    // Shadow on the ground.
+    cairo_save(cr);
+    cairo_translate(cr, 30, 97);
+    cairo_scale(cr, 18, 4);
+    Circle(cr, 0, 0, 1);
+    cairo_restore(cr);
+    Source(cr, {0, 0, 0, 0.22});
+    cairo_fill(cr);
+    // Fairy wings behind the body.
+    if (f.kind == "fairy") {
+        const double flap = f.phase == 0 ? 0 : 3;
+        for (int side = -1; side <= 1; side += 2) {
+            cairo_save(cr);
+            cairo_translate(cr, 30 + side * 4, top + 32);
+            cairo_rotate(cr, side * (0.6 + flap * 0.05));
+            cairo_scale(cr, 8, 15);
+            Circle(cr, 0, -1, 1);
+            cairo_restore(cr);
+            Styled(cr, Rgb(0xd8f4ff, 0.8), 2, false);
+        }
+    }
+    // Legs: the far one first; walking, they swing apart by turns.
+    const double legLen = 100 - hip - 4;
+    Limb(cr, 25, hip, legLen, stride, 9, trousers);
+    Limb(cr, 35, hip, legLen, -stride, 9, trousers);
+    // Arms swing against the legs; carrying, both hold a sack up; working, one is raised.
+    const double shoulder = top + 26;
+    const bool carry = f.pose == "carry", work = f.pose == "work";
+    const double armSwing = walking ? -stride * 0.8 : 0;
+    if (!carry) Limb(cr, 19, shoulder, 24, work ? 0.2 : 0.15 - armSwing, 7, Mix(clothes, -0.15));
+    // Body: a tunic (a robe for the mage and the long-haired, to the ankles).
+    const bool robe = f.kind == "mage" || f.kind == "longhair";
+    const double hem = robe ? 90 : hip + 6;
+    const double half = dwarf ? 15 : 11;
+    cairo_move_to(cr, 30 - half + 2, shoulder);
+    cairo_line_to(cr, 30 + half - 2, shoulder);
+    cairo_line_to(cr, 30 + half + (robe ? 5 : 2), hem);
+    cairo_line_to(cr, 30 - half - (robe ? 5 : 2), hem);
+    cairo_close_path(cr);
+    Styled(cr, clothes, 3);
+    // A belt.
+    RoundRect(cr, 30 - half - 1, hip - 6, 2 * half + 2, 4, 1.5);
+    Styled(cr, Rgb(0x5a3a1e), 0, false);
+    if (carry) {
+        const double lift = f.phase == 0 ? 0 : 2;
+        Limb(cr, 22, shoulder, 16, 2.6, 7, Mix(clothes, -0.15));
+        Limb(cr, 38, shoulder, 16, -2.6, 7, Mix(clothes, -0.15));
+        cairo_save(cr);
+        cairo_translate(cr, 30, top - 4 - lift);
+        cairo_scale(cr, 14, 9);
+        Circle(cr, 0, 0, 1);
+        cairo_restore(cr);
+        Styled(cr, Rgb(0xc8a165), 2.5);
+    } else {
+        const double raise = work ? (f.phase == 0 ? -2.2 : -2.8) : -0.15 + armSwing;
+        Limb(cr, 41, shoulder, 24, raise, 7, Mix(clothes, 0.1));
+        if (work) {  // a wand or tool in the raised hand
+            const double hx = 41 + 24 * std::sin(-raise), hy = shoulder + 24 * std::cos(raise);
+            Circle(cr, hx, hy, 4);
+            Styled(cr, Rgb(0xfff07a), 2);
+        }
+    }
+    // Head.
+    const double hx = 30 + (back ? -1 : 1.5), hy = top + 12;
+    if (goblin) {  // pointed ears
+        Polygon(cr, {{hx - 10, hy - 2}, {hx - 22, hy - 8}, {hx - 9, hy + 5}});
+        Styled(cr, skin, 2.5, false);
+        Polygon(cr, {{hx + 10, hy - 2}, {hx + 22, hy - 8}, {hx + 9, hy + 5}});
+        Styled(cr, skin, 2.5, false);
+    }
+    if (f.kind == "longhair") {  // the long braid down the back
+        RoundRect(cr, hx - 12, hy - 4, 10, 52, 5);
+        Styled(cr, hair, 2.5);
+    }
+    Circle(cr, hx, hy, 12);
+    Styled(cr, skin, 3);
+    // Hair or a hat over the head; from behind, the hair covers it.
+    if (f.kind == "mage") {
+        Polygon(cr, {{hx - 15, hy - 4}, {hx + 15, hy - 4}, {hx + 4, hy - 34}});
+        Styled(cr, clothes, 3);
+    } else if (f.kind == "hatted") {
+        RoundRect(cr, hx - 16, hy - 9, 32, 5, 2);
+        Styled(cr, Mix(clothes, -0.5), 2.5);
+        RoundRect(cr, hx - 9, hy - 25, 18, 18, 2);
+        Styled(cr, Mix(clothes, -0.5), 2.5);
+    } else if (dwarf) {
+        cairo_new_sub_path(cr);
+        cairo_arc(cr, hx, hy - 2, 13, M_PI, 2 * M_PI);
+        cairo_close_path(cr);
+        Styled(cr, Rgb(0xb0b4bc), 2.5);
+    } else if (!goblin) {
+        cairo_new_sub_path(cr);
+        cairo_arc(cr, hx, hy - 1, 12.5, M_PI * (back ? 0.9 : 1.05), M_PI * (back ? 2.1 : 1.95));
+        cairo_close_path(cr);
+        Styled(cr, hair, 2.5);
+        if (back) {
+            Circle(cr, hx, hy + 1, 10);
+            Styled(cr, hair, 0, false);
+        }
+    }
+    if (!back) {  // the face looks the way it walks
+        Source(cr, Rgb(0x2a1a10));
+        Circle(cr, hx + 3, hy + 1, 1.8);
+        Circle(cr, hx + 9, hy + 1, 1.8);
+        cairo_fill(cr);
+        Source(cr, Rgb(0xe07a6a, 0.7));
+        Circle(cr, hx + 5, hy + 7, 2.2);
+        cairo_fill(cr);
+        if (dwarf) {  // the beard
+            cairo_move_to(cr, hx - 6, hy + 4);
+            cairo_curve_to(cr, hx - 4, hy + 22, hx + 14, hy + 22, hx + 12, hy + 4);
+            cairo_close_path(cr);
+            Styled(cr, Rgb(0xd9d2c5), 2.5);
+        }
+    }
+    cairo_restore(cr);
+}
+
 }  // namespace
 
 bool ParseArtColour(const std::string& s, ArtColour& out) {
@@ -1132,7 +1316,16 @@ const std::vector<std::string>& SymbolNames() {
     return names;
 }
 
+std::string FigureHelp() {
+    std::string kinds;
+    for (const std::string& k : FigureKinds()) kinds += (kinds.empty() ? "" : ", ") + k;
+    return "; or \"figure KIND POSE DIRECTION\": KIND one of " + kinds +
+           ", POSE stand, walk, carry, work or hit followed by 0 or 1, DIRECTION 0 to 3";
+}
+
 bool IsSymbol(const std::string& name) {
+    FigureSpec figure;
+    if (ParseFigure(name, figure)) return true;
     const std::vector<std::string>& names = SymbolNames();
     return std::find(names.begin(), names.end(), name) != names.end();
 }
@@ -1141,6 +1334,17 @@ void DrawSymbol(cairo_t* cr, const std::string& name, double x, double y, double
                 const ArtColour& colour, int turn) {
     const double side = std::min(w, h);
     if (side <= 0) return;
+    FigureSpec figure;
+    if (ParseFigure(name, figure)) {
+        // Tall, standing on the box's lower edge.
+        const double scale = std::min(w / 60, h / 100);
+        cairo_save(cr);
+        cairo_translate(cr, x + (w - 60 * scale) / 2, y + h - 100 * scale);
+        cairo_scale(cr, scale, scale);
+        Figure(cr, figure, colour.a > 0 ? colour : Rgb(0x4f7fc0));
+        cairo_restore(cr);
+        return;
+    }
     // A beam and the placement grid take their frame's shape; the others keep theirs.
     const bool stretched = name == "ray" || name == "grid";
     cairo_save(cr);
