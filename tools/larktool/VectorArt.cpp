@@ -180,6 +180,57 @@ void Padlock(cairo_t* cr, const ArtColour& c) {
     cairo_fill(cr);
 }
 
+// A gull seen from below, filling the 100 x 100 box (stretched to its frame):
+// `lift` of the wing tips from -1 (down) to 1 (up), `sweep` > 0 folds them
+// back for a dive.
+void Bird(cairo_t* cr, const ArtColour& c, double lift, double sweep) {
+    const double tipY = 50 - lift * 40, tipX = 4 + sweep * 30;
+    cairo_move_to(cr, 50, 42);
+    cairo_curve_to(cr, 38, 30 - lift * 10, 20, 40 - lift * 30, tipX, tipY);
+    cairo_curve_to(cr, 22, 52 - lift * 20, 38, 56, 50, 62);
+    cairo_curve_to(cr, 62, 56, 78, 52 - lift * 20, 100 - tipX, tipY);
+    cairo_curve_to(cr, 80, 40 - lift * 30, 62, 30 - lift * 10, 50, 42);
+    cairo_close_path(cr);
+    Styled(cr, c, 5, false);
+    cairo_save(cr);
+    cairo_translate(cr, 50, 54);
+    cairo_scale(cr, 7, 14);
+    Circle(cr, 0, 0, 1);
+    cairo_restore(cr);
+    Styled(cr, Mix(c, -0.1), 4, false);
+    Polygon(cr, {{46, 68}, {54, 68}, {50, 76}});
+    Styled(cr, Rgb(0xf0a030), 2, false);
+}
+
+// A butterfly from above, `open` from 0 (wings raised, seen edge-on) to 1 (spread).
+void Butterfly(cairo_t* cr, const ArtColour& c, double open) {
+    const double span = 8 + open * 40;
+    for (int side = -1; side <= 1; side += 2) {
+        cairo_save(cr);
+        cairo_translate(cr, 50, 50);
+        cairo_scale(cr, side * span / 40, 1);
+        cairo_move_to(cr, 0, -6);
+        cairo_curve_to(cr, 20, -46, 46, -40, 40, -12);
+        cairo_curve_to(cr, 38, -2, 16, 0, 0, 0);
+        cairo_close_path(cr);
+        cairo_move_to(cr, 0, 2);
+        cairo_curve_to(cr, 14, 4, 36, 10, 30, 30);
+        cairo_curve_to(cr, 24, 44, 6, 30, 0, 12);
+        cairo_close_path(cr);
+        cairo_restore(cr);
+        Styled(cr, c, 4);
+    }
+    RoundRect(cr, 46, 26, 8, 50, 4);
+    Styled(cr, Rgb(0x4a3020), 2, false);
+    cairo_move_to(cr, 48, 28);
+    cairo_curve_to(cr, 44, 18, 40, 14, 36, 12);
+    cairo_move_to(cr, 52, 28);
+    cairo_curve_to(cr, 56, 18, 60, 14, 64, 12);
+    Source(cr, Rgb(0x4a3020));
+    cairo_set_line_width(cr, 2.5);
+    cairo_stroke(cr);
+}
+
 void Person(cairo_t* cr, double cx, double top, double s, const ArtColour& shirt) {
     Circle(cr, cx, top + 16 * s, 15 * s);
     Styled(cr, Rgb(0xf6c79a), kLine * s);
@@ -294,6 +345,14 @@ struct SymbolDef {
 
 const std::map<std::string, SymbolDef>& Symbols() {
     static const std::map<std::string, SymbolDef> symbols = {
+        {"bird_glide", {0xffffff, [](cairo_t* cr, const ArtColour& c) { Bird(cr, c, 0.1, 0); }}},
+        {"bird_up", {0xffffff, [](cairo_t* cr, const ArtColour& c) { Bird(cr, c, 0.9, 0); }}},
+        {"bird_level", {0xffffff, [](cairo_t* cr, const ArtColour& c) { Bird(cr, c, 0.0, 0); }}},
+        {"bird_down", {0xffffff, [](cairo_t* cr, const ArtColour& c) { Bird(cr, c, -0.8, 0); }}},
+        {"bird_dive", {0xffffff, [](cairo_t* cr, const ArtColour& c) { Bird(cr, c, 0.4, 0.9); }}},
+        {"butterfly_open", {0xf48cc8, [](cairo_t* cr, const ArtColour& c) { Butterfly(cr, c, 1); }}},
+        {"butterfly_half", {0xf48cc8, [](cairo_t* cr, const ArtColour& c) { Butterfly(cr, c, 0.55); }}},
+        {"butterfly_closed", {0xf48cc8, [](cairo_t* cr, const ArtColour& c) { Butterfly(cr, c, 0.15); }}},
         {"coin", {0xf2c230, [](cairo_t* cr, const ArtColour& c) { Coin(cr, 50, 50, 44, c); }}},
         {"coins",
          {0xf2c230,
@@ -1346,7 +1405,9 @@ void DrawSymbol(cairo_t* cr, const std::string& name, double x, double y, double
         return;
     }
     // A beam and the placement grid take their frame's shape; the others keep theirs.
-    const bool stretched = name == "ray" || name == "grid";
+    // Birds and butterflies too: their frames are wide and their wings span them.
+    const bool stretched =
+        name == "ray" || name == "grid" || name.rfind("bird_", 0) == 0 || name.rfind("butterfly_", 0) == 0;
     cairo_save(cr);
     cairo_translate(cr, x + w / 2, y + h / 2);
     cairo_rotate(cr, turn * M_PI / 180);

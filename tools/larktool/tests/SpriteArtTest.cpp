@@ -558,20 +558,24 @@ TEST(PlayArt, PlatesSymbolsAndSvgPicturesDrawFramesWithoutLabels) {
     EXPECT_GT(labelInk, 30);
 }
 
-TEST(PlayArt, WalkingFiguresStepAndFaceTheWayTheyWalk) {
+TEST(PlayArt, WalkingFiguresStepAndFaceTheWayTheyWalkAndWingsBeat) {
     kesto_test::TempDir dir;
     const Json::Value spec = Spec(R"({"frames": [
       {"label": "a", "width": 60, "height": 100, "colour": "#ffffff"},
       {"label": "b", "width": 60, "height": 100, "colour": "#ffffff"},
       {"label": "c", "width": 60, "height": 100, "colour": "#ffffff"},
-      {"label": "d", "width": 60, "height": 100, "colour": "#ffffff"}]})");
+      {"label": "d", "width": 60, "height": 100, "colour": "#ffffff"},
+      {"label": "e", "width": 40, "height": 30, "colour": "#ffffff"},
+      {"label": "f", "width": 40, "height": 30, "colour": "#ffffff"}]})");
     larktool::PlayArt art;
     ReadTable(art, dir.Path(), R"({"s": {
       "0": {"symbol": "figure villager walk0 1", "colour": "#c03030"},
       "1": {"symbol": "figure villager walk1 1", "colour": "#c03030"},
       "2": {"symbol": "figure villager walk0 2", "colour": "#c03030"},
-      "3": {"symbol": "figure villager walk0 0", "colour": "#c03030"}}})");
-    std::vector<std::vector<std::uint8_t>> frames(4);
+      "3": {"symbol": "figure villager walk0 0", "colour": "#c03030"},
+      "4": {"symbol": "butterfly_open", "colour": "#3060f0"},
+      "5": {"symbol": "butterfly_closed", "colour": "#3060f0"}}})");
+    std::vector<std::vector<std::uint8_t>> frames(6);
     int width = 0, height = 0;
     std::string error;
     for (std::size_t f = 0; f < frames.size(); ++f)
@@ -601,6 +605,18 @@ TEST(PlayArt, WalkingFiguresStepAndFaceTheWayTheyWalk) {
     EXPECT_LT(unmirrored, 20);
     // Going up shows the back of the head, going down the face.
     EXPECT_GT(faceDiffers, 30);
+    // A butterfly's wings, spread across its wide frame, close to a narrow stroke.
+    int open = 0, closed = 0, blue = 0;
+    for (int y = 0; y < 30; ++y)
+        for (int x = 0; x < 40; ++x) {
+            const Rgba o = RowPixel(frames[4], 40, x, y);
+            open += o.a > 128;
+            blue += o.a > 128 && o.b > o.r + 60;
+            closed += RowPixel(frames[5], 40, x, y).a > 128;
+        }
+    EXPECT_GT(RowPixel(frames[4], 40, 6, 12).a, 128);
+    EXPECT_GT(open, closed * 2);
+    EXPECT_GT(blue, 100);
 }
 
 TEST(PlayArt, UnusedFramesAreClearInThePlaySetAndOtherSpritesTakeATablesFrames) {
