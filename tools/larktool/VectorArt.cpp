@@ -231,6 +231,95 @@ void Butterfly(cairo_t* cr, const ArtColour& c, double open) {
     cairo_stroke(cr);
 }
 
+// A cloud of overlapping puffs filling the box (stretched to its frame), its
+// underside shaded; `variant` moves the puffs so that clouds differ.
+void Cloud(cairo_t* cr, const ArtColour& c, int variant) {
+    static const double kPuffs[3][5][3] = {
+        {{22, 62, 18}, {40, 44, 24}, {60, 40, 26}, {78, 56, 20}, {50, 66, 20}},
+        {{18, 64, 16}, {34, 50, 20}, {54, 36, 28}, {80, 60, 18}, {62, 66, 20}},
+        {{24, 58, 20}, {46, 38, 22}, {66, 48, 24}, {84, 64, 14}, {40, 68, 18}}};
+    for (const auto& p : kPuffs[variant % 3]) Circle(cr, p[0], p[1], p[2]);
+    cairo_set_fill_rule(cr, CAIRO_FILL_RULE_WINDING);
+    Styled(cr, c, 0, false, 0, 0.05);
+    // A bluish shade along the underside.
+    cairo_save(cr);
+    for (const auto& p : kPuffs[variant % 3]) Circle(cr, p[0], p[1], p[2]);
+    cairo_clip(cr);
+    cairo_pattern_t* g = cairo_pattern_create_linear(0, 50, 0, 86);
+    cairo_pattern_add_color_stop_rgba(g, 0, 0.55, 0.65, 0.8, 0);
+    cairo_pattern_add_color_stop_rgba(g, 1, 0.55, 0.65, 0.8, 0.45 * c.a);
+    cairo_set_source(cr, g);
+    cairo_paint(cr);
+    cairo_pattern_destroy(g);
+    cairo_restore(cr);
+}
+
+// A hot-air balloon's envelope in `c`, with lighter gores and the ropes below.
+void Balloon(cairo_t* cr, const ArtColour& c) {
+    cairo_move_to(cr, 50, 4);
+    cairo_curve_to(cr, 96, 4, 96, 56, 62, 80);
+    cairo_line_to(cr, 38, 80);
+    cairo_curve_to(cr, 4, 56, 4, 4, 50, 4);
+    cairo_close_path(cr);
+    Styled(cr, c, 4);
+    for (int side = -1; side <= 1; side += 2) {
+        cairo_move_to(cr, 50, 5);
+        cairo_curve_to(cr, 50 + side * 26, 10, 50 + side * 26, 56, 50 + side * 8, 79);
+        cairo_line_to(cr, 50 + side * 2, 79);
+        cairo_curve_to(cr, 50 + side * 12, 56, 50 + side * 12, 10, 50, 5);
+        cairo_close_path(cr);
+        Styled(cr, Rgb(0xf6e27a), 0, false);
+    }
+    cairo_move_to(cr, 39, 80);
+    cairo_line_to(cr, 42, 98);
+    cairo_move_to(cr, 61, 80);
+    cairo_line_to(cr, 58, 98);
+    Source(cr, Rgb(0x4a3020));
+    cairo_set_line_width(cr, 2.5);
+    cairo_stroke(cr);
+}
+
+// The balloon's wicker basket with its burner's flame, `flame` 0 or 1 by turns.
+void Basket(cairo_t* cr, const ArtColour& c, int flame) {
+    cairo_move_to(cr, 34, 4);
+    cairo_line_to(cr, 30, 46);
+    cairo_move_to(cr, 66, 4);
+    cairo_line_to(cr, 70, 46);
+    Source(cr, Rgb(0x4a3020));
+    cairo_set_line_width(cr, 3);
+    cairo_stroke(cr);
+    const double tall = flame == 0 ? 22 : 30;
+    cairo_move_to(cr, 50, 40 - tall);
+    cairo_curve_to(cr, 60, 30, 58, 42, 50, 44);
+    cairo_curve_to(cr, 42, 42, 40, 30, 50, 40 - tall);
+    cairo_close_path(cr);
+    Styled(cr, Rgb(0xffa020), 2, false);
+    RoundRect(cr, 24, 44, 52, 40, 6);
+    Styled(cr, c, 4);
+    for (int y = 54; y < 84; y += 10) {
+        cairo_move_to(cr, 26, y);
+        cairo_line_to(cr, 74, y);
+    }
+    Source(cr, Mix(c, -0.45));
+    cairo_set_line_width(cr, 2);
+    cairo_stroke(cr);
+}
+
+// A grey boulder.
+void Rock(cairo_t* cr, const ArtColour& c) {
+    cairo_move_to(cr, 10, 80);
+    cairo_curve_to(cr, 4, 50, 24, 26, 48, 24);
+    cairo_curve_to(cr, 76, 22, 96, 48, 90, 80);
+    cairo_close_path(cr);
+    Styled(cr, c, 4);
+    cairo_move_to(cr, 40, 40);
+    cairo_line_to(cr, 50, 56);
+    cairo_line_to(cr, 64, 50);
+    Source(cr, Mix(c, -0.45));
+    cairo_set_line_width(cr, 3);
+    cairo_stroke(cr);
+}
+
 void Person(cairo_t* cr, double cx, double top, double s, const ArtColour& shirt) {
     Circle(cr, cx, top + 16 * s, 15 * s);
     Styled(cr, Rgb(0xf6c79a), kLine * s);
@@ -353,6 +442,13 @@ const std::map<std::string, SymbolDef>& Symbols() {
         {"butterfly_open", {0xf48cc8, [](cairo_t* cr, const ArtColour& c) { Butterfly(cr, c, 1); }}},
         {"butterfly_half", {0xf48cc8, [](cairo_t* cr, const ArtColour& c) { Butterfly(cr, c, 0.55); }}},
         {"butterfly_closed", {0xf48cc8, [](cairo_t* cr, const ArtColour& c) { Butterfly(cr, c, 0.15); }}},
+        {"cloud_a", {0xf4f7fb, [](cairo_t* cr, const ArtColour& c) { Cloud(cr, c, 0); }}},
+        {"cloud_b", {0xf4f7fb, [](cairo_t* cr, const ArtColour& c) { Cloud(cr, c, 1); }}},
+        {"cloud_c", {0xf4f7fb, [](cairo_t* cr, const ArtColour& c) { Cloud(cr, c, 2); }}},
+        {"balloon", {0xc8553d, [](cairo_t* cr, const ArtColour& c) { Balloon(cr, c); }}},
+        {"basket_0", {0xa0703a, [](cairo_t* cr, const ArtColour& c) { Basket(cr, c, 0); }}},
+        {"basket_1", {0xa0703a, [](cairo_t* cr, const ArtColour& c) { Basket(cr, c, 1); }}},
+        {"rock", {0x8a7a6a, [](cairo_t* cr, const ArtColour& c) { Rock(cr, c); }}},
         {"coin", {0xf2c230, [](cairo_t* cr, const ArtColour& c) { Coin(cr, 50, 50, 44, c); }}},
         {"coins",
          {0xf2c230,
@@ -1405,9 +1501,9 @@ void DrawSymbol(cairo_t* cr, const std::string& name, double x, double y, double
         return;
     }
     // A beam and the placement grid take their frame's shape; the others keep theirs.
-    // Birds and butterflies too: their frames are wide and their wings span them.
-    const bool stretched =
-        name == "ray" || name == "grid" || name.rfind("bird_", 0) == 0 || name.rfind("butterfly_", 0) == 0;
+    // Birds, butterflies and clouds too: their frames are wide and they span them.
+    const bool stretched = name == "ray" || name == "grid" || name.rfind("bird_", 0) == 0 ||
+                           name.rfind("butterfly_", 0) == 0 || name.rfind("cloud_", 0) == 0;
     cairo_save(cr);
     cairo_translate(cr, x + w / 2, y + h / 2);
     cairo_rotate(cr, turn * M_PI / 180);

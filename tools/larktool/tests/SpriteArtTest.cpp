@@ -566,7 +566,8 @@ TEST(PlayArt, WalkingFiguresStepAndFaceTheWayTheyWalkAndWingsBeat) {
       {"label": "c", "width": 60, "height": 100, "colour": "#ffffff"},
       {"label": "d", "width": 60, "height": 100, "colour": "#ffffff"},
       {"label": "e", "width": 40, "height": 30, "colour": "#ffffff"},
-      {"label": "f", "width": 40, "height": 30, "colour": "#ffffff"}]})");
+      {"label": "f", "width": 40, "height": 30, "colour": "#ffffff"},
+      {"label": "g", "width": 160, "height": 40, "colour": "#ffffff"}]})");
     larktool::PlayArt art;
     ReadTable(art, dir.Path(), R"({"s": {
       "0": {"symbol": "figure villager walk0 1", "colour": "#c03030"},
@@ -574,8 +575,9 @@ TEST(PlayArt, WalkingFiguresStepAndFaceTheWayTheyWalkAndWingsBeat) {
       "2": {"symbol": "figure villager walk0 2", "colour": "#c03030"},
       "3": {"symbol": "figure villager walk0 0", "colour": "#c03030"},
       "4": {"symbol": "butterfly_open", "colour": "#3060f0"},
-      "5": {"symbol": "butterfly_closed", "colour": "#3060f0"}}})");
-    std::vector<std::vector<std::uint8_t>> frames(6);
+      "5": {"symbol": "butterfly_closed", "colour": "#3060f0"},
+      "6": {"symbol": "cloud_a"}}})");
+    std::vector<std::vector<std::uint8_t>> frames(7);
     int width = 0, height = 0;
     std::string error;
     for (std::size_t f = 0; f < frames.size(); ++f)
@@ -617,6 +619,11 @@ TEST(PlayArt, WalkingFiguresStepAndFaceTheWayTheyWalkAndWingsBeat) {
     EXPECT_GT(RowPixel(frames[4], 40, 6, 12).a, 128);
     EXPECT_GT(open, closed * 2);
     EXPECT_GT(blue, 100);
+    // A cloud spans its wide frame: white puffs near both ends, clear corners.
+    EXPECT_GT(RowPixel(frames[6], 160, 12, 25).a, 200);
+    EXPECT_GT(RowPixel(frames[6], 160, 140, 25).a, 200);
+    EXPECT_GT(RowPixel(frames[6], 160, 80, 18).g, 220);
+    EXPECT_EQ(RowPixel(frames[6], 160, 1, 1).a, 0);
 }
 
 TEST(PlayArt, UnusedFramesAreClearInThePlaySetAndOtherSpritesTakeATablesFrames) {
