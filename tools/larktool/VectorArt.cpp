@@ -3,6 +3,7 @@
 #include <cairo.h>
 
 #include <algorithm>
+#include <array>
 #include <cmath>
 #include <functional>
 #include <initializer_list>
@@ -254,6 +255,17 @@ void Cloud(cairo_t* cr, const ArtColour& c, int variant) {
     cairo_restore(cr);
 }
 
+// Straight dark lines (x0, y0, x1, y1), such as a balloon's ropes.
+void Ropes(cairo_t* cr, std::initializer_list<std::array<double, 4>> lines, double width) {
+    for (const auto& l : lines) {
+        cairo_move_to(cr, l[0], l[1]);
+        cairo_line_to(cr, l[2], l[3]);
+    }
+    Source(cr, Rgb(0x4a3020));
+    cairo_set_line_width(cr, width);
+    cairo_stroke(cr);
+}
+
 // A hot-air balloon's envelope in `c`, with lighter gores and the ropes below.
 void Balloon(cairo_t* cr, const ArtColour& c) {
     cairo_move_to(cr, 50, 4);
@@ -270,24 +282,12 @@ void Balloon(cairo_t* cr, const ArtColour& c) {
         cairo_close_path(cr);
         Styled(cr, Rgb(0xf6e27a), 0, false);
     }
-    cairo_move_to(cr, 39, 80);
-    cairo_line_to(cr, 42, 98);
-    cairo_move_to(cr, 61, 80);
-    cairo_line_to(cr, 58, 98);
-    Source(cr, Rgb(0x4a3020));
-    cairo_set_line_width(cr, 2.5);
-    cairo_stroke(cr);
+    Ropes(cr, {{39, 80, 42, 98}, {61, 80, 58, 98}}, 2.5);
 }
 
 // The balloon's wicker basket with its burner's flame, `flame` 0 or 1 by turns.
 void Basket(cairo_t* cr, const ArtColour& c, int flame) {
-    cairo_move_to(cr, 34, 4);
-    cairo_line_to(cr, 30, 46);
-    cairo_move_to(cr, 66, 4);
-    cairo_line_to(cr, 70, 46);
-    Source(cr, Rgb(0x4a3020));
-    cairo_set_line_width(cr, 3);
-    cairo_stroke(cr);
+    Ropes(cr, {{34, 4, 30, 46}, {66, 4, 70, 46}}, 3);
     const double tall = flame == 0 ? 22 : 30;
     cairo_move_to(cr, 50, 40 - tall);
     cairo_curve_to(cr, 60, 30, 58, 42, 50, 44);
