@@ -4,6 +4,8 @@
 #   first-day/ (scripts/play-shots.txt, from an empty folder): the intro
 #     story, the town, the shop, a house being placed and placed, the world
 #     map;
+#   walkers/ (scripts/play-shots-walkers.txt, on a prepared folder): the
+#     town's walkers and workers, a second apart;
 #   windows/ (scripts/play-shots-windows.txt, on a prepared folder): the town
 #     with its HUD, the shop on three tabs, the inventory's avatars, items and
 #     gifts, a collection row, the achievements list, the options window;
@@ -71,7 +73,7 @@ run() {
   local user=$out/$1/$2
   mkdir -p "$user"
   if [ "$6" = prepared ]; then prepare "$user"; fi
-  EGL_PLATFORM=surfaceless build-release/larkhollow/larkhollow --headless --size 960x640 \
+  EGL_PLATFORM=surfaceless build-release/larkhollow/larkhollow --headless --country GB --size 960x640 \
     --start-time 1800000000000 --frames "$5" --draw-every 16 --data "$3" --input "$4" \
     --user-dir "$user" > "$user/run.log" 2>&1
 }
@@ -80,6 +82,7 @@ for set in play test unlabelled; do
   if [ $set != play ]; then data=$out/data-$set; fi
   run $set first-day "$data" scripts/play-shots.txt 1240 empty
   run $set windows "$data" scripts/play-shots-windows.txt 940 prepared
+  run $set walkers "$data" scripts/play-shots-walkers.txt 470 prepared
   run $set town-windows "$data" "$out/town-windows.txt" 2400 prepared
 done
 # Debian's own Python, which python3-numpy and python3-pil serve.

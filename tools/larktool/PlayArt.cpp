@@ -100,7 +100,7 @@ bool ReadPicture(const Json::Value& packages, const Json::Value& e, const std::s
         if (!IsSymbol(out.symbol)) {
             std::string names;
             for (const std::string& n : SymbolNames()) names += (names.empty() ? "" : ", ") + n;
-            return Fail(error, Member(path, "symbol"), "expected one of " + names);
+            return Fail(error, Member(path, "symbol"), "expected one of " + names + FigureHelp());
         }
     }
     if (!e["colour"].isNull()) {

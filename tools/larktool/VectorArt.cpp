@@ -3,6 +3,7 @@
 #include <cairo.h>
 
 #include <algorithm>
+#include <array>
 #include <cmath>
 #include <functional>
 #include <initializer_list>
@@ -180,6 +181,145 @@ void Padlock(cairo_t* cr, const ArtColour& c) {
     cairo_fill(cr);
 }
 
+// A gull seen from below, filling the 100 x 100 box (stretched to its frame):
+// `lift` of the wing tips from -1 (down) to 1 (up), `sweep` > 0 folds them
+// back for a dive.
+void Bird(cairo_t* cr, const ArtColour& c, double lift, double sweep) {
+    const double tipY = 50 - lift * 40, tipX = 4 + sweep * 30;
+    cairo_move_to(cr, 50, 42);
+    cairo_curve_to(cr, 38, 30 - lift * 10, 20, 40 - lift * 30, tipX, tipY);
+    cairo_curve_to(cr, 22, 52 - lift * 20, 38, 56, 50, 62);
+    cairo_curve_to(cr, 62, 56, 78, 52 - lift * 20, 100 - tipX, tipY);
+    cairo_curve_to(cr, 80, 40 - lift * 30, 62, 30 - lift * 10, 50, 42);
+    cairo_close_path(cr);
+    Styled(cr, c, 5, false);
+    cairo_save(cr);
+    cairo_translate(cr, 50, 54);
+    cairo_scale(cr, 7, 14);
+    Circle(cr, 0, 0, 1);
+    cairo_restore(cr);
+    Styled(cr, Mix(c, -0.1), 4, false);
+    Polygon(cr, {{46, 68}, {54, 68}, {50, 76}});
+    Styled(cr, Rgb(0xf0a030), 2, false);
+}
+
+// A butterfly from above, `open` from 0 (wings raised, seen edge-on) to 1 (spread).
+void Butterfly(cairo_t* cr, const ArtColour& c, double open) {
+    const double span = 8 + open * 40;
+    for (int side = -1; side <= 1; side += 2) {
+        cairo_save(cr);
+        cairo_translate(cr, 50, 50);
+        cairo_scale(cr, side * span / 40, 1);
+        cairo_move_to(cr, 0, -6);
+        cairo_curve_to(cr, 20, -46, 46, -40, 40, -12);
+        cairo_curve_to(cr, 38, -2, 16, 0, 0, 0);
+        cairo_close_path(cr);
+        cairo_move_to(cr, 0, 2);
+        cairo_curve_to(cr, 14, 4, 36, 10, 30, 30);
+        cairo_curve_to(cr, 24, 44, 6, 30, 0, 12);
+        cairo_close_path(cr);
+        cairo_restore(cr);
+        Styled(cr, c, 4);
+    }
+    RoundRect(cr, 46, 26, 8, 50, 4);
+    Styled(cr, Rgb(0x4a3020), 2, false);
+    cairo_move_to(cr, 48, 28);
+    cairo_curve_to(cr, 44, 18, 40, 14, 36, 12);
+    cairo_move_to(cr, 52, 28);
+    cairo_curve_to(cr, 56, 18, 60, 14, 64, 12);
+    Source(cr, Rgb(0x4a3020));
+    cairo_set_line_width(cr, 2.5);
+    cairo_stroke(cr);
+}
+
+// A cloud of overlapping puffs filling the box (stretched to its frame), its
+// underside shaded; `variant` moves the puffs so that clouds differ.
+void Cloud(cairo_t* cr, const ArtColour& c, int variant) {
+    static const double kPuffs[3][5][3] = {
+        {{22, 62, 18}, {40, 44, 24}, {60, 40, 26}, {78, 56, 20}, {50, 66, 20}},
+        {{18, 64, 16}, {34, 50, 20}, {54, 36, 28}, {80, 60, 18}, {62, 66, 20}},
+        {{24, 58, 20}, {46, 38, 22}, {66, 48, 24}, {84, 64, 14}, {40, 68, 18}}};
+    for (const auto& p : kPuffs[variant % 3]) Circle(cr, p[0], p[1], p[2]);
+    cairo_set_fill_rule(cr, CAIRO_FILL_RULE_WINDING);
+    Styled(cr, c, 0, false, 0, 0.05);
+    // A bluish shade along the underside.
+    cairo_save(cr);
+    for (const auto& p : kPuffs[variant % 3]) Circle(cr, p[0], p[1], p[2]);
+    cairo_clip(cr);
+    cairo_pattern_t* g = cairo_pattern_create_linear(0, 50, 0, 86);
+    cairo_pattern_add_color_stop_rgba(g, 0, 0.55, 0.65, 0.8, 0);
+    cairo_pattern_add_color_stop_rgba(g, 1, 0.55, 0.65, 0.8, 0.45 * c.a);
+    cairo_set_source(cr, g);
+    cairo_paint(cr);
+    cairo_pattern_destroy(g);
+    cairo_restore(cr);
+}
+
+// Straight dark lines (x0, y0, x1, y1), such as a balloon's ropes.
+void Ropes(cairo_t* cr, std::initializer_list<std::array<double, 4>> lines, double width) {
+    for (const auto& l : lines) {
+        cairo_move_to(cr, l[0], l[1]);
+        cairo_line_to(cr, l[2], l[3]);
+    }
+    Source(cr, Rgb(0x4a3020));
+    cairo_set_line_width(cr, width);
+    cairo_stroke(cr);
+}
+
+// A hot-air balloon's envelope in `c`, with lighter gores and the ropes below.
+void Balloon(cairo_t* cr, const ArtColour& c) {
+    cairo_move_to(cr, 50, 4);
+    cairo_curve_to(cr, 96, 4, 96, 56, 62, 80);
+    cairo_line_to(cr, 38, 80);
+    cairo_curve_to(cr, 4, 56, 4, 4, 50, 4);
+    cairo_close_path(cr);
+    Styled(cr, c, 4);
+    for (int side = -1; side <= 1; side += 2) {
+        cairo_move_to(cr, 50, 5);
+        cairo_curve_to(cr, 50 + side * 26, 10, 50 + side * 26, 56, 50 + side * 8, 79);
+        cairo_line_to(cr, 50 + side * 2, 79);
+        cairo_curve_to(cr, 50 + side * 12, 56, 50 + side * 12, 10, 50, 5);
+        cairo_close_path(cr);
+        Styled(cr, Rgb(0xf6e27a), 0, false);
+    }
+    Ropes(cr, {{39, 80, 42, 98}, {61, 80, 58, 98}}, 2.5);
+}
+
+// The balloon's wicker basket with its burner's flame, `flame` 0 or 1 by turns.
+void Basket(cairo_t* cr, const ArtColour& c, int flame) {
+    Ropes(cr, {{34, 4, 30, 46}, {66, 4, 70, 46}}, 3);
+    const double tall = flame == 0 ? 22 : 30;
+    cairo_move_to(cr, 50, 40 - tall);
+    cairo_curve_to(cr, 60, 30, 58, 42, 50, 44);
+    cairo_curve_to(cr, 42, 42, 40, 30, 50, 40 - tall);
+    cairo_close_path(cr);
+    Styled(cr, Rgb(0xffa020), 2, false);
+    RoundRect(cr, 24, 44, 52, 40, 6);
+    Styled(cr, c, 4);
+    for (int y = 54; y < 84; y += 10) {
+        cairo_move_to(cr, 26, y);
+        cairo_line_to(cr, 74, y);
+    }
+    Source(cr, Mix(c, -0.45));
+    cairo_set_line_width(cr, 2);
+    cairo_stroke(cr);
+}
+
+// A grey boulder.
+void Rock(cairo_t* cr, const ArtColour& c) {
+    cairo_move_to(cr, 10, 80);
+    cairo_curve_to(cr, 4, 50, 24, 26, 48, 24);
+    cairo_curve_to(cr, 76, 22, 96, 48, 90, 80);
+    cairo_close_path(cr);
+    Styled(cr, c, 4);
+    cairo_move_to(cr, 40, 40);
+    cairo_line_to(cr, 50, 56);
+    cairo_line_to(cr, 64, 50);
+    Source(cr, Mix(c, -0.45));
+    cairo_set_line_width(cr, 3);
+    cairo_stroke(cr);
+}
+
 void Person(cairo_t* cr, double cx, double top, double s, const ArtColour& shirt) {
     Circle(cr, cx, top + 16 * s, 15 * s);
     Styled(cr, Rgb(0xf6c79a), kLine * s);
@@ -294,6 +434,21 @@ struct SymbolDef {
 
 const std::map<std::string, SymbolDef>& Symbols() {
     static const std::map<std::string, SymbolDef> symbols = {
+        {"bird_glide", {0xffffff, [](cairo_t* cr, const ArtColour& c) { Bird(cr, c, 0.1, 0); }}},
+        {"bird_up", {0xffffff, [](cairo_t* cr, const ArtColour& c) { Bird(cr, c, 0.9, 0); }}},
+        {"bird_level", {0xffffff, [](cairo_t* cr, const ArtColour& c) { Bird(cr, c, 0.0, 0); }}},
+        {"bird_down", {0xffffff, [](cairo_t* cr, const ArtColour& c) { Bird(cr, c, -0.8, 0); }}},
+        {"bird_dive", {0xffffff, [](cairo_t* cr, const ArtColour& c) { Bird(cr, c, 0.4, 0.9); }}},
+        {"butterfly_open", {0xf48cc8, [](cairo_t* cr, const ArtColour& c) { Butterfly(cr, c, 1); }}},
+        {"butterfly_half", {0xf48cc8, [](cairo_t* cr, const ArtColour& c) { Butterfly(cr, c, 0.55); }}},
+        {"butterfly_closed", {0xf48cc8, [](cairo_t* cr, const ArtColour& c) { Butterfly(cr, c, 0.15); }}},
+        {"cloud_a", {0xf4f7fb, [](cairo_t* cr, const ArtColour& c) { Cloud(cr, c, 0); }}},
+        {"cloud_b", {0xf4f7fb, [](cairo_t* cr, const ArtColour& c) { Cloud(cr, c, 1); }}},
+        {"cloud_c", {0xf4f7fb, [](cairo_t* cr, const ArtColour& c) { Cloud(cr, c, 2); }}},
+        {"balloon", {0xc8553d, [](cairo_t* cr, const ArtColour& c) { Balloon(cr, c); }}},
+        {"basket_0", {0xa0703a, [](cairo_t* cr, const ArtColour& c) { Basket(cr, c, 0); }}},
+        {"basket_1", {0xa0703a, [](cairo_t* cr, const ArtColour& c) { Basket(cr, c, 1); }}},
+        {"rock", {0x8a7a6a, [](cairo_t* cr, const ArtColour& c) { Rock(cr, c); }}},
         {"coin", {0xf2c230, [](cairo_t* cr, const ArtColour& c) { Coin(cr, 50, 50, 44, c); }}},
         {"coins",
          {0xf2c230,
@@ -1027,6 +1182,190 @@ const std::map<std::string, SymbolDef>& Symbols() {
 
 const char* const kFlags[] = {"en", "fr", "es", "it", "de", "pt", "ja", "ko", "zh", "ru"};
 
+// A walking figure, "figure KIND POSE DIRECTION", in a 60 x 100 box standing
+// on its lower edge. DIRECTION is the walker's (0 up-right, 1 down-right,
+// 2 down-left, 3 up-left: the back shows going up, the face going down);
+// POSE a stand, walk, carry, work or hit frame, 0 or 1, so that two frames
+// in turn step, breathe or swing.
+struct FigureSpec {
+    std::string kind;
+    std::string pose;
+    int phase = 0;
+    int direction = 0;
+};
+
+const std::vector<std::string>& FigureKinds() {
+    static const std::vector<std::string> kinds = {"villager", "longhair", "fairy", "mage",
+                                                   "dwarf",    "hatted",   "goblin"};
+    return kinds;
+}
+
+bool ParseFigure(const std::string& name, FigureSpec& out) {
+    if (name.rfind("figure ", 0) != 0) return false;
+    const std::size_t a = name.find(' ', 7);
+    if (a == std::string::npos) return false;
+    const std::size_t b = name.find(' ', a + 1);
+    if (b == std::string::npos || b + 2 != name.size()) return false;
+    out.kind = name.substr(7, a - 7);
+    const std::string pose = name.substr(a + 1, b - a - 1);
+    const char dir = name[b + 1];
+    if (pose.size() < 2 || (pose.back() != '0' && pose.back() != '1') || dir < '0' || dir > '3') return false;
+    out.pose = pose.substr(0, pose.size() - 1);
+    out.phase = pose.back() - '0';
+    out.direction = dir - '0';
+    const std::vector<std::string>& kinds = FigureKinds();
+    if (std::find(kinds.begin(), kinds.end(), out.kind) == kinds.end()) return false;
+    return out.pose == "stand" || out.pose == "walk" || out.pose == "carry" || out.pose == "work" ||
+           out.pose == "hit";
+}
+
+void Limb(cairo_t* cr, double x, double y, double length, double angle, double width, const ArtColour& c) {
+    cairo_save(cr);
+    cairo_translate(cr, x, y);
+    cairo_rotate(cr, angle);
+    RoundRect(cr, -width / 2, 0, width, length, width / 2);
+    cairo_restore(cr);
+    Styled(cr, c, 2.5, false);
+}
+
+void Figure(cairo_t* cr, const FigureSpec& f, const ArtColour& clothes) {
+    const bool back = f.direction == 0 || f.direction == 3;
+    const bool left = f.direction >= 2;
+    const bool goblin = f.kind == "goblin", dwarf = f.kind == "dwarf";
+    const ArtColour skin = goblin ? Rgb(0x8cc152) : Rgb(0xf3c99d);
+    const ArtColour trousers = Mix(clothes, -0.55);
+    const ArtColour hair = f.kind == "longhair" ? Rgb(0xf2cf4a)
+                           : f.kind == "fairy"  ? Rgb(0xe8a23c)
+                                                : Rgb(0x6b4226);
+    cairo_save(cr);
+    if (left) {  // drawn facing right, mirrored
+        cairo_translate(cr, 60, 0);
+        cairo_scale(cr, -1, 1);
+    }
+    const bool walking = f.pose == "walk";
+    const double stride = walking ? (f.phase == 0 ? 0.45 : -0.45) : 0;
+    const double bob = (f.pose == "stand" && f.phase == 1) || (walking && f.phase == 1) ? 1.5 : 0;
+    const double squash = dwarf ? 8 : 0;  // a dwarf is shorter and broader
+    const double hip = 68 + squash * 0.4, top = 14 + squash + bob;
+    if (f.pose == "hit") cairo_rotate(cr, f.phase == 0 ? -0.12 : 0.12);
+    // Shadow on the ground.
+    cairo_save(cr);
+    cairo_translate(cr, 30, 97);
+    cairo_scale(cr, 18, 4);
+    Circle(cr, 0, 0, 1);
+    cairo_restore(cr);
+    Source(cr, {0, 0, 0, 0.22});
+    cairo_fill(cr);
+    // Fairy wings behind the body.
+    if (f.kind == "fairy") {
+        const double flap = f.phase == 0 ? 0 : 3;
+        for (int side = -1; side <= 1; side += 2) {
+            cairo_save(cr);
+            cairo_translate(cr, 30 + side * 4, top + 32);
+            cairo_rotate(cr, side * (0.6 + flap * 0.05));
+            cairo_scale(cr, 8, 15);
+            Circle(cr, 0, -1, 1);
+            cairo_restore(cr);
+            Styled(cr, Rgb(0xd8f4ff, 0.8), 2, false);
+        }
+    }
+    // Legs: the far one first; walking, they swing apart by turns.
+    const double legLen = 100 - hip - 4;
+    Limb(cr, 25, hip, legLen, stride, 9, trousers);
+    Limb(cr, 35, hip, legLen, -stride, 9, trousers);
+    // Arms swing against the legs; carrying, both hold a sack up; working, one is raised.
+    const double shoulder = top + 26;
+    const bool carry = f.pose == "carry", work = f.pose == "work";
+    const double armSwing = walking ? -stride * 0.8 : 0;
+    if (!carry) Limb(cr, 19, shoulder, 24, work ? 0.2 : 0.15 - armSwing, 7, Mix(clothes, -0.15));
+    // Body: a tunic (a robe for the mage and the long-haired, to the ankles).
+    const bool robe = f.kind == "mage" || f.kind == "longhair";
+    const double hem = robe ? 90 : hip + 6;
+    const double half = dwarf ? 15 : 11;
+    cairo_move_to(cr, 30 - half + 2, shoulder);
+    cairo_line_to(cr, 30 + half - 2, shoulder);
+    cairo_line_to(cr, 30 + half + (robe ? 5 : 2), hem);
+    cairo_line_to(cr, 30 - half - (robe ? 5 : 2), hem);
+    cairo_close_path(cr);
+    Styled(cr, clothes, 3);
+    // A belt.
+    RoundRect(cr, 30 - half - 1, hip - 6, 2 * half + 2, 4, 1.5);
+    Styled(cr, Rgb(0x5a3a1e), 0, false);
+    if (carry) {
+        const double lift = f.phase == 0 ? 0 : 2;
+        Limb(cr, 22, shoulder, 16, 2.6, 7, Mix(clothes, -0.15));
+        Limb(cr, 38, shoulder, 16, -2.6, 7, Mix(clothes, -0.15));
+        cairo_save(cr);
+        cairo_translate(cr, 30, top - 4 - lift);
+        cairo_scale(cr, 14, 9);
+        Circle(cr, 0, 0, 1);
+        cairo_restore(cr);
+        Styled(cr, Rgb(0xc8a165), 2.5);
+    } else {
+        const double raise = work ? (f.phase == 0 ? -2.2 : -2.8) : -0.15 + armSwing;
+        Limb(cr, 41, shoulder, 24, raise, 7, Mix(clothes, 0.1));
+        if (work) {  // a wand or tool in the raised hand
+            const double hx = 41 + 24 * std::sin(-raise), hy = shoulder + 24 * std::cos(raise);
+            Circle(cr, hx, hy, 4);
+            Styled(cr, Rgb(0xfff07a), 2);
+        }
+    }
+    // Head.
+    const double hx = 30 + (back ? -1 : 1.5), hy = top + 12;
+    if (goblin) {  // pointed ears
+        Polygon(cr, {{hx - 10, hy - 2}, {hx - 22, hy - 8}, {hx - 9, hy + 5}});
+        Styled(cr, skin, 2.5, false);
+        Polygon(cr, {{hx + 10, hy - 2}, {hx + 22, hy - 8}, {hx + 9, hy + 5}});
+        Styled(cr, skin, 2.5, false);
+    }
+    if (f.kind == "longhair") {  // the long braid down the back
+        RoundRect(cr, hx - 12, hy - 4, 10, 52, 5);
+        Styled(cr, hair, 2.5);
+    }
+    Circle(cr, hx, hy, 12);
+    Styled(cr, skin, 3);
+    // Hair or a hat over the head; from behind, the hair covers it.
+    if (f.kind == "mage") {
+        Polygon(cr, {{hx - 15, hy - 4}, {hx + 15, hy - 4}, {hx + 4, hy - 34}});
+        Styled(cr, clothes, 3);
+    } else if (f.kind == "hatted") {
+        RoundRect(cr, hx - 16, hy - 9, 32, 5, 2);
+        Styled(cr, Mix(clothes, -0.5), 2.5);
+        RoundRect(cr, hx - 9, hy - 25, 18, 18, 2);
+        Styled(cr, Mix(clothes, -0.5), 2.5);
+    } else if (dwarf) {
+        cairo_new_sub_path(cr);
+        cairo_arc(cr, hx, hy - 2, 13, M_PI, 2 * M_PI);
+        cairo_close_path(cr);
+        Styled(cr, Rgb(0xb0b4bc), 2.5);
+    } else if (!goblin) {
+        cairo_new_sub_path(cr);
+        cairo_arc(cr, hx, hy - 1, 12.5, M_PI * (back ? 0.9 : 1.05), M_PI * (back ? 2.1 : 1.95));
+        cairo_close_path(cr);
+        Styled(cr, hair, 2.5);
+        if (back) {
+            Circle(cr, hx, hy + 1, 10);
+            Styled(cr, hair, 0, false);
+        }
+    }
+    if (!back) {  // the face looks the way it walks
+        Source(cr, Rgb(0x2a1a10));
+        Circle(cr, hx + 3, hy + 1, 1.8);
+        Circle(cr, hx + 9, hy + 1, 1.8);
+        cairo_fill(cr);
+        Source(cr, Rgb(0xe07a6a, 0.7));
+        Circle(cr, hx + 5, hy + 7, 2.2);
+        cairo_fill(cr);
+        if (dwarf) {  // the beard
+            cairo_move_to(cr, hx - 6, hy + 4);
+            cairo_curve_to(cr, hx - 4, hy + 22, hx + 14, hy + 22, hx + 12, hy + 4);
+            cairo_close_path(cr);
+            Styled(cr, Rgb(0xd9d2c5), 2.5);
+        }
+    }
+    cairo_restore(cr);
+}
+
 }  // namespace
 
 bool ParseArtColour(const std::string& s, ArtColour& out) {
@@ -1132,7 +1471,16 @@ const std::vector<std::string>& SymbolNames() {
     return names;
 }
 
+std::string FigureHelp() {
+    std::string kinds;
+    for (const std::string& k : FigureKinds()) kinds += (kinds.empty() ? "" : ", ") + k;
+    return "; or \"figure KIND POSE DIRECTION\": KIND one of " + kinds +
+           ", POSE stand, walk, carry, work or hit followed by 0 or 1, DIRECTION 0 to 3";
+}
+
 bool IsSymbol(const std::string& name) {
+    FigureSpec figure;
+    if (ParseFigure(name, figure)) return true;
     const std::vector<std::string>& names = SymbolNames();
     return std::find(names.begin(), names.end(), name) != names.end();
 }
@@ -1141,8 +1489,21 @@ void DrawSymbol(cairo_t* cr, const std::string& name, double x, double y, double
                 const ArtColour& colour, int turn) {
     const double side = std::min(w, h);
     if (side <= 0) return;
+    FigureSpec figure;
+    if (ParseFigure(name, figure)) {
+        // Tall, standing on the box's lower edge.
+        const double scale = std::min(w / 60, h / 100);
+        cairo_save(cr);
+        cairo_translate(cr, x + (w - 60 * scale) / 2, y + h - 100 * scale);
+        cairo_scale(cr, scale, scale);
+        Figure(cr, figure, colour.a > 0 ? colour : Rgb(0x4f7fc0));
+        cairo_restore(cr);
+        return;
+    }
     // A beam and the placement grid take their frame's shape; the others keep theirs.
-    const bool stretched = name == "ray" || name == "grid";
+    // Birds, butterflies and clouds too: their frames are wide and they span them.
+    const bool stretched = name == "ray" || name == "grid" || name.rfind("bird_", 0) == 0 ||
+                           name.rfind("butterfly_", 0) == 0 || name.rfind("cloud_", 0) == 0;
     cairo_save(cr);
     cairo_translate(cr, x + w / 2, y + h / 2);
     cairo_rotate(cr, turn * M_PI / 180);

@@ -31,6 +31,10 @@ void DrawPlate(cairo_t* cr, double width, double height, const std::string& shap
 bool IsSymbol(const std::string& name);
 // Every symbol name, for the table's messages and the tests.
 const std::vector<std::string>& SymbolNames();
+// The walking figures DrawSymbol draws besides them, "figure KIND POSE
+// DIRECTION" (a pose such as "walk1", a walker's direction 0-3), described
+// for the table's messages.
+std::string FigureHelp();
 
 // Draws the symbol fitted into the box (x, y, width, height), aspect kept and
 // centred, turned by `turn` degrees (a multiple of 90) about its middle. A

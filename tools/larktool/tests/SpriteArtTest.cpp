@@ -378,6 +378,10 @@ TEST(PlayArt, RefusesTablesAndPicturesItCannotUse) {
         // Drawn entries: a plate, a symbol, their boxes and panels, another sprite's frames.
         {R"({"s": {"0": {}}})", "a picture, a plate or a symbol"},
         {R"({"s": {"0": {"symbol": "unicorn"}}})", "expected one of"},
+        {R"({"s": {"0": {"symbol": "figure unicorn walk0 1"}}})", "KIND one of villager"},
+        {R"({"s": {"0": {"symbol": "figure villager walk2 1"}}})", "followed by 0 or 1"},
+        {R"({"s": {"0": {"symbol": "figure villager dance0 1"}}})", "POSE stand, walk"},
+        {R"({"s": {"0": {"symbol": "figure villager walk0 4"}}})", "DIRECTION 0 to 3"},
         {R"({"s": {"0": {"plate": {}, "colour": "#ffffff"}}})", "a colour needs a symbol"},
         {R"({"s": {"0": {"symbol": "star", "colour": "white"}}})", "#rrggbb"},
         {R"({"s": {"0": {"symbol": "arrow", "turn": 45}}})", "0, 90, 180 or 270"},
@@ -552,6 +556,74 @@ TEST(PlayArt, PlatesSymbolsAndSvgPicturesDrawFramesWithoutLabels) {
             labelInk += p.r > 230 && p.g > 230 && p.b > 230;
         }
     EXPECT_GT(labelInk, 30);
+}
+
+TEST(PlayArt, WalkingFiguresStepAndFaceTheWayTheyWalkAndWingsBeat) {
+    kesto_test::TempDir dir;
+    const Json::Value spec = Spec(R"({"frames": [
+      {"label": "a", "width": 60, "height": 100, "colour": "#ffffff"},
+      {"label": "b", "width": 60, "height": 100, "colour": "#ffffff"},
+      {"label": "c", "width": 60, "height": 100, "colour": "#ffffff"},
+      {"label": "d", "width": 60, "height": 100, "colour": "#ffffff"},
+      {"label": "e", "width": 40, "height": 30, "colour": "#ffffff"},
+      {"label": "f", "width": 40, "height": 30, "colour": "#ffffff"},
+      {"label": "g", "width": 160, "height": 40, "colour": "#ffffff"}]})");
+    larktool::PlayArt art;
+    ReadTable(art, dir.Path(), R"({"s": {
+      "0": {"symbol": "figure villager walk0 1", "colour": "#c03030"},
+      "1": {"symbol": "figure villager walk1 1", "colour": "#c03030"},
+      "2": {"symbol": "figure villager walk0 2", "colour": "#c03030"},
+      "3": {"symbol": "figure villager walk0 0", "colour": "#c03030"},
+      "4": {"symbol": "butterfly_open", "colour": "#3060f0"},
+      "5": {"symbol": "butterfly_closed", "colour": "#3060f0"},
+      "6": {"symbol": "cloud_a"}}})");
+    std::vector<std::vector<std::uint8_t>> frames(7);
+    int width = 0, height = 0;
+    std::string error;
+    for (std::size_t f = 0; f < frames.size(); ++f)
+        ASSERT_TRUE(larktool::DrawPlayFrame(spec, art, "s", f, width, height, frames[f], error)) << error;
+
+    // It stands on the frame's lower edge, its tunic in the entry's colour,
+    // the frame's corners clear.
+    const Rgba tunic = RowPixel(frames[0], 60, 30, 60);
+    EXPECT_GT(tunic.r, tunic.g + 60);
+    EXPECT_EQ(tunic.a, 255);
+    int feet = 0;
+    for (int y = 90; y < 98; ++y)
+        for (int x = 0; x < 60; ++x) feet += RowPixel(frames[0], 60, x, y).a > 200;
+    EXPECT_GT(feet, 10);
+    EXPECT_EQ(RowPixel(frames[0], 60, 1, 1).a, 0);
+    // The two steps differ (the legs swing); going left is going right mirrored.
+    int stepped = 0, unmirrored = 0, faceDiffers = 0;
+    for (int y = 0; y < 100; ++y)
+        for (int x = 0; x < 60; ++x) {
+            const Rgba a = RowPixel(frames[0], 60, x, y), b = RowPixel(frames[1], 60, x, y);
+            const Rgba m = RowPixel(frames[2], 60, 59 - x, y), back = RowPixel(frames[3], 60, x, y);
+            stepped += std::abs(a.a - b.a) > 128;
+            unmirrored += std::abs(a.a - m.a) > 128 || std::abs(a.r - m.r) > 64;
+            faceDiffers += y < 40 && (std::abs(a.r - back.r) > 64 || std::abs(a.g - back.g) > 64);
+        }
+    EXPECT_GT(stepped, 40);
+    EXPECT_LT(unmirrored, 20);
+    // Going up shows the back of the head, going down the face.
+    EXPECT_GT(faceDiffers, 30);
+    // A butterfly's wings, spread across its wide frame, close to a narrow stroke.
+    int open = 0, closed = 0, blue = 0;
+    for (int y = 0; y < 30; ++y)
+        for (int x = 0; x < 40; ++x) {
+            const Rgba o = RowPixel(frames[4], 40, x, y);
+            open += o.a > 128;
+            blue += o.a > 128 && o.b > o.r + 60;
+            closed += RowPixel(frames[5], 40, x, y).a > 128;
+        }
+    EXPECT_GT(RowPixel(frames[4], 40, 6, 12).a, 128);
+    EXPECT_GT(open, closed * 2);
+    EXPECT_GT(blue, 100);
+    // A cloud spans its wide frame: white puffs near both ends, clear corners.
+    EXPECT_GT(RowPixel(frames[6], 160, 12, 25).a, 200);
+    EXPECT_GT(RowPixel(frames[6], 160, 140, 25).a, 200);
+    EXPECT_GT(RowPixel(frames[6], 160, 80, 18).g, 220);
+    EXPECT_EQ(RowPixel(frames[6], 160, 1, 1).a, 0);
 }
 
 TEST(PlayArt, UnusedFramesAreClearInThePlaySetAndOtherSpritesTakeATablesFrames) {
