@@ -18,6 +18,7 @@
 #include <string>
 #include <vector>
 
+#include "game/ads/layer/AgeGate.h"
 #include "larkhollow/tests/MilestoneRun.h"
 #include "larkhollow/tests/ProgramRun.h"
 #include "larkhollow/tests/Screenshot.h"
@@ -65,6 +66,9 @@ protected:
              user + "/documents/gameplayer"},
             out))
             << out;
+        // The purchase notice was seen at an earlier start, so nothing of the
+        // age gate lies over the scripted taps.
+        game::ads::CStorage(user + "/documents/preferences").SetBool(game::ads::keys::kPurchaseNotice, true);
     }
     void TearDown() override { EXPECT_TRUE(server.stop()) << server.errorOutput(); }
 
