@@ -571,6 +571,16 @@ void CommunityScreen::ReadPageValues(platform::WebView& view) {
     DrawBadge(kInbox, PageCount(view.EvaluateScript("iInboxMessages")));
     DrawBadge(kGames, PageCount(view.EvaluateScript("iGamesMessages")));
     DrawBadge(kFriends, PageCount(view.EvaluateScript("iFriendsMessages")));
+    if (m_interactOpen && EqualsIgnoringCase(view.EvaluateScript("bHasSentInvitation"), "1")) {
+        if (m_env.invitationSent) m_env.invitationSent(1, m_interactUserName);
+        m_quitAsked = true;
+    }
+}
+
+void CommunityScreen::OpenInteract(const std::string& userName) {
+    if (!m_isInOVive) return;
+    m_interactOpen = true;
+    m_interactUserName = userName;
 }
 
 void CommunityScreen::SetHeaderTitle(const std::string& text) {
@@ -737,6 +747,8 @@ void CommunityScreen::ReleaseAllObjectsFromSuperview() {
     for (ViewId* view : {&m_editLabel, &m_backLabel, &m_spinner, &m_holder}) destroy(*view);
     trace("frame");
     m_titles.clear();
+    m_interactOpen = false;
+    m_quitAsked = false;
     if (m_env.web != nullptr) {
         m_env.web->Timers().Invalidate(m_connectionTimer);
         m_env.web->Timers().Invalidate(m_tick);
@@ -773,6 +785,11 @@ void CommunityScreen::ReloadPage() {
 }
 
 void CommunityScreen::MainLoopTick() {
+    if (m_quitAsked) {
+        m_quitAsked = false;
+        QuitOVIVE();
+        return;
+    }
     if (m_reloadAsked.exchange(false) && !m_pages.empty()) m_pages.back().view->Reload();
     std::vector<std::string> alerts;
     {

@@ -49,6 +49,9 @@ struct CommunityScreenEnvironment {
     ovlive::LiveState* state = nullptr;  // null: no worker, no trophies kept
     // Where the tear-down's steps are told, in order (tests); may be empty.
     std::function<void(const char* step)> traceTearDown;
+    // The game's hook for an invitation a page reports sent: 1 and the
+    // invited player's name; may be empty.
+    std::function<void(int sent, const std::string& userName)> invitationSent;
 };
 
 // The request-data template and its placeholders' values.
@@ -148,6 +151,12 @@ public:
     // A touch at a screen point: one inside the frame is the screen's; its
     // end on an element presses that element.
     bool Touch(platform::Point point, bool ended);
+    // The Interact screen over the page, for the player of that name; a
+    // page that then reports a sent invitation tells the game and closes the
+    // community screen. The tear-down closes it too.
+    void OpenInteract(const std::string& userName);
+    void CloseInteract() { m_interactOpen = false; }
+    bool InteractOpen() const { return m_interactOpen; }
 
     // WebViewDelegate
     bool ShouldStartLoad(platform::WebView& view, const std::string& url,
@@ -242,8 +251,11 @@ private:
     std::string m_password;
     bool m_autologin = false;
     bool m_mustUploadTrophies = false;
-    std::string m_address;  // the next page's address
-    std::string m_domain;   // the community domain of the signal links
+    bool m_interactOpen = false;
+    std::string m_interactUserName;
+    bool m_quitAsked = false;  // closed at the next tick, never inside a page's callback
+    std::string m_address;     // the next page's address
+    std::string m_domain;      // the community domain of the signal links
 
     platform::ViewId m_root = 0, m_holder = 0, m_content = 0, m_headerBar = 0, m_header = 0, m_footer = 0;
     platform::ViewId m_title = 0, m_back = 0, m_backLabel = 0, m_blank = 0, m_spinner = 0, m_selected = 0;

@@ -205,6 +205,9 @@ protected:
         };
         env.state = state.get();
         env.traceTearDown = [this](const char* step) { tearDown.push_back(step); };
+        env.invitationSent = [this](int sent, const std::string& name) {
+            invitations.push_back(std::to_string(sent) + "|" + name);
+        };
         screen = std::make_unique<CommunityScreen>(kind, env);
     }
     bool Pump(const std::function<bool()>& done) {
@@ -248,6 +251,7 @@ protected:
     std::vector<int> statusBar;
     std::vector<std::string> alerts;
     std::vector<std::string> tearDown;
+    std::vector<std::string> invitations;
 };
 
 TEST_F(CommunityScreenTest, StartSendsTheRequestDataTheServerDecrypts) {
@@ -459,6 +463,45 @@ TEST_F(CommunityScreenTest, PageValuesDrawBadgesAndKeepTheLogin) {
     // A touch ending on the friends badge opens the friends tab.
     EXPECT_TRUE(services->TouchOverGame({badge.x + 2, badge.y + 2}, true));
     EXPECT_EQ(screen->CurrentPage(), 2);
+}
+
+TEST_F(CommunityScreenTest, ASentInvitationUnderTheInteractScreenClosesTheScreen) {
+    struct Case {
+        const char* what;
+        bool interact;
+        const char* value;
+        bool closes;
+    } cases[] = {
+        {"sent, interact open", true, "1", true},
+        {"not sent", true, "0", false},
+        {"not a flag", true, "yes", false},
+        {"sent, no interact screen", false, "1", false},
+    };
+    for (const Case& c : cases) {
+        Json::Value globals(Json::objectValue);
+        globals["bHasSentInvitation"] = c.value;
+        ScreenPage("/ovive/", "Home", globals);
+        Make(ovlive2::ScreenKind::kPhone);
+        screen->Start(0, "", 1, false, false);
+        ASSERT_TRUE(Loaded()) << c.what;
+        EXPECT_TRUE(screen->IsInOVive()) << c.what;  // no interact screen yet
+        if (c.interact) screen->OpenInteract("robin");
+        invitations.clear();
+        screen->FooterAction(CommunityScreen::kHome);
+        ASSERT_TRUE(Pump([&] {
+            const platform::WebView* top = screen->TopPage();
+            return !screen->IsInOVive() || (top != nullptr && !top->IsLoading() && !top->Hidden());
+        })) << c.what;
+        for (int tick = 0; tick < 3; ++tick) {
+            now += 0.1;
+            services->Pump();
+        }
+        EXPECT_EQ(!screen->IsInOVive(), c.closes) << c.what;
+        EXPECT_EQ(invitations, c.closes ? std::vector<std::string>{"1|robin"} : std::vector<std::string>{})
+            << c.what;
+        EXPECT_FALSE(screen->InteractOpen() && c.closes) << c.what;
+        if (screen->IsInOVive()) screen->QuitOVIVE();
+    }
 }
 
 TEST_F(CommunityScreenTest, PageLinksPushPagesAndBadAddressesOpenNothing) {
