@@ -3,7 +3,8 @@
 // on the "launch" pointcut: the first launch downloads its page into the
 // caches folder; the return from the background shows it over the paused
 // town. The HUD's cross-promotion button opens the promotion page over the
-// paused town. The welcome page's close link and the promotion page's back
+// paused town; a page that cannot load closes at once with the no-connection
+// alert. The welcome page's close link and the promotion page's back
 // button take the player back to a town that moves again; the server keeps
 // each page's query with the game's code and language.
 // Its own binary: program runs are the costly tests.
@@ -47,6 +48,13 @@ int Changed(const larktest::Shot& a, const larktest::Shot& b) {
             if (std::abs(p.r - q.r) > 6 || std::abs(p.g - q.g) > 6 || std::abs(p.b - q.b) > 6) ++changed;
         }
     return changed;
+}
+
+// The page card's colour as a shot holds it.
+larktest::Colour CardColour() {
+    const platform::Colour look = platform::PageCardLook::kCard;
+    return {static_cast<int>(look.r * 255 + 0.5f), static_cast<int>(look.g * 255 + 0.5f),
+            static_cast<int>(look.b * 255 + 0.5f)};
 }
 
 // A player past the tutorial (marketing popups wait for its end) with the
@@ -105,10 +113,7 @@ protected:
         const larktest::Shot closed(folder + "-closed.png");
         const larktest::Shot closedLater(folder + "-closed-later.png");
         ASSERT_TRUE(shown.Valid() && shownLater.Valid() && closed.Valid() && closedLater.Valid());
-        const platform::Colour look = platform::PageCardLook::kCard;
-        const larktest::Colour card = {static_cast<int>(look.r * 255 + 0.5f),
-                                       static_cast<int>(look.g * 255 + 0.5f),
-                                       static_cast<int>(look.b * 255 + 0.5f)};
+        const larktest::Colour card = CardColour();
         EXPECT_TRUE(shown.Near(240, 250, card, 4)) << "the page's card in the middle\n" << out;
         EXPECT_FALSE(closed.Near(240, 250, card, 4)) << "closed\n" << out;
         EXPECT_EQ(Changed(shown, shownLater), 0) << "the town holds still under the page";
@@ -185,10 +190,7 @@ TEST_F(PageRun, APromotionPageThatCannotLoadClosesWithTheNoConnectionAlert) {
     const larktest::Colour box = {0xf4, 0xee, 0xdc};
     EXPECT_TRUE(failed.Near(360, 200, box, 12)) << "the alert over the town\n" << out;
     EXPECT_FALSE(after.Near(360, 200, box, 12)) << "its button pressed, it is gone";
-    const platform::Colour look = platform::PageCardLook::kCard;
-    const larktest::Colour card = {static_cast<int>(look.r * 255 + 0.5f),
-                                   static_cast<int>(look.g * 255 + 0.5f),
-                                   static_cast<int>(look.b * 255 + 0.5f)};
+    const larktest::Colour card = CardColour();
     EXPECT_FALSE(failed.Near(240, 250, card, 4)) << "the page closed at once";
 }
 
