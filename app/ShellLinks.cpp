@@ -197,9 +197,9 @@ void PromotionLinks::OpenRedirect(const std::string& redirectLink, std::function
             std::fprintf(stderr, "Connection failed!\n");
         } else {
             std::fprintf(stderr, "Succeeded! Received %zu bytes of data\n", body.size());
-            while (!body.empty() && (body.back() == '\n' || body.back() == '\r')) body.pop_back();
-            if (IsAllowedServerLink(body))
-                OpenURL(body);
+            const std::string link = platform::RedirectAnswerLink(body);
+            if (!link.empty())
+                OpenURL(link);
             else
                 std::fprintf(stderr, "Redirect answer is not an allowed link; not opened\n");
         }

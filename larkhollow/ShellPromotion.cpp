@@ -162,9 +162,16 @@ bool ProgramWelcomeScreen::ShouldStartLoadWithRequest(const std::string& link) {
     return m_screen != nullptr && m_screen->ShouldStartLoadWithRequest(link);
 }
 
-ProgramCrossPromotionScreen::ProgramCrossPromotionScreen(platform::WebServices& web) : m_web(web) {}
+ProgramCrossPromotionScreen::ProgramCrossPromotionScreen(platform::WebServices& web) : m_web(web) {
+    // The back button is a native view over the game: its touches come here.
+    m_web.SetOverGameTouch([this](platform::Point point, bool ended) {
+        return m_page != nullptr && m_page->Touch(point, ended);
+    });
+}
 
-ProgramCrossPromotionScreen::~ProgramCrossPromotionScreen() = default;
+ProgramCrossPromotionScreen::~ProgramCrossPromotionScreen() {
+    m_web.SetOverGameTouch(nullptr);
+}
 
 game::ads::FreemiumIGP& ProgramCrossPromotionScreen::Page() {
     if (m_page != nullptr) return *m_page;

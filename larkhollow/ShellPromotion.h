@@ -12,7 +12,8 @@
 // folder, its "goto:" links through the shell's links. The cross-promotion
 // page of the ads layer on the same views as the shell's cross-promotion
 // screen, made at its first use; its alerts through the game's queue, its
-// redirect lookups through the shell's redirect client.
+// redirect lookups through the shell's redirect client; it takes the touches
+// over the game while open (its back button closes it).
 
 #include <memory>
 #include <string>

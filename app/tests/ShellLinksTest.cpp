@@ -132,5 +132,31 @@ TEST_F(ShellLinkFunctionsTest, PromotionLinksCarryTheShellsValuesAndAFailureShow
     EXPECT_EQ(device.opened.back(), server.bootstrapUrl() + "/redir/?from=BRMI&op=IPHO&ctg=PRIVACY");
 }
 
+// The lookup's answer is the link; only what the server-link rule allows is opened.
+TEST_F(ShellLinkFunctionsTest, ARedirectAnswerOpensOnlyAnAllowedLink) {
+    struct Case {
+        const char* body;  // as JSON text
+        const char* opened;
+    };
+    const Case cases[] = {
+        {R"(file:///etc/passwd)", ""},        {R"(javascript:alert(document.cookie))", ""},
+        {R"(http://store.example/c)", ""},    {R"(https://store.example/b\r\n)", "https://store.example/b"},
+        {R"(https://store.example/b d)", ""},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.body);
+        device.opened.clear();
+        ASSERT_TRUE(server.clearScripts());
+        ASSERT_GT(server.addScript(std::string(R"({"path": "/redir/*", "status": 200, "body": ")") + c.body +
+                                   "\"}"),
+                  0);
+        app::OpenRateLink();
+        Answer();
+        const std::vector<std::string> want =
+            *c.opened != '\0' ? std::vector<std::string>{c.opened} : std::vector<std::string>{};
+        EXPECT_EQ(device.opened, want);
+    }
+}
+
 }  // namespace
 }  // namespace shell_test

@@ -3,9 +3,10 @@
 // on the "launch" pointcut: the first launch downloads its page into the
 // caches folder; the return from the background shows it over the paused
 // town. The HUD's cross-promotion button opens the promotion page over the
-// paused town. Each page's close link takes the player back to a town that
-// moves again; the server keeps each page's query with the game's code and
-// language.
+// paused town; a page that cannot load closes at once with the no-connection
+// alert. The welcome page's close link and the promotion page's back
+// button take the player back to a town that moves again; the server keeps
+// each page's query with the game's code and language.
 // Its own binary: program runs are the costly tests.
 
 #include <gtest/gtest.h>
@@ -50,6 +51,13 @@ int Changed(const larktest::Shot& a, const larktest::Shot& b) {
     return changed;
 }
 
+// The page card's colour as a shot holds it.
+larktest::Colour CardColour() {
+    const platform::Colour look = platform::PageCardLook::kCard;
+    return {static_cast<int>(look.r * 255 + 0.5f), static_cast<int>(look.g * 255 + 0.5f),
+            static_cast<int>(look.b * 255 + 0.5f)};
+}
+
 // A player past the tutorial (marketing popups wait for its end) with the
 // story told, run in real time (the configuration and the pages arrive in
 // its first seconds) with `script`, shots named PREFIX-page, PREFIX-page-later,
@@ -77,16 +85,19 @@ protected:
         body["entries"][key] = text;
         ASSERT_TRUE(server.control("PUT", "/adserver/answers", body)) << server.lastError();
     }
-    std::string Run(const std::string& prefix, const std::string& opening) {
+    // The shots at frames 300, 340, 380 and 420 after `shift`; `opening` and
+    // `closing` hold their own frames.
+    std::string Run(const std::string& prefix, const std::string& opening,
+                    const std::string& closing = "350 web tap Back to town\n", int shift = 0) {
         const std::string script = dir / (prefix + ".txt");
-        std::ofstream(script) << opening << "300 shot " << prefix << "-page\n"
-                              << "340 shot " << prefix << "-page-later\n"
-                              << "350 web tap Back to town\n"
-                              << "380 shot " << prefix << "-closed\n"
-                              << "420 shot " << prefix << "-closed-later\n";
+        const auto at = [shift](int frame) { return std::to_string(frame + shift); };
+        std::ofstream(script) << opening << at(300) << " shot " << prefix << "-page\n"
+                              << at(340) << " shot " << prefix << "-page-later\n"
+                              << closing << at(380) << " shot " << prefix << "-closed\n"
+                              << at(420) << " shot " << prefix << "-closed-later\n";
         const std::string shots = std::string(LARK_SHOT_DIR) + "/" + prefix + "-end.png";
         std::vector<std::string> args =
-            larktest::HeadlessProgram({script, user, shots, kDayStart, "440", "100", "480x320"});
+            larktest::HeadlessProgram({script, user, shots, kDayStart, at(440), "100", "480x320"});
         args.insert(args.end(),
                     {"--realtime", "--server", server.servicesUrl(), "--ca-file", server.caFile()});
         std::string out;
@@ -106,12 +117,9 @@ protected:
         const larktest::Shot closed(folder + "-closed.png");
         const larktest::Shot closedLater(folder + "-closed-later.png");
         ASSERT_TRUE(shown.Valid() && shownLater.Valid() && closed.Valid() && closedLater.Valid());
-        const platform::Colour look = platform::PageCardLook::kCard;
-        const larktest::Colour card = {static_cast<int>(look.r * 255 + 0.5f),
-                                       static_cast<int>(look.g * 255 + 0.5f),
-                                       static_cast<int>(look.b * 255 + 0.5f)};
+        const larktest::Colour card = CardColour();
         EXPECT_TRUE(shown.Near(240, 250, card, 4)) << "the page's card in the middle\n" << out;
-        EXPECT_FALSE(closed.Near(240, 250, card, 4)) << "closed by its link\n" << out;
+        EXPECT_FALSE(closed.Near(240, 250, card, 4)) << "closed\n" << out;
         EXPECT_EQ(Changed(shown, shownLater), 0) << "the town holds still under the page";
         EXPECT_GT(Changed(closed, closedLater), 20) << "the town moves again";
     }
@@ -148,15 +156,46 @@ TEST_F(PageRun, AMarketingPopupShowsItsPageOverThePausedTownUntilClosed) {
 }
 
 // The HUD's cross-promotion button: data/gui's town HUD, under the info bar,
-// centred at (60, 122) of 960x640.
+// centred at (60, 122) of 960x640. The page's back button: the phone's
+// landscape frame's top right, (427.5, 16) 36 x 34 of 480x320.
 TEST_F(PageRun, TheHudButtonOpensThePromotionPageOverThePausedTown) {
     PutAnswer("freemium/ifreemium.php", R"({"title": "More games", "links": [["Back to town", "exit:"]]})");
-    const std::string out = Run("promotion", "240 down 1 30 61\n242 up 1 30 61\n");
+    // The town takes touches only some seconds after its first frame.
+    const std::string out =
+        Run("promotion", "400 down 1 30 61\n402 up 1 30 61\n", "510 down 1 445 33\n512 up 1 445 33\n", 160);
     const Json::Value queries = Queries("freemium/ifreemium.php");
     ASSERT_EQ(queries.size(), 1u) << out;
     EXPECT_EQ(Value(queries[0], "from"), "BRMR") << "the game's code";
     EXPECT_EQ(Value(queries[0], "lg"), "EN");
     ExpectPageOverPausedTown("promotion", out);
+}
+
+// The promotion page's request cut off: the page closes at once, the
+// no-connection alert over the town in the game's alert box.
+TEST_F(PageRun, APromotionPageThatCannotLoadClosesWithTheNoConnectionAlert) {
+    ASSERT_GT(server.addScript(R"({"path": "/redir/freemium/*", "close": true})"), 0);
+    const std::string script = dir / "failed.txt";
+    std::ofstream(script) << "400 down 1 30 61\n402 up 1 30 61\n"
+                          << "460 shot promotion-failed\n"
+                          << "461 alert 0\n"
+                          << "480 shot promotion-failed-after\n";
+    const std::string shots = std::string(LARK_SHOT_DIR) + "/promotion-failed-end.png";
+    std::vector<std::string> args =
+        larktest::HeadlessProgram({script, user, shots, kDayStart, "490", "100", "480x320"});
+    args.insert(args.end(), {"--realtime", "--server", server.servicesUrl(), "--ca-file", server.caFile()});
+    std::string out;
+    ASSERT_TRUE(larktest::RunToEnd(args, dir / "failed.log", out)) << out;
+    EXPECT_NE(out.find("larkhollow: Error:"), std::string::npos) << "the load failed\n" << out;
+    const std::string folder = std::string(LARK_SHOT_DIR) + "/promotion-failed";
+    const larktest::Shot failed(folder + ".png");
+    const larktest::Shot after(folder + "-after.png");
+    ASSERT_TRUE(failed.Valid() && after.Valid());
+    // The game's alert box, at its lower right beside its button.
+    const larktest::Colour box = {0xf4, 0xee, 0xdc};
+    EXPECT_TRUE(failed.Near(360, 200, box, 12)) << "the alert over the town\n" << out;
+    EXPECT_FALSE(after.Near(360, 200, box, 12)) << "its button pressed, it is gone";
+    const larktest::Colour card = CardColour();
+    EXPECT_FALSE(failed.Near(240, 250, card, 4)) << "the page closed at once";
 }
 
 }  // namespace

@@ -33,6 +33,12 @@ bool IsAllowedOutsideLink(const std::string& link, bool loopbackHttp) {
     return loopbackHttp && StartsWith(link, "http://") && ovwebtools::IsAllowedServiceUrl(link);
 }
 
+std::string RedirectAnswerLink(std::string answer) {
+    while (!answer.empty() && (answer.back() == '\n' || answer.back() == '\r')) answer.pop_back();
+    if (!IsAllowedOutsideLink(answer, false)) answer.clear();
+    return answer;
+}
+
 UrlOpener::UrlOpener(Device device) : m_device(std::move(device)) {}
 
 bool UrlOpener::Open(const std::string& url) {

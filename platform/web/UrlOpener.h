@@ -15,6 +15,9 @@ namespace platform {
 
 // The rule; `loopbackHttp` false leaves plain http out (the shell's server links).
 bool IsAllowedOutsideLink(const std::string& link, bool loopbackHttp);
+// A redirect lookup's answer body is the link to open: its line ends cut, and
+// empty when the rule without plain http refuses it.
+std::string RedirectAnswerLink(std::string answer);
 
 class UrlOpener {
 public:

@@ -217,6 +217,16 @@ void FreemiumIGP::OrientationChanged(int orientation) {
     m_view->SetFrame(page);
 }
 
+bool FreemiumIGP::Touch(platform::Point point, bool ended) {
+    if (!IsInFreemiumIGP()) return false;
+    // The container's coordinates are the screen's for the layout shown.
+    const platform::Rect back = m_views.Frame(m_back);
+    const bool onBack = point.x >= back.x && point.x < back.x + back.width && point.y >= back.y &&
+                        point.y < back.y + back.height;
+    if (ended && onBack) QuitIGPFreemium();
+    return true;
+}
+
 bool FreemiumIGP::OpenRedirectLinkWithType(int type, int languageIndex, const std::string& gameVersion) {
     const std::string plain = FreemiumRedirectQuery(type, languageIndex, gameVersion, m_settings.device);
     if (plain.empty()) {

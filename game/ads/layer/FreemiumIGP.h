@@ -69,6 +69,10 @@ public:
     void SetSupportedOrientations(int mask) { m_supported = mask; }
     // Lays the frame out for a status-bar orientation (1 to 4) while open.
     void OrientationChanged(int orientation);
+    // A touch at a point of the layout shown (the screen as the frame lies):
+    // while open the page takes every touch, as it lies over the whole game,
+    // and a finger lifted on the back button closes it. False when closed.
+    bool Touch(platform::Point point, bool ended);
 
     bool IsInFreemiumIGP() const { return m_view != nullptr; }
     bool IsSpinning() const { return m_spinning; }

@@ -154,6 +154,31 @@ TEST_F(FreemiumIGPTest, ThePageQueryCarriesTheGameCodeAndOneScreenAtATime) {
     EXPECT_EQ(views.Count(), 0u);
 }
 
+TEST_F(FreemiumIGPTest, AFingerLiftedOnTheBackButtonClosesThePage) {
+    // The phone's landscape frame: the back button at (427.5, 16), 36 x 34.
+    struct Case {
+        platform::Point point;
+        bool ended;
+        bool staysOpen;
+    };
+    const Case cases[] = {
+        {{445.0f, 33.0f}, false, true},  // put down on it
+        {{200.0f, 150.0f}, true, true},  // lifted on the page's card
+        {{426.0f, 33.0f}, true, true},   // just left of it
+        {{445.0f, 51.0f}, true, true},   // just under it
+        {{428.0f, 17.0f}, true, false}, {{463.0f, 49.0f}, true, false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(testing::Message() << c.point.x << "," << c.point.y << (c.ended ? " lifted" : " down"));
+        Make(false, online.redirectServer);
+        Open("[]");
+        EXPECT_TRUE(page->Touch(c.point, c.ended)) << "the page takes every touch over the game";
+        EXPECT_EQ(page->IsInFreemiumIGP(), c.staysOpen);
+        EXPECT_EQ(stack.AnyPausesGame(), c.staysOpen);
+    }
+    EXPECT_FALSE(page->Touch({445.0f, 33.0f}, true)) << "closed, it takes nothing";
+}
+
 TEST_F(FreemiumIGPTest, ThePagesLinksActAsThePolicySays) {
     struct Case {
         const char* href;
