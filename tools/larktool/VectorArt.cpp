@@ -427,6 +427,34 @@ void Flag(cairo_t* cr, const std::string& country) {
 
 void Limb(cairo_t* cr, double x, double y, double length, double angle, double width, const ArtColour& c);
 
+void Oval(cairo_t* cr, double cx, double cy, double rx, double ry) {
+    cairo_save(cr);
+    cairo_translate(cr, cx, cy);
+    cairo_scale(cr, rx, ry);
+    Circle(cr, 0, 0, 1);
+    cairo_restore(cr);
+}
+
+// Light rings on water, stroked `line` wide.
+void Ripples(cairo_t* cr, std::initializer_list<Point> at, double rx, double ry, double line, double alpha) {
+    for (const Point& r : at) {
+        Oval(cr, r.first, r.second, rx, ry);
+        Source(cr, {1, 1, 1, alpha});
+        cairo_set_line_width(cr, line);
+        cairo_stroke(cr);
+    }
+}
+
+// Bulrushes `width` wide from `top`, `height` tall, a brown head on each.
+void Reeds(cairo_t* cr, std::initializer_list<double> xs, double top, double width, double height) {
+    for (const double x : xs) {
+        RoundRect(cr, x, top + 1, width, height - 1, width / 2);
+        Styled(cr, Rgb(0x4a8a3a), 0, false);
+        RoundRect(cr, x - width / 2, top, width * 2, height / 3, width);
+        Styled(cr, Rgb(0x7a4a2a), 0, false);
+    }
+}
+
 // A frog facing right in the 100 x 100 box, sitting on its lower edge.
 // `crouch` presses it down before a jump; `leap` stretches it in flight;
 // `tongue` (0-1) is how far its tongue reaches; `look` turns its pupils
@@ -447,11 +475,7 @@ void Frog(cairo_t* cr, const ArtColour& c, const FrogPose& p) {
     const double sink = p.crouch * 8;
     // Shadow on the ground (left behind in flight).
     if (!p.leap) {
-        cairo_save(cr);
-        cairo_translate(cr, 50, 95);
-        cairo_scale(cr, 38, 5);
-        Circle(cr, 0, 0, 1);
-        cairo_restore(cr);
+        Oval(cr, 50, 95, 38, 5);
         Source(cr, {0, 0, 0, 0.22});
         cairo_fill(cr);
     }
@@ -462,28 +486,16 @@ void Frog(cairo_t* cr, const ArtColour& c, const FrogPose& p) {
             Styled(cr, dark, 3, false);
         }
     } else {
-        cairo_save(cr);
-        cairo_translate(cr, 28, 76 + sink * 0.5);
-        cairo_scale(cr, 20, 14 - p.crouch * 3);
-        Circle(cr, 0, 0, 1);
-        cairo_restore(cr);
+        Oval(cr, 28, 76 + sink * 0.5, 20, 14 - p.crouch * 3);
         Styled(cr, dark, 3, false);
         RoundRect(cr, 10, 86 + sink * 0.2, 30, 7, 3.5);  // the webbed foot
         Styled(cr, dark, 2.5, false);
     }
     // Body and head in one rounded shape.
-    cairo_save(cr);
-    cairo_translate(cr, 52, 66 + sink);
-    cairo_scale(cr, 36 + p.crouch * 3, 24 - p.crouch * 4);
-    Circle(cr, 0, 0, 1);
-    cairo_restore(cr);
+    Oval(cr, 52, 66 + sink, 36 + p.crouch * 3, 24 - p.crouch * 4);
     Styled(cr, c, kLine);
     // A pale belly and the throat sac.
-    cairo_save(cr);
-    cairo_translate(cr, 64, 76 + sink);
-    cairo_scale(cr, 18, 10 - p.crouch * 2);
-    Circle(cr, 0, 0, 1);
-    cairo_restore(cr);
+    Oval(cr, 64, 76 + sink, 18, 10 - p.crouch * 2);
     Source(cr, belly);
     cairo_fill(cr);
     if (p.throat > 0) {
@@ -581,18 +593,10 @@ void Insect(cairo_t* cr, const ArtColour& c, const std::string& kind, int beat) 
         cairo_restore(cr);
         Styled(cr, bee ? wing : Mix(c, -0.2), 2, false);
     }
-    cairo_save(cr);
-    cairo_translate(cr, 48, 56);
-    cairo_scale(cr, 30, 22);
-    Circle(cr, 0, 0, 1);
-    cairo_restore(cr);
+    Oval(cr, 48, 56, 30, 22);
     Styled(cr, c, kLine);
     if (bee) {  // the stripes
-        cairo_save(cr);
-        cairo_translate(cr, 48, 56);
-        cairo_scale(cr, 30, 22);
-        Circle(cr, 0, 0, 1);
-        cairo_restore(cr);
+        Oval(cr, 48, 56, 30, 22);
         cairo_clip(cr);
         for (const double x : {36.0, 54.0}) {
             cairo_rectangle(cr, x, 30, 8, 50);
@@ -622,40 +626,18 @@ void Insect(cairo_t* cr, const ArtColour& c, const std::string& kind, int beat) 
 // A pond's water in an oval filling the box: ripples, reeds and lily pads;
 // `rim` the stones around it (grey, silver, gold).
 void PondWater(cairo_t* cr, const ArtColour& c, unsigned rim) {
-    cairo_save(cr);
-    cairo_translate(cr, 50, 52);
-    cairo_scale(cr, 47, 43);
-    Circle(cr, 0, 0, 1);
-    cairo_restore(cr);
+    Oval(cr, 50, 52, 47, 43);
     Styled(cr, Rgb(rim), 3, true, 0.4);
-    cairo_save(cr);
-    cairo_translate(cr, 50, 54);
-    cairo_scale(cr, 40, 35);
-    Circle(cr, 0, 0, 1);
-    cairo_restore(cr);
+    Oval(cr, 50, 54, 40, 35);
     Styled(cr, c, 2, true, 0.3);
-    for (const Point& r : {Point{36, 46}, Point{62, 64}}) {
-        cairo_save(cr);
-        cairo_translate(cr, r.first, r.second);
-        cairo_scale(cr, 10, 3);
-        Circle(cr, 0, 0, 1);
-        cairo_restore(cr);
-        Source(cr, {1, 1, 1, 0.4});
-        cairo_set_line_width(cr, 1.2);
-        cairo_stroke(cr);
-    }
+    Ripples(cr, {Point{36, 46}, Point{62, 64}}, 10, 3, 1.2, 0.4);
     for (const Point& pad : {Point{30, 62}, Point{68, 42}}) {
         cairo_move_to(cr, pad.first, pad.second);
         cairo_arc(cr, pad.first, pad.second, 7, 0.5, 2 * M_PI - 0.1);
         cairo_close_path(cr);
         Styled(cr, Rgb(0x3f9a3f), 1.5, false);
     }
-    for (const double x : {16.0, 20.0, 84.0}) {  // reeds at the edge
-        RoundRect(cr, x, 30, 2.5, 30, 1.2);
-        Styled(cr, Rgb(0x4a8a3a), 0, false);
-        RoundRect(cr, x - 1, 28, 4.5, 10, 2);
-        Styled(cr, Rgb(0x7a4a2a), 0, false);
-    }
+    Reeds(cr, {16.0, 20.0, 84.0}, 28, 2.5, 32);  // at the edge
 }
 
 // A whole scene filling a wide box: the sky, trees on the far shore, and a
@@ -671,38 +653,16 @@ void PondScene(cairo_t* cr, const ArtColour& water, bool meadow) {
     cairo_rectangle(cr, 0, 38, 100, 62);
     Styled(cr, Rgb(0x8cc76a), 0, false);
     if (meadow) return;
-    cairo_save(cr);
-    cairo_translate(cr, 50, 72);
-    cairo_scale(cr, 48, 26);
-    Circle(cr, 0, 0, 1);
-    cairo_restore(cr);
+    Oval(cr, 50, 72, 48, 26);
     Styled(cr, water, 0.8, true, 0.25);
-    for (const Point& r : {Point{30, 66}, Point{66, 80}, Point{52, 60}}) {
-        cairo_save(cr);
-        cairo_translate(cr, r.first, r.second);
-        cairo_scale(cr, 8, 1.2);
-        Circle(cr, 0, 0, 1);
-        cairo_restore(cr);
-        Source(cr, {1, 1, 1, 0.35});
-        cairo_set_line_width(cr, 0.25);
-        cairo_stroke(cr);
-    }
-    for (const double x : {6.0, 8.0, 93.0, 95.0}) {
-        RoundRect(cr, x, 56, 0.8, 16, 0.4);
-        Styled(cr, Rgb(0x4a8a3a), 0, false);
-        RoundRect(cr, x - 0.4, 55, 1.6, 5, 0.8);
-        Styled(cr, Rgb(0x7a4a2a), 0, false);
-    }
+    Ripples(cr, {Point{30, 66}, Point{66, 80}, Point{52, 60}}, 8, 1.2, 0.25, 0.35);
+    Reeds(cr, {6.0, 8.0, 93.0, 95.0}, 55, 0.8, 17);
 }
 
 // A lily pad spanning its wide frame, a ring of ripples around it that
 // widens on the second frame.
 void LilyPad(cairo_t* cr, const ArtColour& c, int frame) {
-    cairo_save(cr);
-    cairo_translate(cr, 50, 54);
-    cairo_scale(cr, 44 + frame * 4, 36 + frame * 4);
-    Circle(cr, 0, 0, 1);
-    cairo_restore(cr);
+    Oval(cr, 50, 54, 44 + frame * 4, 36 + frame * 4);
     Source(cr, {1, 1, 1, 0.35});
     cairo_set_line_width(cr, 2);
     cairo_stroke(cr);
@@ -754,11 +714,7 @@ void Stage(cairo_t* cr, const ArtColour& c, int lights) {
     Source(cr, Rgb(0x6a4422, 0.6));
     cairo_set_line_width(cr, 0.4);
     cairo_stroke(cr);
-    cairo_save(cr);  // the spotlight where the frog sits
-    cairo_translate(cr, 50, 60);
-    cairo_scale(cr, 18, 6);
-    Circle(cr, 0, 0, 1);
-    cairo_restore(cr);
+    Oval(cr, 50, 60, 18, 6);  // the spotlight where the frog sits
     Source(cr, {1, 1, 0.85, 0.35});
     cairo_fill(cr);
 }

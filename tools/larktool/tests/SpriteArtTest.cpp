@@ -288,6 +288,21 @@ void ReadTable(larktool::PlayArt& art, const std::string& dir, const std::string
         << error;
 }
 
+// Every frame of the description `frames` drawn as the table `sprites` gives
+// sprite "s", in RGBA rows.
+std::vector<std::vector<std::uint8_t>> DrawnFrames(const std::string& frames, const std::string& sprites) {
+    kesto_test::TempDir dir;
+    const Json::Value spec = Spec(frames);
+    larktool::PlayArt art;
+    ReadTable(art, dir.Path(), sprites);
+    std::vector<std::vector<std::uint8_t>> out(spec["frames"].size());
+    int width = 0, height = 0;
+    std::string error;
+    for (std::size_t f = 0; f < out.size(); ++f)
+        EXPECT_TRUE(larktool::DrawPlayFrame(spec, art, "s", f, width, height, out[f], error)) << error;
+    return out;
+}
+
 // 8 x 4: the left half red, the right half blue, all opaque.
 void WriteHalves(const std::string& path) {
     std::uint8_t pixels[8 * 4 * 4];
@@ -559,17 +574,15 @@ TEST(PlayArt, PlatesSymbolsAndSvgPicturesDrawFramesWithoutLabels) {
 }
 
 TEST(PlayArt, WalkingFiguresStepAndFaceTheWayTheyWalkAndWingsBeat) {
-    kesto_test::TempDir dir;
-    const Json::Value spec = Spec(R"({"frames": [
+    const std::vector<std::vector<std::uint8_t>> frames = DrawnFrames(R"({"frames": [
       {"label": "a", "width": 60, "height": 100, "colour": "#ffffff"},
       {"label": "b", "width": 60, "height": 100, "colour": "#ffffff"},
       {"label": "c", "width": 60, "height": 100, "colour": "#ffffff"},
       {"label": "d", "width": 60, "height": 100, "colour": "#ffffff"},
       {"label": "e", "width": 40, "height": 30, "colour": "#ffffff"},
       {"label": "f", "width": 40, "height": 30, "colour": "#ffffff"},
-      {"label": "g", "width": 160, "height": 40, "colour": "#ffffff"}]})");
-    larktool::PlayArt art;
-    ReadTable(art, dir.Path(), R"({"s": {
+      {"label": "g", "width": 160, "height": 40, "colour": "#ffffff"}]})",
+                                                                      R"({"s": {
       "0": {"symbol": "figure villager walk0 1", "colour": "#c03030"},
       "1": {"symbol": "figure villager walk1 1", "colour": "#c03030"},
       "2": {"symbol": "figure villager walk0 2", "colour": "#c03030"},
@@ -577,11 +590,7 @@ TEST(PlayArt, WalkingFiguresStepAndFaceTheWayTheyWalkAndWingsBeat) {
       "4": {"symbol": "butterfly_open", "colour": "#3060f0"},
       "5": {"symbol": "butterfly_closed", "colour": "#3060f0"},
       "6": {"symbol": "cloud_a"}}})");
-    std::vector<std::vector<std::uint8_t>> frames(7);
-    int width = 0, height = 0;
-    std::string error;
-    for (std::size_t f = 0; f < frames.size(); ++f)
-        ASSERT_TRUE(larktool::DrawPlayFrame(spec, art, "s", f, width, height, frames[f], error)) << error;
+    ASSERT_EQ(frames.size(), 7u);
 
     // It stands on the frame's lower edge, its tunic in the entry's colour,
     // the frame's corners clear.
@@ -627,8 +636,7 @@ TEST(PlayArt, WalkingFiguresStepAndFaceTheWayTheyWalkAndWingsBeat) {
 }
 
 TEST(PlayArt, FrogsCatchAndLeapFacingEitherWayOverTheirPondsAndInsectsBeatTheirWings) {
-    kesto_test::TempDir dir;
-    const Json::Value spec = Spec(R"({"frames": [
+    const std::vector<std::vector<std::uint8_t>> frames = DrawnFrames(R"({"frames": [
       {"label": "a", "width": 128, "height": 112, "colour": "#ffffff"},
       {"label": "b", "width": 128, "height": 112, "colour": "#ffffff"},
       {"label": "c", "width": 128, "height": 112, "colour": "#ffffff"},
@@ -636,9 +644,8 @@ TEST(PlayArt, FrogsCatchAndLeapFacingEitherWayOverTheirPondsAndInsectsBeatTheirW
       {"label": "e", "width": 128, "height": 112, "colour": "#ffffff"},
       {"label": "f", "width": 40, "height": 32, "colour": "#ffffff"},
       {"label": "g", "width": 40, "height": 32, "colour": "#ffffff"},
-      {"label": "h", "width": 256, "height": 160, "colour": "#ffffff"}]})");
-    larktool::PlayArt art;
-    ReadTable(art, dir.Path(), R"({"s": {
+      {"label": "h", "width": 256, "height": 160, "colour": "#ffffff"}]})",
+                                                                      R"({"s": {
       "0": {"symbol": "frog_sit", "colour": "#48a848"},
       "1": {"symbol": "frog_tongue_c", "colour": "#48a848"},
       "2": {"symbol": "mirror frog_sit", "colour": "#48a848"},
@@ -647,13 +654,9 @@ TEST(PlayArt, FrogsCatchAndLeapFacingEitherWayOverTheirPondsAndInsectsBeatTheirW
       "5": {"symbol": "bee_0"},
       "6": {"symbol": "bee_1"},
       "7": {"symbol": "pond_scene", "colour": "#c8a84a"}}})");
+    ASSERT_EQ(frames.size(), 8u);
     EXPECT_TRUE(larktool::IsSymbol("mirror frog_leap"));
     EXPECT_FALSE(larktool::IsSymbol("mirror frog_swim"));
-    std::vector<std::vector<std::uint8_t>> frames(8);
-    int width = 0, height = 0;
-    std::string error;
-    for (std::size_t f = 0; f < frames.size(); ++f)
-        ASSERT_TRUE(larktool::DrawPlayFrame(spec, art, "s", f, width, height, frames[f], error)) << error;
 
     const auto opaque = [&](std::size_t f, int x, int y) { return RowPixel(frames[f], 128, x, y).a > 128; };
     const auto topRow = [&](std::size_t f) {
