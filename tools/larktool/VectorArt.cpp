@@ -425,6 +425,300 @@ void Flag(cairo_t* cr, const std::string& country) {
     cairo_stroke(cr);
 }
 
+void Limb(cairo_t* cr, double x, double y, double length, double angle, double width, const ArtColour& c);
+
+void Oval(cairo_t* cr, double cx, double cy, double rx, double ry) {
+    cairo_save(cr);
+    cairo_translate(cr, cx, cy);
+    cairo_scale(cr, rx, ry);
+    Circle(cr, 0, 0, 1);
+    cairo_restore(cr);
+}
+
+// Light rings on water, stroked `line` wide.
+void Ripples(cairo_t* cr, std::initializer_list<Point> at, double rx, double ry, double line, double alpha) {
+    for (const Point& r : at) {
+        Oval(cr, r.first, r.second, rx, ry);
+        Source(cr, {1, 1, 1, alpha});
+        cairo_set_line_width(cr, line);
+        cairo_stroke(cr);
+    }
+}
+
+// Bulrushes `width` wide from `top`, `height` tall, a brown head on each.
+void Reeds(cairo_t* cr, std::initializer_list<double> xs, double top, double width, double height) {
+    for (const double x : xs) {
+        RoundRect(cr, x, top + 1, width, height - 1, width / 2);
+        Styled(cr, Rgb(0x4a8a3a), 0, false);
+        RoundRect(cr, x - width / 2, top, width * 2, height / 3, width);
+        Styled(cr, Rgb(0x7a4a2a), 0, false);
+    }
+}
+
+// A frog facing right in the 100 x 100 box, sitting on its lower edge.
+// `crouch` presses it down before a jump; `leap` stretches it in flight;
+// `tongue` (0-1) is how far its tongue reaches; `look` turns its pupils
+// (-1 back, 1 ahead); `throat` swells the croaking sac; `blink` shuts its eyes.
+struct FrogPose {
+    double crouch = 0, tongue = 0, look = 0, throat = 0;
+    bool leap = false, blink = false, heart = false, cheer = false;
+};
+
+void Frog(cairo_t* cr, const ArtColour& c, const FrogPose& p) {
+    const ArtColour belly = Mix(c, 0.55), dark = Mix(c, -0.35);
+    cairo_save(cr);
+    if (p.leap) {  // in flight: tilted up, hind legs trailing
+        cairo_translate(cr, 50, 50);
+        cairo_rotate(cr, -0.35);
+        cairo_translate(cr, -50, -50);
+    }
+    const double sink = p.crouch * 8;
+    // Shadow on the ground (left behind in flight).
+    if (!p.leap) {
+        Oval(cr, 50, 95, 38, 5);
+        Source(cr, {0, 0, 0, 0.22});
+        cairo_fill(cr);
+    }
+    // Hind legs: folded haunches, or stretched out behind in flight.
+    if (p.leap) {
+        for (const double dy : {0.0, 8.0}) {
+            Polygon(cr, {{30, 66 + dy}, {4, 78 + dy}, {0, 86 + dy}, {12, 86 + dy}, {34, 76 + dy}});
+            Styled(cr, dark, 3, false);
+        }
+    } else {
+        Oval(cr, 28, 76 + sink * 0.5, 20, 14 - p.crouch * 3);
+        Styled(cr, dark, 3, false);
+        RoundRect(cr, 10, 86 + sink * 0.2, 30, 7, 3.5);  // the webbed foot
+        Styled(cr, dark, 2.5, false);
+    }
+    // Body and head in one rounded shape.
+    Oval(cr, 52, 66 + sink, 36 + p.crouch * 3, 24 - p.crouch * 4);
+    Styled(cr, c, kLine);
+    // A pale belly and the throat sac.
+    Oval(cr, 64, 76 + sink, 18, 10 - p.crouch * 2);
+    Source(cr, belly);
+    cairo_fill(cr);
+    if (p.throat > 0) {
+        Circle(cr, 76, 76 + sink, 5 + p.throat * 10);
+        Styled(cr, Mix(c, 0.7), 2.5);
+    }
+    // Front legs.
+    Limb(cr, 70, 74 + sink, 18 - sink, p.cheer ? 2.6 : -0.15, 7, c);
+    // Spots on its back.
+    for (const Point& s : {Point{38, 58}, Point{50, 52}, Point{30, 68}}) {
+        Circle(cr, s.first, s.second + sink, 3.5);
+        Source(cr, {dark.r * 0.8, dark.g * 0.8, dark.b * 0.8, 0.6});
+        cairo_fill(cr);
+    }
+    // The eyes bulge on top of the head.
+    for (const double ex : {56.0, 74.0}) {
+        const double ey = 44 + sink;
+        Circle(cr, ex, ey, 10);
+        Styled(cr, c, 3);
+        if (p.blink) {
+            cairo_move_to(cr, ex - 7, ey + 1);
+            cairo_curve_to(cr, ex - 3, ey + 5, ex + 3, ey + 5, ex + 7, ey + 1);
+            Source(cr, Mix(c, -0.7));
+            cairo_set_line_width(cr, 2.5);
+            cairo_stroke(cr);
+        } else {
+            Circle(cr, ex, ey, 7);
+            Source(cr, Rgb(0xfffbe8));
+            cairo_fill(cr);
+            Circle(cr, ex + 3 * p.look, ey + 1, 3.6);
+            Source(cr, Rgb(0x1a1a10));
+            cairo_fill(cr);
+        }
+    }
+    // The mouth, and the tongue shooting out of it.
+    cairo_move_to(cr, 64, 62 + sink);
+    cairo_curve_to(cr, 74, 68 + sink, 84, 66 + sink, 88, 60 + sink);
+    Source(cr, Mix(c, -0.7));
+    cairo_set_line_width(cr, 2.5);
+    cairo_stroke(cr);
+    if (p.tongue > 0) {
+        const double reach = 88 + p.tongue * 12;
+        cairo_move_to(cr, 86, 62 + sink);
+        cairo_line_to(cr, reach - 3, 54 + sink - p.tongue * 22);
+        Source(cr, Rgb(0xe0607a));
+        cairo_set_line_width(cr, 4);
+        cairo_set_line_cap(cr, CAIRO_LINE_CAP_ROUND);
+        cairo_stroke(cr);
+        Circle(cr, reach - 3, 54 + sink - p.tongue * 22, 4.5);
+        Styled(cr, Rgb(0xe0607a), 2, false);
+    }
+    cairo_restore(cr);
+    if (p.heart) {  // a kiss: a heart floats up beside it
+        cairo_move_to(cr, 86, 30);
+        cairo_curve_to(cr, 70, 18, 78, 4, 86, 14);
+        cairo_curve_to(cr, 94, 4, 102, 18, 86, 30);
+        cairo_close_path(cr);
+        Styled(cr, Rgb(0xf05080), 2.5);
+    }
+    if (p.cheer) {  // a prize: a star over its head
+        Star(cr, 64, 14, 13, 6, 5);
+        Styled(cr, Rgb(0xffd23a), 2.5);
+    }
+}
+
+// The pond's insects, facing right, wings beating over two frames.
+void Insect(cairo_t* cr, const ArtColour& c, const std::string& kind, int beat) {
+    const double up = beat == 0 ? 1 : 0.35;
+    const ArtColour wing = Rgb(0xe8f6ff, 0.75);
+    if (kind == "dragonfly") {
+        RoundRect(cr, 6, 46, 62, 8, 4);  // the long tail
+        Styled(cr, c, 2.5);
+        for (const double x : {58.0, 70.0})
+            for (int side = -1; side <= 1; side += 2) {
+                cairo_save(cr);
+                cairo_translate(cr, x, 48);
+                cairo_scale(cr, 7, 26 * up);
+                Circle(cr, 0, side, 1);
+                cairo_restore(cr);
+                Styled(cr, wing, 1.5, false);
+            }
+        Circle(cr, 72, 50, 9);
+        Styled(cr, c, 2.5);
+        Circle(cr, 82, 48, 7);
+        Styled(cr, Mix(c, -0.3), 2.5);
+        return;
+    }
+    const bool bee = kind == "bee";
+    for (int side = -1; side <= 1; side += 2) {  // wings over the back
+        cairo_save(cr);
+        cairo_translate(cr, 46 - side * 6, 34);
+        cairo_rotate(cr, side * 0.3);
+        cairo_scale(cr, bee ? 12 : 16, (bee ? 20 : 16) * up);
+        Circle(cr, 0, -0.6, 1);
+        cairo_restore(cr);
+        Styled(cr, bee ? wing : Mix(c, -0.2), 2, false);
+    }
+    Oval(cr, 48, 56, 30, 22);
+    Styled(cr, c, kLine);
+    if (bee) {  // the stripes
+        Oval(cr, 48, 56, 30, 22);
+        cairo_clip(cr);
+        for (const double x : {36.0, 54.0}) {
+            cairo_rectangle(cr, x, 30, 8, 50);
+            Source(cr, Rgb(0x2a2010));
+            cairo_fill(cr);
+        }
+        cairo_reset_clip(cr);
+    } else {  // the beetle's spots and the line between its shells
+        cairo_move_to(cr, 48, 34);
+        cairo_line_to(cr, 48, 78);
+        Source(cr, Mix(c, -0.6));
+        cairo_set_line_width(cr, 2);
+        cairo_stroke(cr);
+        for (const Point& s : {Point{36, 50}, Point{60, 50}, Point{40, 66}, Point{56, 66}}) {
+            Circle(cr, s.first, s.second, 4);
+            Source(cr, Rgb(0x20140c));
+            cairo_fill(cr);
+        }
+    }
+    Circle(cr, 82, 56, 11);
+    Styled(cr, Rgb(0x2a2420), 2.5);
+    Circle(cr, 86, 52, 2.5);
+    Source(cr, Rgb(0xffffff));
+    cairo_fill(cr);
+}
+
+// A pond's water in an oval filling the box: ripples, reeds and lily pads;
+// `rim` the stones around it (grey, silver, gold).
+void PondWater(cairo_t* cr, const ArtColour& c, unsigned rim) {
+    Oval(cr, 50, 52, 47, 43);
+    Styled(cr, Rgb(rim), 3, true, 0.4);
+    Oval(cr, 50, 54, 40, 35);
+    Styled(cr, c, 2, true, 0.3);
+    Ripples(cr, {Point{36, 46}, Point{62, 64}}, 10, 3, 1.2, 0.4);
+    for (const Point& pad : {Point{30, 62}, Point{68, 42}}) {
+        cairo_move_to(cr, pad.first, pad.second);
+        cairo_arc(cr, pad.first, pad.second, 7, 0.5, 2 * M_PI - 0.1);
+        cairo_close_path(cr);
+        Styled(cr, Rgb(0x3f9a3f), 1.5, false);
+    }
+    Reeds(cr, {16.0, 20.0, 84.0}, 28, 2.5, 32);  // at the edge
+}
+
+// A whole scene filling a wide box: the sky, trees on the far shore, and a
+// pond of `water` below (the frog pond's backdrops); `meadow` leaves the
+// pond out.
+void PondScene(cairo_t* cr, const ArtColour& water, bool meadow) {
+    cairo_rectangle(cr, 0, 0, 100, 40);
+    Styled(cr, Rgb(0x9ad4f4), 0, false);
+    for (int t = 0; t < 8; ++t) {
+        Circle(cr, 6 + t * 13, 34 - (t % 3) * 2, 9 + (t % 2) * 2);
+        Styled(cr, Rgb(t % 2 ? 0x3f7f3a : 0x4f8f42), 0.6, false);
+    }
+    cairo_rectangle(cr, 0, 38, 100, 62);
+    Styled(cr, Rgb(0x8cc76a), 0, false);
+    if (meadow) return;
+    Oval(cr, 50, 72, 48, 26);
+    Styled(cr, water, 0.8, true, 0.25);
+    Ripples(cr, {Point{30, 66}, Point{66, 80}, Point{52, 60}}, 8, 1.2, 0.25, 0.35);
+    Reeds(cr, {6.0, 8.0, 93.0, 95.0}, 55, 0.8, 17);
+}
+
+// A lily pad spanning its wide frame, a ring of ripples around it that
+// widens on the second frame.
+void LilyPad(cairo_t* cr, const ArtColour& c, int frame) {
+    Oval(cr, 50, 54, 44 + frame * 4, 36 + frame * 4);
+    Source(cr, {1, 1, 1, 0.35});
+    cairo_set_line_width(cr, 2);
+    cairo_stroke(cr);
+    cairo_save(cr);
+    cairo_translate(cr, 50, 50);
+    cairo_scale(cr, 40, 32);
+    cairo_move_to(cr, 0, 0);
+    cairo_arc(cr, 0, 0, 1, -M_PI / 2 + 0.25, 3 * M_PI / 2 - 0.05);
+    cairo_close_path(cr);
+    cairo_restore(cr);
+    Styled(cr, c, 2.5, true, 0.3);
+    for (int v = 0; v < 6; ++v) {  // the veins
+        const double a = -M_PI / 2 + 0.6 + v * 0.9;
+        cairo_move_to(cr, 50, 50);
+        cairo_line_to(cr, 50 + 34 * std::cos(a), 50 + 26 * std::sin(a));
+    }
+    Source(cr, Mix(c, -0.35));
+    cairo_set_line_width(cr, 1.2);
+    cairo_stroke(cr);
+}
+
+// The prize levels' stage: curtains in `c` drawn aside, `lights` bulbs
+// over it, the boards the frog stands on under a spotlight.
+void Stage(cairo_t* cr, const ArtColour& c, int lights) {
+    cairo_rectangle(cr, 0, 0, 100, 100);
+    Styled(cr, Mix(c, -0.55), 0, false);
+    for (int side = 0; side < 2; ++side) {  // curtains drawn to the sides
+        const double x = side == 0 ? 0 : 100;
+        const double s = side == 0 ? 1 : -1;
+        cairo_move_to(cr, x, 0);
+        cairo_line_to(cr, x + s * 22, 0);
+        cairo_curve_to(cr, x + s * 14, 30, x + s * 8, 50, x + s * 12, 80);
+        cairo_line_to(cr, x, 80);
+        cairo_close_path(cr);
+        Styled(cr, c, 0.6, false);
+    }
+    RoundRect(cr, 0, 0, 100, 8, 1);  // the pelmet
+    Styled(cr, Mix(c, -0.2), 0.6, false);
+    for (int b = 0; b < lights; ++b) {
+        Circle(cr, 8 + b * 84.0 / std::max(1, lights - 1), 11, 1.6);
+        Styled(cr, Rgb(0xffe27a), 0.3, false);
+    }
+    cairo_rectangle(cr, 0, 54, 100, 46);  // the boards, the frog standing on them
+    Styled(cr, Rgb(0xb07a44), 0, false);
+    for (int k = 1; k < 8; ++k) {
+        cairo_move_to(cr, 0, 54 + k * 6);
+        cairo_line_to(cr, 100, 54 + k * 6);
+    }
+    Source(cr, Rgb(0x6a4422, 0.6));
+    cairo_set_line_width(cr, 0.4);
+    cairo_stroke(cr);
+    Oval(cr, 50, 60, 18, 6);  // the spotlight where the frog sits
+    Source(cr, {1, 1, 0.85, 0.35});
+    cairo_fill(cr);
+}
+
 using Painter = std::function<void(cairo_t*, const ArtColour&)>;
 
 struct SymbolDef {
@@ -434,6 +728,38 @@ struct SymbolDef {
 
 const std::map<std::string, SymbolDef>& Symbols() {
     static const std::map<std::string, SymbolDef> symbols = {
+        {"frog_sit", {0x48a848, [](cairo_t* cr, const ArtColour& c) { Frog(cr, c, {}); }}},
+        {"frog_look_back", {0x48a848, [](cairo_t* cr, const ArtColour& c) { Frog(cr, c, {0, 0, -1}); }}},
+        {"frog_look_ahead", {0x48a848, [](cairo_t* cr, const ArtColour& c) { Frog(cr, c, {0, 0, 1}); }}},
+        {"frog_blink", {0x48a848, [](cairo_t* cr, const ArtColour& c) { Frog(cr, c, {0, 0, 0, 0, false, true}); }}},
+        {"frog_croak_a", {0x48a848, [](cairo_t* cr, const ArtColour& c) { Frog(cr, c, {0, 0, 0, 0.4}); }}},
+        {"frog_croak_b", {0x48a848, [](cairo_t* cr, const ArtColour& c) { Frog(cr, c, {0, 0, 0, 1}); }}},
+        {"frog_crouch", {0x48a848, [](cairo_t* cr, const ArtColour& c) { Frog(cr, c, {1}); }}},
+        {"frog_leap", {0x48a848, [](cairo_t* cr, const ArtColour& c) { Frog(cr, c, {0, 0, 0, 0, true}); }}},
+        {"frog_tongue_a", {0x48a848, [](cairo_t* cr, const ArtColour& c) { Frog(cr, c, {0, 0.35, 1}); }}},
+        {"frog_tongue_b", {0x48a848, [](cairo_t* cr, const ArtColour& c) { Frog(cr, c, {0, 0.7, 1}); }}},
+        {"frog_tongue_c", {0x48a848, [](cairo_t* cr, const ArtColour& c) { Frog(cr, c, {0, 1, 1}); }}},
+        {"frog_kiss", {0x48a848, [](cairo_t* cr, const ArtColour& c) { Frog(cr, c, {0, 0, 1, 0, false, false, true}); }}},
+        {"frog_leap_kissed",
+         {0x48a848, [](cairo_t* cr, const ArtColour& c) { Frog(cr, c, {0, 0, 1, 0, true, false, true}); }}},
+        {"frog_cheer",
+         {0x48a848, [](cairo_t* cr, const ArtColour& c) { Frog(cr, c, {0, 0, 1, 0, false, false, false, true}); }}},
+        {"dragonfly_0", {0x3080e0, [](cairo_t* cr, const ArtColour& c) { Insect(cr, c, "dragonfly", 0); }}},
+        {"dragonfly_1", {0x3080e0, [](cairo_t* cr, const ArtColour& c) { Insect(cr, c, "dragonfly", 1); }}},
+        {"beetle_0", {0xc03030, [](cairo_t* cr, const ArtColour& c) { Insect(cr, c, "beetle", 0); }}},
+        {"beetle_1", {0xc03030, [](cairo_t* cr, const ArtColour& c) { Insect(cr, c, "beetle", 1); }}},
+        {"bee_0", {0xe0c020, [](cairo_t* cr, const ArtColour& c) { Insect(cr, c, "bee", 0); }}},
+        {"bee_1", {0xe0c020, [](cairo_t* cr, const ArtColour& c) { Insect(cr, c, "bee", 1); }}},
+        {"pond_free", {0x2f6f8f, [](cairo_t* cr, const ArtColour& c) { PondWater(cr, c, 0x9a948a); }}},
+        {"pond_silver", {0x5f7f98, [](cairo_t* cr, const ArtColour& c) { PondWater(cr, c, 0xc8d0da); }}},
+        {"pond_golden", {0x7f6f2f, [](cairo_t* cr, const ArtColour& c) { PondWater(cr, c, 0xe0b840); }}},
+        {"pond_scene", {0x2f6f8f, [](cairo_t* cr, const ArtColour& c) { PondScene(cr, c, false); }}},
+        {"pond_meadow", {0x8cc76a, [](cairo_t* cr, const ArtColour& c) { PondScene(cr, c, true); }}},
+        {"stage_1", {0x6a8a4a, [](cairo_t* cr, const ArtColour& c) { Stage(cr, c, 0); }}},
+        {"stage_2", {0x4a6a9a, [](cairo_t* cr, const ArtColour& c) { Stage(cr, c, 6); }}},
+        {"stage_3", {0x9a4a8a, [](cairo_t* cr, const ArtColour& c) { Stage(cr, c, 12); }}},
+        {"lily_pad_0", {0x2f8f3f, [](cairo_t* cr, const ArtColour& c) { LilyPad(cr, c, 0); }}},
+        {"lily_pad_1", {0x2f8f3f, [](cairo_t* cr, const ArtColour& c) { LilyPad(cr, c, 1); }}},
         {"bird_glide", {0xffffff, [](cairo_t* cr, const ArtColour& c) { Bird(cr, c, 0.1, 0); }}},
         {"bird_up", {0xffffff, [](cairo_t* cr, const ArtColour& c) { Bird(cr, c, 0.9, 0); }}},
         {"bird_level", {0xffffff, [](cairo_t* cr, const ArtColour& c) { Bird(cr, c, 0.0, 0); }}},
@@ -1479,6 +1805,7 @@ std::string FigureHelp() {
 }
 
 bool IsSymbol(const std::string& name) {
+    if (name.rfind("mirror ", 0) == 0) return IsSymbol(name.substr(7));
     FigureSpec figure;
     if (ParseFigure(name, figure)) return true;
     const std::vector<std::string>& names = SymbolNames();
@@ -1489,6 +1816,14 @@ void DrawSymbol(cairo_t* cr, const std::string& name, double x, double y, double
                 const ArtColour& colour, int turn) {
     const double side = std::min(w, h);
     if (side <= 0) return;
+    if (name.rfind("mirror ", 0) == 0) {  // the same symbol facing the other way
+        cairo_save(cr);
+        cairo_translate(cr, 2 * x + w, 0);
+        cairo_scale(cr, -1, 1);
+        DrawSymbol(cr, name.substr(7), x, y, w, h, colour, turn);
+        cairo_restore(cr);
+        return;
+    }
     FigureSpec figure;
     if (ParseFigure(name, figure)) {
         // Tall, standing on the box's lower edge.
@@ -1503,7 +1838,9 @@ void DrawSymbol(cairo_t* cr, const std::string& name, double x, double y, double
     // A beam and the placement grid take their frame's shape; the others keep theirs.
     // Birds, butterflies and clouds too: their frames are wide and they span them.
     const bool stretched = name == "ray" || name == "grid" || name.rfind("bird_", 0) == 0 ||
-                           name.rfind("butterfly_", 0) == 0 || name.rfind("cloud_", 0) == 0;
+                           name.rfind("butterfly_", 0) == 0 || name.rfind("cloud_", 0) == 0 ||
+                           name.rfind("pond_", 0) == 0 || name.rfind("stage_", 0) == 0 ||
+                           name.rfind("lily_pad", 0) == 0;
     cairo_save(cr);
     cairo_translate(cr, x + w / 2, y + h / 2);
     cairo_rotate(cr, turn * M_PI / 180);

@@ -38,7 +38,8 @@ std::string FigureHelp();
 
 // Draws the symbol fitted into the box (x, y, width, height), aspect kept and
 // centred, turned by `turn` degrees (a multiple of 90) about its middle. A
-// colour with alpha 0 keeps the symbol's own colour.
+// colour with alpha 0 keeps the symbol's own colour. "mirror NAME" draws
+// NAME flipped left to right (a creature facing the other way).
 void DrawSymbol(cairo_t* cr, const std::string& name, double x, double y, double width, double height,
                 const ArtColour& colour, int turn);
 

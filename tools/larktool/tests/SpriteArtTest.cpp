@@ -288,6 +288,21 @@ void ReadTable(larktool::PlayArt& art, const std::string& dir, const std::string
         << error;
 }
 
+// Every frame of the description `frames` drawn as the table `sprites` gives
+// sprite "s", in RGBA rows.
+std::vector<std::vector<std::uint8_t>> DrawnFrames(const std::string& frames, const std::string& sprites) {
+    kesto_test::TempDir dir;
+    const Json::Value spec = Spec(frames);
+    larktool::PlayArt art;
+    ReadTable(art, dir.Path(), sprites);
+    std::vector<std::vector<std::uint8_t>> out(spec["frames"].size());
+    int width = 0, height = 0;
+    std::string error;
+    for (std::size_t f = 0; f < out.size(); ++f)
+        EXPECT_TRUE(larktool::DrawPlayFrame(spec, art, "s", f, width, height, out[f], error)) << error;
+    return out;
+}
+
 // 8 x 4: the left half red, the right half blue, all opaque.
 void WriteHalves(const std::string& path) {
     std::uint8_t pixels[8 * 4 * 4];
@@ -559,17 +574,15 @@ TEST(PlayArt, PlatesSymbolsAndSvgPicturesDrawFramesWithoutLabels) {
 }
 
 TEST(PlayArt, WalkingFiguresStepAndFaceTheWayTheyWalkAndWingsBeat) {
-    kesto_test::TempDir dir;
-    const Json::Value spec = Spec(R"({"frames": [
+    const std::vector<std::vector<std::uint8_t>> frames = DrawnFrames(R"({"frames": [
       {"label": "a", "width": 60, "height": 100, "colour": "#ffffff"},
       {"label": "b", "width": 60, "height": 100, "colour": "#ffffff"},
       {"label": "c", "width": 60, "height": 100, "colour": "#ffffff"},
       {"label": "d", "width": 60, "height": 100, "colour": "#ffffff"},
       {"label": "e", "width": 40, "height": 30, "colour": "#ffffff"},
       {"label": "f", "width": 40, "height": 30, "colour": "#ffffff"},
-      {"label": "g", "width": 160, "height": 40, "colour": "#ffffff"}]})");
-    larktool::PlayArt art;
-    ReadTable(art, dir.Path(), R"({"s": {
+      {"label": "g", "width": 160, "height": 40, "colour": "#ffffff"}]})",
+                                                                      R"({"s": {
       "0": {"symbol": "figure villager walk0 1", "colour": "#c03030"},
       "1": {"symbol": "figure villager walk1 1", "colour": "#c03030"},
       "2": {"symbol": "figure villager walk0 2", "colour": "#c03030"},
@@ -577,11 +590,7 @@ TEST(PlayArt, WalkingFiguresStepAndFaceTheWayTheyWalkAndWingsBeat) {
       "4": {"symbol": "butterfly_open", "colour": "#3060f0"},
       "5": {"symbol": "butterfly_closed", "colour": "#3060f0"},
       "6": {"symbol": "cloud_a"}}})");
-    std::vector<std::vector<std::uint8_t>> frames(7);
-    int width = 0, height = 0;
-    std::string error;
-    for (std::size_t f = 0; f < frames.size(); ++f)
-        ASSERT_TRUE(larktool::DrawPlayFrame(spec, art, "s", f, width, height, frames[f], error)) << error;
+    ASSERT_EQ(frames.size(), 7u);
 
     // It stands on the frame's lower edge, its tunic in the entry's colour,
     // the frame's corners clear.
@@ -624,6 +633,70 @@ TEST(PlayArt, WalkingFiguresStepAndFaceTheWayTheyWalkAndWingsBeat) {
     EXPECT_GT(RowPixel(frames[6], 160, 140, 25).a, 200);
     EXPECT_GT(RowPixel(frames[6], 160, 80, 18).g, 220);
     EXPECT_EQ(RowPixel(frames[6], 160, 1, 1).a, 0);
+}
+
+TEST(PlayArt, FrogsCatchAndLeapFacingEitherWayOverTheirPondsAndInsectsBeatTheirWings) {
+    const std::vector<std::vector<std::uint8_t>> frames = DrawnFrames(R"({"frames": [
+      {"label": "a", "width": 128, "height": 112, "colour": "#ffffff"},
+      {"label": "b", "width": 128, "height": 112, "colour": "#ffffff"},
+      {"label": "c", "width": 128, "height": 112, "colour": "#ffffff"},
+      {"label": "d", "width": 128, "height": 112, "colour": "#ffffff"},
+      {"label": "e", "width": 128, "height": 112, "colour": "#ffffff"},
+      {"label": "f", "width": 40, "height": 32, "colour": "#ffffff"},
+      {"label": "g", "width": 40, "height": 32, "colour": "#ffffff"},
+      {"label": "h", "width": 256, "height": 160, "colour": "#ffffff"}]})",
+                                                                      R"({"s": {
+      "0": {"symbol": "frog_sit", "colour": "#48a848"},
+      "1": {"symbol": "frog_tongue_c", "colour": "#48a848"},
+      "2": {"symbol": "mirror frog_sit", "colour": "#48a848"},
+      "3": {"symbol": "frog_crouch", "colour": "#48a848"},
+      "4": {"symbol": "frog_leap", "colour": "#48a848"},
+      "5": {"symbol": "bee_0"},
+      "6": {"symbol": "bee_1"},
+      "7": {"symbol": "pond_scene", "colour": "#c8a84a"}}})");
+    ASSERT_EQ(frames.size(), 8u);
+    EXPECT_TRUE(larktool::IsSymbol("mirror frog_leap"));
+    EXPECT_FALSE(larktool::IsSymbol("mirror frog_swim"));
+
+    const auto opaque = [&](std::size_t f, int x, int y) { return RowPixel(frames[f], 128, x, y).a > 128; };
+    const auto topRow = [&](std::size_t f) {
+        for (int y = 0; y < 112; ++y)
+            for (int x = 0; x < 128; ++x)
+                if (opaque(f, x, y)) return y;
+        return 112;
+    };
+    // A green frog sits on the frame's lower edge, the corners clear.
+    const Rgba body = RowPixel(frames[0], 128, 64, 80);
+    EXPECT_GT(body.g, body.r + 40);
+    EXPECT_EQ(RowPixel(frames[0], 128, 1, 1).a, 0);
+    int feet = 0, pink = 0, unmirrored = 0, leapMoved = 0;
+    for (int x = 0; x < 128; ++x) feet += opaque(0, x, 104);
+    EXPECT_GT(feet, 20);
+    for (int y = 0; y < 112; ++y)
+        for (int x = 0; x < 128; ++x) {
+            // Catching, its tongue reaches out ahead, pink where sitting shows none.
+            const Rgba t = RowPixel(frames[1], 128, x, y), s = RowPixel(frames[0], 128, x, y);
+            pink += x > 96 && t.a > 128 && t.r > t.g + 60 && !(s.a > 128 && s.r > s.g + 60);
+            const Rgba m = RowPixel(frames[2], 128, 127 - x, y);
+            unmirrored += std::abs(s.a - m.a) > 128 || std::abs(s.g - m.g) > 64;
+            leapMoved += opaque(4, x, y) != opaque(0, x, y);
+        }
+    EXPECT_GT(pink, 20);
+    EXPECT_LT(unmirrored, 30);
+    // Crouching to jump presses it down; in flight its shape changes all over.
+    EXPECT_GT(topRow(3), topRow(0) + 4);
+    EXPECT_GT(leapMoved, 1000);
+    // A bee's wings beat: the two frames differ above its body.
+    int beat = 0;
+    for (int y = 0; y < 16; ++y)
+        for (int x = 0; x < 40; ++x)
+            beat += (RowPixel(frames[5], 40, x, y).a > 100) != (RowPixel(frames[6], 40, x, y).a > 100);
+    EXPECT_GT(beat, 10);
+    // The pond's backdrop spans its frame: sky above, the water in the entry's colour below.
+    const Rgba sky = RowPixel(frames[7], 256, 128, 8), water = RowPixel(frames[7], 256, 128, 120);
+    EXPECT_GT(sky.b, sky.r + 40);
+    EXPECT_GT(water.r, water.b + 40);
+    EXPECT_EQ(RowPixel(frames[7], 256, 2, 150).a, 255);
 }
 
 TEST(PlayArt, UnusedFramesAreClearInThePlaySetAndOtherSpritesTakeATablesFrames) {
