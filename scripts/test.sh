@@ -58,7 +58,9 @@ trap 'rm -f "$times_file" "$tsan_log"; [ -z "${tsan_build:-}" ] || kill -- "-$ts
 setsid nice -n 19 cmake --build build-tsan -j "$JOBS" --target tsan_tests >"$tsan_log" 2>&1 &
 tsan_build=$!
 (cd build-test && ctest --output-on-failure -j "$JOBS")
-phase "its tests (the ThreadSanitizer build beside them)"
+# A phase counts the CPU of the processes that ended in it: the
+# ThreadSanitizer build's lands in whichever phase it ends.
+phase "its tests and the ThreadSanitizer build beside them"
 tsan_failed=0
 wait "$tsan_build" || tsan_failed=1
 tsan_build=
@@ -67,6 +69,6 @@ if [ "$tsan_failed" = 1 ]; then
   echo "test.sh: the ThreadSanitizer build failed" >&2
   exit 1
 fi
-phase "the ThreadSanitizer build after them (its CPU: the whole build)"
+phase "the rest of the ThreadSanitizer build"
 (cd build-tsan && ctest --output-on-failure -j "$JOBS")
 phase "its tests"
