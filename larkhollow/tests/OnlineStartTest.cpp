@@ -79,8 +79,10 @@ protected:
     }
     void TearDown() override {
         ovwebtools::ClearMainLoopThread();
-        ovot::TrackingManager::ResetForTests();
+        // The client's workers end first: one may still be leaving a callback
+        // into the tracking manager when the test has seen its answer.
         client.reset();
+        ovot::TrackingManager::ResetForTests();
         zephra::SetDeviceProvider({});
         EXPECT_TRUE(server.stop()) << server.errorOutput();
     }
@@ -184,6 +186,7 @@ TEST_F(OnlineClientTest, TheTrackingClientConnectsWithoutTheMainLoopWaitingForTh
     EXPECT_TRUE(StepUntil([] {}, [tracking] { return tracking->UpdateConnectivity() == 1; }));
     EXPECT_EQ(tracking->GetServerAddress(), server.servicesUrl());
     EXPECT_GT(tracking->GetServerTime(), 0);
+    client.reset();  // before the services it calls back go
 }
 
 }  // namespace
