@@ -1583,8 +1583,8 @@ void Segments(cairo_t* cr, const ArtColour& c, const std::vector<Point>& points,
 // A worm crawling right over frame `f` of eight: a wave runs along its body
 // from the head to the tail; `caterpillar` arches its back instead.
 void CrawlingWorm(cairo_t* cr, const ArtColour& c, int f, bool caterpillar) {
-    const int n = caterpillar ? 8 : 13;
-    const double radius = caterpillar ? 10 : 9;
+    const int n = caterpillar ? 7 : 11;
+    const double radius = caterpillar ? 14 : 12;
     const double phase = f * 2 * M_PI / 8;
     std::vector<Point> points;
     for (int i = 0; i < n; ++i) {
@@ -1597,7 +1597,7 @@ void CrawlingWorm(cairo_t* cr, const ArtColour& c, int f, bool caterpillar) {
             lift = 5 * (0.5 + 0.5 * std::sin(phase - u * 2.4 * M_PI)) * (0.3 + 0.7 * u);
         }
         const double squeeze = caterpillar ? 0 : 2 * std::sin(phase - u * 2.4 * M_PI);
-        points.push_back({12 + u * 74 + squeeze, kWormGround - radius * (0.62 + 0.38 * u) - lift});
+        points.push_back({10 + u * 76 + squeeze, kWormGround - radius * (0.62 + 0.38 * u) - lift});
     }
     Oval(cr, 50, kWormGround - 1, 42, 4);  // its shadow
     Source(cr, {0, 0, 0, 0.2});
@@ -1647,7 +1647,7 @@ void Rising(cairo_t* cr, int f, const std::function<void()>& paint) {
 // caterpillar's pose.
 void UprightWorm(cairo_t* cr, const ArtColour& c, int f, bool caterpillar) {
     const int n = caterpillar ? 6 : 8;
-    const double radius = caterpillar ? 10 : 8;
+    const double radius = caterpillar ? 12 : 10;
     std::vector<Point> points;
     for (int i = 0; i < n; ++i) {
         const double u = static_cast<double>(i) / (n - 1);
@@ -1802,8 +1802,10 @@ void WormMeadow(cairo_t* cr, const ArtColour& c, bool field) {
         cairo_fill(cr);
     }
     for (int k = 0; k < 40; ++k) {  // tufts of grass
-        const double x = std::fmod(k * 61.8, 82.0) + 1;
-        const double y = top + std::fmod(k * k * 7.31 + k * 3.7, 5 * row - 2) + 1.5;
+        // Scattered by a hash of k, the same in every build.
+        const double hx = std::sin(k * 12.9898) * 43758.5453, hy = std::sin(k * 78.233) * 12543.137;
+        const double x = (hx - std::floor(hx)) * 82 + 1;
+        const double y = top + (hy - std::floor(hy)) * (5 * row - 2) + 1.5;
         for (const double dx : {-0.6, 0.0, 0.6}) {
             cairo_move_to(cr, x, y);
             cairo_line_to(cr, x + dx, y - 1.3);
@@ -1827,29 +1829,30 @@ void WormMeadow(cairo_t* cr, const ArtColour& c, bool field) {
 }
 
 // A hole of the play field in its 80 x 88 cell: open, a dark mouth in a
-// ring of turned earth; or closed, filled with fresh earth.
+// ring of turned earth; or closed, filled with fresh earth. It lies low in
+// the cell, where a worm rising in that cell has its ground.
 void FieldHole(cairo_t* cr, bool open) {
-    Oval(cr, 50, 72, 44, 18);
+    Oval(cr, 50, 94, 44, 13);
     Styled(cr, Rgb(0x8a5e34), 2, true, 0.3);
     if (open) {
-        Oval(cr, 50, 71, 32, 11);
+        Oval(cr, 50, 93, 32, 8);
         Styled(cr, Rgb(0x2a1a0e), 0, false);
         cairo_save(cr);
-        cairo_rectangle(cr, 0, 71, 100, 20);
+        cairo_rectangle(cr, 0, 93, 100, 20);
         cairo_clip(cr);
-        Oval(cr, 50, 71, 32, 11);
+        Oval(cr, 50, 93, 32, 8);
         Source(cr, Rgb(0x5a3a20));
         cairo_set_line_width(cr, 3);
         cairo_stroke(cr);
         cairo_restore(cr);
     } else {
-        Oval(cr, 50, 70, 30, 10);
+        Oval(cr, 50, 92, 30, 8);
         Styled(cr, Rgb(0xa07a48), 1.5, true, 0.4);
         for (const double x : {38.0, 50.0, 62.0}) {  // sprouts on the filled earth
-            cairo_move_to(cr, x, 70);
-            cairo_line_to(cr, x - 2, 64);
-            cairo_move_to(cr, x, 70);
-            cairo_line_to(cr, x + 2, 65);
+            cairo_move_to(cr, x, 92);
+            cairo_line_to(cr, x - 2, 86);
+            cairo_move_to(cr, x, 92);
+            cairo_line_to(cr, x + 2, 87);
         }
         Source(cr, Rgb(0x4cb040));
         cairo_set_line_width(cr, 1.6);
