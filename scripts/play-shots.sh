@@ -13,6 +13,14 @@
 #     folder): the quest accept and details windows, the element window of a
 #     producing house, the quest complete and level-up windows, the plant
 #     shop, the daily rewards calendar, the world map with its HUD.
+#   minigames/ (larkhollow/tests/scripts/minigames.txt, on the minigames
+#     player): the pond selection, a frog catching an insect, the prize
+#     level, the silver pond's prize, the worm launcher, a round and its
+#     completion popup;
+#   ponds/ (scripts/play-shots-ponds.txt, the same player): the golden pond
+#     and its prize;
+#   worms/ (scripts/play-shots-worms.txt, the same player): a round left to
+#     the worms, every kind its waves send crawling.
 # The same sessions run again on the test set and on the test set without
 # the labels the play set replaces (both in build-release-testset/), and
 # scripts/check-play-shots.py compares them: no label the play set replaces
@@ -61,6 +69,20 @@ EOF
   $larktool town build "$1/town.json" "$documents/gamemap1"
 }
 
+# The minigames player (larkhollow/tests/users/minigames/, as the
+# minigames program run prepares it): both minigames in the demo town, 20
+# rubies, two magic whirl charges.
+prepare_minigames() {
+  local documents=$1/documents from=larkhollow/tests/users
+  mkdir -p "$documents"
+  $larktool db build $from/gamesettings-intro-finished.json "$documents/gamesettings"
+  $larktool save build $from/questdata-frog-pond-done.json "$documents/questdata"
+  $larktool save build $from/dailyrewards-collected.json "$documents/dailyrewardsdata"
+  $larktool save build $from/minigames/gameplayer.json "$documents/gameplayer"
+  $larktool save build $from/minigames/whackawormpowerupdata.json "$documents/whackawormpowerupdata"
+  $larktool town build $from/minigames/gamemap1.json "$documents/gamemap1"
+}
+
 # The town-windows session with a shot of the quest's details, which open
 # when its accept button is let go.
 awk '{ print } $1 == "506" && $2 == "up" { print "528 shot quest-details" }' \
@@ -73,6 +95,7 @@ run() {
   local user=$out/$1/$2
   mkdir -p "$user"
   if [ "$6" = prepared ]; then prepare "$user"; fi
+  if [ "$6" = minigames ]; then prepare_minigames "$user"; fi
   EGL_PLATFORM=surfaceless build-release/larkhollow/larkhollow --headless --country GB --size 960x640 \
     --start-time 1800000000000 --frames "$5" --draw-every 16 --data "$3" --input "$4" \
     --user-dir "$user" > "$user/run.log" 2>&1
@@ -84,6 +107,10 @@ for set in play test unlabelled; do
   run $set windows "$data" scripts/play-shots-windows.txt 940 prepared
   run $set walkers "$data" scripts/play-shots-walkers.txt 470 prepared
   run $set town-windows "$data" "$out/town-windows.txt" 2400 prepared
+  # The minigames: the frog pond's three ponds, the worm rounds.
+  run $set minigames "$data" larkhollow/tests/scripts/minigames.txt 5000 minigames
+  run $set ponds "$data" scripts/play-shots-ponds.txt 3710 minigames
+  run $set worms "$data" scripts/play-shots-worms.txt 7310 minigames
 done
 # Debian's own Python, which python3-numpy and python3-pil serve.
 /usr/bin/python3 scripts/check-play-shots.py "$out"

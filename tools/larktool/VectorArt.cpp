@@ -8,7 +8,9 @@
 #include <functional>
 #include <initializer_list>
 #include <map>
+#include <string>
 #include <utility>
+#include <vector>
 
 namespace larktool {
 
@@ -1506,6 +1508,500 @@ const std::map<std::string, SymbolDef>& Symbols() {
     return symbols;
 }
 
+// Symbols drawn frame by frame, "NAME N" (N from 0 to one less than its
+// frames; a single picture may be named without N), in a design box 100
+// wide and `height` tall, fitted into the frame with its aspect kept: the
+// whack-a-worm garden's creatures, holes and meadow, and the prize effects.
+using FramePainter = std::function<void(cairo_t*, const ArtColour&, int)>;
+
+struct FramedDef {
+    unsigned colour;
+    int frames;
+    double height;
+    FramePainter paint;
+};
+
+constexpr double kWormBox = 78;           // a creature's 72 x 56 frame
+constexpr double kWormGround = 72;        // where its ground is in that box
+constexpr double kWideBox = 62.5;         // the prize effects' 256 x 160 frames
+constexpr double kMeadowBox = 640 / 9.6;  // the garden's 960 x 640 backdrop
+
+// Eyes looking ahead (to the right) at (x, y), `r` their size.
+void CartoonEyes(cairo_t* cr, double x, double y, double r) {
+    for (const double dx : {0.0, r * 1.7}) {
+        Circle(cr, x + dx, y, r);
+        Styled(cr, Rgb(0xfffbf0), 1.5, false);
+        Circle(cr, x + dx + r * 0.35, y + r * 0.1, r * 0.5);
+        Source(cr, Rgb(0x1a1410));
+        cairo_fill(cr);
+    }
+}
+
+// A worm's or caterpillar's body: round segments through `points` from the
+// tail to the head, `radius` at the head, tapering to the tail; the head
+// with eyes. `caterpillar` adds feet, spots and feelers.
+void Segments(cairo_t* cr, const ArtColour& c, const std::vector<Point>& points, double radius,
+              bool caterpillar) {
+    const std::size_t n = points.size();
+    for (std::size_t i = 0; i < n; ++i) {
+        const double r = radius * (0.62 + 0.38 * static_cast<double>(i) / static_cast<double>(n - 1));
+        const Point& p = points[i];
+        if (caterpillar) {  // a pair of dark feet under each segment
+            RoundRect(cr, p.first - 2.5, p.second + r * 0.6, 5, r * 0.6, 2);
+            Styled(cr, Mix(c, -0.55), 0, false);
+        }
+        // A darker band part way along an earthworm's body.
+        const bool band = !caterpillar && i == n * 2 / 3;
+        Circle(cr, p.first, p.second, r * (band ? 1.12 : 1));
+        Styled(cr, band ? Mix(c, -0.18) : c, 2, true, 0.35);
+        if (caterpillar && i + 1 < n) {
+            Circle(cr, p.first, p.second - r * 0.35, r * 0.22);
+            Source(cr, Rgb(0xf6e05a));
+            cairo_fill(cr);
+        }
+    }
+    const Point& head = points.back();
+    const double r = radius;
+    if (caterpillar) {
+        for (const double dx : {-3.0, 4.0}) {
+            cairo_move_to(cr, head.first + dx, head.second - r * 0.8);
+            cairo_line_to(cr, head.first + dx * 1.6 + 2, head.second - r * 1.7);
+        }
+        Source(cr, Mix(c, -0.6));
+        cairo_set_line_width(cr, 1.8);
+        cairo_stroke(cr);
+    }
+    CartoonEyes(cr, head.first - r * 0.25, head.second - r * 0.3, r * 0.3);
+    cairo_move_to(cr, head.first + r * 0.1, head.second + r * 0.4);
+    cairo_curve_to(cr, head.first + r * 0.35, head.second + r * 0.6, head.first + r * 0.6,
+                   head.second + r * 0.5, head.first + r * 0.75, head.second + r * 0.25);
+    Source(cr, Mix(c, -0.65));
+    cairo_set_line_width(cr, 1.6);
+    cairo_stroke(cr);
+}
+
+// A worm crawling right over frame `f` of eight: a wave runs along its body
+// from the head to the tail; `caterpillar` arches its back instead.
+void CrawlingWorm(cairo_t* cr, const ArtColour& c, int f, bool caterpillar) {
+    const int n = caterpillar ? 7 : 11;
+    const double radius = caterpillar ? 14 : 12;
+    const double phase = f * 2 * M_PI / 8;
+    std::vector<Point> points;
+    for (int i = 0; i < n; ++i) {
+        const double u = static_cast<double>(i) / (n - 1);
+        double lift = 0;
+        if (caterpillar) {  // one arch moving from the tail to the head
+            const double centre = std::fmod(f / 8.0 + 1.0, 1.0) * 1.2 - 0.1;
+            lift = 14 * std::exp(-std::pow((u - centre) / 0.14, 2));
+        } else {
+            lift = 5 * (0.5 + 0.5 * std::sin(phase - u * 2.4 * M_PI)) * (0.3 + 0.7 * u);
+        }
+        const double squeeze = caterpillar ? 0 : 2 * std::sin(phase - u * 2.4 * M_PI);
+        points.push_back({10 + u * 76 + squeeze, kWormGround - radius * (0.62 + 0.38 * u) - lift});
+    }
+    Oval(cr, 50, kWormGround - 1, 42, 4);  // its shadow
+    Source(cr, {0, 0, 0, 0.2});
+    cairo_fill(cr);
+    Segments(cr, c, points, radius, caterpillar);
+}
+
+// A hole in the ground at the box's middle: its dark mouth now, its front
+// lip of earth over what rises from it later (`front`).
+void HoleEdge(cairo_t* cr, bool front) {
+    if (!front) {
+        Oval(cr, 50, kWormGround - 4, 28, 8);
+        Styled(cr, Rgb(0x2a1a0e), 0, false);
+        return;
+    }
+    cairo_save(cr);
+    cairo_rectangle(cr, 0, kWormGround - 4, 100, 20);
+    cairo_clip(cr);
+    Oval(cr, 50, kWormGround - 4, 32, 10);
+    Oval(cr, 50, kWormGround - 5, 27, 7);
+    cairo_set_fill_rule(cr, CAIRO_FILL_RULE_EVEN_ODD);
+    Styled(cr, Rgb(0x8a5e34), 1.5, false);
+    cairo_set_fill_rule(cr, CAIRO_FILL_RULE_WINDING);
+    cairo_restore(cr);
+    for (const Point& clod :
+         {Point{16, kWormGround - 2}, Point{84, kWormGround - 3}, Point{24, kWormGround + 3}}) {
+        Circle(cr, clod.first, clod.second, 3.2);
+        Styled(cr, Rgb(0x7a5030), 1, false);
+    }
+}
+
+// A creature rising out of its hole over frame `f` of eight: `paint` draws
+// it whole, standing on the ground; it comes up from under it.
+void Rising(cairo_t* cr, int f, const std::function<void()>& paint) {
+    const double t = (f + 1) / 8.0;
+    HoleEdge(cr, false);
+    cairo_save(cr);
+    cairo_rectangle(cr, 0, 0, 100, kWormGround - 4);
+    cairo_clip(cr);
+    cairo_translate(cr, 0, (1 - t) * 60);
+    paint();
+    cairo_restore(cr);
+    HoleEdge(cr, true);
+}
+
+// A worm standing up out of its hole, swaying: the rising earthworm's and
+// caterpillar's pose.
+void UprightWorm(cairo_t* cr, const ArtColour& c, int f, bool caterpillar) {
+    const int n = caterpillar ? 6 : 8;
+    const double radius = caterpillar ? 12 : 10;
+    std::vector<Point> points;
+    for (int i = 0; i < n; ++i) {
+        const double u = static_cast<double>(i) / (n - 1);
+        const double sway = 4 * std::sin(f * 0.8 + u * 2) * u + u * u * 10;
+        points.push_back({46 + sway, kWormGround + 6 - u * 58});
+    }
+    Segments(cr, c, points, radius, caterpillar);
+}
+
+// A beetle seen from the side walking right, its legs stepping by turns.
+void WalkingBeetle(cairo_t* cr, const ArtColour& c, int f) {
+    const double step = std::sin(f * 2 * M_PI / 8);
+    const double bob = std::fabs(step) * 1.5;
+    Oval(cr, 50, kWormGround - 1, 36, 4);
+    Source(cr, {0, 0, 0, 0.2});
+    cairo_fill(cr);
+    for (int leg = 0; leg < 3; ++leg) {  // the legs, pairs out of step
+        const double x = 34 + leg * 16;
+        const double swing = (leg % 2 ? step : -step) * 0.45;
+        Limb(cr, x, kWormGround - 14 - bob, 14, swing, 3.2, Rgb(0x241c18));
+    }
+    cairo_save(cr);
+    cairo_translate(cr, 0, -bob);
+    cairo_move_to(cr, 16, kWormGround - 12);  // the shell, a dome
+    cairo_curve_to(cr, 16, kWormGround - 50, 78, kWormGround - 50, 78, kWormGround - 12);
+    cairo_close_path(cr);
+    Styled(cr, c, 2.5, true, 0.6);
+    cairo_move_to(cr, 47, kWormGround - 41);
+    cairo_line_to(cr, 47, kWormGround - 12);
+    Source(cr, Mix(c, -0.55));
+    cairo_set_line_width(cr, 1.8);
+    cairo_stroke(cr);
+    for (const Point& s : {Point{32, -26}, Point{60, -30}, Point{40, -18}, Point{66, -19}}) {
+        Circle(cr, s.first, kWormGround + s.second, 3);
+        Source(cr, Mix(c, -0.5));
+        cairo_fill(cr);
+    }
+    Circle(cr, 84, kWormGround - 17, 9);  // the head and its feelers
+    Styled(cr, Rgb(0x2a2420), 2);
+    cairo_move_to(cr, 88, kWormGround - 24);
+    cairo_curve_to(cr, 92, kWormGround - 34, 96, kWormGround - 34, 98, kWormGround - 30);
+    cairo_move_to(cr, 84, kWormGround - 25);
+    cairo_curve_to(cr, 84, kWormGround - 36, 90, kWormGround - 40, 93, kWormGround - 38);
+    Source(cr, Rgb(0x2a2420));
+    cairo_set_line_width(cr, 1.6);
+    cairo_stroke(cr);
+    CartoonEyes(cr, 84, kWormGround - 19, 2.6);
+    cairo_restore(cr);
+}
+
+// The digger: a mole in a miner's helmet walking right, pink digging hands
+// and feet stepping by turns.
+void Digger(cairo_t* cr, const ArtColour& c, int f) {
+    const double step = std::sin(f * 2 * M_PI / 8);
+    const ArtColour pink = Rgb(0xf0a0a8);
+    Oval(cr, 50, kWormGround - 1, 36, 4);
+    Source(cr, {0, 0, 0, 0.2});
+    cairo_fill(cr);
+    for (const double x : {30.0, 58.0}) {  // the feet
+        Oval(cr, x + (x < 40 ? step : -step) * 5, kWormGround - 4, 8, 4);
+        Styled(cr, pink, 1.5, false);
+    }
+    Oval(cr, 46, kWormGround - 24, 32, 22);  // the round body
+    Styled(cr, c, 2.5);
+    Oval(cr, 80, kWormGround - 26, 8, 6);  // the long snout, its pink nose
+    Styled(cr, c, 2);
+    Circle(cr, 88, kWormGround - 26, 4.5);
+    Styled(cr, pink, 1.5);
+    cairo_save(cr);  // the spade-like hand in front
+    cairo_translate(cr, 70, kWormGround - 14);
+    cairo_rotate(cr, step * 0.4);
+    Oval(cr, 0, 0, 9, 6);
+    cairo_restore(cr);
+    Styled(cr, pink, 1.5, false);
+    Circle(cr, 70, kWormGround - 32, 2.6);  // a small dark eye
+    Source(cr, Rgb(0x140c10));
+    cairo_fill(cr);
+    cairo_move_to(cr, 40, kWormGround - 42);  // the helmet and its lamp
+    cairo_curve_to(cr, 42, kWormGround - 62, 74, kWormGround - 62, 76, kWormGround - 40);
+    cairo_close_path(cr);
+    Styled(cr, Rgb(0xf2c230), 2);
+    RoundRect(cr, 36, kWormGround - 44, 44, 5, 2.5);
+    Styled(cr, Rgb(0xd8a020), 1.5, false);
+    Circle(cr, 66, kWormGround - 52, 4.5);
+    Styled(cr, Rgb(0xfff6c0), 1.5);
+}
+
+// The digger under the ground: a mound of earth moving right, its helmet
+// and snout over it, clods thrown up behind; `grow` (0-1) how far the
+// mound has come up.
+void DiggerMound(cairo_t* cr, const ArtColour& c, int f, double grow) {
+    cairo_save(cr);
+    cairo_rectangle(cr, 0, 0, 100, kWormGround - 16 * grow);  // it peeks over the mound's top
+    cairo_clip(cr);
+    cairo_translate(cr, 0, (1 - grow) * 20);
+    cairo_translate(cr, 0, 26);  // only the helmet and snout show
+    Digger(cr, c, f);
+    cairo_restore(cr);
+    cairo_move_to(cr, 8, kWormGround);
+    cairo_curve_to(cr, 20, kWormGround - 24 * grow, 80, kWormGround - 26 * grow, 94, kWormGround);
+    cairo_close_path(cr);
+    Styled(cr, Rgb(0x8a5e34), 2, true, 0.3);
+    for (int k = 0; k < 3; ++k) {  // clods flying off behind it
+        const double u = std::fmod(f / 8.0 + k / 3.0, 1.0);
+        Circle(cr, 14 - u * 8, kWormGround - 20 * grow - std::sin(u * M_PI) * 18, 2.8);
+        Styled(cr, Rgb(0x7a5030), 1, false);
+    }
+}
+
+// A dust cloud where a creature was hit, growing and fading over frame `f`
+// of six, stars flying out of it.
+void Puff(cairo_t* cr, const ArtColour& c, int f) {
+    const double t = f / 5.0;
+    const double fade = 1 - 0.75 * t;
+    for (int k = 0; k < 7; ++k) {
+        const double a = k * 2 * M_PI / 7 + 0.3;
+        const double d = 10 + t * 20;
+        Circle(cr, 50 + d * std::cos(a), 52 + d * std::sin(a) * 0.8, 14 - t * 4);
+        Styled(cr, {c.r, c.g, c.b, fade}, 0, false);
+    }
+    Circle(cr, 50, 52, 18 - t * 10);
+    Styled(cr, {c.r, c.g, c.b, fade}, 0, false);
+    for (int k = 0; k < 4; ++k) {
+        const double a = -M_PI / 2 + k * M_PI / 2 + 0.7;
+        const double d = 20 + t * 26;
+        Star(cr, 50 + d * std::cos(a), 50 + d * std::sin(a), 7 - t * 3, 2.5, 5);
+        Styled(cr, Rgb(0xffd23a, fade), 1.2, false);
+    }
+}
+
+// The whack-a-worm garden: a hedge with apple trees under the sky, the
+// meadow mown in the five rows worms crawl along (the play field's rows,
+// 88 points high from 150 of 640), a path on the right by the apples.
+void WormMeadow(cairo_t* cr, const ArtColour& c, bool field) {
+    // The meadow's 960 x 640 points or the field's 800 x 440 in the 100 wide box.
+    const double top = field ? 0 : 150 / 9.6, row = field ? 11 : 88 / 9.6;
+    if (!field) {
+        cairo_rectangle(cr, 0, 0, 100, top);
+        Styled(cr, Rgb(0x9ad4f4), 0, false);
+        for (int t = 0; t < 14; ++t) {  // the hedge
+            Circle(cr, 3 + t * 7.4, top - 2.5 - (t % 3), 4.5 + (t % 2));
+            Styled(cr, Rgb(t % 2 ? 0x3f7f3a : 0x4f8f42), 0.3, false);
+        }
+        cairo_rectangle(cr, 0, top - 1, 100, kMeadowBox - top + 1);
+        Styled(cr, c, 0, false);
+        cairo_rectangle(cr, 84, top, 16, 5 * row);  // the path by the apples
+        Styled(cr, Rgb(0xc8a878), 0, false);
+    }
+    for (int r = 0; r < 5; ++r) {  // the mown rows, light and dark by turns
+        cairo_rectangle(cr, 0, top + r * row, field ? 100 : 83.3, row);
+        Source(cr, r % 2 ? ArtColour{0, 0, 0, 0.07} : ArtColour{1, 1, 1, 0.08});
+        cairo_fill(cr);
+    }
+    for (int k = 0; k < 40; ++k) {  // tufts of grass
+        // Scattered by a hash of k, the same in every build.
+        const double hx = std::sin(k * 12.9898) * 43758.5453, hy = std::sin(k * 78.233) * 12543.137;
+        const double x = (hx - std::floor(hx)) * 82 + 1;
+        const double y = top + (hy - std::floor(hy)) * (5 * row - 2) + 1.5;
+        for (const double dx : {-0.6, 0.0, 0.6}) {
+            cairo_move_to(cr, x, y);
+            cairo_line_to(cr, x + dx, y - 1.3);
+        }
+        Source(cr, Mix(c, -0.3));
+        cairo_set_line_width(cr, 0.25);
+        cairo_stroke(cr);
+    }
+    if (field) return;
+    cairo_rectangle(cr, 0, top + 5 * row, 100, kMeadowBox - top - 5 * row);  // the grass below
+    Styled(cr, Mix(c, -0.1), 0, false);
+    for (int k = 0; k < 9; ++k) {  // flowers along the bottom edge
+        const double x = 4 + k * 11.5, y = 63.5 - (k % 2) * 1.2;
+        for (int p = 0; p < 5; ++p) {
+            const double a = p * 2 * M_PI / 5;
+            Circle(cr, x + 0.8 * std::cos(a), y + 0.8 * std::sin(a), 0.6);
+        }
+        Source(cr, Rgb(k % 3 == 0 ? 0xf06aa0 : k % 3 == 1 ? 0xffffff : 0xf0d040));
+        cairo_fill(cr);
+    }
+}
+
+// A hole of the play field in its 80 x 88 cell: open, a dark mouth in a
+// ring of turned earth; or closed, filled with fresh earth. It lies low in
+// the cell, where a worm rising in that cell has its ground.
+void FieldHole(cairo_t* cr, bool open) {
+    Oval(cr, 50, 94, 44, 13);
+    Styled(cr, Rgb(0x8a5e34), 2, true, 0.3);
+    if (open) {
+        Oval(cr, 50, 93, 32, 8);
+        Styled(cr, Rgb(0x2a1a0e), 0, false);
+        cairo_save(cr);
+        cairo_rectangle(cr, 0, 93, 100, 20);
+        cairo_clip(cr);
+        Oval(cr, 50, 93, 32, 8);
+        Source(cr, Rgb(0x5a3a20));
+        cairo_set_line_width(cr, 3);
+        cairo_stroke(cr);
+        cairo_restore(cr);
+    } else {
+        Oval(cr, 50, 92, 30, 8);
+        Styled(cr, Rgb(0xa07a48), 1.5, true, 0.4);
+        for (const double x : {38.0, 50.0, 62.0}) {  // sprouts on the filled earth
+            cairo_move_to(cr, x, 92);
+            cairo_line_to(cr, x - 2, 86);
+            cairo_move_to(cr, x, 92);
+            cairo_line_to(cr, x + 2, 87);
+        }
+        Source(cr, Rgb(0x4cb040));
+        cairo_set_line_width(cr, 1.6);
+        cairo_stroke(cr);
+    }
+}
+
+// A pennant on its pole: the end of the round's progress bar.
+void Pennant(cairo_t* cr, const ArtColour& c) {
+    RoundRect(cr, 18, 6, 7, 90, 3.5);
+    Styled(cr, Rgb(0x8a6a44), 2, false);
+    cairo_move_to(cr, 25, 10);
+    cairo_curve_to(cr, 50, 4, 70, 22, 92, 26);
+    cairo_curve_to(cr, 70, 34, 50, 46, 25, 50);
+    cairo_close_path(cr);
+    Styled(cr, c, kLine);
+}
+
+// Light over a prize: rays from the middle of a wide frame turning a little
+// each frame (`f` of eight).
+void PrizeShine(cairo_t* cr, const ArtColour& c, int f) {
+    const double cx = 50, cy = kWideBox / 2;
+    for (int k = 0; k < 12; ++k) {
+        const double a = k * 2 * M_PI / 12 + f * M_PI / 48;
+        cairo_move_to(cr, cx, cy);
+        cairo_arc(cr, cx, cy, 60, a - 0.08, a + 0.08);
+        cairo_close_path(cr);
+    }
+    cairo_pattern_t* g = cairo_pattern_create_radial(cx, cy, 0, cx, cy, 48);
+    cairo_pattern_add_color_stop_rgba(g, 0, c.r, c.g, c.b, 0.55);
+    cairo_pattern_add_color_stop_rgba(g, 1, c.r, c.g, c.b, 0);
+    cairo_set_source(cr, g);
+    cairo_fill(cr);
+    cairo_pattern_destroy(g);
+}
+
+// A soft glow over a prize, swelling and easing over frame `f` of six.
+void PrizeGlow(cairo_t* cr, const ArtColour& c, int f) {
+    const double cx = 50, cy = kWideBox / 2;
+    const double swell = 0.5 + 0.5 * std::sin(f * 2 * M_PI / 6);
+    cairo_save(cr);
+    cairo_translate(cr, cx, cy);
+    cairo_scale(cr, 1.6, 1);
+    cairo_pattern_t* g = cairo_pattern_create_radial(0, 0, 0, 0, 0, 26 + swell * 4);
+    cairo_pattern_add_color_stop_rgba(g, 0, c.r, c.g, c.b, 0.45 + 0.2 * swell);
+    cairo_pattern_add_color_stop_rgba(g, 1, c.r, c.g, c.b, 0);
+    cairo_set_source(cr, g);
+    Circle(cr, 0, 0, 31);
+    cairo_fill(cr);
+    cairo_pattern_destroy(g);
+    cairo_restore(cr);
+}
+
+// Twinkles: four-pointed stars scattered over a wide frame; `burst` flies
+// them out from the middle and fades them over frame `f` of six, else they
+// twinkle in place by turns over four frames; `height` is the design box's
+// (the prize's burst is square, its stars fewer).
+void Twinkles(cairo_t* cr, const ArtColour& c, int f, bool burst, double height, int count) {
+    const double cx = 50, cy = height / 2;
+    for (int k = 0; k < count; ++k) {
+        const double a = k * 2.39996;  // the golden angle spreads them evenly
+        const double spread = 0.35 + 0.65 * std::fmod(k * 0.618, 1.0);
+        double d = spread * 46, size = 2.6, alpha = 1;
+        if (burst) {
+            const double t = f / 5.0;
+            d *= 0.2 + 0.8 * t;
+            size = 4 - 2.4 * t;
+            alpha = 1 - 0.8 * t;
+        } else {
+            size = 1 + 2.2 * (0.5 + 0.5 * std::cos((f + k) * M_PI / 2));
+        }
+        const double x = cx + d * std::cos(a), y = cy + d * std::sin(a) * height / 100;
+        Star(cr, x, y, size * height / 62.5, size * 0.3 * height / 62.5, 4);
+        Styled(cr, {c.r, c.g, c.b, alpha}, 0, false);
+    }
+}
+
+const std::map<std::string, FramedDef>& FramedSymbols() {
+    static const std::map<std::string, FramedDef> symbols = {
+        {"earthworm_crawl",
+         {0xd08a70, 8, kWormBox,
+          [](cairo_t* cr, const ArtColour& c, int f) { CrawlingWorm(cr, c, f, false); }}},
+        {"earthworm_rise",
+         {0xd08a70, 8, kWormBox,
+          [](cairo_t* cr, const ArtColour& c, int f) {
+              Rising(cr, f, [&] { UprightWorm(cr, c, f, false); });
+          }}},
+        {"caterpillar_crawl",
+         {0x6ab040, 8, kWormBox,
+          [](cairo_t* cr, const ArtColour& c, int f) { CrawlingWorm(cr, c, f, true); }}},
+        {"caterpillar_rise",
+         {0x6ab040, 8, kWormBox,
+          [](cairo_t* cr, const ArtColour& c, int f) {
+              Rising(cr, f, [&] { UprightWorm(cr, c, f, true); });
+          }}},
+        {"beetle_walk",
+         {0x3a5a8a, 8, kWormBox, [](cairo_t* cr, const ArtColour& c, int f) { WalkingBeetle(cr, c, f); }}},
+        {"beetle_rise",
+         {0x3a5a8a, 8, kWormBox,
+          [](cairo_t* cr, const ArtColour& c, int f) { Rising(cr, f, [&] { WalkingBeetle(cr, c, 0); }); }}},
+        {"digger_walk",
+         {0x8a6a9a, 8, kWormBox, [](cairo_t* cr, const ArtColour& c, int f) { Digger(cr, c, f); }}},
+        {"digger_rise",
+         {0x8a6a9a, 8, kWormBox,
+          [](cairo_t* cr, const ArtColour& c, int f) { Rising(cr, f, [&] { Digger(cr, c, 0); }); }}},
+        {"digger_burrow",
+         {0x8a6a9a, 8, kWormBox, [](cairo_t* cr, const ArtColour& c, int f) { DiggerMound(cr, c, f, 1); }}},
+        {"digger_surface",
+         {0x8a6a9a, 8, kWormBox,
+          [](cairo_t* cr, const ArtColour& c, int f) { DiggerMound(cr, c, f, (f + 1) / 8.0); }}},
+        {"hit_puff", {0xf4f0e0, 6, 100, Puff}},
+        {"worm_meadow",
+         {0x6a9a48, 1, kMeadowBox, [](cairo_t* cr, const ArtColour& c, int) { WormMeadow(cr, c, false); }}},
+        {"worm_field",
+         {0x6a9a48, 1, 55, [](cairo_t* cr, const ArtColour& c, int) { WormMeadow(cr, c, true); }}},
+        {"hole_open", {0x3a2414, 1, 110, [](cairo_t* cr, const ArtColour&, int) { FieldHole(cr, true); }}},
+        {"hole_closed", {0x9a7a48, 1, 110, [](cairo_t* cr, const ArtColour&, int) { FieldHole(cr, false); }}},
+        {"pennant", {0xe85a30, 1, 100, [](cairo_t* cr, const ArtColour& c, int) { Pennant(cr, c); }}},
+        {"prize_burst",
+         {0xfff0a0, 6, 100,
+          [](cairo_t* cr, const ArtColour& c, int f) { Twinkles(cr, c, f, true, 100, 8); }}},
+        {"prize_glow", {0xffe080, 6, kWideBox, PrizeGlow}},
+        {"prize_shine", {0xfff0c0, 8, kWideBox, PrizeShine}},
+        {"sparkle_burst",
+         {0xffffff, 6, kWideBox,
+          [](cairo_t* cr, const ArtColour& c, int f) { Twinkles(cr, c, f, true, kWideBox, 16); }}},
+        {"sparkle_loop",
+         {0xfff8d0, 4, kWideBox,
+          [](cairo_t* cr, const ArtColour& c, int f) { Twinkles(cr, c, f, false, kWideBox, 12); }}},
+    };
+    return symbols;
+}
+
+// "NAME N" (or "NAME" for a single picture) of FramedSymbols: the symbol
+// and its frame, or null.
+const FramedDef* ParseFramed(const std::string& name, int& frame) {
+    const std::size_t space = name.find(' ');
+    const auto found = FramedSymbols().find(name.substr(0, space));
+    if (found == FramedSymbols().end()) return nullptr;
+    frame = 0;
+    if (space == std::string::npos) return found->second.frames == 1 ? &found->second : nullptr;
+    const std::string number = name.substr(space + 1);
+    if (number.empty() || number.size() > 2 ||
+        !std::all_of(number.begin(), number.end(), [](char ch) { return ch >= '0' && ch <= '9'; }))
+        return nullptr;
+    frame = std::stoi(number);
+    return frame < found->second.frames ? &found->second : nullptr;
+}
+
 const char* const kFlags[] = {"en", "fr", "es", "it", "de", "pt", "ja", "ko", "zh", "ru"};
 
 // A walking figure, "figure KIND POSE DIRECTION", in a 60 x 100 box standing
@@ -1800,14 +2296,22 @@ const std::vector<std::string>& SymbolNames() {
 std::string FigureHelp() {
     std::string kinds;
     for (const std::string& k : FigureKinds()) kinds += (kinds.empty() ? "" : ", ") + k;
+    std::string framed;
+    for (const auto& [name, def] : FramedSymbols())
+        framed += (framed.empty() ? "" : ", ") + name +
+                  (def.frames > 1 ? " 0-" + std::to_string(def.frames - 1) : "");
     return "; or \"figure KIND POSE DIRECTION\": KIND one of " + kinds +
-           ", POSE stand, walk, carry, work or hit followed by 0 or 1, DIRECTION 0 to 3";
+           ", POSE stand, walk, carry, work or hit followed by 0 or 1, DIRECTION 0 to 3; or \"NAME N\", one "
+           "of " +
+           framed;
 }
 
 bool IsSymbol(const std::string& name) {
     if (name.rfind("mirror ", 0) == 0) return IsSymbol(name.substr(7));
     FigureSpec figure;
     if (ParseFigure(name, figure)) return true;
+    int frame = 0;
+    if (ParseFramed(name, frame) != nullptr) return true;
     const std::vector<std::string>& names = SymbolNames();
     return std::find(names.begin(), names.end(), name) != names.end();
 }
@@ -1832,6 +2336,19 @@ void DrawSymbol(cairo_t* cr, const std::string& name, double x, double y, double
         cairo_translate(cr, x + (w - 60 * scale) / 2, y + h - 100 * scale);
         cairo_scale(cr, scale, scale);
         Figure(cr, figure, colour.a > 0 ? colour : Rgb(0x4f7fc0));
+        cairo_restore(cr);
+        return;
+    }
+    int frame = 0;
+    if (const FramedDef* framed = ParseFramed(name, frame)) {
+        // Its design box fitted in, aspect kept, centred.
+        const double scale = std::min(w / 100, h / framed->height);
+        cairo_save(cr);
+        cairo_translate(cr, x + w / 2, y + h / 2);
+        cairo_rotate(cr, turn * M_PI / 180);
+        cairo_scale(cr, scale, scale);
+        cairo_translate(cr, -50, -framed->height / 2);
+        framed->paint(cr, colour.a > 0 ? colour : Rgb(framed->colour), frame);
         cairo_restore(cr);
         return;
     }

@@ -32,8 +32,9 @@ bool IsSymbol(const std::string& name);
 // Every symbol name, for the table's messages and the tests.
 const std::vector<std::string>& SymbolNames();
 // The walking figures DrawSymbol draws besides them, "figure KIND POSE
-// DIRECTION" (a pose such as "walk1", a walker's direction 0-3), described
-// for the table's messages.
+// DIRECTION" (a pose such as "walk1", a walker's direction 0-3), and the
+// symbols drawn frame by frame, "NAME N" (a worm crawling, a hole, a dust
+// puff, a prize's shine), described for the table's messages.
 std::string FigureHelp();
 
 // Draws the symbol fitted into the box (x, y, width, height), aspect kept and

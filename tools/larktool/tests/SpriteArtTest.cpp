@@ -397,6 +397,7 @@ TEST(PlayArt, RefusesTablesAndPicturesItCannotUse) {
         {R"({"s": {"0": {"symbol": "figure villager walk2 1"}}})", "followed by 0 or 1"},
         {R"({"s": {"0": {"symbol": "figure villager dance0 1"}}})", "POSE stand, walk"},
         {R"({"s": {"0": {"symbol": "figure villager walk0 4"}}})", "DIRECTION 0 to 3"},
+        {R"({"s": {"0": {"symbol": "earthworm_crawl 8"}}})", "earthworm_crawl 0-7"},
         {R"({"s": {"0": {"plate": {}, "colour": "#ffffff"}}})", "a colour needs a symbol"},
         {R"({"s": {"0": {"symbol": "star", "colour": "white"}}})", "#rrggbb"},
         {R"({"s": {"0": {"symbol": "arrow", "turn": 45}}})", "0, 90, 180 or 270"},
@@ -697,6 +698,73 @@ TEST(PlayArt, FrogsCatchAndLeapFacingEitherWayOverTheirPondsAndInsectsBeatTheirW
     EXPECT_GT(sky.b, sky.r + 40);
     EXPECT_GT(water.r, water.b + 40);
     EXPECT_EQ(RowPixel(frames[7], 256, 2, 150).a, 255);
+}
+
+TEST(PlayArt, WormsCrawlAndRiseOutOfTheirHolesFrameByFrameAndTheirEffectsFade) {
+    EXPECT_TRUE(larktool::IsSymbol("earthworm_crawl 7"));
+    EXPECT_TRUE(larktool::IsSymbol("mirror beetle_walk 3"));
+    EXPECT_TRUE(larktool::IsSymbol("worm_meadow"));
+    for (const char* wrong : {"earthworm_crawl 8", "earthworm_crawl", "earthworm_crawl x", "worm_meadow 1",
+                              "earthworm_crawl -1", "earthworm_crawl 07 "})
+        EXPECT_FALSE(larktool::IsSymbol(wrong)) << wrong;
+    const std::vector<std::vector<std::uint8_t>> frames = DrawnFrames(R"({"frames": [
+      {"label": "a", "width": 144, "height": 112, "colour": "#ffffff"},
+      {"label": "b", "width": 144, "height": 112, "colour": "#ffffff"},
+      {"label": "c", "width": 144, "height": 112, "colour": "#ffffff"},
+      {"label": "d", "width": 144, "height": 112, "colour": "#ffffff"},
+      {"label": "e", "width": 144, "height": 112, "colour": "#ffffff"},
+      {"label": "f", "width": 144, "height": 112, "colour": "#ffffff"},
+      {"label": "g", "width": 144, "height": 112, "colour": "#ffffff"},
+      {"label": "h", "width": 96, "height": 64, "colour": "#ffffff"}]})",
+                                                                      R"({"s": {
+      "0": {"symbol": "earthworm_crawl 0", "colour": "#c04a40"},
+      "1": {"symbol": "earthworm_crawl 4", "colour": "#c04a40"},
+      "2": {"symbol": "earthworm_rise 0", "colour": "#c04a40"},
+      "3": {"symbol": "earthworm_rise 7", "colour": "#c04a40"},
+      "4": {"symbol": "beetle_walk 2", "colour": "#3a5a8a"},
+      "5": {"symbol": "hit_puff 0"},
+      "6": {"symbol": "hit_puff 5"},
+      "7": {"symbol": "worm_meadow", "colour": "#6a9a48"}}})");
+    ASSERT_EQ(frames.size(), 8u);
+    const auto opaque = [&](std::size_t f, int x, int y) { return RowPixel(frames[f], 144, x, y).a > 128; };
+    const auto count = [&](std::size_t f, int top, int bottom) {
+        int n = 0;
+        for (int y = top; y < bottom; ++y)
+            for (int x = 0; x < 144; ++x) n += opaque(f, x, y);
+        return n;
+    };
+    // A crawling worm lies along the frame's lower part, in the entry's colour, the top clear;
+    // the wave along it moves between frames.
+    EXPECT_EQ(count(0, 0, 40), 0);
+    EXPECT_GT(count(0, 80, 112), 600);
+    int moved = 0, red = 0;
+    for (int y = 0; y < 112; ++y)
+        for (int x = 0; x < 144; ++x) {
+            moved += opaque(0, x, y) != opaque(1, x, y);
+            const Rgba p = RowPixel(frames[0], 144, x, y);
+            red += p.a > 200 && p.r > p.g + 50 && p.r > p.b + 50;
+        }
+    EXPECT_GT(moved, 150);
+    EXPECT_GT(red, 400);
+    // Rising, it comes up out of its hole: little of it above the ground at first, tall at the end.
+    EXPECT_LT(count(2, 0, 70), 60);
+    EXPECT_GT(count(3, 0, 70), 600);
+    // The beetle's shell takes its colour.
+    const Rgba shell = RowPixel(frames[4], 144, 60, 80);
+    EXPECT_GT(shell.b, shell.r + 40);
+    // The puff fades as it spreads.
+    int first = 0, last = 0;
+    for (std::size_t i = 3; i < frames[5].size(); i += 4) {
+        first += frames[5][i];
+        last += frames[6][i];
+    }
+    EXPECT_LT(last * 2, first);
+    // The meadow fills its frame: sky above, the grass in the entry's green below.
+    const Rgba sky = RowPixel(frames[7], 96, 48, 2), grass = RowPixel(frames[7], 96, 40, 40);
+    EXPECT_GT(sky.b, sky.r + 40);
+    EXPECT_GT(grass.g, grass.r + 30);
+    EXPECT_EQ(RowPixel(frames[7], 96, 0, 63).a, 255);
+    EXPECT_EQ(RowPixel(frames[7], 96, 95, 0).a, 255);
 }
 
 TEST(PlayArt, UnusedFramesAreClearInThePlaySetAndOtherSpritesTakeATablesFrames) {
