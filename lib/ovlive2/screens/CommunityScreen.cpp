@@ -340,6 +340,23 @@ std::shared_ptr<const platform::ViewPicture> CommunityScreen::LoadPicture(const 
     return held;
 }
 
+void CommunityScreen::ShowPressed(ViewId view) {
+    platform::ViewTree& views = m_env.web->Views();
+    if (m_pressed != 0 && views.Exists(m_pressed))
+        views.SetPicture(m_pressed, LoadPicture(views.ImageName(m_pressed)));
+    m_pressed = 0;
+    if (view == 0) return;
+    // "back.png" pressed is "back_on.png"; without that picture the button keeps its look.
+    std::string name = views.ImageName(view);
+    const std::size_t dot = name.rfind(".png");
+    if (dot == std::string::npos) return;
+    name.insert(dot, "_on");
+    if (std::shared_ptr<const platform::ViewPicture> pressed = LoadPicture(name)) {
+        views.SetPicture(view, std::move(pressed));
+        m_pressed = view;
+    }
+}
+
 void CommunityScreen::Dress(ViewId view, const std::string& name, Colour fallback) {
     platform::ViewTree& views = m_env.web->Views();
     views.SetImageName(view, name);
@@ -788,6 +805,7 @@ void CommunityScreen::ReleaseAllObjectsFromSuperview() {
     for (ViewId* view : {&m_editLabel, &m_backLabel, &m_spinner, &m_holder}) destroy(*view);
     trace("frame");
     m_titles.clear();
+    m_pressed = 0;
     m_pictures.clear();
     m_interactOpen = false;
     m_quitAsked = false;
@@ -1008,7 +1026,18 @@ bool CommunityScreen::Touch(platform::Point point, bool ended) {
         return point.x >= r.x && point.x < r.x + r.width && point.y >= r.y && point.y < r.y + r.height;
     };
     if (!inside(m_holder)) return false;
-    if (!ended) return true;
+    if (!ended) {
+        // A header button under a touch going down shows its pressed picture until the touch ends.
+        for (const char* name : {"close", "edit", "add", "message", "info", "back"}) {
+            const ViewId view = Element(name);
+            if (view != 0 && views.Parent(view) != 0 && views.IsVisible(view) && inside(view)) {
+                ShowPressed(view);
+                break;
+            }
+        }
+        return true;
+    }
+    ShowPressed(0);
     // The header's buttons lie over the title, the tabs over the footer.
     static const char* const kOrder[] = {"close", "edit", "add",   "message", "info",
                                          "back",  "home", "inbox", "friends", "games"};

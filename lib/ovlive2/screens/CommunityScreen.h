@@ -236,6 +236,8 @@ private:
     std::shared_ptr<const platform::ViewPicture> LoadPicture(const std::string& name);
     // Shows the picture `name` on the view, or `fallback` filling it without one.
     void Dress(platform::ViewId view, const std::string& name, platform::Colour fallback);
+    // The button's pressed picture ("NAME_on.png") while a touch holds it; 0 puts the last one back.
+    void ShowPressed(platform::ViewId view);
     platform::ViewId MakeLabel(platform::ViewId parent, const platform::Rect& frame, const std::string& text);
     void InsertRequestData();
     void SelectTab(int tab);
@@ -286,6 +288,7 @@ private:
     std::string m_saveFileName;
     SignalHandler m_signalHandler;
     std::unique_ptr<platform::WebView> m_spareWebView;
+    platform::ViewId m_pressed = 0;  // the header button showing its pressed picture
     std::map<std::string, std::shared_ptr<const platform::ViewPicture>> m_pictures;
 
     platform::ViewId m_root = 0, m_holder = 0, m_content = 0, m_headerBar = 0, m_header = 0, m_footer = 0;

@@ -205,6 +205,8 @@ protected:
             PutPicture(res / "badge3.png", 41, 22, 200);
             PutPicture(res / "loading_but.png", 36, 36, 90);
             PutPicture(res / "friends.png", 28, 26, 70);
+            PutPicture(res / "back.png", 70, 35, 50);
+            PutPicture(res / "back_on.png", 70, 35, 60);
         }
         PutPicture(std::filesystem::path(folder.Path()) / "docs" / "selected.png", 10, 12, 33);
     }
@@ -809,6 +811,17 @@ TEST_F(CommunityScreenTest, TheFrameShowsThePicturesOfItsResourceFolder) {
         EXPECT_EQ(views.Frame(friendsIcon).y, 6);  // the friends icon's offset
         ASSERT_NE(views.Picture(screen->Spinner()), nullptr);
         EXPECT_EQ(views.Picture(screen->Spinner())->width, 36);
+        // The close button shows its pressed picture while a touch holds it.
+        const platform::ViewId close = screen->Element("close");
+        ASSERT_NE(views.Picture(close), nullptr);
+        EXPECT_EQ(views.Picture(close)->rgba.at(0), 50);
+        const platform::Rect closeRect = views.ScreenRect(close);
+        EXPECT_TRUE(services->TouchOverGame({closeRect.x + 5, closeRect.y + 5}, false));
+        EXPECT_EQ(views.Picture(close)->rgba.at(0), 60);
+        const platform::Rect page = views.ScreenRect(screen->Root());
+        EXPECT_TRUE(services->TouchOverGame({page.x + 20, page.y + 200}, true));  // ends on the page
+        EXPECT_EQ(views.Picture(close)->rgba.at(0), 50);
+        EXPECT_TRUE(screen->IsInOVive());
         // Held while the screen is up, let go at its tear-down.
         const std::weak_ptr<const platform::ViewPicture> held = views.Picture(header);
         screen->QuitOVIVE();
