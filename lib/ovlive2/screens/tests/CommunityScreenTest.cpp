@@ -242,6 +242,14 @@ protected:
         };
         screen = std::make_unique<CommunityScreen>(kind, env);
     }
+    // The tablet's state object over a bundle of the test's own with its settings.
+    void MakeState() {
+        stateFolder.Put("bundle/OVIVE_RES_IPAD/oconf.bar",
+                        "OGI: 41527\nVonderURL: /ope/ovlive\nVDPHPVerNo: 7\n");
+        std::filesystem::create_directories(stateFolder / "docs");
+        ovlive::SetPlatformFolders((stateFolder / "bundle").c_str(), (stateFolder / "docs").c_str());
+        state = std::make_unique<ovlive::OVLiveStateOVLIVEIPAD>();
+    }
     bool Pump(const std::function<bool()>& done) {
         return PumpUntil([this] { services->Pump(); }, done);
     }
@@ -273,6 +281,7 @@ protected:
     }
 
     kesto_test::TempDir folder;
+    kesto_test::TempDir stateFolder;
     std::unique_ptr<ovlive2::LoginManagerIPad> tablet;
     std::unique_ptr<ovlive2::LoginManagerIPhone> phone;
     larkserver_test::ServerFixture server;
@@ -739,11 +748,7 @@ TEST_F(CommunityScreenTest, APageRequestThatNeverEndsAlertsOnceAndTheScreenStays
 }
 
 TEST_F(CommunityScreenTest, TearDownRemovesEveryPageJoinsTheWorkerAndRestoresTheStatusBar) {
-    kesto_test::TempDir dir;
-    dir.Put("bundle/OVIVE_RES_IPAD/oconf.bar", "OGI: 41527\nVonderURL: /ope/ovlive\nVDPHPVerNo: 7\n");
-    std::filesystem::create_directories(dir / "docs");
-    ovlive::SetPlatformFolders((dir / "bundle").c_str(), (dir / "docs").c_str());
-    state = std::make_unique<ovlive::OVLiveStateOVLIVEIPAD>();
+    MakeState();
     Make(ovlive2::ScreenKind::kTablet);
     statusBar = {4};
     const std::size_t viewsBefore = services->Views().Count();
@@ -836,11 +841,7 @@ TEST_F(CommunityScreenTest, TheFrameShowsThePicturesOfItsResourceFolder) {
 }
 
 TEST_F(CommunityScreenTest, SignalLinksOpenTheirScreensOrMoveTheSaveFileAndNeverReachTheServer) {
-    kesto_test::TempDir dir;
-    dir.Put("bundle/OVIVE_RES_IPAD/oconf.bar", "OGI: 41527\nVonderURL: /ope/ovlive\nVDPHPVerNo: 7\n");
-    std::filesystem::create_directories(dir / "docs");
-    ovlive::SetPlatformFolders((dir / "bundle").c_str(), (dir / "docs").c_str());
-    state = std::make_unique<ovlive::OVLiveStateOVLIVEIPAD>();
+    MakeState();
     const std::string base = services->Online().communityWebApp;  // ends in "/"
     using L = ovlive2::ScreenLink;
     struct Case {
