@@ -2,7 +2,7 @@
 # descriptions with the art table, failing on a sprite that keeps labelled
 # placeholders without its reason in ART.md.
 #   cmake -DLARKTOOL=... -DTABLE=art/playart.json -DSPRITES=sprites -DNOTES=ART.md
-#         [-DOUT=FILE] [-DPICTURES=ON] [-DPLANT=SPRITE -DWORK=DIR] -P CheckArtCoverage.cmake
+#         [-DMORE=FOLDER] [-DOUT=FILE] [-DPICTURES=ON] [-DPLANT=SPRITE -DWORK=DIR] -P CheckArtCoverage.cmake
 # OUT keeps the report; PICTURES opens every picture and draws one frame of
 # each package. PLANT copies the descriptions into WORK, adds one frame
 # without art to that sprite, and passes only when the check then fails on
@@ -25,6 +25,10 @@ if(DEFINED PLANT)
   set(sprites ${WORK})
 endif()
 set(args sprite coverage ${TABLE} ${sprites} --except ${NOTES})
+if(DEFINED MORE)
+  # Descriptions drawn apart from the sprites (pictures of their own).
+  list(APPEND args --folder ${MORE})
+endif()
 if(PICTURES)
   list(APPEND args --pictures)
 endif()

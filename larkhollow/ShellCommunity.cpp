@@ -65,6 +65,8 @@ ShellCommunity::ShellCommunity(platform::WebServices& web, const app::HostOption
         legacy.systemVersion = env.systemVersion;
         legacy.countryCode = env.countryCode;
         legacy.storePrefixes = web.Online().storeLinkPrefixes;
+        legacy.resourceFolder = resolved.dataDir;
+        legacy.documentsFolder = resolved.userDir + "/documents";
         legacy.statusBarOrientation = [] {
             app::AppController* controller = app::AppController::SharedInstance();
             return controller != nullptr ? controller->GetShellState().statusBarOrientation : 1;

@@ -180,25 +180,27 @@ void RunOn(const Device& device) {
     const larktest::Shot closed(folder + "/" + prefix + "-closed.png");
     ASSERT_TRUE(town.Valid() && frame.Valid() && friends.Valid() && closed.Valid());
     const larktest::Colour card = Expected(platform::PageCardLook::kCard);
-    const larktest::Colour footer{110, 148, 166};  // the page colour under the footer's picture
+    // The footer's and the inbox badge's pictures of OVIVE_RES_IPAD or OVIVE_RES (the test set's
+    // placeholders in their colours), not the flat colours drawn without them.
+    const larktest::Colour footer{31, 51, 71};
+    const larktest::Colour badgeRed{208, 48, 48};
     for (const larktest::Shot* shot : {&frame, &friends}) {
         EXPECT_TRUE(
             shot->Near(static_cast<int>(device.inPage.x), static_cast<int>(device.inPage.y), card, 4));
         EXPECT_TRUE(
             shot->Near(static_cast<int>(device.inFooter.x), static_cast<int>(device.inFooter.y), footer, 6));
-        // The inbox badge's red.
         EXPECT_TRUE(shot->Near(static_cast<int>(device.inInboxBadge.x),
-                               static_cast<int>(device.inInboxBadge.y), larktest::Colour{217, 38, 38}, 8));
+                               static_cast<int>(device.inInboxBadge.y), badgeRed, 8));
     }
     EXPECT_FALSE(closed.Near(static_cast<int>(device.inPage.x), static_cast<int>(device.inPage.y), card, 4));
 }
 
 TEST(LegacyCommunityRun, TheTabletFrameInLandscape) {
-    RunOn(Device{"tablet", true, 1024, 768, {558, 737}, {994, 19}, {700, 500}, {10, 750}, {486, 712}});
+    RunOn(Device{"tablet", true, 1024, 768, {558, 737}, {994, 19}, {700, 500}, {10, 750}, {482, 722}});
 }
 
 TEST(LegacyCommunityRun, ThePhoneFrameInPortrait) {
-    RunOn(Device{"phone", false, 320, 480, {198, 449}, {290, 19}, {300, 300}, {3, 475}, {150, 424}});
+    RunOn(Device{"phone", false, 320, 480, {198, 449}, {290, 19}, {300, 300}, {3, 475}, {146, 434}});
 }
 
 }  // namespace

@@ -59,8 +59,9 @@ struct OverGameView {
 // A view of the portrait screen on the screen: a landscape screen shows
 // orientation 3 turned a quarter clockwise, 4 anticlockwise.
 Rect OnScreen(const Rect& portraitRect, const OverGameView& shown, Size screen);
-// The view and its subviews while visible: backgrounds, images, texts
-// (white labels), each at its rectangle around its turned bounds.
+// The view and its subviews while visible: backgrounds, pictures (or
+// named images), texts (white labels), each at its rectangle around its
+// turned bounds.
 void DrawOverGameView(const ViewTree& views, const OverGameView& shown, Size screen, OverlayPainter& painter);
 
 // The card of one web view (nothing when it is hidden).

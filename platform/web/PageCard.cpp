@@ -69,7 +69,10 @@ void DrawOverGameView(const ViewTree& views, const OverGameView& shown, Size scr
         Colour background = views.Background(view);
         background.a *= alpha;
         if (background.a > 0.0f) painter.FillRect(rect, background);
-        if (!views.ImageName(view).empty()) painter.DrawImage(rect, views.ImageName(view), alpha);
+        if (const auto& picture = views.Picture(view))
+            painter.DrawPixels(rect, picture->rgba, picture->width, picture->height);
+        else if (!views.ImageName(view).empty())
+            painter.DrawImage(rect, views.ImageName(view), alpha);
         if (!views.Text(view).empty())
             painter.DrawText(rect, views.Text(view), Colour{1.0f, 1.0f, 1.0f, alpha}, TextStyle::kLabel);
         for (const ViewId child : views.Subviews(view)) draw(child);

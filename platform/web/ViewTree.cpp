@@ -241,6 +241,16 @@ void ViewTree::SetImageName(ViewId view, const std::string& name) {
     if (View* found = Find(view)) found->image = name;
 }
 
+const std::shared_ptr<const ViewPicture>& ViewTree::Picture(ViewId view) const {
+    static const std::shared_ptr<const ViewPicture> kNoPicture;
+    const View* found = Find(view);
+    return found != nullptr ? found->picture : kNoPicture;
+}
+
+void ViewTree::SetPicture(ViewId view, std::shared_ptr<const ViewPicture> picture) {
+    if (View* found = Find(view)) found->picture = std::move(picture);
+}
+
 const ViewTransition& ViewTree::Transition(ViewId view) const {
     const View* found = Find(view);
     return found != nullptr ? found->transition : kNoTransition;

@@ -2,7 +2,8 @@
 // The views the native screens are built of: each has a frame in its
 // parent's coordinates (kept as a centre, bounds and an affine transform
 // about the centre, as the phone keeps it), alpha, a hidden flag, a
-// background colour, a text and an image name, and its subviews in order,
+// background colour, a text, an image name or a picture of its own (pixels
+// the view holds, shared with its owner), and its subviews in order,
 // the last drawn on top. A layer transition (push, move-in or reveal from a
 // side) may run on a view; the animator moves it on the clock. Screen
 // rectangles are computed through the parents, so tests read where a thing
@@ -10,6 +11,7 @@
 
 #include <cstdint>
 #include <functional>
+#include <memory>
 #include <string>
 #include <unordered_map>
 #include <vector>
@@ -29,6 +31,12 @@ struct ViewTransition {
     TransitionKind kind = TransitionKind::kPush;
     TransitionSide side = TransitionSide::kNone;
     float progress = 0.0f;
+};
+
+// Pixels a view shows: width × height, four bytes each (R G B A), rows from the top.
+struct ViewPicture {
+    int width = 0, height = 0;
+    std::vector<std::uint8_t> rgba;
 };
 
 class ViewTree {
@@ -70,6 +78,9 @@ public:
     void SetText(ViewId view, const std::string& text);
     const std::string& ImageName(ViewId view) const;
     void SetImageName(ViewId view, const std::string& name);
+    // The picture drawn over the background (instead of the named image); null for none.
+    const std::shared_ptr<const ViewPicture>& Picture(ViewId view) const;
+    void SetPicture(ViewId view, std::shared_ptr<const ViewPicture> picture);
     const ViewTransition& Transition(ViewId view) const;
     void SetTransition(ViewId view, const ViewTransition& transition);
 
@@ -97,6 +108,7 @@ private:
         Colour background{0.0f, 0.0f, 0.0f, 0.0f};
         std::string text;
         std::string image;
+        std::shared_ptr<const ViewPicture> picture;
         ViewTransition transition;
     };
     View* Find(ViewId view);

@@ -649,6 +649,28 @@ bool DrawSpriteSheet(const Json::Value& spec, const std::string& folder, const P
     return true;
 }
 
+bool DrawSpritePictures(const Json::Value& spec, const std::string& folder, const PlayArt* art,
+                        const std::string& name, std::vector<LabelledPicture>& out, std::string& error) {
+    std::vector<FrameArt> frames;
+    std::vector<Anim> anims;
+    std::vector<AtlasPicture> pictures;
+    out.clear();
+    if (!CheckMembers(spec, "", {"format", "frames", "animations", "face"}, error) ||
+        !ReadFrames(spec, frames, anims, error) ||
+        !DrawFramePictures(spec, folder, art, name, frames, pictures, error)) {
+        return false;
+    }
+    for (std::size_t i = 0; i < frames.size(); ++i) {
+        LabelledPicture picture;
+        picture.label = frames[i].label;
+        picture.width = static_cast<int>(pictures[i].width);
+        picture.height = static_cast<int>(pictures[i].height);
+        picture.rgba = std::move(pictures[i].rgba);
+        out.push_back(std::move(picture));
+    }
+    return true;
+}
+
 bool CountSpriteArt(const Json::Value& spec, const PlayArt& art, const std::string& name, SpriteCoverage& out,
                     std::string& error) {
     out = SpriteCoverage();

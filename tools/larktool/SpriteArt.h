@@ -68,6 +68,16 @@ bool DrawSprite(const Json::Value& spec, const std::string& folder, kesto::Pelli
                 std::vector<std::uint8_t>& texture, std::string& error, const PlayArt* art = nullptr,
                 const std::string& name = {}, ArtUse use = ArtUse::kPlay);
 
+// Each frame of the sprite as its own picture, as "larktool sprite draw"
+// draws it (with `art`, as the play set does), named by its label.
+struct LabelledPicture {
+    std::string label;
+    int width = 0, height = 0;
+    std::vector<std::uint8_t> rgba;  // straight RGBA rows from the top
+};
+bool DrawSpritePictures(const Json::Value& spec, const std::string& folder, const PlayArt* art,
+                        const std::string& name, std::vector<LabelledPicture>& out, std::string& error);
+
 // Every frame of the sprite as it is drawn (with `art`, as the play set draws
 // it), laid out in rows over a light checker: straight RGBA rows of `width`
 // x `height`, to look at the art without running the game.

@@ -34,9 +34,9 @@ const char* const kSpriteUsage =
     "                                placeholder frames drawn and packed (OUT.tga beside); with\n"
     "                                --art, the frames the play set's table maps are its pictures;\n"
     "                                --unlabelled: placeholders still, without the labels of those\n"
-    "    coverage TABLE.json FOLDER [--except ART.md] [--pictures]\n"
+    "    coverage TABLE.json FOLDER [--folder FOLDER]... [--except ART.md] [--pictures]\n"
     "                                how the play set draws each frame of the sprite descriptions\n"
-    "                                in FOLDER: package pictures, drawn, unused, placeholders;\n"
+    "                                in the folders: package pictures, drawn, unused, placeholders;\n"
     "                                --except: fails unless every sprite with placeholders is\n"
     "                                listed, with its reason, in that file's section \"Sprites\n"
     "                                the play set leaves as placeholders\" (and only those);\n"
@@ -45,6 +45,10 @@ const char* const kSpriteUsage =
     "    sheet ART.json OUT.png [--art TABLE.json]\n"
     "                                every frame as drawn (with --art, as the play set draws it)\n"
     "                                in rows, to look at\n"
+    "    pictures ART.json FOLDER [--art TABLE.json]\n"
+    "                                each frame drawn as draw draws it, written on its own as\n"
+    "                                FOLDER/LABEL.png (labels of letters, digits, \"-\" and \"_\", each "
+    "once)\n"
     "    page NAME FOLDER SPRITE.bsprite...\n"
     "                                the sprites (each with its .tga beside) moved onto one\n"
     "                                texture page: FOLDER/NAME.tga and each sprite in FOLDER\n"
@@ -302,9 +306,12 @@ int Coverage(const std::vector<std::string>& args) {
     }
     bool pictures = false, except = false;
     std::map<std::string, std::string> reasons;
+    std::vector<std::string> folders = {args[2]};
     for (std::size_t i = 3; i < args.size(); ++i) {
         if (args[i] == "--pictures") {
             pictures = true;
+        } else if (args[i] == "--folder" && i + 1 < args.size()) {
+            folders.push_back(args[++i]);
         } else if (args[i] == "--except" && i + 1 < args.size()) {
             except = true;
             if (!ReadExceptions(args[++i], reasons, error)) {
@@ -316,13 +323,15 @@ int Coverage(const std::vector<std::string>& args) {
         }
     }
     std::vector<std::filesystem::path> sources;
-    std::error_code failed;
-    for (const auto& entry : std::filesystem::directory_iterator(args[2], failed)) {
-        if (entry.path().extension() == ".json") sources.push_back(entry.path());
-    }
-    if (failed) {
-        std::fprintf(stderr, "larktool sprite: cannot list %s\n", args[2].c_str());
-        return 1;
+    for (const std::string& folder : folders) {
+        std::error_code failed;
+        for (const auto& entry : std::filesystem::directory_iterator(folder, failed)) {
+            if (entry.path().extension() == ".json") sources.push_back(entry.path());
+        }
+        if (failed) {
+            std::fprintf(stderr, "larktool sprite: cannot list %s\n", folder.c_str());
+            return 1;
+        }
     }
     std::sort(sources.begin(), sources.end());
     SpriteCoverage total;
@@ -656,6 +665,48 @@ int RunSprite(const std::vector<std::string>& args) {
         if (stbi_write_png(args[2].c_str(), width, height, 4, rgba.data(), width * 4) == 0) {
             std::fprintf(stderr, "larktool sprite: cannot write %s\n", args[2].c_str());
             return 1;
+        }
+        return 0;
+    }
+    if ((args.size() == 3 || (args.size() == 5 && args[3] == "--art")) && args[0] == "pictures") {
+        Json::Value spec;
+        std::string error;
+        PlayArt art;
+        if (args.size() == 5 && !art.Load(args[4], error)) {
+            std::fprintf(stderr, "larktool sprite: %s: %s\n", args[4].c_str(), OneLine(error).c_str());
+            return 1;
+        }
+        std::vector<LabelledPicture> pictures;
+        const std::string folder = std::filesystem::path(args[1]).parent_path().string();
+        const std::string name = std::filesystem::path(args[1]).stem().string();
+        if (!ReadJsonFile(args[1], spec, error) ||
+            !DrawSpritePictures(spec, folder, args.size() == 5 ? &art : nullptr, name, pictures, error)) {
+            std::fprintf(stderr, "larktool sprite: %s: %s\n", args[1].c_str(), OneLine(error).c_str());
+            return 1;
+        }
+        // The labels become file names: plain ones only, each once.
+        std::set<std::string> seen;
+        for (const LabelledPicture& picture : pictures) {
+            const bool plain =
+                !picture.label.empty() && std::all_of(picture.label.begin(), picture.label.end(), [](char c) {
+                    return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9') ||
+                           c == '-' || c == '_';
+                });
+            if (!plain || !seen.insert(picture.label).second) {
+                std::fprintf(stderr,
+                             "larktool sprite: %s: the label \"%s\" is no file name or is there twice\n",
+                             args[1].c_str(), picture.label.c_str());
+                return 1;
+            }
+        }
+        std::filesystem::create_directories(args[2]);
+        for (const LabelledPicture& picture : pictures) {
+            const std::string out = args[2] + "/" + picture.label + ".png";
+            if (stbi_write_png(out.c_str(), picture.width, picture.height, 4, picture.rgba.data(),
+                               picture.width * 4) == 0) {
+                std::fprintf(stderr, "larktool sprite: cannot write %s\n", out.c_str());
+                return 1;
+            }
         }
         return 0;
     }

@@ -191,7 +191,7 @@ void GameOverlayPainter::DrawPixels(const platform::Rect& rect, const std::vecto
     if (!m_began || width <= 0 || height <= 0 ||
         rgba.size() != static_cast<std::size_t>(width) * static_cast<std::size_t>(height) * 4)
         return;
-    constexpr std::size_t kKept = 4;
+    constexpr std::size_t kKept = 48;  // a native screen's frame draws a few dozen
     auto found = std::find_if(m_pictures.begin(), m_pictures.end(), [&](const Picture& picture) {
         return picture.width == width && picture.height == height && picture.rgba == rgba;
     });

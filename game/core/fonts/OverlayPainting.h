@@ -39,7 +39,8 @@ public:
     void DrawText(const platform::Rect& rect, const std::string& utf8, platform::Colour colour,
                   platform::TextStyle style) override;
     void DrawImage(const platform::Rect& rect, const std::string& name, float alpha) override;
-    // The last few pictures are kept as textures: one drawn again unchanged is not made again.
+    // The last 48 pictures are kept as textures (a native screen draws a few
+    // dozen each refresh): one drawn again unchanged is not made again.
     void DrawPixels(const platform::Rect& rect, const std::vector<std::uint8_t>& rgba, int width,
                     int height) override;
     void KeepFrame() override;

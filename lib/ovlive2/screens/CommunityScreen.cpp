@@ -157,9 +157,9 @@ int PageCount(const std::string& text) {
 }
 
 BadgePicture BadgePictureOf(int count, bool red) {
-    if (count <= 9) return {red ? "badge1.png" : "badge1_blue.png", 24, 24};
-    if (count <= 99) return {red ? "badge2.png" : "badge2_blue.png", 30, 24};
-    return {red ? "badge3.png" : "badge3_blue.png", 38, 24};
+    if (count <= 9) return {red ? "badge1.png" : "badge1_blue.png"};
+    if (count <= 99) return {red ? "badge2.png" : "badge2_blue.png"};
+    return {red ? "badge3.png" : "badge3_blue.png"};
 }
 
 std::string FillRequestText(const RequestValues& values) {
@@ -249,18 +249,24 @@ void CommunityScreen::Start(int languageIndex, const std::string& deviceToken, i
     m_password = IsTablet() ? OViveTabletCredentials::GetInstance().ReadPassword()
                             : OVivePhoneCredentials::GetInstance().ReadPassword();
     m_autologin = !m_password.empty();
+    // The phone's spare web view: made once, never shown, kept for the next starts.
+    if (!IsTablet() && m_spareWebView == nullptr) {
+        m_spareWebView = m_env.web->MakeWebView(nullptr);
+        m_spareWebView->SetHidden(true);
+        m_spareWebView->LoadHtml("<html><body>Fake</body></html>", "");
+    }
 
+    m_pictures.clear();  // read again: the files may have changed since the last start
     BuildFrame();
 
     const char* path = createAccount ? "/ovive/account/creation/?data=DATA_DATA&enc=2"
                        : gotoFriends ? "/ovive/friends/add-friends/?data=DATA_DATA&enc=2"
                                      : "/ovive/?data=DATA_DATA&enc=2";
     m_address = m_env.pageBase + path;
-    // The signal links' domain: the web-app server's host and port.
+    // The signal links' domain: the web-app server's host, port and base path, which the
+    // pages' "/ovive/..." paths follow.
     const std::size_t hostAt = m_env.pageBase.find("://");
-    m_domain = hostAt == std::string::npos
-                   ? std::string()
-                   : m_env.pageBase.substr(hostAt + 3, m_env.pageBase.find('/', hostAt + 3) - (hostAt + 3));
+    m_domain = hostAt == std::string::npos ? std::string() : m_env.pageBase.substr(hostAt + 3);
     InsertRequestData();
     Page first;
     first.node = MakeView(m_content, PageFrame(), "");
@@ -303,12 +309,60 @@ void CommunityScreen::InsertRequestData() {
     ReplaceAll(m_address, "DATA_DATA", data);
 }
 
-ViewId CommunityScreen::MakeView(ViewId parent, const Rect& frame, const std::string& image) {
+ViewId CommunityScreen::MakeView(ViewId parent, const Rect& frame, const std::string& image,
+                                 Colour fallback) {
     platform::ViewTree& views = m_env.web->Views();
     const ViewId view = views.Create(frame);
-    if (!image.empty()) views.SetImageName(view, image);
+    if (!image.empty()) Dress(view, image, fallback);
     if (parent != 0) views.AddSubview(parent, view);
     return view;
+}
+
+ResourcePlaces CommunityScreen::Places() const {
+    return ResourcePlaces{m_env.resourceFolder, m_env.documentsFolder,
+                          IsTablet() ? kTabletResourceFolder : kPhoneResourceFolder};
+}
+
+std::shared_ptr<const platform::ViewPicture> CommunityScreen::LoadPicture(const std::string& name) {
+    if (const auto found = m_pictures.find(name); found != m_pictures.end()) return found->second;
+    std::shared_ptr<const platform::ViewPicture> held;
+    if (!m_env.resourceFolder.empty() || !m_env.documentsFolder.empty()) {
+        Picture picture = PictureFromResourceFile(name, Places());
+        if (picture.outcome == Picture::kMade) {
+            auto made = std::make_shared<platform::ViewPicture>();
+            made->width = picture.width;
+            made->height = picture.height;
+            made->rgba = std::move(picture.rgba);
+            held = std::move(made);
+        }
+    }
+    m_pictures.emplace(name, held);
+    return held;
+}
+
+void CommunityScreen::ShowPressed(ViewId view) {
+    platform::ViewTree& views = m_env.web->Views();
+    if (m_pressed != 0 && views.Exists(m_pressed))
+        views.SetPicture(m_pressed, LoadPicture(views.ImageName(m_pressed)));
+    m_pressed = 0;
+    if (view == 0) return;
+    // "back.png" pressed is "back_on.png"; without that picture the button keeps its look.
+    std::string name = views.ImageName(view);
+    const std::size_t dot = name.rfind(".png");
+    if (dot == std::string::npos) return;
+    name.insert(dot, "_on");
+    if (std::shared_ptr<const platform::ViewPicture> pressed = LoadPicture(name)) {
+        views.SetPicture(view, std::move(pressed));
+        m_pressed = view;
+    }
+}
+
+void CommunityScreen::Dress(ViewId view, const std::string& name, Colour fallback) {
+    platform::ViewTree& views = m_env.web->Views();
+    views.SetImageName(view, name);
+    std::shared_ptr<const platform::ViewPicture> picture = LoadPicture(name);
+    views.SetBackground(view, picture != nullptr ? kClear : fallback);
+    views.SetPicture(view, std::move(picture));
 }
 
 ViewId CommunityScreen::MakeLabel(ViewId parent, const Rect& frame, const std::string& text) {
@@ -335,14 +389,13 @@ void CommunityScreen::BuildFrame() {
     m_holder = MakeView(m_root, Rect{0, 0, holderWidth, holderHeight}, "");
     m_content = MakeView(m_holder, tablet ? Rect{0, 0, 1024, 1024} : Rect{0, 0, 320, 418}, "");
     // The page area shows the pages' cards: only the bars are filled.
-    m_headerBar = MakeView(m_content, tablet ? Rect{0, 0, 1024, 44} : Rect{0, 0, 320, 44}, "footer.png");
-    views.SetBackground(m_headerBar, kBarColour);
+    m_headerBar =
+        MakeView(m_content, tablet ? Rect{0, 0, 1024, 44} : Rect{0, 0, 320, 44}, "footer.png", kBarColour);
     m_header = MakeView(m_content, tablet ? Rect{0, 0, 1024, 44} : Rect{0, 0, 320, 44}, "header.png");
     m_footer =
         MakeView(m_holder,
                  tablet ? (portrait ? Rect{0, 962, 768, 62} : Rect{0, 706, 1024, 62}) : Rect{0, 418, 320, 62},
-                 "footer.png");
-    views.SetBackground(m_footer, kPageColour);
+                 "footer.png", kPageColour);
     m_title = MakeLabel(
         m_content, tablet ? (portrait ? Rect{204, 7, 360, 30} : Rect{332, 7, 360, 30}) : Rect{70, 7, 180, 30},
         CommunityText(3, m_language));
@@ -351,14 +404,13 @@ void CommunityScreen::BuildFrame() {
     const auto button = [&](HeaderButton which, Rect tabletFrame, Rect phoneFrame, const char* image,
                             bool moves) {
         if (moves) tabletFrame.x += right;
-        const ViewId view = MakeView(0, tablet ? tabletFrame : phoneFrame, image);
-        views.SetBackground(view, kButtonColour);
+        const ViewId view = MakeView(0, tablet ? tabletFrame : phoneFrame, image, kButtonColour);
         m_buttons[static_cast<int>(which)] = view;
     };
     button(HeaderButton::kRecommend, {676, 4, 122, 34}, {259, 4, 61, 34}, "recommend.png", true);
     button(HeaderButton::kInteract, {676, 4, 122, 34}, {259, 4, 61, 34}, "interact_new.png", true);
-    m_back = MakeView(m_content, tablet ? Rect{0, 4, 144, 33} : Rect{0, 4, 72, 33}, "back_button.png");
-    views.SetBackground(m_back, kButtonColour);
+    m_back = MakeView(m_content, tablet ? Rect{0, 4, 144, 33} : Rect{0, 4, 72, 33}, "back_button.png",
+                      kButtonColour);
     views.SetHidden(m_back, true);
     m_backLabel = MakeLabel(m_content, tablet ? Rect{10, 4, 132, 33} : Rect{10, 4, 60, 33}, " Home ");
     views.SetHidden(m_backLabel, true);
@@ -379,16 +431,18 @@ void CommunityScreen::BuildFrame() {
         const float cx = tablet ? tabX[tab] + (portrait ? 0.0f : 128.0f) : phoneX[tab];
         const float cy = tablet ? (portrait ? 993.0f : 737.0f) : 449.0f;
         TabViews& views_ = m_tabs[tab];
-        views_.mark = MakeView(m_holder, Centred(cx, cy, 62, 56), "unselected.png");
-        views.SetBackground(views_.mark, kMarkColour);
+        views_.mark = MakeView(m_holder, Centred(cx, cy, 62, 56), "unselected.png", kMarkColour);
         if (tab == kHome) {
             views.SetHidden(views_.mark, true);
-            m_selected = MakeView(m_holder, Centred(cx, cy, 62, 56), "selected.png");
-            views.SetBackground(m_selected, kSelectedColour);
+            m_selected = MakeView(m_holder, Centred(cx, cy, 62, 56), "selected.png", kSelectedColour);
         }
         views_.button = MakeView(m_holder, Centred(cx, cy, 62, 56), "");
+        // The icon at its picture's own size, its centre lowered by the tab's offset.
+        const auto icon = LoadPicture(kTabIcons[tab]);
+        const float iconWidth = icon != nullptr ? static_cast<float>(icon->width) : kIconSize;
+        const float iconHeight = icon != nullptr ? static_cast<float>(icon->height) : kIconSize;
         views_.icon =
-            MakeView(views_.button, Centred(31, kIconSize / 2 + kIconOffsets[tab], kIconSize, kIconSize),
+            MakeView(views_.button, Centred(31, iconHeight / 2 + kIconOffsets[tab], iconWidth, iconHeight),
                      kTabIcons[tab]);
         views_.caption =
             MakeLabel(m_holder, Centred(cx, cy + 20, 62, 15), CommunityText(kTabRows[tab], m_language));
@@ -400,12 +454,12 @@ void CommunityScreen::BuildFrame() {
             DrawBadge(tab, 0);
         }
     }
-    m_blank = MakeView(0, PageFrame(), "background_loading.png");
-    views.SetBackground(m_blank, kLoadingColour);
+    m_blank = MakeView(0, PageFrame(), "background_loading.png", kLoadingColour);
     m_nTransition = 1;
     m_spinner = MakeView(
         m_root,
-        tablet ? (portrait ? Rect{366, 496, 36, 36} : Rect{496, 366, 36, 36}) : Rect{142, 192, 36, 36}, "");
+        tablet ? (portrait ? Rect{366, 496, 36, 36} : Rect{496, 366, 36, 36}) : Rect{142, 192, 36, 36},
+        "loading_but.png");
     views.SetHidden(m_spinner, true);
     PlaceRoot();
     m_env.web->ShowOverGame(platform::OverGameView{m_root, 1, screen});
@@ -540,12 +594,15 @@ void CommunityScreen::DrawBadge(int tab, int count) {
         views.SetHidden(views_.badgePicture, true);
         return;
     }
-    const BadgePicture picture = BadgePictureOf(count, tab == kInbox);
+    // The picture grows to the left from x 62 at its file's size (none without the file).
+    const BadgePicture badge = BadgePictureOf(count, tab == kInbox);
+    const std::shared_ptr<const platform::ViewPicture> picture = LoadPicture(badge.name);
+    const float width = picture != nullptr ? static_cast<float>(picture->width) : 0.0f;
+    const float height = picture != nullptr ? static_cast<float>(picture->height) : 0.0f;
     views.SetHidden(views_.badgePicture, false);
-    views.SetImageName(views_.badgePicture, picture.name);
-    views.SetFrame(views_.badgePicture, Rect{62 - picture.width, 0, picture.width, picture.height});
-    views.SetBackground(views_.badgePicture, tab == kInbox ? Colour{0.85f, 0.15f, 0.15f, 1.0f}
-                                                           : Colour{0.20f, 0.45f, 0.80f, 1.0f});
+    views.SetImageName(views_.badgePicture, badge.name);
+    views.SetPicture(views_.badgePicture, picture);
+    views.SetFrame(views_.badgePicture, Rect{62 - width, 0, width, height});
     views.SetText(views_.badgePicture, std::to_string(count));
 }
 
@@ -734,6 +791,7 @@ void CommunityScreen::ReleaseAllObjectsFromSuperview() {
         tab.count = 0;
     }
     trace("badges");
+    m_saveFileName.clear();
     destroy(m_blank);
     trace("loading background");
     for (ViewId* view : {&m_header, &m_headerBar, &m_footer, &m_title, &m_content, &m_back, &m_selected})
@@ -747,6 +805,8 @@ void CommunityScreen::ReleaseAllObjectsFromSuperview() {
     for (ViewId* view : {&m_editLabel, &m_backLabel, &m_spinner, &m_holder}) destroy(*view);
     trace("frame");
     m_titles.clear();
+    m_pressed = 0;
+    m_pictures.clear();
     m_interactOpen = false;
     m_quitAsked = false;
     if (m_env.web != nullptr) {
@@ -841,9 +901,19 @@ bool CommunityScreen::ShouldStartLoad(platform::WebView& view, const std::string
     switch (link.signal) {
         case ScreenLink::kChoosePhoto:
         case ScreenLink::kUserCamera:
+            // The avatar picker is a screen of its own.
+            if (m_signalHandler) m_signalHandler(link.signal);
+            m_browserActivity = false;
+            return false;
         case ScreenLink::kUpload:
         case ScreenLink::kDownload:
-            // The avatar picker and the save files are screens of their own, not here yet.
+            // The state object's worker moves the file; an empty name gets its "No file to upload".
+            if (m_env.state != nullptr) {
+                if (link.signal == ScreenLink::kUpload)
+                    m_env.state->uploadSaveFile(m_saveFileName.c_str());
+                else
+                    m_env.state->downloadSaveFile(m_saveFileName.c_str());
+            }
             m_browserActivity = false;
             return false;
         case ScreenLink::kLogout:
@@ -864,6 +934,9 @@ bool CommunityScreen::ShouldStartLoad(platform::WebView& view, const std::string
     }
     if (link.signal == ScreenLink::kInviteEmail || link.signal == ScreenLink::kEmailSearch ||
         link.signal == ScreenLink::kFacebookSearch) {
+        // The mail screens open through the handler; the friend search of the other network has
+        // nothing to open here.
+        if (link.signal != ScreenLink::kFacebookSearch && m_signalHandler) m_signalHandler(link.signal);
         m_isStillConnected = true;
         return false;
     }
@@ -953,7 +1026,18 @@ bool CommunityScreen::Touch(platform::Point point, bool ended) {
         return point.x >= r.x && point.x < r.x + r.width && point.y >= r.y && point.y < r.y + r.height;
     };
     if (!inside(m_holder)) return false;
-    if (!ended) return true;
+    if (!ended) {
+        // A header button under a touch going down shows its pressed picture until the touch ends.
+        for (const char* name : {"close", "edit", "add", "message", "info", "back"}) {
+            const ViewId view = Element(name);
+            if (view != 0 && views.Parent(view) != 0 && views.IsVisible(view) && inside(view)) {
+                ShowPressed(view);
+                break;
+            }
+        }
+        return true;
+    }
+    ShowPressed(0);
     // The header's buttons lie over the title, the tabs over the footer.
     static const char* const kOrder[] = {"close", "edit", "add",   "message", "info",
                                          "back",  "home", "inbox", "friends", "games"};

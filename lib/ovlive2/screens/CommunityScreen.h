@@ -7,7 +7,9 @@
 // phone's (`oviveViewController`, portrait). A start builds the frame, opens
 // the first page with its request data and starts the state object's
 // worker; the close button or a start that never loaded a page tears it all
-// down again and joins the worker.
+// down again and joins the worker. The frame's pictures are read from the
+// variant's resource folder at each start and held until the tear-down;
+// without them the frame shows flat colours.
 //
 // The request data is filled in one pass over its template (a value is
 // never scanned again) with the user name and password percent-encoded, then
@@ -17,6 +19,7 @@
 
 #include <atomic>
 #include <functional>
+#include <map>
 #include <memory>
 #include <mutex>
 #include <string>
@@ -24,6 +27,7 @@
 
 #include "lib/ovlive2/OVLiveManager/OVLiveState.h"
 #include "lib/ovlive2/ovive2/OViveViewController.h"
+#include "lib/ovlive2/screens/CommunityPictures.h"
 #include "platform/web/MainLoopTimers.h"
 #include "platform/web/ViewTree.h"
 #include "platform/web/WebView.h"
@@ -43,6 +47,10 @@ struct CommunityScreenEnvironment {
     std::string systemVersion;               // its text
     std::string countryCode;                 // empty when the locale has none
     std::vector<std::string> storePrefixes;  // the store's web addresses, handed to the opener
+    // The bundle's resources (the variant's folder lies under it) and the
+    // documents folder the pictures are read from; empty: no pictures.
+    std::string resourceFolder;
+    std::string documentsFolder;
     std::function<int()> statusBarOrientation;
     std::function<void(int orientation)> setStatusBarOrientation;
     std::function<void(const std::string& message, const std::string& button)> showAlert;
@@ -97,10 +105,10 @@ struct ScreenLink {
 ScreenLink ReadScreenLink(const std::string& url, const std::string& communityDomain);
 // A page's count: decimal digits with an optional "-" that fit 32 bits; anything else reads 0.
 int PageCount(const std::string& text);
-// The badge picture of a count ("badge1.png" ... "badge3_blue.png" by its digits) and its size.
+// The badge picture of a count ("badge1.png" ... "badge3_blue.png" by its
+// digits); its size is the picture file's.
 struct BadgePicture {
     const char* name;
-    float width, height;
 };
 BadgePicture BadgePictureOf(int count, bool red);
 
@@ -157,6 +165,15 @@ public:
     void OpenInteract(const std::string& userName);
     void CloseInteract() { m_interactOpen = false; }
     bool InteractOpen() const { return m_interactOpen; }
+    // The screens the photo, camera, invitation-mail and address-book
+    // search links open (the avatar picker, the mail screens) are told
+    // through this handler; without one those links do nothing. Either way
+    // the page's request is answered no and never reaches the server.
+    using SignalHandler = std::function<void(ScreenLink::Signal signal)>;
+    void SetSignalHandler(SignalHandler handler) { m_signalHandler = std::move(handler); }
+    // The save file the upload and download links move; cleared at the tear-down.
+    void SetSaveFileName(const std::string& name) { m_saveFileName = name; }
+    const std::string& SaveFileName() const { return m_saveFileName; }
 
     // WebViewDelegate
     bool ShouldStartLoad(platform::WebView& view, const std::string& url,
@@ -181,6 +198,11 @@ public:
     platform::ViewId TabMark(int tab) const { return tab >= 0 && tab < kTabs ? m_tabs[tab].mark : 0; }
     platform::ViewId SelectedMark() const { return m_selected; }
     platform::ViewId BlankView() const { return m_blank; }
+    platform::ViewId Spinner() const { return m_spinner; }
+    // The phone's spare web view, made at its first start and kept (never shown); null on the tablet.
+    platform::WebView* SpareWebView() const { return m_spareWebView.get(); }
+    // Where the pictures are read from.
+    ResourcePlaces Places() const;
     // The badge of the inbox, friends or games tab (0 for home), its count.
     // Pages the next load drops under it, the transition of the next change.
     int PagesToRemove() const { return m_pagesToRemove; }
@@ -208,7 +230,14 @@ private:
 
     void BuildFrame();
     void PlaceRoot();
-    platform::ViewId MakeView(platform::ViewId parent, const platform::Rect& frame, const std::string& image);
+    platform::ViewId MakeView(platform::ViewId parent, const platform::Rect& frame, const std::string& image,
+                              platform::Colour fallback = platform::Colour{0, 0, 0, 0});
+    // The resource file's picture, read once a start and held; null when there is none.
+    std::shared_ptr<const platform::ViewPicture> LoadPicture(const std::string& name);
+    // Shows the picture `name` on the view, or `fallback` filling it without one.
+    void Dress(platform::ViewId view, const std::string& name, platform::Colour fallback);
+    // The button's pressed picture ("NAME_on.png") while a touch holds it; 0 puts the last one back.
+    void ShowPressed(platform::ViewId view);
     platform::ViewId MakeLabel(platform::ViewId parent, const platform::Rect& frame, const std::string& text);
     void InsertRequestData();
     void SelectTab(int tab);
@@ -256,6 +285,11 @@ private:
     bool m_quitAsked = false;  // closed at the next tick, never inside a page's callback
     std::string m_address;     // the next page's address
     std::string m_domain;      // the community domain of the signal links
+    std::string m_saveFileName;
+    SignalHandler m_signalHandler;
+    std::unique_ptr<platform::WebView> m_spareWebView;
+    platform::ViewId m_pressed = 0;  // the header button showing its pressed picture
+    std::map<std::string, std::shared_ptr<const platform::ViewPicture>> m_pictures;
 
     platform::ViewId m_root = 0, m_holder = 0, m_content = 0, m_headerBar = 0, m_header = 0, m_footer = 0;
     platform::ViewId m_title = 0, m_back = 0, m_backLabel = 0, m_blank = 0, m_spinner = 0, m_selected = 0;

@@ -5,6 +5,7 @@
 
 #include <cmath>
 #include <cstdio>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -248,13 +249,19 @@ public:
     void FillRect(const Rect& rect, Colour) override { fills.push_back(rect); }
     void DrawText(const Rect&, const std::string& utf8, Colour, TextStyle) override { texts.push_back(utf8); }
     void DrawImage(const Rect&, const std::string& name, float) override { images.push_back(name); }
-    void DrawPixels(const Rect&, const std::vector<std::uint8_t>&, int, int) override {}
+    void DrawPixels(const Rect& rect, const std::vector<std::uint8_t>& rgba, int width, int) override {
+        pixels.push_back(rect);
+        pixelWidths.push_back(width);
+        firstBytes.push_back(rgba.empty() ? -1 : rgba[0]);
+    }
     void KeepFrame() override {}
     void DrawKeptFrame() override {}
     void ForgetKeptFrame() override {}
     std::vector<Rect> fills;
     std::vector<std::string> texts;
     std::vector<std::string> images;
+    std::vector<Rect> pixels;
+    std::vector<int> pixelWidths, firstBytes;
 };
 
 TEST(ViewTreeTest, ViewsOverTheGameTurnOntoALandscapeScreen) {
@@ -299,9 +306,27 @@ TEST(ViewTreeTest, ViewsOverTheGameTurnOntoALandscapeScreen) {
     EXPECT_NEAR(painter.fills[0].width, 320.0f, 1e-3);
     EXPECT_EQ(painter.texts, std::vector<std::string>{"Trophy"});
     EXPECT_TRUE(painter.images.empty()) << "a hidden view is not drawn";
+    // A view's own picture is drawn over its rectangle instead of its named image.
+    auto picture = std::make_shared<ViewPicture>();
+    picture->width = 2;
+    picture->height = 1;
+    picture->rgba = {7, 0, 0, 255, 9, 0, 0, 255};
+    views.SetPicture(hidden, picture);
+    views.SetHidden(hidden, false);
+    DrawOverGameView(views, OverGameView{band, 3, Size{320, 480}}, Size{480, 320}, painter);
+    EXPECT_TRUE(painter.images.empty());
+    ASSERT_EQ(painter.pixels.size(), 1u);
+    EXPECT_EQ(painter.pixelWidths, std::vector<int>{2});
+    EXPECT_EQ(painter.firstBytes, std::vector<int>{7});
+    EXPECT_NEAR(painter.pixels[0].width, 44.0f, 1e-3);
+    views.SetPicture(hidden, nullptr);
+    DrawOverGameView(views, OverGameView{band, 3, Size{320, 480}}, Size{480, 320}, painter);
+    EXPECT_EQ(painter.images, std::vector<std::string>{"icon"});
+    EXPECT_EQ(painter.pixels.size(), 1u);
+    const std::size_t fills = painter.fills.size();
     views.SetHidden(band, true);
     DrawOverGameView(views, OverGameView{band, 3, Size{320, 480}}, Size{480, 320}, painter);
-    EXPECT_EQ(painter.fills.size(), 1u);
+    EXPECT_EQ(painter.fills.size(), fills);
 }
 
 TEST(UrlOpenerTest, OneRuleForWhatMayBeOpened) {

@@ -524,8 +524,10 @@ TEST_F(ShippedContent, EveryGeneratedFileReadsBackThroughItsReader) {
             auto bytes = std::make_shared<const std::vector<std::uint8_t>>(Slurp(entry.path()));
             std::string error;
             EXPECT_NE(aurik::Decoder::Open(aurik::DecoderKind::Musepack, bytes, &error), nullptr) << error;
-        } else if ((folder == "pet_photos" || name == "camera_still.png") && ext == ".png") {
-            // The photo frames and the camera's still, as the game's image loader reads them.
+        } else if ((folder == "pet_photos" || communityFolder || name == "camera_still.png") &&
+                   ext == ".png") {
+            // The photo frames, the camera's still and the older community screens' pictures, as the
+            // game's image loader reads them.
             const std::vector<std::uint8_t> bytes = Slurp(entry.path());
             int width = 0, height = 0;
             EXPECT_FALSE(game::DecodeImageRgba(bytes.data(), bytes.size(), width, height).empty());
@@ -538,6 +540,8 @@ TEST_F(ShippedContent, EveryGeneratedFileReadsBackThroughItsReader) {
     EXPECT_EQ(checked["entities/.data"], 68);
     EXPECT_EQ(checked["text/"], 10);
     EXPECT_EQ(checked["pet_photos/.png"], 3) << "a frame for each PETI row";
+    EXPECT_EQ(checked["OVIVE_RES/.png"], 38);
+    EXPECT_EQ(checked["OVIVE_RES_IPAD/.png"], 38);
     EXPECT_GE(checked["fonts/.cod"], 6);
     EXPECT_EQ(checked["fonts/.cod"], checked["fonts/.bsprite"]);
     EXPECT_EQ(checked["fonts/.cod"], checked["fonts/.tga"]);

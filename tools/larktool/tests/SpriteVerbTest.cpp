@@ -390,6 +390,10 @@ TEST(SpriteVerb, CoverageCountsThePlaySetsPlaceholdersAndFailsOnAFrameWithoutArt
     std::filesystem::remove(dir / "sprites/hud.json");
     EXPECT_EQ(run({"coverage", table, dir / "sprites"}, out, err), 1);
     EXPECT_NE(err.find("the art table names hud, which has no description"), std::string::npos) << err;
+    // A description in another folder the check is also given counts.
+    dir.Put("more/hud.json", R"({"frames": [{"label": "coin", "count": 2, "width": 8, "height": 8}]})");
+    EXPECT_EQ(run({"coverage", table, dir / "sprites", "--folder", dir / "more"}, out, err), 0) << err;
+    EXPECT_NE(out.find("hud: 2 frames: 1 pictures, 1 drawn"), std::string::npos) << out;
 }
 
 TEST(SpriteVerb, SheetLaysEveryFrameOutAsTheSetDrawsIt) {
@@ -410,4 +414,53 @@ TEST(SpriteVerb, SheetLaysEveryFrameOutAsTheSetDrawsIt) {
     EXPECT_GT(ruby[0], ruby[1] + 80);
     stbi_image_free(pixels);
     EXPECT_EQ(larktool::RunSprite({"sheet", spec}), 2);
+}
+
+TEST(SpriteVerb, PicturesWritesEachFrameAsAPngNamedByItsLabel) {
+    kesto_test::TempDir dir;
+    const std::string spec = dir.Put("res.json", R"({"frames": [
+        {"label": "header", "width": 40, "height": 10, "colour": "#204060"},
+        {"label": "badge2_blue", "width": 30, "height": 24, "colour": "#3070d0"},
+        {"label": "inbox-new_msg", "width": 7, "height": 5}]})");
+    const std::string table =
+        dir.Put("t.json", R"({"packages": {}, "sprites": {"res": {"1": {"symbol": "ruby"}}}})");
+    struct Case {
+        const char* what;
+        std::vector<std::string> extra;
+        int redOverGreen;  // of badge2_blue's middle: the ruby is red, the placeholder blue
+    } cases[] = {{"placeholders", {}, -1}, {"play set", {"--art", table}, 1}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        const std::string out = dir / c.what;
+        std::vector<std::string> args = {"pictures", spec, out};
+        args.insert(args.end(), c.extra.begin(), c.extra.end());
+        ASSERT_EQ(larktool::RunSprite(args), 0);
+        struct Expected {
+            const char* file;
+            int width, height;
+        } files[] = {{"header.png", 40, 10}, {"badge2_blue.png", 30, 24}, {"inbox-new_msg.png", 7, 5}};
+        for (const Expected& e : files) {
+            int width = 0, height = 0, channels = 0;
+            stbi_uc* pixels = stbi_load((out + "/" + e.file).c_str(), &width, &height, &channels, 4);
+            ASSERT_NE(pixels, nullptr) << e.file;
+            EXPECT_EQ(width, e.width) << e.file;
+            EXPECT_EQ(height, e.height) << e.file;
+            if (std::string(e.file) == "badge2_blue.png") {
+                const stbi_uc* middle = &pixels[(12 * width + 15) * 4];
+                EXPECT_EQ(middle[0] > middle[1] + 40 ? 1 : -1, c.redOverGreen);
+            }
+            stbi_image_free(pixels);
+        }
+    }
+    // Labels that are no plain file name, or twice, write nothing.
+    for (const char* frames :
+         {R"([{"label": "../up", "width": 4, "height": 4}])",
+          R"([{"label": "a", "width": 4, "height": 4}, {"label": "a", "width": 4, "height": 4}])",
+          R"([{"width": 4, "height": 4}])", R"([{"label": "two 0", "width": 4, "height": 4}])"}) {
+        SCOPED_TRACE(frames);
+        const std::string bad = dir.Put("bad.json", std::string(R"({"frames": )") + frames + "}");
+        EXPECT_EQ(larktool::RunSprite({"pictures", bad, dir / "bad"}), 1);
+        EXPECT_FALSE(std::filesystem::exists(dir / "bad"));
+        EXPECT_FALSE(std::filesystem::exists(dir / "up.png"));
+    }
 }

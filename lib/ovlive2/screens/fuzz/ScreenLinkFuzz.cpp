@@ -12,7 +12,7 @@
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
     const std::string text(reinterpret_cast<const char*>(data), size);
-    static const std::string domain = "127.0.0.1:8443";
+    static const std::string domain = "127.0.0.1:8443/webapp";
     const ovlive2::ScreenLink link = ovlive2::ReadScreenLink(text, domain);
     if (link.pagesToRemove < 0 || link.pagesToRemove > 1000) __builtin_trap();
     if (link.hasDelete != (text.find("iDelete=") != std::string::npos)) __builtin_trap();
@@ -23,6 +23,10 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         __builtin_trap();
     if (count != 0 && std::to_string(count).size() > text.size()) __builtin_trap();
     const ovlive2::BadgePicture picture = ovlive2::BadgePictureOf(count, (size & 1) != 0);
-    if (picture.name == nullptr || picture.width <= 0.0f) __builtin_trap();
+    // The picture of the count's digits: "badge1..." up to 9, "badge2..." up to 99, else "badge3...".
+    const char digits = count <= 9 ? '1' : count <= 99 ? '2' : '3';
+    if (picture.name == nullptr ||
+        std::string(picture.name).compare(0, 6, std::string("badge") + digits) != 0)
+        __builtin_trap();
     return 0;
 }

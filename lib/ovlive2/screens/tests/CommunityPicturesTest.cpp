@@ -4,6 +4,7 @@
 #include <stb_image_write.h>
 
 #include <chrono>
+#include <cstring>
 #include <filesystem>
 #include <fstream>
 #include <string>
@@ -90,6 +91,51 @@ TEST(CommunityResources, NamesPlacesAndBadInput) {
     EXPECT_EQ(ovlive2::ReadResourceFile("secret.txt", places).value_or(""), "kept out");
     EXPECT_FALSE(ovlive2::ReadResourceFile("../secret.txt", places));
     EXPECT_EQ(ovlive2::DecodePicture(Png(4097, 1, 0)).outcome, Picture::kTooLarge);
+}
+
+TEST(CommunityResources, TheShippedFoldersHoldTheFramesPictures) {
+    // What the data build drew into each variant's folder, read as the screens read it.
+    struct Case {
+        const char* name;
+        int tabletWidth, tabletHeight, phoneWidth, phoneHeight;
+    } cases[] = {
+        {"header.png", 1024, 44, 320, 44},
+        {"footer.png", 1024, 62, 320, 62},
+        {"background_loading.png", 512, 512, 320, 374},
+        {"recommend_on.png", 122, 34, 61, 34},
+        {"back_button.png", 144, 33, 72, 33},
+        {"back.png", 70, 35, 70, 35},
+        {"inbox-new_msg_on.png", 70, 35, 70, 35},
+        {"unselected.png", 62, 56, 62, 56},
+        {"selected.png", 62, 56, 62, 56},
+        {"games.png", 32, 30, 32, 30},
+        {"badge1.png", 24, 24, 24, 24},
+        {"badge2_blue.png", 30, 24, 30, 24},
+        {"badge3.png", 38, 24, 38, 24},
+        {"loading_but.png", 36, 36, 36, 36},
+        {"popup_w.png", 303, 63, 303, 63},
+        {"selected_check.png", 24, 24, 24, 24},
+        {"server_icon.png", 48, 48, 48, 48},
+        {"close_but_on.png", 70, 35, 70, 35},
+    };
+    const ResourcePlaces tablet{LARK_DATA_DIR, "", ovlive2::kTabletResourceFolder};
+    const ResourcePlaces phone{LARK_DATA_DIR, "", ovlive2::kPhoneResourceFolder};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const Picture t = ovlive2::PictureFromResourceFile(c.name, tablet);
+        const Picture p = ovlive2::PictureFromResourceFile(c.name, phone);
+        ASSERT_EQ(t.outcome, Picture::kMade);
+        ASSERT_EQ(p.outcome, Picture::kMade);
+        EXPECT_EQ(t.width, c.tabletWidth);
+        EXPECT_EQ(t.height, c.tabletHeight);
+        EXPECT_EQ(p.width, c.phoneWidth);
+        EXPECT_EQ(p.height, c.phoneHeight);
+        // Something is drawn: not one flat colour.
+        bool varied = false;
+        for (std::size_t i = 4; i < t.rgba.size() && !varied; i += 4)
+            varied = std::memcmp(&t.rgba[i], &t.rgba[0], 4) != 0;
+        EXPECT_TRUE(varied);
+    }
 }
 
 TEST(CommunityPictureFetch, OnlyHttpsOrLoopbackAndPlacedOnArrival) {

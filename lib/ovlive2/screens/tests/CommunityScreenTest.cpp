@@ -3,9 +3,11 @@
 // key store; what the server kept is read back with its request data
 // decrypted.
 #include <json/value.h>
+#include <stb_image_write.h>
 
 #include <chrono>
 #include <filesystem>
+#include <fstream>
 #include <functional>
 #include <memory>
 #include <string>
@@ -94,6 +96,21 @@ TEST(RequestText, EachPlaceholderIsFilledOnce) {
     }
 }
 
+void AppendPictureBytes(void* context, void* data, int size) {
+    static_cast<std::string*>(context)->append(static_cast<const char*>(data),
+                                               static_cast<std::size_t>(size));
+}
+
+// A PNG of one colour at `path`.
+void PutPicture(const std::filesystem::path& path, int w, int h, std::uint8_t red) {
+    std::vector<std::uint8_t> rgba(static_cast<std::size_t>(w) * h * 4, 255);
+    for (std::size_t i = 0; i < rgba.size(); i += 4) rgba[i] = red;
+    std::string bytes;
+    ASSERT_NE(stbi_write_png_to_func(&AppendPictureBytes, &bytes, w, h, 4, rgba.data(), w * 4), 0);
+    std::filesystem::create_directories(path.parent_path());
+    std::ofstream(path, std::ios::binary) << bytes;
+}
+
 TEST(Badges, CountsAndPictures) {
     struct Count {
         const char* text;
@@ -179,6 +196,19 @@ protected:
         web.caFile = server.caFile();
         web.clock = [this] { return now; };
         services = std::make_unique<platform::WebServices>(web);
+        // The frame's pictures: each variant's own folder, one in the documents, "footer.png" nowhere.
+        for (const auto& [kind, header] : {std::pair{"OVIVE_RES_IPAD", 64}, std::pair{"OVIVE_RES", 32}}) {
+            const std::filesystem::path res = std::filesystem::path(folder.Path()) / "bundle" / kind;
+            PutPicture(res / "header.png", header, 8, static_cast<std::uint8_t>(header));
+            PutPicture(res / "badge1.png", 20, 20, 200);
+            PutPicture(res / "badge2_blue.png", 33, 21, 40);
+            PutPicture(res / "badge3.png", 41, 22, 200);
+            PutPicture(res / "loading_but.png", 36, 36, 90);
+            PutPicture(res / "friends.png", 28, 26, 70);
+            PutPicture(res / "back.png", 70, 35, 50);
+            PutPicture(res / "back_on.png", 70, 35, 60);
+        }
+        PutPicture(std::filesystem::path(folder.Path()) / "docs" / "selected.png", 10, 12, 33);
     }
     void TearDown() override {
         screen.reset();
@@ -204,11 +234,21 @@ protected:
             alerts.push_back(message + "|" + button);
         };
         env.state = state.get();
+        env.resourceFolder = folder / "bundle";
+        env.documentsFolder = folder / "docs";
         env.traceTearDown = [this](const char* step) { tearDown.push_back(step); };
         env.invitationSent = [this](int sent, const std::string& name) {
             invitations.push_back(std::to_string(sent) + "|" + name);
         };
         screen = std::make_unique<CommunityScreen>(kind, env);
+    }
+    // The tablet's state object over a bundle of the test's own with its settings.
+    void MakeState() {
+        stateFolder.Put("bundle/OVIVE_RES_IPAD/oconf.bar",
+                        "OGI: 41527\nVonderURL: /ope/ovlive\nVDPHPVerNo: 7\n");
+        std::filesystem::create_directories(stateFolder / "docs");
+        ovlive::SetPlatformFolders((stateFolder / "bundle").c_str(), (stateFolder / "docs").c_str());
+        state = std::make_unique<ovlive::OVLiveStateOVLIVEIPAD>();
     }
     bool Pump(const std::function<bool()>& done) {
         return PumpUntil([this] { services->Pump(); }, done);
@@ -241,6 +281,7 @@ protected:
     }
 
     kesto_test::TempDir folder;
+    kesto_test::TempDir stateFolder;
     std::unique_ptr<ovlive2::LoginManagerIPad> tablet;
     std::unique_ptr<ovlive2::LoginManagerIPhone> phone;
     larkserver_test::ServerFixture server;
@@ -454,10 +495,14 @@ TEST_F(CommunityScreenTest, PageValuesDrawBadgesAndKeepTheLogin) {
     EXPECT_EQ(views.ImageName(friendsBadge), "badge2_blue.png");
     EXPECT_EQ(views.Text(friendsBadge), "12");
     EXPECT_FALSE(views.IsVisible(inboxBadge));  // "abc" draws nothing
-    // The badge grows to the left from its tab's right edge.
+    // The badge grows to the left from its tab's right edge at its picture file's size.
     const platform::Rect badge = views.ScreenRect(friendsBadge);
     const platform::Rect tab = views.ScreenRect(screen->Element("friends"));
     EXPECT_EQ(badge.x + badge.width, tab.x + tab.width);
+    EXPECT_EQ(badge.width, 33);
+    EXPECT_EQ(badge.height, 21);
+    ASSERT_NE(views.Picture(friendsBadge), nullptr);
+    EXPECT_EQ(views.Picture(friendsBadge)->rgba.at(0), 40);
     EXPECT_EQ(ovlive2::OViveTabletCredentials::GetInstance().ReadUserName(), "fern");
     EXPECT_EQ(ovlive2::OViveTabletCredentials::GetInstance().ReadPassword(), "p&w");
     // A touch ending on the friends badge opens the friends tab.
@@ -703,11 +748,7 @@ TEST_F(CommunityScreenTest, APageRequestThatNeverEndsAlertsOnceAndTheScreenStays
 }
 
 TEST_F(CommunityScreenTest, TearDownRemovesEveryPageJoinsTheWorkerAndRestoresTheStatusBar) {
-    kesto_test::TempDir dir;
-    dir.Put("bundle/OVIVE_RES_IPAD/oconf.bar", "OGI: 41527\nVonderURL: /ope/ovlive\nVDPHPVerNo: 7\n");
-    std::filesystem::create_directories(dir / "docs");
-    ovlive::SetPlatformFolders((dir / "bundle").c_str(), (dir / "docs").c_str());
-    state = std::make_unique<ovlive::OVLiveStateOVLIVEIPAD>();
+    MakeState();
     Make(ovlive2::ScreenKind::kTablet);
     statusBar = {4};
     const std::size_t viewsBefore = services->Views().Count();
@@ -745,6 +786,136 @@ TEST_F(CommunityScreenTest, TearDownRemovesEveryPageJoinsTheWorkerAndRestoresThe
     // Twice is harmless.
     screen->QuitOVIVE();
     EXPECT_FALSE(screen->IsInOVive());
+}
+
+TEST_F(CommunityScreenTest, TheFrameShowsThePicturesOfItsResourceFolder) {
+    struct Case {
+        ovlive2::ScreenKind kind;
+        int headerWidth;  // each variant's folder holds its own header
+    } cases[] = {{ovlive2::ScreenKind::kTablet, 64}, {ovlive2::ScreenKind::kPhone, 32}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.headerWidth);
+        Make(c.kind);
+        screen->Start(0, "", 1, false, false);
+        platform::ViewTree& views = services->Views();
+        const platform::ViewId content = views.Parent(screen->TitleLabel());
+        const platform::ViewId headerBar = views.Subviews(content).at(0);
+        const platform::ViewId header = views.Subviews(content).at(1);
+        ASSERT_NE(views.Picture(header), nullptr);
+        EXPECT_EQ(views.Picture(header)->width, c.headerWidth);
+        EXPECT_EQ(views.Picture(header)->rgba.at(0), c.headerWidth);
+        EXPECT_EQ(views.Background(header).a, 0.0f);
+        // No "footer.png": the bar keeps its flat colour.
+        EXPECT_EQ(views.Picture(headerBar), nullptr);
+        EXPECT_EQ(views.Background(headerBar).a, 1.0f);
+        // Only in the documents folder; the tab icon at its file's size; the spinner.
+        ASSERT_NE(views.Picture(screen->SelectedMark()), nullptr);
+        EXPECT_EQ(views.Picture(screen->SelectedMark())->height, 12);
+        const platform::ViewId friendsIcon = views.Subviews(screen->Element("friends")).at(0);
+        EXPECT_EQ(views.Frame(friendsIcon).width, 28);
+        EXPECT_EQ(views.Frame(friendsIcon).y, 6);  // the friends icon's offset
+        ASSERT_NE(views.Picture(screen->Spinner()), nullptr);
+        EXPECT_EQ(views.Picture(screen->Spinner())->width, 36);
+        // The close button shows its pressed picture while a touch holds it.
+        const platform::ViewId close = screen->Element("close");
+        ASSERT_NE(views.Picture(close), nullptr);
+        EXPECT_EQ(views.Picture(close)->rgba.at(0), 50);
+        const platform::Rect closeRect = views.ScreenRect(close);
+        EXPECT_TRUE(services->TouchOverGame({closeRect.x + 5, closeRect.y + 5}, false));
+        EXPECT_EQ(views.Picture(close)->rgba.at(0), 60);
+        const platform::Rect page = views.ScreenRect(screen->Root());
+        EXPECT_TRUE(services->TouchOverGame({page.x + 20, page.y + 200}, true));  // ends on the page
+        EXPECT_EQ(views.Picture(close)->rgba.at(0), 50);
+        EXPECT_TRUE(screen->IsInOVive());
+        // Held while the screen is up, let go at its tear-down.
+        const std::weak_ptr<const platform::ViewPicture> held = views.Picture(header);
+        screen->QuitOVIVE();
+        EXPECT_TRUE(held.expired());
+    }
+    // A start reads the files again.
+    PutPicture(std::filesystem::path(folder.Path()) / "bundle" / "OVIVE_RES" / "header.png", 48, 8, 1);
+    Make(ovlive2::ScreenKind::kPhone);
+    screen->Start(0, "", 1, false, false);
+    const platform::ViewId content = services->Views().Parent(screen->TitleLabel());
+    EXPECT_EQ(services->Views().Picture(services->Views().Subviews(content).at(1))->width, 48);
+}
+
+TEST_F(CommunityScreenTest, SignalLinksOpenTheirScreensOrMoveTheSaveFileAndNeverReachTheServer) {
+    MakeState();
+    const std::string base = services->Online().communityWebApp;  // ends in "/"
+    using L = ovlive2::ScreenLink;
+    struct Case {
+        const char* path;
+        bool handler;
+        std::vector<L::Signal> told;
+        const char* alert;  // the state object's, through the main loop
+    } cases[] = {
+        {"ovive/account/signal-choose-photo", true, {L::kChoosePhoto}, nullptr},
+        {"ovive/account/signal-user-camera", true, {L::kUserCamera}, nullptr},
+        {"ovive/friends/show-invite-email", true, {L::kInviteEmail}, nullptr},
+        {"ovive/friends/Signal-Email-Search", true, {L::kEmailSearch}, nullptr},
+        {"ovive/friends/signal-facebook-search", true, {}, nullptr},
+        {"ovive/account/signal-choose-photo", false, {}, nullptr},
+        {"ovive/account/signal-upload", true, {}, "No file to upload"},
+        {"ovive/account/signal-download", false, {}, "No file to upload"},
+    };
+    Json::Value links(Json::arrayValue);
+    for (const Case& c : cases) {
+        Json::Value l(Json::objectValue);
+        l["text"] = c.path;
+        l["href"] = base + c.path;
+        links.append(l);
+    }
+    Json::Value body(Json::objectValue);
+    body["path"] = "/ovive/";
+    body["title"] = "Home";
+    body["links"] = links;
+    ASSERT_TRUE(server.control("PUT", "/communityweb/screen", body)) << server.lastError();
+    Make(ovlive2::ScreenKind::kTablet);
+    screen->Start(0, "", 1, false, false);
+    ASSERT_TRUE(Loaded());
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.path);
+        std::vector<L::Signal> told;
+        if (c.handler)
+            screen->SetSignalHandler([&told](L::Signal signal) { told.push_back(signal); });
+        else
+            screen->SetSignalHandler(nullptr);
+        alerts.clear();
+        ASSERT_TRUE(screen->TopPage()->TapLink(c.path));
+        EXPECT_EQ(told, c.told);
+        if (c.alert != nullptr) {
+            EXPECT_TRUE(PumpUntil(
+                [this] {
+                    now += 0.01;
+                    services->Pump();
+                },
+                [&] { return !alerts.empty(); }));
+            EXPECT_EQ(alerts, std::vector<std::string>{std::string(c.alert) + "|OK"});
+        }
+        EXPECT_EQ(screen->Pages(), 1u);
+        EXPECT_TRUE(screen->IsInOVive());
+    }
+    // None reached the server.
+    Json::Value reply;
+    ASSERT_TRUE(server.control("GET", "/communityweb/requests", Json::Value(), &reply));
+    for (const Json::Value& entry : reply["requests"])
+        EXPECT_EQ(entry["route"].asString().find("signal"), std::string::npos) << entry["route"].asString();
+    // The phone keeps one spare web view over its starts, never shown; the tablet has none.
+    EXPECT_EQ(screen->SpareWebView(), nullptr);
+    screen->QuitOVIVE();
+    screen.reset();
+    state.reset();
+    Make(ovlive2::ScreenKind::kPhone);
+    screen->Start(0, "", 1, false, false);
+    platform::WebView* spare = screen->SpareWebView();
+    ASSERT_NE(spare, nullptr);
+    EXPECT_TRUE(spare->Hidden());
+    ASSERT_TRUE(Pump([spare] { return !spare->IsLoading(); }));
+    EXPECT_NE(spare->Page().text.find("Fake"), std::string::npos);
+    screen->QuitOVIVE();
+    screen->Start(0, "", 1, false, false);
+    EXPECT_EQ(screen->SpareWebView(), spare);
 }
 
 }  // namespace
