@@ -157,7 +157,8 @@ TEST_F(PageRun, AMarketingPopupShowsItsPageOverThePausedTownUntilClosed) {
 
 // The HUD's cross-promotion button: data/gui's town HUD, under the info bar,
 // centred at (60, 122) of 960x640. The page's back button: the phone's
-// landscape frame's top right, (427.5, 16) 36 x 34 of 480x320.
+// landscape frame's top right, (427.5, 16) 36 x 34 of 480x320; the header
+// picture 457 x 298 about the middle, the card 59 below the top.
 TEST_F(PageRun, TheHudButtonOpensThePromotionPageOverThePausedTown) {
     PutAnswer("freemium/ifreemium.php", R"({"title": "More games", "links": [["Back to town", "exit:"]]})");
     // The town takes touches only some seconds after its first frame.
@@ -168,6 +169,17 @@ TEST_F(PageRun, TheHudButtonOpensThePromotionPageOverThePausedTown) {
     EXPECT_EQ(Value(queries[0], "from"), "BRMR") << "the game's code";
     EXPECT_EQ(Value(queries[0], "lg"), "EN");
     ExpectPageOverPausedTown("promotion", out);
+    // The frame around the card, in its placeholders' colours (data/FREEMIUMIGP_RES/frame.json,
+    // four bits a channel): the header's band above the card, the back button at its top right.
+    const std::string folder = std::string(LARK_SHOT_DIR) + "/promotion";
+    const larktest::Shot shown(folder + "-page.png");
+    const larktest::Shot closed(folder + "-closed.png");
+    const larktest::Colour header = {0x33, 0x66, 0x88}, back = {0xaa, 0x33, 0x33};
+    EXPECT_TRUE(shown.Near(240, 30, header)) << "the header over the town, above the card";
+    EXPECT_TRUE(shown.Near(16, 150, {0x11, 0x33, 0x44})) << "the header's dark rim beside the card";
+    EXPECT_TRUE(shown.Near(430, 20, back)) << "the back button";
+    EXPECT_FALSE(closed.Near(240, 30, header)) << "the frame goes with the page";
+    EXPECT_FALSE(closed.Near(430, 20, back));
 }
 
 // The promotion page's request cut off: the page closes at once, the
