@@ -132,7 +132,7 @@ protected:
 TEST_F(PageRun, AMarketingPopupShowsItsPageOverThePausedTownUntilClosed) {
     const std::string text = R"({"expiry": "", "offline_store": {"prices": []},
         "pointcut_actions": [{"id": "spring_popup", "type": "popup", "frequency": 1.0,
-          "popup_id": "spring", "limit": [{"max": 1, "interval": 100000000}],
+          "popup_id": "spring", "limit": [{"max": 3, "interval": 100000000}],
           "pointcuts": [{"name": "launch"}]}]})";
     Json::Value config;
     std::string error;
@@ -152,6 +152,13 @@ TEST_F(PageRun, AMarketingPopupShowsItsPageOverThePausedTownUntilClosed) {
     EXPECT_EQ(Value(queries[0], "from"), "BRMR");
     struct stat info {};
     EXPECT_EQ(::stat((user + "/caches/ws_spring_EN.html").c_str(), &info), 0) << "the page is cached";
+    // Shown once, though its limit allows more: the start's launch, still
+    // waiting for the marketing engine, went with the return's.
+    std::size_t shows = 0;
+    for (std::size_t at = out.find("should start:file://"); at != std::string::npos;
+         at = out.find("should start:file://", at + 1))
+        ++shows;
+    EXPECT_EQ(shows, 1u) << out;
     ExpectPageOverPausedTown("welcome", out);
 }
 
