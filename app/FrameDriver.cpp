@@ -107,11 +107,9 @@ void FrameDriver::DrawPausedFrame() {
     const platform::Size screen = ScreenSize();
     painter->Begin(screen);
     painter->DrawKeptFrame();
-    if (m_services.web != nullptr) {
-        platform::DrawWebViews(m_services.web->WebViews(), screen, *painter);
-        for (const platform::OverGameView& shown : m_services.web->OverGame())
-            platform::DrawOverGameView(m_services.web->Views(), shown, screen, *painter);
-    }
+    if (m_services.web != nullptr)
+        platform::DrawPagesAndViews(m_services.web->WebViews(), m_services.web->Views(),
+                                    m_services.web->OverGame(), screen, *painter);
     if (m_services.adServer != nullptr) m_services.adServer->DrawOverlay(screen, *painter);
     if (m_nativeScreen) m_nativeScreen(screen, *painter);
     painter->End();
@@ -137,11 +135,9 @@ void FrameDriver::DrawOverGame() {
     // overlay painter's own frame leaves the screen uncleared).
     const platform::Size screen = ScreenSize();
     painter->Begin(screen);
-    if (pages) {
-        platform::DrawWebViews(m_services.web->WebViews(), screen, *painter);
-        for (const platform::OverGameView& shown : m_services.web->OverGame())
-            platform::DrawOverGameView(m_services.web->Views(), shown, screen, *painter);
-    }
+    if (pages)
+        platform::DrawPagesAndViews(m_services.web->WebViews(), m_services.web->Views(),
+                                    m_services.web->OverGame(), screen, *painter);
     if (ad) m_services.adServer->DrawOverlay(screen, *painter);
     if (native) m_nativeScreen(screen, *painter);
     if (gate) limitation->Draw(*painter, screen);

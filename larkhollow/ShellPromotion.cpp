@@ -1,5 +1,6 @@
 #include "larkhollow/ShellPromotion.h"
 
+#include <algorithm>
 #include <cstdio>
 #include <utility>
 
@@ -208,7 +209,15 @@ bool ProgramCrossPromotionScreen::IsInFreemiumIGP() {
 
 void ProgramCrossPromotionScreen::ShowOnView(int languageIndex, const std::string& gameVersion,
                                              const std::string& gameCode) {
-    Page().ShowOnView(languageIndex, gameVersion, gameCode);
+    game::ads::FreemiumIGP& page = Page();
+    if (!page.ShowOnView(languageIndex, gameVersion, gameCode)) return;
+    // The frame (the dimmed backdrop, header and back button) under the page's
+    // card, laid out as landscape turned from the portrait screen; it goes
+    // with its container when the page closes.
+    const platform::Size screen = m_web.Screen();
+    const platform::Size portrait{std::min(screen.width, screen.height),
+                                  std::max(screen.width, screen.height)};
+    m_web.ShowOverGame({page.Container(), 3, portrait, true});
 }
 
 }  // namespace app

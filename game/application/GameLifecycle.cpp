@@ -123,9 +123,16 @@ void Game::OnEnterBackground() {
 void Game::OnEnterForeground() {
     // A login some network left open while the game was away is settled first.
     Social().ApplicationBecameActive();
-    if (!(m_services.isInWelcomeScreen && m_services.isInWelcomeScreen())) Online().OnReturnToForeground();
+    const bool welcomePageUp = m_services.isInWelcomeScreen && m_services.isInWelcomeScreen();
+    if (!welcomePageUp) Online().OnReturnToForeground();
     if (SystemImpl* system = kesto::System::GetImpl()) system->ReleaseTempBuffers();
-    OnlineClient().TriggerPointcut("launch", R"({"resumed":true,"first_time":false})");
+    // A marketing page still up stands for this launch: the pointcut would
+    // show it again once it closes.
+    if (!welcomePageUp) {
+        OnlineClient().TriggerPointcut("launch", R"({"resumed":true,"first_time":false})");
+        // The start's, if it still waits for the engine, would report the same launch again.
+        if (IsMarketingReady()) GetSession().townSessionHooks.LaunchPointcutReported();
+    }
     RequestServerTime();
     Ads().OnEnterForeground();
 }

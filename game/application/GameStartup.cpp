@@ -88,10 +88,23 @@ const struct {
     const char* folder;
     const char* pattern;
 } kResourceFolders[] = {
-    {"shaders", "*.*"}, {"entities", "*.*"},    {"sprites", "*"},     {"fonts", "*"},
-    {"config", "xml"},  {"tilemaps", "*.*"},    {"terrain", "*.*"},   {"models", "kesto"},
-    {"anims", "anim"},  {"collisions", "coll"}, {"text", "*.*"},      {"music", "*"},
-    {"sounds", "*"},    {"pet_photos", "*.*"},  {"levels", "btamsa"}, {"textures_ios", "*.*"},
+    {"shaders", "*.*"},
+    {"entities", "*.*"},
+    {"sprites", "*"},
+    {"fonts", "*"},
+    {"config", "xml"},
+    {"tilemaps", "*.*"},
+    {"terrain", "*.*"},
+    {"models", "kesto"},
+    {"anims", "anim"},
+    {"collisions", "coll"},
+    {"text", "*.*"},
+    {"music", "*"},
+    {"sounds", "*"},
+    {"pet_photos", "*.*"},
+    {"levels", "btamsa"},
+    {"textures_ios", "*.*"},
+    {"freemiumigp_res", "*.*"},
 };
 
 constexpr const char* kSparks = "PS010 SparksBkg";

@@ -66,6 +66,9 @@ public:
     // player is told the packs cannot come; while no download runs, asked
     // whether to download them; else told they are on their way.
     virtual void AskForNeededPacks(Session& session) = 0;
+    // A "launch" pointcut reached the ready marketing engine (a return to the
+    // foreground's): the start's, if still waiting, would report it again.
+    virtual void LaunchPointcutReported() = 0;
 };
 
 class NoTownSessionHooks : public ITownSessionHooks {
@@ -75,6 +78,7 @@ public:
     void TrackDeparture(GS_Shire&) override {}
     void TrackRender(GS_Shire&) override {}
     void AskForNeededPacks(Session&) override {}
+    void LaunchPointcutReported() override {}
 };
 
 // The null forms.

@@ -53,6 +53,8 @@ public:
     void TrackDeparture(GS_Shire& town) override;
     void TrackRender(GS_Shire& town) override;
     void AskForNeededPacks(Session& session) override;
+    // The start's pointcut, still waiting, is dropped.
+    void LaunchPointcutReported() override { m_launchPointcutPending = false; }
 
     // The cancel buttons of the download permission: the placeholders off and
     // the player told the packs are missing; in another town also home.
@@ -62,6 +64,7 @@ public:
     // The program-wide flags: the "launch" pointcut waits for the marketing
     // engine; the loading-time event waits for the next render.
     bool IsLaunchPointcutPending() const { return m_launchPointcutPending; }
+
     bool IsLoadTimeEventPending() const { return m_loadTimeEventPending; }
     // Both flags cleared, as at program start.
     void ResetForTests();

@@ -132,7 +132,7 @@ protected:
 TEST_F(PageRun, AMarketingPopupShowsItsPageOverThePausedTownUntilClosed) {
     const std::string text = R"({"expiry": "", "offline_store": {"prices": []},
         "pointcut_actions": [{"id": "spring_popup", "type": "popup", "frequency": 1.0,
-          "popup_id": "spring", "limit": [{"max": 1, "interval": 100000000}],
+          "popup_id": "spring", "limit": [{"max": 3, "interval": 100000000}],
           "pointcuts": [{"name": "launch"}]}]})";
     Json::Value config;
     std::string error;
@@ -152,12 +152,20 @@ TEST_F(PageRun, AMarketingPopupShowsItsPageOverThePausedTownUntilClosed) {
     EXPECT_EQ(Value(queries[0], "from"), "BRMR");
     struct stat info {};
     EXPECT_EQ(::stat((user + "/caches/ws_spring_EN.html").c_str(), &info), 0) << "the page is cached";
+    // Shown once, though its limit allows more: the start's launch, still
+    // waiting for the marketing engine, went with the return's.
+    std::size_t shows = 0;
+    for (std::size_t at = out.find("should start:file://"); at != std::string::npos;
+         at = out.find("should start:file://", at + 1))
+        ++shows;
+    EXPECT_EQ(shows, 1u) << out;
     ExpectPageOverPausedTown("welcome", out);
 }
 
 // The HUD's cross-promotion button: data/gui's town HUD, under the info bar,
 // centred at (60, 122) of 960x640. The page's back button: the phone's
-// landscape frame's top right, (427.5, 16) 36 x 34 of 480x320.
+// landscape frame's top right, (427.5, 16) 36 x 34 of 480x320; the header
+// picture 457 x 298 about the middle, the card 59 below the top.
 TEST_F(PageRun, TheHudButtonOpensThePromotionPageOverThePausedTown) {
     PutAnswer("freemium/ifreemium.php", R"({"title": "More games", "links": [["Back to town", "exit:"]]})");
     // The town takes touches only some seconds after its first frame.
@@ -168,6 +176,17 @@ TEST_F(PageRun, TheHudButtonOpensThePromotionPageOverThePausedTown) {
     EXPECT_EQ(Value(queries[0], "from"), "BRMR") << "the game's code";
     EXPECT_EQ(Value(queries[0], "lg"), "EN");
     ExpectPageOverPausedTown("promotion", out);
+    // The frame around the card, in its placeholders' colours (data/FREEMIUMIGP_RES/frame.json,
+    // four bits a channel): the header's band above the card, the back button at its top right.
+    const std::string folder = std::string(LARK_SHOT_DIR) + "/promotion";
+    const larktest::Shot shown(folder + "-page.png");
+    const larktest::Shot closed(folder + "-closed.png");
+    const larktest::Colour header = {0x33, 0x66, 0x88}, back = {0xaa, 0x33, 0x33};
+    EXPECT_TRUE(shown.Near(240, 30, header)) << "the header over the town, above the card";
+    EXPECT_TRUE(shown.Near(16, 150, {0x11, 0x33, 0x44})) << "the header's dark rim beside the card";
+    EXPECT_TRUE(shown.Near(430, 20, back)) << "the back button";
+    EXPECT_FALSE(closed.Near(240, 30, header)) << "the frame goes with the page";
+    EXPECT_FALSE(closed.Near(430, 20, back));
 }
 
 // The promotion page's request cut off: the page closes at once, the

@@ -54,6 +54,8 @@ struct OverGameView {
     ViewId view = 0;
     int orientation = 1;
     Size portrait;
+    // Drawn under the page cards: a frame around a page.
+    bool underPages = false;
 };
 
 // A view of the portrait screen on the screen: a landscape screen shows
@@ -68,6 +70,10 @@ void DrawOverGameView(const ViewTree& views, const OverGameView& shown, Size scr
 void DrawPageCard(const WebView& view, Size screen, OverlayPainter& painter);
 // The cards of the stack's visible views, bottom to top (the caller brackets them with Begin and End).
 void DrawWebViews(const WebViewStack& stack, Size screen, OverlayPainter& painter);
+// What a refresh draws over the game (the caller brackets it with Begin and
+// End): the views under the pages, the cards, then the other views.
+void DrawPagesAndViews(const WebViewStack& stack, const ViewTree& views,
+                       const std::vector<OverGameView>& shown, Size screen, OverlayPainter& painter);
 
 // The card's colours and sizes, for tests that read its pixels.
 struct PageCardLook {

@@ -48,6 +48,15 @@ void DrawWebViews(const WebViewStack& stack, Size screen, OverlayPainter& painte
     for (const WebView* view : stack.Views()) DrawPageCard(*view, screen, painter);
 }
 
+void DrawPagesAndViews(const WebViewStack& stack, const ViewTree& views,
+                       const std::vector<OverGameView>& shown, Size screen, OverlayPainter& painter) {
+    for (const OverGameView& view : shown)
+        if (view.underPages) DrawOverGameView(views, view, screen, painter);
+    DrawWebViews(stack, screen, painter);
+    for (const OverGameView& view : shown)
+        if (!view.underPages) DrawOverGameView(views, view, screen, painter);
+}
+
 }  // namespace platform
 
 namespace platform {

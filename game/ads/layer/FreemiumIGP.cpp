@@ -160,7 +160,8 @@ bool FreemiumIGP::ShowOnView(int languageIndex, const std::string& gameVersion, 
     m_views.AddSubview(m_container, m_spinner);
     m_view = m_settings.makeView(this);
     m_view->SetPausesGame(true);
-    m_view->SetBackdropAlpha(0.5f);
+    // Clear around the page: the container dims the game.
+    m_view->SetBackdropAlpha(0.0f);
     m_view->SetHidden(false);
     m_spinning = true;
     OrientationChanged(3);

@@ -3,8 +3,13 @@
 #include <sys/stat.h>
 
 #include <algorithm>
+#include <condition_variable>
 #include <cstdio>
+#include <deque>
+#include <mutex>
 #include <numbers>
+#include <set>
+#include <thread>
 #include <utility>
 
 #include "game/ads/layer/OrvelleInterstitial.h"
@@ -43,6 +48,112 @@ std::string Replace(std::string text, const std::string& from, const std::string
 
 }  // namespace
 
+// Writes pages and tags one job at a time, in the order queued, on a thread
+// started with the first job; what it has not finished is pending.
+class WelcomeScreen::Writer {
+public:
+    struct Job {
+        std::string page, pageBytes;
+        std::string tag, tagBytes;          // no tag bytes: the tag file goes
+        std::vector<std::string> removals;  // a removal only
+    };
+    struct Done {
+        std::string page;
+        bool written = false;
+    };
+
+    explicit Writer(std::function<bool(const std::string&, const std::string&)> write)
+        : m_write(std::move(write)) {
+        if (!m_write)
+            m_write = [](const std::string& path, const std::string& bytes) {
+                return kesto::stream::WriteFileAtomically(path, bytes.data(), bytes.size());
+            };
+    }
+    // What was queued is written first.
+    ~Writer() {
+        {
+            std::lock_guard<std::mutex> lock(m_mutex);
+            m_stop = true;
+        }
+        m_wake.notify_all();
+        if (m_thread.joinable()) m_thread.join();
+    }
+
+    void Add(Job job) {
+        {
+            std::lock_guard<std::mutex> lock(m_mutex);
+            for (const std::string* path : {&job.page, &job.tag})
+                if (!path->empty()) m_pending.insert(*path);
+            for (const std::string& path : job.removals) m_pending.insert(path);
+            if (!job.page.empty()) ++m_writes;
+            m_jobs.push_back(std::move(job));
+            if (!m_thread.joinable()) m_thread = std::thread([this] { Loop(); });
+        }
+        m_wake.notify_all();
+    }
+    bool IsPending(const std::string& path) {
+        std::lock_guard<std::mutex> lock(m_mutex);
+        return m_pending.count(path) != 0;
+    }
+    // Page writes queued or running.
+    bool IsWriting() {
+        std::lock_guard<std::mutex> lock(m_mutex);
+        return m_writes > 0;
+    }
+    std::vector<Done> TakeDone() {
+        std::lock_guard<std::mutex> lock(m_mutex);
+        return std::exchange(m_done, {});
+    }
+    void Wait() {
+        std::unique_lock<std::mutex> lock(m_mutex);
+        m_idle.wait(lock, [this] { return m_jobs.empty() && !m_running; });
+    }
+
+private:
+    void Loop() {
+        std::unique_lock<std::mutex> lock(m_mutex);
+        for (;;) {
+            m_wake.wait(lock, [this] { return m_stop || !m_jobs.empty(); });
+            if (m_jobs.empty()) return;
+            Job job = std::move(m_jobs.front());
+            m_jobs.pop_front();
+            m_running = true;
+            lock.unlock();
+            Done done{job.page, false};
+            for (const std::string& path : job.removals) std::remove(path.c_str());
+            // The page first: a tag never stands beside a page it was not sent with for long.
+            if (!job.page.empty()) done.written = m_write(job.page, job.pageBytes);
+            if (done.written) {
+                if (job.tagBytes.empty())
+                    std::remove(job.tag.c_str());
+                else
+                    m_write(job.tag, job.tagBytes);
+            }
+            lock.lock();
+            for (const std::string* path : {&job.page, &job.tag})
+                if (!path->empty()) m_pending.erase(m_pending.find(*path));
+            for (const std::string& path : job.removals) m_pending.erase(m_pending.find(path));
+            if (!job.page.empty()) {
+                --m_writes;
+                m_done.push_back(std::move(done));
+            }
+            m_running = false;
+            if (m_jobs.empty()) m_idle.notify_all();
+        }
+    }
+
+    std::function<bool(const std::string&, const std::string&)> m_write;
+    std::mutex m_mutex;
+    std::condition_variable m_wake, m_idle;
+    std::deque<Job> m_jobs;
+    std::multiset<std::string> m_pending;  // paths of jobs queued or running
+    std::vector<Done> m_done;
+    int m_writes = 0;
+    bool m_running = false;
+    bool m_stop = false;
+    std::thread m_thread;
+};
+
 const char* WelcomeLanguageCode(int index) {
     return index >= 0 && index <= 10 ? kLanguages[index] : kLanguages[0];
 }
@@ -70,7 +181,11 @@ bool ReadTagText(const std::string& bytes, std::string& tag) {
 
 WelcomeScreen::WelcomeScreen(platform::UrlLoader& loader, platform::MainLoopTimers& timers,
                              platform::ViewTree& views, WelcomeScreenSettings settings)
-    : m_loader(loader), m_timers(timers), m_views(views), m_settings(std::move(settings)) {
+    : m_loader(loader),
+      m_timers(timers),
+      m_views(views),
+      m_settings(std::move(settings)),
+      m_writer(std::make_unique<Writer>(m_settings.writeFile)) {
     const float shorter = std::min(m_settings.screen.width, m_settings.screen.height);
     const float longer = std::max(m_settings.screen.width, m_settings.screen.height);
     m_settings.screen = {shorter, longer};
@@ -83,6 +198,8 @@ WelcomeScreen::~WelcomeScreen() {
     if (m_view != nullptr) m_view->SetDelegate(nullptr);
     m_view.reset();
     if (m_container != 0) m_views.Destroy(m_container);
+    WaitForWrites();
+    m_writer.reset();
 }
 
 void WelcomeScreen::Log(const std::string& line) const {
@@ -141,7 +258,7 @@ void WelcomeScreen::DownloadWSWithIdArrayString(const std::string& ids) {
 
 void WelcomeScreen::DownloadWSWithIdArrayString(const std::string& ids, int languageIndex,
                                                 const std::string& gameVersion) {
-    if (m_downloading) return;
+    if (IsDownloading()) return;
     m_version = gameVersion;
     m_language = languageIndex;
     std::vector<Entry> batch;
@@ -174,7 +291,9 @@ void WelcomeScreen::DownloadWSWithIdArrayString(const std::string& ids, int lang
         }
         std::string bytes, tag;
         const std::string tagPath = TagFilePath(entry.id, languageIndex);
-        if (kesto::stream::ReadWholeFile(tagPath, bytes) && ReadTagText(bytes, tag))
+        // A tag file about to go (or change) is not sent.
+        if (!m_writer->IsPending(tagPath) && kesto::stream::ReadWholeFile(tagPath, bytes) &&
+            ReadTagText(bytes, tag))
             request.headers.emplace_back("If-None-Match", tag);
         Log("tag from file:" + tag + ";langIndex:" + std::to_string(languageIndex) + " file:" + tagPath);
         entry.etag = tag;
@@ -225,17 +344,13 @@ void WelcomeScreen::DidFinish(platform::LoadHandle load) {
     const std::string page = PageFilePath(entry->id, m_batchLanguage);
     const std::string marker = IsUtf8Text(entry->received) ? ExtractContentMarker(entry->received) : "";
     if (!marker.empty() && marker == Md5Lower(entry->token + m_settings.key)) {
-        // The page first: a tag never stands beside a page it was not sent with for long.
-        const bool written =
-            kesto::stream::WriteFileAtomically(page, entry->received.data(), entry->received.size());
-        if (written) {
-            const std::string tagPath = TagFilePath(entry->id, m_batchLanguage);
-            if (entry->etag.empty())
-                std::remove(tagPath.c_str());
-            else
-                kesto::stream::WriteFileAtomically(tagPath, entry->etag.data(), entry->etag.size());
-        }
-        Log(written ? "create file:" + page : "create file:" + page + " failed.");
+        // The write and its sync on the worker; the page is ready once they are done.
+        Writer::Job job;
+        job.page = page;
+        job.pageBytes = std::move(entry->received);
+        job.tag = TagFilePath(entry->id, m_batchLanguage);
+        job.tagBytes = entry->etag;
+        m_writer->Add(std::move(job));
     } else {
         Log("create file:" + page + " failed. invalid content.");
     }
@@ -249,21 +364,45 @@ void WelcomeScreen::DidFail(platform::LoadHandle load, const platform::WebError&
     EndOne(*entry);
 }
 
-bool WelcomeScreen::IsWSReadyForId(const std::string& id, int languageIndex) const {
+void WelcomeScreen::CollectWrites() {
+    if (m_writer == nullptr) return;
+    for (const Writer::Done& done : m_writer->TakeDone())
+        Log(done.written ? "create file:" + done.page : "create file:" + done.page + " failed.");
+}
+
+bool WelcomeScreen::IsDownloading() {
+    CollectWrites();
+    return m_downloading || m_writer->IsWriting();
+}
+
+void WelcomeScreen::WaitForWrites() {
+    m_writer->Wait();
+    CollectWrites();
+}
+
+bool WelcomeScreen::IsWSReadyForId(const std::string& id, int languageIndex) {
     if (!zephra::IsPageId(id)) return false;
+    CollectWrites();
     if (m_downloading && m_batchLanguage == languageIndex)
         for (const Entry& entry : m_batch)
             if (entry.id == id && entry.running) return false;
-    return FileExists(PageFilePath(id, languageIndex));
+    const std::string page = PageFilePath(id, languageIndex);
+    return !m_writer->IsPending(page) && FileExists(page);
 }
 
 void WelcomeScreen::DeleteWSForId(const std::string& id) {
     if (!zephra::IsPageId(id)) return;
     // The eleventh language is left out, as the pages' owners expect.
+    Writer::Job again;
     for (int language = 0; language <= 9; ++language) {
-        std::remove(PageFilePath(id, language).c_str());
-        std::remove(TagFilePath(id, language).c_str());
+        for (const std::string& path : {PageFilePath(id, language), TagFilePath(id, language)}) {
+            // A write queued or running would bring it back: removed again after it.
+            // Asked first: one that ends after the question is undone by the removal here.
+            if (m_writer->IsPending(path)) again.removals.push_back(path);
+            std::remove(path.c_str());
+        }
     }
+    if (!again.removals.empty()) m_writer->Add(std::move(again));
 }
 
 void WelcomeScreen::ShowLocalWSWithID(const std::string& id) {

@@ -12,8 +12,10 @@
 // in-game link command; "exit:" closes; other addresses load only over https
 // (or http to this machine). A cached page reports its links and its close
 // to the marketing-action manager. A page closes 15 s after its last request
-// started unless it loaded. One screen and one download batch at a time.
-// Main thread only.
+// started unless it loaded. One screen and one download batch at a time; a
+// batch runs until its pages are written. The files are written (and synced)
+// on the screen's own worker; a page is ready once its file is whole on disk.
+// Main thread only (the worker is the screen's own).
 
 #include <cstdint>
 #include <functional>
@@ -57,6 +59,8 @@ struct WelcomeScreenSettings {
     // Seconds since 1970, for the tokens.
     std::function<double()> now;
     std::function<void(const std::string& line)> log;  // empty: standard error
+    // Writes a file whole, on the screen's worker; empty: kesto::stream::WriteFileAtomically.
+    std::function<bool(const std::string& path, const std::string& bytes)> writeFile;
 };
 
 class WelcomeScreen final : public zephra::IWelcomeScreen,
@@ -81,7 +85,7 @@ public:
     void ShowLocalOnView(int languageIndex, const std::string& gameVersion, const std::string& id);
     void DownloadWSWithIdArrayString(const std::string& ids, int languageIndex,
                                      const std::string& gameVersion);
-    bool IsWSReadyForId(const std::string& id, int languageIndex) const;
+    bool IsWSReadyForId(const std::string& id, int languageIndex);
     std::string PageFilePath(const std::string& id, int languageIndex) const;
     std::string TagFilePath(const std::string& id, int languageIndex) const;
 
@@ -95,13 +99,17 @@ public:
     bool ShouldStartLoadWithRequest(const std::string& link) override;
 
     bool IsOnScreen() const { return m_onScreen; }
-    bool IsDownloading() const { return m_downloading; }
+    // A batch whose loads or writes run.
+    bool IsDownloading();
+    // Until the worker has written everything queued.
+    void WaitForWrites();
     platform::WebView* View() { return m_view.get(); }
     platform::ViewId Container() const { return m_container; }
     // The link of the last page address built (live pages and downloads).
     const std::string& LastLink() const { return m_lastLink; }
 
 private:
+    class Writer;
     struct Entry {
         std::string id;
         std::string token;
@@ -123,6 +131,8 @@ private:
     void EndOne(Entry& entry);
     Entry* Find(platform::LoadHandle load);
     void Log(const std::string& line) const;
+    // Logs the writes the worker finished.
+    void CollectWrites();
 
     bool ShouldStartLoad(platform::WebView& view, const std::string& url,
                          platform::NavigationType type) override;
@@ -158,6 +168,7 @@ private:
     int m_batchLanguage = 0;
     int m_remaining = 0;
     std::vector<Entry> m_batch;
+    std::unique_ptr<Writer> m_writer;
 };
 
 }  // namespace game::ads

@@ -250,10 +250,18 @@ struct Others : Recorder,
     void TriggerPointcut(const std::string& name, const std::string& data) override {
         Note("client: pointcut " + name + " " + data);
     }
+    bool IsMarketingReady() const override { return marketingReady; }
 
     int supported = -1;
+    bool marketingReady = false;
     std::string minimum;
     std::string latest;
+};
+
+// The town's session hooks: what the game tells them.
+struct TownHooks : Recorder, game::NoTownSessionHooks {
+    using Recorder::Recorder;
+    void LaunchPointcutReported() override { Note("town: launch reported"); }
 };
 
 // The town state a test's town map asks for its visit mode.
@@ -321,8 +329,10 @@ protected:
         new game::NativePopupMgr(&m_alerts, {});
         m_game = new Game();
         m_game->SetServices(MakeServices());
-        m_game->UseSession(
-            game::Session{.gameHost = *m_game, .playerQueries = m_player, .serverTimeClient = m_serverTime});
+        m_game->UseSession(game::Session{.gameHost = *m_game,
+                                         .playerQueries = m_player,
+                                         .serverTimeClient = m_serverTime,
+                                         .townSessionHooks = m_townHooks});
         m_game->CreateStateMachine();
     }
     void TearDown() override {
@@ -402,6 +412,7 @@ protected:
     Tracking m_tracking{m_log};
     Player m_player{m_log};
     Others m_others{m_log};
+    TownHooks m_townHooks{m_log};
     Maps m_maps;
     Alerts m_alerts;
     Fonts m_fonts;
@@ -606,15 +617,24 @@ TEST_F(GameNeighboursTest, ResumeForegroundAndTerminateRunTheirStepsInOrder) {
         EXPECT_EQ(expected, m_log) << refresh;
     }
 
-    for (bool welcomeUp : {false, true}) {
-        m_welcomeScreenUp = welcomeUp;
-        m_log.clear();
-        m_game->OnEnterForeground();
-        Log expected = {"client: pointcut launch {\"resumed\":true,\"first_time\":false}", "ads: foreground"};
-        if (!welcomeUp) expected.insert(expected.begin(), "online: foreground");
-        expected.insert(expected.begin(), "social: became active");
-        EXPECT_EQ(expected, m_log) << welcomeUp;
-    }
+    // The launch the ready marketing engine heard takes the place of the start's, if it still waits;
+    // a marketing page still up stands for the launch.
+    for (bool welcomeUp : {false, true})
+        for (bool marketingReady : {false, true}) {
+            m_welcomeScreenUp = welcomeUp;
+            m_others.marketingReady = marketingReady;
+            m_log.clear();
+            m_game->OnEnterForeground();
+            Log expected = {"social: became active"};
+            if (!welcomeUp)
+                expected.insert(expected.end(),
+                                {"online: foreground",
+                                 "client: pointcut launch {\"resumed\":true,\"first_time\":false}"});
+            if (!welcomeUp && marketingReady) expected.push_back("town: launch reported");
+            expected.push_back("ads: foreground");
+            EXPECT_EQ(expected, m_log) << welcomeUp << marketingReady;
+        }
+    m_others.marketingReady = false;
 
     m_player.exists = true;
     m_game->LoadSessions();

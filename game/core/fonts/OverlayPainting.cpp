@@ -9,7 +9,9 @@
 #include "game/contracts/FontText.h"
 #include "game/core/graphics/GameDrawing.h"
 #include "game/core/graphics/PixelTexture.h"
+#include "master_libs/Kesto/Pellis/SpriteFile.h"
 #include "master_libs/Kesto/System.h"
+#include "master_libs/Kesto/stream/IStream.h"
 #include "master_libs/Kesto/stream/StreamManager.h"
 #include "master_libs/Kesto/video/PvrFile.h"
 #include "master_libs/Pellis/Sprite.h"
@@ -157,7 +159,7 @@ void GameOverlayPainter::DrawText(const platform::Rect& rect, const std::string&
 }
 
 void GameOverlayPainter::DrawTextured(void* texture, const platform::Rect& p, float alpha, float top,
-                                      float bottom) {
+                                      float bottom, float left, float right) {
     auto* made = static_cast<kesto::video::Texture*>(texture);
     m_painter->SetMaterial(TexturedMaterial(made));
     const std::uint32_t colour = Argb(platform::Colour{1.0f, 1.0f, 1.0f, 1.0f}, alpha);
@@ -171,19 +173,62 @@ void GameOverlayPainter::DrawTextured(void* texture, const platform::Rect& p, fl
         vertex.color = colour;
         return vertex;
     };
-    m_painter->DrawQuad(corner(p.x, p.y, 0.0f, top), corner(p.x + p.width, p.y, 1.0f, top),
-                        corner(p.x + p.width, p.y + p.height, 1.0f, bottom),
-                        corner(p.x, p.y + p.height, 0.0f, bottom));
+    m_painter->DrawQuad(corner(p.x, p.y, left, top), corner(p.x + p.width, p.y, right, top),
+                        corner(p.x + p.width, p.y + p.height, right, bottom),
+                        corner(p.x, p.y + p.height, left, bottom));
     m_painter->Flush();
+}
+
+std::string ShippedPictureName(const std::string& name) {
+    // An address is no shipped picture; a resource folder's files go by bare name.
+    if (name.find(':') != std::string::npos) return {};
+    std::string bare = name.substr(name.rfind('/') + 1);
+    const std::string png = ".png";
+    if (bare.size() <= png.size() || bare.compare(bare.size() - png.size(), png.size(), png) != 0) return {};
+    // Drawn by the data build as a sprite, whose picture (the texture) lies beside it.
+    return bare.replace(bare.size() - png.size(), png.size(), ".tga");
 }
 
 void GameOverlayPainter::DrawImage(const platform::Rect& rect, const std::string& name, float alpha) {
     if (!m_began || name.empty()) return;
-    kesto::video::Texture* texture = kesto::video::TextureLoader::GetInstance()->GetTexture(
-        kesto::stream::StreamManager::GetMainGroup(), kesto::String(name), -1);
-    if (texture == nullptr) return;
+    kesto::video::TextureLoader* textures = kesto::video::TextureLoader::GetInstance();
+    const kesto::String group = kesto::stream::StreamManager::GetMainGroup();
+    kesto::video::Texture* texture = textures->GetTexture(group, kesto::String(name), -1);
+    platform::Rect part{0.0f, 0.0f, 1.0f, 1.0f};  // of the texture, in shares of its sides
+    if (texture == nullptr) {
+        const std::string shipped = ShippedPictureName(name);
+        if (shipped.empty()) return;
+        texture = textures->GetTexture(group, kesto::String(shipped), -1);
+        if (texture == nullptr) return;
+        part = PicturePart(shipped, *texture);
+    }
     m_painter->Flush();
-    DrawTextured(texture, ToPixels(rect), alpha, 0.0f, 1.0f);
+    DrawTextured(texture, ToPixels(rect), alpha, part.y, part.y + part.height, part.x, part.x + part.width);
+}
+
+platform::Rect GameOverlayPainter::PicturePart(const std::string& textureName,
+                                               const kesto::video::Texture& texture) {
+    const auto known = m_pictureParts.find(textureName);
+    if (known != m_pictureParts.end()) return known->second;
+    // The sprite's picture is its first module; the texture's sides are powers of two.
+    platform::Rect part{0.0f, 0.0f, 1.0f, 1.0f};
+    const kesto::String group = kesto::stream::StreamManager::GetMainGroup();
+    const std::string spriteName = textureName.substr(0, textureName.size() - 4) + ".bsprite";
+    kesto::stream::StreamManager& streams = kesto::stream::StreamManager::GetInstance();
+    if (kesto::stream::IStream* stream = streams.Open(group, kesto::String(spriteName))) {
+        kesto::Pellis::SpriteFile sprite;
+        stream->Start();
+        const std::uint32_t* size = texture.GetFullSize();
+        if (sprite.Read(*stream) && !sprite.modules.empty() && size[0] > 0 && size[1] > 0) {
+            const kesto::Pellis::SpriteFile::Module& module = sprite.modules.front();
+            const float w = static_cast<float>(size[0]), h = static_cast<float>(size[1]);
+            part = {module.x / w, module.y / h, module.width / w, module.height / h};
+        }
+        stream->Finish();
+        streams.Close(group, stream);
+    }
+    m_pictureParts.emplace(textureName, part);
+    return part;
 }
 
 void GameOverlayPainter::DrawPixels(const platform::Rect& rect, const std::vector<std::uint8_t>& rgba,

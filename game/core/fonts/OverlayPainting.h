@@ -3,13 +3,16 @@
 // drawn with the game's own drawing: solid rectangles through the
 // solid-colour technique, text wrapped and drawn by the game's text drawing
 // in the language's fonts (titles in slot 1, the rest in slot 0), images by
-// texture name through the 2D texture technique, and the picture of the
+// texture name (a shipped picture "FOLDER/NAME.png" by its texture NAME.tga)
+// through the 2D texture technique, and the picture of the
 // game's last frame read back once and kept as a texture while an overlay
 // pauses the game. Points are scaled to the framebuffer's pixels. Main
 // thread, with the main context current.
 
 #include <functional>
+#include <map>
 #include <memory>
+#include <string>
 #include <vector>
 
 #include "platform/web/OverlayPainter.h"
@@ -17,13 +20,19 @@
 namespace kesto {
 namespace video {
 class Painter;
-}
+class Texture;
+}  // namespace video
 }  // namespace kesto
 
 namespace game {
 
 class IFontText;
 class PixelTexture;
+
+// The texture of a shipped picture named "FOLDER/NAME.png": "NAME.tga" (the
+// data build draws it as a sprite, the texture beside); empty for any other
+// name or an address.
+std::string ShippedPictureName(const std::string& name);
 
 class GameOverlayPainter : public platform::OverlayPainter {
 public:
@@ -50,8 +59,13 @@ public:
     bool HasKeptFrame() const;
 
 private:
-    // A textured quad over `rect` (pixels), texture coordinates v from `top` to `bottom`.
-    void DrawTextured(void* texture, const platform::Rect& pixels, float alpha, float top, float bottom);
+    // A textured quad over `rect` (pixels), texture coordinates v from `top`
+    // to `bottom`, u from `left` to `right`.
+    void DrawTextured(void* texture, const platform::Rect& pixels, float alpha, float top, float bottom,
+                      float left = 0.0f, float right = 1.0f);
+    // Where a shipped picture lies on its texture: its sprite's first module,
+    // in shares of the texture's sides (all of it without the sprite).
+    platform::Rect PicturePart(const std::string& textureName, const kesto::video::Texture& texture);
     platform::Rect ToPixels(const platform::Rect& rect) const;
 
     IFontText& m_text;
@@ -63,7 +77,8 @@ private:
         int width = 0, height = 0;
         std::unique_ptr<PixelTexture> texture;
     };
-    std::vector<Picture> m_pictures;  // the most recently drawn last
+    std::vector<Picture> m_pictures;                       // the most recently drawn last
+    std::map<std::string, platform::Rect> m_pictureParts;  // by texture name
     float m_scaleX = 1.0f;
     float m_scaleY = 1.0f;
     bool m_began = false;

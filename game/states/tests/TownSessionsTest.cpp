@@ -465,6 +465,24 @@ TEST_F(TownSessionsTest, ThePointcutWaitsForTheEngineAndAFreshInstallReportsItsL
     EXPECT_EQ(4, m_host.firedNotificationReports);
 }
 
+// A launch the ready engine heard on a return to the foreground takes the
+// place of the start's, still waiting: the launch is reported once.
+TEST_F(TownSessionsTest, ALaunchReportedOnTheReturnDropsTheStartsWaitingOne) {
+    game::GetTownSessions().ResetForTests();
+    m_host.launchReport = true;
+    m_host.marketingReady = false;
+    m_host.pointcuts = 0;
+    Enter("plaintown");
+    Update();
+    ASSERT_TRUE(game::GetTownSessions().IsLaunchPointcutPending());
+    m_host.marketingReady = true;
+    game::GetTownSessions().LaunchPointcutReported();
+    Update();
+    Update();
+    EXPECT_EQ(0, m_host.pointcuts);
+    EXPECT_FALSE(game::GetTownSessions().IsLaunchPointcutPending());
+}
+
 // A quest congratulation keeps a departure waiting; the departure that
 // waited is reported when it finally runs, an immediate one is not.
 TEST_F(TownSessionsTest, OnlyADepartureThatWaitedIsReported) {

@@ -63,12 +63,20 @@ std::string CrmManager::GetDocumentsPath(const std::string& name) const {
     return folder.back() == '/' ? folder + name : folder + "/" + name;
 }
 
+bool CrmManager::WriteDocument(const std::string& path, const std::string& text) {
+    return kesto::stream::WriteFileAtomically(path, text.data(), text.size());
+}
+
 int CrmManager::SaveActionData() {
-    std::lock_guard<std::recursive_mutex> hold(m_lock);
-    const std::string path = GetDocumentsPath(kActionDataFile);
+    std::lock_guard<std::mutex> files(m_fileLock);
+    std::string path, text;
+    {
+        std::lock_guard<std::recursive_mutex> hold(m_lock);
+        path = GetDocumentsPath(kActionDataFile);
+        text = ActionDataText(m_actions, m_campaignList);
+    }
     if (path.empty()) return kNotWritten;
-    const std::string text = ActionDataText(m_actions, m_campaignList);
-    return kesto::stream::WriteFileAtomically(path, text.data(), text.size()) ? kOk : kNotWritten;
+    return WriteDocument(path, text) ? kOk : kNotWritten;
 }
 
 std::string CrmManager::GetActionDataText() const {
@@ -85,11 +93,14 @@ int CrmManager::LoadActionData() {
 }
 
 void CrmManager::SavePopupList() {
-    std::lock_guard<std::recursive_mutex> hold(m_lock);
-    const std::string path = GetDocumentsPath(kPopupListFile);
-    if (path.empty()) return;
-    const std::string text = PopupListText(m_storedPopupIds);
-    kesto::stream::WriteFileAtomically(path, text.data(), text.size());
+    std::lock_guard<std::mutex> files(m_fileLock);
+    std::string path, text;
+    {
+        std::lock_guard<std::recursive_mutex> hold(m_lock);
+        path = GetDocumentsPath(kPopupListFile);
+        text = PopupListText(m_storedPopupIds);
+    }
+    if (!path.empty()) WriteDocument(path, text);
 }
 
 void CrmManager::LoadPopupList() {

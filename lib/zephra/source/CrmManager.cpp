@@ -85,7 +85,26 @@ void CrmManager::Configure(Settings settings) {
 }
 
 int CrmManager::Initialize(const std::string& configuration) {
-    std::lock_guard<std::recursive_mutex> hold(m_lock);
+    // The files' lock first: an earlier Shutdown's save on another thread ends before this load reads.
+    std::lock_guard<std::mutex> files(m_fileLock);
+    std::string path, text;
+    int result = kOk;
+    {
+        std::lock_guard<std::recursive_mutex> hold(m_lock);
+        result = Load(configuration);
+        if (m_popupListDue) {
+            m_popupListDue = false;
+            path = GetDocumentsPath(kPopupListFile);
+            text = PopupListText(m_storedPopupIds);
+        }
+    }
+    // The write and its sync outside the manager's lock: the main thread's
+    // operations never wait on them.
+    if (!path.empty()) WriteDocument(path, text);
+    return result;
+}
+
+int CrmManager::Load(const std::string& configuration) {
     if (m_initialized.load()) return kOk;
     Json::Value document;
     if (!ReadJsonAnswer(configuration.data(), configuration.size(), JsonStrictness::kLenient, document))
@@ -126,12 +145,19 @@ int CrmManager::Initialize(const std::string& configuration) {
 }
 
 int CrmManager::Shutdown() {
-    std::lock_guard<std::recursive_mutex> hold(m_lock);
-    if (!m_initialized.load()) return kOk;
-    SaveActionData();
-    DropActions();
-    m_storedPopupIds.clear();
-    m_initialized.store(false);
+    std::lock_guard<std::mutex> files(m_fileLock);
+    std::string path, text;
+    {
+        std::lock_guard<std::recursive_mutex> hold(m_lock);
+        if (!m_initialized.load()) return kOk;
+        path = GetDocumentsPath(kActionDataFile);
+        text = ActionDataText(m_actions, m_campaignList);
+        DropActions();
+        m_storedPopupIds.clear();
+        m_initialized.store(false);
+    }
+    // What the actions held, written after the manager's lock is let go.
+    if (!path.empty()) WriteDocument(path, text);
     return kOk;
 }
 
@@ -267,7 +293,8 @@ int CrmManager::LoadActions(const Json::Value& actions) {
         if (!Contains(m_popupIds, id) && !Contains(gone, id)) gone.push_back(id);
     DeletePopups(gone);
     m_storedPopupIds = m_popupIds;
-    SavePopupList();
+    // Written by Initialize once the manager's lock is let go.
+    m_popupListDue = true;
     DownloadMissingPopups(m_popupIds);
     return kOk;
 }

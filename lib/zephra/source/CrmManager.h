@@ -22,7 +22,10 @@
 // launch_url action whose address is neither a game link nor one the
 // server-link rule allows. Initialize and Shutdown may run on a worker while
 // the main thread triggers and updates: every operation takes the manager's
-// lock, which its own listeners may take again. Listeners are registered
+// lock, which its own listeners may take again; the files are written (and
+// synced) after it is let go, under a lock of their own taken before it, so
+// the main thread never waits on a sync. The saves, Initialize and Shutdown
+// must not be called with the manager's lock held (from its listeners). Listeners are registered
 // before operations run; they survive Shutdown.
 //
 // It answers ICrmPointcuts (CrmPointcuts.h), what the player profile and the
@@ -164,8 +167,14 @@ private:
     bool IsLoadable(const CrmAction& action, std::size_t index) const;
     IWelcomeScreen& Screen() const;
     void DropActions();
+    // Initialize's steps under the manager's lock.
+    int Load(const std::string& configuration);
+    static bool WriteDocument(const std::string& path, const std::string& text);
 
+    // Taken before m_lock, never while it is held: orders the files' writes and reads.
+    std::mutex m_fileLock;
     mutable std::recursive_mutex m_lock;
+    bool m_popupListDue = false;  // a load left the popup list to write
     Settings m_settings;
     mutable NullWelcomeScreen m_nullScreen;
     std::atomic<bool> m_initialized{false};

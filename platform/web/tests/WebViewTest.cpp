@@ -13,6 +13,7 @@
 
 #include "master_libs/Kesto/testing/TempDir.h"
 #include "platform/web/OverlayPainter.h"
+#include "platform/web/ViewTree.h"
 #include "platform/web/WebView.h"
 #include "platform/web/tests/WebTestSupport.h"
 #include "server/testing/ServerFixture.h"
@@ -395,6 +396,24 @@ TEST_F(WebViewTest, EachVisibleViewIsDrawnAsItsPageCard) {
                                         "title 58,48 284x28 Card", "text 58,76 284x96 Some text\nClose",
                                         "fill 58,176 284x24 a100", "label 62,180 276x16 Close",
                                         "fill 58,204 284x24 a100", "label 62,208 276x16 goto:x"}));
+}
+
+// A frame around a page lies under its card; other views over the game above it.
+TEST_F(WebViewTest, ViewsUnderPagesAreDrawnBeforeTheCardsAndTheOthersAfter) {
+    view->SetHidden(false);
+    view->SetFrame(Rect{50, 40, 300, 220});
+    ViewTree views;
+    const ViewId frame = views.Create(Rect{40, 20, 320, 250});
+    views.SetImageName(frame, "frame.png");
+    const ViewId badge = views.Create(Rect{0, 0, 10, 10});
+    views.SetImageName(badge, "badge.png");
+    const Size screen{400, 300};
+    // The badge shown first, the frame later: the order of drawing is the layers', not the showing's.
+    const std::vector<OverGameView> shown = {{badge, 1, screen}, {frame, 1, screen, true}};
+    RecordingPainter painter;
+    DrawPagesAndViews(stack, views, shown, screen, painter);
+    EXPECT_EQ(painter.log,
+              (std::vector<std::string>{"image frame.png", "fill 50,40 300x220 a100", "image badge.png"}));
 }
 
 }  // namespace

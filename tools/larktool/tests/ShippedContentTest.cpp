@@ -96,10 +96,11 @@ const std::string kData = LARK_SHIPPED_DATA_DIR;
 
 // The resource folders as the game registers them at start-up, in its order.
 const std::vector<std::pair<const char*, const char*>> kFolders = {
-    {"shaders", "*.*"}, {"entities", "*.*"},    {"sprites", "*"},     {"fonts", "*"},
-    {"config", "xml"},  {"tilemaps", "*.*"},    {"terrain", "*.*"},   {"models", "kesto"},
-    {"anims", "anim"},  {"collisions", "coll"}, {"text", "*.*"},      {"music", "*"},
-    {"sounds", "*"},    {"pet_photos", "*.*"},  {"levels", "btamsa"}, {"textures_ios", "*.*"}};
+    {"shaders", "*.*"},        {"entities", "*.*"},    {"sprites", "*"},     {"fonts", "*"},
+    {"config", "xml"},         {"tilemaps", "*.*"},    {"terrain", "*.*"},   {"models", "kesto"},
+    {"anims", "anim"},         {"collisions", "coll"}, {"text", "*.*"},      {"music", "*"},
+    {"sounds", "*"},           {"pet_photos", "*.*"},  {"levels", "btamsa"}, {"textures_ios", "*.*"},
+    {"freemiumigp_res", "*.*"}};
 
 const char* const kLanguageFiles[] = {"texts_en", "texts_fr", "texts_sp", "texts_it", "texts_de",
                                       "texts_br", "texts_jp", "texts_kr", "texts_sc", "texts_ru"};
@@ -551,6 +552,9 @@ TEST_F(ShippedContent, EveryGeneratedFileReadsBackThroughItsReader) {
     EXPECT_EQ(checked["terrain/.tga"], 2);
     EXPECT_EQ(checked["textures_ios/.tga"], 9)
         << "the placement shade's white texture, the egg scene's three, the pet's two, the toys' three";
+    EXPECT_EQ(checked["freemiumigp_res/.tga"], 46)
+        << "the promotion frame's headers, four device layouts in eleven languages, and two back buttons";
+    EXPECT_EQ(checked["freemiumigp_res/.tga"], checked["freemiumigp_res/.bsprite"]);
     EXPECT_EQ(checked["models/.model"], 7)
         << "the egg, its shadow and its bow; the pet, the ball, crown and wand";
     EXPECT_EQ(checked["anims/.anim"], 18) << "the egg's idle, wobble, crack and shine; the pet's fourteen";

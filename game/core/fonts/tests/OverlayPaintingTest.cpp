@@ -141,6 +141,12 @@ TEST_F(OverlayPaintingTest, OverlaysOverTheRunningGameKeepItsFrame) {
 
 TEST_F(OverlayPaintingTest, NamedImagesAndRectanglesInPoints) {
     PutSolidTexture("picture.tga", 8, Pixel{255, 0, 0, 255});
+    // A shipped picture's sprite puts it on the texture's left half (green); the right is red.
+    PutTexture("framed.tga", 64, 8, [](std::uint32_t x, std::uint32_t) {
+        return x < 32 ? Pixel{0, 255, 0, 255} : Pixel{255, 0, 0, 255};
+    });
+    PutSprite("framed.bsprite", R"({"modules": [{"x": 0, "y": 0, "width": 32, "height": 8}],
+      "frameModules": [{"module": 0, "x": 0, "y": 0}], "frames": [{"count": 1}]})");
     game::GameOverlayPainter painter(m_text, [] { return 0; });
     ClearFramebuffer();
     // Points are half the pixels: the screen is 80 x 60 points.
@@ -148,12 +154,32 @@ TEST_F(OverlayPaintingTest, NamedImagesAndRectanglesInPoints) {
     painter.FillRect(platform::Rect{0, 0, 10, 10}, platform::Colour{0, 0, 1, 1});
     painter.DrawImage(platform::Rect{20, 20, 10, 10}, "picture.tga", 1.0f);
     painter.DrawImage(platform::Rect{50, 50, 10, 10}, "missing.tga", 1.0f);
+    // A shipped picture by the name its screen gives it: its texture beside the sprite.
+    painter.DrawImage(platform::Rect{60, 0, 10, 10}, "FOLDER_RES/picture.png", 1.0f);
+    painter.DrawImage(platform::Rect{0, 40, 20, 10}, "FOLDER_RES/framed.png", 1.0f);
     painter.End();
     EXPECT_TRUE(Near(At(19, 19), Pixel{0, 0, 255, 255}));
     EXPECT_TRUE(Near(At(21, 19), Pixel{0, 0, 0, 0}));
     EXPECT_TRUE(Near(At(50, 50), Pixel{255, 0, 0, 255}));
     EXPECT_TRUE(Near(At(105, 105), Pixel{0, 0, 0, 0}));
+    EXPECT_TRUE(Near(At(125, 5), Pixel{255, 0, 0, 255}));
+    // The picture alone over the whole rectangle: green to its right side.
+    EXPECT_TRUE(Near(At(10, 85), Pixel{0, 255, 0, 255}));
+    EXPECT_TRUE(Near(At(30, 85), Pixel{0, 255, 0, 255}));
     EXPECT_FALSE(painter.HasKeptFrame());
+}
+
+TEST(OverlayPainting, ShippedPicturesAreDrawnByTheTextureBesideTheirSprite) {
+    const struct {
+        const char* name;
+        const char* texture;
+    } cases[] = {{"FREEMIUMIGP_RES/window_en.png", "window_en.tga"},
+                 {"close_but.png", "close_but.tga"},
+                 {"https://host/igp/close.png", ""},
+                 {"FOLDER/picture.tga", ""},
+                 {"FOLDER/.png", ""},
+                 {"", ""}};
+    for (const auto& c : cases) EXPECT_EQ(game::ShippedPictureName(c.name), c.texture) << c.name;
 }
 
 }  // namespace

@@ -7,16 +7,22 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <chrono>
+#include <condition_variable>
 #include <cstdint>
 #include <deque>
+#include <functional>
 #include <memory>
+#include <mutex>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "lib/zephra/source/CrmAction.h"
 #include "lib/zephra/source/CrmManager.h"
 #include "lib/zephra/source/JsonAnswer.h"
 #include "lib/zephra/source/tests/CrmTestSupport.h"
+#include "master_libs/Kesto/stream/SaveBatch.h"
 
 namespace {
 
@@ -172,6 +178,76 @@ TEST(CrmFiles, DamagedOrMissingFilesNeverStopALoad) {
     CrmManager unwritable(settings);
     ASSERT_EQ(unwritable.Initialize(kOncePerDay), 0);
     EXPECT_EQ(unwritable.SaveActionData(), CrmManager::kNotWritten);
+}
+
+// A sync of one file held until the main thread lets it go (at most 5 s).
+struct HeldSync {
+    static inline std::mutex mutex;
+    static inline std::condition_variable wake;
+    static inline std::string file;
+    static inline bool syncing = false, released = false, timedOut = false;
+
+    explicit HeldSync(const std::string& name) {
+        std::lock_guard<std::mutex> lock(mutex);
+        file = name;
+        syncing = released = timedOut = false;
+        kesto::stream::SetSyncHook(&Hook);
+    }
+    ~HeldSync() { kesto::stream::SetSyncHook(nullptr); }
+    static void Hook(const std::string& path) {
+        std::unique_lock<std::mutex> lock(mutex);
+        if (path.find(file) == std::string::npos || syncing) return;
+        syncing = true;
+        wake.notify_all();
+        timedOut = !wake.wait_for(lock, std::chrono::seconds(5), [] { return released; });
+    }
+    bool UntilSyncing() {
+        std::unique_lock<std::mutex> lock(mutex);
+        return wake.wait_for(lock, std::chrono::seconds(5), [] { return syncing; });
+    }
+    void Release() {
+        {
+            std::lock_guard<std::mutex> lock(mutex);
+            released = true;
+        }
+        wake.notify_all();
+    }
+};
+
+// While a worker's Shutdown or Initialize syncs a file, the main thread's
+// triggers and updates go on; the file is whole afterwards.
+TEST(CrmFiles, AWorkersSyncNeverHoldsTheMainThread) {
+    struct Case {
+        const char* file;
+        std::function<void(CrmManager&)> work;
+        const char* expected;
+    };
+    const Case cases[] = {
+        {CrmManager::kActionDataFile, [](CrmManager& manager) { manager.Shutdown(); }, "\"daily\""},
+        {CrmManager::kPopupListFile,
+         [](CrmManager& manager) {
+             manager.Initialize(R"({"pointcut_actions": [{"id": "p", "type": "popup", "frequency": 1.0,
+                 "popup_id": "sale", "pointcuts": [{"name": "pause"}]}]})");
+         },
+         "sale\n"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.file);
+        Rig rig;
+        if (std::string(c.file) == CrmManager::kActionDataFile) {
+            ASSERT_EQ(rig.manager.Initialize(kOncePerDay), 0);
+            ASSERT_TRUE(RunsDaily(rig));
+        }
+        HeldSync held(c.file);
+        std::thread worker([&] { c.work(rig.manager); });
+        ASSERT_TRUE(held.UntilSyncing());
+        rig.manager.TriggerPointcut("pause", Json::Value(Json::objectValue));
+        rig.manager.Update();
+        held.Release();
+        worker.join();
+        EXPECT_FALSE(HeldSync::timedOut) << "the main thread waited on the worker's sync";
+        EXPECT_NE(rig.File(c.file).find(c.expected), std::string::npos) << rig.File(c.file);
+    }
 }
 
 // A child rewrites the action data in a loop, telling the parent after each
