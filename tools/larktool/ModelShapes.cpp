@@ -93,6 +93,11 @@ bool ModelFromShapes(const Json::Value& spec, ModelRecord& out, std::string& err
         }
         const std::pair<std::string, std::string> look = {part["texture"].asString(),
                                                           part["material"].asString()};
+        // The engine keeps one texture a material name: a name on two textures would draw one of them.
+        for (const auto& [other, index] : subByLook) {
+            if (other.second == look.second && other.first != look.first)
+                return Fail(error, Member(path, "material"), "already names the texture " + other.first);
+        }
         if (subByLook.count(look) == 0) {
             subByLook[look] = mesh.subMeshes.size();
             SubMeshRecord sub;

@@ -10,7 +10,8 @@
 //              "centre": [x, y, z], "radii": [rx, ry, rz]}]
 // }
 // A part's centre and radii are in its node's space at rest. Parts of one
-// texture and material share a sub-mesh; every vertex weighs fully on its
+// texture and material share a sub-mesh; a material names one texture only
+// (the engine keeps one texture a material name); every vertex weighs fully on its
 // part's node. The mesh's box and each sub-mesh's centre are those of the
 // parts at rest.
 

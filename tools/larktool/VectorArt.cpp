@@ -642,9 +642,9 @@ void PetRoom(cairo_t* cr, const ArtColour& c, int kind) {
         Styled(cr, Rgb(0xf4ecd8), 0, false);
     }
     RoomFloor(cr, Rgb(0xb8844c), true);
-    Oval(cr, 50, 82, 30, 10);  // the rug the pet stands on
+    Oval(cr, 50, 76, 28, 9);  // the rug the pet stands on
     Styled(cr, Rgb(0x4a7ab0), 0.5, false);
-    Oval(cr, 50, 82, 24, 7.4);
+    Oval(cr, 50, 76, 22.5, 6.6);
     Source(cr, Rgb(0xf4e6c8, 0.8));
     cairo_set_line_width(cr, 0.6);
     cairo_stroke(cr);

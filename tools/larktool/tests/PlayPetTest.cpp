@@ -170,4 +170,46 @@ TEST(PlayArt, ThePetIsADogOnASkeletonAndEveryClipOfItsSceneMovesItsBonesForAsLon
     }
 }
 
+// Descriptions the shapes writer refuses, each naming the entry at fault.
+TEST(PlayArt, TheShapesWriterRefusesPartsItCannotDrawAsDescribed) {
+    const std::string nodes = R"("nodes": [{"name": "Root"}, {"name": "Body", "parent": 0}])";
+    const struct {
+        const char* parts;
+        const char* message;
+    } cases[] = {
+        {R"([{"node": "Tail", "texture": "a.tga", "material": "A", "centre": [0, 0, 0], "radii": [1, 1, 1]}])",
+         "parts[0].node"},
+        {R"([{"node": "Body", "texture": "a.tga", "material": "A", "centre": [0, 0, 0], "radii": [1, 0, 1]}])",
+         "parts[0].radii"},
+        {R"([{"node": "Body", "texture": "a.tga", "material": "A", "centre": [0, 0], "radii": [1, 1, 1]}])",
+         "parts[0].centre"},
+        // One material on two textures would draw one of them on both.
+        {R"([{"node": "Body", "texture": "a.tga", "material": "A", "centre": [0, 0, 0], "radii": [1, 1, 1]},
+             {"node": "Body", "texture": "b.tga", "material": "A", "centre": [0, 1, 0], "radii": [1, 1, 1]}])",
+         "parts[1].material"},
+        {"[]", "parts"},
+    };
+    for (const auto& c : cases) {
+        Json::Value spec;
+        std::string error;
+        ASSERT_TRUE(larktool::ParseJson("{" + nodes + R"(, "parts": )" + c.parts + "}", spec, error))
+            << error;
+        modelfile::ModelRecord record;
+        EXPECT_FALSE(larktool::ModelFromShapes(spec, record, error)) << c.parts;
+        EXPECT_EQ(0u, error.find(c.message)) << error;
+    }
+    Json::Value good;
+    std::string error;
+    ASSERT_TRUE(larktool::ParseJson("{" + nodes +
+                                        R"(, "parts": [{"node": "Body", "texture": "a.tga", "material": "A",
+                                                  "centre": [0, 0, 0], "radii": [1, 2, 1]}]})",
+                                    good, error));
+    modelfile::ModelRecord record;
+    ASSERT_TRUE(larktool::ModelFromShapes(good, record, error)) << error;
+    const modelfile::MeshRecord& mesh = record.groups[0].entries[0].mesh;
+    EXPECT_TRUE(mesh.skinned);
+    EXPECT_FLOAT_EQ(2.0f, mesh.boxMax[1]);
+    EXPECT_FLOAT_EQ(-2.0f, mesh.boxMin[1]);
+}
+
 }  // namespace
