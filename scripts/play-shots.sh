@@ -12,7 +12,9 @@
 #   town-windows/ (larkhollow/tests/scripts/town-windows.txt, on the same
 #     folder): the quest accept and details windows, the element window of a
 #     producing house, the quest complete and level-up windows, the plant
-#     shop, the daily rewards calendar, the world map with its HUD.
+#     shop, the daily rewards calendar, the world map with its HUD;
+#   pet/ (larkhollow/tests/scripts/pet-adopt.txt with more shots, on a
+#     prepared folder): the egg, the pet hatched, petted and eating.
 # The same sessions run again on the test set and on the test set without
 # the labels the play set replaces (both in build-release-testset/), and
 # scripts/check-play-shots.py compares them: no label the play set replaces
@@ -61,6 +63,24 @@ EOF
   $larktool town build "$1/town.json" "$documents/gamemap1"
 }
 
+# The pet player (past the town tutorial, at the pet building's and the
+# food's levels, the day's reward collected, the demo town with its Pet
+# Bakery), as the pet milestone's program run prepares it.
+prepare_pet() {
+  local documents=$1/documents
+  mkdir -p "$documents"
+  $larktool save build $users/gameplayer-pet-building-level.json "$documents/gameplayer"
+  $larktool db build $users/gamesettings-intro-finished.json "$documents/gamesettings"
+  $larktool save build $users/dailyrewards-collected.json "$documents/dailyrewardsdata"
+  $larktool town build data/towns/defaultisomap.json "$documents/gamemap1"
+}
+# The adoption with shots of the hatched puppy before it is rubbed, while
+# it is rubbed, and as it eats.
+awk '{ print } $1 == "1938" && $2 == "shot" { print "1956 shot hatched" }
+  $1 == "2040" && $2 == "move" { print "2041 shot petting" }
+  $1 == "2962" && $2 == "up" { print "2972 shot eating" }' \
+  larkhollow/tests/scripts/pet-adopt.txt > "$out/pet.txt"
+
 # The town-windows session with a shot of the quest's details, which open
 # when its accept button is let go.
 awk '{ print } $1 == "506" && $2 == "up" { print "528 shot quest-details" }' \
@@ -73,6 +93,7 @@ run() {
   local user=$out/$1/$2
   mkdir -p "$user"
   if [ "$6" = prepared ]; then prepare "$user"; fi
+  if [ "$6" = pet ]; then prepare_pet "$user"; fi
   EGL_PLATFORM=surfaceless build-release/larkhollow/larkhollow --headless --country GB --size 960x640 \
     --start-time 1800000000000 --frames "$5" --draw-every 16 --data "$3" --input "$4" \
     --user-dir "$user" > "$user/run.log" 2>&1
@@ -84,6 +105,7 @@ for set in play test unlabelled; do
   run $set windows "$data" scripts/play-shots-windows.txt 940 prepared
   run $set walkers "$data" scripts/play-shots-walkers.txt 470 prepared
   run $set town-windows "$data" "$out/town-windows.txt" 2400 prepared
+  run $set pet "$data" "$out/pet.txt" 3600 pet
 done
 # Debian's own Python, which python3-numpy and python3-pil serve.
 /usr/bin/python3 scripts/check-play-shots.py "$out"
