@@ -14,7 +14,8 @@
 #     producing house, the quest complete and level-up windows, the plant
 #     shop, the daily rewards calendar, the world map with its HUD;
 #   pet/ (larkhollow/tests/scripts/pet-adopt.txt with more shots, on a
-#     prepared folder): the egg, the pet hatched, petted and eating.
+#     prepared folder): the egg, the pet hatched, petted and eating;
+#   and pet-clips/: the play set's puppy at the middle of each of its clips.
 # The same sessions run again on the test set and on the test set without
 # the labels the play set replaces (both in build-release-testset/), and
 # scripts/check-play-shots.py compares them: no label the play set replaces
@@ -107,5 +108,13 @@ for set in play test unlabelled; do
   run $set town-windows "$data" "$out/town-windows.txt" 2400 prepared
   run $set pet "$data" "$out/pet.txt" 3600 pet
 done
+# The play set's puppy at the middle of each clip its scene plays, as the
+# pet scene's frame test draws it, into pet-clips/ for the contact sheet.
+cmake -S . -B build-release -DLARK_BUILD_TESTS=ON > /dev/null
+cmake --build build-release -j "$(nproc)" --target game_petscene_tests
+(cd build-release/game/petscene/tests && EGL_PLATFORM=surfaceless ./game_petscene_tests \
+  --gtest_filter=EggFrameTest.ThePlaySetsPuppyTakesEachClipsPoseAtItsMiddle > /dev/null)
+mkdir -p "$out/pet-clips"
+cp build-release/game/petscene/tests/pet_clip_*.png "$out/pet-clips/"
 # Debian's own Python, which python3-numpy and python3-pil serve.
 /usr/bin/python3 scripts/check-play-shots.py "$out"
