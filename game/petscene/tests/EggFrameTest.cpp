@@ -88,6 +88,22 @@ protected:
         RecordProperty("screenshot", path);
     }
 
+    // The grown pet's scene loaded, the test set's pet or the play set's,
+    // its actor drawn in the pet scene's layer; null when it did not load.
+    game::PetActor* LoadPet(bool playSet) {
+        kesto::core::RandomSeedWith(12345);
+        if (playSet) {
+            PutPlayPetContent();
+        } else {
+            PutPetContent();
+        }
+        UseLoadingHost();
+        if (!Load("pet.btamsa", "pet.btamsa")) return nullptr;
+        game::PetActor* pet = Find<game::PetActor>("PetActor");
+        if (pet != nullptr) pet->SetRenderLayerByName(kesto::String("petscene"));
+        return pet;
+    }
+
     std::unique_ptr<kesto::scene::Camera> m_camera;
     std::vector<unsigned char> m_pixels;
 };
@@ -152,13 +168,8 @@ TEST_F(EggFrameTest, TheEggSceneDrawsInItsOwnLayerBetweenTwo2DPasses) {
 // The grown pet holding the ball: its orange fur, its dark eyes, the blue
 // ball hung on its front node, the shadow under it and the ball's sparkles.
 TEST_F(EggFrameTest, TheGrownPetHoldsItsToy) {
-    kesto::core::RandomSeedWith(12345);
-    PutPetContent();
-    UseLoadingHost();
-    ASSERT_TRUE(Load("pet.btamsa", "pet.btamsa"));
-    game::PetActor* pet = Find<game::PetActor>("PetActor");
+    game::PetActor* pet = LoadPet(false);
     ASSERT_NE(nullptr, pet);
-    pet->SetRenderLayerByName(kesto::String("petscene"));
     ASSERT_TRUE(pet->SetToy(kesto::String("toy_ball.btamsa"), kesto::String("toy_ball"),
                             kesto::stream::StreamManager::GetMainGroup()));
     game::Deco* ball = pet->GetToy()->GetSubModels()[0].deco;
@@ -192,13 +203,8 @@ TEST_F(EggFrameTest, TheGrownPetHoldsItsToy) {
 // frame kept as pet_clip_<clip>.png: its brown fur and dark eyes and nose
 // show, and each clip's middle pose differs from the standing puppy's.
 TEST_F(EggFrameTest, ThePlaySetsPuppyTakesEachClipsPoseAtItsMiddle) {
-    kesto::core::RandomSeedWith(12345);
-    PutPlayPetContent();
-    UseLoadingHost();
-    ASSERT_TRUE(Load("pet.btamsa", "pet.btamsa"));
-    game::PetActor* pet = Find<game::PetActor>("PetActor");
+    game::PetActor* pet = LoadPet(true);
     ASSERT_NE(nullptr, pet);
-    pet->SetRenderLayerByName(kesto::String("petscene"));
     kesto::scene::AnimatedModel* model = pet->GetModel();
     model->blendEnabled = false;  // each clip's own pose, not a blend from the last
     const int layer = pet->GetRenderLayer();
