@@ -106,12 +106,16 @@ void PutPetFiles(kestotest::MemoryFiles& files) {
 
 void PutPlayPetFiles(kestotest::MemoryFiles& files) {
     PutPetFiles(files);
-    kesto::scene::modelfile::ModelRecord record;
-    std::string error;
-    ASSERT_TRUE(larktool::ModelFromShapes(ReadSource("art/models/pet.json"), record, error)) << error;
-    std::vector<std::uint8_t> bytes;
-    ASSERT_TRUE(kesto::scene::modelfile::Write(record, bytes, &error)) << error;
-    files.files[String("pet.model")] = bytes;
+    for (const char* model : {"pet", "egg_shadow"}) {
+        kesto::scene::modelfile::ModelRecord record;
+        std::string error;
+        ASSERT_TRUE(larktool::ModelFromShapes(ReadSource(std::string("art/models/") + model + ".json"),
+                                              record, error))
+            << error;
+        std::vector<std::uint8_t> bytes;
+        ASSERT_TRUE(kesto::scene::modelfile::Write(record, bytes, &error)) << error;
+        files.files[String(std::string(model) + ".model")] = bytes;
+    }
     for (const char* anim : kPetClips)
         PutAnimationFile(files, std::string(anim) + ".anim", std::string("art/anims/") + anim + ".json");
     for (const char* texture : {"dog_fur", "dog_cream", "dog_dark"})
