@@ -671,6 +671,22 @@ void PuppyCheer(cairo_t* cr, const ArtColour& fur, int frame) {
     cairo_restore(cr);
 }
 
+// A bone's outline centred at (cx, cy), turned by `turn`, `scale` times the
+// bone symbol's size; the knobs and shaft fill as one shape.
+void BonePath(cairo_t* cr, double cx, double cy, double turn, double scale) {
+    cairo_save(cr);
+    cairo_translate(cr, cx, cy);
+    cairo_rotate(cr, turn);
+    cairo_scale(cr, scale, scale);
+    RoundRect(cr, -30, -9, 60, 18, 6);
+    for (const double x : {-32.0, 32.0}) {
+        Circle(cr, x, -10, 11);
+        Circle(cr, x, 10, 11);
+    }
+    cairo_restore(cr);
+    cairo_set_fill_rule(cr, CAIRO_FILL_RULE_WINDING);
+}
+
 // A toy or a food in the 100 x 100 box: 0 the squeaky ball, 1 the rope
 // bone, 2 the golden frisbee, 3 the bone biscuit, 4 the meaty feast.
 void PetThing(cairo_t* cr, const ArtColour& c, int kind) {
@@ -686,16 +702,7 @@ void PetThing(cairo_t* cr, const ArtColour& c, int kind) {
             break;
         case 1:
         case 3: {
-            cairo_save(cr);
-            cairo_translate(cr, 50, 50);
-            cairo_rotate(cr, -M_PI / 6);
-            RoundRect(cr, -30, -9, 60, 18, 6);
-            for (const double x : {-32.0, 32.0}) {
-                Circle(cr, x, -10, 11);
-                Circle(cr, x, 10, 11);
-            }
-            cairo_restore(cr);
-            cairo_set_fill_rule(cr, CAIRO_FILL_RULE_WINDING);
+            BonePath(cr, 50, 50, -M_PI / 6, 1);
             Styled(cr, c, kLine);
             cairo_save(cr);
             cairo_translate(cr, 50, 50);
@@ -737,16 +744,7 @@ void PetThing(cairo_t* cr, const ArtColour& c, int kind) {
             Circle(cr, 58, 36, 17);
             Circle(cr, 72, 46, 12);
             Styled(cr, c, kLine * 0.7);
-            cairo_save(cr);
-            cairo_translate(cr, 56, 30);
-            cairo_rotate(cr, -M_PI / 5);
-            RoundRect(cr, -16, -4, 32, 8, 3);
-            for (const double x : {-17.0, 17.0}) {
-                Circle(cr, x, -4.5, 5.5);
-                Circle(cr, x, 4.5, 5.5);
-            }
-            cairo_restore(cr);
-            cairo_set_fill_rule(cr, CAIRO_FILL_RULE_WINDING);
+            BonePath(cr, 56, 30, -M_PI / 5, 0.53);
             Styled(cr, Rgb(0xf4e8d0), kLine * 0.6);
             cairo_move_to(cr, 10, 50);
             cairo_line_to(cr, 90, 50);
