@@ -19,7 +19,8 @@ where the sprites differ:
   font draws one.
 
 Writes OUT/report.txt (also printed) and OUT/contact.png, every play shot in
-rows with its name; exits 1 when a check fails.
+rows with its name (then those of OUT/pet-clips/, which have no other set to
+compare with); exits 1 when a check fails.
 """
 
 import json
@@ -162,7 +163,10 @@ def contact_sheet(paths, names, out):
     draw = ImageDraw.Draw(sheet)
     for i, (path, name) in enumerate(zip(paths, names)):
         x, y = (i % columns) * (w + 6) + 3, (i // columns) * (h + label + 6) + 3
-        sheet.paste(Image.open(path).convert("RGB").resize((w, h), Image.LANCZOS), (x, y))
+        shot = Image.open(path).convert("RGB")
+        fit = min(w / shot.width, h / shot.height)  # kept in shape (the pet's clips are 4:3)
+        size = (int(shot.width * fit), int(shot.height * fit))
+        sheet.paste(shot.resize(size, Image.LANCZOS), (x + (w - size[0]) // 2, y + (h - size[1]) // 2))
         draw.text((x + 2, y + h + 3), name, fill=(240, 240, 240))
     sheet.save(out)
 
@@ -208,6 +212,12 @@ def main():
             lines.append(line)
             paths.append(found[0])
             names.append(name)
+    # The play set's puppy in each clip: on the sheet, with no other set to compare.
+    clips = os.path.join(out, "pet-clips")
+    if os.path.isdir(clips):
+        for shot in sorted(f for f in os.listdir(clips) if f.endswith(".png")):
+            paths.append(os.path.join(clips, shot))
+            names.append("pet-clips/" + shot[:-4])
     if worst is not None:
         lines.append("least contrast of a text over a picture: %.1f:1 (%s at %s)" % worst)
     lines.append("%d shots, %d failures" % (len(paths), failures))

@@ -12,7 +12,7 @@
 #   town-windows/ (larkhollow/tests/scripts/town-windows.txt, on the same
 #     folder): the quest accept and details windows, the element window of a
 #     producing house, the quest complete and level-up windows, the plant
-#     shop, the daily rewards calendar, the world map with its HUD.
+#     shop, the daily rewards calendar, the world map with its HUD;
 #   minigames/ (larkhollow/tests/scripts/minigames.txt, on the minigames
 #     player): the pond selection, a frog catching an insect, the prize
 #     level, the silver pond's prize, the worm launcher, a round and its
@@ -20,7 +20,10 @@
 #   ponds/ (scripts/play-shots-ponds.txt, the same player): the golden pond
 #     and its prize;
 #   worms/ (scripts/play-shots-worms.txt, the same player): a round left to
-#     the worms, every kind its waves send crawling.
+#     the worms, every kind its waves send crawling;
+#   pet/ (larkhollow/tests/scripts/pet-adopt.txt with more shots, on a
+#     prepared folder): the egg, the pet hatched, petted and eating;
+#   and pet-clips/: the play set's puppy at the middle of each of its clips.
 # The same sessions run again on the test set and on the test set without
 # the labels the play set replaces (both in build-release-testset/), and
 # scripts/check-play-shots.py compares them: no label the play set replaces
@@ -82,6 +85,23 @@ prepare_minigames() {
   $larktool save build $from/minigames/whackawormpowerupdata.json "$documents/whackawormpowerupdata"
   $larktool town build $from/minigames/gamemap1.json "$documents/gamemap1"
 }
+# The pet player (past the town tutorial, at the pet building's and the
+# food's levels, the day's reward collected, the demo town with its Pet
+# Bakery), as the pet milestone's program run prepares it.
+prepare_pet() {
+  local documents=$1/documents
+  mkdir -p "$documents"
+  $larktool save build $users/gameplayer-pet-building-level.json "$documents/gameplayer"
+  $larktool db build $users/gamesettings-intro-finished.json "$documents/gamesettings"
+  $larktool save build $users/dailyrewards-collected.json "$documents/dailyrewardsdata"
+  $larktool town build data/towns/defaultisomap.json "$documents/gamemap1"
+}
+# The adoption with shots of the hatched puppy before it is rubbed, while
+# it is rubbed, and as it eats.
+awk '{ print } $1 == "1938" && $2 == "shot" { print "1956 shot hatched" }
+  $1 == "2040" && $2 == "move" { print "2041 shot petting" }
+  $1 == "2962" && $2 == "up" { print "2972 shot eating" }' \
+  larkhollow/tests/scripts/pet-adopt.txt > "$out/pet.txt"
 
 # The town-windows session with a shot of the quest's details, which open
 # when its accept button is let go.
@@ -96,6 +116,7 @@ run() {
   mkdir -p "$user"
   if [ "$6" = prepared ]; then prepare "$user"; fi
   if [ "$6" = minigames ]; then prepare_minigames "$user"; fi
+  if [ "$6" = pet ]; then prepare_pet "$user"; fi
   EGL_PLATFORM=surfaceless build-release/larkhollow/larkhollow --headless --country GB --size 960x640 \
     --start-time 1800000000000 --frames "$5" --draw-every 16 --data "$3" --input "$4" \
     --user-dir "$user" > "$user/run.log" 2>&1
@@ -111,6 +132,15 @@ for set in play test unlabelled; do
   run $set minigames "$data" larkhollow/tests/scripts/minigames.txt 5000 minigames
   run $set ponds "$data" scripts/play-shots-ponds.txt 3710 minigames
   run $set worms "$data" scripts/play-shots-worms.txt 7310 minigames
+  run $set pet "$data" "$out/pet.txt" 3600 pet
 done
+# The play set's puppy at the middle of each clip its scene plays, as the
+# pet scene's frame test draws it, into pet-clips/ for the contact sheet.
+cmake -S . -B build-release -DLARK_BUILD_TESTS=ON > /dev/null
+cmake --build build-release -j "$(nproc)" --target game_petscene_tests
+(cd build-release/game/petscene/tests && EGL_PLATFORM=surfaceless ./game_petscene_tests \
+  --gtest_filter=EggFrameTest.ThePlaySetsPuppyTakesEachClipsPoseAtItsMiddle > /dev/null)
+mkdir -p "$out/pet-clips"
+cp build-release/game/petscene/tests/pet_clip_*.png "$out/pet-clips/"
 # Debian's own Python, which python3-numpy and python3-pil serve.
 /usr/bin/python3 scripts/check-play-shots.py "$out"

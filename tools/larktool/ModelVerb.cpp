@@ -11,6 +11,7 @@
 
 #include "master_libs/Kesto/scene/ModelFile.h"
 #include "tools/larktool/JsonFile.h"
+#include "tools/larktool/ModelShapes.h"
 #include "tools/larktool/VerbUtil.h"
 
 namespace larktool {
@@ -19,6 +20,7 @@ using namespace kesto::scene::modelfile;
 
 const char* const kModelUsage =
     "    build SPEC.json OUT\n"
+    "    shapes SPEC.json OUT         a skinned model of ellipsoids on a skeleton\n"
     "    dump FILE";
 
 namespace {
@@ -497,12 +499,13 @@ std::string ModelJsonText(const Json::Value& value) {
 }
 
 int RunModel(const std::vector<std::string>& args) {
-    if (args.size() == 3 && args[0] == "build") {
+    if (args.size() == 3 && (args[0] == "build" || args[0] == "shapes")) {
         Json::Value spec;
         std::string error;
         ModelRecord model;
         std::vector<uint8_t> bytes;
-        if (!ReadJsonFile(args[1], spec, error) || !ModelFromJson(spec, model, error) ||
+        if (!ReadJsonFile(args[1], spec, error) ||
+            !(args[0] == "build" ? ModelFromJson(spec, model, error) : ModelFromShapes(spec, model, error)) ||
             !Write(model, bytes, &error)) {
             std::fprintf(stderr, "larktool model: %s: %s\n", args[1].c_str(), OneLine(error).c_str());
             return 1;

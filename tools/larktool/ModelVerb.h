@@ -2,6 +2,7 @@
 // larktool model: model files from and to JSON.
 //
 //   larktool model build SPEC.json OUT
+//   larktool model shapes SPEC.json OUT      (ModelShapes.h)
 //   larktool model dump FILE
 //
 // {

@@ -427,6 +427,344 @@ void Flag(cairo_t* cr, const std::string& country) {
     cairo_stroke(cr);
 }
 
+// ---------------------------------------------------------------- the pet room
+// The pet's 2D pictures and its room, in the 100 x 100 design box.
+
+void Limb(cairo_t* cr, double x, double y, double length, double angle, double width, const ArtColour& c);
+
+void Oval(cairo_t* cr, double cx, double cy, double rx, double ry);
+
+// A puppy seen from the side, facing right, its feet on the box's lower
+// edge less `lift`: floppy ear, dark nose, a tail held up; `step` (0 or 1)
+// swaps which legs reach forward; `wag` tilts the tail.
+void Puppy(cairo_t* cr, const ArtColour& fur, int step, double lift, double wag) {
+    const ArtColour cream = Mix(fur, 0.6), dark = Mix(fur, -0.4);
+    cairo_save(cr);
+    cairo_translate(cr, 0, -lift);
+    const double swing = step == 0 ? 0.3 : -0.3;
+    for (int back = 0; back < 2; ++back) {  // the far legs, darker
+        Limb(cr, back ? 30 : 64, 62, 30, (back ? -swing : swing), 9, dark);
+    }
+    cairo_move_to(cr, 24, 52);  // the tail
+    cairo_curve_to(cr, 14, 44 - wag * 6, 8 + wag * 4, 30 - wag * 4, 12 + wag * 6, 22);
+    Stroked(cr, fur, 5);
+    Oval(cr, 46, 58, 26, 15);  // the body
+    Styled(cr, fur, 2.5, true, 0.35);
+    Oval(cr, 50, 66, 16, 6);  // the belly
+    Styled(cr, cream, 0, false);
+    for (int back = 0; back < 2; ++back) {  // the near legs with their paws
+        Limb(cr, back ? 34 : 60, 62, 30, (back ? swing : -swing), 10, fur);
+    }
+    for (const double x : {34.0 - 13 * std::sin(swing), 60.0 + 13 * std::sin(swing)}) {
+        Oval(cr, x + 2, 92, 7, 4);
+        Styled(cr, cream, 2, false);
+    }
+    Circle(cr, 72, 38, 17);  // the head
+    Styled(cr, fur, 2.5, true, 0.4);
+    Oval(cr, 86, 44, 11, 8);  // the muzzle
+    Styled(cr, cream, 2, false);
+    Oval(cr, 95, 41, 4, 3.2);  // the nose
+    Styled(cr, Rgb(0x2a1e18), 1.2);
+    Circle(cr, 78, 33, 3.2);  // the eye
+    Source(cr, Rgb(0x2a1e18));
+    cairo_fill(cr);
+    Circle(cr, 79, 32, 1.1);
+    Source(cr, Rgb(0xffffff));
+    cairo_fill(cr);
+    cairo_move_to(cr, 62, 24);  // the floppy ear
+    cairo_curve_to(cr, 52, 26, 50, 46, 58, 52);
+    cairo_curve_to(cr, 66, 50, 68, 34, 66, 26);
+    cairo_close_path(cr);
+    Styled(cr, dark, 2, false);
+    cairo_move_to(cr, 86, 50);  // the smile
+    cairo_curve_to(cr, 88, 53, 92, 53, 94, 50);
+    Source(cr, Rgb(0x2a1e18));
+    cairo_set_line_width(cr, 1.2);
+    cairo_stroke(cr);
+    RoundRect(cr, 58, 48, 16, 5, 2);  // the collar
+    Styled(cr, Rgb(0xd03a3a), 1, false);
+    cairo_restore(cr);
+}
+
+// The lower part of the pet's room on its 4:3 frame (the design box
+// stretched): the lawn, or boards running towards the viewer.
+void RoomFloor(cairo_t* cr, const ArtColour& floor, bool boards) {
+    cairo_rectangle(cr, 0, 60, 100, 40);
+    Styled(cr, floor, 0, false);
+    if (boards) {
+        for (int k = 1; k < 6; ++k) {
+            cairo_move_to(cr, 0, 60 + k * 7 + k * k * 0.3);
+            cairo_line_to(cr, 100, 60 + k * 7 + k * k * 0.3);
+        }
+        for (int k = 0; k < 9; ++k) {  // the boards run towards the viewer
+            cairo_move_to(cr, 50 + (k - 4) * 8, 60);
+            cairo_line_to(cr, 50 + (k - 4) * 18, 100);
+        }
+        ArtColour line = Mix(floor, -0.35);
+        line.a = 0.6;
+        Source(cr, line);
+        cairo_set_line_width(cr, 0.3);
+        cairo_stroke(cr);
+    }
+}
+
+// A dog's kennel of wood, its door an arch, a bone over it, in (x, y, w, h).
+void Kennel(cairo_t* cr, double x, double y, double w, double h, const ArtColour& wood,
+            const ArtColour& roof) {
+    cairo_rectangle(cr, x, y + h * 0.35, w, h * 0.65);
+    Styled(cr, wood, 0.6, false);
+    for (int k = 1; k < 5; ++k) {
+        cairo_move_to(cr, x, y + h * 0.35 + k * h * 0.13);
+        cairo_line_to(cr, x + w, y + h * 0.35 + k * h * 0.13);
+    }
+    Source(cr, Mix(wood, -0.4));
+    cairo_set_line_width(cr, 0.25);
+    cairo_stroke(cr);
+    Polygon(cr, {{x - w * 0.12, y + h * 0.4}, {x + w / 2, y}, {x + w * 1.12, y + h * 0.4}});
+    Styled(cr, roof, 0.6, false);
+    cairo_move_to(cr, x + w * 0.25, y + h);  // the arched door
+    cairo_line_to(cr, x + w * 0.25, y + h * 0.68);
+    cairo_curve_to(cr, x + w * 0.25, y + h * 0.45, x + w * 0.75, y + h * 0.45, x + w * 0.75, y + h * 0.68);
+    cairo_line_to(cr, x + w * 0.75, y + h);
+    cairo_close_path(cr);
+    Styled(cr, Rgb(0x2a1e14), 0, false);
+}
+
+// A window on the wall: the sky and a cloud through a cross of bars.
+void RoomWindow(cairo_t* cr, double x, double y, double w, double h, const ArtColour& frame) {
+    RoundRect(cr, x - 1.2, y - 1.2, w + 2.4, h + 2.4, 1);
+    Styled(cr, frame, 0.5, false);
+    cairo_rectangle(cr, x, y, w, h);
+    Styled(cr, Rgb(0x9ad4f4), 0, false);
+    Oval(cr, x + w * 0.35, y + h * 0.35, w * 0.18, h * 0.1);
+    Oval(cr, x + w * 0.5, y + h * 0.3, w * 0.14, h * 0.12);
+    Source(cr, Rgb(0xffffff, 0.9));
+    cairo_fill(cr);
+    cairo_rectangle(cr, x + w / 2 - 0.6, y, 1.2, h);
+    cairo_rectangle(cr, x, y + h / 2 - 0.8, w, 1.6);
+    Styled(cr, frame, 0, false);
+}
+
+// The pet's room as its upgrades furnish it: 0 the cosy kennel (a warm room
+// with a window, boards, a rug, a basket and the kennel), 1 the garden (sky,
+// hedge, fence, lawn, flowers and the kennel outside), 2 the palace (columns,
+// drapes, a red carpet and a cushion with tassels).
+void PetRoom(cairo_t* cr, const ArtColour& c, int kind) {
+    if (kind == 1) {
+        cairo_rectangle(cr, 0, 0, 100, 62);
+        Styled(cr, Rgb(0x9ad4f4), 0, false);
+        for (int t = 0; t < 9; ++t) {  // the hedge
+            Oval(cr, 4 + t * 12, 44 - (t % 3) * 2, 9, 11);
+            Styled(cr, Rgb(t % 2 ? 0x3f7f3a : 0x4f8f42), 0.3, false);
+        }
+        for (int p = 0; p < 17; ++p) {  // the picket fence
+            const double x = 1 + p * 6.2;
+            Polygon(cr, {{x, 62}, {x, 47}, {x + 1.6, 45}, {x + 3.2, 47}, {x + 3.2, 62}});
+            Styled(cr, Rgb(0xf4f0e6), 0.25, false);
+        }
+        cairo_rectangle(cr, 0, 51, 100, 1.4);
+        cairo_rectangle(cr, 0, 57, 100, 1.4);
+        Styled(cr, Rgb(0xe0dacc), 0, false);
+        RoomFloor(cr, c, false);
+        for (int f = 0; f < 14; ++f) {  // flowers in the lawn
+            const double x = 4 + f * 7.1 + (f % 3) * 1.3, y = 64 + (f * 37 % 30);
+            if (x > 30 && x < 70 && y > 70) continue;  // the pet's place stays clear
+            Oval(cr, x, y, 0.9, 1.2);
+            Source(cr, Rgb(f % 3 == 0 ? 0xff5c8a : f % 3 == 1 ? 0xfff6d0 : 0xffd23a));
+            cairo_fill(cr);
+        }
+        Kennel(cr, 4, 34, 20, 32, Rgb(0xb07a44), Rgb(0xc04a3a));
+        Oval(cr, 50, 84, 24, 6);  // the pet's patch of shade
+        Source(cr, Rgb(0x2a4a1a, 0.18));
+        cairo_fill(cr);
+        return;
+    }
+    const bool palace = kind == 2;
+    cairo_rectangle(cr, 0, 0, 100, 62);  // the wall
+    Styled(cr, c, 0, false);
+    for (int s = 0; s < 14; ++s) {  // the wallpaper's stripes
+        cairo_rectangle(cr, s * 7.5, 0, 3.2, 62);
+    }
+    ArtColour stripe = Mix(c, 0.14);
+    stripe.a = 0.5;
+    Source(cr, stripe);
+    cairo_fill(cr);
+    cairo_rectangle(cr, 0, 55, 100, 7);  // the skirting
+    Styled(cr, Mix(c, -0.45), 0.3, false);
+    if (palace) {
+        RoomFloor(cr, Rgb(0xe8dcc8), false);
+        for (int k = 0; k < 6; ++k) {  // chequered marble
+            for (int j = 0; j < 12; ++j) {
+                if ((k + j) % 2 == 0) continue;
+                const double y0 = 60 + k * 6.7, y1 = y0 + 6.7;
+                const double x0 = j * 8.4 - 50, x1 = x0 + 8.4;
+                const double f0 = 1 + (y0 - 60) / 40, f1 = 1 + (y1 - 60) / 40;
+                Polygon(cr, {{50 + x0 * f0, y0}, {50 + x1 * f0, y0}, {50 + x1 * f1, y1}, {50 + x0 * f1, y1}});
+            }
+        }
+        Source(cr, Rgb(0xc8b8a0, 0.8));
+        cairo_fill(cr);
+        for (const double x : {8.0, 92.0}) {  // columns with gold capitals
+            cairo_rectangle(cr, x - 4, 6, 8, 52);
+            Styled(cr, Rgb(0xf4ecdc), 0.4, true, 0.4);
+            cairo_rectangle(cr, x - 5.5, 3, 11, 4);
+            cairo_rectangle(cr, x - 5.5, 56, 11, 4);
+            Styled(cr, Rgb(0xe0b840), 0.4, false);
+        }
+        for (int side = 0; side < 2; ++side) {  // drapes drawn aside
+            const double x = side == 0 ? 14 : 86, s = side == 0 ? 1 : -1;
+            cairo_move_to(cr, x, 0);
+            cairo_line_to(cr, x + s * 16, 0);
+            cairo_curve_to(cr, x + s * 8, 20, x + s * 2, 32, x + s * 4, 50);
+            cairo_line_to(cr, x, 50);
+            cairo_close_path(cr);
+            Styled(cr, Rgb(0xa02a3a), 0.4, false);
+        }
+        Polygon(cr, {{40, 60}, {60, 60}, {80, 100}, {20, 100}});  // the red carpet
+        Styled(cr, Rgb(0xc02a3a), 0.4, false);
+        Polygon(cr, {{42, 60}, {58, 60}, {76, 100}, {24, 100}});
+        Source(cr, Rgb(0xe0b840, 0.9));
+        cairo_set_line_width(cr, 0.5);
+        cairo_stroke(cr);
+        Oval(cr, 50, 84, 20, 7);  // the cushion the pet stands on
+        Styled(cr, Rgb(0x6a3a9a), 0.6, true, 0.4);
+        for (const double x : {30.0, 70.0}) {
+            Circle(cr, x, 86, 1.4);
+            Styled(cr, Rgb(0xe0b840), 0.3, false);
+        }
+        Star(cr, 50, 16, 5, 2, 5);  // the crest over the pet
+        Styled(cr, Rgb(0xe0b840), 0.4, false);
+        return;
+    }
+    RoomWindow(cr, 38, 10, 24, 30, Rgb(0xf4ecdc));
+    for (const double x : {18.0, 82.0}) {  // two framed pictures on the wall
+        RoundRect(cr, x - 6, 18, 12, 14, 1);
+        Styled(cr, Rgb(0x9a6a3a), 0.4, false);
+        RoundRect(cr, x - 4.6, 19.4, 9.2, 11.2, 0.5);
+        Styled(cr, Rgb(0xf4ecd8), 0, false);
+    }
+    RoomFloor(cr, Rgb(0xb8844c), true);
+    Oval(cr, 50, 76, 28, 9);  // the rug the pet stands on
+    Styled(cr, Rgb(0x4a7ab0), 0.5, false);
+    Oval(cr, 50, 76, 22.5, 6.6);
+    Source(cr, Rgb(0xf4e6c8, 0.8));
+    cairo_set_line_width(cr, 0.6);
+    cairo_stroke(cr);
+    Oval(cr, 87, 80, 11, 5);  // the basket with its cushion
+    Styled(cr, Rgb(0xa87a40), 0.5, false);
+    Oval(cr, 87, 78, 8.5, 3);
+    Styled(cr, Rgb(0xd85a5a), 0.3, false);
+    Kennel(cr, 3, 40, 18, 28, Rgb(0xc08a50), Rgb(0xc04a3a));
+}
+
+// The level-up's puppy: it leaps and lands over its frames (0-3), its tail
+// wagging, stars turning around it.
+void PuppyCheer(cairo_t* cr, const ArtColour& fur, int frame) {
+    static constexpr double kLift[] = {0, 10, 16, 8};
+    for (int s = 0; s < 5; ++s) {
+        const double a = -M_PI / 2 + s * 2 * M_PI / 5 + frame * 0.3;
+        Star(cr, 50 + 42 * std::cos(a), 46 + 36 * std::sin(a), 7, 3, 5, a);
+        Styled(cr, Rgb(0xffd23a), 1.2, false);
+    }
+    cairo_save(cr);
+    cairo_translate(cr, 15, 12);
+    cairo_scale(cr, 0.72, 0.72);
+    Puppy(cr, fur, frame % 2, kLift[frame & 3], frame % 2 ? 1 : -1);
+    cairo_restore(cr);
+}
+
+// A bone's outline centred at (cx, cy), turned by `turn`, `scale` times the
+// bone symbol's size; the knobs and shaft fill as one shape.
+void BonePath(cairo_t* cr, double cx, double cy, double turn, double scale) {
+    cairo_save(cr);
+    cairo_translate(cr, cx, cy);
+    cairo_rotate(cr, turn);
+    cairo_scale(cr, scale, scale);
+    RoundRect(cr, -30, -9, 60, 18, 6);
+    for (const double x : {-32.0, 32.0}) {
+        Circle(cr, x, -10, 11);
+        Circle(cr, x, 10, 11);
+    }
+    cairo_restore(cr);
+    cairo_set_fill_rule(cr, CAIRO_FILL_RULE_WINDING);
+}
+
+// A toy or a food in the 100 x 100 box: 0 the squeaky ball, 1 the rope
+// bone, 2 the golden frisbee, 3 the bone biscuit, 4 the meaty feast.
+void PetThing(cairo_t* cr, const ArtColour& c, int kind) {
+    switch (kind) {
+        case 0:
+            Circle(cr, 50, 52, 40);
+            Styled(cr, c, kLine);
+            cairo_move_to(cr, 12, 44);
+            cairo_curve_to(cr, 30, 64, 70, 64, 88, 44);
+            Source(cr, Rgb(0xfff4e0));
+            cairo_set_line_width(cr, 9);
+            cairo_stroke(cr);
+            break;
+        case 1:
+        case 3: {
+            BonePath(cr, 50, 50, -M_PI / 6, 1);
+            Styled(cr, c, kLine);
+            cairo_save(cr);
+            cairo_translate(cr, 50, 50);
+            cairo_rotate(cr, -M_PI / 6);
+            if (kind == 1) {  // the rope's twists, red knots at the ends
+                for (int k = -4; k <= 4; ++k) {
+                    cairo_move_to(cr, k * 6 - 3, -8);
+                    cairo_line_to(cr, k * 6 + 3, 8);
+                }
+                Source(cr, Mix(c, -0.4));
+                cairo_set_line_width(cr, 2);
+                cairo_stroke(cr);
+                for (const double x : {-27.0, 27.0}) {
+                    cairo_rectangle(cr, x - 3, -10, 6, 20);
+                    Styled(cr, Rgb(0xd03a3a), 1.5, false);
+                }
+            } else {  // the biscuit's baked dots
+                for (const double x : {-16.0, 0.0, 16.0}) {
+                    Circle(cr, x, 0, 2.4);
+                    Source(cr, Mix(c, -0.35));
+                    cairo_fill(cr);
+                }
+            }
+            cairo_restore(cr);
+            break;
+        }
+        case 2:
+            Oval(cr, 50, 54, 44, 26);
+            Styled(cr, c, kLine, true, 0.6);
+            Oval(cr, 50, 52, 28, 15);
+            Source(cr, Mix(c, -0.3));
+            cairo_set_line_width(cr, 2.5);
+            cairo_stroke(cr);
+            Oval(cr, 50, 51, 12, 6);
+            Styled(cr, Mix(c, 0.3), 1.5, false);
+            break;
+        default: {  // a bowl heaped with meat and a bone
+            Circle(cr, 38, 40, 15);
+            Circle(cr, 58, 36, 17);
+            Circle(cr, 72, 46, 12);
+            Styled(cr, c, kLine * 0.7);
+            BonePath(cr, 56, 30, -M_PI / 5, 0.53);
+            Styled(cr, Rgb(0xf4e8d0), kLine * 0.6);
+            cairo_move_to(cr, 10, 50);
+            cairo_line_to(cr, 90, 50);
+            cairo_curve_to(cr, 88, 78, 74, 90, 50, 90);
+            cairo_curve_to(cr, 26, 90, 12, 78, 10, 50);
+            cairo_close_path(cr);
+            Styled(cr, Rgb(0x3a7ad0), kLine);
+            Oval(cr, 50, 50, 40, 6);
+            Styled(cr, Rgb(0x5a9ae8), kLine * 0.6, false);
+            Circle(cr, 50, 72, 5);  // a paw on the bowl
+            for (const double x : {42.0, 47.0, 53.0, 58.0}) Circle(cr, x, 64 - std::abs(x - 50) * 0.3, 2);
+            Source(cr, Rgb(0xffffff, 0.85));
+            cairo_fill(cr);
+            break;
+        }
+    }
+}
+
 void Limb(cairo_t* cr, double x, double y, double length, double angle, double width, const ArtColour& c);
 
 void Oval(cairo_t* cr, double cx, double cy, double rx, double ry) {
@@ -1493,6 +1831,21 @@ const std::map<std::string, SymbolDef>& Symbols() {
               cairo_restore(cr);
               Styled(cr, c, kLine);
           }}},
+        // The pet room's pictures.
+        {"pet_room_kennel", {0xc9a77c, [](cairo_t* cr, const ArtColour& c) { PetRoom(cr, c, 0); }}},
+        {"pet_room_garden", {0x8cc76a, [](cairo_t* cr, const ArtColour& c) { PetRoom(cr, c, 1); }}},
+        {"pet_room_palace", {0xb79ad0, [](cairo_t* cr, const ArtColour& c) { PetRoom(cr, c, 2); }}},
+        {"puppy_walk_0", {0xb07a45, [](cairo_t* cr, const ArtColour& c) { Puppy(cr, c, 0, 0, 0); }}},
+        {"puppy_walk_1", {0xb07a45, [](cairo_t* cr, const ArtColour& c) { Puppy(cr, c, 1, 0, 1); }}},
+        {"puppy_cheer_0", {0xb07a45, [](cairo_t* cr, const ArtColour& c) { PuppyCheer(cr, c, 0); }}},
+        {"puppy_cheer_1", {0xb07a45, [](cairo_t* cr, const ArtColour& c) { PuppyCheer(cr, c, 1); }}},
+        {"puppy_cheer_2", {0xb07a45, [](cairo_t* cr, const ArtColour& c) { PuppyCheer(cr, c, 2); }}},
+        {"puppy_cheer_3", {0xb07a45, [](cairo_t* cr, const ArtColour& c) { PuppyCheer(cr, c, 3); }}},
+        {"toy_ball", {0xe04040, [](cairo_t* cr, const ArtColour& c) { PetThing(cr, c, 0); }}},
+        {"toy_rope_bone", {0xd8c8a0, [](cairo_t* cr, const ArtColour& c) { PetThing(cr, c, 1); }}},
+        {"toy_frisbee", {0xf0c030, [](cairo_t* cr, const ArtColour& c) { PetThing(cr, c, 2); }}},
+        {"food_biscuit", {0xd8a060, [](cairo_t* cr, const ArtColour& c) { PetThing(cr, c, 3); }}},
+        {"food_feast", {0xb03a2e, [](cairo_t* cr, const ArtColour& c) { PetThing(cr, c, 4); }}},
         {"grid",
          {0xffffff,
           [](cairo_t* cr, const ArtColour& c) {
@@ -2357,7 +2710,7 @@ void DrawSymbol(cairo_t* cr, const std::string& name, double x, double y, double
     const bool stretched = name == "ray" || name == "grid" || name.rfind("bird_", 0) == 0 ||
                            name.rfind("butterfly_", 0) == 0 || name.rfind("cloud_", 0) == 0 ||
                            name.rfind("pond_", 0) == 0 || name.rfind("stage_", 0) == 0 ||
-                           name.rfind("lily_pad", 0) == 0;
+                           name.rfind("lily_pad", 0) == 0 || name.rfind("pet_room_", 0) == 0;
     cairo_save(cr);
     cairo_translate(cr, x + w / 2, y + h / 2);
     cairo_rotate(cr, turn * M_PI / 180);

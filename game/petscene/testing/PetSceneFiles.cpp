@@ -12,6 +12,7 @@
 #include "master_libs/Kesto/testing/TestData.h"
 #include "tools/larktool/AnimVerb.h"
 #include "tools/larktool/JsonFile.h"
+#include "tools/larktool/ModelShapes.h"
 #include "tools/larktool/ModelVerb.h"
 #include "tools/larktool/PvrVerb.h"
 
@@ -80,19 +81,46 @@ void PutEggFiles(kestotest::MemoryFiles& files) {
     PutSceneFile(files, "egg.btamsa", ReadSource("levels/egg.json"));
 }
 
+namespace {
+
+// The clips the pet scene names.
+constexpr const char* kPetClips[] = {"pet_idle",      "pet_idle2",      "pet_idle_normal", "pet_idle_amp",
+                                     "pet_feed",      "pet_feed_end",   "pet_pet",         "pet_enough",
+                                     "pet_sleep",     "pet_sleep_idle", "pet_sleep_boder", "pet_wake",
+                                     "pet_play_ball", "pet_play_crown"};
+
+}  // namespace
+
 void PutPetFiles(kestotest::MemoryFiles& files) {
     for (const char* model : {"pet", "egg_shadow", "toy_ball", "toy_crown", "toy_wand"})
         PutModelFile(files, std::string(model) + ".model",
                      ReadSource(std::string("models/") + model + ".json"));
-    for (const char* anim : {"pet_idle", "pet_idle2", "pet_idle_normal", "pet_idle_amp", "pet_feed",
-                             "pet_feed_end", "pet_pet", "pet_enough", "pet_sleep", "pet_sleep_idle",
-                             "pet_sleep_boder", "pet_wake", "pet_play_ball", "pet_play_crown"})
+    for (const char* anim : kPetClips)
         PutAnimationFile(files, std::string(anim) + ".anim", std::string("anims/") + anim + ".json");
     for (const char* texture : {"pet_fur", "pet_eyes", "egg_shadow", "toy_ball", "toy_crown", "toy_wand"})
         PutTextureFile(files, std::string(texture) + ".tga", std::string("textures/") + texture + ".json");
     for (const char* scene : {"pet", "toy_ball", "toy_crown"})
         PutSceneFile(files, std::string(scene) + ".btamsa",
                      ReadSource(std::string("levels/") + scene + ".json"));
+}
+
+void PutPlayPetFiles(kestotest::MemoryFiles& files) {
+    PutPetFiles(files);
+    for (const char* model : {"pet", "egg_shadow"}) {
+        kesto::scene::modelfile::ModelRecord record;
+        std::string error;
+        ASSERT_TRUE(larktool::ModelFromShapes(ReadSource(std::string("art/models/") + model + ".json"),
+                                              record, error))
+            << error;
+        std::vector<std::uint8_t> bytes;
+        ASSERT_TRUE(kesto::scene::modelfile::Write(record, bytes, &error)) << error;
+        files.files[String(std::string(model) + ".model")] = bytes;
+    }
+    for (const char* anim : kPetClips)
+        PutAnimationFile(files, std::string(anim) + ".anim", std::string("art/anims/") + anim + ".json");
+    for (const char* texture : {"dog_fur", "dog_cream", "dog_dark"})
+        PutTextureFile(files, std::string(texture) + ".tga",
+                       std::string("art/textures/") + texture + ".json");
 }
 
 }  // namespace petscenetest

@@ -25,5 +25,8 @@ void PutSceneTechniques(kestotest::MemoryFiles& files);
 void PutEggFiles(kestotest::MemoryFiles& files);
 // The same for the grown pet ("pet.btamsa") and its two toy files.
 void PutPetFiles(kestotest::MemoryFiles& files);
+// The grown pet as the play set ships it: its model of shapes
+// (art/models/pet.json), its clips and textures (art/anims/, art/textures/).
+void PutPlayPetFiles(kestotest::MemoryFiles& files);
 
 }  // namespace petscenetest

@@ -5,7 +5,9 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdint>
+#include <cstdlib>
 #include <functional>
 #include <string>
 #include <vector>
@@ -16,9 +18,11 @@
 #include "game/petscene/PetActor.h"
 #include "game/petscene/PetSceneEntities.h"
 #include "game/petscene/tests/PetSceneTestSupport.h"
+#include "master_libs/Kesto/anim/AnimationController.h"
 #include "master_libs/Kesto/core/Random.h"
 #include "master_libs/Kesto/core/String.h"
 #include "master_libs/Kesto/stream/StreamManager.h"
+#include "master_libs/Scene3D/AnimatedModel.h"
 #include "master_libs/Scene3D/Camera.h"
 #include "platform/host/Screenshot.h"
 #include "renderer/RenderTarget.h"
@@ -58,7 +62,7 @@ protected:
     }
     // Frames of the layer over a blue backdrop (the first 2D pass), `last`
     // run after the 3D drawing of the last one; that frame is read back and
-    // kept as `shot`.
+    // kept as `shot` (unless empty).
     void RenderFrames(int layer, int frames, const std::string& shot,
                       const std::function<void()>& last = {}) {
         for (int frame = 0; frame < frames; ++frame) {
@@ -78,9 +82,26 @@ protected:
         }
         m_pixels.assign(static_cast<std::size_t>(kWidth) * kHeight * 4, 0);
         gl::ReadPixels(0, 0, kWidth, kHeight, gl::RGBA, gl::UNSIGNED_BYTE, m_pixels.data());
+        if (shot.empty()) return;
         const std::string path = std::string(LARK_PETSCENE_SHOT_DIR) + "/" + shot;
         EXPECT_TRUE(app::WritePng(path, m_pixels, kWidth, kHeight)) << path;
         RecordProperty("screenshot", path);
+    }
+
+    // The grown pet's scene loaded, the test set's pet or the play set's,
+    // its actor drawn in the pet scene's layer; null when it did not load.
+    game::PetActor* LoadPet(bool playSet) {
+        kesto::core::RandomSeedWith(12345);
+        if (playSet) {
+            PutPlayPetContent();
+        } else {
+            PutPetContent();
+        }
+        UseLoadingHost();
+        if (!Load("pet.btamsa", "pet.btamsa")) return nullptr;
+        game::PetActor* pet = Find<game::PetActor>("PetActor");
+        if (pet != nullptr) pet->SetRenderLayerByName(kesto::String("petscene"));
+        return pet;
     }
 
     std::unique_ptr<kesto::scene::Camera> m_camera;
@@ -147,13 +168,8 @@ TEST_F(EggFrameTest, TheEggSceneDrawsInItsOwnLayerBetweenTwo2DPasses) {
 // The grown pet holding the ball: its orange fur, its dark eyes, the blue
 // ball hung on its front node, the shadow under it and the ball's sparkles.
 TEST_F(EggFrameTest, TheGrownPetHoldsItsToy) {
-    kesto::core::RandomSeedWith(12345);
-    PutPetContent();
-    UseLoadingHost();
-    ASSERT_TRUE(Load("pet.btamsa", "pet.btamsa"));
-    game::PetActor* pet = Find<game::PetActor>("PetActor");
+    game::PetActor* pet = LoadPet(false);
     ASSERT_NE(nullptr, pet);
-    pet->SetRenderLayerByName(kesto::String("petscene"));
     ASSERT_TRUE(pet->SetToy(kesto::String("toy_ball.btamsa"), kesto::String("toy_ball"),
                             kesto::stream::StreamManager::GetMainGroup()));
     game::Deco* ball = pet->GetToy()->GetSubModels()[0].deco;
@@ -181,6 +197,58 @@ TEST_F(EggFrameTest, TheGrownPetHoldsItsToy) {
     }
     EXPECT_GT(orange, 2000);
     EXPECT_GT(blue, 300);
+}
+
+// The play set's puppy at the middle of every clip its scene names, each
+// frame kept as pet_clip_<clip>.png: its brown fur and dark eyes and nose
+// show, and each clip's middle pose differs from the standing puppy's.
+TEST_F(EggFrameTest, ThePlaySetsPuppyTakesEachClipsPoseAtItsMiddle) {
+    game::PetActor* pet = LoadPet(true);
+    ASSERT_NE(nullptr, pet);
+    kesto::scene::AnimatedModel* model = pet->GetModel();
+    model->blendEnabled = false;  // each clip's own pose, not a blend from the last
+    const int layer = pet->GetRenderLayer();
+    SetUpCamera();
+    RenderFrames(layer, 4, "pet_clip_standing.png");
+    const std::vector<unsigned char> standing = m_pixels;
+    const auto count = [this](const std::function<bool(const Rgb&)>& of) {
+        int n = 0;
+        for (int y = 0; y < kHeight; ++y) {
+            for (int x = 0; x < kWidth; ++x) n += of(PixelAt(x, y)) ? 1 : 0;
+        }
+        return n;
+    };
+    EXPECT_GT(count([](const Rgb& p) { return p.r > p.b + 40 && p.r > 90 && p.r < 230; }), 3000)
+        << "brown fur";
+    EXPECT_GT(count([](const Rgb& p) { return p.r < 70 && p.g < 60 && p.b < 60; }), 20) << "eyes and nose";
+
+    int clips = 0;
+    for (const auto& [type, list] : pet->GetGroupsByType()) {
+        for (std::size_t i = 0; i < list.size(); ++i) {
+            const std::string clip = list[i].animation.c_str();
+            SCOPED_TRACE(clip);
+            pet->PlayAnimationOfType(type, static_cast<int>(i), true);
+            ASSERT_NE(nullptr, model->GetAnimation());
+            kesto::anim::AnimationController* controller = model->GetNodeController();
+            const int middle = controller->end / 2;
+            // Advanced to its middle and sampled there, as the scene does
+            // before it draws (which these frames leave out), and held.
+            controller->playing = true;
+            model->Update(middle);
+            model->AnimateNodes(true);
+            controller->playing = false;
+            EXPECT_EQ(middle, controller->time);
+            RenderFrames(layer, 1, "pet_clip_" + clip.substr(0, clip.size() - 5) + ".png");
+            int changed = 0;
+            for (std::size_t p = 0; p < m_pixels.size(); p += 4) {
+                if (std::abs(m_pixels[p] - standing[p]) + std::abs(m_pixels[p + 2] - standing[p + 2]) > 40)
+                    ++changed;
+            }
+            EXPECT_GT(changed, 150);
+            ++clips;
+        }
+    }
+    EXPECT_GE(clips, 14);
 }
 
 }  // namespace

@@ -92,6 +92,10 @@ void PetSceneTest::PutPetContent() {
     PutPetFiles(*m_files);
 }
 
+void PetSceneTest::PutPlayPetContent() {
+    PutPlayPetFiles(*m_files);
+}
+
 bool PetSceneTest::Load(const std::string& name, const std::string& space) {
     const String nameSpace(space);
     m_file->CreateNameSpace(nameSpace);

@@ -35,6 +35,8 @@ protected:
     void PutEggContent();
     // The same for the grown pet ("pet.btamsa") and its two toy files.
     void PutPetContent();
+    // The play set's grown pet in its place.
+    void PutPlayPetContent();
     // Loads a served scene into namespace `space`, current, with Init and PostInit run.
     bool Load(const std::string& name, const std::string& space);
     // The file's host loads served files as Load does; nothing else.
