@@ -29,6 +29,7 @@ class LiveState;
 namespace ovlive2 {
 class CommunityBanner;
 class CommunityScreen;
+class CommunitySubScreens;
 class OViveViewController;
 }  // namespace ovlive2
 
@@ -47,6 +48,8 @@ public:
     ovlive2::CommunityBanner& WelcomeBanner() { return *m_welcome; }
     // The older screens; null on systems of major version 5 and later.
     ovlive2::CommunityScreen* LegacyScreen() { return m_legacy.get(); }
+    // The screens its signal links open; null with the legacy screen.
+    ovlive2::CommunitySubScreens* LegacySubScreens() { return m_subScreens.get(); }
 
     // CommunityScreens
     bool IsInOVive() override;
@@ -67,6 +70,7 @@ private:
     // Made before the controller that hands sessions to them, gone after it.
     std::unique_ptr<ovlive::LiveState> m_state;
     std::unique_ptr<ovlive2::CommunityScreen> m_legacy;
+    std::unique_ptr<ovlive2::CommunitySubScreens> m_subScreens;  // gone before the frame
     std::unique_ptr<ovlive2::OViveViewController> m_controller;
     std::unique_ptr<ovlive2::CommunityBanner> m_trophy;
     std::unique_ptr<ovlive2::CommunityBanner> m_welcome;

@@ -121,6 +121,10 @@ bool ParseCommandLine(int argc, const char* const* argv, HostOptions& options, s
             options.realtime = true;
             continue;
         }
+        if (flag == "--contacts-access") {
+            options.contactsAccess = true;
+            continue;
+        }
         if (flag == "--size") {
             if (!ParseSize(value, options.width, options.height))
                 return needsValue("a size WIDTHxHEIGHT, such as 1024x768");
@@ -233,7 +237,7 @@ const char* Usage() {
            "                  [--user-dir DIR] [--audio-out FILE] [--server URL] [--ca-file PATH]\n"
            "                  [--camera-still PNG] [--store-key FILE]\n"
            "                  [--social-account NAME] [--system-version N] [--idiom phone|tablet]\n"
-           "                  [--legacy-community URL] [--country CC]\n"
+           "                  [--legacy-community URL] [--country CC] [--contacts-access]\n"
            "                  [--list-seams] [--verbose] [--help]\n"
            "Headless frames run as fast as they can on a clock that moves 1/60 s per frame;\n"
            "--realtime paces them at 60 per second of real time instead. --start-time starts\n"

@@ -39,6 +39,9 @@ struct HostOptions {
     // The account the simulated social networks sign in as; empty: one made
     // from the install id.
     std::string socialAccount;
+    // Whether the player let the community screens read the address book
+    // ("contacts.json"); without it they see no one.
+    bool contactsAccess = false;
     // The still the stand-in camera serves; empty: the device has no camera.
     std::string cameraStill;
     // The phone's system major version and interface idiom the shell and the
@@ -55,7 +58,7 @@ struct HostOptions {
 // --social-account NAME (1 to 64 letters, digits, ".", "_" or "-"),
 // --camera-still PNG (the stand-in camera's picture; without it, no camera),
 // --system-version N (1 to 99), --idiom phone|tablet, --country CC (two
-// letters, kept in capitals), --legacy-community URL
+// letters, kept in capitals), --contacts-access, --legacy-community URL
 // ("http://" and a loopback host only). A
 // server address is "https://HOST[:PORT]", or "http://" for a loopback host
 // only (127.x.x.x, localhost, [::1]), so nothing leaves the machine in clear.

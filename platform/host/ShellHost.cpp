@@ -307,9 +307,10 @@ bool Deliver(const InputEvent& event, AppController& controller, HostPlatform& p
         case InputEventType::ScreenPress:
         case InputEventType::ScreenType: {
             LimitationScreens* screens = services.limitationScreens;
+            const bool press = event.type == InputEventType::ScreenPress;
             const bool done =
-                screens != nullptr && (event.type == InputEventType::ScreenPress ? screens->Press(event.text)
-                                                                                 : screens->Type(event.text));
+                (screens != nullptr && (press ? screens->Press(event.text) : screens->Type(event.text))) ||
+                (services.web != nullptr && services.web->LineOverGame(press, event.text));
             if (!done)
                 std::fprintf(stderr, "host: screen line \"%s\" found nothing to act on\n",
                              event.text.c_str());

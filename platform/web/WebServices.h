@@ -65,6 +65,11 @@ public:
     using OverGameTouch = std::function<bool(Point point, bool ended)>;
     void SetOverGameTouch(OverGameTouch handler) { m_touch = std::move(handler); }
     bool TouchOverGame(Point point, bool ended) { return m_touch && m_touch(point, ended); }
+    // The input script's "screen press" and "screen type" lines for a native
+    // screen over the game: true when it acted. One handler at a time.
+    using OverGameLine = std::function<bool(bool press, const std::string& text)>;
+    void SetOverGameLine(OverGameLine handler) { m_line = std::move(handler); }
+    bool LineOverGame(bool press, const std::string& text) { return m_line && m_line(press, text); }
 
     void Pump();
 
@@ -81,6 +86,7 @@ private:
     std::vector<std::unique_ptr<HostedPage>> m_pages;
     std::vector<OverGameView> m_overGame;
     OverGameTouch m_touch;
+    OverGameLine m_line;
 };
 
 }  // namespace platform

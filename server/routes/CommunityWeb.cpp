@@ -1,7 +1,8 @@
 // The community web-app server under "/webapp/": the settings document, the
 // web app's page (its globals and links set through the control interface),
 // the older native screens' pages under "ovive/" (their "enc=2" request data
-// decrypted and checked) and the table of the requests all received,
+// decrypted and checked), the send-mail screen's send (its form kept decoded)
+// and the table of the requests all received,
 // passwords masked.
 #include <json/value.h>
 
@@ -118,7 +119,19 @@ constexpr std::pair<const char*, const char*> kScreenPages[] = {
     {"/webapp/ovive/messages/", "Inbox"},
     {"/webapp/ovive/games/", "Games"},
     {"/webapp/ovive/info/", "Info"},
+    {"/webapp/ovive/friends/show-invite-email", "Invite by mail"},
 };
+
+// A posted form's fields decoded and joined by "&", passwords and tokens as "***".
+std::string MaskedForm(const RouteRequest& request) {
+    std::string text;
+    for (const auto& [name, value] : request.logged.formFields) {
+        const bool secret = name.find("pass") != std::string::npos || name.find("token") != std::string::npos;
+        if (!text.empty()) text += '&';
+        text += name + "=" + (secret && !value.empty() ? std::string("***") : value);
+    }
+    return text;
+}
 
 // The request data's fields decoded and joined by "&", the password as "***".
 std::string MaskedFields(const std::string& plain) {
@@ -196,6 +209,13 @@ void AddCommunityWebRoutes(Router& router, ServerContext& context) {
                        ScreenPage(*ctx, at, named, request, answer);
                    });
     }
+    // The send-mail screen's send: posted to its page's address; kept as the
+    // decoded form under "<page> (sent)".
+    router.Add("POST", "/webapp/ovive/friends/show-invite-email", kServiceListeners,
+               [ctx](const RouteRequest& request, Answer& answer) {
+                   Keep(*ctx, "/ovive/friends/show-invite-email (sent)", request, MaskedForm(request));
+                   answer.Text(200, "OK");
+               });
     // A native screen's page description, by its path under "/ovive/".
     router.Add("PUT", "/communityweb/screen", kControlListener,
                [ctx](const RouteRequest& request, Answer& answer) {

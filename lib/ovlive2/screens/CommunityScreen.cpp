@@ -865,6 +865,8 @@ bool CommunityScreen::ShouldStartLoad(platform::WebView& view, const std::string
     if (link.signal == ScreenLink::kInviteEmail || link.signal == ScreenLink::kEmailSearch ||
         link.signal == ScreenLink::kFacebookSearch) {
         m_isStillConnected = true;
+        m_browserActivity = false;
+        if (m_subScreens) m_subScreens(link.signal, url);
         return false;
     }
     // A followed link becomes a new page over this one.

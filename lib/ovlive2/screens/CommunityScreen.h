@@ -158,6 +158,12 @@ public:
     void CloseInteract() { m_interactOpen = false; }
     bool InteractOpen() const { return m_interactOpen; }
 
+    // What a signal link that opens a sub-screen (send-mail, the avatar
+    // picker) does: answers whether one opened. Without one it opens nothing.
+    using SubScreenOpener = std::function<bool(ScreenLink::Signal signal, const std::string& url)>;
+    void SetSubScreenOpener(SubScreenOpener opener) { m_subScreens = std::move(opener); }
+    int Language() const { return m_language; }
+
     // WebViewDelegate
     bool ShouldStartLoad(platform::WebView& view, const std::string& url,
                          platform::NavigationType type) override;
@@ -256,6 +262,7 @@ private:
     bool m_quitAsked = false;  // closed at the next tick, never inside a page's callback
     std::string m_address;     // the next page's address
     std::string m_domain;      // the community domain of the signal links
+    SubScreenOpener m_subScreens;
 
     platform::ViewId m_root = 0, m_holder = 0, m_content = 0, m_headerBar = 0, m_header = 0, m_footer = 0;
     platform::ViewId m_title = 0, m_back = 0, m_backLabel = 0, m_blank = 0, m_spinner = 0, m_selected = 0;

@@ -1,0 +1,86 @@
+#include "lib/ovlive2/screens/CommunitySubScreens.h"
+
+#include <utility>
+
+#include "platform/web/WebServices.h"
+
+namespace ovlive2 {
+
+CommunitySubScreens::CommunitySubScreens(CommunityScreen& frame, SubScreenEnvironment environment)
+    : m_frame(frame), m_env(std::move(environment)) {
+    m_frame.SetSubScreenOpener(
+        [this](ScreenLink::Signal signal, const std::string& url) { return OnSignal(signal, url); });
+}
+
+CommunitySubScreens::~CommunitySubScreens() {
+    m_frame.SetSubScreenOpener(nullptr);
+    if (m_taken) m_env.web->SetOverGameLine(nullptr);
+}
+
+bool CommunitySubScreens::OnSignal(ScreenLink::Signal signal, const std::string&) {
+    if (signal == ScreenLink::kInviteEmail) {
+        SendMail("1", m_env.pageBase + "/ovive/friends/show-invite-email");
+        return true;
+    }
+    return false;
+}
+
+void CommunitySubScreens::SendMail(const std::string& gameId, const std::string& url) {
+    if (!m_mail) {
+        SendMailEnvironment env;
+        env.web = m_env.web;
+        env.tablet = m_frame.IsTablet();
+        env.addressBook = m_env.addressBook;
+        env.showAlert = m_env.showAlert;
+        env.measure = m_env.measure;
+        m_mail = std::make_unique<SendMailScreen>(std::move(env));
+    }
+    m_mail->SetLanguage(m_frame.Language());
+    m_mail->Open(m_frame.Root(), url, gameId, m_frame.IsPortrait());
+    Opened();
+}
+
+bool CommunitySubScreens::Open() const {
+    return m_mail && m_mail->IsOpen();
+}
+
+// The screen lines and touches are the sub-screen's while it is open; the
+// frame's page under it does not show.
+void CommunitySubScreens::Opened() {
+    m_hiddenPage = m_frame.TopPage();
+    if (m_hiddenPage != nullptr) m_hiddenPage->SetHidden(true);
+    m_taken = true;
+    m_env.web->SetOverGameLine(
+        [this](bool press, const std::string& text) { return press ? Press(text) : Type(text); });
+    m_env.web->SetOverGameTouch([this](platform::Point point, bool ended) {
+        const bool taken = m_mail && m_mail->Touch(point, ended);
+        Follow();
+        return taken || m_frame.Touch(point, ended);
+    });
+}
+
+// Once the sub-screen has closed the frame has its page and its touches back.
+void CommunitySubScreens::Follow() {
+    if (Open() || !m_taken) return;
+    m_taken = false;
+    if (m_hiddenPage != nullptr && m_hiddenPage == m_frame.TopPage()) m_hiddenPage->SetHidden(false);
+    m_hiddenPage = nullptr;
+    m_env.web->SetOverGameLine(nullptr);
+    CommunityScreen* frame = &m_frame;
+    m_env.web->SetOverGameTouch(
+        [frame](platform::Point point, bool ended) { return frame->Touch(point, ended); });
+}
+
+bool CommunitySubScreens::Press(const std::string& name) {
+    const bool done = m_mail && m_mail->Press(name);
+    Follow();
+    return done;
+}
+
+bool CommunitySubScreens::Type(const std::string& text) {
+    const bool done = m_mail && m_mail->Type(text);
+    Follow();
+    return done;
+}
+
+}  // namespace ovlive2

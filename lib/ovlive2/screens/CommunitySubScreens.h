@@ -1,0 +1,53 @@
+#pragma once
+// The screens the community frame opens over itself from its signal links:
+// the send-mail screen of the invitation link (made on first use and kept).
+// While one is open it takes the input script's screen lines and the touches
+// over the game, and the frame's page under it is hidden; closing hands both
+// back to the frame. Main thread.
+
+#include <memory>
+#include <string>
+
+#include "lib/ovlive2/screens/CommunityScreen.h"
+#include "lib/ovlive2/screens/SendMailScreen.h"
+
+namespace ovlive2 {
+
+struct SubScreenEnvironment {
+    platform::WebServices* web = nullptr;
+    std::string pageBase;  // the web-app server's https base, without a "/" at its end
+    std::function<std::vector<platform::Contact>()> addressBook;
+    std::function<void(const std::string& message, const std::string& button)> showAlert;
+    RecipientStrip::Measure measure;  // empty: an estimate
+};
+
+class CommunitySubScreens {
+public:
+    // Registers itself as `frame`'s sub-screen opener; `frame` outlives it.
+    CommunitySubScreens(CommunityScreen& frame, SubScreenEnvironment environment);
+    ~CommunitySubScreens();
+    CommunitySubScreens(const CommunitySubScreens&) = delete;
+    CommunitySubScreens& operator=(const CommunitySubScreens&) = delete;
+
+    // The send-mail screen for the page at `url` ("%@" replaced by `gameId`).
+    void SendMail(const std::string& gameId, const std::string& url);
+    // Null before the first invitation.
+    SendMailScreen* Mail() { return m_mail.get(); }
+
+    bool Open() const;
+    bool Press(const std::string& name);
+    bool Type(const std::string& text);
+
+private:
+    bool OnSignal(ScreenLink::Signal signal, const std::string& url);
+    void Opened();
+    void Follow();
+
+    CommunityScreen& m_frame;
+    SubScreenEnvironment m_env;
+    std::unique_ptr<SendMailScreen> m_mail;
+    platform::WebView* m_hiddenPage = nullptr;
+    bool m_taken = false;
+};
+
+}  // namespace ovlive2

@@ -1,0 +1,267 @@
+// The send-mail screen against larkserver's community web app: the mail page
+// and its subject, the recipients picked in the address-book picker or
+// typed, and the form the server kept from the send, decoded.
+#include <gtest/gtest.h>
+#include <json/value.h>
+
+#include <algorithm>
+#include <chrono>
+#include <fstream>
+#include <functional>
+#include <memory>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "lib/ovlive2/screens/SendMailScreen.h"
+#include "master_libs/Kesto/testing/TempDir.h"
+#include "platform/web/OnlineSettings.h"
+#include "platform/web/WebServices.h"
+#include "server/testing/ServerFixture.h"
+
+namespace ovlive2_test {
+namespace {
+
+using ovlive2::SendMailScreen;
+
+constexpr const char* kBook = R"({"people":[
+  {"first_name":"Moss","last_name":"Wren","emails":["moss@x.org","moss@work.org"]},
+  {"first_name":"Fern","last_name":"Ashby","emails":["fern@x.org"]},
+  {"first_name":"Ivy","emails":["ivy@x.org"]},
+  {"emails":["nameless@x.org"]},
+  {"first_name":"Bram","last_name":"Oak","phones":["+1 555"]}
+]})";
+
+class SendMailScreenTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        ASSERT_TRUE(server.start()) << server.lastError();
+        platform::WebServicesSettings web;
+        web.online = platform::DefaultOnlineSettings(server.servicesUrl());
+        web.caFile = server.caFile();
+        web.clock = [this] { return now; };
+        services = std::make_unique<platform::WebServices>(web);
+        base = services->Online().communityWebApp;
+        if (!base.empty() && base.back() == '/') base.pop_back();
+        Json::Value page(Json::objectValue);
+        page["path"] = "/ovive/friends/show-invite-email";
+        page["title"] = "Invite";
+        page["globals"]["sSubject"] = "Come & play in Larkhollow";
+        ASSERT_TRUE(server.control("PUT", "/communityweb/screen", page)) << server.lastError();
+        parent = services->Views().Create(platform::Rect{0, 0, 320, 480});
+    }
+    void TearDown() override {
+        screen.reset();
+        services.reset();
+        EXPECT_TRUE(server.stop()) << server.lastError();
+    }
+    void Make(const std::string& book, bool access, bool tablet = false) {
+        const std::string path = folder / "contacts.json";
+        std::ofstream(path) << book;
+        ovlive2::SendMailEnvironment env;
+        env.web = services.get();
+        env.tablet = tablet;
+        env.addressBook = ovlive2::CommunityAddressBook(path, access);
+        env.showAlert = [this](const std::string& message, const std::string& button) {
+            alerts.push_back(message + "|" + button);
+        };
+        // Ten points a byte.
+        env.measure = [](const std::string& text, float box) {
+            return std::min(box, 10.0f * static_cast<float>(text.size()));
+        };
+        screen = std::make_unique<SendMailScreen>(env);
+    }
+    bool Pump(const std::function<bool()>& done) {
+        const auto until = std::chrono::steady_clock::now() + std::chrono::seconds(20);
+        while (!done()) {
+            if (std::chrono::steady_clock::now() > until) return false;
+            services->Pump();
+            std::this_thread::sleep_for(std::chrono::milliseconds(2));
+        }
+        return true;
+    }
+    std::vector<std::string> Kept(const std::string& route) {
+        Json::Value reply;
+        std::vector<std::string> kept;
+        if (!server.control("GET", "/communityweb/requests", Json::Value(), &reply)) return kept;
+        for (const Json::Value& entry : reply["requests"])
+            if (entry["route"].asString() == route) kept.push_back(entry["data"].asString());
+        return kept;
+    }
+    std::vector<std::string> Tokens() const {
+        std::vector<std::string> names;
+        for (const auto& token : screen->Strip().Tokens()) names.push_back(token.name);
+        return names;
+    }
+
+    kesto_test::TempDir folder;
+    larkserver_test::ServerFixture server;
+    double now = 100.0;
+    std::unique_ptr<platform::WebServices> services;
+    std::string base;
+    platform::ViewId parent = 0;
+    std::unique_ptr<SendMailScreen> screen;
+    std::vector<std::string> alerts;
+};
+
+TEST_F(SendMailScreenTest, PickedAndTypedRecipientsArriveWholeInTheSentForm) {
+    struct Step {
+        bool press;
+        const char* text;
+    };
+    struct Case {
+        const char* what;
+        bool access;
+        std::vector<Step> steps;
+        std::vector<std::string> tokens;
+        const char* form;  // null: nothing sent, the alert shown, the screen open
+    } cases[] = {
+        {"two picked, one typed holding &",
+         true,
+         {{true, "add"},
+          {true, "Moss Wren"},
+          {true, "Fern Ashby"},
+          {true, "done"},
+          {false, "a&b@x.org"},
+          {true, "return"}},
+         {"Moss Wren", "Fern Ashby", "a&b@x.org"},
+         "email[]=moss@x.org&email[]=fern@x.org&email[]=a&b@x.org&name[]=Moss Wren&name[]=Fern Ashby"
+         "&name[]=a&b@x.org"},
+        {"a first name only and no name",
+         true,
+         {{true, "add"}, {true, "Ivy"}, {true, "No Name"}, {true, "done"}},
+         {"Ivy ", "No Name"},
+         "email[]=ivy@x.org&email[]=nameless@x.org&name[]=Ivy &name[]=No Name"},
+        {"separators end typed addresses and are not typed",
+         true,
+         {{false, "ann@x.org,bob@x.org;"}, {false, "cy@x.org"}, {true, "send"}},
+         {"ann@x.org", "bob@x.org", "cy@x.org"},
+         "email[]=ann@x.org&email[]=bob@x.org&email[]=cy@x.org&name[]=ann@x.org&name[]=bob@x.org"
+         "&name[]=cy@x.org"},
+        {"a pick cancelled takes no one",
+         true,
+         {{true, "add"}, {true, "Moss Wren"}, {true, "cancel"}},
+         {},
+         nullptr},
+        {"a tick taken back",
+         true,
+         {{true, "add"}, {true, "Moss Wren"}, {true, "Moss Wren"}, {true, "done"}},
+         {},
+         nullptr},
+        {"without access the picker shows no one", false, {{true, "add"}, {true, "done"}}, {}, nullptr},
+        {"nothing chosen", true, {}, {}, nullptr},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        ASSERT_TRUE(server.control("DELETE", "/communityweb/requests", Json::Value()));
+        alerts.clear();
+        Make(kBook, c.access);
+        screen->Open(parent, base + "/ovive/friends/show-invite-email", "1", true);
+        ASSERT_TRUE(Pump([&] { return screen->Subject() == "Come & play in Larkhollow"; }));
+        for (const Step& step : c.steps) {
+            if (step.press && std::string(step.text) == "add" && !c.access) {
+                ASSERT_TRUE(screen->Press("add"));
+                ASSERT_NE(screen->Picker(), nullptr);
+                std::size_t rows = 0;
+                for (int section = 0; section < screen->Picker()->Sections(); ++section)
+                    rows += screen->Picker()->Rows(section);
+                EXPECT_EQ(rows, 0u);
+                continue;
+            }
+            EXPECT_TRUE(step.press ? screen->Press(step.text) : screen->Type(step.text)) << step.text;
+        }
+        if (screen->IsOpen()) {
+            EXPECT_EQ(screen->Picker(), nullptr);
+            EXPECT_EQ(Tokens(), c.tokens);
+            EXPECT_TRUE(screen->Press("send"));
+        }
+        if (c.form == nullptr) {
+            EXPECT_TRUE(screen->IsOpen());
+            EXPECT_EQ(alerts, std::vector<std::string>{"Please select at least one recipient|OK"});
+            EXPECT_TRUE(Kept("/ovive/friends/show-invite-email (sent)").empty());
+            continue;
+        }
+        // Closed before any reply came back.
+        EXPECT_FALSE(screen->IsOpen());
+        EXPECT_EQ(screen->SendsUnderWay(), 1u);
+        EXPECT_TRUE(alerts.empty());
+        ASSERT_TRUE(Pump([&] { return screen->SendsUnderWay() == 0; }));
+        EXPECT_EQ(Kept("/ovive/friends/show-invite-email (sent)"), std::vector<std::string>{c.form});
+    }
+}
+
+TEST_F(SendMailScreenTest, PickerFilesSearchesAndReopensEmpty) {
+    Make(kBook, true);
+    screen->Open(parent, base + "/ovive/games/recommend-via-mail/id/%@", "77", true);
+    EXPECT_EQ(screen->Address(), base + "/ovive/games/recommend-via-mail/id/77");
+    ASSERT_TRUE(screen->Press("add"));
+    const ovlive2::ContactPicker& picker = *screen->Picker();
+    // The people with an address, filed once each: Fern, Ivy, Moss, No Name (Bram has none).
+    std::vector<std::string> filed;
+    for (int section = 0; section < picker.Sections(); ++section)
+        for (std::size_t row = 0; row < picker.Rows(section); ++row)
+            filed.push_back(
+                picker.SectionHeader(section) + ":" +
+                ovlive2::ContactPicker::DisplayName(picker.Person(picker.PersonAt(section, row))));
+    EXPECT_EQ(filed, (std::vector<std::string>{"F:Fern Ashby", "I:Ivy ", "M:Moss Wren", "N:No Name"}));
+    // Typing searches; a tick while filtered stays after the search is cancelled.
+    ASSERT_TRUE(screen->Type("WREN"));
+    EXPECT_TRUE(screen->Picker()->Searching());
+    EXPECT_EQ(screen->Picker()->Rows(0), 1u);
+    ASSERT_TRUE(screen->Press("Moss Wren"));
+    EXPECT_FALSE(screen->Press("Fern Ashby"));  // not on show
+    ASSERT_TRUE(screen->Press("done"));
+    EXPECT_EQ(Tokens(), std::vector<std::string>{"Moss Wren"});
+    // A tap on the strip starts an address, the next one commits it.
+    ASSERT_TRUE(screen->Press("strip"));
+    EXPECT_TRUE(screen->Typing());
+    ASSERT_TRUE(screen->Type("z@x.org"));
+    ASSERT_TRUE(screen->Press("strip"));
+    EXPECT_FALSE(screen->Typing());
+    EXPECT_EQ(Tokens(), (std::vector<std::string>{"Moss Wren", "z@x.org"}));
+    // Cancelling closes without a send; the next opening has no one.
+    ASSERT_TRUE(screen->Press("cancel"));
+    EXPECT_FALSE(screen->IsOpen());
+    screen->Open(parent, base + "/ovive/friends/show-invite-email", "1", true);
+    EXPECT_TRUE(Tokens().empty());
+    EXPECT_EQ(screen->Subject(), "");
+    EXPECT_TRUE(screen->Recipients().empty());
+    EXPECT_TRUE(Kept("/ovive/friends/show-invite-email (sent)").empty());
+}
+
+TEST_F(SendMailScreenTest, BadAddressBooksLeaveThePickerEmptyAndTheScreenWorking) {
+    std::string many = "{\"people\":[";
+    for (int i = 0; i < 10000; ++i)
+        many += std::string(i ? "," : "") + "{\"last_name\":\"P" + std::to_string(i) + "\",\"emails\":[\"p" +
+                std::to_string(i) + "@x.org\"]}";
+    many += "]}";
+    const std::string huge = std::string(1 << 20, 'h');
+    struct Case {
+        const char* what;
+        std::string book;
+        std::size_t people;
+    } cases[] = {
+        {"a book that does not parse", "{\"people\":[", 0},
+        {"10,000 people", many, 10000},
+        {"a name of 1 MiB", "{\"people\":[{\"last_name\":\"" + huge + "\",\"emails\":[\"h@x.org\"]}]}", 1},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        Make(c.book, true);
+        screen->Open(parent, base + "/ovive/friends/show-invite-email", "1", true);
+        ASSERT_TRUE(screen->Press("add"));
+        std::size_t rows = 0;
+        for (int section = 0; section < screen->Picker()->Sections(); ++section)
+            rows += screen->Picker()->Rows(section);
+        EXPECT_EQ(rows, c.people);
+        EXPECT_TRUE(alerts.empty());
+        ASSERT_TRUE(screen->Press("done"));
+        ASSERT_TRUE(screen->Type("q@x.org"));
+        ASSERT_TRUE(screen->Press("return"));
+        EXPECT_EQ(Tokens(), std::vector<std::string>{"q@x.org"});
+        ASSERT_TRUE(screen->Press("cancel"));
+    }
+}
+
+}  // namespace
+}  // namespace ovlive2_test
