@@ -12,6 +12,7 @@
 #include "lib/ovlive2/ovive2/OViveViewController.h"
 #include "lib/ovlive2/screens/CommunityScreen.h"
 #include "lib/ovlive2/screens/CommunitySubScreens.h"
+#include "platform/capture/PicturePicker.h"
 #include "platform/host/CommandLine.h"
 #include "platform/web/WebServices.h"
 
@@ -83,6 +84,10 @@ ShellCommunity::ShellCommunity(platform::WebServices& web, const app::HostOption
         subs.addressBook =
             ovlive2::CommunityAddressBook(resolved.userDir + "/contacts.json", options.contactsAccess);
         subs.showAlert = env.showAlert;
+        m_pictures = std::make_unique<platform::PicturePicker>(platform::PicturePickerSettings{
+            resolved.userDir + "/album", options.albumPicture, resolved.cameraStill});
+        subs.picker = m_pictures.get();
+        subs.state = m_state.get();
         m_subScreens = std::make_unique<ovlive2::CommunitySubScreens>(*m_legacy, std::move(subs));
     }
     m_trophy = std::make_unique<ovlive2::CommunityBanner>(ovlive2::BannerKind::kTrophy, banners);

@@ -21,8 +21,9 @@ namespace app {
 struct HostOptions;
 }
 namespace platform {
+class PicturePicker;
 class WebServices;
-}
+}  // namespace platform
 namespace ovlive {
 class LiveState;
 }
@@ -70,7 +71,8 @@ private:
     // Made before the controller that hands sessions to them, gone after it.
     std::unique_ptr<ovlive::LiveState> m_state;
     std::unique_ptr<ovlive2::CommunityScreen> m_legacy;
-    std::unique_ptr<ovlive2::CommunitySubScreens> m_subScreens;  // gone before the frame
+    std::unique_ptr<platform::PicturePicker> m_pictures;
+    std::unique_ptr<ovlive2::CommunitySubScreens> m_subScreens;  // gone before the frame and the picker
     std::unique_ptr<ovlive2::OViveViewController> m_controller;
     std::unique_ptr<ovlive2::CommunityBanner> m_trophy;
     std::unique_ptr<ovlive2::CommunityBanner> m_welcome;

@@ -841,9 +841,12 @@ bool CommunityScreen::ShouldStartLoad(platform::WebView& view, const std::string
     switch (link.signal) {
         case ScreenLink::kChoosePhoto:
         case ScreenLink::kUserCamera:
+            m_browserActivity = false;
+            if (m_subScreens) m_subScreens(link.signal, url);
+            return false;
         case ScreenLink::kUpload:
         case ScreenLink::kDownload:
-            // The avatar picker and the save files are screens of their own, not here yet.
+            // The save files are screens of their own, not here yet.
             m_browserActivity = false;
             return false;
         case ScreenLink::kLogout:

@@ -22,6 +22,8 @@ bool CommunitySubScreens::OnSignal(ScreenLink::Signal signal, const std::string&
         SendMail("1", m_env.pageBase + "/ovive/friends/show-invite-email");
         return true;
     }
+    if (signal == ScreenLink::kChoosePhoto || signal == ScreenLink::kUserCamera)
+        return ChooseAvatar(signal == ScreenLink::kUserCamera);
     return false;
 }
 
@@ -37,23 +39,46 @@ void CommunitySubScreens::SendMail(const std::string& gameId, const std::string&
     }
     m_mail->SetLanguage(m_frame.Language());
     m_mail->Open(m_frame.Root(), url, gameId, m_frame.IsPortrait());
-    Opened();
+    Opened(true);
+}
+
+bool CommunitySubScreens::ChooseAvatar(bool makePhoto) {
+    if (!m_avatar) {
+        ChooseAvatarEnvironment env;
+        env.web = m_env.web;
+        env.tablet = m_frame.IsTablet();
+        env.picker = m_env.picker;
+        env.state = m_env.state;
+        env.showAlert = m_env.showAlert;
+        m_avatar = std::make_unique<ChooseAvatarScreen>(std::move(env));
+    }
+    m_avatar->SetLanguage(m_frame.Language());
+    if (!m_avatar->Start(m_frame.Root(), makePhoto)) return false;
+    // A picture the settings chose has already closed it.
+    if (m_avatar->IsOpen()) Opened(false);
+    return true;
 }
 
 bool CommunitySubScreens::Open() const {
-    return m_mail && m_mail->IsOpen();
+    return (m_mail && m_mail->IsOpen()) || (m_avatar && m_avatar->IsOpen());
 }
 
 // The screen lines and touches are the sub-screen's while it is open; the
-// frame's page under it does not show.
-void CommunitySubScreens::Opened() {
-    m_hiddenPage = m_frame.TopPage();
-    if (m_hiddenPage != nullptr) m_hiddenPage->SetHidden(true);
+// frame's page under send-mail does not show (its own page takes its place).
+void CommunitySubScreens::Opened(bool coversPage) {
+    if (coversPage) {
+        m_hiddenPage = m_frame.TopPage();
+        if (m_hiddenPage != nullptr) m_hiddenPage->SetHidden(true);
+    }
     m_taken = true;
-    m_env.web->SetOverGameLine(
-        [this](bool press, const std::string& text) { return press ? Press(text) : Type(text); });
+    m_env.web->SetOverGameLine([this](platform::WebServices::Line line, const std::string& text) {
+        if (line == platform::WebServices::Line::kPress) return Press(text);
+        if (line == platform::WebServices::Line::kType) return Type(text);
+        return Picture(text);
+    });
     m_env.web->SetOverGameTouch([this](platform::Point point, bool ended) {
-        const bool taken = m_mail && m_mail->Touch(point, ended);
+        // The avatar picker covers the frame while it is up.
+        const bool taken = (m_mail && m_mail->Touch(point, ended)) || (m_avatar && m_avatar->IsOpen());
         Follow();
         return taken || m_frame.Touch(point, ended);
     });
@@ -72,7 +97,14 @@ void CommunitySubScreens::Follow() {
 }
 
 bool CommunitySubScreens::Press(const std::string& name) {
-    const bool done = m_mail && m_mail->Press(name);
+    const bool done =
+        (m_avatar && m_avatar->IsOpen()) ? m_avatar->Press(name) : (m_mail && m_mail->Press(name));
+    Follow();
+    return done;
+}
+
+bool CommunitySubScreens::Picture(const std::string& name) {
+    const bool done = m_avatar && m_avatar->Choose(name);
     Follow();
     return done;
 }

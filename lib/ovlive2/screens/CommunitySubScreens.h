@@ -1,13 +1,15 @@
 #pragma once
 // The screens the community frame opens over itself from its signal links:
-// the send-mail screen of the invitation link (made on first use and kept).
+// the send-mail screen of the invitation link and the choose-avatar screen
+// of the photo and camera links (each made on first use and kept).
 // While one is open it takes the input script's screen lines and the touches
-// over the game, and the frame's page under it is hidden; closing hands both
-// back to the frame. Main thread.
+// over the game, and the frame's page under send-mail is hidden; closing
+// hands them back to the frame. Main thread.
 
 #include <memory>
 #include <string>
 
+#include "lib/ovlive2/screens/ChooseAvatarScreen.h"
 #include "lib/ovlive2/screens/CommunityScreen.h"
 #include "lib/ovlive2/screens/SendMailScreen.h"
 
@@ -18,7 +20,9 @@ struct SubScreenEnvironment {
     std::string pageBase;  // the web-app server's https base, without a "/" at its end
     std::function<std::vector<platform::Contact>()> addressBook;
     std::function<void(const std::string& message, const std::string& button)> showAlert;
-    RecipientStrip::Measure measure;  // empty: an estimate
+    RecipientStrip::Measure measure;            // empty: an estimate
+    platform::PicturePicker* picker = nullptr;  // null: no photo library
+    ovlive::LiveState* state = nullptr;         // the avatar's upload; null: none
 };
 
 class CommunitySubScreens {
@@ -31,21 +35,26 @@ public:
 
     // The send-mail screen for the page at `url` ("%@" replaced by `gameId`).
     void SendMail(const std::string& gameId, const std::string& url);
-    // Null before the first invitation.
+    // The choose-avatar screen on the camera or the album; false when it did not start.
+    bool ChooseAvatar(bool makePhoto);
+    // Null before the first invitation, the first avatar link.
     SendMailScreen* Mail() { return m_mail.get(); }
+    ChooseAvatarScreen* Avatar() { return m_avatar.get(); }
 
     bool Open() const;
     bool Press(const std::string& name);
     bool Type(const std::string& text);
+    bool Picture(const std::string& name);
 
 private:
     bool OnSignal(ScreenLink::Signal signal, const std::string& url);
-    void Opened();
+    void Opened(bool coversPage);
     void Follow();
 
     CommunityScreen& m_frame;
     SubScreenEnvironment m_env;
     std::unique_ptr<SendMailScreen> m_mail;
+    std::unique_ptr<ChooseAvatarScreen> m_avatar;
     platform::WebView* m_hiddenPage = nullptr;
     bool m_taken = false;
 };

@@ -44,9 +44,9 @@ std::string Trimmed(const std::string& text) {
     return text.substr(first, text.find_last_not_of(' ') - first + 1);
 }
 
-// About the system font of 17 points: 9 points a byte, wrapped at the box.
+// About the label font the overlay draws: 13 points a byte, wrapped at the box.
 float EstimatedWidth(const std::string& text, float box) {
-    return std::min(box, 9.0f * static_cast<float>(text.size()));
+    return std::min(box, 13.0f * static_cast<float>(text.size()));
 }
 
 std::string Formatted(const std::string& urlView, const std::string& gameId) {
@@ -119,7 +119,8 @@ void SendMailScreen::Build() {
     m_stripView = views.Create(Rect{});
     views.SetBackground(m_stripView, kWhite);
     views.AddSubview(m_root, m_stripView);
-    m_caption = Label(m_stripView, m_strip->Caption(), RecipientStrip::kCaption, kGrey);
+    // The caption's spaces are its padding: the painter would wrap them.
+    m_caption = Label(m_stripView, m_strip->Caption(), "To:", kGrey);
     m_add = Label(m_stripView, m_strip->AddButton(), "+", kWhite);
     views.SetBackground(m_add, kBar);
     m_entry = Label(0, Rect{}, "", kBlack);
@@ -146,9 +147,9 @@ void SendMailScreen::Layout() {
     views.SetFrame(m_root, Rect{0, 0, w, h});
     views.SetFrame(m_top, Rect{0, 0, w, y + 132});
     views.SetFrame(m_bar, Rect{0, 0, w, 50});
-    views.SetFrame(m_title, Rect{w / 2 - 80, 15, 160, 20});
-    views.SetFrame(m_left, Rect{8, 12, 70, 26});
-    views.SetFrame(m_right, Rect{w - 78, 12, 70, 26});
+    views.SetFrame(m_title, Rect{w / 2 - 74, 15, 150, 20});
+    views.SetFrame(m_left, Rect{4, 12, 82, 26});
+    views.SetFrame(m_right, Rect{w - 74, 12, 70, 26});
     views.SetFrame(m_line, Rect{0, y + 110, w, 1});
     views.SetFrame(m_subjectCaption, m_env.tablet ? Rect{5, y + 111, 75, 20} : Rect{0, y + 111, 75, 20});
     views.SetFrame(m_subjectLabel, m_env.tablet ? Rect{70, y + 111, w - 70, 20} : Rect{75, y + 111, 235, 20});
@@ -157,33 +158,17 @@ void SendMailScreen::Layout() {
     views.SetFrame(m_pageNode, Rect{0, y + 132, w, pageHeight});
     ShowStrip();
     m_page->SetFrame(views.ScreenRect(m_pageNode));
-    m_page->SetHidden(!m_open || m_pickerView != 0);
+    // Under the picker too: the page keeps the game paused, the picker's views cover it.
+    m_page->SetHidden(!m_open);
 }
 
 void SendMailScreen::ShowStrip() {
     platform::ViewTree& views = m_env.web->Views();
     const Rect strip = m_strip->Frame();
     views.SetFrame(m_stripView, strip);
-    // A strip that scrolls shows its last rows.
-    const float scrolled = std::max(0.0f, m_strip->ContentSize().height - strip.height);
-    for (const ViewId token : m_tokens) views.Destroy(token);
-    m_tokens.clear();
-    for (const RecipientStrip::Token& token : m_strip->Tokens()) {
-        Rect frame = token.frame;
-        frame.y -= scrolled;
-        const ViewId view = Label(m_stripView, frame, token.name, kTokenInk);
-        views.SetBackground(view, kToken);
-        m_tokens.push_back(view);
-    }
-    Rect add = m_strip->AddButton();
-    add.y -= scrolled;
-    views.SetFrame(m_add, add);
-    views.BringToFront(m_add);
-    Rect caption = m_strip->Caption();
-    caption.y -= scrolled;
-    views.SetFrame(m_caption, caption);
+    // The entry field at the cursor, or at the next row's start when it does not fit.
+    Rect entry;
     if (m_typing) {
-        // The entry field at the cursor, or at the next row's start when it does not fit.
         const int limit = m_env.tablet ? (m_portrait ? 740 : 998) : 295;
         const float box = m_env.tablet ? static_cast<float>(limit) : 290.0f;
         const float t = m_typed.empty()
@@ -193,11 +178,34 @@ void SendMailScreen::ShowStrip() {
         float room = std::max(30.0f, static_cast<float>(limit - 5 - x));
         if (static_cast<float>(x) + room > static_cast<float>(limit)) room = static_cast<float>(limit - 5);
         const float width = std::min(t, room);
-        Rect frame = x + 30 < limit
-                         ? Rect{static_cast<float>(x), static_cast<float>(m_strip->CursorY()), width, 25}
-                         : Rect{8, static_cast<float>(m_strip->CursorY() + 30), width, 25};
+        entry = x + 30 < limit
+                    ? Rect{static_cast<float>(x), static_cast<float>(m_strip->CursorY()), width, 25}
+                    : Rect{8, static_cast<float>(m_strip->CursorY() + 30), width, 25};
+    }
+    // Views do not clip: the strip shows the rows that lie wholly inside it,
+    // scrolled so that the address being typed, or else the last token, shows.
+    float bottom = m_typing ? entry.y + entry.height : 0.0f;
+    if (!m_typing && !m_strip->Tokens().empty())
+        bottom = m_strip->Tokens().back().frame.y + RecipientStrip::kTokenHeight;
+    const float scrolled = std::max(0.0f, bottom - strip.height);
+    const auto place = [&views, &strip, scrolled](ViewId view, Rect frame) {
         frame.y -= scrolled;
-        views.SetFrame(m_entry, frame);
+        views.SetFrame(view, frame);
+        views.SetHidden(view, frame.y < 0.0f || frame.y + frame.height > strip.height);
+    };
+    for (const ViewId token : m_tokens) views.Destroy(token);
+    m_tokens.clear();
+    for (const RecipientStrip::Token& token : m_strip->Tokens()) {
+        const ViewId view = Label(m_stripView, Rect{}, token.name, kTokenInk);
+        views.SetBackground(view, kToken);
+        place(view, token.frame);
+        m_tokens.push_back(view);
+    }
+    place(m_add, m_strip->AddButton());
+    views.BringToFront(m_add);
+    place(m_caption, m_strip->Caption());
+    if (m_typing) {
+        place(m_entry, entry);
         views.SetText(m_entry, m_typed.empty() ? " " : m_typed);
         views.AddSubview(m_stripView, m_entry);
     } else {
