@@ -8,7 +8,9 @@
 // no-connection alert goes through the shell's popup queue. On systems of
 // major version 4 and lower (--system-version) the controller hands its
 // session to the older native screens of the device kind (--idiom), whose
-// state object talks to the legacy community service (--legacy-community).
+// state object talks to the legacy community service (--legacy-community);
+// the screens its signal links open read the user folder's "contacts.json"
+// (with --contacts-access only), its album's pictures and the stand-in camera.
 
 #include <memory>
 #include <string>
