@@ -4,7 +4,6 @@
 #include <gtest/gtest.h>
 #include <json/value.h>
 #include <stb_image.h>
-#include <stb_image_write.h>
 
 #include <algorithm>
 #include <array>
@@ -20,6 +19,7 @@
 #include "lib/ovlive2/OVLiveManager/OVLiveState.h"
 #include "lib/ovlive2/client/Utility.h"
 #include "lib/ovlive2/screens/ChooseAvatarScreen.h"
+#include "lib/ovlive2/screens/tests/QuadrantPng.h"
 #include "master_libs/Kesto/testing/TempDir.h"
 #include "platform/web/OnlineSettings.h"
 #include "platform/web/WebServices.h"
@@ -31,24 +31,9 @@ namespace {
 
 using Rgba = std::array<std::uint8_t, 4>;
 
-void Append(void* context, void* data, int size) {
-    auto* out = static_cast<std::string*>(context);
-    out->append(static_cast<const char*>(data), static_cast<std::size_t>(size));
-}
-
-// A PNG of four quadrants: red, green (top), blue, white (bottom); flipped: white, blue, green, red.
 std::string Quadrants(int w, int h, bool flipped = false) {
-    Rgba colours[4] = {{255, 0, 0, 255}, {0, 255, 0, 255}, {0, 0, 255, 255}, {255, 255, 255, 255}};
-    if (flipped) std::reverse(std::begin(colours), std::end(colours));
-    std::vector<std::uint8_t> rgba(static_cast<std::size_t>(w) * h * 4);
-    for (int y = 0; y < h; ++y)
-        for (int x = 0; x < w; ++x) {
-            const Rgba& c = colours[(y >= h / 2 ? 2 : 0) + (x >= w / 2 ? 1 : 0)];
-            std::copy(c.begin(), c.end(), rgba.begin() + (static_cast<std::ptrdiff_t>(y) * w + x) * 4);
-        }
-    std::string png;
-    stbi_write_png_to_func(&Append, &png, w, h, 4, rgba.data(), w * 4);
-    return png;
+    const std::vector<std::uint8_t> png = QuadrantPng(w, h, flipped);
+    return std::string(png.begin(), png.end());
 }
 
 // The corners of a 64 × 64 PNG, or nothing when it is not one.

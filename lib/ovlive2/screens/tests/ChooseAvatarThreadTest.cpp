@@ -2,7 +2,6 @@
 // photo it was handed: run under ThreadSanitizer too. With no "oconf.bar"
 // each upload ends as a network error at once.
 #include <gtest/gtest.h>
-#include <stb_image_write.h>
 
 #include <cstdint>
 #include <filesystem>
@@ -12,23 +11,12 @@
 #include "lib/ovlive2/OVLiveManager/OVLiveState.h"
 #include "lib/ovlive2/client/Utility.h"
 #include "lib/ovlive2/screens/ChooseAvatarScreen.h"
+#include "lib/ovlive2/screens/tests/QuadrantPng.h"
 #include "master_libs/Kesto/testing/TempDir.h"
 #include "platform/web/OnlineSettings.h"
 #include "platform/web/WebServices.h"
 
 namespace {
-
-void Append(void* context, void* data, int size) {
-    static_cast<std::string*>(context)->append(static_cast<const char*>(data),
-                                               static_cast<std::size_t>(size));
-}
-
-std::string Solid(int w, int h, std::uint8_t grey) {
-    const std::vector<std::uint8_t> rgb(static_cast<std::size_t>(w) * h * 3, grey);
-    std::string png;
-    stbi_write_png_to_func(&Append, &png, w, h, 3, rgb.data(), w * 3);
-    return png;
-}
 
 struct NoScreen final : ovlive::LiveScreen {
     void StartAlert(const std::string&) override {}
@@ -42,8 +30,10 @@ TEST(ChooseAvatarThreads, AvatarsHandedOverWhileTheWorkerSendsThem) {
     kesto_test::TempDir dir;
     ovlive::SetPlatformFolders((dir / "bundle").c_str(), dir.Path().c_str());
     std::filesystem::create_directories(dir / "album");
-    dir.Put("album/dark.png", Solid(80, 60, 20));
-    dir.Put("album/light.png", Solid(60, 80, 230));
+    const std::vector<std::uint8_t> dark = ovlive2_test::QuadrantPng(80, 60);
+    dir.Put("album/dark.png", std::string(dark.begin(), dark.end()));
+    const std::vector<std::uint8_t> light = ovlive2_test::QuadrantPng(60, 80, true);
+    dir.Put("album/light.png", std::string(light.begin(), light.end()));
     platform::WebServicesSettings web;
     web.online = platform::DefaultOnlineSettings("https://127.0.0.1:1");
     web.clock = [] { return 1.0; };
