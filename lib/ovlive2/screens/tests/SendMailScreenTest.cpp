@@ -263,5 +263,29 @@ TEST_F(SendMailScreenTest, BadAddressBooksLeaveThePickerEmptyAndTheScreenWorking
     }
 }
 
+// larkserver keeps a posted form decoded, with passwords and tokens masked.
+TEST_F(SendMailScreenTest, TheServerKeepsTheSentFormDecodedWithSecretsMasked) {
+    struct Done final : platform::UrlLoaderDelegate {
+        bool finished = false;
+        int status = 0;
+        void DidReceiveResponse(platform::LoadHandle, int code, const platform::HeaderList&) override {
+            status = code;
+        }
+        void DidReceiveData(platform::LoadHandle, const std::string&) override {}
+        void DidFinish(platform::LoadHandle) override { finished = true; }
+        void DidFail(platform::LoadHandle, const platform::WebError&) override { finished = true; }
+    } done;
+    platform::UrlLoadRequest request;
+    request.url = base + "/ovive/friends/show-invite-email";
+    request.method = "POST";
+    request.headers.emplace_back("Content-Type", "application/x-www-form-urlencoded");
+    request.body = "&email[]=a%26b%40x.org&password=hunter2&access_token=t0k&pass=&name[]=A%20B";
+    ASSERT_NE(services->Loader().Start(request, done), 0u);
+    ASSERT_TRUE(Pump([&] { return done.finished; }));
+    EXPECT_EQ(done.status, 200);
+    EXPECT_EQ(Kept("/ovive/friends/show-invite-email (sent)"),
+              std::vector<std::string>{"email[]=a&b@x.org&password=***&access_token=***&pass=&name[]=A B"});
+}
+
 }  // namespace
 }  // namespace ovlive2_test
