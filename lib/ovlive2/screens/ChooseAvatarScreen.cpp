@@ -44,7 +44,10 @@ bool ChooseAvatarScreen::Start(ViewId holder, bool makePhoto) {
     }
     if (m_open) picker->Cancel();
     platform::ViewTree& views = m_env.web->Views();
-    if (m_root == 0) m_root = views.Create(Rect{});
+    if (m_root == 0 || !views.Exists(m_root)) {
+        m_root = views.Create(Rect{});
+        m_panel = 0;
+    }
     views.SetFrame(m_root, m_env.tablet ? Rect{0, 0, 768, 1024} : Rect{0, 0, 320, 480});
     views.AddSubview(holder, m_root);
     const bool started = picker->Start(

@@ -14,6 +14,7 @@ CommunitySubScreens::CommunitySubScreens(CommunityScreen& frame, SubScreenEnviro
 
 CommunitySubScreens::~CommunitySubScreens() {
     m_frame.SetSubScreenOpener(nullptr);
+    m_env.web->Timers().Invalidate(m_watch);
     if (m_taken) m_env.web->SetOverGameLine(nullptr);
 }
 
@@ -28,6 +29,7 @@ bool CommunitySubScreens::OnSignal(ScreenLink::Signal signal, const std::string&
 }
 
 void CommunitySubScreens::SendMail(const std::string& gameId, const std::string& url) {
+    if (!m_frame.IsInOVive() || m_frame.Root() == 0) return;
     if (!m_mail) {
         SendMailEnvironment env;
         env.web = m_env.web;
@@ -43,6 +45,7 @@ void CommunitySubScreens::SendMail(const std::string& gameId, const std::string&
 }
 
 bool CommunitySubScreens::ChooseAvatar(bool makePhoto) {
+    if (!m_frame.IsInOVive() || m_frame.Root() == 0) return false;
     if (!m_avatar) {
         ChooseAvatarEnvironment env;
         env.web = m_env.web;
@@ -71,6 +74,14 @@ void CommunitySubScreens::Opened(bool coversPage) {
         if (m_hiddenPage != nullptr) m_hiddenPage->SetHidden(true);
     }
     m_taken = true;
+    // A frame torn down under an open sub-screen takes the sub-screen with it.
+    m_env.web->Timers().Invalidate(m_watch);
+    m_watch = m_env.web->Timers().Schedule(kWatchSeconds, true, [this] {
+        if (m_frame.IsInOVive()) return;
+        if (m_mail) m_mail->Close();
+        if (m_avatar) m_avatar->Press("cancel");
+        Follow();
+    });
     m_env.web->SetOverGameLine([this](platform::WebServices::Line line, const std::string& text) {
         if (line == platform::WebServices::Line::kPress) return Press(text);
         if (line == platform::WebServices::Line::kType) return Type(text);
@@ -88,6 +99,8 @@ void CommunitySubScreens::Opened(bool coversPage) {
 void CommunitySubScreens::Follow() {
     if (Open() || !m_taken) return;
     m_taken = false;
+    m_env.web->Timers().Invalidate(m_watch);
+    m_watch = 0;
     if (m_hiddenPage != nullptr && m_hiddenPage == m_frame.TopPage()) m_hiddenPage->SetHidden(false);
     m_hiddenPage = nullptr;
     m_env.web->SetOverGameLine(nullptr);

@@ -12,6 +12,7 @@
 #include "lib/ovlive2/screens/ChooseAvatarScreen.h"
 #include "lib/ovlive2/screens/CommunityScreen.h"
 #include "lib/ovlive2/screens/SendMailScreen.h"
+#include "platform/web/MainLoopTimers.h"
 
 namespace ovlive2 {
 
@@ -27,15 +28,20 @@ struct SubScreenEnvironment {
 
 class CommunitySubScreens {
 public:
+    // How often an open sub-screen checks that its frame is still up.
+    static constexpr double kWatchSeconds = 0.25;
+
     // Registers itself as `frame`'s sub-screen opener; `frame` outlives it.
     CommunitySubScreens(CommunityScreen& frame, SubScreenEnvironment environment);
     ~CommunitySubScreens();
     CommunitySubScreens(const CommunitySubScreens&) = delete;
     CommunitySubScreens& operator=(const CommunitySubScreens&) = delete;
 
-    // The send-mail screen for the page at `url` ("%@" replaced by `gameId`).
+    // The send-mail screen for the page at `url` ("%@" replaced by `gameId`);
+    // nothing while the frame is not up.
     void SendMail(const std::string& gameId, const std::string& url);
-    // The choose-avatar screen on the camera or the album; false when it did not start.
+    // The choose-avatar screen on the camera or the album; false when it did
+    // not start (also while the frame is not up).
     bool ChooseAvatar(bool makePhoto);
     // Null before the first invitation, the first avatar link.
     SendMailScreen* Mail() { return m_mail.get(); }
@@ -57,6 +63,7 @@ private:
     std::unique_ptr<ChooseAvatarScreen> m_avatar;
     platform::WebView* m_hiddenPage = nullptr;
     bool m_taken = false;
+    platform::TimerId m_watch = 0;
 };
 
 }  // namespace ovlive2

@@ -215,8 +215,15 @@ void SendMailScreen::ShowStrip() {
 
 void SendMailScreen::Open(ViewId parent, const std::string& urlView, const std::string& gameId,
                           bool portrait) {
-    if (m_root == 0) Build();
     platform::ViewTree& views = m_env.web->Views();
+    // Built once; again when a frame torn down took the views with it.
+    if (m_root == 0 || !views.Exists(m_root)) {
+        if (m_entry != 0) views.Destroy(m_entry);
+        m_tokens.clear();
+        m_pickerView = m_searchBar = m_overlay = 0;
+        m_picker.reset();
+        Build();
+    }
     m_portrait = portrait;
     m_strip->SetPortrait(portrait);
     if (m_pickerView != 0) ClosePicker(false);

@@ -13,6 +13,7 @@
 #include <thread>
 #include <vector>
 
+#include "lib/ovlive2/screens/CommunitySubScreens.h"
 #include "lib/ovlive2/screens/SendMailScreen.h"
 #include "master_libs/Kesto/testing/TempDir.h"
 #include "platform/web/OnlineSettings.h"
@@ -285,6 +286,26 @@ TEST_F(SendMailScreenTest, TheServerKeepsTheSentFormDecodedWithSecretsMasked) {
     EXPECT_EQ(done.status, 200);
     EXPECT_EQ(Kept("/ovive/friends/show-invite-email (sent)"),
               std::vector<std::string>{"email[]=a&b@x.org&password=***&access_token=***&pass=&name[]=A B"});
+}
+
+// The frame's sub-screens open only over a frame that is up.
+TEST_F(SendMailScreenTest, NoSubScreenOpensOverAFrameThatIsNotUp) {
+    ovlive2::CommunityScreenEnvironment frameEnv;
+    frameEnv.web = services.get();
+    frameEnv.pageBase = base;
+    ovlive2::CommunityScreen frame(ovlive2::ScreenKind::kPhone, frameEnv);
+    platform::PicturePicker picker({folder / "album", "", ""});
+    ovlive2::SubScreenEnvironment env;
+    env.web = services.get();
+    env.pageBase = base;
+    env.picker = &picker;
+    ovlive2::CommunitySubScreens subScreens(frame, env);
+    subScreens.SendMail("1", base + "/ovive/friends/show-invite-email");
+    EXPECT_EQ(subScreens.Mail(), nullptr);
+    EXPECT_FALSE(subScreens.ChooseAvatar(false));
+    EXPECT_FALSE(subScreens.Open());
+    EXPECT_FALSE(subScreens.Press("add"));
+    EXPECT_FALSE(services->LineOverGame(platform::WebServices::Line::kPress, "add"));
 }
 
 }  // namespace
