@@ -13,6 +13,8 @@
 #include <thread>
 #include <vector>
 
+#include "lib/ovlive2/ovive2/CommunitySettings.h"
+#include "lib/ovlive2/ovive2/LoginManager.h"
 #include "lib/ovlive2/screens/CommunitySubScreens.h"
 #include "lib/ovlive2/screens/SendMailScreen.h"
 #include "master_libs/Kesto/testing/TempDir.h"
@@ -306,6 +308,58 @@ TEST_F(SendMailScreenTest, NoSubScreenOpensOverAFrameThatIsNotUp) {
     EXPECT_FALSE(subScreens.Open());
     EXPECT_FALSE(subScreens.Press("add"));
     EXPECT_FALSE(services->LineOverGame(platform::WebServices::Line::kPress, "add"));
+}
+
+// Over a frame that is up: its invitation link opens send-mail, which takes
+// the screen lines; the frame torn down under it takes it along.
+TEST_F(SendMailScreenTest, TheInvitationLinkOpensSendMailWhichGoesWithTheFrame) {
+    ovlive2::CommunitySettings settings;
+    settings.keyStorePath = folder / "secure-items";
+    settings.installIdPath = folder / "installid";
+    std::vector<std::string> problems;
+    settings.requestKey = platform::LoadOnlineSettings(LARK_ONLINE_SETTINGS, server.servicesUrl(), problems)
+                              .communityRequestKey;
+    ovlive2::SetCommunitySettings(settings);
+    ovlive2::LoginManagerIPhone manager(settings.keyStorePath, settings.accessGroup);
+    ovlive2::LoginManagerIPhone::SetInstanceForTests(&manager);
+    const std::string domain = base.substr(0, base.find('/', base.find("://") + 3));
+    Json::Value home(Json::objectValue);
+    home["path"] = "/ovive/";
+    home["title"] = "Home";
+    home["links"][0]["text"] = "Invite";
+    home["links"][0]["href"] = domain + "/ovive/friends/show-invite-email";
+    ASSERT_TRUE(server.control("PUT", "/communityweb/screen", home));
+    {
+        ovlive2::CommunityScreenEnvironment frameEnv;
+        frameEnv.web = services.get();
+        frameEnv.pageBase = base;
+        frameEnv.systemVersion = "4.3";
+        frameEnv.statusBarOrientation = [] { return 1; };
+        frameEnv.setStatusBarOrientation = [](int) {};
+        ovlive2::CommunityScreen frame(ovlive2::ScreenKind::kPhone, frameEnv);
+        ovlive2::SubScreenEnvironment env;
+        env.web = services.get();
+        env.pageBase = base;
+        ovlive2::CommunitySubScreens subScreens(frame, env);
+        frame.Start(0, "", 1, false, false);
+        ASSERT_TRUE(Pump([&] { return frame.TopPage() != nullptr && !frame.TopPage()->IsLoading(); }));
+        ASSERT_TRUE(frame.TopPage()->TapLink("Invite"));
+        ASSERT_NE(subScreens.Mail(), nullptr);
+        EXPECT_TRUE(subScreens.Mail()->IsOpen());
+        EXPECT_EQ(subScreens.Mail()->Address(), base + "/ovive/friends/show-invite-email");
+        EXPECT_TRUE(frame.TopPage()->Hidden());
+        ASSERT_TRUE(services->LineOverGame(platform::WebServices::Line::kPress, "add"));
+        EXPECT_NE(subScreens.Mail()->Picker(), nullptr);
+        frame.QuitOVIVE();
+        now += ovlive2::CommunitySubScreens::kWatchSeconds + 0.1;
+        services->Pump();
+        EXPECT_FALSE(subScreens.Open());
+        EXPECT_FALSE(services->LineOverGame(platform::WebServices::Line::kPress, "done"));
+        EXPECT_FALSE(services->TouchOverGame(platform::Point{100, 100}, true));
+        EXPECT_FALSE(services->WebViews().AnyVisible());
+    }
+    ovlive2::LoginManagerIPhone::SetInstanceForTests(nullptr);
+    ovlive2::SetCommunitySettings({});
 }
 
 }  // namespace
