@@ -9,6 +9,7 @@
 #include "lib/ovlive2/client/Utility.h"
 #include "lib/ovlive2/client/VonderWebComponent.h"
 #include "lib/ovlive2/ovive2/CommunityBanner.h"
+#include "lib/ovlive2/ovive2/ControllerCredentials.h"
 #include "lib/ovlive2/ovive2/OViveViewController.h"
 #include "lib/ovlive2/screens/CommunityScreen.h"
 #include "lib/ovlive2/screens/CommunitySubScreens.h"
@@ -84,6 +85,7 @@ ShellCommunity::ShellCommunity(platform::WebServices& web, const app::HostOption
         subs.addressBook =
             ovlive2::CommunityAddressBook(resolved.userDir + "/contacts.json", options.contactsAccess);
         subs.showAlert = env.showAlert;
+        subs.udid = ovlive2::MacAddress().value_or("");
         m_pictures = std::make_unique<platform::PicturePicker>(platform::PicturePickerSettings{
             resolved.userDir + "/album", options.albumPicture, resolved.cameraStill});
         subs.picker = m_pictures.get();

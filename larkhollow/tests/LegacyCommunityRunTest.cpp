@@ -233,7 +233,8 @@ TEST(LegacyCommunityRun, ThePhoneFrameInPortrait) {
 // the home page's invitation link opens send-mail, two contacts picked and a
 // typed address holding "&" are sent (the server keeps the form decoded),
 // then the photo link opens the picture picker, whose album picture becomes
-// the avatar the state object's worker uploads.
+// the avatar the state object's worker uploads; the inbox's new-message
+// button opens send-SMS, whose friend comes from the friend list page.
 TEST(LegacyCommunityRun, SendMailAndChooseAvatarOnThePhone) {
     larkserver_test::ServerFixture server;
     ASSERT_TRUE(server.start()) << server.lastError();
@@ -272,6 +273,17 @@ TEST(LegacyCommunityRun, SendMailAndChooseAvatarOnThePhone) {
     invite["title"] = "Invite";
     invite["globals"]["sSubject"] = "Come & play in Larkhollow";
     ASSERT_TRUE(server.control("PUT", "/communityweb/screen", invite)) << server.lastError();
+    Json::Value inbox(Json::objectValue);
+    inbox["path"] = "/ovive/messages/";
+    inbox["title"] = "Inbox";
+    inbox["globals"]["sButton"] = "send-message";
+    ASSERT_TRUE(server.control("PUT", "/communityweb/screen", inbox)) << server.lastError();
+    Json::Value friends(Json::objectValue);
+    friends["path"] = "/ovive/friends/";
+    friends["title"] = "Choose a friend";
+    friends["links"][0]["text"] = "Fern Ashby";
+    friends["links"][0]["href"] = domain + "/f?user_name=Fern Ashby?user_id=17";
+    ASSERT_TRUE(server.control("PUT", "/communityweb/screen", friends)) << server.lastError();
 
     const kesto_test::TempDir dir;
     const std::string user = dir / "user";
@@ -303,59 +315,82 @@ TEST(LegacyCommunityRun, SendMailAndChooseAvatarOnThePhone) {
                           << "390 web tap Change photo\n"
                           << "400 shot legacy-phone-avatar\n"
                           << "430 picture garden.png\n"
-                          << "440 shot legacy-phone-avatar-done\n";
+                          << "440 shot legacy-phone-avatar-done\n"
+                          << "450 down 1 122 449\n"
+                          << "451 up 1 122 449\n"
+                          << "490 down 1 290 19\n"
+                          << "491 up 1 290 19\n"
+                          << "500 screen press add\n"
+                          << "530 web tap Fern Ashby\n"
+                          << "531 screen type Tea & cakes = joy\n"
+                          << "540 shot legacy-phone-sms\n"
+                          << "560 screen press send\n";
     const std::string shots = std::string(LARK_SHOT_DIR) + "/legacy-phone-subscreens-end.png";
     const Device phone{"phone", false, 320, 480, {198, 449}, {290, 19}, {300, 300}, {3, 475}, {150, 424}};
-    RunProgram(phone, server, user, script, shots, 470, true,
-               [&](larkhollow::ShellCommunity& community, int code, const std::string& log) {
-                   ASSERT_EQ(code, 0) << log;
-                   EXPECT_EQ(log.find("found nothing to act on"), std::string::npos) << log;
-                   EXPECT_EQ(log.find("found no picture picker"), std::string::npos) << log;
-                   ASSERT_NE(community.LegacySubScreens(), nullptr);
-                   ASSERT_NE(community.LegacySubScreens()->Mail(), nullptr);
-                   EXPECT_FALSE(community.LegacySubScreens()->Open());
-                   // The send: both picked addresses and the typed one, whole.
-                   Json::Value kept;
-                   ASSERT_TRUE(server.control("GET", "/communityweb/requests", Json::Value(), &kept));
-                   std::vector<std::string> sent;
-                   for (const Json::Value& entry : kept["requests"])
-                       if (entry["route"].asString() == "/ovive/friends/show-invite-email (sent)")
-                           sent.push_back(entry["data"].asString());
-                   EXPECT_EQ(sent,
-                             std::vector<std::string>{
-                                 "email[]=fern@x.org&email[]=moss@x.org&email[]=tea&cake@garden.org"
-                                 "&name[]=Fern Ashby&name[]=Moss Wren&name[]=tea&cake@garden.org"})
-                       << log;
-                   // The avatar: a 64 × 64 PNG of the album picture's green.
-                   ASSERT_NE(community.LegacySubScreens()->Avatar(), nullptr);
-                   EXPECT_EQ(community.LegacySubScreens()->Avatar()->LastOutcome(), "made");
-                   const std::string avatar = dir / "avatar.png";
-                   const std::vector<std::uint8_t> bytes =
-                       ovwebtools::Base64DecodeBytes(legacyUser()["avatar"].asString(), 0);
-                   std::ofstream(avatar, std::ios::binary)
-                       .write(reinterpret_cast<const char*>(bytes.data()),
-                              static_cast<std::streamsize>(bytes.size()));
-                   const larktest::Shot uploaded(avatar);
-                   ASSERT_TRUE(uploaded.Valid()) << log;
-                   EXPECT_EQ(uploaded.width, 64);
-                   EXPECT_EQ(uploaded.height, 64);
-                   EXPECT_TRUE(uploaded.Near(0, 0, larktest::Colour{40, 160, 60}, 2));
-                   EXPECT_TRUE(uploaded.Near(63, 63, larktest::Colour{40, 160, 60}, 2));
-                   EXPECT_TRUE(server.stop()) << server.errorOutput();
-                   EXPECT_EQ(log.find(kPassword), std::string::npos);
+    RunProgram(
+        phone, server, user, script, shots, 600, true,
+        [&](larkhollow::ShellCommunity& community, int code, const std::string& log) {
+            ASSERT_EQ(code, 0) << log;
+            EXPECT_EQ(log.find("found nothing to act on"), std::string::npos) << log;
+            EXPECT_EQ(log.find("found no picture picker"), std::string::npos) << log;
+            ASSERT_NE(community.LegacySubScreens(), nullptr);
+            ASSERT_NE(community.LegacySubScreens()->Mail(), nullptr);
+            EXPECT_FALSE(community.LegacySubScreens()->Open());
+            // The send: both picked addresses and the typed one, whole.
+            Json::Value kept;
+            ASSERT_TRUE(server.control("GET", "/communityweb/requests", Json::Value(), &kept));
+            std::vector<std::string> sent;
+            for (const Json::Value& entry : kept["requests"])
+                if (entry["route"].asString() == "/ovive/friends/show-invite-email (sent)")
+                    sent.push_back(entry["data"].asString());
+            EXPECT_EQ(
+                sent,
+                std::vector<std::string>{"email[]=fern@x.org&email[]=moss@x.org&email[]=tea&cake@garden.org"
+                                         "&name[]=Fern Ashby&name[]=Moss Wren&name[]=tea&cake@garden.org"})
+                << log;
+            // The community message: the friend tapped in the list and the whole text,
+            // then the sent messages as the frame's new root page.
+            std::vector<std::string> messages, routes;
+            for (const Json::Value& entry : kept["requests"]) {
+                routes.push_back(entry["route"].asString());
+                if (entry["route"].asString() == "/ovive/messages/send-message")
+                    messages.push_back(entry["data"].asString());
+            }
+            EXPECT_EQ(messages, std::vector<std::string>{"user_id[]=17&message=Tea & cakes = joy"}) << log;
+            EXPECT_EQ(routes.back(), "/ovive/messages/sent/iDelete=1") << log;
+            // The avatar: a 64 × 64 PNG of the album picture's green.
+            ASSERT_NE(community.LegacySubScreens()->Avatar(), nullptr);
+            EXPECT_EQ(community.LegacySubScreens()->Avatar()->LastOutcome(), "made");
+            const std::string avatar = dir / "avatar.png";
+            const std::vector<std::uint8_t> bytes =
+                ovwebtools::Base64DecodeBytes(legacyUser()["avatar"].asString(), 0);
+            std::ofstream(avatar, std::ios::binary)
+                .write(reinterpret_cast<const char*>(bytes.data()),
+                       static_cast<std::streamsize>(bytes.size()));
+            const larktest::Shot uploaded(avatar);
+            ASSERT_TRUE(uploaded.Valid()) << log;
+            EXPECT_EQ(uploaded.width, 64);
+            EXPECT_EQ(uploaded.height, 64);
+            EXPECT_TRUE(uploaded.Near(0, 0, larktest::Colour{40, 160, 60}, 2));
+            EXPECT_TRUE(uploaded.Near(63, 63, larktest::Colour{40, 160, 60}, 2));
+            EXPECT_TRUE(server.stop()) << server.errorOutput();
+            EXPECT_EQ(log.find(kPassword), std::string::npos);
 
-                   const std::string folder = LARK_SHOT_DIR;
-                   const larktest::Shot mail(folder + "/legacy-phone-sendmail.png");
-                   const larktest::Shot picker(folder + "/legacy-phone-picker.png");
-                   const larktest::Shot chooser(folder + "/legacy-phone-avatar.png");
-                   ASSERT_TRUE(mail.Valid() && picker.Valid() && chooser.Valid());
-                   // White under the strip, the picker's white rows, the album panel's dark.
-                   EXPECT_TRUE(mail.Near(300, 140, larktest::Colour{255, 255, 255}, 4));
-                   EXPECT_TRUE(picker.Near(200, 145, larktest::Colour{255, 255, 255}, 4));
-                   EXPECT_FALSE(mail.Near(200, 145, larktest::Colour{255, 255, 255}, 4) &&
-                                mail.Near(200, 300, larktest::Colour{255, 255, 255}, 4));
-                   EXPECT_LT(chooser.At(150, 300).r, 90);
-               });
+            const std::string folder = LARK_SHOT_DIR;
+            const larktest::Shot mail(folder + "/legacy-phone-sendmail.png");
+            const larktest::Shot picker(folder + "/legacy-phone-picker.png");
+            const larktest::Shot chooser(folder + "/legacy-phone-avatar.png");
+            const larktest::Shot sms(folder + "/legacy-phone-sms.png");
+            ASSERT_TRUE(mail.Valid() && picker.Valid() && chooser.Valid() && sms.Valid());
+            // The message panel's white box.
+            EXPECT_TRUE(sms.Near(100, 240, larktest::Colour{255, 255, 255}, 4));
+            // White under the strip, the picker's white rows, the album panel's dark.
+            EXPECT_TRUE(mail.Near(300, 140, larktest::Colour{255, 255, 255}, 4));
+            EXPECT_TRUE(picker.Near(200, 145, larktest::Colour{255, 255, 255}, 4));
+            EXPECT_FALSE(mail.Near(200, 145, larktest::Colour{255, 255, 255}, 4) &&
+                         mail.Near(200, 300, larktest::Colour{255, 255, 255}, 4));
+            EXPECT_LT(chooser.At(150, 300).r, 90);
+        });
 }
 
 }  // namespace

@@ -1,7 +1,8 @@
 // The community web-app server under "/webapp/": the settings document, the
 // web app's page (its globals and links set through the control interface),
 // the older native screens' pages under "ovive/" (their "enc=2" request data
-// decrypted and checked), the send-mail screen's send (its form kept decoded)
+// decrypted and checked), the send-mail and send-SMS screens' sends (their
+// forms kept decoded)
 // and the table of the requests all received,
 // passwords masked.
 #include <json/value.h>
@@ -120,6 +121,7 @@ constexpr std::pair<const char*, const char*> kScreenPages[] = {
     {"/webapp/ovive/games/", "Games"},
     {"/webapp/ovive/info/", "Info"},
     {"/webapp/ovive/friends/show-invite-email", "Invite by mail"},
+    {"/webapp/ovive/messages/sent/iDelete=1", "Sent messages"},
 };
 
 // A posted form's fields decoded and joined by "&", passwords and tokens as "***".
@@ -214,6 +216,12 @@ void AddCommunityWebRoutes(Router& router, ServerContext& context) {
     router.Add("POST", "/webapp/ovive/friends/show-invite-email", kServiceListeners,
                [ctx](const RouteRequest& request, Answer& answer) {
                    Keep(*ctx, "/ovive/friends/show-invite-email (sent)", request, MaskedForm(request));
+                   answer.Text(200, "OK");
+               });
+    // The send-SMS screen's send, kept as its decoded form.
+    router.Add("POST", "/webapp/ovive/messages/send-message", kServiceListeners,
+               [ctx](const RouteRequest& request, Answer& answer) {
+                   Keep(*ctx, "/ovive/messages/send-message", request, MaskedForm(request));
                    answer.Text(200, "OK");
                });
     // A native screen's page description, by its path under "/ovive/".

@@ -692,12 +692,20 @@ void CommunityScreen::OpenLink(ViewId sender) {
         path = "/ovive/friends/add-friends/";
     else if (sender == ButtonView(HeaderButton::kInfo))
         path = "/ovive/info/";
+    if (sender == ButtonView(HeaderButton::kNewMessage) && m_subScreens)
+        m_subScreens(ScreenLink::kNone, kNewMessageButton);
     if (path == nullptr) return;
     m_nTransition = 3;
     m_address = m_env.pageBase + path;
     GotoUrlAddress(false);
     m_env.web->Views().RemoveFromParent(sender);
     if (sender == ButtonView(HeaderButton::kEdit)) m_env.web->Views().RemoveFromParent(m_editLabel);
+}
+
+void CommunityScreen::OpenRootPage(const std::string& url) {
+    if (!m_isInOVive) return;
+    m_address = url;
+    GotoUrlAddress(true);
 }
 
 void CommunityScreen::QuitOVIVE() {

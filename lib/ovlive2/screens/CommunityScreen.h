@@ -160,9 +160,13 @@ public:
 
     // What a signal link that opens a sub-screen (send-mail, the avatar
     // picker) does: answers whether one opened. Without one it opens nothing.
+    // The new-message header button asks it with kNone and kNewMessageButton.
     using SubScreenOpener = std::function<bool(ScreenLink::Signal signal, const std::string& url)>;
+    static constexpr const char* kNewMessageButton = "new-message";
     void SetSubScreenOpener(SubScreenOpener opener) { m_subScreens = std::move(opener); }
     int Language() const { return m_language; }
+    // `url` shown as the new root page (a sub-screen's follow-up page).
+    void OpenRootPage(const std::string& url);
 
     // WebViewDelegate
     bool ShouldStartLoad(platform::WebView& view, const std::string& url,

@@ -18,9 +18,13 @@ CommunitySubScreens::~CommunitySubScreens() {
     if (m_taken) m_env.web->SetOverGameLine(nullptr);
 }
 
-bool CommunitySubScreens::OnSignal(ScreenLink::Signal signal, const std::string&) {
+bool CommunitySubScreens::OnSignal(ScreenLink::Signal signal, const std::string& url) {
     if (signal == ScreenLink::kInviteEmail) {
         SendMail("1", m_env.pageBase + "/ovive/friends/show-invite-email");
+        return true;
+    }
+    if (signal == ScreenLink::kNone && url == CommunityScreen::kNewMessageButton) {
+        SendNewMessage();
         return true;
     }
     if (signal == ScreenLink::kChoosePhoto || signal == ScreenLink::kUserCamera)
@@ -44,6 +48,26 @@ void CommunitySubScreens::SendMail(const std::string& gameId, const std::string&
     Opened(true);
 }
 
+void CommunitySubScreens::SendNewMessage() {
+    if (!m_frame.IsInOVive() || m_frame.Root() == 0) return;
+    if (!m_sms) {
+        SendSmsEnvironment env;
+        env.web = m_env.web;
+        env.tablet = m_frame.IsTablet();
+        env.pageBase = m_env.pageBase;
+        env.udid = m_env.udid;
+        env.showAlert = m_env.showAlert;
+        env.measure = m_env.measure;
+        CommunityScreen* frame = &m_frame;
+        env.openRootPage = [frame](const std::string& url) { frame->OpenRootPage(url); };
+        m_sms = std::make_unique<SendSmsScreen>(std::move(env));
+    }
+    m_sms->SetLanguage(m_frame.Language());
+    m_sms->Open(m_frame.Root(), true, "", "", "", m_frame.IsPortrait());
+    // Its views cover the frame's page, which keeps the game paused under them.
+    Opened(false);
+}
+
 bool CommunitySubScreens::ChooseAvatar(bool makePhoto) {
     if (!m_frame.IsInOVive() || m_frame.Root() == 0) return false;
     if (!m_avatar) {
@@ -63,7 +87,7 @@ bool CommunitySubScreens::ChooseAvatar(bool makePhoto) {
 }
 
 bool CommunitySubScreens::Open() const {
-    return (m_mail && m_mail->IsOpen()) || (m_avatar && m_avatar->IsOpen());
+    return (m_mail && m_mail->IsOpen()) || (m_avatar && m_avatar->IsOpen()) || (m_sms && m_sms->IsOpen());
 }
 
 // The screen lines and touches are the sub-screen's while it is open; the
@@ -80,6 +104,7 @@ void CommunitySubScreens::Opened(bool coversPage) {
         if (m_frame.IsInOVive()) return;
         if (m_mail) m_mail->Close();
         if (m_avatar) m_avatar->Press("cancel");
+        if (m_sms) m_sms->Close();
         Follow();
     });
     m_env.web->SetOverGameLine([this](platform::WebServices::Line line, const std::string& text) {
@@ -89,7 +114,8 @@ void CommunitySubScreens::Opened(bool coversPage) {
     });
     m_env.web->SetOverGameTouch([this](platform::Point point, bool ended) {
         // The avatar picker covers the frame while it is up.
-        const bool taken = (m_mail && m_mail->Touch(point, ended)) || (m_avatar && m_avatar->IsOpen());
+        const bool taken = (m_mail && m_mail->Touch(point, ended)) || (m_sms && m_sms->Touch(point, ended)) ||
+                           (m_avatar && m_avatar->IsOpen());
         Follow();
         return taken || m_frame.Touch(point, ended);
     });
@@ -110,8 +136,13 @@ void CommunitySubScreens::Follow() {
 }
 
 bool CommunitySubScreens::Press(const std::string& name) {
-    const bool done =
-        (m_avatar && m_avatar->IsOpen()) ? m_avatar->Press(name) : (m_mail && m_mail->Press(name));
+    bool done = false;
+    if (m_avatar && m_avatar->IsOpen())
+        done = m_avatar->Press(name);
+    else if (m_sms && m_sms->IsOpen())
+        done = m_sms->Press(name);
+    else
+        done = m_mail && m_mail->Press(name);
     Follow();
     return done;
 }
@@ -123,7 +154,7 @@ bool CommunitySubScreens::Picture(const std::string& name) {
 }
 
 bool CommunitySubScreens::Type(const std::string& text) {
-    const bool done = m_mail && m_mail->Type(text);
+    const bool done = (m_sms && m_sms->IsOpen()) ? m_sms->Type(text) : (m_mail && m_mail->Type(text));
     Follow();
     return done;
 }

@@ -1,7 +1,8 @@
 #pragma once
 // The screens the community frame opens over itself from its signal links:
-// the send-mail screen of the invitation link and the choose-avatar screen
-// of the photo and camera links (each made on first use and kept).
+// the send-mail screen of the invitation link, the send-SMS screen of the
+// new-message button and the choose-avatar screen of the photo and camera
+// links (each made on first use and kept).
 // While one is open it takes the input script's screen lines and the touches
 // over the game, and the frame's page under send-mail is hidden; closing
 // hands them back to the frame. Main thread.
@@ -12,6 +13,7 @@
 #include "lib/ovlive2/screens/ChooseAvatarScreen.h"
 #include "lib/ovlive2/screens/CommunityScreen.h"
 #include "lib/ovlive2/screens/SendMailScreen.h"
+#include "lib/ovlive2/screens/SendSmsScreen.h"
 #include "platform/web/MainLoopTimers.h"
 
 namespace ovlive2 {
@@ -22,6 +24,7 @@ struct SubScreenEnvironment {
     std::function<std::vector<platform::Contact>()> addressBook;
     std::function<void(const std::string& message, const std::string& button)> showAlert;
     RecipientStrip::Measure measure;            // empty: an estimate
+    std::string udid;                           // the device identifier the friend list asks with
     platform::PicturePicker* picker = nullptr;  // null: no photo library
     ovlive::LiveState* state = nullptr;         // the avatar's upload; null: none
 };
@@ -40,12 +43,16 @@ public:
     // The send-mail screen for the page at `url` ("%@" replaced by `gameId`);
     // nothing while the frame is not up.
     void SendMail(const std::string& gameId, const std::string& url);
+    // The send-SMS screen for a new message (the new-message header button);
+    // nothing while the frame is not up.
+    void SendNewMessage();
     // The choose-avatar screen on the camera or the album; false when it did
     // not start (also while the frame is not up).
     bool ChooseAvatar(bool makePhoto);
     // Null before the first invitation, the first avatar link.
     SendMailScreen* Mail() { return m_mail.get(); }
     ChooseAvatarScreen* Avatar() { return m_avatar.get(); }
+    SendSmsScreen* Sms() { return m_sms.get(); }
 
     bool Open() const;
     bool Press(const std::string& name);
@@ -61,6 +68,7 @@ private:
     SubScreenEnvironment m_env;
     std::unique_ptr<SendMailScreen> m_mail;
     std::unique_ptr<ChooseAvatarScreen> m_avatar;
+    std::unique_ptr<SendSmsScreen> m_sms;
     platform::WebView* m_hiddenPage = nullptr;
     bool m_taken = false;
     platform::TimerId m_watch = 0;

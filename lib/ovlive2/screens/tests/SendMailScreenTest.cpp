@@ -17,6 +17,7 @@
 #include "lib/ovlive2/ovive2/LoginManager.h"
 #include "lib/ovlive2/screens/CommunitySubScreens.h"
 #include "lib/ovlive2/screens/SendMailScreen.h"
+#include "lib/ovlive2/screens/SendSmsScreen.h"
 #include "master_libs/Kesto/testing/TempDir.h"
 #include "platform/web/OnlineSettings.h"
 #include "platform/web/WebServices.h"
@@ -360,6 +361,140 @@ TEST_F(SendMailScreenTest, TheInvitationLinkOpensSendMailWhichGoesWithTheFrame) 
     }
     ovlive2::LoginManagerIPhone::SetInstanceForTests(nullptr);
     ovlive2::SetCommunitySettings({});
+}
+
+// The send-SMS screen over the same server: friends tapped in the friend
+// list page, the message, the alerts, and the form the server kept.
+class SendSmsScreenTest : public SendMailScreenTest {
+protected:
+    std::unique_ptr<ovlive2::SendSmsScreen> MakeSms() {
+        ovlive2::SendSmsEnvironment env;
+        env.web = services.get();
+        env.pageBase = base;
+        env.udid = "AA:BB";
+        env.showAlert = [this](const std::string& message, const std::string& button) {
+            alerts.push_back(message + "|" + button);
+        };
+        env.openRootPage = [this](const std::string& url) { rootPages.push_back(url); };
+        env.measure = [](const std::string& text, float box) {
+            return std::min(box, 10.0f * static_cast<float>(text.size()));
+        };
+        return std::make_unique<ovlive2::SendSmsScreen>(env);
+    }
+    std::vector<std::string> rootPages;
+};
+
+TEST_F(SendSmsScreenTest, FriendsFromTheListAndTheMessageArriveWholeOrAnAlertSays) {
+    const std::string domain = base.substr(0, base.find('/', base.find("://") + 3));
+    Json::Value list(Json::objectValue);
+    list["path"] = "/ovive/friends/";
+    list["title"] = "Friends";
+    const char* const links[][2] = {{"Fern", "/f?user_name=Fern Ashby?user_id=17"},
+                                    {"Moss", "/m?user_name=Moss?user_id=42"},
+                                    {"Back", "/ovive/signal-back"},
+                                    {"Odd", "/o?nothing=here"}};
+    for (const auto& [text, href] : links) {
+        Json::Value link(Json::objectValue);
+        link["text"] = text;
+        link["href"] = domain + href;
+        list["links"].append(link);
+    }
+    ASSERT_TRUE(server.control("PUT", "/communityweb/screen", list));
+    struct Case {
+        const char* what;
+        std::vector<const char*> taps;  // links tapped, each after opening the list
+        const char* text;
+        std::vector<std::string> tokens;
+        const char* form;   // null: not sent
+        const char* alert;  // with no form
+    } cases[] = {
+        {"two friends and a text holding & and =",
+         {"Fern", "Moss"},
+         "Tea & cakes = joy",
+         {"Fern Ashby", "Moss"},
+         "user_id[]=17&user_id[]=42&message=Tea & cakes = joy",
+         nullptr},
+        {"a friend chosen twice",
+         {"Moss", "Moss"},
+         "hi",
+         {"Moss", "Moss"},
+         "user_id[]=42&user_id[]=42&message=hi",
+         nullptr},
+        {"the signal-back link adds no one",
+         {"Back"},
+         "hi",
+         {},
+         nullptr,
+         "Please select at least one recipient|OK"},
+        {"recipients, no text", {"Fern"}, "", {"Fern Ashby"}, nullptr, "You cannot send an empty message|OK"},
+        {"neither", {}, "", {}, nullptr, "You cannot send an empty message|OK"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        ASSERT_TRUE(server.control("DELETE", "/communityweb/requests", Json::Value()));
+        alerts.clear();
+        rootPages.clear();
+        auto sms = MakeSms();
+        sms->Open(parent, true, "", "", "", true);
+        for (const char* tap : c.taps) {
+            ASSERT_TRUE(sms->Press("add"));
+            ASSERT_TRUE(sms->FriendListShown());
+            ASSERT_TRUE(Pump([&] { return !sms->FriendList()->IsLoading(); }));
+            EXPECT_EQ(services->Views().Parent(sms->Element("close")), 0u);  // gone once loaded
+            ASSERT_TRUE(sms->FriendList()->TapLink(tap));
+            EXPECT_FALSE(sms->FriendListShown());
+        }
+        if (*c.text != 0) {
+            ASSERT_TRUE(sms->Type(c.text));
+        }
+        std::vector<std::string> tokens;
+        for (const auto& token : sms->Strip().Tokens()) tokens.push_back(token.name);
+        EXPECT_EQ(tokens, c.tokens);
+        ASSERT_TRUE(sms->Press("send"));
+        if (c.form == nullptr) {
+            EXPECT_TRUE(sms->IsOpen());
+            EXPECT_EQ(alerts, std::vector<std::string>{c.alert});
+            EXPECT_TRUE(Kept("/ovive/messages/send-message").empty());
+            continue;
+        }
+        EXPECT_FALSE(sms->IsOpen());
+        EXPECT_TRUE(rootPages.empty());  // not before the reply
+        ASSERT_TRUE(Pump([&] { return sms->SendsUnderWay() == 0; }));
+        EXPECT_EQ(Kept("/ovive/messages/send-message"), std::vector<std::string>{c.form});
+        EXPECT_EQ(rootPages, std::vector<std::string>{base + "/ovive/messages/sent/iDelete=1"});
+    }
+}
+
+TEST_F(SendSmsScreenTest, OddLinksOneFriendAndTheGrowingBox) {
+    auto sms = MakeSms();
+    const std::string domain = base.substr(0, base.find('/', base.find("://") + 3));
+    sms->Open(parent, true, "", "", "", true);
+    ASSERT_TRUE(sms->Press("add"));
+    // An id holding a control character, a link of neither form: nothing taken, the list stays.
+    for (const std::string& url : {domain + "/x?user_name=Eve?user_id=4\n2", domain + "/o?nothing=here"}) {
+        EXPECT_FALSE(sms->ShouldStartLoad(*sms->FriendList(), url, platform::NavigationType::kLinkClicked));
+        EXPECT_TRUE(sms->UserIds().empty());
+        EXPECT_TRUE(sms->FriendListShown());
+    }
+    ASSERT_TRUE(sms->Press("close"));
+    EXPECT_FALSE(sms->FriendListShown());
+    // The phone's box: a third line raises the panel one line, the seventh no further than six.
+    const float bottom = sms->Panel().y + sms->Panel().height;
+    ASSERT_TRUE(sms->Type("one\ntwo\nthree"));
+    EXPECT_EQ(sms->Panel().y, 204.0f - ovlive2::SendSmsScreen::kLineHeight);
+    EXPECT_EQ(sms->Panel().y + sms->Panel().height, bottom);
+    ASSERT_TRUE(sms->Type("\n4\n5\n6\n7"));
+    EXPECT_EQ(sms->Panel().y, 204.0f - 4 * ovlive2::SendSmsScreen::kLineHeight);
+    ASSERT_TRUE(sms->Press("cancel"));
+    // For one given friend: that token, no add button; a new message has it again.
+    sms->Open(parent, false, "Fern Ashby", "17", "", true);
+    EXPECT_EQ(sms->Names(), std::vector<std::string>{"Fern Ashby"});
+    EXPECT_TRUE(services->Views().Hidden(sms->Element("add")));
+    EXPECT_FALSE(sms->Press("add"));
+    EXPECT_EQ(sms->Message(), "");
+    sms->Open(parent, true, "", "", "", true);
+    EXPECT_TRUE(sms->Names().empty());
+    EXPECT_FALSE(services->Views().Hidden(sms->Element("add")));
 }
 
 }  // namespace
