@@ -10,6 +10,7 @@
 #include <gtest/gtest.h>
 #include <json/json.h>
 
+#include <algorithm>
 #include <filesystem>
 #include <fstream>
 #include <functional>
@@ -234,7 +235,8 @@ TEST(LegacyCommunityRun, ThePhoneFrameInPortrait) {
 // typed address holding "&" are sent (the server keeps the form decoded),
 // then the photo link opens the picture picker, whose album picture becomes
 // the avatar the state object's worker uploads; the inbox's new-message
-// button opens send-SMS, whose friend comes from the friend list page.
+// button opens send-SMS, whose friend comes from the friend list page; the
+// friends page's interact button opens the Interact sheet.
 TEST(LegacyCommunityRun, SendMailAndChooseAvatarOnThePhone) {
     larkserver_test::ServerFixture server;
     ASSERT_TRUE(server.start()) << server.lastError();
@@ -283,6 +285,10 @@ TEST(LegacyCommunityRun, SendMailAndChooseAvatarOnThePhone) {
     friends["title"] = "Choose a friend";
     friends["links"][0]["text"] = "Fern Ashby";
     friends["links"][0]["href"] = domain + "/f?user_name=Fern Ashby?user_id=17";
+    friends["globals"]["sButton"] = "interact-friend";
+    friends["globals"]["iUserId"] = "17";
+    friends["globals"]["sUserName"] = "Fern Ashby";
+    friends["globals"]["bIsFriend"] = "1";
     ASSERT_TRUE(server.control("PUT", "/communityweb/screen", friends)) << server.lastError();
 
     const kesto_test::TempDir dir;
@@ -324,11 +330,17 @@ TEST(LegacyCommunityRun, SendMailAndChooseAvatarOnThePhone) {
                           << "530 web tap Fern Ashby\n"
                           << "531 screen type Tea & cakes = joy\n"
                           << "540 shot legacy-phone-sms\n"
-                          << "560 screen press send\n";
+                          << "560 screen press send\n"
+                          << "600 down 1 198 449\n"
+                          << "601 up 1 198 449\n"
+                          << "640 down 1 289 20\n"
+                          << "641 up 1 289 20\n"
+                          << "650 shot legacy-phone-interact\n"
+                          << "670 screen press Compare Games\n";
     const std::string shots = std::string(LARK_SHOT_DIR) + "/legacy-phone-subscreens-end.png";
     const Device phone{"phone", false, 320, 480, {198, 449}, {290, 19}, {300, 300}, {3, 475}, {150, 424}};
     RunProgram(
-        phone, server, user, script, shots, 600, true,
+        phone, server, user, script, shots, 700, true,
         [&](larkhollow::ShellCommunity& community, int code, const std::string& log) {
             ASSERT_EQ(code, 0) << log;
             EXPECT_EQ(log.find("found nothing to act on"), std::string::npos) << log;
@@ -357,7 +369,10 @@ TEST(LegacyCommunityRun, SendMailAndChooseAvatarOnThePhone) {
                     messages.push_back(entry["data"].asString());
             }
             EXPECT_EQ(messages, std::vector<std::string>{"user_id[]=17&message=Tea & cakes = joy"}) << log;
-            EXPECT_EQ(routes.back(), "/ovive/messages/sent/iDelete=1") << log;
+            EXPECT_NE(std::find(routes.begin(), routes.end(), "/ovive/messages/sent/iDelete=1"), routes.end())
+                << log;
+            // The Interact sheet's choice: the compare page over the friends page.
+            EXPECT_EQ(community.LegacyScreen()->Address(), base + "ovive/games/compare/uid/17") << log;
             // The avatar: a 64 × 64 PNG of the album picture's green.
             ASSERT_NE(community.LegacySubScreens()->Avatar(), nullptr);
             EXPECT_EQ(community.LegacySubScreens()->Avatar()->LastOutcome(), "made");
@@ -381,7 +396,10 @@ TEST(LegacyCommunityRun, SendMailAndChooseAvatarOnThePhone) {
             const larktest::Shot picker(folder + "/legacy-phone-picker.png");
             const larktest::Shot chooser(folder + "/legacy-phone-avatar.png");
             const larktest::Shot sms(folder + "/legacy-phone-sms.png");
-            ASSERT_TRUE(mail.Valid() && picker.Valid() && chooser.Valid() && sms.Valid());
+            const larktest::Shot interact(folder + "/legacy-phone-interact.png");
+            ASSERT_TRUE(mail.Valid() && picker.Valid() && chooser.Valid() && sms.Valid() && interact.Valid());
+            // The sheet's light buttons near the bottom.
+            EXPECT_TRUE(interact.Near(160, 398, larktest::Colour{217, 219, 224}, 6));
             // The message panel's white box.
             EXPECT_TRUE(sms.Near(100, 240, larktest::Colour{255, 255, 255}, 4));
             // White under the strip, the picker's white rows, the album panel's dark.

@@ -692,8 +692,12 @@ void CommunityScreen::OpenLink(ViewId sender) {
         path = "/ovive/friends/add-friends/";
     else if (sender == ButtonView(HeaderButton::kInfo))
         path = "/ovive/info/";
-    if (sender == ButtonView(HeaderButton::kNewMessage) && m_subScreens)
-        m_subScreens(ScreenLink::kNone, kNewMessageButton);
+    if (m_subScreens) {
+        if (sender == ButtonView(HeaderButton::kNewMessage))
+            m_subScreens(ScreenLink::kNone, kNewMessageButton);
+        if (sender == ButtonView(HeaderButton::kInteract)) m_subScreens(ScreenLink::kNone, kInteractButton);
+        if (sender == ButtonView(HeaderButton::kRecommend)) m_subScreens(ScreenLink::kNone, kRecommendButton);
+    }
     if (path == nullptr) return;
     m_nTransition = 3;
     m_address = m_env.pageBase + path;
@@ -706,6 +710,12 @@ void CommunityScreen::OpenRootPage(const std::string& url) {
     if (!m_isInOVive) return;
     m_address = url;
     GotoUrlAddress(true);
+}
+
+void CommunityScreen::OpenPage(const std::string& url) {
+    if (!m_isInOVive) return;
+    m_address = url;
+    GotoUrlAddress(false);
 }
 
 void CommunityScreen::QuitOVIVE() {
@@ -935,6 +945,8 @@ ViewId CommunityScreen::Element(const std::string& name) const {
     if (name == "add") return ButtonView(HeaderButton::kAddFriends);
     if (name == "info") return ButtonView(HeaderButton::kInfo);
     if (name == "message") return ButtonView(HeaderButton::kNewMessage);
+    if (name == "interact") return ButtonView(HeaderButton::kInteract);
+    if (name == "recommend") return ButtonView(HeaderButton::kRecommend);
     return 0;
 }
 
@@ -968,8 +980,8 @@ bool CommunityScreen::Touch(platform::Point point, bool ended) {
     if (!inside(m_holder)) return false;
     if (!ended) return true;
     // The header's buttons lie over the title, the tabs over the footer.
-    static const char* const kOrder[] = {"close", "edit", "add",   "message", "info",
-                                         "back",  "home", "inbox", "friends", "games"};
+    static const char* const kOrder[] = {"close", "edit", "add",  "message", "interact", "recommend",
+                                         "info",  "back", "home", "inbox",   "friends",  "games"};
     for (int tab = 1; tab < kTabs; ++tab) {
         // A badge's touch is its own tab's.
         const ViewId badge = m_tabs[tab].badgePicture;

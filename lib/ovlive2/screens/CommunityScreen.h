@@ -146,7 +146,8 @@ public:
 
     // The element of that name when it is on the screen and takes touches
     // ("home", "inbox", "friends", "games", "close", "back", "edit", "add",
-    // "info"): pressed; false when there is no such element to press.
+    // "info", "message", "interact", "recommend"): pressed; false when there
+    // is no such element to press.
     bool Press(const std::string& name);
     // A touch at a screen point: one inside the frame is the screen's; its
     // end on an element presses that element.
@@ -160,13 +161,17 @@ public:
 
     // What a signal link that opens a sub-screen (send-mail, the avatar
     // picker) does: answers whether one opened. Without one it opens nothing.
-    // The new-message header button asks it with kNone and kNewMessageButton.
+    // The new-message, interact and recommend header buttons ask it with
+    // kNone and their names.
     using SubScreenOpener = std::function<bool(ScreenLink::Signal signal, const std::string& url)>;
     static constexpr const char* kNewMessageButton = "new-message";
+    static constexpr const char* kInteractButton = "interact";
+    static constexpr const char* kRecommendButton = "recommend";
     void SetSubScreenOpener(SubScreenOpener opener) { m_subScreens = std::move(opener); }
     int Language() const { return m_language; }
-    // `url` shown as the new root page (a sub-screen's follow-up page).
+    // `url` shown as the new root page, or over the page stack (a sub-screen's follow-up page).
     void OpenRootPage(const std::string& url);
+    void OpenPage(const std::string& url);
 
     // WebViewDelegate
     bool ShouldStartLoad(platform::WebView& view, const std::string& url,

@@ -27,6 +27,14 @@ bool CommunitySubScreens::OnSignal(ScreenLink::Signal signal, const std::string&
         SendNewMessage();
         return true;
     }
+    if (signal == ScreenLink::kNone && url == CommunityScreen::kInteractButton) {
+        FriendInteract();
+        return true;
+    }
+    if (signal == ScreenLink::kNone && url == CommunityScreen::kRecommendButton) {
+        RecommendGame();
+        return true;
+    }
     if (signal == ScreenLink::kChoosePhoto || signal == ScreenLink::kUserCamera)
         return ChooseAvatar(signal == ScreenLink::kUserCamera);
     return false;
@@ -49,6 +57,10 @@ void CommunitySubScreens::SendMail(const std::string& gameId, const std::string&
 }
 
 void CommunitySubScreens::SendNewMessage() {
+    SendMessageTo("", "");
+}
+
+void CommunitySubScreens::SendMessageTo(const std::string& userId, const std::string& userName) {
     if (!m_frame.IsInOVive() || m_frame.Root() == 0) return;
     if (!m_sms) {
         SendSmsEnvironment env;
@@ -63,9 +75,55 @@ void CommunitySubScreens::SendNewMessage() {
         m_sms = std::make_unique<SendSmsScreen>(std::move(env));
     }
     m_sms->SetLanguage(m_frame.Language());
-    m_sms->Open(m_frame.Root(), true, "", "", "", m_frame.IsPortrait());
+    m_sms->Open(m_frame.Root(), userName.empty(), userName, userId, "", m_frame.IsPortrait());
     // Its views cover the frame's page, which keeps the game paused under them.
     Opened(false);
+}
+
+// The page's values, taken as they are; a page without them gives empty texts and flags 0.
+void CommunitySubScreens::FriendInteract() {
+    platform::WebView* page = m_frame.TopPage();
+    if (!m_frame.IsInOVive() || page == nullptr) return;
+    InteractDetails details;
+    details.userId = page->EvaluateScript("iUserId");
+    details.userName = page->EvaluateScript("sUserName");
+    details.interactFriend = true;
+    details.isFriend = page->EvaluateScript("bIsFriend") == "1";
+    details.showAddFriend = page->EvaluateScript("bShowAdd") == "1";
+    details.showRate = page->EvaluateScript("bShowEvaluate") == "1";
+    // A page that then reports a sent invitation closes the community screen.
+    m_frame.OpenInteract(details.userName);
+    ShowInteract(details);
+}
+
+void CommunitySubScreens::RecommendGame() {
+    platform::WebView* page = m_frame.TopPage();
+    if (!m_frame.IsInOVive() || page == nullptr) return;
+    InteractDetails details;
+    details.gameId = page->EvaluateScript("iGameId");
+    details.gameName = page->EvaluateScript("sGameName");
+    details.message = page->EvaluateScript("sMessage");
+    details.recommendGame = true;
+    ShowInteract(details);
+}
+
+void CommunitySubScreens::ShowInteract(const InteractDetails& details) {
+    if (!m_interact) {
+        InteractEnvironment env;
+        env.web = m_env.web;
+        env.tablet = m_frame.IsTablet();
+        env.act = [this](const InteractAction& action) { Act(action); };
+        m_interact = std::make_unique<InteractScreen>(std::move(env));
+    }
+    m_interact->SetLanguage(m_frame.Language());
+    if (m_interact->Show(m_frame.Root(), details, m_frame.IsPortrait())) Opened(false);
+}
+
+// A choice of the Interact sheet: a page over the stack, a message to the friend, a mail.
+void CommunitySubScreens::Act(const InteractAction& action) {
+    if (action.kind == InteractAction::kOpenPage) m_frame.OpenPage(m_env.pageBase + action.path);
+    if (action.kind == InteractAction::kSendMessage) SendMessageTo(action.userId, action.userName);
+    if (action.kind == InteractAction::kSendMail) SendMail(action.gameId, m_env.pageBase + action.path);
 }
 
 bool CommunitySubScreens::ChooseAvatar(bool makePhoto) {
@@ -87,7 +145,8 @@ bool CommunitySubScreens::ChooseAvatar(bool makePhoto) {
 }
 
 bool CommunitySubScreens::Open() const {
-    return (m_mail && m_mail->IsOpen()) || (m_avatar && m_avatar->IsOpen()) || (m_sms && m_sms->IsOpen());
+    return (m_mail && m_mail->IsOpen()) || (m_avatar && m_avatar->IsOpen()) || (m_sms && m_sms->IsOpen()) ||
+           (m_interact && m_interact->IsOpen());
 }
 
 // The screen lines and touches are the sub-screen's while it is open; the
@@ -105,6 +164,7 @@ void CommunitySubScreens::Opened(bool coversPage) {
         if (m_mail) m_mail->Close();
         if (m_avatar) m_avatar->Press("cancel");
         if (m_sms) m_sms->Close();
+        if (m_interact) m_interact->Close();
         Follow();
     });
     m_env.web->SetOverGameLine([this](platform::WebServices::Line line, const std::string& text) {
@@ -114,7 +174,8 @@ void CommunitySubScreens::Opened(bool coversPage) {
     });
     m_env.web->SetOverGameTouch([this](platform::Point point, bool ended) {
         // The avatar picker covers the frame while it is up.
-        const bool taken = (m_mail && m_mail->Touch(point, ended)) || (m_sms && m_sms->Touch(point, ended)) ||
+        const bool taken = (m_interact && m_interact->Touch(point, ended)) ||
+                           (m_mail && m_mail->Touch(point, ended)) || (m_sms && m_sms->Touch(point, ended)) ||
                            (m_avatar && m_avatar->IsOpen());
         Follow();
         return taken || m_frame.Touch(point, ended);
@@ -139,6 +200,8 @@ bool CommunitySubScreens::Press(const std::string& name) {
     bool done = false;
     if (m_avatar && m_avatar->IsOpen())
         done = m_avatar->Press(name);
+    else if (m_interact && m_interact->IsOpen())
+        done = m_interact->Press(name);
     else if (m_sms && m_sms->IsOpen())
         done = m_sms->Press(name);
     else

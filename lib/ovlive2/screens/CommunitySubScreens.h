@@ -1,8 +1,9 @@
 #pragma once
 // The screens the community frame opens over itself from its signal links:
 // the send-mail screen of the invitation link, the send-SMS screen of the
-// new-message button and the choose-avatar screen of the photo and camera
-// links (each made on first use and kept).
+// new-message button, the Interact sheet of the interact and recommend
+// buttons and the choose-avatar screen of the photo and camera links (each
+// made on first use and kept).
 // While one is open it takes the input script's screen lines and the touches
 // over the game, and the frame's page under send-mail is hidden; closing
 // hands them back to the frame. Main thread.
@@ -12,6 +13,7 @@
 
 #include "lib/ovlive2/screens/ChooseAvatarScreen.h"
 #include "lib/ovlive2/screens/CommunityScreen.h"
+#include "lib/ovlive2/screens/InteractScreen.h"
 #include "lib/ovlive2/screens/SendMailScreen.h"
 #include "lib/ovlive2/screens/SendSmsScreen.h"
 #include "platform/web/MainLoopTimers.h"
@@ -46,6 +48,12 @@ public:
     // The send-SMS screen for a new message (the new-message header button);
     // nothing while the frame is not up.
     void SendNewMessage();
+    // The send-SMS screen for one friend, without the add button.
+    void SendMessageTo(const std::string& userId, const std::string& userName);
+    // The Interact sheet on the player or the game of the page on show
+    // (the interact and recommend header buttons).
+    void FriendInteract();
+    void RecommendGame();
     // The choose-avatar screen on the camera or the album; false when it did
     // not start (also while the frame is not up).
     bool ChooseAvatar(bool makePhoto);
@@ -53,6 +61,7 @@ public:
     SendMailScreen* Mail() { return m_mail.get(); }
     ChooseAvatarScreen* Avatar() { return m_avatar.get(); }
     SendSmsScreen* Sms() { return m_sms.get(); }
+    InteractScreen* Interact() { return m_interact.get(); }
 
     bool Open() const;
     bool Press(const std::string& name);
@@ -63,12 +72,15 @@ private:
     bool OnSignal(ScreenLink::Signal signal, const std::string& url);
     void Opened(bool coversPage);
     void Follow();
+    void ShowInteract(const InteractDetails& details);
+    void Act(const InteractAction& action);
 
     CommunityScreen& m_frame;
     SubScreenEnvironment m_env;
     std::unique_ptr<SendMailScreen> m_mail;
     std::unique_ptr<ChooseAvatarScreen> m_avatar;
     std::unique_ptr<SendSmsScreen> m_sms;
+    std::unique_ptr<InteractScreen> m_interact;
     platform::WebView* m_hiddenPage = nullptr;
     bool m_taken = false;
     platform::TimerId m_watch = 0;

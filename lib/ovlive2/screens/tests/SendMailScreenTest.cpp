@@ -92,6 +92,36 @@ protected:
             if (entry["route"].asString() == route) kept.push_back(entry["data"].asString());
         return kept;
     }
+    // A phone frame started over the server's "/ovive/" page (its key store and managers the test's own).
+    std::unique_ptr<ovlive2::CommunityScreen> StartFrame() {
+        ovlive2::CommunitySettings settings;
+        settings.keyStorePath = folder / "secure-items";
+        settings.installIdPath = folder / "installid";
+        std::vector<std::string> problems;
+        settings.requestKey =
+            platform::LoadOnlineSettings(LARK_ONLINE_SETTINGS, server.servicesUrl(), problems)
+                .communityRequestKey;
+        ovlive2::SetCommunitySettings(settings);
+        manager = std::make_unique<ovlive2::LoginManagerIPhone>(settings.keyStorePath, settings.accessGroup);
+        ovlive2::LoginManagerIPhone::SetInstanceForTests(manager.get());
+        ovlive2::CommunityScreenEnvironment env;
+        env.web = services.get();
+        env.pageBase = base;
+        env.systemVersion = "4.3";
+        env.statusBarOrientation = [] { return 1; };
+        env.setStatusBarOrientation = [](int) {};
+        auto frame = std::make_unique<ovlive2::CommunityScreen>(ovlive2::ScreenKind::kPhone, env);
+        frame->Start(0, "", 1, false, false);
+        EXPECT_TRUE(Pump([&] { return frame->TopPage() != nullptr && !frame->TopPage()->IsLoading(); }));
+        return frame;
+    }
+    void StopFrame(std::unique_ptr<ovlive2::CommunityScreen>& frame) {
+        frame.reset();
+        ovlive2::LoginManagerIPhone::SetInstanceForTests(nullptr);
+        ovlive2::SetCommunitySettings({});
+        manager.reset();
+    }
+    std::string Domain() const { return base.substr(0, base.find('/', base.find("://") + 3)); }
     std::vector<std::string> Tokens() const {
         std::vector<std::string> names;
         for (const auto& token : screen->Strip().Tokens()) names.push_back(token.name);
@@ -106,6 +136,7 @@ protected:
     platform::ViewId parent = 0;
     std::unique_ptr<SendMailScreen> screen;
     std::vector<std::string> alerts;
+    std::unique_ptr<ovlive2::LoginManagerIPhone> manager;
 };
 
 TEST_F(SendMailScreenTest, PickedAndTypedRecipientsArriveWholeInTheSentForm) {
@@ -314,44 +345,26 @@ TEST_F(SendMailScreenTest, NoSubScreenOpensOverAFrameThatIsNotUp) {
 // Over a frame that is up: its invitation link opens send-mail, which takes
 // the screen lines; the frame torn down under it takes it along.
 TEST_F(SendMailScreenTest, TheInvitationLinkOpensSendMailWhichGoesWithTheFrame) {
-    ovlive2::CommunitySettings settings;
-    settings.keyStorePath = folder / "secure-items";
-    settings.installIdPath = folder / "installid";
-    std::vector<std::string> problems;
-    settings.requestKey = platform::LoadOnlineSettings(LARK_ONLINE_SETTINGS, server.servicesUrl(), problems)
-                              .communityRequestKey;
-    ovlive2::SetCommunitySettings(settings);
-    ovlive2::LoginManagerIPhone manager(settings.keyStorePath, settings.accessGroup);
-    ovlive2::LoginManagerIPhone::SetInstanceForTests(&manager);
-    const std::string domain = base.substr(0, base.find('/', base.find("://") + 3));
     Json::Value home(Json::objectValue);
     home["path"] = "/ovive/";
     home["title"] = "Home";
     home["links"][0]["text"] = "Invite";
-    home["links"][0]["href"] = domain + "/ovive/friends/show-invite-email";
+    home["links"][0]["href"] = Domain() + "/ovive/friends/show-invite-email";
     ASSERT_TRUE(server.control("PUT", "/communityweb/screen", home));
+    auto frame = StartFrame();
     {
-        ovlive2::CommunityScreenEnvironment frameEnv;
-        frameEnv.web = services.get();
-        frameEnv.pageBase = base;
-        frameEnv.systemVersion = "4.3";
-        frameEnv.statusBarOrientation = [] { return 1; };
-        frameEnv.setStatusBarOrientation = [](int) {};
-        ovlive2::CommunityScreen frame(ovlive2::ScreenKind::kPhone, frameEnv);
         ovlive2::SubScreenEnvironment env;
         env.web = services.get();
         env.pageBase = base;
-        ovlive2::CommunitySubScreens subScreens(frame, env);
-        frame.Start(0, "", 1, false, false);
-        ASSERT_TRUE(Pump([&] { return frame.TopPage() != nullptr && !frame.TopPage()->IsLoading(); }));
-        ASSERT_TRUE(frame.TopPage()->TapLink("Invite"));
+        ovlive2::CommunitySubScreens subScreens(*frame, env);
+        ASSERT_TRUE(frame->TopPage()->TapLink("Invite"));
         ASSERT_NE(subScreens.Mail(), nullptr);
         EXPECT_TRUE(subScreens.Mail()->IsOpen());
         EXPECT_EQ(subScreens.Mail()->Address(), base + "/ovive/friends/show-invite-email");
-        EXPECT_TRUE(frame.TopPage()->Hidden());
+        EXPECT_TRUE(frame->TopPage()->Hidden());
         ASSERT_TRUE(services->LineOverGame(platform::WebServices::Line::kPress, "add"));
         EXPECT_NE(subScreens.Mail()->Picker(), nullptr);
-        frame.QuitOVIVE();
+        frame->QuitOVIVE();
         now += ovlive2::CommunitySubScreens::kWatchSeconds + 0.1;
         services->Pump();
         EXPECT_FALSE(subScreens.Open());
@@ -359,8 +372,75 @@ TEST_F(SendMailScreenTest, TheInvitationLinkOpensSendMailWhichGoesWithTheFrame) 
         EXPECT_FALSE(services->TouchOverGame(platform::Point{100, 100}, true));
         EXPECT_FALSE(services->WebViews().AnyVisible());
     }
-    ovlive2::LoginManagerIPhone::SetInstanceForTests(nullptr);
-    ovlive2::SetCommunitySettings({});
+    StopFrame(frame);
+}
+
+// The interact and recommend buttons: the sheet the page's values ask for,
+// and where each choice leads (a page over the stack, send-SMS for the
+// friend, send-mail for the game, the rate alert's answer).
+TEST_F(SendMailScreenTest, TheInteractSheetLeadsToPagesAndComposers) {
+    Json::Value home(Json::objectValue);
+    home["path"] = "/ovive/";
+    home["title"] = "Fern";
+    home["globals"]["sButton"] = "interact-friend";
+    home["globals"]["iUserId"] = "17";
+    home["globals"]["sUserName"] = "Fern Ashby";
+    home["globals"]["bIsFriend"] = "1";
+    home["globals"]["bShowEvaluate"] = "1";
+    home["globals"]["iGameId"] = "5";
+    ASSERT_TRUE(server.control("PUT", "/communityweb/screen", home));
+    struct Case {
+        const char* button;  // the header button
+        std::vector<const char*> presses;
+        const char* page;   // the frame's next page, or null
+        const char* opens;  // "sms", "mail" or null
+    } cases[] = {
+        {"interact", {"Compare Games"}, "/ovive/games/compare/uid/17", nullptr},
+        {"interact", {"Rate", "Thumbs up"}, "/ovive/friends/evaluate/fid/17/value/1/iDelete=1", nullptr},
+        {"interact", {"Send Message"}, nullptr, "sms"},
+        {"interact", {"Cancel"}, nullptr, nullptr},
+        {"recommend", {"Email"}, nullptr, "mail"},
+    };
+    auto frame = StartFrame();
+    {
+        ovlive2::SubScreenEnvironment env;
+        env.web = services.get();
+        env.pageBase = base;
+        ovlive2::CommunitySubScreens subScreens(*frame, env);
+        for (const Case& c : cases) {
+            SCOPED_TRACE(std::string(c.button) + " " + c.presses.front());
+            const std::string before = frame->Address();
+            if (std::string(c.button) == "interact")
+                subScreens.FriendInteract();
+            else
+                subScreens.RecommendGame();
+            ASSERT_NE(subScreens.Interact(), nullptr);
+            ASSERT_TRUE(subScreens.Interact()->IsOpen());
+            for (const char* press : c.presses)
+                ASSERT_TRUE(services->LineOverGame(platform::WebServices::Line::kPress, press)) << press;
+            EXPECT_FALSE(subScreens.Interact()->IsOpen());
+            EXPECT_EQ(frame->Address(), c.page != nullptr ? base + c.page : before);
+            EXPECT_EQ(subScreens.Sms() != nullptr && subScreens.Sms()->IsOpen(),
+                      c.opens && std::string(c.opens) == "sms");
+            EXPECT_EQ(subScreens.Mail() != nullptr && subScreens.Mail()->IsOpen(),
+                      c.opens && std::string(c.opens) == "mail");
+            if (c.opens && std::string(c.opens) == "sms") {
+                EXPECT_EQ(subScreens.Sms()->UserIds(), std::vector<std::string>{"17"});
+                EXPECT_TRUE(services->Views().Hidden(subScreens.Sms()->Element("add")));
+                ASSERT_TRUE(services->LineOverGame(platform::WebServices::Line::kPress, "cancel"));
+            }
+            if (c.opens && std::string(c.opens) == "mail") {
+                EXPECT_EQ(subScreens.Mail()->Address(), base + "/ovive/games/recommend-via-mail/id/5");
+                ASSERT_TRUE(services->LineOverGame(platform::WebServices::Line::kPress, "cancel"));
+            }
+            EXPECT_FALSE(subScreens.Open());
+            // Back on the player's page for the next case.
+            if (c.page != nullptr) frame->GoBack();
+            ASSERT_TRUE(Pump([&] { return !frame->TopPage()->IsLoading(); }));
+            EXPECT_EQ(frame->TopPage()->EvaluateScript("iUserId"), "17");
+        }
+    }
+    StopFrame(frame);
 }
 
 // The send-SMS screen over the same server: friends tapped in the friend
