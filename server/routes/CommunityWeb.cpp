@@ -1,8 +1,8 @@
 // The community web-app server under "/webapp/": the settings document, the
 // web app's page (its globals and links set through the control interface),
 // the older native screens' pages under "ovive/" (their "enc=2" request data
-// decrypted and checked), the send-mail and send-SMS screens' sends (their
-// forms kept decoded)
+// decrypted and checked), the send-mail and send-SMS screens' sends and the
+// address-book friend search (their forms kept decoded)
 // and the table of the requests all received,
 // passwords masked.
 #include <json/value.h>
@@ -217,6 +217,15 @@ void AddCommunityWebRoutes(Router& router, ServerContext& context) {
                [ctx](const RouteRequest& request, Answer& answer) {
                    Keep(*ctx, "/ovive/friends/show-invite-email (sent)", request, MaskedForm(request));
                    answer.Text(200, "OK");
+               });
+    // The friend search by the address book's addresses: the form kept, the page answered.
+    router.Add("POST", "/webapp/ovive/friends/search-friends", kServiceListeners,
+               [ctx](const RouteRequest& request, Answer& answer) {
+                   Keep(*ctx, "/ovive/friends/search-friends", request, MaskedForm(request));
+                   answer.Text(
+                       200,
+                       WebAppPage(*ctx, request, "screen /ovive/friends/search-friends", "Friends found"),
+                       "text/html; charset=utf-8");
                });
     // The send-SMS screen's send, kept as its decoded form.
     router.Add("POST", "/webapp/ovive/messages/send-message", kServiceListeners,

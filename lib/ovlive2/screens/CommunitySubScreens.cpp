@@ -35,6 +35,10 @@ bool CommunitySubScreens::OnSignal(ScreenLink::Signal signal, const std::string&
         RecommendGame();
         return true;
     }
+    if (signal == ScreenLink::kEmailSearch) {
+        SearchFriendsByMail();
+        return true;
+    }
     if (signal == ScreenLink::kChoosePhoto || signal == ScreenLink::kUserCamera)
         return ChooseAvatar(signal == ScreenLink::kUserCamera);
     return false;
@@ -78,6 +82,23 @@ void CommunitySubScreens::SendMessageTo(const std::string& userId, const std::st
     m_sms->Open(m_frame.Root(), userName.empty(), userName, userId, "", m_frame.IsPortrait());
     // Its views cover the frame's page, which keeps the game paused under them.
     Opened(false);
+}
+
+// The first address of each person of the address book (none without the
+// player's leave) posted to the friend search, each value percent-encoded;
+// the answer replaces the page on show.
+void CommunitySubScreens::SearchFriendsByMail() {
+    platform::WebView* page = m_frame.TopPage();
+    if (!m_frame.IsInOVive() || page == nullptr) return;
+    std::string body;
+    if (m_env.addressBook)
+        for (const platform::Contact& person : PeopleWithMail(m_env.addressBook()))
+            body += "&mail[]=" + PercentEncoded(person.emails.front());
+    platform::WebRequest request(m_env.pageBase + "/ovive/friends/search-friends");
+    request.method = "POST";
+    request.headers.emplace_back("Content-Type", "application/x-www-form-urlencoded");
+    request.body = std::move(body);
+    page->Load(request);
 }
 
 // The page's values, taken as they are; a page without them gives empty texts and flags 0.

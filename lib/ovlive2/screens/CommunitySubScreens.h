@@ -3,7 +3,7 @@
 // the send-mail screen of the invitation link, the send-SMS screen of the
 // new-message button, the Interact sheet of the interact and recommend
 // buttons and the choose-avatar screen of the photo and camera links (each
-// made on first use and kept).
+// made on first use and kept); the email-search link's friend search.
 // While one is open it takes the input script's screen lines and the touches
 // over the game, and the frame's page under send-mail is hidden; closing
 // hands them back to the frame. Main thread.
@@ -54,6 +54,9 @@ public:
     // (the interact and recommend header buttons).
     void FriendInteract();
     void RecommendGame();
+    // The address book's addresses to the community's friend search (the
+    // email-search link), answered in the page on show.
+    void SearchFriendsByMail();
     // The choose-avatar screen on the camera or the album; false when it did
     // not start (also while the frame is not up).
     bool ChooseAvatar(bool makePhoto);

@@ -577,5 +577,43 @@ TEST_F(SendSmsScreenTest, OddLinksOneFriendAndTheGrowingBox) {
     EXPECT_FALSE(services->Views().Hidden(sms->Element("add")));
 }
 
+// The email-search link posts the address book's first addresses, each
+// whole; without the player's leave the body is empty.
+TEST_F(SendMailScreenTest, TheEmailSearchLinkPostsTheBooksAddresses) {
+    Json::Value home(Json::objectValue);
+    home["path"] = "/ovive/";
+    home["title"] = "Home";
+    home["links"][0]["text"] = "Find";
+    home["links"][0]["href"] = Domain() + "/ovive/friends/signal-email-search";
+    ASSERT_TRUE(server.control("PUT", "/communityweb/screen", home));
+    const std::string path = folder / "contacts.json";
+    std::ofstream(path) << R"({"people":[{"first_name":"Zed","emails":["a&b@x.org","z@x.org"]},
+      {"first_name":"Ann","emails":["ann@x.org"]},{"first_name":"Bob","phones":["1"]}]})";
+    struct Case {
+        bool access;
+        const char* form;
+    } cases[] = {{true, "mail[]=ann@x.org&mail[]=a&b@x.org"}, {false, ""}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.access);
+        ASSERT_TRUE(server.control("DELETE", "/communityweb/requests", Json::Value()));
+        auto frame = StartFrame();
+        {
+            ovlive2::SubScreenEnvironment env;
+            env.web = services.get();
+            env.pageBase = base;
+            env.addressBook = ovlive2::CommunityAddressBook(path, c.access);
+            ovlive2::CommunitySubScreens subScreens(*frame, env);
+            ASSERT_TRUE(frame->TopPage()->TapLink("Find"));
+            ASSERT_TRUE(Pump([&] { return !Kept("/ovive/friends/search-friends").empty(); }));
+            EXPECT_EQ(Kept("/ovive/friends/search-friends"), std::vector<std::string>{c.form});
+            // The answer is the page on show, not a page over it.
+            ASSERT_TRUE(Pump([&] { return !frame->TopPage()->IsLoading(); }));
+            EXPECT_EQ(frame->Pages(), 1u);
+            EXPECT_EQ(frame->TopPage()->EvaluateScript("document.title"), "Friends found");
+        }
+        StopFrame(frame);
+    }
+}
+
 }  // namespace
 }  // namespace ovlive2_test
