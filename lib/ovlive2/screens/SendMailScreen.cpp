@@ -5,6 +5,7 @@
 #include <utility>
 
 #include "lib/ovlive2/screens/CommunityTexts.h"
+#include "lib/ovlive2/screens/ComposerViews.h"
 #include "platform/web/WebServices.h"
 
 namespace ovlive2 {
@@ -15,13 +16,8 @@ using platform::ViewId;
 
 namespace {
 
-constexpr Colour kWhite{1.0f, 1.0f, 1.0f, 1.0f};
-constexpr Colour kBlack{0.0f, 0.0f, 0.0f, 1.0f};
 constexpr Colour kGrey{0.6f, 0.6f, 0.6f, 1.0f};
 constexpr Colour kLightGrey{0.75f, 0.75f, 0.75f, 1.0f};
-constexpr Colour kBar{0.43f, 0.52f, 0.64f, 1.0f};
-constexpr Colour kToken{0.78f, 0.85f, 0.97f, 1.0f};
-constexpr Colour kTokenInk{0.1f, 0.2f, 0.5f, 1.0f};
 constexpr Colour kSearchBar{0.69f, 0.74f, 0.8f, 1.0f};
 constexpr Colour kOverlay{0.5f, 0.5f, 0.5f, 0.5f};
 constexpr Colour kSection{0.6f, 0.66f, 0.72f, 1.0f};
@@ -42,11 +38,6 @@ std::string Trimmed(const std::string& text) {
     const std::size_t first = text.find_first_not_of(' ');
     if (first == std::string::npos) return std::string();
     return text.substr(first, text.find_last_not_of(' ') - first + 1);
-}
-
-// About the label font the overlay draws: 13 points a byte, wrapped at the box.
-float EstimatedWidth(const std::string& text, float box) {
-    return std::min(box, 13.0f * static_cast<float>(text.size()));
 }
 
 std::string Formatted(const std::string& urlView, const std::string& gameId) {
@@ -79,7 +70,7 @@ std::function<std::vector<platform::Contact>()> CommunityAddressBook(std::string
 }
 
 SendMailScreen::SendMailScreen(SendMailEnvironment environment) : m_env(std::move(environment)) {
-    if (!m_env.measure) m_env.measure = EstimatedWidth;
+    if (!m_env.measure) m_env.measure = composer::EstimatedWidth;
     m_strip = std::make_unique<RecipientStrip>(Composer::kMail, m_env.tablet, m_env.measure);
 }
 
@@ -108,27 +99,27 @@ void SendMailScreen::Build() {
     // The page area stays clear: the mail page's card is drawn under the views.
     m_root = views.Create(Rect{});
     m_top = views.Create(Rect{});
-    views.SetBackground(m_top, kWhite);
+    views.SetBackground(m_top, composer::kWhite);
     views.AddSubview(m_root, m_top);
     m_bar = views.Create(Rect{});
-    views.SetBackground(m_bar, kBar);
+    views.SetBackground(m_bar, composer::kBar);
     views.AddSubview(m_root, m_bar);
-    m_title = Label(m_bar, Rect{}, "", kWhite);
-    m_left = Label(m_bar, Rect{}, "", kWhite);
-    m_right = Label(m_bar, Rect{}, "", kWhite);
+    m_title = Label(m_bar, Rect{}, "", composer::kWhite);
+    m_left = Label(m_bar, Rect{}, "", composer::kWhite);
+    m_right = Label(m_bar, Rect{}, "", composer::kWhite);
     m_stripView = views.Create(Rect{});
-    views.SetBackground(m_stripView, kWhite);
+    views.SetBackground(m_stripView, composer::kWhite);
     views.AddSubview(m_root, m_stripView);
     // The caption's spaces are its padding: the painter would wrap them.
     m_caption = Label(m_stripView, m_strip->Caption(), "To:", kGrey);
-    m_add = Label(m_stripView, m_strip->AddButton(), "+", kWhite);
-    views.SetBackground(m_add, kBar);
-    m_entry = Label(0, Rect{}, "", kBlack);
+    m_add = Label(m_stripView, m_strip->AddButton(), "+", composer::kWhite);
+    views.SetBackground(m_add, composer::kBar);
+    m_entry = Label(0, Rect{}, "", composer::kBlack);
     m_line = views.Create(Rect{});
     views.SetBackground(m_line, kGrey);
     views.AddSubview(m_root, m_line);
     m_subjectCaption = Label(m_root, Rect{}, m_env.tablet ? "Subject: " : " Subject:", kLightGrey);
-    m_subjectLabel = Label(m_root, Rect{}, "", kBlack);
+    m_subjectLabel = Label(m_root, Rect{}, "", composer::kBlack);
     m_line2 = views.Create(Rect{});
     views.SetBackground(m_line2, kGrey);
     views.AddSubview(m_root, m_line2);
@@ -164,8 +155,6 @@ void SendMailScreen::Layout() {
 
 void SendMailScreen::ShowStrip() {
     platform::ViewTree& views = m_env.web->Views();
-    const Rect strip = m_strip->Frame();
-    views.SetFrame(m_stripView, strip);
     // The entry field at the cursor, or at the next row's start when it does not fit.
     Rect entry;
     if (m_typing) {
@@ -182,35 +171,13 @@ void SendMailScreen::ShowStrip() {
                     ? Rect{static_cast<float>(x), static_cast<float>(m_strip->CursorY()), width, 25}
                     : Rect{8, static_cast<float>(m_strip->CursorY() + 30), width, 25};
     }
-    // Views do not clip: the strip shows the rows that lie wholly inside it,
-    // scrolled so that the address being typed, or else the last token, shows.
-    float bottom = m_typing ? entry.y + entry.height : 0.0f;
-    if (!m_typing && !m_strip->Tokens().empty())
-        bottom = m_strip->Tokens().back().frame.y + RecipientStrip::kTokenHeight;
-    const float scrolled = std::max(0.0f, bottom - strip.height);
-    const auto place = [&views, &strip, scrolled](ViewId view, Rect frame) {
-        frame.y -= scrolled;
-        views.SetFrame(view, frame);
-        views.SetHidden(view, frame.y < 0.0f || frame.y + frame.height > strip.height);
-    };
-    for (const ViewId token : m_tokens) views.Destroy(token);
-    m_tokens.clear();
-    for (const RecipientStrip::Token& token : m_strip->Tokens()) {
-        const ViewId view = Label(m_stripView, Rect{}, token.name, kTokenInk);
-        views.SetBackground(view, kToken);
-        place(view, token.frame);
-        m_tokens.push_back(view);
-    }
-    place(m_add, m_strip->AddButton());
-    views.BringToFront(m_add);
-    place(m_caption, m_strip->Caption());
-    if (m_typing) {
-        place(m_entry, entry);
+    if (m_typing)
         views.SetText(m_entry, m_typed.empty() ? " " : m_typed);
-        views.AddSubview(m_stripView, m_entry);
-    } else {
+    else
         views.RemoveFromParent(m_entry);
-    }
+    composer::StripViews strip{m_stripView, m_add, m_caption, std::move(m_tokens)};
+    composer::LayOutStrip(views, *m_strip, strip, true, m_typing ? m_entry : 0, entry);
+    m_tokens = std::move(strip.tokens);
 }
 
 void SendMailScreen::Open(ViewId parent, const std::string& urlView, const std::string& gameId,
@@ -328,9 +295,9 @@ void SendMailScreen::OpenPicker() {
     const float w = Width();
     const float h = !m_env.tablet ? 430.0f : (m_portrait ? 974.0f : 718.0f);
     m_pickerView = views.Create(Rect{0, 50, w, h});
-    views.SetBackground(m_pickerView, kWhite);
+    views.SetBackground(m_pickerView, composer::kWhite);
     views.AddSubview(m_root, m_pickerView);
-    m_searchBar = Label(m_pickerView, Rect{0, 0, w, 50}, "", kBlack);
+    m_searchBar = Label(m_pickerView, Rect{0, 0, w, 50}, "", composer::kBlack);
     views.SetBackground(m_searchBar, kSearchBar);
     views.SetText(m_title, CommunityText(kChoose, m_env.language));
     views.SetText(m_left, CommunityText(kCancel, m_env.language));
@@ -376,18 +343,19 @@ void SendMailScreen::ShowPicker() {
         if (rows == 0) continue;
         if (!m_picker->SectionHeader(section).empty()) {
             const ViewId header = Label(m_pickerView, Rect{0, y, w, kSectionHeight},
-                                        "  " + m_picker->SectionHeader(section), kWhite);
+                                        "  " + m_picker->SectionHeader(section), composer::kWhite);
             views.SetBackground(header, kSection);
             y += kSectionHeight;
         }
         for (std::size_t row = 0; row < rows && y < bottom; ++row, y += kRowHeight) {
             const std::size_t person = m_picker->PersonAt(section, row);
             const platform::Contact& who = m_picker->Person(person);
-            const ViewId cell =
-                Label(m_pickerView, Rect{10, y + 4, w - 60, 20}, ContactPicker::DisplayName(who), kBlack);
+            const ViewId cell = Label(m_pickerView, Rect{10, y + 4, w - 60, 20},
+                                      ContactPicker::DisplayName(who), composer::kBlack);
             Label(m_pickerView, Rect{10, y + 24, w - 60, 16}, who.emails.empty() ? "" : who.emails.front(),
                   kGrey);
-            if (m_picker->IsTicked(person)) Label(m_pickerView, Rect{checkX - 8, y + 12, 16, 20}, "v", kBar);
+            if (m_picker->IsTicked(person))
+                Label(m_pickerView, Rect{checkX - 8, y + 12, 16, 20}, "v", composer::kBar);
             const ViewId line = views.Create(Rect{0, y + kRowHeight - 1, w, 1});
             views.SetBackground(line, kLightGrey);
             views.AddSubview(m_pickerView, line);
@@ -398,7 +366,7 @@ void SendMailScreen::ShowPicker() {
         const float step = std::min(14.0f, (bottom - 56.0f) / ContactPicker::kSections);
         for (int section = 0; section < ContactPicker::kSections; ++section)
             Label(m_pickerView, Rect{w - 18, 54 + step * section, 16, step},
-                  ContactPicker::SectionTitle(section), kBar);
+                  ContactPicker::SectionTitle(section), composer::kBar);
     }
     if (m_picker->OverlayShown()) {
         m_overlay = views.Create(Rect{0, 50, w, bottom});

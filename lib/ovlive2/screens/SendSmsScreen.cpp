@@ -6,6 +6,7 @@
 
 #include "lib/ovlive2/screens/CommunityTexts.h"
 #include "lib/ovlive2/screens/ComposerMessages.h"
+#include "lib/ovlive2/screens/ComposerViews.h"
 #include "platform/web/WebServices.h"
 
 namespace ovlive2 {
@@ -16,28 +17,18 @@ using platform::ViewId;
 
 namespace {
 
-constexpr Colour kNoBackground{0.0f, 0.0f, 0.0f, 0.0f};
 constexpr Colour kGrey{0.5f, 0.5f, 0.5f, 1.0f};
 constexpr Colour kLightGrey{0.82f, 0.82f, 0.82f, 1.0f};
-constexpr Colour kWhite{1.0f, 1.0f, 1.0f, 1.0f};
-constexpr Colour kBlack{0.0f, 0.0f, 0.0f, 1.0f};
-constexpr Colour kBar{0.43f, 0.52f, 0.64f, 1.0f};
-constexpr Colour kToken{0.78f, 0.85f, 0.97f, 1.0f};
-constexpr Colour kTokenInk{0.1f, 0.2f, 0.5f, 1.0f};
 constexpr Colour kSend{0.2f, 0.5f, 0.25f, 1.0f};
 constexpr float kBoxWidth = 230.0f;
 
 // Rows 2 "OK", 8 the missing recipient, 10 the empty message, 12 "Cancel", 15 "Send", 19 "New message".
 enum TextRow { kOk = 2, kNoRecipient = 8, kEmpty = 10, kCancel = 12, kSendText = 15, kNew = 19 };
 
-float EstimatedWidth(const std::string& text, float box) {
-    return std::min(box, 13.0f * static_cast<float>(text.size()));
-}
-
 }  // namespace
 
 SendSmsScreen::SendSmsScreen(SendSmsEnvironment environment) : m_env(std::move(environment)) {
-    if (!m_env.measure) m_env.measure = EstimatedWidth;
+    if (!m_env.measure) m_env.measure = composer::EstimatedWidth;
     m_strip = std::make_unique<RecipientStrip>(Composer::kSms, m_env.tablet, m_env.measure);
     const std::size_t hostAt = m_env.pageBase.find("://");
     if (hostAt != std::string::npos)
@@ -60,20 +51,20 @@ void SendSmsScreen::Build() {
         return view;
     };
     m_root = make(0, m_env.tablet ? kLightGrey : kGrey);
-    m_bar = make(m_root, kBar);
-    m_title = make(m_bar, kNoBackground);
-    m_cancel = make(m_bar, kNoBackground);
-    m_stripView = make(m_root, kWhite);
-    m_caption = make(m_stripView, kNoBackground);
+    m_bar = make(m_root, composer::kBar);
+    m_title = make(m_bar, composer::kNoBackground);
+    m_cancel = make(m_bar, composer::kNoBackground);
+    m_stripView = make(m_root, composer::kWhite);
+    m_caption = make(m_stripView, composer::kNoBackground);
     views.SetText(m_caption, "To:");
     views.SetTextColour(m_caption, kGrey);
-    m_add = make(m_stripView, kBar);
+    m_add = make(m_stripView, composer::kBar);
     views.SetText(m_add, "+");
     m_panel = make(m_root, kLightGrey);
-    m_box = make(m_panel, kWhite);
-    views.SetTextColour(m_box, kBlack);
+    m_box = make(m_panel, composer::kWhite);
+    views.SetTextColour(m_box, composer::kBlack);
     m_send = make(m_root, kSend);
-    m_close = make(0, kBar);
+    m_close = make(0, composer::kBar);
     views.SetText(m_close, "X");
     m_list = m_env.web->MakeWebView(this);
     m_list->SetPausesGame(true);
@@ -110,32 +101,9 @@ void SendSmsScreen::Layout() {
 }
 
 void SendSmsScreen::ShowStrip() {
-    platform::ViewTree& views = m_env.web->Views();
-    const Rect strip = m_strip->Frame();
-    views.SetFrame(m_stripView, strip);
-    // Views do not clip: the rows wholly inside the strip show, scrolled to the last token.
-    const float bottom =
-        m_strip->Tokens().empty() ? 0.0f : m_strip->Tokens().back().frame.y + RecipientStrip::kTokenHeight;
-    const float scrolled = std::max(0.0f, bottom - strip.height);
-    const auto place = [&views, &strip, scrolled](ViewId view, Rect frame, bool shown) {
-        frame.y -= scrolled;
-        views.SetFrame(view, frame);
-        views.SetHidden(view, !shown || frame.y < 0.0f || frame.y + frame.height > strip.height);
-    };
-    for (const ViewId token : m_tokens) views.Destroy(token);
-    m_tokens.clear();
-    for (const RecipientStrip::Token& token : m_strip->Tokens()) {
-        const ViewId view = views.Create(Rect{});
-        views.SetText(view, token.name);
-        views.SetTextColour(view, kTokenInk);
-        views.SetBackground(view, kToken);
-        views.AddSubview(m_stripView, view);
-        place(view, token.frame, true);
-        m_tokens.push_back(view);
-    }
-    place(m_add, m_strip->AddButton(), m_allowAdd);
-    views.BringToFront(m_add);
-    place(m_caption, m_strip->Caption(), true);
+    composer::StripViews strip{m_stripView, m_add, m_caption, std::move(m_tokens)};
+    composer::LayOutStrip(m_env.web->Views(), *m_strip, strip, m_allowAdd);
+    m_tokens = std::move(strip.tokens);
 }
 
 void SendSmsScreen::Open(ViewId parent, bool allowAdd, const std::string& friendName,
