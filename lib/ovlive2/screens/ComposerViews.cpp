@@ -4,6 +4,12 @@
 
 namespace ovlive2::composer {
 
+bool Touches(const platform::ViewTree& tree, platform::ViewId view, platform::Point point) {
+    if (view == 0 || tree.Parent(view) == 0 || !tree.IsVisible(view)) return false;
+    const platform::Rect r = tree.ScreenRect(view);
+    return point.x >= r.x && point.x < r.x + r.width && point.y >= r.y && point.y < r.y + r.height;
+}
+
 float EstimatedWidth(const std::string& text, float box) {
     return std::min(box, 13.0f * static_cast<float>(text.size()));
 }

@@ -20,6 +20,9 @@ inline constexpr platform::Colour kBar{0.43f, 0.52f, 0.64f, 1.0f};
 inline constexpr platform::Colour kToken{0.78f, 0.85f, 0.97f, 1.0f};
 inline constexpr platform::Colour kTokenInk{0.1f, 0.2f, 0.5f, 1.0f};
 
+// Whether `point` (screen points) lies on `view`, a shown view in the tree.
+bool Touches(const platform::ViewTree& tree, platform::ViewId view, platform::Point point);
+
 // About the label font: 13 points a byte, never wider than the box.
 float EstimatedWidth(const std::string& text, float box);
 

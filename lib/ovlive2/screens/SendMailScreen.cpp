@@ -458,11 +458,7 @@ ViewId SendMailScreen::Element(const std::string& name) const {
 bool SendMailScreen::Touch(platform::Point point, bool ended) {
     if (!m_open) return false;
     const platform::ViewTree& views = m_env.web->Views();
-    const auto inside = [&views, point](ViewId view) {
-        if (view == 0 || views.Parent(view) == 0 || !views.IsVisible(view)) return false;
-        const Rect r = views.ScreenRect(view);
-        return point.x >= r.x && point.x < r.x + r.width && point.y >= r.y && point.y < r.y + r.height;
-    };
+    const auto inside = [&views, point](ViewId view) { return composer::Touches(views, view, point); };
     if (!inside(m_root)) return false;
     if (!ended) return true;
     if (inside(m_left)) return Press("cancel"), true;

@@ -254,11 +254,7 @@ ViewId SendSmsScreen::Element(const std::string& name) const {
 bool SendSmsScreen::Touch(platform::Point point, bool ended) {
     if (!m_open) return false;
     const platform::ViewTree& views = m_env.web->Views();
-    const auto inside = [&views, point](ViewId view) {
-        if (view == 0 || views.Parent(view) == 0 || !views.IsVisible(view)) return false;
-        const Rect r = views.ScreenRect(view);
-        return point.x >= r.x && point.x < r.x + r.width && point.y >= r.y && point.y < r.y + r.height;
-    };
+    const auto inside = [&views, point](ViewId view) { return composer::Touches(views, view, point); };
     // The friend list covers the screen.
     if (m_listShown) {
         if (ended && inside(m_close)) Press("close");
