@@ -9,8 +9,11 @@
 #include "lib/ovlive2/client/Utility.h"
 #include "lib/ovlive2/client/VonderWebComponent.h"
 #include "lib/ovlive2/ovive2/CommunityBanner.h"
+#include "lib/ovlive2/ovive2/ControllerCredentials.h"
 #include "lib/ovlive2/ovive2/OViveViewController.h"
 #include "lib/ovlive2/screens/CommunityScreen.h"
+#include "lib/ovlive2/screens/CommunitySubScreens.h"
+#include "platform/capture/PicturePicker.h"
 #include "platform/host/CommandLine.h"
 #include "platform/web/WebServices.h"
 
@@ -78,6 +81,18 @@ ShellCommunity::ShellCommunity(platform::WebServices& web, const app::HostOption
             options.tabletIdiom ? ovlive2::ScreenKind::kTablet : ovlive2::ScreenKind::kPhone;
         m_legacy = std::make_unique<ovlive2::CommunityScreen>(kind, std::move(legacy));
         env.legacy = m_legacy.get();
+        ovlive2::SubScreenEnvironment subs;
+        subs.web = &web;
+        subs.pageBase = env.webAppBase.substr(0, env.webAppBase.size() - 1);
+        subs.addressBook =
+            ovlive2::CommunityAddressBook(resolved.userDir + "/contacts.json", options.contactsAccess);
+        subs.showAlert = env.showAlert;
+        subs.udid = ovlive2::MacAddress().value_or("");
+        m_pictures = std::make_unique<platform::PicturePicker>(platform::PicturePickerSettings{
+            resolved.userDir + "/album", options.albumPicture, resolved.cameraStill});
+        subs.picker = m_pictures.get();
+        subs.state = m_state.get();
+        m_subScreens = std::make_unique<ovlive2::CommunitySubScreens>(*m_legacy, std::move(subs));
     }
     m_trophy = std::make_unique<ovlive2::CommunityBanner>(ovlive2::BannerKind::kTrophy, banners);
     m_welcome = std::make_unique<ovlive2::CommunityBanner>(ovlive2::BannerKind::kWelcomeBack, banners);

@@ -8,7 +8,9 @@
 // no-connection alert goes through the shell's popup queue. On systems of
 // major version 4 and lower (--system-version) the controller hands its
 // session to the older native screens of the device kind (--idiom), whose
-// state object talks to the legacy community service (--legacy-community).
+// state object talks to the legacy community service (--legacy-community);
+// the screens its signal links open read the user folder's "contacts.json"
+// (with --contacts-access only), its album's pictures and the stand-in camera.
 
 #include <memory>
 #include <string>
@@ -21,14 +23,16 @@ namespace app {
 struct HostOptions;
 }
 namespace platform {
+class PicturePicker;
 class WebServices;
-}
+}  // namespace platform
 namespace ovlive {
 class LiveState;
 }
 namespace ovlive2 {
 class CommunityBanner;
 class CommunityScreen;
+class CommunitySubScreens;
 class OViveViewController;
 }  // namespace ovlive2
 
@@ -47,6 +51,8 @@ public:
     ovlive2::CommunityBanner& WelcomeBanner() { return *m_welcome; }
     // The older screens; null on systems of major version 5 and later.
     ovlive2::CommunityScreen* LegacyScreen() { return m_legacy.get(); }
+    // The screens its signal links open; null with the legacy screen.
+    ovlive2::CommunitySubScreens* LegacySubScreens() { return m_subScreens.get(); }
 
     // CommunityScreens
     bool IsInOVive() override;
@@ -67,6 +73,8 @@ private:
     // Made before the controller that hands sessions to them, gone after it.
     std::unique_ptr<ovlive::LiveState> m_state;
     std::unique_ptr<ovlive2::CommunityScreen> m_legacy;
+    std::unique_ptr<platform::PicturePicker> m_pictures;
+    std::unique_ptr<ovlive2::CommunitySubScreens> m_subScreens;  // gone before the frame and the picker
     std::unique_ptr<ovlive2::OViveViewController> m_controller;
     std::unique_ptr<ovlive2::CommunityBanner> m_trophy;
     std::unique_ptr<ovlive2::CommunityBanner> m_welcome;

@@ -10,8 +10,10 @@
 #include <gtest/gtest.h>
 #include <json/json.h>
 
+#include <algorithm>
 #include <filesystem>
 #include <fstream>
+#include <functional>
 #include <memory>
 #include <string>
 #include <vector>
@@ -29,12 +31,15 @@
 #include "larkhollow/tests/Screenshot.h"
 #include "lib/ovlive2/ovive2/ControllerCredentials.h"
 #include "lib/ovlive2/screens/CommunityScreen.h"
+#include "lib/ovlive2/screens/CommunitySubScreens.h"
 #include "master_libs/Kesto/System.h"
 #include "master_libs/Kesto/testing/TempDir.h"
 #include "platform/host/CommandLine.h"
+#include "platform/host/Screenshot.h"
 #include "platform/web/OverlayPainter.h"
 #include "platform/web/WebServices.h"
 #include "server/testing/ServerFixture.h"
+#include "webtools/Codecs.h"
 
 namespace {
 
@@ -63,6 +68,74 @@ struct Device {
     int width, height;
     platform::Point friendsTab, closeButton, inPage, inFooter, inInboxBadge;
 };
+
+// What a program run hands its check: the community screens (alive), the exit code and the log.
+using RunCheck = std::function<void(larkhollow::ShellCommunity& community, int code, const std::string& log)>;
+
+// The program on `device` over `server` with the user folder `user` and the
+// input script `script` for `frames` frames; `subScreens`: the player let
+// the community read the address book, and the legacy community service is
+// the server's.
+void RunProgram(const Device& device, larkserver_test::ServerFixture& server, const std::string& user,
+                const std::string& script, const std::string& shots, int frames, bool subScreens,
+                const RunCheck& check) {
+    // The program's own wiring: the web services over the server, the
+    // community screens over them, the saved account and its login.
+    platform::WebServicesSettings web;
+    std::vector<std::string> problems;
+    web.online = platform::LoadOnlineSettings(std::string(LARK_DATA_DIR) + "/config/online.json",
+                                              server.servicesUrl(), problems);
+    ASSERT_TRUE(problems.empty()) << problems.front();
+    web.caFile = server.caFile();
+    web.clock = [] { return static_cast<double>(kesto::SystemImpl::CurrentTimeMillis()) / 1000.0; };
+    web.screen = platform::Size{static_cast<float>(device.width), static_cast<float>(device.height)};
+    platform::WebServices services(web);
+    app::HostOptions options;
+    options.width = device.width;
+    options.height = device.height;
+    options.systemVersion = 4;
+    options.tabletIdiom = device.tablet;
+    options.dataDir = LARK_DATA_DIR;
+    options.userDir = user;
+    options.contactsAccess = subScreens;
+    if (subScreens) options.legacyCommunityUrl = server.bootstrapUrl();
+    larkhollow::ShellCommunity community(services, options, nullptr);
+    ASSERT_NE(community.LegacyScreen(), nullptr);
+    larkhollow::ShellCommunityAccounts accounts;
+    app::ShellServices neighbours;
+    neighbours.web = &services;
+    game::FontMgrText overlayText;
+    game::GameOverlayPainter overlayPainter(overlayText, [] { return 0; });
+    neighbours.overlayPainter = &overlayPainter;
+    neighbours.community = &community;
+    neighbours.communityViews = &community;
+    neighbours.communityAccounts = &accounts;
+    const auto factory = [&]() -> std::unique_ptr<kesto::Application> {
+        larkhollow::SetProgramCommunitySettings(kesto::System::GetUserFolder(nullptr), web.online, options);
+        // The account a page of an earlier visit saved.
+        if (device.tablet)
+            ovlive2::OViveTabletCredentials::GetInstance().SaveUserName("mossy-player", kPassword, true);
+        else
+            ovlive2::OVivePhoneCredentials::GetInstance().SaveUserName("mossy-player", kPassword, true);
+        if (app::CommunityBridge* bridge = app::CommunityBridge::Instance())
+            bridge->SetCommunityLoginCallback(larkhollow::CommunityNetworkLogin());
+        Game::Services hooks;
+        hooks.startCommunity = [] { app::StartOVLive(0, 0.0f, 0.0f); };
+        hooks.logoutCommunity = [] { app::LogoutOVLive(); };
+        hooks.trophyNotice = &community;
+        return larktest::WithServices(std::make_unique<CommunityRowGame>(), hooks);
+    };
+    const std::string size = std::to_string(device.width) + "x" + std::to_string(device.height);
+    const std::string frameCount = std::to_string(frames);
+    testing::internal::CaptureStderr();
+    const int code = larktest::RunInProcess(
+        {"--headless", "--realtime", "--frames", frameCount.c_str(), "--draw-every", "16", "--size",
+         size.c_str(), "--verbose", "--user-dir", user.c_str(), "--data", LARK_DATA_DIR, "--input",
+         script.c_str(), "--screenshot", shots.c_str()},
+        factory, neighbours);
+    const std::string log = testing::internal::GetCapturedStderr();
+    check(community, code, log);
+}
 
 void RunOn(const Device& device) {
     larkserver_test::ServerFixture server;
@@ -98,101 +171,56 @@ void RunOn(const Device& device) {
                           << "420 shot " << prefix << "-closed\n";
     const std::string shots = std::string(LARK_SHOT_DIR) + "/" + prefix + "-end.png";
 
-    // The program's own wiring: the web services over the server, the
-    // community screens over them, the saved account and its login.
-    platform::WebServicesSettings web;
-    std::vector<std::string> problems;
-    web.online = platform::LoadOnlineSettings(std::string(LARK_DATA_DIR) + "/config/online.json",
-                                              server.servicesUrl(), problems);
-    ASSERT_TRUE(problems.empty()) << problems.front();
-    web.caFile = server.caFile();
-    web.clock = [] { return static_cast<double>(kesto::SystemImpl::CurrentTimeMillis()) / 1000.0; };
-    web.screen = platform::Size{static_cast<float>(device.width), static_cast<float>(device.height)};
-    platform::WebServices services(web);
-    app::HostOptions options;
-    options.width = device.width;
-    options.height = device.height;
-    options.systemVersion = 4;
-    options.tabletIdiom = device.tablet;
-    options.dataDir = LARK_DATA_DIR;
-    options.userDir = user;
-    larkhollow::ShellCommunity community(services, options, nullptr);
-    ASSERT_NE(community.LegacyScreen(), nullptr);
-    larkhollow::ShellCommunityAccounts accounts;
-    app::ShellServices neighbours;
-    neighbours.web = &services;
-    game::FontMgrText overlayText;
-    game::GameOverlayPainter overlayPainter(overlayText, [] { return 0; });
-    neighbours.overlayPainter = &overlayPainter;
-    neighbours.community = &community;
-    neighbours.communityViews = &community;
-    neighbours.communityAccounts = &accounts;
-    const auto factory = [&]() -> std::unique_ptr<kesto::Application> {
-        larkhollow::SetProgramCommunitySettings(kesto::System::GetUserFolder(nullptr), web.online, options);
-        // The account a page of an earlier visit saved.
-        if (device.tablet)
-            ovlive2::OViveTabletCredentials::GetInstance().SaveUserName("mossy-player", kPassword, true);
-        else
-            ovlive2::OVivePhoneCredentials::GetInstance().SaveUserName("mossy-player", kPassword, true);
-        if (app::CommunityBridge* bridge = app::CommunityBridge::Instance())
-            bridge->SetCommunityLoginCallback(larkhollow::CommunityNetworkLogin());
-        Game::Services hooks;
-        hooks.startCommunity = [] { app::StartOVLive(0, 0.0f, 0.0f); };
-        hooks.logoutCommunity = [] { app::LogoutOVLive(); };
-        hooks.trophyNotice = &community;
-        return larktest::WithServices(std::make_unique<CommunityRowGame>(), hooks);
-    };
-    const std::string size = std::to_string(device.width) + "x" + std::to_string(device.height);
-    testing::internal::CaptureStderr();
-    const int code =
-        larktest::RunInProcess({"--headless", "--realtime", "--frames", "430", "--draw-every", "16", "--size",
-                                size.c_str(), "--verbose", "--user-dir", user.c_str(), "--data",
-                                LARK_DATA_DIR, "--input", script.c_str(), "--screenshot", shots.c_str()},
-                               factory, neighbours);
-    const std::string log = testing::internal::GetCapturedStderr();
-    ASSERT_EQ(code, 0) << log;
+    RunProgram(
+        device, server, user, script, shots, 430, false,
+        [&](larkhollow::ShellCommunity& community, int code, const std::string& log) {
+            ASSERT_EQ(code, 0) << log;
 
-    // What the server kept: the first page's request data decrypted, then the friends page.
-    Json::Value kept;
-    ASSERT_TRUE(server.control("GET", "/communityweb/requests", Json::Value(), &kept));
-    std::vector<std::string> routes;
-    for (const Json::Value& entry : kept["requests"]) {
-        routes.push_back(entry["route"].asString());
-        if (entry["route"].asString() == "/ovive/") {
-            const std::string data = entry["data"].asString();
-            EXPECT_EQ(data.rfind("from=TEST&ver=1.0.0&lg=EN&country=US&d=", 0), 0u) << data;
-            EXPECT_NE(data.find("&username=mossy-player&pass=***&remember_me=1"), std::string::npos) << data;
-        }
-    }
-    // Then the welcome back the close asks for.
-    EXPECT_EQ(routes, (std::vector<std::string>{"/ovive/", "/ovive/friends/", "checklogin"})) << log;
-    EXPECT_FALSE(community.LegacyScreen()->IsInOVive());
-    EXPECT_TRUE(server.stop()) << server.errorOutput();
-    EXPECT_NE(log.find("larkhollow: the saved community account of mossy-player logs in"), std::string::npos)
-        << log;
-    EXPECT_EQ(log.find(kPassword), std::string::npos);
-    EXPECT_EQ(log.find("old#secret"), std::string::npos);
+            // What the server kept: the first page's request data decrypted, then the friends page.
+            Json::Value kept;
+            ASSERT_TRUE(server.control("GET", "/communityweb/requests", Json::Value(), &kept));
+            std::vector<std::string> routes;
+            for (const Json::Value& entry : kept["requests"]) {
+                routes.push_back(entry["route"].asString());
+                if (entry["route"].asString() == "/ovive/") {
+                    const std::string data = entry["data"].asString();
+                    EXPECT_EQ(data.rfind("from=TEST&ver=1.0.0&lg=EN&country=US&d=", 0), 0u) << data;
+                    EXPECT_NE(data.find("&username=mossy-player&pass=***&remember_me=1"), std::string::npos)
+                        << data;
+                }
+            }
+            // Then the welcome back the close asks for.
+            EXPECT_EQ(routes, (std::vector<std::string>{"/ovive/", "/ovive/friends/", "checklogin"})) << log;
+            EXPECT_FALSE(community.LegacyScreen()->IsInOVive());
+            EXPECT_TRUE(server.stop()) << server.errorOutput();
+            EXPECT_NE(log.find("larkhollow: the saved community account of mossy-player logs in"),
+                      std::string::npos)
+                << log;
+            EXPECT_EQ(log.find(kPassword), std::string::npos);
+            EXPECT_EQ(log.find("old#secret"), std::string::npos);
 
-    const std::string folder = LARK_SHOT_DIR;
-    const larktest::Shot town(folder + "/" + prefix + "-town.png");
-    const larktest::Shot frame(folder + "/" + prefix + "-frame.png");
-    const larktest::Shot friends(folder + "/" + prefix + "-friends.png");
-    const larktest::Shot closed(folder + "/" + prefix + "-closed.png");
-    ASSERT_TRUE(town.Valid() && frame.Valid() && friends.Valid() && closed.Valid());
-    const larktest::Colour card = Expected(platform::PageCardLook::kCard);
-    // The footer's and the inbox badge's pictures of OVIVE_RES_IPAD or OVIVE_RES (the test set's
-    // placeholders in their colours), not the flat colours drawn without them.
-    const larktest::Colour footer{31, 51, 71};
-    const larktest::Colour badgeRed{208, 48, 48};
-    for (const larktest::Shot* shot : {&frame, &friends}) {
-        EXPECT_TRUE(
-            shot->Near(static_cast<int>(device.inPage.x), static_cast<int>(device.inPage.y), card, 4));
-        EXPECT_TRUE(
-            shot->Near(static_cast<int>(device.inFooter.x), static_cast<int>(device.inFooter.y), footer, 6));
-        EXPECT_TRUE(shot->Near(static_cast<int>(device.inInboxBadge.x),
-                               static_cast<int>(device.inInboxBadge.y), badgeRed, 8));
-    }
-    EXPECT_FALSE(closed.Near(static_cast<int>(device.inPage.x), static_cast<int>(device.inPage.y), card, 4));
+            const std::string folder = LARK_SHOT_DIR;
+            const larktest::Shot town(folder + "/" + prefix + "-town.png");
+            const larktest::Shot frame(folder + "/" + prefix + "-frame.png");
+            const larktest::Shot friends(folder + "/" + prefix + "-friends.png");
+            const larktest::Shot closed(folder + "/" + prefix + "-closed.png");
+            ASSERT_TRUE(town.Valid() && frame.Valid() && friends.Valid() && closed.Valid());
+            const larktest::Colour card = Expected(platform::PageCardLook::kCard);
+            // The footer's and the inbox badge's pictures of OVIVE_RES_IPAD or OVIVE_RES (the test
+            // set's placeholders in their colours), not the flat colours drawn without them.
+            const larktest::Colour footer{31, 51, 71};
+            const larktest::Colour badgeRed{208, 48, 48};
+            for (const larktest::Shot* shot : {&frame, &friends}) {
+                EXPECT_TRUE(shot->Near(static_cast<int>(device.inPage.x), static_cast<int>(device.inPage.y),
+                                       card, 4));
+                EXPECT_TRUE(shot->Near(static_cast<int>(device.inFooter.x),
+                                       static_cast<int>(device.inFooter.y), footer, 6));
+                EXPECT_TRUE(shot->Near(static_cast<int>(device.inInboxBadge.x),
+                                       static_cast<int>(device.inInboxBadge.y), badgeRed, 8));
+            }
+            EXPECT_FALSE(
+                closed.Near(static_cast<int>(device.inPage.x), static_cast<int>(device.inPage.y), card, 4));
+        });
 }
 
 TEST(LegacyCommunityRun, TheTabletFrameInLandscape) {
@@ -201,6 +229,187 @@ TEST(LegacyCommunityRun, TheTabletFrameInLandscape) {
 
 TEST(LegacyCommunityRun, ThePhoneFrameInPortrait) {
     RunOn(Device{"phone", false, 320, 480, {198, 449}, {290, 19}, {300, 300}, {3, 475}, {146, 434}});
+}
+
+// The sub-screens on the phone with the address book open to the community:
+// the home page's invitation link opens send-mail, two contacts picked and a
+// typed address holding "&" are sent (the server keeps the form decoded),
+// then the photo link opens the picture picker, whose album picture becomes
+// the avatar the state object's worker uploads; the inbox's new-message
+// button opens send-SMS, whose friend comes from the friend list page; the
+// friends page's interact button opens the Interact sheet.
+TEST(LegacyCommunityRun, SendMailAndChooseAvatarOnThePhone) {
+    larkserver_test::ServerFixture server;
+    ASSERT_TRUE(server.start()) << server.lastError();
+    Json::Value users;
+    users["users"][0]["name"] = "mossy-player";
+    users["users"][0]["password"] = "pw";
+    ASSERT_TRUE(server.control("POST", "/community/seed", users));
+    Json::Value seed;
+    seed["uids"][0]["uid"] = "u-mossy";
+    seed["uids"][0]["user"] = "mossy-player";
+    ASSERT_TRUE(server.control("POST", "/community_legacy/seed", seed));
+    const auto legacyUser = [&server] {
+        Json::Value reply;
+        EXPECT_TRUE(server.control("GET", "/community_legacy/user?name=mossy-player", Json::Value(), &reply));
+        return reply;
+    };
+    std::vector<std::string> problems;
+    const std::string base = platform::LoadOnlineSettings(std::string(LARK_DATA_DIR) + "/config/online.json",
+                                                          server.servicesUrl(), problems)
+                                 .communityWebApp;
+    // The signal links: the web-app server's host and port followed by the signal's path.
+    const std::string domain = base.substr(0, base.find('/', base.find("://") + 3));
+    Json::Value home(Json::objectValue);
+    home["path"] = "/ovive/";
+    home["title"] = "Welcome home";
+    home["globals"]["sButton"] = "login";
+    home["globals"]["sUserUid"] = "u-mossy";
+    home["globals"]["iUserId"] = std::to_string(legacyUser()["number"].asInt64());
+    home["links"][0]["text"] = "Invite by mail";
+    home["links"][0]["href"] = domain + "/ovive/friends/show-invite-email";
+    home["links"][1]["text"] = "Change photo";
+    home["links"][1]["href"] = domain + "/ovive/account/signal-choose-photo";
+    ASSERT_TRUE(server.control("PUT", "/communityweb/screen", home)) << server.lastError();
+    Json::Value invite(Json::objectValue);
+    invite["path"] = "/ovive/friends/show-invite-email";
+    invite["title"] = "Invite";
+    invite["globals"]["sSubject"] = "Come & play in Larkhollow";
+    ASSERT_TRUE(server.control("PUT", "/communityweb/screen", invite)) << server.lastError();
+    Json::Value inbox(Json::objectValue);
+    inbox["path"] = "/ovive/messages/";
+    inbox["title"] = "Inbox";
+    inbox["globals"]["sButton"] = "send-message";
+    ASSERT_TRUE(server.control("PUT", "/communityweb/screen", inbox)) << server.lastError();
+    Json::Value friends(Json::objectValue);
+    friends["path"] = "/ovive/friends/";
+    friends["title"] = "Choose a friend";
+    friends["links"][0]["text"] = "Fern Ashby";
+    friends["links"][0]["href"] = domain + "/f?user_name=Fern Ashby?user_id=17";
+    friends["globals"]["sButton"] = "interact-friend";
+    friends["globals"]["iUserId"] = "17";
+    friends["globals"]["sUserName"] = "Fern Ashby";
+    friends["globals"]["bIsFriend"] = "1";
+    ASSERT_TRUE(server.control("PUT", "/communityweb/screen", friends)) << server.lastError();
+
+    const kesto_test::TempDir dir;
+    const std::string user = dir / "user";
+    std::filesystem::create_directories(user + "/documents");
+    std::filesystem::create_directories(user + "/album");
+    std::ofstream(user + "/contacts.json") << R"({"people":[
+      {"first_name":"Moss","last_name":"Wren","emails":["moss@x.org"]},
+      {"first_name":"Fern","last_name":"Ashby","emails":["fern@x.org"]},
+      {"first_name":"Bram","last_name":"Oak","emails":["bram@x.org"]}]})";
+    std::vector<unsigned char> green(640 * 480 * 4, 255);
+    for (std::size_t i = 0; i < green.size(); i += 4) {
+        green[i] = 40;
+        green[i + 1] = 160;
+        green[i + 2] = 60;
+    }
+    ASSERT_TRUE(app::WritePng(user + "/album/garden.png", green, 640, 480));
+    const std::string script = dir / "input.txt";
+    // Each shot is kept at the next drawn frame (one in 16): the next line waits for it.
+    std::ofstream(script) << "280 web tap Invite by mail\n"
+                          << "300 screen press add\n"
+                          << "301 screen press Fern Ashby\n"
+                          << "302 screen press Moss Wren\n"
+                          << "310 shot legacy-phone-picker\n"
+                          << "340 screen press done\n"
+                          << "341 screen type tea&cake@garden.org\n"
+                          << "342 screen press return\n"
+                          << "350 shot legacy-phone-sendmail\n"
+                          << "380 screen press send\n"
+                          << "390 web tap Change photo\n"
+                          << "400 shot legacy-phone-avatar\n"
+                          << "430 picture garden.png\n"
+                          << "440 shot legacy-phone-avatar-done\n"
+                          << "450 down 1 122 449\n"
+                          << "451 up 1 122 449\n"
+                          << "490 down 1 290 19\n"
+                          << "491 up 1 290 19\n"
+                          << "500 screen press add\n"
+                          << "530 web tap Fern Ashby\n"
+                          << "531 screen type Tea & cakes = joy\n"
+                          << "540 shot legacy-phone-sms\n"
+                          << "560 screen press send\n"
+                          << "600 down 1 198 449\n"
+                          << "601 up 1 198 449\n"
+                          << "640 down 1 289 20\n"
+                          << "641 up 1 289 20\n"
+                          << "650 shot legacy-phone-interact\n"
+                          << "670 screen press Compare Games\n";
+    const std::string shots = std::string(LARK_SHOT_DIR) + "/legacy-phone-subscreens-end.png";
+    const Device phone{"phone", false, 320, 480, {198, 449}, {290, 19}, {300, 300}, {3, 475}, {150, 424}};
+    RunProgram(
+        phone, server, user, script, shots, 700, true,
+        [&](larkhollow::ShellCommunity& community, int code, const std::string& log) {
+            ASSERT_EQ(code, 0) << log;
+            EXPECT_EQ(log.find("found nothing to act on"), std::string::npos) << log;
+            EXPECT_EQ(log.find("found no picture picker"), std::string::npos) << log;
+            ASSERT_NE(community.LegacySubScreens(), nullptr);
+            ASSERT_NE(community.LegacySubScreens()->Mail(), nullptr);
+            EXPECT_FALSE(community.LegacySubScreens()->Open());
+            // The send: both picked addresses and the typed one, whole.
+            Json::Value kept;
+            ASSERT_TRUE(server.control("GET", "/communityweb/requests", Json::Value(), &kept));
+            std::vector<std::string> sent;
+            for (const Json::Value& entry : kept["requests"])
+                if (entry["route"].asString() == "/ovive/friends/show-invite-email (sent)")
+                    sent.push_back(entry["data"].asString());
+            EXPECT_EQ(
+                sent,
+                std::vector<std::string>{"email[]=fern@x.org&email[]=moss@x.org&email[]=tea&cake@garden.org"
+                                         "&name[]=Fern Ashby&name[]=Moss Wren&name[]=tea&cake@garden.org"})
+                << log;
+            // The community message: the friend tapped in the list and the whole text,
+            // then the sent messages as the frame's new root page.
+            std::vector<std::string> messages, routes;
+            for (const Json::Value& entry : kept["requests"]) {
+                routes.push_back(entry["route"].asString());
+                if (entry["route"].asString() == "/ovive/messages/send-message")
+                    messages.push_back(entry["data"].asString());
+            }
+            EXPECT_EQ(messages, std::vector<std::string>{"user_id[]=17&message=Tea & cakes = joy"}) << log;
+            EXPECT_NE(std::find(routes.begin(), routes.end(), "/ovive/messages/sent/iDelete=1"), routes.end())
+                << log;
+            // The Interact sheet's choice: the compare page over the friends page.
+            EXPECT_EQ(community.LegacyScreen()->Address(), base + "ovive/games/compare/uid/17") << log;
+            // The avatar: a 64 × 64 PNG of the album picture's green.
+            ASSERT_NE(community.LegacySubScreens()->Avatar(), nullptr);
+            EXPECT_EQ(community.LegacySubScreens()->Avatar()->LastOutcome(), "made");
+            const std::string avatar = dir / "avatar.png";
+            const std::vector<std::uint8_t> bytes =
+                ovwebtools::Base64DecodeBytes(legacyUser()["avatar"].asString(), 0);
+            std::ofstream(avatar, std::ios::binary)
+                .write(reinterpret_cast<const char*>(bytes.data()),
+                       static_cast<std::streamsize>(bytes.size()));
+            const larktest::Shot uploaded(avatar);
+            ASSERT_TRUE(uploaded.Valid()) << log;
+            EXPECT_EQ(uploaded.width, 64);
+            EXPECT_EQ(uploaded.height, 64);
+            EXPECT_TRUE(uploaded.Near(0, 0, larktest::Colour{40, 160, 60}, 2));
+            EXPECT_TRUE(uploaded.Near(63, 63, larktest::Colour{40, 160, 60}, 2));
+            EXPECT_TRUE(server.stop()) << server.errorOutput();
+            EXPECT_EQ(log.find(kPassword), std::string::npos);
+
+            const std::string folder = LARK_SHOT_DIR;
+            const larktest::Shot mail(folder + "/legacy-phone-sendmail.png");
+            const larktest::Shot picker(folder + "/legacy-phone-picker.png");
+            const larktest::Shot chooser(folder + "/legacy-phone-avatar.png");
+            const larktest::Shot sms(folder + "/legacy-phone-sms.png");
+            const larktest::Shot interact(folder + "/legacy-phone-interact.png");
+            ASSERT_TRUE(mail.Valid() && picker.Valid() && chooser.Valid() && sms.Valid() && interact.Valid());
+            // The sheet's light buttons near the bottom.
+            EXPECT_TRUE(interact.Near(160, 398, larktest::Colour{217, 219, 224}, 6));
+            // The message panel's white box.
+            EXPECT_TRUE(sms.Near(100, 240, larktest::Colour{255, 255, 255}, 4));
+            // White under the strip, the picker's white rows, the album panel's dark.
+            EXPECT_TRUE(mail.Near(300, 140, larktest::Colour{255, 255, 255}, 4));
+            EXPECT_TRUE(picker.Near(200, 145, larktest::Colour{255, 255, 255}, 4));
+            EXPECT_FALSE(mail.Near(200, 145, larktest::Colour{255, 255, 255}, 4) &&
+                         mail.Near(200, 300, larktest::Colour{255, 255, 255}, 4));
+            EXPECT_LT(chooser.At(150, 300).r, 90);
+        });
 }
 
 }  // namespace

@@ -121,6 +121,10 @@ bool ParseCommandLine(int argc, const char* const* argv, HostOptions& options, s
             options.realtime = true;
             continue;
         }
+        if (flag == "--contacts-access") {
+            options.contactsAccess = true;
+            continue;
+        }
         if (flag == "--size") {
             if (!ParseSize(value, options.width, options.height))
                 return needsValue("a size WIDTHxHEIGHT, such as 1024x768");
@@ -158,6 +162,9 @@ bool ParseCommandLine(int argc, const char* const* argv, HostOptions& options, s
                 !std::isdigit(static_cast<unsigned char>(*value)))
                 return needsValue("a system major version (1 to 99)");
             options.systemVersion = static_cast<int>(version);
+        } else if (flag == "--album-picture") {
+            if (value == nullptr || *value == 0) return needsValue("a picture of the photo album");
+            options.albumPicture = value;
         } else if (flag == "--idiom") {
             const std::string idiom = value != nullptr ? value : "";
             if (idiom != "phone" && idiom != "tablet") return needsValue("phone or tablet");
@@ -231,9 +238,9 @@ const char* Usage() {
     return "usage: larkhollow [--headless [--realtime] [--draw-every N]] [--size WxH] [--frames N]\n"
            "                  [--start-time MS] [--screenshot PATH] [--input SCRIPT] [--data DIR]\n"
            "                  [--user-dir DIR] [--audio-out FILE] [--server URL] [--ca-file PATH]\n"
-           "                  [--camera-still PNG] [--store-key FILE]\n"
+           "                  [--camera-still PNG] [--album-picture FILE] [--store-key FILE]\n"
            "                  [--social-account NAME] [--system-version N] [--idiom phone|tablet]\n"
-           "                  [--legacy-community URL] [--country CC]\n"
+           "                  [--legacy-community URL] [--country CC] [--contacts-access]\n"
            "                  [--list-seams] [--verbose] [--help]\n"
            "Headless frames run as fast as they can on a clock that moves 1/60 s per frame;\n"
            "--realtime paces them at 60 per second of real time instead. --start-time starts\n"

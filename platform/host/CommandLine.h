@@ -39,8 +39,14 @@ struct HostOptions {
     // The account the simulated social networks sign in as; empty: one made
     // from the install id.
     std::string socialAccount;
+    // Whether the player let the community screens read the address book
+    // ("contacts.json"); without it they see no one.
+    bool contactsAccess = false;
     // The still the stand-in camera serves; empty: the device has no camera.
     std::string cameraStill;
+    // The picture of the photo album ("album" in the user folder) the
+    // picture picker answers at once; empty: the player chooses.
+    std::string albumPicture;
     // The phone's system major version and interface idiom the shell and the
     // community screens go by (the kernel's version text stays the device's).
     int systemVersion = 17;
@@ -54,8 +60,9 @@ struct HostOptions {
 // DIR, --user-dir DIR, --audio-out FILE, --server URL, --ca-file PATH,
 // --social-account NAME (1 to 64 letters, digits, ".", "_" or "-"),
 // --camera-still PNG (the stand-in camera's picture; without it, no camera),
+// --album-picture FILE (the album picture the picture picker answers),
 // --system-version N (1 to 99), --idiom phone|tablet, --country CC (two
-// letters, kept in capitals), --legacy-community URL
+// letters, kept in capitals), --contacts-access, --legacy-community URL
 // ("http://" and a loopback host only). A
 // server address is "https://HOST[:PORT]", or "http://" for a loopback host
 // only (127.x.x.x, localhost, [::1]), so nothing leaves the machine in clear.

@@ -307,14 +307,22 @@ bool Deliver(const InputEvent& event, AppController& controller, HostPlatform& p
         case InputEventType::ScreenPress:
         case InputEventType::ScreenType: {
             LimitationScreens* screens = services.limitationScreens;
+            const bool press = event.type == InputEventType::ScreenPress;
+            using Line = platform::WebServices::Line;
             const bool done =
-                screens != nullptr && (event.type == InputEventType::ScreenPress ? screens->Press(event.text)
-                                                                                 : screens->Type(event.text));
+                (screens != nullptr && (press ? screens->Press(event.text) : screens->Type(event.text))) ||
+                (services.web != nullptr &&
+                 services.web->LineOverGame(press ? Line::kPress : Line::kType, event.text));
             if (!done)
                 std::fprintf(stderr, "host: screen line \"%s\" found nothing to act on\n",
                              event.text.c_str());
             break;
         }
+        case InputEventType::Picture:
+            if (services.web == nullptr ||
+                !services.web->LineOverGame(platform::WebServices::Line::kPicture, event.text))
+                std::fprintf(stderr, "host: picture \"%s\" found no picture picker\n", event.text.c_str());
+            break;
         case InputEventType::Screenshot:
             break;  // the host's: kept after the frame is drawn
         case InputEventType::Mark:

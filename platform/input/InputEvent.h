@@ -42,6 +42,7 @@ enum class InputEventType {
     AdClose,             // closes the full-screen ad on screen
     ScreenPress,         // text: the element pressed on the top-most age-gate screen that has it
     ScreenType,          // text: typed into that screen's field
+    Picture,             // text: the photo album's picture chosen in the picture picker on show
     Mark,                // text: words the host logs with the refresh it came at (the host's)
 };
 

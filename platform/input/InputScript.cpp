@@ -245,6 +245,12 @@ bool ParseEvent(const std::string& word, const std::string& rest, InputEvent& ev
             reason = "\"screen " + verb + "\" needs " + (verb == "press" ? "a name" : "a text");
         return reason.empty();
     }
+    if (word == "picture") {
+        event.type = InputEventType::Picture;
+        event.text = rest;
+        if (rest.empty()) reason = "\"picture\" needs a file name";
+        return reason.empty();
+    }
     if (word == "token-fail") {
         event.type = InputEventType::PushTokenFailed;
         event.text = rest;

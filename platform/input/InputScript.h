@@ -32,8 +32,11 @@
 //                                    (an "exit:" link closes it)
 //   FRAME ad close                   closes the full-screen ad on screen
 //   FRAME screen press NAME          presses the named element of the top-most
-//                                    age-gate screen that has it
+//                                    age-gate screen that has it, else of the
+//                                    native screen over the game
 //   FRAME screen type TEXT           types TEXT into that screen's field
+//   FRAME picture FILE               chooses the photo album's picture FILE in
+//                                    the picture picker on show
 //   FRAME mark WORDS...              the host logs "host: mark at refresh
 //                                    FRAME" and the words, so a watcher sees
 //                                    how far the run has come

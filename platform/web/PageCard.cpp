@@ -82,8 +82,11 @@ void DrawOverGameView(const ViewTree& views, const OverGameView& shown, Size scr
             painter.DrawPixels(rect, picture->rgba, picture->width, picture->height);
         else if (!views.ImageName(view).empty())
             painter.DrawImage(rect, views.ImageName(view), alpha);
-        if (!views.Text(view).empty())
-            painter.DrawText(rect, views.Text(view), Colour{1.0f, 1.0f, 1.0f, alpha}, TextStyle::kLabel);
+        if (!views.Text(view).empty()) {
+            Colour ink = views.TextColour(view);
+            ink.a *= alpha;
+            painter.DrawText(rect, views.Text(view), ink, TextStyle::kLabel);
+        }
         for (const ViewId child : views.Subviews(view)) draw(child);
     };
     draw(shown.view);

@@ -232,6 +232,15 @@ void ViewTree::SetText(ViewId view, const std::string& text) {
     if (View* found = Find(view)) found->text = text;
 }
 
+Colour ViewTree::TextColour(ViewId view) const {
+    const View* found = Find(view);
+    return found != nullptr ? found->textColour : Colour{1.0f, 1.0f, 1.0f, 1.0f};
+}
+
+void ViewTree::SetTextColour(ViewId view, Colour colour) {
+    if (View* found = Find(view)) found->textColour = colour;
+}
+
 const std::string& ViewTree::ImageName(ViewId view) const {
     const View* found = Find(view);
     return found != nullptr ? found->image : kNoText;

@@ -76,6 +76,9 @@ public:
     void SetBackground(ViewId view, Colour colour);
     const std::string& Text(ViewId view) const;
     void SetText(ViewId view, const std::string& text);
+    // The colour the text is drawn in; white unless set.
+    Colour TextColour(ViewId view) const;
+    void SetTextColour(ViewId view, Colour colour);
     const std::string& ImageName(ViewId view) const;
     void SetImageName(ViewId view, const std::string& name);
     // The picture drawn over the background (instead of the named image); null for none.
@@ -107,6 +110,7 @@ private:
         bool hidden = false;
         Colour background{0.0f, 0.0f, 0.0f, 0.0f};
         std::string text;
+        Colour textColour{1.0f, 1.0f, 1.0f, 1.0f};
         std::string image;
         std::shared_ptr<const ViewPicture> picture;
         ViewTransition transition;

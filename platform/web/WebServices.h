@@ -65,6 +65,12 @@ public:
     using OverGameTouch = std::function<bool(Point point, bool ended)>;
     void SetOverGameTouch(OverGameTouch handler) { m_touch = std::move(handler); }
     bool TouchOverGame(Point point, bool ended) { return m_touch && m_touch(point, ended); }
+    // The input script's "screen press", "screen type" and "picture" lines
+    // for a native screen over the game: true when it acted. One handler at a time.
+    enum class Line { kPress, kType, kPicture };
+    using OverGameLine = std::function<bool(Line line, const std::string& text)>;
+    void SetOverGameLine(OverGameLine handler) { m_line = std::move(handler); }
+    bool LineOverGame(Line line, const std::string& text) { return m_line && m_line(line, text); }
 
     void Pump();
 
@@ -81,6 +87,7 @@ private:
     std::vector<std::unique_ptr<HostedPage>> m_pages;
     std::vector<OverGameView> m_overGame;
     OverGameTouch m_touch;
+    OverGameLine m_line;
 };
 
 }  // namespace platform

@@ -1,7 +1,9 @@
 // The community web-app server under "/webapp/": the settings document, the
 // web app's page (its globals and links set through the control interface),
 // the older native screens' pages under "ovive/" (their "enc=2" request data
-// decrypted and checked) and the table of the requests all received,
+// decrypted and checked), the send-mail and send-SMS screens' sends and the
+// address-book friend search (their forms kept decoded)
+// and the table of the requests all received,
 // passwords masked.
 #include <json/value.h>
 
@@ -118,7 +120,20 @@ constexpr std::pair<const char*, const char*> kScreenPages[] = {
     {"/webapp/ovive/messages/", "Inbox"},
     {"/webapp/ovive/games/", "Games"},
     {"/webapp/ovive/info/", "Info"},
+    {"/webapp/ovive/friends/show-invite-email", "Invite by mail"},
+    {"/webapp/ovive/messages/sent/iDelete=1", "Sent messages"},
 };
+
+// A posted form's fields decoded and joined by "&", passwords and tokens as "***".
+std::string MaskedForm(const RouteRequest& request) {
+    std::string text;
+    for (const auto& [name, value] : request.logged.formFields) {
+        const bool secret = name.find("pass") != std::string::npos || name.find("token") != std::string::npos;
+        if (!text.empty()) text += '&';
+        text += name + "=" + (secret && !value.empty() ? std::string("***") : value);
+    }
+    return text;
+}
 
 // The request data's fields decoded and joined by "&", the password as "***".
 std::string MaskedFields(const std::string& plain) {
@@ -196,6 +211,28 @@ void AddCommunityWebRoutes(Router& router, ServerContext& context) {
                        ScreenPage(*ctx, at, named, request, answer);
                    });
     }
+    // The send-mail screen's send: posted to its page's address; kept as the
+    // decoded form under "<page> (sent)".
+    router.Add("POST", "/webapp/ovive/friends/show-invite-email", kServiceListeners,
+               [ctx](const RouteRequest& request, Answer& answer) {
+                   Keep(*ctx, "/ovive/friends/show-invite-email (sent)", request, MaskedForm(request));
+                   answer.Text(200, "OK");
+               });
+    // The friend search by the address book's addresses: the form kept, the page answered.
+    router.Add("POST", "/webapp/ovive/friends/search-friends", kServiceListeners,
+               [ctx](const RouteRequest& request, Answer& answer) {
+                   Keep(*ctx, "/ovive/friends/search-friends", request, MaskedForm(request));
+                   answer.Text(
+                       200,
+                       WebAppPage(*ctx, request, "screen /ovive/friends/search-friends", "Friends found"),
+                       "text/html; charset=utf-8");
+               });
+    // The send-SMS screen's send, kept as its decoded form.
+    router.Add("POST", "/webapp/ovive/messages/send-message", kServiceListeners,
+               [ctx](const RouteRequest& request, Answer& answer) {
+                   Keep(*ctx, "/ovive/messages/send-message", request, MaskedForm(request));
+                   answer.Text(200, "OK");
+               });
     // A native screen's page description, by its path under "/ovive/".
     router.Add("PUT", "/communityweb/screen", kControlListener,
                [ctx](const RouteRequest& request, Answer& answer) {

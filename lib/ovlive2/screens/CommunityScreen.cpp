@@ -749,12 +749,30 @@ void CommunityScreen::OpenLink(ViewId sender) {
         path = "/ovive/friends/add-friends/";
     else if (sender == ButtonView(HeaderButton::kInfo))
         path = "/ovive/info/";
+    if (m_subScreens) {
+        if (sender == ButtonView(HeaderButton::kNewMessage))
+            m_subScreens(ScreenLink::kNone, kNewMessageButton);
+        if (sender == ButtonView(HeaderButton::kInteract)) m_subScreens(ScreenLink::kNone, kInteractButton);
+        if (sender == ButtonView(HeaderButton::kRecommend)) m_subScreens(ScreenLink::kNone, kRecommendButton);
+    }
     if (path == nullptr) return;
     m_nTransition = 3;
     m_address = m_env.pageBase + path;
     GotoUrlAddress(false);
     m_env.web->Views().RemoveFromParent(sender);
     if (sender == ButtonView(HeaderButton::kEdit)) m_env.web->Views().RemoveFromParent(m_editLabel);
+}
+
+void CommunityScreen::OpenRootPage(const std::string& url) {
+    if (!m_isInOVive) return;
+    m_address = url;
+    GotoUrlAddress(true);
+}
+
+void CommunityScreen::OpenPage(const std::string& url) {
+    if (!m_isInOVive) return;
+    m_address = url;
+    GotoUrlAddress(false);
 }
 
 void CommunityScreen::QuitOVIVE() {
@@ -902,8 +920,8 @@ bool CommunityScreen::ShouldStartLoad(platform::WebView& view, const std::string
         case ScreenLink::kChoosePhoto:
         case ScreenLink::kUserCamera:
             // The avatar picker is a screen of its own.
-            if (m_signalHandler) m_signalHandler(link.signal);
             m_browserActivity = false;
+            if (m_subScreens) m_subScreens(link.signal, url);
             return false;
         case ScreenLink::kUpload:
         case ScreenLink::kDownload:
@@ -934,10 +952,10 @@ bool CommunityScreen::ShouldStartLoad(platform::WebView& view, const std::string
     }
     if (link.signal == ScreenLink::kInviteEmail || link.signal == ScreenLink::kEmailSearch ||
         link.signal == ScreenLink::kFacebookSearch) {
-        // The mail screens open through the handler; the friend search of the other network has
-        // nothing to open here.
-        if (link.signal != ScreenLink::kFacebookSearch && m_signalHandler) m_signalHandler(link.signal);
+        // The mail screens open through the sub-screens' opener.
         m_isStillConnected = true;
+        m_browserActivity = false;
+        if (m_subScreens) m_subScreens(link.signal, url);
         return false;
     }
     // A followed link becomes a new page over this one.
@@ -995,6 +1013,8 @@ ViewId CommunityScreen::Element(const std::string& name) const {
     if (name == "add") return ButtonView(HeaderButton::kAddFriends);
     if (name == "info") return ButtonView(HeaderButton::kInfo);
     if (name == "message") return ButtonView(HeaderButton::kNewMessage);
+    if (name == "interact") return ButtonView(HeaderButton::kInteract);
+    if (name == "recommend") return ButtonView(HeaderButton::kRecommend);
     return 0;
 }
 
@@ -1039,8 +1059,8 @@ bool CommunityScreen::Touch(platform::Point point, bool ended) {
     }
     ShowPressed(0);
     // The header's buttons lie over the title, the tabs over the footer.
-    static const char* const kOrder[] = {"close", "edit", "add",   "message", "info",
-                                         "back",  "home", "inbox", "friends", "games"};
+    static const char* const kOrder[] = {"close", "edit", "add",  "message", "interact", "recommend",
+                                         "info",  "back", "home", "inbox",   "friends",  "games"};
     for (int tab = 1; tab < kTabs; ++tab) {
         // A badge's touch is its own tab's.
         const ViewId badge = m_tabs[tab].badgePicture;

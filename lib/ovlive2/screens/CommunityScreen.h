@@ -154,7 +154,8 @@ public:
 
     // The element of that name when it is on the screen and takes touches
     // ("home", "inbox", "friends", "games", "close", "back", "edit", "add",
-    // "info"): pressed; false when there is no such element to press.
+    // "info", "message", "interact", "recommend"): pressed; false when there
+    // is no such element to press.
     bool Press(const std::string& name);
     // A touch at a screen point: one inside the frame is the screen's; its
     // end on an element presses that element.
@@ -165,15 +166,25 @@ public:
     void OpenInteract(const std::string& userName);
     void CloseInteract() { m_interactOpen = false; }
     bool InteractOpen() const { return m_interactOpen; }
-    // The screens the photo, camera, invitation-mail and address-book
-    // search links open (the avatar picker, the mail screens) are told
-    // through this handler; without one those links do nothing. Either way
-    // the page's request is answered no and never reaches the server.
-    using SignalHandler = std::function<void(ScreenLink::Signal signal)>;
-    void SetSignalHandler(SignalHandler handler) { m_signalHandler = std::move(handler); }
     // The save file the upload and download links move; cleared at the tear-down.
     void SetSaveFileName(const std::string& name) { m_saveFileName = name; }
     const std::string& SaveFileName() const { return m_saveFileName; }
+
+    // What a signal link that opens a sub-screen (send-mail, the avatar
+    // picker; the photo, camera, invitation-mail and search links) does:
+    // answers whether one opened. Without one it opens nothing. Either way
+    // the page's request is answered no and never reaches the server.
+    // The new-message, interact and recommend header buttons ask it with
+    // kNone and their names.
+    using SubScreenOpener = std::function<bool(ScreenLink::Signal signal, const std::string& url)>;
+    static constexpr const char* kNewMessageButton = "new-message";
+    static constexpr const char* kInteractButton = "interact";
+    static constexpr const char* kRecommendButton = "recommend";
+    void SetSubScreenOpener(SubScreenOpener opener) { m_subScreens = std::move(opener); }
+    int Language() const { return m_language; }
+    // `url` shown as the new root page, or over the page stack (a sub-screen's follow-up page).
+    void OpenRootPage(const std::string& url);
+    void OpenPage(const std::string& url);
 
     // WebViewDelegate
     bool ShouldStartLoad(platform::WebView& view, const std::string& url,
@@ -286,10 +297,10 @@ private:
     std::string m_address;     // the next page's address
     std::string m_domain;      // the community domain of the signal links
     std::string m_saveFileName;
-    SignalHandler m_signalHandler;
     std::unique_ptr<platform::WebView> m_spareWebView;
     platform::ViewId m_pressed = 0;  // the header button showing its pressed picture
     std::map<std::string, std::shared_ptr<const platform::ViewPicture>> m_pictures;
+    SubScreenOpener m_subScreens;
 
     platform::ViewId m_root = 0, m_holder = 0, m_content = 0, m_headerBar = 0, m_header = 0, m_footer = 0;
     platform::ViewId m_title = 0, m_back = 0, m_backLabel = 0, m_blank = 0, m_spinner = 0, m_selected = 0;

@@ -45,6 +45,9 @@ TEST(CommandLine, ReadsEveryFlag) {
                        "mira.b_2-x",
                        "--camera-still",
                        "still.png",
+                       "--album-picture",
+                       "garden.png",
+                       "--contacts-access",
                        "--system-version",
                        "4",
                        "--idiom",
@@ -72,6 +75,9 @@ TEST(CommandLine, ReadsEveryFlag) {
     EXPECT_EQ(options.caFile, here + "/ca.pem");
     EXPECT_EQ(options.socialAccount, "mira.b_2-x");
     EXPECT_EQ(options.cameraStill, here + "/still.png");
+    // The album picture is a name in the album, not a path.
+    EXPECT_EQ(options.albumPicture, "garden.png");
+    EXPECT_TRUE(options.contactsAccess);
     EXPECT_EQ(options.systemVersion, 4);
     EXPECT_TRUE(options.tabletIdiom);
     EXPECT_EQ(options.country, "US");
@@ -90,6 +96,8 @@ TEST(CommandLine, ReadsEveryFlag) {
     EXPECT_EQ(defaults.caFile, "");
     EXPECT_EQ(defaults.socialAccount, "") << "made from the install id";
     EXPECT_EQ(defaults.cameraStill, "") << "no camera";
+    EXPECT_EQ(defaults.albumPicture, "") << "the player chooses";
+    EXPECT_FALSE(defaults.contactsAccess) << "the address book not open to the community";
     EXPECT_EQ(defaults.systemVersion, 17);
     EXPECT_EQ(defaults.legacyCommunityUrl, "http://127.0.0.1:20001") << "a larkserver's plain listener";
     EXPECT_FALSE(defaults.tabletIdiom) << "a phone";
@@ -156,6 +164,7 @@ TEST(CommandLine, RefusesBadFlags) {
         {{"--audio-out"}, "--audio-out needs a path"},
         {{"--ca-file"}, "--ca-file needs a path"},
         {{"--camera-still", ""}, "--camera-still needs a path"},
+        {{"--album-picture"}, "--album-picture needs a picture of the photo album"},
         {{"--server"}, kServerNeeds},
         {{"--server", "127.0.0.1:20443"}, kServerNeeds},
         {{"--server", "http://example.org"}, kServerNeeds},

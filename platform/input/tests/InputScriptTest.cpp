@@ -221,13 +221,17 @@ TEST(InputScript, ReadsTheAdCloseLine) {
     }
 }
 
-// The age gate's screen lines: a press names an element, typing keeps its text.
+// The screen lines (a press names an element, typing keeps its text) and the picture line.
 TEST(InputScript, ReadsTheScreenPressAndTypeLines) {
     InputScript script;
     std::string error;
-    ASSERT_TRUE(script.Parse("5 screen press acceptButton\n6 screen type par ent@x.co\n", &error)) << error;
+    ASSERT_TRUE(script.Parse(
+        "5 screen press acceptButton\n6 screen type par ent@x.co\n7 picture garden.png\n", &error))
+        << error;
     const auto& events = script.GetEvents();
-    ASSERT_EQ(events.size(), 2u);
+    ASSERT_EQ(events.size(), 3u);
+    EXPECT_EQ(events[2].event.type, InputEventType::Picture);
+    EXPECT_EQ(events[2].event.text, "garden.png");
     EXPECT_EQ(events[0].event.type, InputEventType::ScreenPress);
     EXPECT_EQ(events[0].event.text, "acceptButton");
     EXPECT_EQ(events[1].event.type, InputEventType::ScreenType);
@@ -238,7 +242,8 @@ TEST(InputScript, ReadsTheScreenPressAndTypeLines) {
     } bad[] = {{"1 screen\n", "line 1: \"screen\" takes press or type"},
                {"1 screen tap ok\n", "line 1: \"screen\" takes press or type"},
                {"1 screen press\n", "line 1: \"screen press\" needs a name"},
-               {"1 screen type\n", "line 1: \"screen type\" needs a text"}};
+               {"1 screen type\n", "line 1: \"screen type\" needs a text"},
+               {"1 picture\n", "line 1: \"picture\" needs a file name"}};
     for (const auto& b : bad) {
         EXPECT_FALSE(script.Parse(b.line, &error)) << b.line;
         EXPECT_EQ(error, b.error) << b.line;

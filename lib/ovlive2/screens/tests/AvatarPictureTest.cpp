@@ -1,7 +1,6 @@
 // The avatar made of a chosen picture, with pictures written in memory.
 #include <gtest/gtest.h>
 #include <stb_image.h>
-#include <stb_image_write.h>
 
 #include <array>
 #include <cstdint>
@@ -9,6 +8,7 @@
 #include <vector>
 
 #include "lib/ovlive2/screens/AvatarPicture.h"
+#include "lib/ovlive2/screens/tests/QuadrantPng.h"
 
 namespace ovlive2_test {
 namespace {
@@ -16,24 +16,8 @@ namespace {
 using ovlive2::AvatarPicture;
 using Rgba = std::array<std::uint8_t, 4>;
 
-void Append(void* context, void* data, int size) {
-    auto* out = static_cast<std::vector<std::uint8_t>*>(context);
-    out->insert(out->end(), static_cast<std::uint8_t*>(data), static_cast<std::uint8_t*>(data) + size);
-}
-
-// A PNG of four quadrants: red, green (top), blue, white (bottom).
 std::vector<std::uint8_t> Quadrants(int w, int h) {
-    const Rgba colours[4] = {{255, 0, 0, 255}, {0, 255, 0, 255}, {0, 0, 255, 255}, {255, 255, 255, 255}};
-    std::vector<std::uint8_t> rgba(static_cast<std::size_t>(w) * h * 4);
-    for (int y = 0; y < h; ++y) {
-        for (int x = 0; x < w; ++x) {
-            const Rgba& c = colours[(y >= h / 2 ? 2 : 0) + (x >= w / 2 ? 1 : 0)];
-            std::copy(c.begin(), c.end(), rgba.begin() + (static_cast<std::ptrdiff_t>(y) * w + x) * 4);
-        }
-    }
-    std::vector<std::uint8_t> png;
-    stbi_write_png_to_func(&Append, &png, w, h, 4, rgba.data(), w * 4);
-    return png;
+    return QuadrantPng(w, h);
 }
 
 TEST(AvatarPicture, APictureBecomesA64SquarePng) {

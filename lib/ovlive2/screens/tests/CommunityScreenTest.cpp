@@ -854,7 +854,7 @@ TEST_F(CommunityScreenTest, SignalLinksOpenTheirScreensOrMoveTheSaveFileAndNever
         {"ovive/account/signal-user-camera", true, {L::kUserCamera}, nullptr},
         {"ovive/friends/show-invite-email", true, {L::kInviteEmail}, nullptr},
         {"ovive/friends/Signal-Email-Search", true, {L::kEmailSearch}, nullptr},
-        {"ovive/friends/signal-facebook-search", true, {}, nullptr},
+        {"ovive/friends/signal-facebook-search", true, {L::kFacebookSearch}, nullptr},
         {"ovive/account/signal-choose-photo", false, {}, nullptr},
         {"ovive/account/signal-upload", true, {}, "No file to upload"},
         {"ovive/account/signal-download", false, {}, "No file to upload"},
@@ -878,9 +878,12 @@ TEST_F(CommunityScreenTest, SignalLinksOpenTheirScreensOrMoveTheSaveFileAndNever
         SCOPED_TRACE(c.path);
         std::vector<L::Signal> told;
         if (c.handler)
-            screen->SetSignalHandler([&told](L::Signal signal) { told.push_back(signal); });
+            screen->SetSubScreenOpener([&told](L::Signal signal, const std::string&) {
+                told.push_back(signal);
+                return true;
+            });
         else
-            screen->SetSignalHandler(nullptr);
+            screen->SetSubScreenOpener(nullptr);
         alerts.clear();
         ASSERT_TRUE(screen->TopPage()->TapLink(c.path));
         EXPECT_EQ(told, c.told);

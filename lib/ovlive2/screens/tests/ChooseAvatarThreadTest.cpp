@@ -1,0 +1,68 @@
+// The avatar handed to the state object while its worker runs and reads the
+// photo it was handed: run under ThreadSanitizer too. With no "oconf.bar"
+// each upload ends as a network error at once.
+#include <gtest/gtest.h>
+
+#include <cstdint>
+#include <filesystem>
+#include <string>
+#include <vector>
+
+#include "lib/ovlive2/OVLiveManager/OVLiveState.h"
+#include "lib/ovlive2/client/Utility.h"
+#include "lib/ovlive2/screens/ChooseAvatarScreen.h"
+#include "lib/ovlive2/screens/tests/QuadrantPng.h"
+#include "master_libs/Kesto/testing/TempDir.h"
+#include "platform/web/OnlineSettings.h"
+#include "platform/web/WebServices.h"
+
+namespace {
+
+struct NoScreen final : ovlive::LiveScreen {
+    void StartAlert(const std::string&) override {}
+    void ReloadPage() override {}
+};
+
+void Quiet(const char*) {}
+
+TEST(ChooseAvatarThreads, AvatarsHandedOverWhileTheWorkerSendsThem) {
+    ovlive::SetLogSink(&Quiet);
+    kesto_test::TempDir dir;
+    ovlive::SetPlatformFolders((dir / "bundle").c_str(), dir.Path().c_str());
+    std::filesystem::create_directories(dir / "album");
+    const std::vector<std::uint8_t> dark = ovlive2_test::QuadrantPng(80, 60);
+    dir.Put("album/dark.png", std::string(dark.begin(), dark.end()));
+    const std::vector<std::uint8_t> light = ovlive2_test::QuadrantPng(60, 80, true);
+    dir.Put("album/light.png", std::string(light.begin(), light.end()));
+    platform::WebServicesSettings web;
+    web.online = platform::DefaultOnlineSettings("https://127.0.0.1:1");
+    web.clock = [] { return 1.0; };
+    platform::WebServices services(web);
+    const platform::ViewId holder = services.Views().Create(platform::Rect{0, 0, 320, 480});
+    platform::PicturePicker picker({dir / "album", "", ""});
+    NoScreen screen;
+    {
+        ovlive::OVLiveStateOVLIVE state;
+        state.SetScreen(&screen);
+        state.StartWorker();
+        ovlive2::ChooseAvatarEnvironment env;
+        env.web = &services;
+        env.picker = &picker;
+        env.state = &state;
+        ovlive2::ChooseAvatarScreen avatar(env);
+        std::vector<std::uint8_t> previous;
+        for (int i = 0; i < 40; ++i) {
+            ASSERT_TRUE(avatar.Start(holder, false));
+            ASSERT_TRUE(avatar.Choose(i % 2 == 0 ? "dark.png" : "light.png"));
+            ASSERT_EQ(avatar.LastOutcome(), "made");
+            EXPECT_NE(avatar.Avatar(), previous) << i;
+            previous = avatar.Avatar();
+        }
+        state.StopWorker();
+        EXPECT_GE(state.WorkerPasses(), 1u);
+        EXPECT_FALSE(state.WorkerRunning());
+    }
+    ovlive::SetLogSink(nullptr);
+}
+
+}  // namespace
