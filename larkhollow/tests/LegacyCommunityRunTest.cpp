@@ -258,7 +258,8 @@ TEST(LegacyCommunityRun, SendMailAndChooseAvatarOnThePhone) {
     const std::string base = platform::LoadOnlineSettings(std::string(LARK_DATA_DIR) + "/config/online.json",
                                                           server.servicesUrl(), problems)
                                  .communityWebApp;
-    // The signal links: the web-app server's host and port followed by the signal's path.
+    // The signal links: the web app's address (host, port and base path) followed by the signal's path.
+    const std::string signals = base.back() == '/' ? base.substr(0, base.size() - 1) : base;
     const std::string domain = base.substr(0, base.find('/', base.find("://") + 3));
     Json::Value home(Json::objectValue);
     home["path"] = "/ovive/";
@@ -267,9 +268,9 @@ TEST(LegacyCommunityRun, SendMailAndChooseAvatarOnThePhone) {
     home["globals"]["sUserUid"] = "u-mossy";
     home["globals"]["iUserId"] = std::to_string(legacyUser()["number"].asInt64());
     home["links"][0]["text"] = "Invite by mail";
-    home["links"][0]["href"] = domain + "/ovive/friends/show-invite-email";
+    home["links"][0]["href"] = signals + "/ovive/friends/show-invite-email";
     home["links"][1]["text"] = "Change photo";
-    home["links"][1]["href"] = domain + "/ovive/account/signal-choose-photo";
+    home["links"][1]["href"] = signals + "/ovive/account/signal-choose-photo";
     ASSERT_TRUE(server.control("PUT", "/communityweb/screen", home)) << server.lastError();
     Json::Value invite(Json::objectValue);
     invite["path"] = "/ovive/friends/show-invite-email";

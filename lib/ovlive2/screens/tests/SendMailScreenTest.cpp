@@ -121,7 +121,6 @@ protected:
         ovlive2::SetCommunitySettings({});
         manager.reset();
     }
-    std::string Domain() const { return base.substr(0, base.find('/', base.find("://") + 3)); }
     std::vector<std::string> Tokens() const {
         std::vector<std::string> names;
         for (const auto& token : screen->Strip().Tokens()) names.push_back(token.name);
@@ -349,7 +348,7 @@ TEST_F(SendMailScreenTest, TheInvitationLinkOpensSendMailWhichGoesWithTheFrame) 
     home["path"] = "/ovive/";
     home["title"] = "Home";
     home["links"][0]["text"] = "Invite";
-    home["links"][0]["href"] = Domain() + "/ovive/friends/show-invite-email";
+    home["links"][0]["href"] = base + "/ovive/friends/show-invite-email";
     ASSERT_TRUE(server.control("PUT", "/communityweb/screen", home));
     auto frame = StartFrame();
     {
@@ -584,7 +583,7 @@ TEST_F(SendMailScreenTest, TheEmailSearchLinkPostsTheBooksAddresses) {
     home["path"] = "/ovive/";
     home["title"] = "Home";
     home["links"][0]["text"] = "Find";
-    home["links"][0]["href"] = Domain() + "/ovive/friends/signal-email-search";
+    home["links"][0]["href"] = base + "/ovive/friends/signal-email-search";
     ASSERT_TRUE(server.control("PUT", "/communityweb/screen", home));
     const std::string path = folder / "contacts.json";
     std::ofstream(path) << R"({"people":[{"first_name":"Zed","emails":["a&b@x.org","z@x.org"]},
