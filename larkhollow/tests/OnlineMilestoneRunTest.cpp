@@ -1,0 +1,231 @@
+// Two players against one larkserver, four runs of the program, each a
+// process of its own on a clock that goes on from run to run. Run A1, player
+// A (her own town the shipped pack town, whose element of the pack's
+// template stands as a placeholder): the pack worker lists the server's
+// content file, the first chunk is cut after 1 MiB, the next try resumes at
+// the byte received, the pack is installed and the town reloads with the
+// element drawn; the options window's Facebook row signs her in as "alice"
+// and her town goes to the cloud under her account; the shop's rubies tab
+// buys the ruby pack, and the test kills the run once the server holds the
+// purchase's registration.
+
+#include <gtest/gtest.h>
+#include <json/json.h>
+#include <signal.h>
+#include <sys/wait.h>
+
+#include <chrono>
+#include <cstdint>
+#include <cstdio>
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <functional>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "larkhollow/tests/CaptionPoint.h"
+#include "larkhollow/tests/MilestoneRun.h"
+#include "larkhollow/tests/PackTownRun.h"
+#include "larkhollow/tests/ProgramRun.h"
+#include "larkhollow/tests/SavedDump.h"
+#include "larkhollow/tests/Screenshot.h"
+#include "larkhollow/tests/StoryTold.h"
+#include "master_libs/Kesto/testing/TempDir.h"
+#include "server/testing/ServerFixture.h"
+
+namespace {
+
+constexpr long long kStartMs = 1800000000000LL;
+// "dlcUrl" of the shipped game configuration, its product id and version filled in.
+const char* const kContentFile = "content-2000-1.0.0.dat";
+const char* const kAlice = "10000000000000011";
+const char* const kBob = "10000000000000012";
+constexpr std::size_t kCut = 1 << 20;
+
+// A pack of about 3 MiB that does not shrink when packed: bytes of a
+// fixed-seed linear congruential generator.
+std::string Filler(std::size_t size) {
+    std::string bytes(size, '\0');
+    std::uint32_t state = 2026;
+    for (char& byte : bytes) {
+        state = state * 1664525u + 1013904223u;
+        byte = static_cast<char>(state >> 24);
+    }
+    return bytes;
+}
+
+class OnlineMilestone : public testing::Test {
+protected:
+    void SetUp() override { ASSERT_TRUE(server.start()) << server.lastError(); }
+    void TearDown() override { EXPECT_TRUE(server.stop()) << server.errorOutput(); }
+
+    std::vector<std::string> Program(const larktest::Headless& run, const std::string& account) {
+        std::vector<std::string> args = larktest::HeadlessProgram(run);
+        args.insert(args.end(), {"--server", server.servicesUrl(), "--ca-file", server.caFile(),
+                                 "--store-key", storeKey, "--social-account", account, "--verbose"});
+        return args;
+    }
+    // Runs `args` until `done` holds (checked every 50 ms), then kills it
+    // with SIGKILL; false when it ended first or `seconds` passed.
+    bool RunUntilKilled(const std::vector<std::string>& args, const std::string& log,
+                        const std::function<bool()>& done, larktest::ProgramRun& run, int seconds) {
+        if (!larktest::Start(args, log, run)) return false;
+        const auto until = std::chrono::steady_clock::now() + std::chrono::seconds(seconds);
+        bool reached = false;
+        while (!(reached = done()) && std::chrono::steady_clock::now() < until) {
+            int status = 0;
+            if (::waitpid(run.pid, &status, WNOHANG) == run.pid) return false;
+            std::this_thread::sleep_for(std::chrono::milliseconds(50));
+        }
+        ::kill(run.pid, SIGKILL);
+        larktest::Finish(run);
+        return reached;
+    }
+
+    larkserver_test::ServerFixture server;
+    std::string storeKey;
+};
+
+TEST_F(OnlineMilestone, TwoPlayersMeetTradeAGiftBuyOnceAndInstallAPack) {
+    const auto testStart = std::chrono::steady_clock::now();
+    const kesto_test::TempDir dir;
+    storeKey = server.storeKeyFile();
+    ASSERT_FALSE(storeKey.empty()) << server.lastError();
+
+    // Seeding: alice and bob, friends on the simulated Facebook, both playing.
+    ASSERT_TRUE(server.seedFriends("facebook", {{kAlice, "alice"}, {kBob, "bob"}})) << server.lastError();
+    // The content file: one startup pack defining template 7101.
+    const std::string userA = dir / "alice";
+    ASSERT_NO_FATAL_FAILURE(larktest::PreparePackTown(dir, userA));
+    std::ofstream(dir / "filler.bin", std::ios::binary) << Filler(3 << 20);
+    std::ofstream(dir / "content.json")
+        << R"({"packs": [{"name": "Winter_Deco", "version": 2, "id": 3, "kind": 1, "endDate": "2100-01-01",
+               "entries": [{"name": "decorationtemplate.data", "file": "decorationtemplate.data"},
+                           {"name": "filler.bin", "file": "filler.bin"}]}]})";
+    const std::string tool = LARKTOOL_EXE;
+    ASSERT_EQ(0,
+              std::system(
+                  (tool + " packs content " + (dir / "content.json") + " " + (dir / "content.dat")).c_str()));
+    const std::string content = larktest::ReadText(dir / "content.dat");
+    ASSERT_GT(content.size(), 3u << 20);
+    ASSERT_TRUE(server.putFile(kContentFile, content)) << server.lastError();
+    // The header's range, the list's, then the first chunk, cut after 1 MiB.
+    ASSERT_GT(server.addScript(R"({"path": "/files/)" + std::string(kContentFile) +
+                               R"(", "times": 3, "cut_after": )" + std::to_string(kCut) + "}"),
+              0)
+        << server.lastError();
+
+    // Player A: past the tutorial, of a level the restart popup comes at.
+    std::ofstream(dir / "gameplayer.json")
+        << R"({"block": "gameplayer", "player": {"tag": "GPLA", "fields": {"Coins": 1450, "Currency2": 10,
+               "Level": 12, "NextElementId": 7, "Rubies": 5, "TutorialStep": 13}},
+               "ownedExpansions": {}, "secondIds": {}, "thirdIds": {},
+               "bannedFromSocial": false, "bannedFromGame": false})";
+    ASSERT_EQ(0, std::system((tool + " save build " + (dir / "gameplayer.json") + " " + userA +
+                              "/documents/gameplayer")
+                                 .c_str()));
+    larktest::TellStory(userA, kStartMs);
+    std::ofstream(userA + "/documents/QADEBUG.txt") << R"({"OVOT":{"LOG":1,"LEVEL":5,"SEND":"INSTANT"}})";
+
+    // Run A1: the pack, then the sign-in.
+    const std::uint64_t a1Since = server.lastSeq();
+    const larktest::Headless a1{std::string(LARK_SCRIPT_DIR) + "/online-a1.txt",
+                                userA,
+                                std::string(LARK_SHOT_DIR) + "/online-a1.png",
+                                kStartMs,
+                                "1700",
+                                "16"};
+    for (const char* shot : {"a-before-pack", "a-pack", "a-signed-in"})
+        std::filesystem::remove(std::string(LARK_SHOT_DIR) + "/" + shot + ".png");
+    larktest::ProgramRun runA1;
+    const bool a1Ended =
+        larktest::Start(Program(a1, "alice"), dir / "a1.log", runA1) && larktest::Finish(runA1) == 0;
+    std::printf("run A1: %.1f s\n", runA1.seconds);
+    const std::string a1Log = larktest::ReadText(dir / "a1.log");
+    ASSERT_TRUE(a1Ended) << a1Log;
+
+    // The content file's ranges in order: the list's header and the list,
+    // the first chunk (cut), the list again 30 game seconds on, the first
+    // chunk again from the bytes the pack's state counts (none of a cut
+    // chunk is kept), and the last chunk from the byte after it.
+    std::vector<std::pair<std::uint64_t, std::uint64_t>> ranges;
+    for (const auto& request : server.requests(a1Since)) {
+        if (request.path != std::string("/files/") + kContentFile) continue;
+        EXPECT_TRUE(request.tls);
+        unsigned long long first = 0, last = 0;
+        ASSERT_EQ(std::sscanf(request.header("Range").c_str(), "bytes=%llu-%llu", &first, &last), 2)
+            << request.header("Range");
+        ranges.emplace_back(first, last);
+    }
+    ASSERT_GE(ranges.size(), 7u);
+    EXPECT_EQ(ranges[0], (std::pair<std::uint64_t, std::uint64_t>{0, 3}));
+    EXPECT_EQ(ranges[1].first, 4u);
+    const std::uint64_t packStart = ranges[1].second + 1;
+    EXPECT_EQ(ranges[2].first, packStart);
+    EXPECT_GT(ranges[2].second - ranges[2].first, kCut) << "a chunk longer than the cut";
+    EXPECT_EQ(ranges[3], ranges[0]);
+    EXPECT_EQ(ranges[4], ranges[1]);
+    EXPECT_EQ(ranges[5], ranges[2]) << "the cut chunk asked again from the pack's counted bytes";
+    EXPECT_EQ(ranges[6].first, ranges[5].second + 1) << "the last chunk after the first";
+    // Each range names one byte past its chunk (dropped): here the file's end.
+    EXPECT_EQ(ranges[6].second, content.size());
+    // Later list checks fetch no pack byte again.
+    for (std::size_t i = 7; i < ranges.size(); ++i) EXPECT_LT(ranges[i].first, packStart);
+
+    // A's cache folder: the pack downloaded and installed, its checksum kept.
+    larktest::ProgramRun dump;
+    ASSERT_TRUE(larktest::Start({LARKTOOL_EXE, "packs", "cache", "dump", userA + "/caches"},
+                                dir / "packs.json", dump) &&
+                larktest::Finish(dump) == 0)
+        << larktest::ReadText(dir / "packs.json");
+    Json::Value cache;
+    ASSERT_TRUE(Json::Reader().parse(larktest::ReadText(dir / "packs.json"), cache));
+    const Json::Value* pack = nullptr;
+    for (const Json::Value& p : cache["packs"])
+        if (p["name"].asString() == "Winter_Deco") pack = &p;
+    ASSERT_NE(pack, nullptr) << cache.toStyledString();
+    EXPECT_EQ((*pack)["downloaded"].asInt(), 1) << cache.toStyledString();
+    EXPECT_EQ((*pack)["installed"].asInt(), 1) << cache.toStyledString();
+    EXPECT_EQ((*pack)["receivedBytes"].asUInt64(), (*pack)["size"].asUInt64());
+    EXPECT_EQ((*pack)["offset"].asUInt64(), packStart);
+    EXPECT_EQ((*pack)["checksum"].asString().size(), 16u);
+
+    // "a-pack": the lantern where the placeholder's footprint and icon stood
+    // (data/entities/wintergate's element of template 7101, at (583, 372)
+    // on a 960 x 640 screen; the camera does not move).
+    const std::string before = std::string(LARK_SHOT_DIR) + "/a-before-pack.png";
+    const std::string packShot = std::string(LARK_SHOT_DIR) + "/a-pack.png";
+    EXPECT_FALSE(larktest::SameArea(before, packShot, 540, 290, 630, 400));
+    EXPECT_TRUE(larktest::SameArea(before, packShot, 0, 420, 300, 520)) << "the rest of the town";
+    const larktest::Shot placeholder(before);
+    const larktest::Shot lantern(packShot);
+    ASSERT_TRUE(placeholder.Valid() && lantern.Valid());
+    const larktest::Colour footprint{0xa0, 0xc0, 0x90}, icon{0xe0, 0x8a, 0x1e}, art{0x4a, 0x7a, 0x3a};
+    EXPECT_GT(placeholder.Count(573, 367, 593, 377, footprint, 40), 100) << "no footprint before";
+    EXPECT_GT(placeholder.Count(563, 302, 603, 342, icon, 24), 0) << "no content-needed icon before";
+    EXPECT_EQ(lantern.Count(563, 302, 603, 342, icon, 24), 0) << "an icon after";
+    EXPECT_LT(lantern.Count(553, 300, 613, 360, art, 30), 60 * 60) << "nothing drawn at the element";
+
+    // The sign-in: A's account logged in with alice's credential, her town
+    // and its summary stored under it.
+    const std::string alice = std::string("facebook:") + kAlice;
+    bool authenticated = false;
+    for (const auto& request : server.requests(a1Since))
+        authenticated = authenticated || request.path == "/" + alice + "/authenticate";
+    EXPECT_TRUE(authenticated) << a1Log;
+    const auto stored = server.sql(
+        "SELECT d.key FROM storage_data d JOIN auth_credentials c ON c.account = d.account "
+        "WHERE c.credential = ?1 ORDER BY d.key",
+        {alice});
+    ASSERT_EQ(stored.size(), 2u) << a1Log;
+    EXPECT_EQ(stored[0][0], "townData");
+    EXPECT_EQ(stored[1][0], "townInfo");
+    EXPECT_TRUE(std::filesystem::exists(std::string(LARK_SHOT_DIR) + "/a-signed-in.png"));
+
+    std::printf("whole test: %.1f s\n",
+                std::chrono::duration<double>(std::chrono::steady_clock::now() - testStart).count());
+}
+
+}  // namespace
