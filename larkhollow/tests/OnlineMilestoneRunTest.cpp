@@ -1,13 +1,15 @@
 // Two players against one larkserver, four runs of the program, each a
 // process of its own on a clock that goes on from run to run. Run A1, player
 // A (her own town the shipped pack town, whose element of the pack's
-// template stands as a placeholder): the pack worker lists the server's
-// content file, the first chunk is cut after 1 MiB, the next try resumes at
-// the byte received, the pack is installed and the town reloads with the
-// element drawn; the options window's Facebook row signs her in as "alice"
-// and her town goes to the cloud under her account; the shop's rubies tab
-// buys the ruby pack, and the test kills the run once the server holds the
-// purchase's registration.
+// template stands as a placeholder): a tap on the placeholder asks for the
+// content, the pack worker lists the server's content file, the first chunk
+// is cut after 1 MiB, the next try 30 game seconds on asks for it again from
+// the bytes the pack's state counts, the pack is installed and the town
+// reloads with the element drawn; the share bubble of the world map's
+// connect question signs her in as "alice" and her town goes to the cloud
+// under her account; the shop's rubies tab buys the ruby pack, and the test
+// kills the run once the server's log holds the purchase's registration.
+// The scripts are in scripts/online-*.txt; the shots stay beside the binary.
 
 #include <gtest/gtest.h>
 #include <json/json.h>
@@ -76,7 +78,10 @@ protected:
         bool reached = false;
         while (!(reached = done()) && std::chrono::steady_clock::now() < until) {
             int status = 0;
-            if (::waitpid(run.pid, &status, WNOHANG) == run.pid) return false;
+            if (::waitpid(run.pid, &status, WNOHANG) == run.pid) {
+                run.status = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+                return false;
+            }
             std::this_thread::sleep_for(std::chrono::milliseconds(50));
         }
         ::kill(run.pid, SIGKILL);
@@ -127,6 +132,11 @@ TEST_F(OnlineMilestone, TwoPlayersMeetTradeAGiftBuyOnceAndInstallAPack) {
                               "/documents/gameplayer")
                                  .c_str()));
     larktest::TellStory(userA, kStartMs);
+    // The simulated device store sells the shipped catalogue's ruby pack.
+    std::ofstream(userA + "/documents/store-products.json")
+        << R"({"products":[{"id":"ruby_handful","title":"Ruby Handful","description":"10 rubies",)"
+           R"("price":0.99,"currency_code":"USD","currency_symbol":"$","locale":"en_US",)"
+           R"("formatted_price":"$0.99"}]})";
     std::ofstream(userA + "/documents/QADEBUG.txt") << R"({"OVOT":{"LOG":1,"LEVEL":5,"SEND":"INSTANT"}})";
 
     // Run A1: the pack, then the sign-in.
@@ -135,16 +145,27 @@ TEST_F(OnlineMilestone, TwoPlayersMeetTradeAGiftBuyOnceAndInstallAPack) {
                                 userA,
                                 std::string(LARK_SHOT_DIR) + "/online-a1.png",
                                 kStartMs,
-                                "1700",
+                                "2400",
                                 "16"};
-    for (const char* shot : {"a-before-pack", "a-pack", "a-signed-in"})
+    for (const char* shot : {"a-before-pack", "a-pack", "a-signed-in", "a-shop", "a-paying"})
         std::filesystem::remove(std::string(LARK_SHOT_DIR) + "/" + shot + ".png");
     larktest::ProgramRun runA1;
-    const bool a1Ended =
-        larktest::Start(Program(a1, "alice"), dir / "a1.log", runA1) && larktest::Finish(runA1) == 0;
+    const auto registered = [&] {
+        for (const auto& request : server.requests(a1Since))
+            if (request.path.rfind("/partners/inapp_crm/", 0) == 0 &&
+                (request.formField("action") == "end_transaction" ||
+                 request.queryField("action") == "end_transaction"))
+                return true;
+        return false;
+    };
+    const bool a1Ended = RunUntilKilled(Program(a1, "alice"), dir / "a1.log", registered, runA1, 120);
     std::printf("run A1: %.1f s\n", runA1.seconds);
     const std::string a1Log = larktest::ReadText(dir / "a1.log");
-    ASSERT_TRUE(a1Ended) << a1Log;
+    ASSERT_TRUE(a1Ended) << "exit " << runA1.status << "\n" << a1Log;
+    // The device store's state as the kill left it, for run A3.
+    const std::string storeState = userA + "/documents/store-state";
+    ASSERT_TRUE(std::filesystem::is_regular_file(storeState));
+    std::filesystem::copy_file(storeState, dir / "store-state-at-kill");
 
     // The content file's ranges in order: the list's header and the list,
     // the first chunk (cut), the list again 30 game seconds on, the first
@@ -222,7 +243,8 @@ TEST_F(OnlineMilestone, TwoPlayersMeetTradeAGiftBuyOnceAndInstallAPack) {
     ASSERT_EQ(stored.size(), 2u) << a1Log;
     EXPECT_EQ(stored[0][0], "townData");
     EXPECT_EQ(stored[1][0], "townInfo");
-    EXPECT_TRUE(std::filesystem::exists(std::string(LARK_SHOT_DIR) + "/a-signed-in.png"));
+    for (const char* shot : {"a-signed-in", "a-shop", "a-paying"})
+        EXPECT_TRUE(std::filesystem::exists(std::string(LARK_SHOT_DIR) + "/" + shot + ".png")) << shot;
 
     std::printf("whole test: %.1f s\n",
                 std::chrono::duration<double>(std::chrono::steady_clock::now() - testStart).count());
