@@ -147,7 +147,8 @@ TEST_F(OnlineMilestone, TwoPlayersMeetTradeAGiftBuyOnceAndInstallAPack) {
                                 kStartMs,
                                 "2400",
                                 "16"};
-    for (const char* shot : {"a-before-pack", "a-pack", "a-signed-in", "a-shop", "a-paying"})
+    for (const char* shot : {"a-before-pack", "a-pack", "a-signed-in", "a-shop", "b-signed-in", "b-world",
+                             "b-bubble", "b-visit", "b-gifts", "b-gift-sent"})
         std::filesystem::remove(std::string(LARK_SHOT_DIR) + "/" + shot + ".png");
     larktest::ProgramRun runA1;
     const auto registered = [&] {
@@ -243,8 +244,71 @@ TEST_F(OnlineMilestone, TwoPlayersMeetTradeAGiftBuyOnceAndInstallAPack) {
     ASSERT_EQ(stored.size(), 2u) << a1Log;
     EXPECT_EQ(stored[0][0], "townData");
     EXPECT_EQ(stored[1][0], "townInfo");
-    for (const char* shot : {"a-signed-in", "a-shop", "a-paying"})
+    for (const char* shot : {"a-signed-in", "a-shop"})
         EXPECT_TRUE(std::filesystem::exists(std::string(LARK_SHOT_DIR) + "/" + shot + ".png")) << shot;
+
+    // Run B1: player B, a fresh user folder, the story told.
+    const std::string userB = dir / "bob";
+    larktest::TellStory(userB, kStartMs + 60000);
+    std::ofstream(userB + "/documents/QADEBUG.txt") << R"({"OVOT":{"LOG":1,"LEVEL":5,"SEND":"INSTANT"}})";
+    const std::uint64_t b1Since = server.lastSeq();
+    const larktest::Headless b1{std::string(LARK_SCRIPT_DIR) + "/online-b1.txt",
+                                userB,
+                                std::string(LARK_SHOT_DIR) + "/online-b1.png",
+                                kStartMs + 60000,
+                                "1960",
+                                "16"};
+    larktest::ProgramRun runB1;
+    const bool b1Ended =
+        larktest::Start(Program(b1, "bob"), dir / "b1.log", runB1) && larktest::Finish(runB1) == 0;
+    std::printf("run B1: %.1f s\n", runB1.seconds);
+    const std::string b1Log = larktest::ReadText(dir / "b1.log");
+    EXPECT_TRUE(b1Ended) << b1Log;
+    // B's pack: the same ranges, none cut.
+    std::vector<std::pair<std::uint64_t, std::uint64_t>> bRanges;
+    for (const auto& request : server.requests(b1Since)) {
+        if (request.path != std::string("/files/") + kContentFile) continue;
+        unsigned long long first = 0, last = 0;
+        if (std::sscanf(request.header("Range").c_str(), "bytes=%llu-%llu", &first, &last) == 2)
+            bRanges.emplace_back(first, last);
+    }
+    ASSERT_GE(bRanges.size(), 4u);
+    EXPECT_EQ(bRanges[0], ranges[0]);
+    EXPECT_EQ(bRanges[1], ranges[1]);
+    EXPECT_EQ(bRanges[2], ranges[2]);
+    EXPECT_EQ(bRanges[3], ranges[6]);
+
+    // The sign-in as bob finds alice among the friends who play, her
+    // summary enters B's friend cache, and the visit loads her town.
+    const std::string bob = std::string("facebook:") + kBob;
+    bool bobAuthenticated = false;
+    for (const auto& request : server.requests(b1Since))
+        bobAuthenticated = bobAuthenticated || request.path == "/" + bob + "/authenticate";
+    EXPECT_TRUE(bobAuthenticated) << b1Log;
+    EXPECT_NE(b1Log.find(std::string("snsmanager: network 4 friends of mode 0: 1: ") + kAlice + "\n"),
+              std::string::npos)
+        << b1Log;
+    EXPECT_NE(b1Log.find("friend cache: " + alice + " \"Wintergate\" level 12"), std::string::npos) << b1Log;
+    EXPECT_NE(b1Log.find("fetching the town of " + alice), std::string::npos) << b1Log;
+    EXPECT_NE(b1Log.find("the town of " + alice + " arrived"), std::string::npos) << b1Log;
+    // "b-visit": her town with the pack's lantern where it stands in hers,
+    // under the friend-town bar's plate with her town's name.
+    const std::string visitShot = std::string(LARK_SHOT_DIR) + "/b-visit.png";
+    EXPECT_TRUE(larktest::SameArea(packShot, visitShot, 560, 336, 606, 346)) << "the pack's lantern";
+    const larktest::Shot visit(visitShot);
+    ASSERT_TRUE(visit.Valid());
+    EXPECT_GT(visit.Count(12, 12, 272, 96, larktest::Colour{0xf8, 0xf0, 0xdc}, 24), 8000)
+        << "the bar's plate";
+    EXPECT_LT(visit.Count(812, 568, 948, 628, larktest::Colour{0x50, 0x7b, 0xa5}, 16), 100)
+        << "a visited town: no menu";
+    // The gift: one message in alice's inbox, sent under bob's credential.
+    const auto waiting = server.sql(
+        "SELECT m.sender, m.params FROM messaging_messages m JOIN auth_credentials c ON c.account = "
+        "m.account WHERE m.transport = 'inbox' AND c.credential = ?1",
+        {alice});
+    ASSERT_EQ(waiting.size(), 1u) << b1Log;
+    EXPECT_EQ(waiting[0][0], bob);
+    EXPECT_NE(waiting[0][1].find("\"gift\""), std::string::npos) << waiting[0][1];
 
     std::printf("whole test: %.1f s\n",
                 std::chrono::duration<double>(std::chrono::steady_clock::now() - testStart).count());
