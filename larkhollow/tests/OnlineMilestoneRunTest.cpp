@@ -16,6 +16,7 @@
 #include <signal.h>
 #include <sys/wait.h>
 
+#include <algorithm>
 #include <chrono>
 #include <cstdint>
 #include <cstdio>
@@ -23,6 +24,8 @@
 #include <filesystem>
 #include <fstream>
 #include <functional>
+#include <map>
+#include <set>
 #include <string>
 #include <thread>
 #include <vector>
@@ -256,7 +259,7 @@ TEST_F(OnlineMilestone, TwoPlayersMeetTradeAGiftBuyOnceAndInstallAPack) {
                                 userB,
                                 std::string(LARK_SHOT_DIR) + "/online-b1.png",
                                 kStartMs + 60000,
-                                "1960",
+                                "2420",
                                 "16"};
     larktest::ProgramRun runB1;
     const bool b1Ended =
@@ -309,6 +312,85 @@ TEST_F(OnlineMilestone, TwoPlayersMeetTradeAGiftBuyOnceAndInstallAPack) {
     ASSERT_EQ(waiting.size(), 1u) << b1Log;
     EXPECT_EQ(waiting[0][0], bob);
     EXPECT_NE(waiting[0][1].find("\"gift\""), std::string::npos) << waiting[0][1];
+
+    // Run A2: player A again, the clock on. A1's kill came after the
+    // purchase's registration: its credit saved or not, A2 ends with it
+    // credited once.
+    const std::string documentsA = userA + "/documents";
+    const auto a1Tokens = larktest::LoggedTokens(documentsA + "/ovot_log.txt");
+    ASSERT_FALSE(a1Tokens.empty()) << "A1 logged no event";
+    const larktest::Headless a2{std::string(LARK_SCRIPT_DIR) + "/online-a2.txt",
+                                userA,
+                                std::string(LARK_SHOT_DIR) + "/online-a2.png",
+                                kStartMs + 120000,
+                                "1400",
+                                "16"};
+    for (const char* shot :
+         {"a-postman-1", "a-postman-2", "a-postman", "a-postman-4", "a-postman-5", "a-postman-6", "a-gifts"})
+        std::filesystem::remove(std::string(LARK_SHOT_DIR) + "/" + shot + ".png");
+    larktest::ProgramRun runA2;
+    const bool a2Ended =
+        larktest::Start(Program(a2, "alice"), dir / "a2.log", runA2) && larktest::Finish(runA2) == 0;
+    std::printf("run A2: %.1f s\n", runA2.seconds);
+    const std::string a2Log = larktest::ReadText(dir / "a2.log");
+    EXPECT_TRUE(a2Ended) << a2Log;
+    const auto rubies = [&] {
+        return larktest::DumpSaved(dir, "save", documentsA + "/gameplayer")["player"]["fields"]["Rubies"]
+            .asInt();
+    };
+    constexpr int kStartRubies = 5, kPackRubies = 10;
+    EXPECT_EQ(rubies(), kStartRubies + kPackRubies) << a2Log;
+    Json::Value reports;
+    ASSERT_TRUE(server.control("GET", "/partners/reports", Json::Value(), &reports));
+    ASSERT_EQ(reports["accepted"].size(), 1u) << reports.toStyledString();
+    const std::string transaction = reports["accepted"][0]["transaction_id"].asString();
+    EXPECT_FALSE(transaction.empty());
+
+    // Bob's gift: fetched once (gone from the server), saved once, shown.
+    EXPECT_NE(a2Log.find("larkhollow: received 1 gift(s) from another player"), std::string::npos) << a2Log;
+    EXPECT_TRUE(server.sql("SELECT id FROM messaging_messages").empty())
+        << "the fetch took it off the server";
+    const Json::Value gifts = larktest::DumpSaved(dir, "save", documentsA + "/giftdata");
+    int fromBob = 0;
+    for (const Json::Value& record : gifts["records"])
+        fromBob += record["fields"]["Sender"].asString() == bob;
+    EXPECT_EQ(gifts["records"].size(), 1u) << gifts.toStyledString();
+    EXPECT_EQ(fromBob, 1) << gifts.toStyledString();
+    // The postman (his gift sign, #cc4466) among the quest givers in one of
+    // six shots; the gifts tab holds one gift cell (#eeddaa) and no other.
+    int postman = 0;
+    for (const char* shot :
+         {"a-postman-1", "a-postman-2", "a-postman", "a-postman-4", "a-postman-5", "a-postman-6"}) {
+        const larktest::Shot frame(std::string(LARK_SHOT_DIR) + "/" + shot + ".png");
+        if (frame.Valid())
+            postman =
+                std::max(postman, frame.Count(200, 100, 560, 300, larktest::Colour{0xcc, 0x44, 0x66}, 8));
+    }
+    EXPECT_GT(postman, 300) << "no postman";
+    const larktest::Shot giftTab(std::string(LARK_SHOT_DIR) + "/a-gifts.png");
+    ASSERT_TRUE(giftTab.Valid());
+    const larktest::Colour cell{0xee, 0xdd, 0xaa};
+    EXPECT_GT(giftTab.Count(190, 310, 880, 410, cell, 8), 20000) << "no gift cell";
+    EXPECT_LT(giftTab.Count(190, 410, 880, 620, cell, 8), 100) << "a second gift cell";
+
+    // Tracking: both players' events under two device ids, no token twice
+    // for one player, every token A1 logged before its kill on the server.
+    Json::Value kept;
+    ASSERT_TRUE(server.control("GET", "/tracking/events", Json::Value(), &kept));
+    std::map<std::string, std::multiset<std::uint32_t>> tokens;
+    for (const Json::Value& entry : kept["events"]) {
+        const std::uint32_t token = entry["event"]["token"].asUInt();
+        if (token != 0) tokens[entry["udid"].asString()].insert(token);
+    }
+    EXPECT_EQ(tokens.size(), 2u);
+    const std::string trackedA = larktest::ReadText(documentsA + "/ovot_log.txt");
+    const std::multiset<std::uint32_t>* heldA = nullptr;
+    for (const auto& [udid, own] : tokens) {
+        for (std::uint32_t token : own) EXPECT_EQ(own.count(token), 1u) << udid << " token " << token;
+        if (trackedA.find(udid) != std::string::npos) heldA = &own;
+    }
+    ASSERT_NE(heldA, nullptr) << "no udid of the server in A's log";
+    for (std::uint32_t token : a1Tokens) EXPECT_EQ(heldA->count(token), 1u) << "token " << token;
 
     std::printf("whole test: %.1f s\n",
                 std::chrono::duration<double>(std::chrono::steady_clock::now() - testStart).count());
