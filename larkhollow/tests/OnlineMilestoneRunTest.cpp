@@ -148,7 +148,7 @@ TEST_F(OnlineMilestone, TwoPlayersMeetTradeAGiftBuyOnceAndInstallAPack) {
                                 userA,
                                 std::string(LARK_SHOT_DIR) + "/online-a1.png",
                                 kStartMs,
-                                "2400",
+                                "2500",
                                 "16"};
     for (const char* shot : {"a-before-pack", "a-pack", "a-signed-in", "a-shop", "b-signed-in", "b-world",
                              "b-bubble", "b-visit", "b-gifts", "b-gift-sent"})
@@ -259,7 +259,7 @@ TEST_F(OnlineMilestone, TwoPlayersMeetTradeAGiftBuyOnceAndInstallAPack) {
                                 userB,
                                 std::string(LARK_SHOT_DIR) + "/online-b1.png",
                                 kStartMs + 60000,
-                                "2420",
+                                "2600",
                                 "16"};
     larktest::ProgramRun runB1;
     const bool b1Ended =
@@ -391,6 +391,48 @@ TEST_F(OnlineMilestone, TwoPlayersMeetTradeAGiftBuyOnceAndInstallAPack) {
     }
     ASSERT_NE(heldA, nullptr) << "no udid of the server in A's log";
     for (std::uint32_t token : a1Tokens) EXPECT_EQ(heldA->count(token), 1u) << "token " << token;
+
+    // Run A3: the device store's state put back as A1's kill left it.
+    std::filesystem::copy_file(dir / "store-state-at-kill", storeState,
+                               std::filesystem::copy_options::overwrite_existing);
+    const std::uint64_t a3Since = server.lastSeq();
+    const larktest::Headless a3{std::string(LARK_SCRIPT_DIR) + "/online-a3.txt",
+                                userA,
+                                std::string(LARK_SHOT_DIR) + "/online-a3.png",
+                                kStartMs + 240000,
+                                "1340",
+                                "16"};
+    larktest::ProgramRun runA3;
+    const bool a3Ended =
+        larktest::Start(Program(a3, "alice"), dir / "a3.log", runA3) && larktest::Finish(runA3) == 0;
+    std::printf("run A3: %.1f s\n", runA3.seconds);
+    const std::string a3Log = larktest::ReadText(dir / "a3.log");
+    EXPECT_TRUE(a3Ended) << a3Log;
+    EXPECT_NE(a3Log.find("[Store] transaction " + transaction + " is recorded as credited"),
+              std::string::npos)
+        << a3Log;
+    EXPECT_EQ(rubies(), kStartRubies + kPackRubies);
+    ASSERT_TRUE(server.control("GET", "/partners/reports", Json::Value(), &reports));
+    ASSERT_EQ(reports["accepted"].size(), 1u) << reports.toStyledString();
+    EXPECT_EQ(reports["accepted"][0]["transaction_id"].asString(), transaction);
+    int reported = 0;
+    for (const auto& request : server.requests(a3Since))
+        reported += request.path.rfind("/partners/inapp_crm/", 0) == 0 &&
+                    (request.formField("action") == "end_transaction" ||
+                     request.queryField("action") == "end_transaction");
+    EXPECT_EQ(reported, 1) << "the delivered purchase reported again";
+
+    // The session's online parts are the real ones with --server.
+    larktest::Headless seams{"", userA, "", kStartMs + 300000, "60", "16"};
+    std::vector<std::string> listSeams = Program(seams, "alice");
+    listSeams.push_back("--list-seams");
+    std::string listed;
+    EXPECT_TRUE(larktest::RunToEnd(listSeams, dir / "seams.log", listed)) << listed;
+    for (const char* seam :
+         {"services.online", "services.onlineClient", "session.socialNetworks", "session.friendCache",
+          "session.friendIslandPopupMaker", "session.onlineManager", "session.townOnline",
+          "session.packJobRunner", "session.purchaseProducts", "session.serverTimeClient", "shell.online"})
+        EXPECT_NE(listed.find(std::string(seam) + " real\n"), std::string::npos) << seam << " is not real";
 
     std::printf("whole test: %.1f s\n",
                 std::chrono::duration<double>(std::chrono::steady_clock::now() - testStart).count());
