@@ -39,6 +39,7 @@
 #include "larkhollow/tests/StoryTold.h"
 #include "master_libs/Kesto/testing/TempDir.h"
 #include "server/testing/ServerFixture.h"
+#include "webtools/Codecs.h"
 
 namespace {
 
@@ -325,9 +326,13 @@ TEST_F(OnlineMilestone, TwoPlayersMeetTradeAGiftBuyOnceAndInstallAPack) {
                                 kStartMs + 120000,
                                 "1400",
                                 "16"};
-    for (const char* shot :
-         {"a-postman-1", "a-postman-2", "a-postman", "a-postman-4", "a-postman-5", "a-postman-6", "a-gifts"})
-        std::filesystem::remove(std::string(LARK_SHOT_DIR) + "/" + shot + ".png");
+    // The postman's shots, every 50 refreshes from 700 (scripts/online-a2.txt).
+    const auto postmanShot = [](int frame) {
+        return std::string(LARK_SHOT_DIR) + "/a-postman" + (frame == 900 ? "" : "-" + std::to_string(frame)) +
+               ".png";
+    };
+    for (int frame = 700; frame < 1250; frame += 50) std::filesystem::remove(postmanShot(frame));
+    std::filesystem::remove(std::string(LARK_SHOT_DIR) + "/a-gifts.png");
     larktest::ProgramRun runA2;
     const bool a2Ended =
         larktest::Start(Program(a2, "alice"), dir / "a2.log", runA2) && larktest::Finish(runA2) == 0;
@@ -357,14 +362,12 @@ TEST_F(OnlineMilestone, TwoPlayersMeetTradeAGiftBuyOnceAndInstallAPack) {
     EXPECT_EQ(gifts["records"].size(), 1u) << gifts.toStyledString();
     EXPECT_EQ(fromBob, 1) << gifts.toStyledString();
     // The postman (his gift sign, #cc4466) among the quest givers in one of
-    // six shots; the gifts tab holds one gift cell (#eeddaa) and no other.
+    // the shots; the gifts tab holds one gift cell (#eeddaa) and no other.
     int postman = 0;
-    for (const char* shot :
-         {"a-postman-1", "a-postman-2", "a-postman", "a-postman-4", "a-postman-5", "a-postman-6"}) {
-        const larktest::Shot frame(std::string(LARK_SHOT_DIR) + "/" + shot + ".png");
-        if (frame.Valid())
-            postman =
-                std::max(postman, frame.Count(200, 100, 560, 300, larktest::Colour{0xcc, 0x44, 0x66}, 8));
+    for (int frame = 700; frame < 1250; frame += 50) {
+        const larktest::Shot town(postmanShot(frame));
+        if (town.Valid())
+            postman = std::max(postman, town.Count(0, 70, 960, 530, larktest::Colour{0xcc, 0x44, 0x66}, 8));
     }
     EXPECT_GT(postman, 300) << "no postman";
     const larktest::Shot giftTab(std::string(LARK_SHOT_DIR) + "/a-gifts.png");
@@ -421,6 +424,39 @@ TEST_F(OnlineMilestone, TwoPlayersMeetTradeAGiftBuyOnceAndInstallAPack) {
                     (request.formField("action") == "end_transaction" ||
                      request.queryField("action") == "end_transaction");
     EXPECT_EQ(reported, 1) << "the delivered purchase reported again";
+
+    // A's town in the cloud: "townData" dumped by the content tool holds the
+    // saved town's elements where they stand, the pack's lantern among them;
+    // "townInfo" her town's name and level.
+    const auto cloud = server.sql(
+        "SELECT d.key, d.data FROM storage_data d JOIN auth_credentials c ON c.account = d.account "
+        "WHERE c.credential = ?1 ORDER BY d.key",
+        {alice});
+    ASSERT_EQ(cloud.size(), 2u);
+    std::ofstream(dir / "townData", std::ios::binary) << cloud[0][1];
+    const Json::Value cloudTown = larktest::DumpSaved(dir, "town", dir / "townData");
+    const Json::Value saved = larktest::DumpSaved(dir, "town", documentsA + "/gamemap1");
+    const auto standing = [](const Json::Value& town) {
+        std::vector<std::string> elements;
+        for (const Json::Value& e : town["elements"]) {
+            const Json::Value& f = e["fields"];
+            elements.push_back(e["tag"].asString() + " " + f["ElementId"].asString() + " " +
+                               f["TemplateId"].asString() + " " + f["TileX"].asString() + "," +
+                               f["TileY"].asString());
+        }
+        std::sort(elements.begin(), elements.end());
+        return elements;
+    };
+    EXPECT_EQ(standing(cloudTown), standing(saved)) << cloudTown.toStyledString() << saved.toStyledString();
+    EXPECT_NE(larktest::NewestElement(cloudTown, 7101), nullptr) << "the pack's lantern in the cloud";
+    const Json::Value player = larktest::DumpSaved(dir, "save", documentsA + "/gameplayer");
+    EXPECT_EQ(cloudTown["level"].asInt(), player["player"]["fields"]["Level"].asInt());
+    EXPECT_EQ(cloudTown["name"].asString(), saved["town"]["TownName"].asString());
+    Json::Value info;
+    ASSERT_TRUE(Json::Reader().parse(cloud[1][1], info)) << cloud[1][1];
+    const std::vector<std::uint8_t> name = ovwebtools::Base64DecodeBytes(info["kn"].asString(), 0);
+    EXPECT_EQ(std::string(name.begin(), name.end()), saved["town"]["TownName"].asString());
+    EXPECT_EQ(info["lvl"].asInt(), player["player"]["fields"]["Level"].asInt());
 
     // The session's online parts are the real ones with --server.
     larktest::Headless seams{"", userA, "", kStartMs + 300000, "60", "16"};
