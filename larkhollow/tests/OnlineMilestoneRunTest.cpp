@@ -64,7 +64,11 @@ std::string Filler(std::size_t size) {
 
 class OnlineMilestone : public testing::Test {
 protected:
-    void SetUp() override { ASSERT_TRUE(server.start()) << server.lastError(); }
+    void SetUp() override {
+        larkserver_test::StartOptions options;
+        options.logFile = true;
+        ASSERT_TRUE(server.start(options)) << server.lastError();
+    }
     void TearDown() override { EXPECT_TRUE(server.stop()) << server.errorOutput(); }
 
     std::vector<std::string> Program(const larktest::Headless& run, const std::string& account) {
@@ -149,7 +153,7 @@ TEST_F(OnlineMilestone, TwoPlayersMeetTradeAGiftBuyOnceAndInstallAPack) {
                                 userA,
                                 std::string(LARK_SHOT_DIR) + "/online-a1.png",
                                 kStartMs,
-                                "2500",
+                                "2700",
                                 "16"};
     for (const char* shot : {"a-before-pack", "a-pack", "a-signed-in", "a-shop", "b-signed-in", "b-world",
                              "b-bubble", "b-visit", "b-gifts", "b-gift-sent"})
@@ -469,6 +473,28 @@ TEST_F(OnlineMilestone, TwoPlayersMeetTradeAGiftBuyOnceAndInstallAPack) {
           "session.friendIslandPopupMaker", "session.onlineManager", "session.townOnline",
           "session.packJobRunner", "session.purchaseProducts", "session.serverTimeClient", "shell.online"})
         EXPECT_NE(listed.find(std::string(seam) + " real\n"), std::string::npos) << seam << " is not real";
+
+    // No log holds a secret of the run: the accounts' passwords (the
+    // sessions' tokens) and the purchase's receipt.
+    std::set<std::string> secrets;
+    for (const auto& request : server.requests()) {
+        if (request.path.size() > 13 &&
+            request.path.compare(request.path.size() - 13, 13, "/authenticate") == 0 &&
+            !request.queryField("password").empty())
+            secrets.insert(request.queryField("password"));
+    }
+    ASSERT_TRUE(server.control("GET", "/partners/reports", Json::Value(), &reports));
+    for (const Json::Value& accepted : reports["accepted"]) secrets.insert(accepted["receipt"].asString());
+    secrets.erase("");
+    EXPECT_GE(secrets.size(), 3u) << "two passwords and a receipt";
+    for (const std::string& log :
+         {dir / "a1.log", dir / "b1.log", dir / "a2.log", dir / "a3.log", dir / "seams.log",
+          documentsA + "/ovot_log.txt", userB + "/documents/ovot_log.txt", server.logFile()}) {
+        const std::string text = larktest::ReadText(log);
+        EXPECT_FALSE(text.empty()) << log;
+        for (const std::string& secret : secrets)
+            EXPECT_EQ(text.find(secret), std::string::npos) << log << " holds a secret";
+    }
 
     std::printf("whole test: %.1f s\n",
                 std::chrono::duration<double>(std::chrono::steady_clock::now() - testStart).count());
