@@ -1,15 +1,24 @@
 // Two players against one larkserver, four runs of the program, each a
-// process of its own on a clock that goes on from run to run. Run A1, player
-// A (her own town the shipped pack town, whose element of the pack's
-// template stands as a placeholder): a tap on the placeholder asks for the
-// content, the pack worker lists the server's content file, the first chunk
-// is cut after 1 MiB, the next try 30 game seconds on asks for it again from
-// the bytes the pack's state counts, the pack is installed and the town
-// reloads with the element drawn; the share bubble of the world map's
-// connect question signs her in as "alice" and her town goes to the cloud
-// under her account; the shop's rubies tab buys the ruby pack, and the test
-// kills the run once the server's log holds the purchase's registration.
-// The scripts are in scripts/online-*.txt; the shots stay beside the binary.
+// process of its own on a clock that goes on from run to run (scripts in
+// scripts/online-*.txt, shots kept beside the binary). Run A1, player A,
+// her own town the shipped pack town whose element of the pack's template
+// stands as a placeholder: a tap on it asks for the content, the pack
+// worker lists the server's content file, the first chunk is cut after
+// 1 MiB, the list check 30 game seconds on asks for it again from the bytes
+// the pack's state counts, the pack is installed and the town reloads with
+// the lantern drawn; the world map's connect question signs her in as
+// "alice" and her town goes to the cloud under her account; the shop's
+// rubies tab buys the ruby pack, and the test kills the run once the
+// server's log holds the purchase's registration, keeping the device
+// store's state aside. Run B1, player B on a fresh folder: the same pack,
+// the sign-in as "bob", alice in his friend cache, her island on the world
+// map, the visit of her town (the pack's lantern in it) and a gift sent to
+// her. Run A2: the purchase credited once whether A1 saved it or not, bob's
+// gift fetched once, its postman, the inventory's gifts tab. Run A3 on the
+// store's state of the kill: the purchase delivered again, nothing
+// credited. Then the cloud town against the saved one, the tracking
+// tokens, the logs searched for secrets, and the session's online parts
+// listed real.
 
 #include <gtest/gtest.h>
 #include <json/json.h>
@@ -97,6 +106,29 @@ protected:
         return reached;
     }
 
+    // Runs the program to its end on scripts/online-NAME.txt (its shots
+    // beside the binary, its output in `folder`); prints its seconds.
+    struct Ended {
+        bool ok = false;
+        std::string log;
+    };
+    Ended RunToEnd(const std::string& name, const std::string& user, long long startMs,
+                   const std::string& frames, const std::string& account, const std::string& folder) {
+        const larktest::Headless headless{std::string(LARK_SCRIPT_DIR) + "/online-" + name + ".txt",
+                                          user,
+                                          std::string(LARK_SHOT_DIR) + "/online-" + name + ".png",
+                                          startMs,
+                                          frames,
+                                          "16"};
+        const std::string log = folder + "/" + name + ".log";
+        larktest::ProgramRun run;
+        Ended ended;
+        ended.ok = larktest::Start(Program(headless, account), log, run) && larktest::Finish(run) == 0;
+        std::printf("run %s: %.1f s\n", name.c_str(), run.seconds);
+        ended.log = larktest::ReadText(log);
+        return ended;
+    }
+
     larkserver_test::ServerFixture server;
     std::string storeKey;
 };
@@ -168,7 +200,7 @@ TEST_F(OnlineMilestone, TwoPlayersMeetTradeAGiftBuyOnceAndInstallAPack) {
         return false;
     };
     const bool a1Ended = RunUntilKilled(Program(a1, "alice"), dir / "a1.log", registered, runA1, 120);
-    std::printf("run A1: %.1f s\n", runA1.seconds);
+    std::printf("run a1: %.1f s\n", runA1.seconds);
     const std::string a1Log = larktest::ReadText(dir / "a1.log");
     ASSERT_TRUE(a1Ended) << "exit " << runA1.status << "\n" << a1Log;
     // The device store's state as the kill left it, for run A3.
@@ -260,18 +292,9 @@ TEST_F(OnlineMilestone, TwoPlayersMeetTradeAGiftBuyOnceAndInstallAPack) {
     larktest::TellStory(userB, kStartMs + 60000);
     std::ofstream(userB + "/documents/QADEBUG.txt") << R"({"OVOT":{"LOG":1,"LEVEL":5,"SEND":"INSTANT"}})";
     const std::uint64_t b1Since = server.lastSeq();
-    const larktest::Headless b1{std::string(LARK_SCRIPT_DIR) + "/online-b1.txt",
-                                userB,
-                                std::string(LARK_SHOT_DIR) + "/online-b1.png",
-                                kStartMs + 60000,
-                                "2600",
-                                "16"};
-    larktest::ProgramRun runB1;
-    const bool b1Ended =
-        larktest::Start(Program(b1, "bob"), dir / "b1.log", runB1) && larktest::Finish(runB1) == 0;
-    std::printf("run B1: %.1f s\n", runB1.seconds);
-    const std::string b1Log = larktest::ReadText(dir / "b1.log");
-    EXPECT_TRUE(b1Ended) << b1Log;
+    const Ended runB1 = RunToEnd("b1", userB, kStartMs + 60000, "2600", "bob", dir / "");
+    const std::string& b1Log = runB1.log;
+    EXPECT_TRUE(runB1.ok) << b1Log;
     // B's pack: the same ranges, none cut.
     std::vector<std::pair<std::uint64_t, std::uint64_t>> bRanges;
     for (const auto& request : server.requests(b1Since)) {
@@ -324,12 +347,6 @@ TEST_F(OnlineMilestone, TwoPlayersMeetTradeAGiftBuyOnceAndInstallAPack) {
     const std::string documentsA = userA + "/documents";
     const auto a1Tokens = larktest::LoggedTokens(documentsA + "/ovot_log.txt");
     ASSERT_FALSE(a1Tokens.empty()) << "A1 logged no event";
-    const larktest::Headless a2{std::string(LARK_SCRIPT_DIR) + "/online-a2.txt",
-                                userA,
-                                std::string(LARK_SHOT_DIR) + "/online-a2.png",
-                                kStartMs + 120000,
-                                "1400",
-                                "16"};
     // The postman's shots, every 50 refreshes from 700 (scripts/online-a2.txt).
     const auto postmanShot = [](int frame) {
         return std::string(LARK_SHOT_DIR) + "/a-postman" + (frame == 900 ? "" : "-" + std::to_string(frame)) +
@@ -337,12 +354,9 @@ TEST_F(OnlineMilestone, TwoPlayersMeetTradeAGiftBuyOnceAndInstallAPack) {
     };
     for (int frame = 700; frame < 1250; frame += 50) std::filesystem::remove(postmanShot(frame));
     std::filesystem::remove(std::string(LARK_SHOT_DIR) + "/a-gifts.png");
-    larktest::ProgramRun runA2;
-    const bool a2Ended =
-        larktest::Start(Program(a2, "alice"), dir / "a2.log", runA2) && larktest::Finish(runA2) == 0;
-    std::printf("run A2: %.1f s\n", runA2.seconds);
-    const std::string a2Log = larktest::ReadText(dir / "a2.log");
-    EXPECT_TRUE(a2Ended) << a2Log;
+    const Ended runA2 = RunToEnd("a2", userA, kStartMs + 120000, "1400", "alice", dir / "");
+    const std::string& a2Log = runA2.log;
+    EXPECT_TRUE(runA2.ok) << a2Log;
     const auto rubies = [&] {
         return larktest::DumpSaved(dir, "save", documentsA + "/gameplayer")["player"]["fields"]["Rubies"]
             .asInt();
@@ -384,11 +398,7 @@ TEST_F(OnlineMilestone, TwoPlayersMeetTradeAGiftBuyOnceAndInstallAPack) {
     // for one player, every token A1 logged before its kill on the server.
     Json::Value kept;
     ASSERT_TRUE(server.control("GET", "/tracking/events", Json::Value(), &kept));
-    std::map<std::string, std::multiset<std::uint32_t>> tokens;
-    for (const Json::Value& entry : kept["events"]) {
-        const std::uint32_t token = entry["event"]["token"].asUInt();
-        if (token != 0) tokens[entry["udid"].asString()].insert(token);
-    }
+    const std::map<std::string, std::multiset<std::uint32_t>> tokens = larktest::ServerTokens(kept);
     EXPECT_EQ(tokens.size(), 2u);
     const std::string trackedA = larktest::ReadText(documentsA + "/ovot_log.txt");
     const std::multiset<std::uint32_t>* heldA = nullptr;
@@ -403,18 +413,9 @@ TEST_F(OnlineMilestone, TwoPlayersMeetTradeAGiftBuyOnceAndInstallAPack) {
     std::filesystem::copy_file(dir / "store-state-at-kill", storeState,
                                std::filesystem::copy_options::overwrite_existing);
     const std::uint64_t a3Since = server.lastSeq();
-    const larktest::Headless a3{std::string(LARK_SCRIPT_DIR) + "/online-a3.txt",
-                                userA,
-                                std::string(LARK_SHOT_DIR) + "/online-a3.png",
-                                kStartMs + 240000,
-                                "1340",
-                                "16"};
-    larktest::ProgramRun runA3;
-    const bool a3Ended =
-        larktest::Start(Program(a3, "alice"), dir / "a3.log", runA3) && larktest::Finish(runA3) == 0;
-    std::printf("run A3: %.1f s\n", runA3.seconds);
-    const std::string a3Log = larktest::ReadText(dir / "a3.log");
-    EXPECT_TRUE(a3Ended) << a3Log;
+    const Ended runA3 = RunToEnd("a3", userA, kStartMs + 240000, "1340", "alice", dir / "");
+    const std::string& a3Log = runA3.log;
+    EXPECT_TRUE(runA3.ok) << a3Log;
     EXPECT_NE(a3Log.find("[Store] transaction " + transaction + " is recorded as credited"),
               std::string::npos)
         << a3Log;

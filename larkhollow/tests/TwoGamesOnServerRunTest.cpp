@@ -136,12 +136,7 @@ TEST_F(TwoGamesOnServer, BothPlayersEventsReachTheServerOnceEachAcrossAKill) {
 
     Json::Value kept;
     ASSERT_TRUE(server.control("GET", "/tracking/events", Json::Value(), &kept));
-    std::map<std::string, std::multiset<std::uint32_t>> tokens;
-    for (const Json::Value& entry : kept["events"]) {
-        const std::uint32_t token = entry["event"]["token"].asUInt();
-        // Error events carry no token of their own.
-        if (token != 0) tokens[entry["udid"].asString()].insert(token);
-    }
+    const std::map<std::string, std::multiset<std::uint32_t>> tokens = larktest::ServerTokens(kept);
     ASSERT_EQ(tokens.size(), 2u);
     // The player of each game: the udid its first log names.
     for (int i = 0; i < 2; ++i) {
