@@ -352,9 +352,9 @@ TEST_F(OnlineMilestone, TwoPlayersMeetTradeAGiftBuyOnceAndInstallAPack) {
         return std::string(LARK_SHOT_DIR) + "/a-postman" + (frame == 900 ? "" : "-" + std::to_string(frame)) +
                ".png";
     };
-    for (int frame = 700; frame < 1250; frame += 50) std::filesystem::remove(postmanShot(frame));
+    for (int frame = 700; frame < 1750; frame += 50) std::filesystem::remove(postmanShot(frame));
     std::filesystem::remove(std::string(LARK_SHOT_DIR) + "/a-gifts.png");
-    const Ended runA2 = RunToEnd("a2", userA, kStartMs + 120000, "1400", "alice", dir / "");
+    const Ended runA2 = RunToEnd("a2", userA, kStartMs + 120000, "1900", "alice", dir / "");
     const std::string& a2Log = runA2.log;
     EXPECT_TRUE(runA2.ok) << a2Log;
     const auto rubies = [&] {
@@ -379,15 +379,21 @@ TEST_F(OnlineMilestone, TwoPlayersMeetTradeAGiftBuyOnceAndInstallAPack) {
         fromBob += record["fields"]["Sender"].asString() == bob;
     EXPECT_EQ(gifts["records"].size(), 1u) << gifts.toStyledString();
     EXPECT_EQ(fromBob, 1) << gifts.toStyledString();
-    // The postman (his gift sign, #cc4466) among the quest givers in one of
-    // the shots; the gifts tab holds one gift cell (#eeddaa) and no other.
+    // The postman (his gift sign, #cc4466) among the quest givers in a shot
+    // after the gift came (the last mark the log names before it); the
+    // gifts tab holds one gift cell (#eeddaa) and no other.
+    const std::size_t received = a2Log.find("larkhollow: received 1 gift(s)");
+    ASSERT_NE(received, std::string::npos) << a2Log;
+    const std::size_t mark = a2Log.rfind("host: mark at refresh ", received);
+    const int arrived = mark == std::string::npos ? 0 : std::atoi(a2Log.c_str() + mark + 22);
+    ASSERT_LT(arrived, 1600) << "the gift came too late for the postman's shots";
     int postman = 0;
-    for (int frame = 700; frame < 1250; frame += 50) {
+    for (int frame = 700; frame < 1750; frame += 50) {
         const larktest::Shot town(postmanShot(frame));
-        if (town.Valid())
+        if (frame > arrived && town.Valid())
             postman = std::max(postman, town.Count(0, 70, 960, 530, larktest::Colour{0xcc, 0x44, 0x66}, 8));
     }
-    EXPECT_GT(postman, 300) << "no postman";
+    EXPECT_GT(postman, 300) << "no postman after the gift came at refresh " << arrived;
     const larktest::Shot giftTab(std::string(LARK_SHOT_DIR) + "/a-gifts.png");
     ASSERT_TRUE(giftTab.Valid());
     const larktest::Colour cell{0xee, 0xdd, 0xaa};
