@@ -476,6 +476,8 @@ void Store::QueueRecord(TransactionInfoExtended& record, const JsonReader& reade
                 m_verified.insert(id);
                 break;
             case Credit::kBefore:
+                Log(kLogMinor, "[Store] transaction %s is recorded as credited: nothing to credit",
+                    id.c_str());
                 record.transaction_state = 2;
                 break;
             case Credit::kNoGuard:

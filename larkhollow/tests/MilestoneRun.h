@@ -1,11 +1,17 @@
 #pragma once
 // What the scripted milestone runs share: the program's arguments for a
 // headless run, byte and area comparisons of two runs' shots, and a saved
-// player and town without what time alone changes, a town's newest element. The process and dump functions
+// player and town without what time alone changes, a town's newest element,
+// the tracking library's logged tokens and the server's. The process and dump functions
 // are in ProgramRun.h and SavedDump.h.
 
 #include <json/json.h>
 
+#include <cstdint>
+#include <fstream>
+#include <map>
+#include <regex>
+#include <set>
 #include <string>
 #include <vector>
 
@@ -57,6 +63,30 @@ inline bool SameArea(const std::string& a, const std::string& b, int x0, int y0,
         }
     }
     return true;
+}
+
+// Tokens of the events the tracking library's log ("ovot_log.txt") says
+// were recorded.
+inline std::vector<std::uint32_t> LoggedTokens(const std::string& log) {
+    static const std::regex recorded(R"("Data":\{"data":.*,"type":\d+,"token":(\d+),)");
+    std::vector<std::uint32_t> tokens;
+    std::ifstream file(log);
+    for (std::string line; std::getline(file, line);) {
+        std::smatch match;
+        if (std::regex_search(line, match, recorded)) tokens.push_back(std::stoul(match[1].str()));
+    }
+    return tokens;
+}
+
+// The tokens of the events the server kept (`GET /tracking/events`), by
+// udid; error events, which carry no token of their own, left out.
+inline std::map<std::string, std::multiset<std::uint32_t>> ServerTokens(const Json::Value& kept) {
+    std::map<std::string, std::multiset<std::uint32_t>> tokens;
+    for (const Json::Value& entry : kept["events"]) {
+        const std::uint32_t token = entry["event"]["token"].asUInt();
+        if (token != 0) tokens[entry["udid"].asString()].insert(token);
+    }
+    return tokens;
 }
 
 // A dumped player save without its energy, which refills with time alone.

@@ -38,18 +38,6 @@ namespace {
 constexpr long long kDayStart = 1800000000000LL;
 constexpr const char* kAcknowledgementPath = "/get_last_sent_package_id.php";
 
-// Tokens of the events the library log says were recorded.
-std::vector<std::uint32_t> LoggedTokens(const std::string& log) {
-    static const std::regex recorded(R"("Data":\{"data":.*,"type":\d+,"token":(\d+),)");
-    std::vector<std::uint32_t> tokens;
-    std::ifstream file(log);
-    for (std::string line; std::getline(file, line);) {
-        std::smatch match;
-        if (std::regex_search(line, match, recorded)) tokens.push_back(std::stoul(match[1].str()));
-    }
-    return tokens;
-}
-
 class TwoGamesOnServer : public testing::Test {
 protected:
     void SetUp() override { ASSERT_TRUE(server.start()) << server.lastError(); }
@@ -115,7 +103,8 @@ TEST_F(TwoGamesOnServer, BothPlayersEventsReachTheServerOnceEachAcrossAKill) {
     ASSERT_TRUE(RunBoth(killed, killLogs));
     std::uint32_t lastLogged[2] = {};
     for (int i = 0; i < 2; ++i) {
-        const std::vector<std::uint32_t> tokens = LoggedTokens(users[i] + "/documents/ovot_log.txt");
+        const std::vector<std::uint32_t> tokens =
+            larktest::LoggedTokens(users[i] + "/documents/ovot_log.txt");
         ASSERT_FALSE(tokens.empty()) << larktest::ReadText(killLogs[i]);
         for (std::uint32_t token : tokens) lastLogged[i] = std::max(lastLogged[i], token);
     }
@@ -147,12 +136,7 @@ TEST_F(TwoGamesOnServer, BothPlayersEventsReachTheServerOnceEachAcrossAKill) {
 
     Json::Value kept;
     ASSERT_TRUE(server.control("GET", "/tracking/events", Json::Value(), &kept));
-    std::map<std::string, std::multiset<std::uint32_t>> tokens;
-    for (const Json::Value& entry : kept["events"]) {
-        const std::uint32_t token = entry["event"]["token"].asUInt();
-        // Error events carry no token of their own.
-        if (token != 0) tokens[entry["udid"].asString()].insert(token);
-    }
+    const std::map<std::string, std::multiset<std::uint32_t>> tokens = larktest::ServerTokens(kept);
     ASSERT_EQ(tokens.size(), 2u);
     // The player of each game: the udid its first log names.
     for (int i = 0; i < 2; ++i) {

@@ -9,12 +9,14 @@
 #include "tools/larktool/EntityVerb.h"
 #include "tools/larktool/JsonFile.h"
 #include "tools/larktool/VerbUtil.h"
+#include "webtools/Codecs.h"
 
 namespace larktool {
 
 const char* const kTownUsage =
     "    build SPEC.json OUT   write a town record database (masked, as the game reads it)\n"
-    "    dump FILE             print a town database as its description";
+    "    dump FILE             print a town database, or the cloud form of a town (the\n"
+    "                          Base64 text of one OSSG record), as its description";
 
 namespace {
 
@@ -124,6 +126,36 @@ bool TownToJson(const tamsa::RecordDB& db, Json::Value& json, std::string& error
     return true;
 }
 
+bool CloudTownToJson(const std::string& text, Json::Value& json, std::string& error) {
+    const std::size_t first = text.find_first_not_of(" \t\r\n");
+    const std::size_t last = text.find_last_not_of(" \t\r\n");
+    const std::string base64 =
+        first == std::string::npos ? std::string() : text.substr(first, last - first + 1);
+    static const char kAlphabet[] = "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789+/=";
+    if (base64.empty() || base64.find_first_not_of(kAlphabet) != std::string::npos) {
+        error = "not Base64 text";
+        return false;
+    }
+    Json::Value described;
+    if (!EntitiesToJson(ovwebtools::Base64DecodeBytes(base64, 0), described, error, true)) return false;
+    const Json::Value& records = described["records"];
+    if (records.size() != 1 || records[0]["tag"].asString() != "OSSG") {
+        error = "the cloud form is one OSSG record";
+        return false;
+    }
+    const Json::Value& fields = records[0]["fields"];
+    json = Json::Value(Json::objectValue);
+    json["name"] = fields.isMember("String1") ? fields["String1"] : Json::Value("");
+    json["level"] = fields.isMember("Int1") ? fields["Int1"] : Json::Value(1);
+    const Json::Value& town = fields["Entity1"];
+    json["town"] = town.isObject() ? town["fields"] : Json::Value(Json::objectValue);
+    Json::Value& elements = json["elements"] = Json::Value(Json::arrayValue);
+    for (const Json::Value& element : fields["MapElements"]) elements.append(element);
+    Json::Value& expansions = json["expansions"] = Json::Value(Json::arrayValue);
+    for (const Json::Value& expansion : fields["LandExpansions"]) expansions.append(expansion["fields"]);
+    return true;
+}
+
 int RunTown(const std::vector<std::string>& args) {
     std::string error;
     if (args.size() == 3 && args[0] == "build") {
@@ -144,12 +176,18 @@ int RunTown(const std::vector<std::string>& args) {
         std::string bytes;
         if (!ReadFileBytes(args[1], bytes)) return Fail("town dump: cannot read " + args[1]);
         if (bytes.size() > UINT32_MAX) return Fail("town dump: " + args[1] + " is too large");
+        const std::string text = bytes;
         ApplyMask(reinterpret_cast<uint8_t*>(bytes.data()), bytes.size());
         kesto::stream::MemLinkStream stream(bytes.data(), static_cast<uint32_t>(bytes.size()), "town");
         tamsa::RecordDB db;
         Json::Value json;
-        if (db.Load(stream) != 1 || !TownToJson(db, json, error)) {
-            return Fail("town dump: " + args[1] + ": " + (error.empty() ? "not a record database" : error));
+        if (db.Load(stream) != 1) {
+            // Not a database: the cloud form, or neither.
+            if (!CloudTownToJson(text, json, error))
+                return Fail("town dump: " + args[1] + ": neither a record database nor a cloud town (" +
+                            error + ")");
+        } else if (!TownToJson(db, json, error)) {
+            return Fail("town dump: " + args[1] + ": " + error);
         }
         WriteJson(json, stdout);
         return 0;

@@ -3,7 +3,10 @@
 
 #include <gtest/gtest.h>
 
+#include "datarecords/entities/gen/CDecorationEntity.h"
 #include "datarecords/entities/gen/CHouseEntity.h"
+#include "datarecords/entities/gen/CLandExpansionEntity.h"
+#include "datarecords/entities/gen/COSPSaveGameEntity.h"
 #include "datarecords/entities/record/EntityRecordHeader.h"
 #include "datarecords/entities/record/RecordBuffer.h"
 #include "datarecords/entities/rw/EntityRWRegistry.h"
@@ -12,6 +15,7 @@
 #include "master_libs/Kesto/testing/TempDir.h"
 #include "tools/larktool/JsonFile.h"
 #include "tools/larktool/TownVerb.h"
+#include "webtools/Codecs.h"
 
 namespace {
 
@@ -84,6 +88,54 @@ TEST(TownVerb, RefusesMalformedDescriptions) {
         tamsa::RecordDB db;
         EXPECT_FALSE(larktool::TownFromJson(json, db, error));
         EXPECT_FALSE(error.empty());
+    }
+}
+
+// The cloud form, written as the online session writes "townData": the
+// town's record as one "OSSG" record, in Base64.
+TEST(TownVerb, DumpsTheCloudFormOfATown) {
+    COSPSaveGameEntity save;
+    auto town = std::make_unique<CMapStateEntity>();
+    town->SetTownName("Brook");
+    save.m_entity1 = std::move(town);
+    save.SetString1("Brook");
+    save.SetInt1(12);
+    auto lantern = std::make_unique<CDecorationEntity>();
+    lantern->SetElementId(4);
+    lantern->SetTemplateId(7101);
+    lantern->SetTileX(12);
+    lantern->SetTileY(8);
+    save.m_mapElements.Append(std::move(lantern));
+    auto ground = std::make_unique<CLandExpansionEntity>();
+    ground->SetSizeX(20);
+    save.m_landExpansions.Append(std::move(ground));
+    CRecordBufferOutput out;
+    ASSERT_TRUE(CEntityRWRegistry::GetInstance().Write(out, save, 0));
+    std::string text;
+    ovwebtools::Base64Encode(out.Bytes().data(), out.Bytes().size(), text, 0);
+    const kesto_test::TempDir dir;
+    const std::string file = dir / "townData";
+    ASSERT_TRUE(larktool::WriteFileBytes(file, text + "\n"));
+
+    testing::internal::CaptureStdout();
+    ASSERT_EQ(larktool::RunTown({"dump", file}), 0);
+    Json::Value json;
+    std::string error;
+    ASSERT_TRUE(larktool::ParseJson(testing::internal::GetCapturedStdout(), json, error)) << error;
+    EXPECT_EQ(json["name"].asString(), "Brook");
+    EXPECT_EQ(json["level"].asInt(), 12);
+    EXPECT_EQ(json["town"]["TownName"].asString(), "Brook");
+    ASSERT_EQ(json["elements"].size(), 1u);
+    EXPECT_EQ(json["elements"][0]["tag"].asString(), "DECO");
+    EXPECT_EQ(json["elements"][0]["fields"]["TemplateId"].asInt(), 7101);
+    EXPECT_EQ(json["elements"][0]["fields"]["TileX"].asInt(), 12);
+    EXPECT_EQ(json["expansions"][0]["SizeX"].asInt(), 20);
+
+    // Neither a database nor Base64 of one town record.
+    const char* refused[] = {"not base64!", "", "QUJD"};
+    for (const char* bad : refused) {
+        SCOPED_TRACE(bad);
+        EXPECT_FALSE(larktool::CloudTownToJson(bad, json, error));
     }
 }
 
