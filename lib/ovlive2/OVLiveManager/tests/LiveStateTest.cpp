@@ -277,6 +277,9 @@ int32_t FakeClock() {
 
 TEST_F(LiveState, ADownloadTimingOutShowsDownloadFailed) {
     ASSERT_TRUE(s_server->control("DELETE", "/community_legacy/raw", Json::Value()));
+    // The clock may move only once this test's own request is in: an earlier test's line
+    // must not stand for it.
+    ASSERT_TRUE(s_server->control("DELETE", "/community_legacy/requests", Json::Value()));
     Json::Value held(Json::objectValue);
     held["pieces"].append("HTTP/1.1 200 OK\r\n");
     held["pieces"].append("Content-Length: 0\r\n\r\n");
