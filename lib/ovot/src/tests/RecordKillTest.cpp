@@ -56,10 +56,12 @@ TEST(RecordKillTest, EveryRecordedEventSurvivesAKillAtAnyInstant) {
     std::string written;
     for (std::uint32_t round = 0; round < 200; ++round) {
         SCOPED_TRACE("round " + std::to_string(round) + ", seed " + std::to_string(seed));
-        // A round's numbers start past any the previous one may have recorded unreported.
+        // A round's numbers start past any the previous one may have recorded unreported. The
+        // last round's delay runs from its first report, so a machine too busy for any child to
+        // get past its start-up in time still has events to read back.
         ASSERT_NO_FATAL_FAILURE(ovot_test::RunUntilKilled(
             [&dir, round](int report) { RecordForever(dir.Path(), round * 1000000 + 1, report); },
-            std::chrono::microseconds(delayUs(random)), false, written));
+            std::chrono::microseconds(delayUs(random)), round == 199, written));
         for (std::size_t at = 0; at + sizeof(std::uint32_t) <= written.size(); at += sizeof(std::uint32_t)) {
             std::uint32_t n = 0;
             std::memcpy(&n, written.data() + at, sizeof n);
