@@ -38,6 +38,12 @@ endif()
 if(LARK_SANITIZE)
   add_compile_options(-fsanitize=address,undefined -fno-sanitize-recover=all -fno-omit-frame-pointer)
   add_link_options(-fsanitize=address,undefined -fno-sanitize-recover=all)
+  # The sanitizers' descriptors of globals and types are pointers: a
+  # position-independent program has three million relocations for the loader
+  # to apply, in pages it then owns, at each of the test runs' many starts
+  # (a twelfth of a short run's CPU). Linked at a fixed address it has
+  # none; the shipped builds stay position-independent.
+  add_link_options($<$<STREQUAL:$<TARGET_PROPERTY:TYPE>,EXECUTABLE>:-no-pie>)
 endif()
 if(LARK_FUZZ)
   if(NOT CMAKE_CXX_COMPILER_ID STREQUAL "Clang")
@@ -53,14 +59,27 @@ if(LARK_TSAN)
 endif()
 
 # Environment every test runs with: sanitizers halt on the first report, and GL
-# runs headless on Mesa's software renderer as a strict ES 2.0 context with no
-# threads of its own (rasterizing on the calling thread, no shader-cache
-# thread): a Mesa thread still winding down at exit crashes LeakSanitizer's
-# thread tracer when the process ends quickly. The sanitizer runtime of g++ 12
-# takes a dynamic TLS block whose start lies 16 bytes into a page for one with
-# an old glibc header and reads a bogus range from it, so the leak check's
-# tracer crashes at exit depending on where malloc put the block (a path's
-# length is enough to move it): intercept_tls_get_addr=0 stops that reading.
+# runs headless on Mesa's software renderer as a strict ES 2.0 context,
+# rasterizing on the calling thread: its rasterizer threads still winding down
+# at exit crashed LeakSanitizer's thread tracer when the process ended quickly.
+# The sanitizer runtime of g++ 12 takes a dynamic TLS block whose start lies 16
+# bytes into a page for one with an old glibc header and reads a bogus range
+# from it, so the leak check's tracer crashes at exit depending on where malloc
+# put the block (a path's length is enough to move it): intercept_tls_get_addr=0
+# stops that reading.
+# In the sanitizer build Mesa keeps the shaders it compiles in a folder of the
+# build tree, so the many program starts (a kill test's restarts) compile each
+# shader once, not at every start: a sixth to a quarter of a short run's CPU.
+# Its writer thread, turned off with the rasterizer's before that reading was
+# found, has not upset the leak check since (90 short runs on cold and warm
+# caches, a whole test run). The thread build keeps it off: Mesa's own locks
+# are invisible to ThreadSanitizer.
+if(LARK_SANITIZE)
+  set(LARK_TEST_SHADER_CACHE "MESA_SHADER_CACHE_DISABLE=false"
+      "MESA_SHADER_CACHE_DIR=${PROJECT_BINARY_DIR}/mesa-shader-cache")
+else()
+  set(LARK_TEST_SHADER_CACHE "MESA_SHADER_CACHE_DISABLE=true")
+endif()
 # The unit tests run with AddressSanitizer's quarantine off, so freed memory is
 # handed out again at once as by the plain allocator: a test or a cache that
 # works only because a freed address stays unused fails there (a use of freed
@@ -74,7 +93,7 @@ set(LARK_TEST_ENV_COMMON
   "MESA_GLES_VERSION_OVERRIDE=2.0"
   "EGL_PLATFORM=surfaceless"
   "LP_NUM_THREADS=0"
-  "MESA_SHADER_CACHE_DISABLE=true"
+  ${LARK_TEST_SHADER_CACHE}
   "LARK_TEST_DATA=${PROJECT_SOURCE_DIR}")
 set(LARK_TEST_ENV "ASAN_OPTIONS=${LARK_ASAN_OPTIONS}" ${LARK_TEST_ENV_COMMON})
 set(LARK_UNIT_TEST_ENV "ASAN_OPTIONS=${LARK_ASAN_OPTIONS}:quarantine_size_mb=0:thread_local_quarantine_size_kb=0"
