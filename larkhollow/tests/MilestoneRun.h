@@ -65,6 +65,19 @@ inline bool SameArea(const std::string& a, const std::string& b, int x0, int y0,
     return true;
 }
 
+// How many pixels differ between two shots in [x0, x1) x [y0, y1); -1 when
+// either is unreadable. For areas a walker may cross between the shots.
+inline int DifferingPixels(const std::string& a, const std::string& b, int x0, int y0, int x1, int y1) {
+    const Shot first(a);
+    const Shot second(b);
+    if (!first.Valid() || !second.Valid()) return -1;
+    int differing = 0;
+    for (int y = y0; y < y1; ++y) {
+        for (int x = x0; x < x1; ++x) differing += second.Near(x, y, first.At(x, y), 0) ? 0 : 1;
+    }
+    return differing;
+}
+
 // Tokens of the events the tracking library's log ("ovot_log.txt") says
 // were recorded.
 inline std::vector<std::uint32_t> LoggedTokens(const std::string& log) {

@@ -80,9 +80,12 @@ protected:
     }
     void TearDown() override { EXPECT_TRUE(server.stop()) << server.errorOutput(); }
 
+    // On the wall clock, as the other runs against the server: run as fast as
+    // it can, a game on a busy machine gets ahead of the server's answers and
+    // its taps land before the screens they are for.
     std::vector<std::string> Program(const larktest::Headless& run, const std::string& account) {
         std::vector<std::string> args = larktest::HeadlessProgram(run);
-        args.insert(args.end(), {"--server", server.servicesUrl(), "--ca-file", server.caFile(),
+        args.insert(args.end(), {"--realtime", "--server", server.servicesUrl(), "--ca-file", server.caFile(),
                                  "--store-key", storeKey, "--social-account", account, "--verbose"});
         return args;
     }
@@ -260,7 +263,11 @@ TEST_F(OnlineMilestone, TwoPlayersMeetTradeAGiftBuyOnceAndInstallAPack) {
     const std::string before = std::string(LARK_SHOT_DIR) + "/a-before-pack.png";
     const std::string packShot = std::string(LARK_SHOT_DIR) + "/a-pack.png";
     EXPECT_FALSE(larktest::SameArea(before, packShot, 540, 290, 630, 400));
-    EXPECT_TRUE(larktest::SameArea(before, packShot, 0, 420, 300, 520)) << "the rest of the town";
+    // The rest of the town is as it was, but for a walker or two passing (on the wall clock
+    // they stand elsewhere at each shot): 30,000 pixels, a walker about 300.
+    const int elsewhere = larktest::DifferingPixels(before, packShot, 0, 420, 300, 520);
+    EXPECT_GE(elsewhere, 0);
+    EXPECT_LT(elsewhere, 1000) << "the rest of the town";
     const larktest::Shot placeholder(before);
     const larktest::Shot lantern(packShot);
     ASSERT_TRUE(placeholder.Valid() && lantern.Valid());
@@ -325,7 +332,10 @@ TEST_F(OnlineMilestone, TwoPlayersMeetTradeAGiftBuyOnceAndInstallAPack) {
     // "b-visit": her town with the pack's lantern where it stands in hers,
     // under the friend-town bar's plate with her town's name.
     const std::string visitShot = std::string(LARK_SHOT_DIR) + "/b-visit.png";
-    EXPECT_TRUE(larktest::SameArea(packShot, visitShot, 560, 336, 606, 346)) << "the pack's lantern";
+    // The lantern's 460 pixels the same, but for a walker crossing them.
+    const int lanternChanged = larktest::DifferingPixels(packShot, visitShot, 560, 336, 606, 346);
+    EXPECT_GE(lanternChanged, 0);
+    EXPECT_LT(lanternChanged, 115) << "the pack's lantern";
     const larktest::Shot visit(visitShot);
     ASSERT_TRUE(visit.Valid());
     EXPECT_GT(visit.Count(12, 12, 272, 96, larktest::Colour{0xf8, 0xf0, 0xdc}, 24), 8000)
