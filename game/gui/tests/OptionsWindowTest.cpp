@@ -219,8 +219,14 @@ TEST_F(OptionsWindowTest, ConnectRowsFollowLanguageAndChildProtection) {
         m_window.reset();
         CInGameMenuGui& window = Open();
         EXPECT_EQ(window.GetConnectRowCount(), c.rows);
+        // The shipped layout's rows fit the list's area without scrolling.
+        EXPECT_GE(window.GetConnectList().GetVisibleItemCount(), c.rows);
         m_options.log.clear();
-        for (int row = 0; row < 4; ++row) window.OnConnectRowClicked(row, RowCentre(row));
+        // Tapped as a player does: the list finds the row under the finger.
+        for (int row = 0; row < 4; ++row) {
+            m_game->Tap(1, RowCentre(row).x, RowCentre(row).y);
+            Steps(2);
+        }
         // A click ending outside its row's hit rectangle does nothing.
         window.OnConnectRowClicked(0, Point(-100.0f, -100.0f));
         EXPECT_EQ(m_options.log, c.clicks);
