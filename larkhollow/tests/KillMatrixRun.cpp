@@ -187,6 +187,8 @@ struct Row {
     std::vector<Holdings> states;
     std::function<int(const std::string&)> actionsMade;
     int lead = -1;
+    // Whether the whirl charges are compared too (a row that buys them).
+    bool charges = false;
 };
 
 // The row of scripts/`script`, killed at random from refresh `from` to its
@@ -263,7 +265,9 @@ void KillAndRestart(const Row& row, const std::string& killLine, bool inSave, Ro
     const int lowest = inSave || row.lead > 0 ? made + std::min(0, row.lead) : made;
     int found = -1;
     for (int k = made + std::max(0, row.lead); k >= lowest && k >= 0; --k) {
-        if (k < static_cast<int>(row.states.size()) && now.SameAs(row.states[static_cast<std::size_t>(k)])) {
+        const Holdings* state =
+            k < static_cast<int>(row.states.size()) ? &row.states[static_cast<std::size_t>(k)] : nullptr;
+        if (state != nullptr && now.SameAs(*state) && (!row.charges || now.charges == state->charges)) {
             found = k;
             break;
         }
@@ -442,6 +446,24 @@ TEST(KillMatrix, ShopScriptAtRandomRefreshesAndEveryStep) {
     ++state.food[kCarrotCake];
     row.states.push_back(state);
     ASSERT_TRUE(end.SameAs(row.states.back())) << end.Describe() << " / " << row.states.back().Describe();
+    RunMatrix(row);
+}
+
+TEST(KillMatrix, WhirlPurchaseAtRandomRefreshesAndEveryStep) {
+    // From the worm garden's tap to the script's end.
+    Row row = MakeRow("whirl purchase", "whirl-buy.txt", 610, 850, "1000");
+    row.actionsMade = [](const std::string& log) { return Lines(log, "host: mark at refresh "); };
+    row.lead = 1;
+    row.charges = true;
+    Holdings state;
+    Holdings end;
+    Whole(row, state, end);
+    row.states = {state, end};
+    // The purchase: a charge more, rubies less, nothing else changed.
+    state.rubies = end.rubies;
+    ++state.charges;
+    ASSERT_LT(end.rubies, row.states[0].rubies);
+    ASSERT_TRUE(end.SameAs(state) && end.charges == state.charges) << end.Describe();
     RunMatrix(row);
 }
 
