@@ -1,7 +1,8 @@
 #!/usr/bin/env bash
 # The kill matrix (larkhollow/tests/KillMatrixRun.cpp), outside the test
 # command: the frog pond's play, the minigames' milestone from the worm
-# garden on and the shop script (scripts/shop-buys.txt), each killed at
+# garden on, the shop script (scripts/shop-buys.txt) and the launcher's whirl
+# purchase (scripts/whirl-buy.txt), each killed at
 # LARK_KILLS random refreshes (50) and at every durable step of its saves,
 # each kill followed by a start on what it left. JOBS processes (4) each run
 # a slice of every row; their figures are summed here: per row the kills

@@ -9,7 +9,8 @@
 // the minigames' milestone (scripts/minigames.txt) from the worm garden's
 // tap to its end, at random refreshes and at every durable step; the shop
 // script (scripts/shop-buys.txt: a growth potion, a coin pouch, a carrot
-// cake) likewise. At the next start the player holds, for every action the
+// cake) and the launcher's whirl purchase (scripts/whirl-buy.txt, its
+// charges compared too) likewise. At the next start the player holds, for every action the
 // run made, its prize (or purchase) and its price both or neither: the
 // coins, rubies, experience, items, collection rows and pet food, the pond
 // giver's and the worm garden's cooldowns and the rounds played, read with
