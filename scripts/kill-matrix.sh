@@ -10,7 +10,7 @@
 # price where the other was due (mismatches), the restarts that found a
 # save unreadable, and how many restarts held the state after 0, 1, 2...
 # of the row's actions. The random refreshes' seed is printed; LARK_KILL_SEED
-# repeats a run. A Release tree (-DCMAKE_BUILD_TYPE=Release
+# repeats a run; GTEST_FILTER picks rows (KillMatrix.Shop* ...). A Release tree (-DCMAKE_BUILD_TYPE=Release
 # -DLARK_BUILD_TESTS=ON) runs it in minutes; the sanitizer tree in hours.
 # Passes or fails as the matrix does.
 #   scripts/kill-matrix.sh [BUILD] [JOBS]
@@ -23,8 +23,14 @@ export EGL_PLATFORM=surfaceless MESA_GLES_VERSION_OVERRIDE=2.0 LP_NUM_THREADS=0 
 cmake --build "$build" -j "$jobs" --target larkhollow_kill_matrix >/dev/null
 export LARK_KILL_SEED=${LARK_KILL_SEED:-$(od -An -N4 -tu4 /dev/urandom | tr -d ' ')}
 echo "kill-matrix: seed $LARK_KILL_SEED, $jobs slices"
-logs=$(mktemp -d)
-trap 'rm -rf "$logs"' EXIT
+# LARK_KILL_LOGS keeps each slice's log there; else they go with the run.
+if [ -n "${LARK_KILL_LOGS:-}" ]; then
+    logs=$LARK_KILL_LOGS
+    mkdir -p "$logs"
+else
+    logs=$(mktemp -d)
+    trap 'rm -rf "$logs"' EXIT
+fi
 started=$SECONDS
 pids=()
 for ((j = 0; j < jobs; ++j)); do
