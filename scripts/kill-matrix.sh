@@ -56,7 +56,14 @@ cat "$logs"/slice-*.log | awk -F'\t' '
                    row, tried[row], mismatches[row], unreadable[row], at
         }
     }'
-grep -h "durable steps from\|whirl charges apart" "$logs"/slice-0.log || true
+grep -h "durable steps from" "$logs"/slice-0.log || true
+# The whirl charges apart from the round's state, summed over the slices.
+cat "$logs"/slice-*.log | awk '/whirl charges apart/ {
+        split($0, a, ": "); row = a[1]; if (!(row in r)) order[++n] = row
+        r[row] += $(NF - 2); s[row] += $NF
+    }
+    END { for (i = 1; i <= n; ++i) printf "%s: whirl charges apart from the round: %d and %d\n", order[i], r[order[i]], s[order[i]] }'
+
 if [ "$status" != 0 ]; then
     grep -h -B2 -A12 "Failure" "$logs"/slice-*.log | head -200 || true
     echo "kill-matrix: FAILED"
