@@ -34,6 +34,7 @@
 #include "game/minigames/whackaworm/MinigameLauncher.h"
 #include "game/minigames/whackaworm/WhackAWormScreen.h"
 #include "game/online/PackManager.h"
+#include "game/player/SaveBlocks.h"
 #include "game/states/GS_Shire.h"
 #include "game/states/GameStateMachine.h"
 #include "game/states/TownNeighbours.h"
@@ -43,6 +44,7 @@
 #include "game/states/testing/TownVisit.h"
 #include "master_libs/Kesto/System.h"
 #include "master_libs/Kesto/stream/StreamManager.h"
+#include "master_libs/Kesto/stream/StreamUtil.h"
 #include "master_libs/Kesto/testing/TempDir.h"
 #include "master_libs/Kesto/testing/UserFolderShell.h"
 
@@ -213,6 +215,32 @@ TEST_F(MinigameLauncherTest, TheWhirlShopStopsAtTheMostAndKeepsTheCharges) {
     CStartMinigameGui::LoadPowerUpCount(&stored);
     EXPECT_EQ(CStartMinigameGui::kMostCharges, stored);
     EXPECT_EQ(CStartMinigameGui::kMostCharges, Open(CStartMinigameGui::kWhackAWorm, 0).GetWhirlCharges());
+}
+
+// A charge bought and its rubies are one durable save of the purse: the
+// charges file goes in the purse's set with the price, not alone before or
+// after it (a kill between would keep the one without the other).
+TEST_F(MinigameLauncherTest, ABoughtChargeIsSavedInThePursesSaveWithItsPrice) {
+    CStartMinigameGui::SavePowerUpCount(1);
+    m_purse.rubies = 10;
+    CStartMinigameGui& launcher = Open(CStartMinigameGui::kWhackAWorm, 0);
+    const std::string charges = kesto::System::GetUserFolder(game::save::kWhirlChargesRecord);
+    launcher.OnButtonClicked(CStartMinigameGui::kBuyButton);
+    ASSERT_TRUE(Confirm());
+    ASSERT_EQ(1u, m_purse.changes.size());
+    EXPECT_EQ(1, m_purse.heldChanges) << "the price is not held for the charge's save";
+    ASSERT_EQ(1u, m_purse.saves.size()) << "no save of the purse after the purchase";
+    int saved = -1;
+    for (const kesto::stream::FileContent& file : m_purse.saves[0]) {
+        if (file.path == charges) {
+            EXPECT_EQ(game::save::BlockRead::kLoaded,
+                      game::save::DecodeIntBlock(game::save::kWhirlChargesRecord, file.bytes, saved));
+        }
+    }
+    EXPECT_EQ(2, saved) << "the charges file is not in the purse's save";
+    EXPECT_TRUE(m_purse.parts.empty()) << "the charges stay in the purse's saves after the purchase";
+    launcher.CloseWindow();
+    m_game->Update();
 }
 
 // The question's no (its first button), its corner zone and the back key

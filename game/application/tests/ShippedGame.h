@@ -10,6 +10,7 @@
 
 #include <cstdint>
 #include <functional>
+#include <map>
 #include <memory>
 #include <string>
 #include <utility>
@@ -38,13 +39,17 @@
 #include "game/states/testing/HeadlessGame.h"
 #include "game/states/testing/TownVisit.h"
 #include "master_libs/Kesto/System.h"
+#include "master_libs/Kesto/stream/SaveCheck.h"
 #include "master_libs/Kesto/stream/StreamManager.h"
+#include "master_libs/Kesto/stream/StreamUtil.h"
 #include "master_libs/Kesto/testing/TempDir.h"
 #include "master_libs/Kesto/testing/UserFolderShell.h"
 
 namespace apptest {
 
-// Rubies kept (refused below 0); every other change taken and kept.
+// Rubies kept (refused below 0); every other change taken and kept. As the
+// player's purse, the last ReleaseSaves makes one durable save: the files of
+// the parts saved with it, written and kept in `saves`.
 class RubiesPurse : public game::IPurse {
 public:
     static constexpr int kRubies = 1;
@@ -55,10 +60,30 @@ public:
             rubies += change.amount;
         }
         changes.push_back(change);
+        heldChanges += held > 0;
         return true;
+    }
+    void AddSavedPart(const void* owner, game::SavedPartFiles files) override {
+        parts[owner] = std::move(files);
+    }
+    void RemoveSavedPart(const void* owner) override { parts.erase(owner); }
+    void HoldSaves() override { ++held; }
+    void ReleaseSaves() override {
+        if (held <= 0 || --held > 0) return;
+        std::vector<kesto::stream::FileContent> files;
+        for (auto& part : parts)
+            if (!part.second(files)) return;
+        for (const kesto::stream::FileContent& file : files)
+            kesto::stream::WriteCheckedFile(file.path, file.bytes.data(), file.bytes.size());
+        saves.push_back(std::move(files));
     }
     std::int32_t rubies = 0;
     std::vector<game::PurseChange> changes;
+    // The changes made while the saves were held.
+    int heldChanges = 0;
+    int held = 0;
+    std::map<const void*, game::SavedPartFiles> parts;
+    std::vector<std::vector<kesto::stream::FileContent>> saves;
 };
 
 class TrackingLog : public game::IPopupServices {

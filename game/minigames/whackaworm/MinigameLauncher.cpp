@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cstdio>
 #include <utility>
+#include <vector>
 
 #include "datarecords/entities/MinigameTables.h"
 #include "game/contracts/GameHost.h"
@@ -25,6 +26,7 @@
 #include "game/states/GameStateMachine.h"
 #include "master_libs/Kesto/System.h"
 #include "master_libs/Kesto/stream/StreamManager.h"
+#include "master_libs/Kesto/stream/StreamUtil.h"
 
 namespace game {
 
@@ -257,13 +259,26 @@ void CStartMinigameGui::PayAndPlay() {
 }
 
 void CStartMinigameGui::BuyPowerUp() {
-    if (!m_session.purse.Apply({PurseReason::kBuy, PurseEntry::kMoney, -m_whirlPrice, kRubies, false}))
-        return;
-    m_session.popupServices.SendTrackingEvent(
-        kBuyEvent, {m_session.purse.GetMoney(kRubies), 0, 0, 23459, 23462, kBuyValue, m_whirlPrice,
-                    GetTrackingLevelValue()});
-    ++m_charges;
-    SavePowerUpCount(m_charges);
+    IPurse& purse = m_session.purse;
+    // The charge and its price: one save, the charges file in the purse's
+    // set (written alone after the price, a kill between lost the charge).
+    purse.AddSavedPart(this, [this](std::vector<kesto::stream::FileContent>& files) {
+        kesto::stream::FileContent file{kesto::System::GetUserFolder(save::kWhirlChargesRecord), {}};
+        if (!save::EncodeIntBlock(save::kWhirlChargesRecord, m_charges, file.bytes)) return false;
+        files.push_back(std::move(file));
+        return true;
+    });
+    {
+        const SavedTogether together(purse);
+        if (purse.Apply({PurseReason::kBuy, PurseEntry::kMoney, -m_whirlPrice, kRubies, false})) {
+            m_session.popupServices.SendTrackingEvent(
+                kBuyEvent, {purse.GetMoney(kRubies), 0, 0, 23459, 23462, kBuyValue, m_whirlPrice,
+                            GetTrackingLevelValue()});
+            ++m_charges;
+        }
+    }
+    // Only the purchase's save: a round writes the charges it uses itself.
+    purse.RemoveSavedPart(this);
 }
 
 void CStartMinigameGui::StartMinigame(bool restartCooldown) {
