@@ -22,6 +22,7 @@
 #include "lib/ovlive2/ovive2/LoginManager.h"
 #include "lib/ovlive2/screens/CommunityScreen.h"
 #include "lib/ovlive2/screens/CommunityTexts.h"
+#include "lib/ovlive2/screens/tests/KeptRequests.h"
 #include "master_libs/Kesto/testing/TempDir.h"
 #include "platform/web/OnlineSettings.h"
 #include "platform/web/WebServices.h"
@@ -261,12 +262,7 @@ protected:
     }
     // The kept requests of a route, their data decrypted by the server.
     std::vector<std::string> Kept(const std::string& route) {
-        Json::Value reply;
-        std::vector<std::string> kept;
-        if (!server.control("GET", "/communityweb/requests", Json::Value(), &reply)) return kept;
-        for (const Json::Value& entry : reply["requests"])
-            if (entry["route"].asString() == route) kept.push_back(entry["data"].asString());
-        return kept;
+        return ovlive2_test::KeptRequests(server, route);
     }
     void ScreenPage(const std::string& path, const std::string& title, const Json::Value& globals) {
         Json::Value body(Json::objectValue);

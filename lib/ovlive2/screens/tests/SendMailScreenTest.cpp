@@ -18,6 +18,7 @@
 #include "lib/ovlive2/screens/CommunitySubScreens.h"
 #include "lib/ovlive2/screens/SendMailScreen.h"
 #include "lib/ovlive2/screens/SendSmsScreen.h"
+#include "lib/ovlive2/screens/tests/KeptRequests.h"
 #include "master_libs/Kesto/testing/TempDir.h"
 #include "platform/web/OnlineSettings.h"
 #include "platform/web/WebServices.h"
@@ -85,12 +86,7 @@ protected:
         return true;
     }
     std::vector<std::string> Kept(const std::string& route) {
-        Json::Value reply;
-        std::vector<std::string> kept;
-        if (!server.control("GET", "/communityweb/requests", Json::Value(), &reply)) return kept;
-        for (const Json::Value& entry : reply["requests"])
-            if (entry["route"].asString() == route) kept.push_back(entry["data"].asString());
-        return kept;
+        return ovlive2_test::KeptRequests(server, route);
     }
     // A phone frame started over the server's "/ovive/" page (its key store and managers the test's own).
     std::unique_ptr<ovlive2::CommunityScreen> StartFrame() {
