@@ -209,10 +209,13 @@ TEST_F(PageRun, APromotionPageThatCannotLoadClosesWithTheNoConnectionAlert) {
     const larktest::Shot failed(folder + ".png");
     const larktest::Shot after(folder + "-after.png");
     ASSERT_TRUE(failed.Valid() && after.Valid());
-    // The game's alert box, at its lower right beside its button.
+    // The game's alert box, 280 x 120 in the middle of 480x320. The town's
+    // quest bubbles are within a few levels of its colour and drift with the
+    // camera, so the box is judged by how much of its rectangle has it.
     const larktest::Colour box = {0xf4, 0xee, 0xdc};
-    EXPECT_TRUE(failed.Near(360, 200, box, 12)) << "the alert over the town\n" << out;
-    EXPECT_FALSE(after.Near(360, 200, box, 12)) << "its button pressed, it is gone";
+    const int area = 280 * 120;
+    EXPECT_GT(failed.Count(100, 100, 380, 220, box, 6), area * 3 / 5) << "the alert over the town\n" << out;
+    EXPECT_LT(after.Count(100, 100, 380, 220, box, 6), area / 3) << "its button pressed, it is gone";
     const larktest::Colour card = CardColour();
     EXPECT_FALSE(failed.Near(240, 250, card, 4)) << "the page closed at once";
 }
