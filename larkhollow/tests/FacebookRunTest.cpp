@@ -495,7 +495,12 @@ TEST_F(FacebookRun, TwoFriendsFindEachOtherAndTheSecondVisitsTheFirstsTown) {
         menu{0x50, 0x7b, 0xa5}, shop{0x44, 0xaa, 0xcc}, bakery{0x55, 0x33, 0x66};
     const larktest::Shot world(std::string(LARK_SHOT_DIR) + "/friend-visit-world-friends.png");
     ASSERT_TRUE(world.Valid());
-    EXPECT_GT(world.Count(640, 160, 800, 340, island, 16), 10000) << "A's island";
+    // The map's clouds drift on the wall clock and may lie over part of the
+    // island: the island under the test set's near cloud counts as island.
+    const larktest::Colour clouded{0xf3, 0xec, 0xd6};
+    EXPECT_GT(world.Count(640, 160, 800, 340, island, 16) + world.Count(640, 160, 800, 340, clouded, 8),
+              10000)
+        << "A's island";
     // The plate sits on the island's top edge, wherever the drag left the map.
     int islandTop = world.height, islandLeft = world.width, islandRight = 0;
     for (int y = 0; y < world.height; ++y)
