@@ -45,16 +45,20 @@ protected:
         GraphicsTest::SetUp();
         game::LayoutScreen::ResetForTests();
         game::GUILayout::ResetForTests();
-        // Every glyph a 4 x 6 block advancing by 4, a space 4 wide.
+        // Every glyph a 4 x 6 block advancing by 4, a space 4 wide (or the
+        // same shape from the fixture's glyph width).
+        const int w = m_glyphWidth;
         FakeFont font;
         font.codes = fonttest::Range('0', 'z');
-        font.advance = [](int) { return 4; };
-        font.spaceWidth = 4;
-        font.lineHeight = 6;
+        font.advance = [w](int) { return w; };
+        font.spaceWidth = w;
+        font.lineHeight = w * 3 / 2;
         for (int slot = 0; slot < 6; ++slot) {
             const std::string name = "f" + std::to_string(slot);
             fonttest::PutFont(*m_files, name, font);
-            PutTexture(name + ".tga", 512, 8, [](std::uint32_t, std::uint32_t) { return kFontMgrTextWhite; });
+            PutTexture(name + ".tga", 128u * static_cast<std::uint32_t>(w),
+                       2u * static_cast<std::uint32_t>(w),
+                       [](std::uint32_t, std::uint32_t) { return kFontMgrTextWhite; });
         }
         fonttest::LoadTemplates(*m_files, {fonttest::NamedTemplate(1, 0, "f")});
         StringMgr::CreateInstance();
@@ -76,6 +80,7 @@ protected:
         return records;
     }
 
+    int m_glyphWidth = 4;
     game::FontMgrText m_text;
     game::Session m_session{.fontText = m_text};
 };
@@ -165,25 +170,12 @@ protected:
     void SetUp() override {
         m_frameWidth = 960;
         m_frameHeight = 640;
+        m_glyphWidth = 8;
         FontMgrTextTest::SetUp();
         if (HasFatalFailure()) return;
         // The box's colour quads need the painter's techniques.
         ASSERT_TRUE(kesto::stream::StreamManager::GetInstance().AddFolder(
             kesto::stream::StreamManager::GetMainGroup(), kesto_test::DataPath("techniques"), "xml"));
-        FontMgr::DestroyInstance();
-        FakeFont font;
-        font.codes = fonttest::Range('0', 'z');
-        font.advance = [](int) { return 8; };
-        font.spaceWidth = 8;
-        font.lineHeight = 12;
-        for (int slot = 0; slot < 6; ++slot) {
-            const std::string name = "w" + std::to_string(slot);
-            fonttest::PutFont(*m_files, name, font);
-            PutTexture(name + ".tga", 1024, 16,
-                       [](std::uint32_t, std::uint32_t) { return kFontMgrTextWhite; });
-        }
-        fonttest::LoadTemplates(*m_files, {fonttest::NamedTemplate(1, 0, "w")});
-        ASSERT_TRUE(FontMgr::CreateInstance()->LoadLanguageFonts(0, 0));
     }
 };
 
