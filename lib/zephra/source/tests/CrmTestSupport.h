@@ -37,7 +37,8 @@ inline std::string Text(const Json::Value& value) {
 
 // The welcome screen: pages are cached once downloaded (or put in `cached`);
 // a shown page is a local page that reports to `manager`. Locked, and it
-// notes the thread of every call: each should come on the main thread.
+// notes the thread of each delete, download and readiness question: each
+// should come on the main thread.
 class FakeWelcomeScreen final : public zephra::IWelcomeScreen {
 public:
     zephra::CrmManager* manager = nullptr;
