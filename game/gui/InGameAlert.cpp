@@ -39,13 +39,18 @@ void Text(const std::string& text, float x, float y, std::uint32_t colour, float
     draw.colour2 = colour;
     draw.size = GUILayout::GetUIScale();
     IFontText& fonts = GUILayout::GetFonts();
-    // A message wider than the box breaks into lines inside it.
+    // A message wider than the box breaks into lines inside it. The font
+    // measures at the scale it was last drawn at: set to the draw's first, so
+    // the widths and the height come in screen pixels.
     TextLines lines;
     if (maxWidth > 0.0f &&
-        fonts.GetStringWidthScaled(font, text, static_cast<int>(text.size()), draw.size) > maxWidth &&
-        fonts.WrapText(text, maxWidth / draw.size, lines, font, false) && lines.lines.size() > 1) {
+        fonts.GetStringWidthScaled(font, text, static_cast<int>(text.size()), draw.size) > maxWidth) {
+        fonts.SetFontScale(font, draw.size * fonts.GetSizeFactor(font));
+        fonts.WrapText(text, maxWidth, lines, font, false);
+    }
+    if (lines.lines.size() > 1) {
         // The lines are drawn down from `y`: centred on it as one line is.
-        draw.y -= lines.height * draw.size / 2.0f;
+        draw.y -= lines.height / 2.0f;
         fonts.DrawWrappedText(font, lines, draw);
         return;
     }

@@ -301,30 +301,45 @@ int CrmManager::LoadActions(const Json::Value& actions) {
 
 void CrmManager::DownloadMissingPopups(const std::vector<std::string>& ids) {
     std::lock_guard<std::recursive_mutex> hold(m_lock);
-    std::string missing;
-    for (const std::string& id : ids) {
-        if (Screen().IsWSReadyForId(id)) continue;
-        if (!missing.empty()) missing += ',';
-        missing += id;
-    }
-    if (!missing.empty()) RequestPopupDownload(missing);
+    if (ids.empty()) return;
+    IWelcomeScreen* screen = &Screen();
+    // Asked where the screen's downloads run: a load may come on a worker.
+    OnMainThread([screen, ids] {
+        std::string missing;
+        for (const std::string& id : ids) {
+            if (screen->IsWSReadyForId(id)) continue;
+            if (!missing.empty()) missing += ',';
+            missing += id;
+        }
+        if (!missing.empty()) screen->DownloadWSWithIdArrayString(missing);
+    });
 }
 
 void CrmManager::RequestPopupDownload(const std::string& ids) {
     std::lock_guard<std::recursive_mutex> hold(m_lock);
     IWelcomeScreen* screen = &Screen();
-    std::function<void()> work = [screen, ids] { screen->DownloadWSWithIdArrayString(ids); };
-    if (m_settings.runOnMainThread)
-        m_settings.runOnMainThread(std::move(work));
-    else
-        work();
+    OnMainThread([screen, ids] { screen->DownloadWSWithIdArrayString(ids); });
 }
 
 void CrmManager::DeletePopups(const std::vector<std::string>& ids) {
     std::lock_guard<std::recursive_mutex> hold(m_lock);
     // A damaged list file never names another file to delete.
+    std::vector<std::string> plain;
     for (const std::string& id : ids)
-        if (IsPlainId(id)) Screen().DeleteWSForId(id);
+        if (IsPlainId(id)) plain.push_back(id);
+    if (plain.empty()) return;
+    IWelcomeScreen* screen = &Screen();
+    OnMainThread([screen, plain] {
+        for (const std::string& id : plain) screen->DeleteWSForId(id);
+    });
+}
+
+void CrmManager::OnMainThread(std::function<void()> work) {
+    std::lock_guard<std::recursive_mutex> hold(m_lock);
+    if (m_settings.runOnMainThread)
+        m_settings.runOnMainThread(std::move(work));
+    else
+        work();
 }
 
 void CrmManager::Trace(const Json::Value& data) {

@@ -8,8 +8,8 @@
 // 12 tracking records (51852 campaigns, 51853 a popup shown, 51854 a click,
 // 51855 a reward) and 5 traces. Popup pages are shown through the welcome
 // screen (WelcomeScreen.h), which keeps them cached: each configuration load
-// deletes the pages no longer needed and has the missing ones downloaded on
-// the main thread.
+// has the pages no longer needed deleted and the missing ones downloaded;
+// every call on the screen is made on the main thread.
 //
 // Two files in the documents folder keep state across loads and runs:
 // "CRMActionData.dat" (every action's impressions, read at the end of a good
@@ -133,6 +133,8 @@ public:
     void DownloadMissingPopups(const std::vector<std::string>& ids);
     void RequestPopupDownload(const std::string& ids);
     void DeletePopups(const std::vector<std::string>& ids);
+    // The welcome screen's calls: on the main thread, or at once without a runner.
+    void OnMainThread(std::function<void()> work);
     void Trace(const Json::Value& data);
 
     // The two files: 0 or 1; 0 or 2; no result; no result.

@@ -1,11 +1,15 @@
 // The welcome screen's worker: a downloaded page is written and synced off
 // the calling thread, is ready only once written, and a page removed while
-// its write is held stays removed. Also under ThreadSanitizer.
+// its write is held stays removed; a marketing manager loading on a worker
+// leaves the screen to the main thread. Also under ThreadSanitizer.
 #include <gtest/gtest.h>
 #include <sys/stat.h>
 
+#include <atomic>
 #include <chrono>
 #include <condition_variable>
+#include <deque>
+#include <functional>
 #include <memory>
 #include <mutex>
 #include <string>
@@ -14,6 +18,7 @@
 
 #include "game/ads/layer/WelcomeScreen.h"
 #include "game/ads/layer/tests/PageTestSupport.h"
+#include "lib/zephra/source/CrmManager.h"
 #include "master_libs/Kesto/stream/StreamUtil.h"
 #include "master_libs/Kesto/testing/TempDir.h"
 
@@ -128,6 +133,52 @@ TEST_F(WelcomeWrite, APageIsWrittenOffTheCallingThreadAndReadyOnlyOnceWhole) {
     EXPECT_FALSE(screen->IsWSReadyForId("gone"));
     EXPECT_FALSE(Exists(screen->PageFilePath("gone", 0)));
     EXPECT_FALSE(Exists(screen->TagFilePath("gone", 0)));
+}
+
+// The manager's load runs on a worker while a batch is under way here; the
+// batch ends on this thread only after the load, with no order between the
+// two threads but what the screen itself gives.
+TEST_F(WelcomeWrite, AManagerLoadingOnAWorkerLeavesTheScreenToTheMainThread) {
+    Release();
+    kesto_test::TempDir documents;
+    documents.Put(zephra::CrmManager::kPopupListFile, "gone\n");
+    const std::string gone = cache.Put("ws_gone_EN.html", "<html>gone</html>");
+    std::mutex postedLock;
+    std::deque<std::function<void()>> posted;
+    zephra::CrmManager::Settings crm;
+    crm.documentsFolder = documents.Path();
+    crm.welcomeScreen = screen.get();
+    crm.runOnMainThread = [&](std::function<void()> work) {
+        std::lock_guard<std::mutex> lock(postedLock);
+        posted.push_back(std::move(work));
+    };
+    zephra::CrmManager manager(crm);
+
+    // A page without its marker: the batch ends without a write.
+    ASSERT_TRUE(SetAnswer("ads/splashscreen_view.php#sale_EN", R"({"title": "Sale", "marker": "none"})"));
+    screen->DownloadWSWithIdArrayString("sale");
+    std::atomic<bool> loaded{false};
+    std::thread worker([&] {
+        EXPECT_EQ(manager.Initialize(R"({"pointcut_actions": [{"id": "p", "type": "popup", "frequency": 1.0,
+                                         "popup_id": "sale", "pointcuts": [{"name": "pause"}]}]})"),
+                  0);
+        loaded.store(true, std::memory_order_relaxed);
+    });
+    while (!loaded.load(std::memory_order_relaxed)) std::this_thread::yield();
+    const std::string sale = screen->PageFilePath("sale", 0);
+    EXPECT_TRUE(PumpUntil([&] { return Logged("create file:" + sale + " failed"); }));
+    worker.join();
+    EXPECT_TRUE(Exists(gone)) << "deleted on the worker";
+
+    std::deque<std::function<void()>> work;
+    {
+        std::lock_guard<std::mutex> lock(postedLock);
+        work.swap(posted);
+    }
+    for (std::function<void()>& item : work) item();
+    EXPECT_FALSE(Exists(gone));
+    ASSERT_TRUE(PumpUntil([this] { return !screen->IsDownloading(); }));
+    EXPECT_EQ(Queries("?script=ads/splashscreen_view.php").size(), 2u) << "the missing page is asked again";
 }
 
 }  // namespace

@@ -1,11 +1,14 @@
 // The font manager behind the text calls of window layouts: font names by
 // slot, measuring and wrapping answered by the loaded fonts, and a layout's
-// text boxes drawn in a headless frame, read back as the glyphs' solid blocks.
+// text boxes and the game's alert box drawn in a headless frame, read back as
+// the glyphs' solid blocks.
 
 #include <gtest/gtest.h>
 
+#include <cstdint>
 #include <memory>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "game/contracts/Session.h"
@@ -17,8 +20,12 @@
 #include "game/core/graphics/testing/GraphicsTestSupport.h"
 #include "game/gui/GUILayout.h"
 #include "game/gui/GUIMgr.h"
+#include "game/gui/InGameAlert.h"
 #include "game/gui/LayoutScreen.h"
+#include "master_libs/Kesto/stream/StreamManager.h"
+#include "master_libs/Kesto/testing/TestData.h"
 #include "master_libs/Pellis/Sprite.h"
+#include "renderer/Painter.h"
 #include "tools/larktool/JsonFile.h"
 #include "tools/larktool/LayoutVerb.h"
 
@@ -38,16 +45,20 @@ protected:
         GraphicsTest::SetUp();
         game::LayoutScreen::ResetForTests();
         game::GUILayout::ResetForTests();
-        // Every glyph a 4 x 6 block advancing by 4, a space 4 wide.
+        // Every glyph a 4 x 6 block advancing by 4, a space 4 wide (or the
+        // same shape from the fixture's glyph width).
+        const int w = m_glyphWidth;
         FakeFont font;
         font.codes = fonttest::Range('0', 'z');
-        font.advance = [](int) { return 4; };
-        font.spaceWidth = 4;
-        font.lineHeight = 6;
+        font.advance = [w](int) { return w; };
+        font.spaceWidth = w;
+        font.lineHeight = w * 3 / 2;
         for (int slot = 0; slot < 6; ++slot) {
             const std::string name = "f" + std::to_string(slot);
             fonttest::PutFont(*m_files, name, font);
-            PutTexture(name + ".tga", 512, 8, [](std::uint32_t, std::uint32_t) { return kFontMgrTextWhite; });
+            PutTexture(name + ".tga", 128u * static_cast<std::uint32_t>(w),
+                       2u * static_cast<std::uint32_t>(w),
+                       [](std::uint32_t, std::uint32_t) { return kFontMgrTextWhite; });
         }
         fonttest::LoadTemplates(*m_files, {fonttest::NamedTemplate(1, 0, "f")});
         StringMgr::CreateInstance();
@@ -69,6 +80,7 @@ protected:
         return records;
     }
 
+    int m_glyphWidth = 4;
     game::FontMgrText m_text;
     game::Session m_session{.fontText = m_text};
 };
@@ -149,6 +161,57 @@ TEST_F(FontMgrTextTest, ALayoutDrawsItsTextBoxesInAHeadlessFrame) {
     EXPECT_EQ(At(21, 55), kFontMgrTextWhite);
     EXPECT_EQ(At(23, 55), kFontMgrTextNone);
     EXPECT_EQ(At(3, 58), kFontMgrTextNone);
+}
+
+// The alert box on a 960 x 640 frame, its font's glyphs 8 wide: the message
+// is wider than the box at UI scale 0.5 and at 1.
+class AlertTextTest : public FontMgrTextTest {
+protected:
+    void SetUp() override {
+        m_frameWidth = 960;
+        m_frameHeight = 640;
+        m_glyphWidth = 8;
+        FontMgrTextTest::SetUp();
+        if (HasFatalFailure()) return;
+        // The box's colour quads need the painter's techniques.
+        ASSERT_TRUE(kesto::stream::StreamManager::GetInstance().AddFolder(
+            kesto::stream::StreamManager::GetMainGroup(), kesto_test::DataPath("techniques"), "xml"));
+    }
+};
+
+TEST_F(AlertTextTest, AMessageWiderThanTheBoxBreaksIntoLinesInsideIt) {
+    game::GUIMgr layouts;
+    layouts.UseSession(m_session);
+    kesto::video::Painter painter;
+    layouts.SetPainter(&painter);
+    const int text[3] = {0x20, 0x20, 0x20};  // the message's colour on white glyphs
+    for (const auto& [width, height] : {std::pair{480, 320}, std::pair{960, 640}}) {
+        game::LayoutScreen::SetCurrent(
+            game::LayoutScreen::For(static_cast<float>(width), static_cast<float>(height), 1.0f));
+        game::InGameAlert alert;
+        alert.Show({"No internet connection available. Please make sure your device is connected to the "
+                    "internet.",
+                    "OK", false, ""},
+                   nullptr);
+        const game::InGameAlert::Box box = alert.GetBox();
+        // The second frame is kept: the first left the font at its caption's scale.
+        std::vector<unsigned char> frame;
+        for (int i = 0; i < 2; ++i)
+            frame = DrawAndKeepFrame(
+                [&] {
+                    alert.Render();
+                    painter.Flush();
+                },
+                ::testing::TempDir() + "/alert-" + std::to_string(width) + ".png");
+        int inside = 0, outside = 0;
+        for (int y = 0; y < m_frameHeight; ++y)
+            for (int x = 0; x < m_frameWidth; ++x)
+                if (FrameShows(frame, x, y, text[0], text[1], text[2]))
+                    ++(box.Contains(static_cast<float>(x), static_cast<float>(y)) ? inside : outside);
+        EXPECT_GT(inside, 0) << width;
+        EXPECT_EQ(outside, 0) << width << ": the message runs past the box";
+    }
+    layouts.SetPainter(nullptr);
 }
 
 }  // namespace

@@ -368,6 +368,7 @@ TEST(CrmManager, ALoadDeletesThePagesNoLongerNeededAndFetchesTheMissingOnes) {
     rig.folder.Put(CrmManager::kPopupListFile, "../../etc/passwd\nthree");
     rig.screen.ClearCalls();
     ASSERT_EQ(rig.manager.Initialize(Configuration({})), 0);
+    rig.mainThread.RunAll();
     EXPECT_EQ(rig.screen.Calls(), std::vector<std::string>{"delete:three"});
     EXPECT_EQ(rig.File(CrmManager::kPopupListFile), "");
 }
@@ -437,7 +438,7 @@ TEST(CrmManager, RelayedRecordsCarryTheirPointcut) {
 }
 
 // The configuration facade reloads on a worker while the main thread
-// triggers, updates and runs the posted downloads.
+// triggers, updates and runs the posted work: the screen is asked only here.
 TEST(CrmManager, LoadsOnAWorkerMeetTriggersAndUpdatesOnTheMainThread) {
     Rig rig;
     const std::string config = Configuration({Popup("p", "sale", R"([{"name": "pause"}])"),
@@ -463,9 +464,9 @@ TEST(CrmManager, LoadsOnAWorkerMeetTriggersAndUpdatesOnTheMainThread) {
     ASSERT_EQ(rig.manager.GetActionCount(), 2u);
     EXPECT_EQ(rig.manager.GetAction(0).GetId(), "p");
     EXPECT_EQ(rig.manager.GetAction(1).GetId(), "s");
-    const std::vector<std::thread::id> downloads = rig.screen.DownloadThreads();
-    ASSERT_FALSE(downloads.empty());
-    for (const std::thread::id& thread : downloads) EXPECT_EQ(thread, std::this_thread::get_id());
+    const std::vector<std::thread::id> calls = rig.screen.Threads();
+    ASSERT_FALSE(calls.empty());
+    for (const std::thread::id& thread : calls) ASSERT_EQ(thread, std::this_thread::get_id());
     EXPECT_EQ(rig.events.Of(6).size(), rig.events.Of(11).size()) << "each run dispatched both actions";
 }
 

@@ -36,9 +36,9 @@ inline std::string Text(const Json::Value& value) {
 }
 
 // The welcome screen: pages are cached once downloaded (or put in `cached`);
-// a shown page is a local page that reports to `manager`. Locked: the
-// manager asks it from the thread of its operation, downloads come on the
-// main thread.
+// a shown page is a local page that reports to `manager`. Locked, and it
+// notes the thread of each delete, download and readiness question: each
+// should come on the main thread.
 class FakeWelcomeScreen final : public zephra::IWelcomeScreen {
 public:
     zephra::CrmManager* manager = nullptr;
@@ -60,20 +60,21 @@ public:
         std::lock_guard<std::mutex> hold(m_lock);
         m_calls.clear();
     }
-    std::vector<std::thread::id> DownloadThreads() {
+    std::vector<std::thread::id> Threads() {
         std::lock_guard<std::mutex> hold(m_lock);
-        return m_downloadThreads;
+        return m_threads;
     }
 
     void DeleteWSForId(const std::string& id) override {
         std::lock_guard<std::mutex> hold(m_lock);
         m_calls.push_back("delete:" + id);
+        m_threads.push_back(std::this_thread::get_id());
         m_cached.erase(id);
     }
     void DownloadWSWithIdArrayString(const std::string& ids) override {
         std::lock_guard<std::mutex> hold(m_lock);
         m_calls.push_back("download:" + ids);
-        m_downloadThreads.push_back(std::this_thread::get_id());
+        m_threads.push_back(std::this_thread::get_id());
         std::size_t start = 0;
         while (start <= ids.size()) {
             const std::size_t end = std::min(ids.find(',', start), ids.size());
@@ -85,7 +86,11 @@ public:
         std::lock_guard<std::mutex> hold(m_lock);
         return !m_shown.empty();
     }
-    bool IsWSReadyForId(const std::string& id) override { return IsCached(id); }
+    bool IsWSReadyForId(const std::string& id) override {
+        std::lock_guard<std::mutex> hold(m_lock);
+        m_threads.push_back(std::this_thread::get_id());
+        return m_cached.count(id) != 0;
+    }
     void QuitWelcomeScreen() override {
         {
             std::lock_guard<std::mutex> hold(m_lock);
@@ -114,7 +119,7 @@ private:
     std::set<std::string> m_cached;
     std::string m_shown;
     std::vector<std::string> m_calls;
-    std::vector<std::thread::id> m_downloadThreads;
+    std::vector<std::thread::id> m_threads;
 };
 
 // Every event of 5-12 a dispatcher sent, in order.
