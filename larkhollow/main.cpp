@@ -160,6 +160,14 @@ bool TakeListSeams(std::vector<char*>& args) {
     return found;
 }
 
+// The shell's screens are its own community bridge, which the host puts into
+// its copy of the services it runs with, not into the ones handed to it.
+const void* RunningScreens(const app::ShellServices& shell) {
+    if (shell.screens != nullptr) return shell.screens;
+    app::AppController* running = app::AppController::SharedInstance();
+    return running != nullptr ? running->Services().screens : nullptr;
+}
+
 void PrintSeams(const std::vector<Game::Seam>& seams, const app::ShellServices& shell) {
     for (const Game::Seam& seam : seams)
         std::printf("%s %s\n", seam.name.c_str(), seam.real ? "real" : "null");
@@ -185,7 +193,7 @@ void PrintSeams(const std::vector<Game::Seam>& seams, const app::ShellServices& 
         {"shell.community", shell.community},
         {"shell.communityViews", shell.communityViews},
         {"shell.communityAccounts", shell.communityAccounts},
-        {"shell.screens", shell.screens},
+        {"shell.screens", RunningScreens(shell)},
         {"shell.textInput", shell.textInput},
         {"shell.links", shell.links},
         {"shell.petPhotos", shell.petPhotos},
@@ -558,6 +566,8 @@ int main(int argc, char** argv) {
     };
     app::AdapterOpenGraphResponses facebookResponses(socialClient);
     neighbours.facebookResponses = &facebookResponses;
+    app::AdapterUrls facebookUrls(sociallib::CLIENT_SNS_FACEBOOK, socialClient);
+    neighbours.facebook = &facebookUrls;
     app::AdapterUrls sinaWeibo(sociallib::CLIENT_SNS_SINA_WEIBO, socialClient);
     neighbours.sinaWeibo = &sinaWeibo;
     const auto makeGame = [&gameSound, &gameTracking, &communityScreens, &townMap, &townGui, &keyboard,

@@ -24,6 +24,7 @@
 #include "lib/ovsociallib/src/SocialLibrary.h"
 #include "lib/ovsociallib/src/adapters/sinaweibo/SinaWeiboiOSOVSocialLib.h"
 #include "master_libs/Kesto/testing/TempDir.h"
+#include "platform/social/FacebookPackage.h"
 
 namespace {
 
@@ -63,6 +64,11 @@ public:
         app::AppController* shell = app::AppController::SharedInstance();
         if (frames == kLoginFrame) {
             beforeLogin = shell->HandleOpenURL(kReturn);
+            // Facebook's return address carries the application's id in its scheme.
+            facebookReturn =
+                shell->HandleOpenURL(std::string("fb") + platform::FacebookPackageSettings::kDefaultAppId +
+                                     "://authorize#access_token=7");
+            otherApp = shell->HandleOpenURL("fb1://authorize#access_token=7");
             GetSession().socialNetworks.Login(game::kSocialSinaWeibo);
         }
         if (frames > kLoginFrame && !loginSeen &&
@@ -94,7 +100,7 @@ public:
     static inline ClientSNSInterface* client = nullptr;
     static inline int frames = 0;
     static inline bool beforeLogin = true, loginSeen = false, duringLogin = false, foreign = true,
-                       loginLeft = false;
+                       loginLeft = false, facebookReturn = false, otherApp = true;
     static inline Finished done, failed;
 };
 
@@ -117,8 +123,10 @@ TEST(SocialAnswersRun, OpenedLinksAndPostAnswersReachTheAdaptersTheyBelongTo) {
         return social != nullptr ? &social->Client() : nullptr;
     };
     app::AdapterOpenGraphResponses responses(socialClient);
+    app::AdapterUrls facebook(CLIENT_SNS_FACEBOOK, socialClient);
     app::AdapterUrls sinaWeibo(CLIENT_SNS_SINA_WEIBO, socialClient);
     app::ShellServices neighbours;
+    neighbours.facebook = &facebook;
     neighbours.facebookGraph = &graph;
     neighbours.facebookResponses = &responses;
     neighbours.sinaWeibo = &sinaWeibo;
@@ -142,6 +150,8 @@ TEST(SocialAnswersRun, OpenedLinksAndPostAnswersReachTheAdaptersTheyBelongTo) {
     ASSERT_EQ(code, 0);
 
     EXPECT_FALSE(AnswersGame::beforeLogin) << "taken with no login asked for";
+    EXPECT_TRUE(AnswersGame::facebookReturn) << "Facebook's return address was not taken";
+    EXPECT_FALSE(AnswersGame::otherApp) << "another application's address was taken";
     ASSERT_TRUE(AnswersGame::loginSeen) << "Sina Weibo's login never became the active request";
     EXPECT_TRUE(AnswersGame::duringLogin) << "the login's return address was not taken";
     EXPECT_FALSE(AnswersGame::foreign) << "another address was taken";
