@@ -185,6 +185,8 @@ public:
     // `url` shown as the new root page, or over the page stack (a sub-screen's follow-up page).
     void OpenRootPage(const std::string& url);
     void OpenPage(const std::string& url);
+    // The next page change shows without an animation.
+    void SkipNextTransition() { m_nTransition = 0; }
 
     // WebViewDelegate
     bool ShouldStartLoad(platform::WebView& view, const std::string& url,

@@ -2,6 +2,7 @@
 
 #include <utility>
 
+#include "lib/ovlive2/screens/ComposerMessages.h"
 #include "platform/web/WebServices.h"
 
 namespace ovlive2 {
@@ -14,6 +15,7 @@ CommunitySubScreens::CommunitySubScreens(CommunityScreen& frame, SubScreenEnviro
 
 CommunitySubScreens::~CommunitySubScreens() {
     m_frame.SetSubScreenOpener(nullptr);
+    for (const platform::LoadHandle load : m_posts) m_env.web->Loader().Cancel(load);
     m_env.web->Timers().Invalidate(m_watch);
     if (m_taken) m_env.web->SetOverGameLine(nullptr);
 }
@@ -99,6 +101,29 @@ void CommunitySubScreens::SearchFriendsByMail() {
     request.headers.emplace_back("Content-Type", "application/x-www-form-urlencoded");
     request.body = std::move(body);
     page->Load(request);
+}
+
+void CommunitySubScreens::SendFacebookData(FacebookData kind, const std::string& id,
+                                           const std::string& name) {
+    platform::WebView* page = m_frame.TopPage();
+    if (!m_frame.IsInOVive() || page == nullptr) return;
+    constexpr double kTimeoutSeconds = 10.0;
+    if (kind == FacebookData::kLoginPage) {
+        platform::WebRequest request(m_env.pageBase + FacebookLoginPath(id, name));
+        request.timeoutSeconds = kTimeoutSeconds;
+        m_frame.SkipNextTransition();
+        page->Load(request);
+        return;
+    }
+    platform::UrlLoadRequest request;
+    request.url = m_env.pageBase + (kind == FacebookData::kSave ? "/ovive/friends/save-facebook-data"
+                                                                : "/ovive/account/facebook-login");
+    request.method = "POST";
+    request.headers.emplace_back("Content-Type", "application/x-www-form-urlencoded");
+    request.body = FacebookDataBody(id, name);
+    request.timeoutSeconds = kTimeoutSeconds;
+    const platform::LoadHandle load = m_env.web->Loader().Start(request, *this);
+    if (load != 0) m_posts.insert(load);
 }
 
 // The page's values, taken as they are; a page without them gives empty texts and flags 0.

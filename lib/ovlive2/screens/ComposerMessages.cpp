@@ -65,4 +65,15 @@ std::string MailBody(const std::vector<MailRecipient>& recipients) {
     return body;
 }
 
+std::string FacebookDataBody(const std::string& id, const std::string& name) {
+    return "&id=" + PercentEncoded(id) + "&name=" + PercentEncoded(name);
+}
+
+std::string FacebookLoginPath(const std::string& id, const std::string& name) {
+    std::string joined = name;
+    std::replace(joined.begin(), joined.end(), ' ', '_');
+    // Each value stays one path segment: a "/" or "?" in it is encoded too.
+    return "/ovive/account/facebook-login/id/" + PercentEncoded(id) + "/name/" + PercentEncoded(joined);
+}
+
 }  // namespace ovlive2

@@ -39,4 +39,10 @@ struct MailRecipient {
 // "&email[]=ADDRESS" for each recipient, then "&name[]=NAME" for each.
 std::string MailBody(const std::vector<MailRecipient>& recipients);
 
+// A Facebook identity for the community server: the posted form "&id=ID&name=NAME",
+// and the login page's path "/ovive/account/facebook-login/id/ID/name/NAME"
+// with every blank of the name turned into "_" first.
+std::string FacebookDataBody(const std::string& id, const std::string& name);
+std::string FacebookLoginPath(const std::string& id, const std::string& name);
+
 }  // namespace ovlive2

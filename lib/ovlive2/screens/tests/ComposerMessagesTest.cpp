@@ -56,6 +56,18 @@ TEST(ComposerMessages, BodiesKeepEveryValueWhole) {
     EXPECT_EQ(ovlive2::MailBody({{"a&b@x.org", "Ann "}, {"bo@x.org", "No Name"}}),
               "&email[]=a%26b%40x.org&email[]=bo%40x.org&name[]=Ann%20&name[]=No%20Name");
     EXPECT_EQ(ovlive2::MailBody({}), "");
+    struct Case {
+        const char *id, *name, *body, *path;
+    } cases[] = {
+        {"1000042", "Fern Ashby", "&id=1000042&name=Fern%20Ashby", "/id/1000042/name/Fern_Ashby"},
+        {"7&x=1", "A/B?c", "&id=7%26x%3D1&name=A%2FB%3Fc", "/id/7%26x%3D1/name/A%2FB%3Fc"},
+        {"", "", "&id=&name=", "/id//name/"},
+    };
+    for (const Case& c : cases) {
+        EXPECT_EQ(ovlive2::FacebookDataBody(c.id, c.name), c.body);
+        EXPECT_EQ(ovlive2::FacebookLoginPath(c.id, c.name),
+                  std::string("/ovive/account/facebook-login") + c.path);
+    }
 }
 
 }  // namespace

@@ -610,5 +610,43 @@ TEST_F(SendMailScreenTest, TheEmailSearchLinkPostsTheBooksAddresses) {
     }
 }
 
+// A Facebook identity reaches the server whole: the two posts as their
+// forms, the login page by its path (blanks joined by "_"), shown in the page
+// on show without an animation.
+TEST_F(SendMailScreenTest, TheFacebookIdentityArrivesWhole) {
+    using Kind = ovlive2::CommunitySubScreens::FacebookData;
+    struct Case {
+        Kind kind;
+        const char *id, *name, *route, *kept;
+    } cases[] = {
+        {Kind::kSave, "1000042", "Fern & Co+1", "/ovive/friends/save-facebook-data",
+         "id=1000042&name=Fern & Co+1"},
+        {Kind::kAutoLogin, "77", "Moss Wren", "/ovive/account/facebook-login", "id=77&name=Moss Wren"},
+        {Kind::kLoginPage, "9&9", "Ivy May Oak", "/ovive/account/facebook-login (page)",
+         "id=9&9&name=Ivy_May_Oak"},
+        {Kind::kLoginPage, "5", "a/b?c", "/ovive/account/facebook-login (page)", "id=5&name=a/b?c"},
+    };
+    auto frame = StartFrame();
+    {
+        ovlive2::SubScreenEnvironment env;
+        env.web = services.get();
+        env.pageBase = base;
+        ovlive2::CommunitySubScreens subScreens(*frame, env);
+        for (const Case& c : cases) {
+            SCOPED_TRACE(c.kept);
+            ASSERT_TRUE(server.control("DELETE", "/communityweb/requests", Json::Value()));
+            subScreens.SendFacebookData(c.kind, c.id, c.name);
+            ASSERT_TRUE(Pump([&] { return !Kept(c.route).empty(); }));
+            EXPECT_EQ(Kept(c.route), std::vector<std::string>{c.kept});
+            if (c.kind != Kind::kLoginPage) continue;
+            ASSERT_TRUE(Pump([&] { return !frame->TopPage()->IsLoading(); }));
+            EXPECT_EQ(frame->Pages(), 1u);
+            EXPECT_EQ(frame->Transition(), 0);
+            EXPECT_EQ(frame->TopPage()->EvaluateScript("document.title"), "Facebook login");
+        }
+    }
+    StopFrame(frame);
+}
+
 }  // namespace
 }  // namespace ovlive2_test
