@@ -135,6 +135,13 @@ public:
     // LiveScreen (any thread)
     void StartAlert(const std::string& text) override;
     void ReloadPage() override;
+    void PhotoUploadEnded() override;
+
+    // While the avatar upload runs the edit button and its label are off the
+    // header and the spinner shows only for a page request under way (from
+    // half a second on); its end stops the spinner and puts them back.
+    void StartUploadingPhoto();
+    void EndUploadingPhoto();
 
     // Navigation.
     void GotoUrlAddress(bool reset);
@@ -314,9 +321,11 @@ private:
     platform::TimerId m_connectionTimer = 0;
     platform::TimerId m_tick = 0;
     platform::TimerId m_notConnectedTimer = 0;  // restarted by every page request
+    platform::TimerId m_activityNotificationTimer = 0;
 
     // Handed over from the worker thread.
     std::atomic<bool> m_reloadAsked{false};
+    std::atomic<bool> m_photoUploadEnded{false};
     std::mutex m_alertLock;
     std::vector<std::string> m_alerts;
 };

@@ -181,6 +181,8 @@ bool CommunitySubScreens::ChooseAvatar(bool makePhoto) {
         env.picker = m_env.picker;
         env.state = m_env.state;
         env.showAlert = m_env.showAlert;
+        CommunityScreen* frame = &m_frame;
+        env.uploadStarted = [frame] { frame->StartUploadingPhoto(); };
         m_avatar = std::make_unique<ChooseAvatarScreen>(std::move(env));
     }
     m_avatar->SetLanguage(m_frame.Language());
