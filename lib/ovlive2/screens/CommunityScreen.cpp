@@ -495,6 +495,7 @@ bool CommunityScreen::ShouldAutorotate(int orientation) {
 void CommunityScreen::UpdateOrientation(bool portrait) {
     if (!IsTablet() || !m_isInOVive) return;
     m_isPortrait = portrait;
+    if (m_subScreenRelayout) m_subScreenRelayout(portrait);
     platform::ViewTree& views = m_env.web->Views();
     const float right = portrait ? 0.0f : 256.0f;
     views.SetFrame(m_title, portrait ? Rect{204, 7, 360, 30} : Rect{332, 7, 360, 30});

@@ -188,6 +188,10 @@ public:
     static constexpr const char* kInteractButton = "interact";
     static constexpr const char* kRecommendButton = "recommend";
     void SetSubScreenOpener(SubScreenOpener opener) { m_subScreens = std::move(opener); }
+    // What the tablet's relayout passes the orientation on to (the sub-screens); may be empty.
+    void SetSubScreenRelayout(std::function<void(bool portrait)> relayout) {
+        m_subScreenRelayout = std::move(relayout);
+    }
     int Language() const { return m_language; }
     // `url` shown as the new root page, or over the page stack (a sub-screen's follow-up page).
     void OpenRootPage(const std::string& url);
@@ -310,6 +314,7 @@ private:
     platform::ViewId m_pressed = 0;  // the header button showing its pressed picture
     std::map<std::string, std::shared_ptr<const platform::ViewPicture>> m_pictures;
     SubScreenOpener m_subScreens;
+    std::function<void(bool portrait)> m_subScreenRelayout;
 
     platform::ViewId m_root = 0, m_holder = 0, m_content = 0, m_headerBar = 0, m_header = 0, m_footer = 0;
     platform::ViewId m_title = 0, m_back = 0, m_backLabel = 0, m_blank = 0, m_spinner = 0, m_selected = 0;

@@ -11,10 +11,17 @@ CommunitySubScreens::CommunitySubScreens(CommunityScreen& frame, SubScreenEnviro
     : m_frame(frame), m_env(std::move(environment)) {
     m_frame.SetSubScreenOpener(
         [this](ScreenLink::Signal signal, const std::string& url) { return OnSignal(signal, url); });
+    // In this order; a screen never opened has nothing to lay out.
+    m_frame.SetSubScreenRelayout([this](bool portrait) {
+        if (m_sms) m_sms->UpdateOrientation(portrait);
+        if (m_interact) m_interact->UpdateOrientation(portrait);
+        if (m_mail) m_mail->UpdateOrientation(portrait);
+    });
 }
 
 CommunitySubScreens::~CommunitySubScreens() {
     m_frame.SetSubScreenOpener(nullptr);
+    m_frame.SetSubScreenRelayout(nullptr);
     for (const platform::LoadHandle load : m_posts) m_env.web->Loader().Cancel(load);
     m_env.web->Timers().Invalidate(m_watch);
     if (m_taken) m_env.web->SetOverGameLine(nullptr);

@@ -153,6 +153,13 @@ void SendMailScreen::Layout() {
     m_page->SetHidden(!m_open);
 }
 
+void SendMailScreen::UpdateOrientation(bool portrait) {
+    if (!m_env.tablet) return;
+    m_portrait = portrait;
+    m_strip->Rotate(portrait);
+    if (m_root != 0 && m_env.web->Views().Exists(m_root)) Layout();
+}
+
 void SendMailScreen::ShowStrip() {
     platform::ViewTree& views = m_env.web->Views();
     // The entry field at the cursor, or at the next row's start when it does not fit.

@@ -88,8 +88,9 @@ protected:
     std::vector<std::string> Kept(const std::string& route) {
         return ovlive2_test::KeptRequests(server, route);
     }
-    // A phone frame started over the server's "/ovive/" page (its key store and managers the test's own).
-    std::unique_ptr<ovlive2::CommunityScreen> StartFrame() {
+    // A frame started over the server's "/ovive/" page (its key store and managers the test's own).
+    std::unique_ptr<ovlive2::CommunityScreen> StartFrame(
+        ovlive2::ScreenKind kind = ovlive2::ScreenKind::kPhone, int orientation = 1) {
         ovlive2::CommunitySettings settings;
         settings.keyStorePath = folder / "secure-items";
         settings.installIdPath = folder / "installid";
@@ -100,22 +101,27 @@ protected:
         ovlive2::SetCommunitySettings(settings);
         manager = std::make_unique<ovlive2::LoginManagerIPhone>(settings.keyStorePath, settings.accessGroup);
         ovlive2::LoginManagerIPhone::SetInstanceForTests(manager.get());
+        tabletManager =
+            std::make_unique<ovlive2::LoginManagerIPad>(settings.keyStorePath, settings.accessGroup);
+        ovlive2::LoginManagerIPad::SetInstanceForTests(tabletManager.get());
         ovlive2::CommunityScreenEnvironment env;
         env.web = services.get();
         env.pageBase = base;
         env.systemVersion = "4.3";
         env.statusBarOrientation = [] { return 1; };
         env.setStatusBarOrientation = [](int) {};
-        auto frame = std::make_unique<ovlive2::CommunityScreen>(ovlive2::ScreenKind::kPhone, env);
-        frame->Start(0, "", 1, false, false);
+        auto frame = std::make_unique<ovlive2::CommunityScreen>(kind, env);
+        frame->Start(0, "", orientation, false, false);
         EXPECT_TRUE(Pump([&] { return frame->TopPage() != nullptr && !frame->TopPage()->IsLoading(); }));
         return frame;
     }
     void StopFrame(std::unique_ptr<ovlive2::CommunityScreen>& frame) {
         frame.reset();
         ovlive2::LoginManagerIPhone::SetInstanceForTests(nullptr);
+        ovlive2::LoginManagerIPad::SetInstanceForTests(nullptr);
         ovlive2::SetCommunitySettings({});
         manager.reset();
+        tabletManager.reset();
     }
     std::vector<std::string> Tokens() const {
         std::vector<std::string> names;
@@ -132,6 +138,7 @@ protected:
     std::unique_ptr<SendMailScreen> screen;
     std::vector<std::string> alerts;
     std::unique_ptr<ovlive2::LoginManagerIPhone> manager;
+    std::unique_ptr<ovlive2::LoginManagerIPad> tabletManager;
 };
 
 TEST_F(SendMailScreenTest, PickedAndTypedRecipientsArriveWholeInTheSentForm) {
@@ -643,6 +650,74 @@ TEST_F(SendMailScreenTest, TheFacebookIdentityArrivesWhole) {
             EXPECT_EQ(frame->Pages(), 1u);
             EXPECT_EQ(frame->Transition(), 0);
             EXPECT_EQ(frame->TopPage()->EvaluateScript("document.title"), "Facebook login");
+        }
+    }
+    StopFrame(frame);
+}
+
+// The tablet's turns reach the open sub-screens: send-SMS, the Interact
+// sheet and send-mail each take the new size and their frames for it.
+TEST_F(SendMailScreenTest, TheTabletsTurnsLayItsSubScreensOutAgain) {
+    Json::Value home(Json::objectValue);
+    home["path"] = "/ovive/";
+    home["title"] = "Home";
+    home["globals"]["iUserId"] = "17";
+    home["globals"]["sUserName"] = "Fern";
+    ASSERT_TRUE(server.control("PUT", "/communityweb/screen", home));
+    auto frame = StartFrame(ovlive2::ScreenKind::kTablet, 3);
+    frame->ShouldAutorotate(3);  // the first query only places the frame
+    {
+        ovlive2::SubScreenEnvironment env;
+        env.web = services.get();
+        env.pageBase = base;
+        ovlive2::CommunitySubScreens subScreens(*frame, env);
+        platform::ViewTree& views = services->Views();
+        using Frames = std::vector<std::string>;
+        const auto at = [&views](platform::ViewId view) {
+            const platform::Rect r = views.Frame(view);
+            return std::to_string(static_cast<int>(r.x)) + " " + std::to_string(static_cast<int>(r.y)) + " " +
+                   std::to_string(static_cast<int>(r.width)) + " " +
+                   std::to_string(static_cast<int>(r.height));
+        };
+        struct Case {
+            const char* what;
+            std::function<void()> open;
+            std::function<Frames()> frames;
+            Frames landscape, portrait;
+        } cases[] = {
+            {"send-SMS",
+             [&] { subScreens.SendNewMessage(); },
+             [&] {
+                 return Frames{at(subScreens.Sms()->Root()), at(subScreens.Sms()->Element("send")),
+                               at(subScreens.Sms()->Element("add"))};
+             },
+             {"0 0 1024 768", "967 348 55 23", "994 6 25 25"},
+             {"0 0 768 1024", "711 697 55 23", "738 6 25 25"}},
+            {"Interact",
+             [&] { subScreens.FriendInteract(); },
+             [&] { return Frames{at(subScreens.Interact()->Root())}; },
+             {"0 0 1024 768"},
+             {"0 0 768 1024"}},
+            {"send-mail",
+             [&] { subScreens.SendMail("1", base + "/ovive/friends/show-invite-email"); },
+             [&] {
+                 return Frames{at(subScreens.Mail()->Root()), at(subScreens.Mail()->Element("strip")),
+                               at(subScreens.Mail()->Element("add"))};
+             },
+             {"0 0 1024 768", "0 50 1024 70", "994 10 25 25"},
+             {"0 0 768 1024", "0 50 768 70", "738 10 25 25"}},
+        };
+        for (const Case& c : cases) {
+            SCOPED_TRACE(c.what);
+            c.open();
+            ASSERT_TRUE(subScreens.Open());
+            EXPECT_EQ(c.frames(), c.landscape);
+            frame->ShouldAutorotate(1);
+            EXPECT_EQ(c.frames(), c.portrait);
+            frame->ShouldAutorotate(4);
+            EXPECT_EQ(c.frames(), c.landscape);
+            ASSERT_TRUE(subScreens.Press("cancel") || subScreens.Press("Cancel"));
+            EXPECT_FALSE(subScreens.Open());
         }
     }
     StopFrame(frame);
