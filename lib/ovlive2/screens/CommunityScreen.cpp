@@ -495,7 +495,6 @@ bool CommunityScreen::ShouldAutorotate(int orientation) {
 void CommunityScreen::UpdateOrientation(bool portrait) {
     if (!IsTablet() || !m_isInOVive) return;
     m_isPortrait = portrait;
-    if (m_subScreenRelayout) m_subScreenRelayout(portrait);
     platform::ViewTree& views = m_env.web->Views();
     const float right = portrait ? 0.0f : 256.0f;
     views.SetFrame(m_title, portrait ? Rect{204, 7, 360, 30} : Rect{332, 7, 360, 30});
@@ -520,6 +519,8 @@ void CommunityScreen::UpdateOrientation(bool portrait) {
     views.SetFrame(m_spinner, portrait ? Rect{366, 496, 36, 36} : Rect{496, 366, 36, 36});
     views.SetFrame(m_holder, portrait ? Rect{0, 0, 768, 1024} : Rect{0, 0, 1024, 768});
     PlaceRoot();
+    // Once the frame is placed: the sub-screens' pages take their places on the screen from it.
+    if (m_subScreenRelayout) m_subScreenRelayout(portrait);
     if (views.Parent(m_blank) != 0) ShowBlank();
     SyncPageFrames();
 }
