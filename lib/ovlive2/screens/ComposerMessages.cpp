@@ -52,6 +52,19 @@ bool EndsTypedAddress(const std::string& replacement) {
     return !replacement.empty() && std::string(" ;,").find(replacement) != std::string::npos;
 }
 
+TypedAddresses TypeIntoAddress(const std::string& typing, const std::string& text) {
+    TypedAddresses typed{{}, typing};
+    for (const char c : text) {
+        if (!EndsTypedAddress(std::string(1, c))) {
+            typed.typing += c;
+            continue;
+        }
+        if (!typed.typing.empty()) typed.ended.push_back(std::move(typed.typing));
+        typed.typing.clear();
+    }
+    return typed;
+}
+
 std::string MessageBody(const std::vector<std::string>& userIds, const std::string& message) {
     std::string body;
     for (const std::string& id : userIds) body += "&user_id[]=" + PercentEncoded(id);

@@ -439,15 +439,13 @@ bool SendMailScreen::Type(const std::string& text) {
         return true;
     }
     if (!m_typing) StartTyping();
-    for (const char c : text) {
-        // A separator ends the address and is not typed.
-        if (EndsTypedAddress(std::string(1, c))) {
-            CommitTyped();
-            StartTyping();
-            continue;
-        }
-        m_typed += c;
+    TypedAddresses typed = TypeIntoAddress(m_typed, text);
+    for (std::string& address : typed.ended) {
+        m_typed = std::move(address);
+        CommitTyped();
+        StartTyping();
     }
+    m_typed = std::move(typed.typing);
     ShowStrip();
     return true;
 }

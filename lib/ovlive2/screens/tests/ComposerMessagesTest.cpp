@@ -49,6 +49,26 @@ TEST(ComposerMessages, TypedSeparators) {
         EXPECT_EQ(ovlive2::EndsTypedAddress(typed), ends) << '"' << typed << '"';
 }
 
+TEST(ComposerMessages, TypedTextEndsAddressesAtEachSeparator) {
+    struct Case {
+        const char *typing, *text;
+        std::vector<std::string> ended;
+        const char* left;
+    } cases[] = {
+        {"", "a@x.org", {}, "a@x.org"},
+        {"a@", "x.org b@y.org;c@z.org,d", {"a@x.org", "b@y.org", "c@z.org"}, "d"},
+        {"a", " ;, ,", {"a"}, ""},
+        {"", ";;", {}, ""},
+        {"q", "", {}, "q"},
+        {"", "tea&cake@garden.org,", {"tea&cake@garden.org"}, ""},
+    };
+    for (const Case& c : cases) {
+        const ovlive2::TypedAddresses typed = ovlive2::TypeIntoAddress(c.typing, c.text);
+        EXPECT_EQ(typed.ended, c.ended) << c.text;
+        EXPECT_EQ(typed.typing, c.left) << c.text;
+    }
+}
+
 TEST(ComposerMessages, BodiesKeepEveryValueWhole) {
     EXPECT_EQ(ovlive2::MessageBody({"12", "34"}, "Hi"), "&user_id[]=12&user_id[]=34&message=Hi");
     EXPECT_EQ(ovlive2::MessageBody({"a&b"}, "x&y=z 1"), "&user_id[]=a%26b&message=x%26y%3Dz%201");
