@@ -272,6 +272,15 @@ protected:
         body["globals"] = globals;
         ASSERT_TRUE(server.control("PUT", "/communityweb/screen", body)) << server.lastError();
     }
+    // The games tab's page request, which the server holds unanswered.
+    void OpenHeldGamesPage() {
+        Json::Value hold(Json::objectValue);
+        hold["path"] = "/webapp/ovive/games/";
+        hold["hold"] = true;
+        ASSERT_GT(server.addScript(hold), 0) << server.lastError();
+        screen->FooterAction(3);
+        services->Pump();
+    }
     bool Shown(platform::ViewId view) {
         return view != 0 && services->Views().Exists(view) && services->Views().Parent(view) != 0 &&
                services->Views().IsVisible(view);
@@ -724,12 +733,7 @@ TEST_F(CommunityScreenTest, APageRequestThatNeverEndsAlertsOnceAndTheScreenStays
     Make(ovlive2::ScreenKind::kTablet);
     screen->Start(0, "", 3, false, false);
     ASSERT_TRUE(Loaded());
-    Json::Value hold(Json::objectValue);
-    hold["path"] = "/webapp/ovive/games/";
-    hold["hold"] = true;
-    ASSERT_GT(server.addScript(hold), 0) << server.lastError();
-    screen->FooterAction(3);
-    services->Pump();
+    OpenHeldGamesPage();
     now += 24.0;
     services->Pump();
     EXPECT_TRUE(alerts.empty());
@@ -790,23 +794,15 @@ TEST_F(CommunityScreenTest, TearDownRemovesEveryPageJoinsTheWorkerAndRestoresThe
 // between shows only for a page request under way, half a second on.
 TEST_F(CommunityScreenTest, TheAvatarUploadHoldsTheEditButtonUntilItsReplyArrives) {
     ovlive::SetLogSink([](const char*) {});
-    Json::Value users;
-    users["users"][0]["name"] = "avatarfan";
-    users["users"][0]["password"] = "pw";
-    ASSERT_TRUE(server.control("POST", "/community/seed", users));
-    Json::Value seed;
-    seed["uids"][0]["uid"] = "u1";
-    seed["uids"][0]["user"] = "avatarfan";
-    ASSERT_TRUE(server.control("POST", "/community_legacy/seed", seed));
-    Json::Value user;
-    ASSERT_TRUE(server.control("GET", "/community_legacy/user?name=avatarfan", Json::Value(), &user));
+    const std::int64_t number = SeedLegacyUser(server, "avatarfan", "u1");
+    ASSERT_GE(number, 0);
     Json::Value globals;
     globals["sButton"] = "edit-account";
     ScreenPage("/ovive/", "Home", globals);
     ovlive::SetLegacyCommunityAddress(server.bootstrapUrl());
     MakeState();
     state->SetUid("u1");
-    state->SetId(std::to_string(user["number"].asInt64()).c_str());
+    state->SetId(std::to_string(number).c_str());
     Make(ovlive2::ScreenKind::kTablet);
     // Answered, then closed without an answer (the upload fails).
     for (const bool reached : {true, false}) {
@@ -833,6 +829,7 @@ TEST_F(CommunityScreenTest, TheAvatarUploadHoldsTheEditButtonUntilItsReplyArrive
             [&] { return Shown(screen->Element("edit")); }));
         EXPECT_FALSE(Shown(screen->Spinner()));
         if (reached) {
+            Json::Value user;
             ASSERT_TRUE(server.control("GET", "/community_legacy/user?name=avatarfan", Json::Value(), &user));
             EXPECT_EQ(ovwebtools::Base64DecodeBytes(user["avatar"].asString(), 0), png);
         }
@@ -842,12 +839,7 @@ TEST_F(CommunityScreenTest, TheAvatarUploadHoldsTheEditButtonUntilItsReplyArrive
     // The spinner of a page request under way comes back after half a second.
     screen->Start(0, "", 3, false, false);
     ASSERT_TRUE(Loaded());
-    Json::Value hold(Json::objectValue);
-    hold["path"] = "/webapp/ovive/games/";
-    hold["hold"] = true;
-    ASSERT_GT(server.addScript(hold), 0) << server.lastError();
-    screen->FooterAction(3);
-    services->Pump();
+    OpenHeldGamesPage();
     screen->StartUploadingPhoto();
     EXPECT_FALSE(Shown(screen->Spinner()));
     now += 0.4;

@@ -123,6 +123,13 @@ protected:
         manager.reset();
         tabletManager.reset();
     }
+    // The sub-screens' environment over this server (no book, no picker, no state object).
+    ovlive2::SubScreenEnvironment SubScreens() const {
+        ovlive2::SubScreenEnvironment env;
+        env.web = services.get();
+        env.pageBase = base;
+        return env;
+    }
     std::vector<std::string> Tokens() const {
         std::vector<std::string> names;
         for (const auto& token : screen->Strip().Tokens()) names.push_back(token.name);
@@ -331,9 +338,7 @@ TEST_F(SendMailScreenTest, NoSubScreenOpensOverAFrameThatIsNotUp) {
     frameEnv.pageBase = base;
     ovlive2::CommunityScreen frame(ovlive2::ScreenKind::kPhone, frameEnv);
     platform::PicturePicker picker({folder / "album", "", ""});
-    ovlive2::SubScreenEnvironment env;
-    env.web = services.get();
-    env.pageBase = base;
+    ovlive2::SubScreenEnvironment env = SubScreens();
     env.picker = &picker;
     ovlive2::CommunitySubScreens subScreens(frame, env);
     subScreens.SendMail("1", base + "/ovive/friends/show-invite-email");
@@ -355,10 +360,7 @@ TEST_F(SendMailScreenTest, TheInvitationLinkOpensSendMailWhichGoesWithTheFrame) 
     ASSERT_TRUE(server.control("PUT", "/communityweb/screen", home));
     auto frame = StartFrame();
     {
-        ovlive2::SubScreenEnvironment env;
-        env.web = services.get();
-        env.pageBase = base;
-        ovlive2::CommunitySubScreens subScreens(*frame, env);
+        ovlive2::CommunitySubScreens subScreens(*frame, SubScreens());
         ASSERT_TRUE(frame->TopPage()->TapLink("Invite"));
         ASSERT_NE(subScreens.Mail(), nullptr);
         EXPECT_TRUE(subScreens.Mail()->IsOpen());
@@ -405,10 +407,7 @@ TEST_F(SendMailScreenTest, TheInteractSheetLeadsToPagesAndComposers) {
     };
     auto frame = StartFrame();
     {
-        ovlive2::SubScreenEnvironment env;
-        env.web = services.get();
-        env.pageBase = base;
-        ovlive2::CommunitySubScreens subScreens(*frame, env);
+        ovlive2::CommunitySubScreens subScreens(*frame, SubScreens());
         for (const Case& c : cases) {
             SCOPED_TRACE(std::string(c.button) + " " + c.presses.front());
             const std::string before = frame->Address();
@@ -600,9 +599,7 @@ TEST_F(SendMailScreenTest, TheEmailSearchLinkPostsTheBooksAddresses) {
         ASSERT_TRUE(server.control("DELETE", "/communityweb/requests", Json::Value()));
         auto frame = StartFrame();
         {
-            ovlive2::SubScreenEnvironment env;
-            env.web = services.get();
-            env.pageBase = base;
+            ovlive2::SubScreenEnvironment env = SubScreens();
             env.addressBook = ovlive2::CommunityAddressBook(path, c.access);
             ovlive2::CommunitySubScreens subScreens(*frame, env);
             ASSERT_TRUE(frame->TopPage()->TapLink("Find"));
@@ -635,10 +632,7 @@ TEST_F(SendMailScreenTest, TheFacebookIdentityArrivesWhole) {
     };
     auto frame = StartFrame();
     {
-        ovlive2::SubScreenEnvironment env;
-        env.web = services.get();
-        env.pageBase = base;
-        ovlive2::CommunitySubScreens subScreens(*frame, env);
+        ovlive2::CommunitySubScreens subScreens(*frame, SubScreens());
         for (const Case& c : cases) {
             SCOPED_TRACE(c.kept);
             ASSERT_TRUE(server.control("DELETE", "/communityweb/requests", Json::Value()));
@@ -667,10 +661,7 @@ TEST_F(SendMailScreenTest, TheTabletsTurnsLayItsSubScreensOutAgain) {
     auto frame = StartFrame(ovlive2::ScreenKind::kTablet, 3);
     frame->ShouldAutorotate(3);  // the first query only places the frame
     {
-        ovlive2::SubScreenEnvironment env;
-        env.web = services.get();
-        env.pageBase = base;
-        ovlive2::CommunitySubScreens subScreens(*frame, env);
+        ovlive2::CommunitySubScreens subScreens(*frame, SubScreens());
         platform::ViewTree& views = services->Views();
         using Frames = std::vector<std::string>;
         const auto at = [&views](platform::ViewId view) {
