@@ -15,6 +15,7 @@
 #include <fstream>
 #include <functional>
 #include <memory>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -236,7 +237,9 @@ TEST(LegacyCommunityRun, ThePhoneFrameInPortrait) {
 struct SubScreenDevice {
     Device device;
     platform::Point inboxTab, newMessageButton, interactButton;
-    platform::Point editButton;  // the home page's edit button
+    // A point of the home page's edit button that no other button covers
+    // (none on the phone: its first page's close button lies under it).
+    std::optional<platform::Point> editButton;
     // A light sheet button, the message box, white under the strip, a white
     // picker row, the album panel's dark, the mail page under the composer.
     platform::Point sheetButton, messageBox, underStrip, pickerRow, albumPanel, pageArea;
@@ -246,7 +249,7 @@ struct SubScreenDevice {
 // page's invitation link opens send-mail, three contacts picked and a typed
 // address holding "&" are sent (the server keeps the form decoded), then the
 // photo link opens the picture picker, whose album picture becomes the avatar
-// the state object's worker uploads (the server answers a second late: the edit
+// the state object's worker uploads (the server answers 0.7 s late: the edit
 // button is off the header until the reply); the inbox's new-message button
 // opens send-SMS, whose two friends come from the friend list page; the
 // friends page's interact button opens the Interact sheet. On the tablet the
@@ -266,7 +269,7 @@ void RunSubScreens(const SubScreenDevice& run) {
     ASSERT_TRUE(server.control("POST", "/community_legacy/seed", seed));
     Json::Value late(Json::objectValue);
     late["path"] = "/ope/ovlive*";
-    late["delay_ms"] = 1000;
+    late["delay_ms"] = 700;
     ASSERT_GT(server.addScript(late), 0) << server.lastError();
     const auto legacyUser = [&server] {
         Json::Value reply;
@@ -338,38 +341,40 @@ void RunSubScreens(const SubScreenDevice& run) {
                at(p) + "\n";
     };
     const std::string typed = "tea&cake.lovers.of.the.garden@garden.org";
-    // Each shot is kept at the next drawn frame (one in 16): the next line waits for it.
+    // Each shot is kept at the next drawn frame (one in 16, at 320, 336, ...): the next line waits for it.
     std::ofstream(script)
         << "280 web tap Invite by mail\n"
         << "300 screen press add\n"
         << "301 screen press Fern Ashby\n"
         << "302 screen press Moss Wren\n"
         << "303 screen press Bram Oak\n"
-        << "310 shot " << prefix << "-picker\n"
-        << "340 screen press done\n"
-        << "341 screen type " << typed << "\n"
-        << "342 screen press return\n"
-        << "350 shot " << prefix << "-sendmail\n"
-        << (device.tablet ? "355 rotate 3\n360 rotate 1\n361 shot legacy-tablet-turned\n378 rotate 3\n" : "")
-        << "380 screen press send\n"
-        << "390 web tap Change photo\n"
-        << "400 shot " << prefix << "-avatar\n"
-        << "430 picture garden.png\n"
-        << "431 shot " << prefix << "-uploading\n"
-        << "520 shot " << prefix << "-avatar-done\n"
-        << tap(540, run.inboxTab) << tap(580, run.newMessageButton) << "590 screen press add\n"
-        << "620 web tap Fern Ashby\n"
-        << "621 screen press add\n"
-        << "650 web tap Moss Wren\n"
-        << "651 screen type Tea & cakes = joy\n"
-        << "660 shot " << prefix << "-sms\n"
-        << "680 screen press send\n"
-        << tap(720, device.friendsTab) << tap(760, run.interactButton) << "770 shot " << prefix
+        << "305 shot " << prefix << "-picker\n"
+        << "321 screen press done\n"
+        << "322 screen type " << typed << "\n"
+        << "323 screen press return\n"
+        << "324 shot " << prefix
+        << "-sendmail\n"
+        // The first turn after a start only places the frame.
+        << (device.tablet ? "337 rotate 3\n338 rotate 1\n339 shot legacy-tablet-turned\n353 rotate 3\n" : "")
+        << "355 screen press send\n"
+        << "360 web tap Change photo\n"
+        << "361 shot " << prefix << "-avatar\n"
+        << "370 picture garden.png\n"
+        << "371 shot " << prefix << "-uploading\n"
+        << "470 shot " << prefix << "-avatar-done\n"
+        << tap(480, run.inboxTab) << tap(520, run.newMessageButton) << "530 screen press add\n"
+        << "560 web tap Fern Ashby\n"
+        << "561 screen press add\n"
+        << "590 web tap Moss Wren\n"
+        << "591 screen type Tea & cakes = joy\n"
+        << "600 shot " << prefix << "-sms\n"
+        << "610 screen press send\n"
+        << tap(650, device.friendsTab) << tap(690, run.interactButton) << "700 shot " << prefix
         << "-interact\n"
-        << "790 screen press Compare Games\n";
+        << "710 screen press Compare Games\n";
     const std::string shots = std::string(LARK_SHOT_DIR) + "/" + prefix + "-subscreens-end.png";
     RunProgram(
-        device, server, user, script, shots, 820, true,
+        device, server, user, script, shots, 730, true,
         [&](larkhollow::ShellCommunity& community, int code, const std::string& log) {
             ASSERT_EQ(code, 0) << log;
             EXPECT_EQ(log.find("found nothing to act on"), std::string::npos) << log;
@@ -461,9 +466,11 @@ void RunSubScreens(const SubScreenDevice& run) {
                 EXPECT_FALSE(near(turned, {60, 400}, card, 4));
             }
             // The edit button is off the header while the upload runs, back once its reply came.
-            const larktest::Colour editWhileUploading =
-                uploading.At(static_cast<int>(run.editButton.x), static_cast<int>(run.editButton.y));
-            EXPECT_FALSE(near(done, run.editButton, editWhileUploading, 8));
+            if (run.editButton) {
+                const larktest::Colour editWhileUploading =
+                    uploading.At(static_cast<int>(run.editButton->x), static_cast<int>(run.editButton->y));
+                EXPECT_FALSE(near(done, *run.editButton, editWhileUploading, 8));
+            }
         });
 }
 
@@ -473,7 +480,7 @@ TEST(LegacyCommunityRun, SubScreensOnThePhone) {
          .inboxTab = {122, 449},
          .newMessageButton = {290, 19},
          .interactButton = {289, 20},
-         .editButton = {290, 19},
+         .editButton = std::nullopt,
          .sheetButton = {160, 398},
          .messageBox = {100, 240},
          .underStrip = {300, 140},
@@ -488,7 +495,7 @@ TEST(LegacyCommunityRun, SubScreensOnTheTabletInLandscape) {
          .inboxTab = {458, 737},
          .newMessageButton = {994, 19},
          .interactButton = {993, 21},
-         .editButton = {935, 30},
+         .editButton = platform::Point{935, 30},
          .sheetButton = {512, 686},
          .messageBox = {100, 250},
          .underStrip = {900, 140},
