@@ -444,6 +444,37 @@ TEST_F(SendMailScreenTest, TheInteractSheetLeadsToPagesAndComposers) {
     StopFrame(frame);
 }
 
+// Only the page's flags equal to "1" count: "bIsFriend" 2 gives the sheet of a player who is no friend.
+TEST_F(SendMailScreenTest, OnlyFlagsOfOneChooseTheInteractSheet) {
+    struct Case {
+        const char *isFriend, *showAdd, *showRate;
+        std::vector<std::string> captions;
+    } cases[] = {
+        {"1", "0", "2", {"Invite to play", "Send Message", "Compare Games", "Delete Friend", "Cancel"}},
+        {"2", "1", "1", {"Send Message", "Compare Games", "Add as friend", "Cancel"}},
+        {"", "true", "", {"Send Message", "Compare Games", "Cancel"}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.isFriend);
+        Json::Value home(Json::objectValue);
+        home["path"] = "/ovive/";
+        home["title"] = "Player";
+        home["globals"]["iUserId"] = "17";
+        home["globals"]["bIsFriend"] = c.isFriend;
+        home["globals"]["bShowAdd"] = c.showAdd;
+        home["globals"]["bShowEvaluate"] = c.showRate;
+        ASSERT_TRUE(server.control("PUT", "/communityweb/screen", home));
+        auto frame = StartFrame();
+        {
+            ovlive2::CommunitySubScreens subScreens(*frame, SubScreens());
+            subScreens.FriendInteract();
+            ASSERT_NE(subScreens.Interact(), nullptr);
+            EXPECT_EQ(subScreens.Interact()->Captions(), c.captions);
+        }
+        StopFrame(frame);
+    }
+}
+
 // The send-SMS screen over the same server: friends tapped in the friend
 // list page, the message, the alerts, and the form the server kept.
 class SendSmsScreenTest : public SendMailScreenTest {
