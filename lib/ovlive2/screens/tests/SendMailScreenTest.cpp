@@ -123,6 +123,14 @@ protected:
         manager.reset();
         tabletManager.reset();
     }
+    // The server's "/ovive/" page with these page values.
+    bool PutHome(const std::string& title, const Json::Value& globals) {
+        Json::Value home(Json::objectValue);
+        home["path"] = "/ovive/";
+        home["title"] = title;
+        home["globals"] = globals;
+        return server.control("PUT", "/communityweb/screen", home);
+    }
     // The sub-screens' environment over this server (no book, no picker, no state object).
     ovlive2::SubScreenEnvironment SubScreens() const {
         ovlive2::SubScreenEnvironment env;
@@ -383,16 +391,14 @@ TEST_F(SendMailScreenTest, TheInvitationLinkOpensSendMailWhichGoesWithTheFrame) 
 // and where each choice leads (a page over the stack, send-SMS for the
 // friend, send-mail for the game, the rate alert's answer).
 TEST_F(SendMailScreenTest, TheInteractSheetLeadsToPagesAndComposers) {
-    Json::Value home(Json::objectValue);
-    home["path"] = "/ovive/";
-    home["title"] = "Fern";
-    home["globals"]["sButton"] = "interact-friend";
-    home["globals"]["iUserId"] = "17";
-    home["globals"]["sUserName"] = "Fern Ashby";
-    home["globals"]["bIsFriend"] = "1";
-    home["globals"]["bShowEvaluate"] = "1";
-    home["globals"]["iGameId"] = "5";
-    ASSERT_TRUE(server.control("PUT", "/communityweb/screen", home));
+    Json::Value globals;
+    globals["sButton"] = "interact-friend";
+    globals["iUserId"] = "17";
+    globals["sUserName"] = "Fern Ashby";
+    globals["bIsFriend"] = "1";
+    globals["bShowEvaluate"] = "1";
+    globals["iGameId"] = "5";
+    ASSERT_TRUE(PutHome("Fern", globals));
     struct Case {
         const char* button;  // the header button
         std::vector<const char*> presses;
@@ -456,14 +462,12 @@ TEST_F(SendMailScreenTest, OnlyFlagsOfOneChooseTheInteractSheet) {
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.isFriend);
-        Json::Value home(Json::objectValue);
-        home["path"] = "/ovive/";
-        home["title"] = "Player";
-        home["globals"]["iUserId"] = "17";
-        home["globals"]["bIsFriend"] = c.isFriend;
-        home["globals"]["bShowAdd"] = c.showAdd;
-        home["globals"]["bShowEvaluate"] = c.showRate;
-        ASSERT_TRUE(server.control("PUT", "/communityweb/screen", home));
+        Json::Value globals;
+        globals["iUserId"] = "17";
+        globals["bIsFriend"] = c.isFriend;
+        globals["bShowAdd"] = c.showAdd;
+        globals["bShowEvaluate"] = c.showRate;
+        ASSERT_TRUE(PutHome("Player", globals));
         auto frame = StartFrame();
         {
             ovlive2::CommunitySubScreens subScreens(*frame, SubScreens());
@@ -683,12 +687,10 @@ TEST_F(SendMailScreenTest, TheFacebookIdentityArrivesWhole) {
 // The tablet's turns reach the open sub-screens: send-SMS, the Interact
 // sheet and send-mail each take the new size and their frames for it.
 TEST_F(SendMailScreenTest, TheTabletsTurnsLayItsSubScreensOutAgain) {
-    Json::Value home(Json::objectValue);
-    home["path"] = "/ovive/";
-    home["title"] = "Home";
-    home["globals"]["iUserId"] = "17";
-    home["globals"]["sUserName"] = "Fern";
-    ASSERT_TRUE(server.control("PUT", "/communityweb/screen", home));
+    Json::Value globals;
+    globals["iUserId"] = "17";
+    globals["sUserName"] = "Fern";
+    ASSERT_TRUE(PutHome("Home", globals));
     auto frame = StartFrame(ovlive2::ScreenKind::kTablet, 3);
     frame->ShouldAutorotate(3);  // the first query only places the frame
     {
