@@ -15,6 +15,7 @@
 #include <fstream>
 #include <functional>
 #include <memory>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -32,6 +33,7 @@
 #include "lib/ovlive2/ovive2/ControllerCredentials.h"
 #include "lib/ovlive2/screens/CommunityScreen.h"
 #include "lib/ovlive2/screens/CommunitySubScreens.h"
+#include "lib/ovlive2/screens/ComposerViews.h"
 #include "master_libs/Kesto/System.h"
 #include "master_libs/Kesto/testing/TempDir.h"
 #include "platform/host/CommandLine.h"
@@ -231,14 +233,30 @@ TEST(LegacyCommunityRun, ThePhoneFrameInPortrait) {
     RunOn(Device{"phone", false, 320, 480, {198, 449}, {290, 19}, {300, 300}, {3, 475}, {146, 434}});
 }
 
-// The sub-screens on the phone with the address book open to the community:
-// the home page's invitation link opens send-mail, two contacts picked and a
-// typed address holding "&" are sent (the server keeps the form decoded),
-// then the photo link opens the picture picker, whose album picture becomes
-// the avatar the state object's worker uploads; the inbox's new-message
-// button opens send-SMS, whose friend comes from the friend list page; the
-// friends page's interact button opens the Interact sheet.
-TEST(LegacyCommunityRun, SendMailAndChooseAvatarOnThePhone) {
+// Where a device's sub-screen run taps and what its shots show.
+struct SubScreenDevice {
+    Device device;
+    platform::Point inboxTab, newMessageButton, interactButton;
+    // A point of the home page's edit button that no other button covers
+    // (none on the phone: its first page's close button lies under it).
+    std::optional<platform::Point> editButton;
+    // A light sheet button, the message box, white under the strip, a white
+    // picker row, the album panel's dark, the mail page under the composer.
+    platform::Point sheetButton, messageBox, underStrip, pickerRow, albumPanel, pageArea;
+};
+
+// The sub-screens with the address book open to the community: the home
+// page's invitation link opens send-mail, three contacts picked and a typed
+// address holding "&" are sent (the server keeps the form decoded), then the
+// photo link opens the picture picker, whose album picture becomes the avatar
+// the state object's worker uploads (the server answers 0.7 s late: the edit
+// button is off the header until the reply); the inbox's new-message button
+// opens send-SMS, whose two friends come from the friend list page; the
+// friends page's interact button opens the Interact sheet. On the tablet the
+// device turns to portrait and back while send-mail is open.
+void RunSubScreens(const SubScreenDevice& run) {
+    const Device& device = run.device;
+    const std::string prefix = std::string("legacy-") + device.name;
     larkserver_test::ServerFixture server;
     ASSERT_TRUE(server.start()) << server.lastError();
     Json::Value users;
@@ -249,6 +267,10 @@ TEST(LegacyCommunityRun, SendMailAndChooseAvatarOnThePhone) {
     seed["uids"][0]["uid"] = "u-mossy";
     seed["uids"][0]["user"] = "mossy-player";
     ASSERT_TRUE(server.control("POST", "/community_legacy/seed", seed));
+    Json::Value late(Json::objectValue);
+    late["path"] = "/ope/ovlive*";
+    late["delay_ms"] = 700;
+    ASSERT_GT(server.addScript(late), 0) << server.lastError();
     const auto legacyUser = [&server] {
         Json::Value reply;
         EXPECT_TRUE(server.control("GET", "/community_legacy/user?name=mossy-player", Json::Value(), &reply));
@@ -264,7 +286,7 @@ TEST(LegacyCommunityRun, SendMailAndChooseAvatarOnThePhone) {
     Json::Value home(Json::objectValue);
     home["path"] = "/ovive/";
     home["title"] = "Welcome home";
-    home["globals"]["sButton"] = "login";
+    home["globals"]["sButton"] = "edit-account";
     home["globals"]["sUserUid"] = "u-mossy";
     home["globals"]["iUserId"] = std::to_string(legacyUser()["number"].asInt64());
     home["links"][0]["text"] = "Invite by mail";
@@ -287,6 +309,8 @@ TEST(LegacyCommunityRun, SendMailAndChooseAvatarOnThePhone) {
     friends["title"] = "Choose a friend";
     friends["links"][0]["text"] = "Fern Ashby";
     friends["links"][0]["href"] = domain + "/f?user_name=Fern Ashby?user_id=17";
+    friends["links"][1]["text"] = "Moss Wren";
+    friends["links"][1]["href"] = domain + "/f?user_name=Moss Wren?user_id=18";
     friends["globals"]["sButton"] = "interact-friend";
     friends["globals"]["iUserId"] = "17";
     friends["globals"]["sUserName"] = "Fern Ashby";
@@ -309,40 +333,48 @@ TEST(LegacyCommunityRun, SendMailAndChooseAvatarOnThePhone) {
     }
     ASSERT_TRUE(app::WritePng(user + "/album/garden.png", green, 640, 480));
     const std::string script = dir / "input.txt";
-    // Each shot is kept at the next drawn frame (one in 16): the next line waits for it.
-    std::ofstream(script) << "280 web tap Invite by mail\n"
-                          << "300 screen press add\n"
-                          << "301 screen press Fern Ashby\n"
-                          << "302 screen press Moss Wren\n"
-                          << "310 shot legacy-phone-picker\n"
-                          << "340 screen press done\n"
-                          << "341 screen type tea&cake@garden.org\n"
-                          << "342 screen press return\n"
-                          << "350 shot legacy-phone-sendmail\n"
-                          << "380 screen press send\n"
-                          << "390 web tap Change photo\n"
-                          << "400 shot legacy-phone-avatar\n"
-                          << "430 picture garden.png\n"
-                          << "440 shot legacy-phone-avatar-done\n"
-                          << "450 down 1 122 449\n"
-                          << "451 up 1 122 449\n"
-                          << "490 down 1 290 19\n"
-                          << "491 up 1 290 19\n"
-                          << "500 screen press add\n"
-                          << "530 web tap Fern Ashby\n"
-                          << "531 screen type Tea & cakes = joy\n"
-                          << "540 shot legacy-phone-sms\n"
-                          << "560 screen press send\n"
-                          << "600 down 1 198 449\n"
-                          << "601 up 1 198 449\n"
-                          << "640 down 1 289 20\n"
-                          << "641 up 1 289 20\n"
-                          << "650 shot legacy-phone-interact\n"
-                          << "670 screen press Compare Games\n";
-    const std::string shots = std::string(LARK_SHOT_DIR) + "/legacy-phone-subscreens-end.png";
-    const Device phone{"phone", false, 320, 480, {198, 449}, {290, 19}, {300, 300}, {3, 475}, {150, 424}};
+    const auto at = [](platform::Point p) {
+        return std::to_string(static_cast<int>(p.x)) + " " + std::to_string(static_cast<int>(p.y));
+    };
+    const auto tap = [&at](int frame, platform::Point p) {
+        return std::to_string(frame) + " down 1 " + at(p) + "\n" + std::to_string(frame + 1) + " up 1 " +
+               at(p) + "\n";
+    };
+    const std::string typed = "tea&cake.lovers.of.the.garden@garden.org";
+    // Each shot is kept at the next drawn frame (one in 16, at 320, 336, ...): the next line waits for it.
+    std::ofstream(script)
+        << "280 web tap Invite by mail\n"
+        << "300 screen press add\n"
+        << "301 screen press Fern Ashby\n"
+        << "302 screen press Moss Wren\n"
+        << "303 screen press Bram Oak\n"
+        << "305 shot " << prefix << "-picker\n"
+        << "321 screen press done\n"
+        << "322 screen type " << typed << "\n"
+        << "323 screen press return\n"
+        << "324 shot " << prefix
+        << "-sendmail\n"
+        // The first turn after a start only places the frame.
+        << (device.tablet ? "337 rotate 3\n338 rotate 1\n339 shot legacy-tablet-turned\n353 rotate 3\n" : "")
+        << "355 screen press send\n"
+        << "360 web tap Change photo\n"
+        << "361 shot " << prefix << "-avatar\n"
+        << "370 picture garden.png\n"
+        << "371 shot " << prefix << "-uploading\n"
+        << "470 shot " << prefix << "-avatar-done\n"
+        << tap(480, run.inboxTab) << tap(520, run.newMessageButton) << "530 screen press add\n"
+        << "560 web tap Fern Ashby\n"
+        << "561 screen press add\n"
+        << "590 web tap Moss Wren\n"
+        << "591 screen type Tea & cakes = joy\n"
+        << "600 shot " << prefix << "-sms\n"
+        << "610 screen press send\n"
+        << tap(650, device.friendsTab) << tap(690, run.interactButton) << "700 shot " << prefix
+        << "-interact\n"
+        << "710 screen press Compare Games\n";
+    const std::string shots = std::string(LARK_SHOT_DIR) + "/" + prefix + "-subscreens-end.png";
     RunProgram(
-        phone, server, user, script, shots, 700, true,
+        device, server, user, script, shots, 730, true,
         [&](larkhollow::ShellCommunity& community, int code, const std::string& log) {
             ASSERT_EQ(code, 0) << log;
             EXPECT_EQ(log.find("found nothing to act on"), std::string::npos) << log;
@@ -350,19 +382,19 @@ TEST(LegacyCommunityRun, SendMailAndChooseAvatarOnThePhone) {
             ASSERT_NE(community.LegacySubScreens(), nullptr);
             ASSERT_NE(community.LegacySubScreens()->Mail(), nullptr);
             EXPECT_FALSE(community.LegacySubScreens()->Open());
-            // The send: both picked addresses and the typed one, whole.
+            // The send: the three addresses in the order they were ticked and the typed one, whole.
             Json::Value kept;
             ASSERT_TRUE(server.control("GET", "/communityweb/requests", Json::Value(), &kept));
             std::vector<std::string> sent;
             for (const Json::Value& entry : kept["requests"])
                 if (entry["route"].asString() == "/ovive/friends/show-invite-email (sent)")
                     sent.push_back(entry["data"].asString());
-            EXPECT_EQ(
-                sent,
-                std::vector<std::string>{"email[]=fern@x.org&email[]=moss@x.org&email[]=tea&cake@garden.org"
-                                         "&name[]=Fern Ashby&name[]=Moss Wren&name[]=tea&cake@garden.org"})
+            EXPECT_EQ(sent,
+                      std::vector<std::string>{
+                          "email[]=fern@x.org&email[]=moss@x.org&email[]=bram@x.org&email[]=" + typed +
+                          "&name[]=Fern Ashby&name[]=Moss Wren&name[]=Bram Oak&name[]=" + typed})
                 << log;
-            // The community message: the friend tapped in the list and the whole text,
+            // The community message: the two friends tapped in the list and the whole text,
             // then the sent messages as the frame's new root page.
             std::vector<std::string> messages, routes;
             for (const Json::Value& entry : kept["requests"]) {
@@ -370,7 +402,9 @@ TEST(LegacyCommunityRun, SendMailAndChooseAvatarOnThePhone) {
                 if (entry["route"].asString() == "/ovive/messages/send-message")
                     messages.push_back(entry["data"].asString());
             }
-            EXPECT_EQ(messages, std::vector<std::string>{"user_id[]=17&message=Tea & cakes = joy"}) << log;
+            EXPECT_EQ(messages,
+                      std::vector<std::string>{"user_id[]=17&user_id[]=18&message=Tea & cakes = joy"})
+                << log;
             EXPECT_NE(std::find(routes.begin(), routes.end(), "/ovive/messages/sent/iDelete=1"), routes.end())
                 << log;
             // The Interact sheet's choice: the compare page over the friends page.
@@ -393,24 +427,81 @@ TEST(LegacyCommunityRun, SendMailAndChooseAvatarOnThePhone) {
             EXPECT_TRUE(server.stop()) << server.errorOutput();
             EXPECT_EQ(log.find(kPassword), std::string::npos);
 
-            const std::string folder = LARK_SHOT_DIR;
-            const larktest::Shot mail(folder + "/legacy-phone-sendmail.png");
-            const larktest::Shot picker(folder + "/legacy-phone-picker.png");
-            const larktest::Shot chooser(folder + "/legacy-phone-avatar.png");
-            const larktest::Shot sms(folder + "/legacy-phone-sms.png");
-            const larktest::Shot interact(folder + "/legacy-phone-interact.png");
-            ASSERT_TRUE(mail.Valid() && picker.Valid() && chooser.Valid() && sms.Valid() && interact.Valid());
-            // The sheet's light buttons near the bottom.
-            EXPECT_TRUE(interact.Near(160, 398, larktest::Colour{217, 219, 224}, 6));
-            // The message panel's white box.
-            EXPECT_TRUE(sms.Near(100, 240, larktest::Colour{255, 255, 255}, 4));
-            // White under the strip, the picker's white rows, the album panel's dark.
-            EXPECT_TRUE(mail.Near(300, 140, larktest::Colour{255, 255, 255}, 4));
-            EXPECT_TRUE(picker.Near(200, 145, larktest::Colour{255, 255, 255}, 4));
-            EXPECT_FALSE(mail.Near(200, 145, larktest::Colour{255, 255, 255}, 4) &&
-                         mail.Near(200, 300, larktest::Colour{255, 255, 255}, 4));
-            EXPECT_LT(chooser.At(150, 300).r, 90);
+            const std::string folder = std::string(LARK_SHOT_DIR) + "/" + prefix;
+            const larktest::Shot mail(folder + "-sendmail.png");
+            const larktest::Shot picker(folder + "-picker.png");
+            const larktest::Shot chooser(folder + "-avatar.png");
+            const larktest::Shot uploading(folder + "-uploading.png");
+            const larktest::Shot done(folder + "-avatar-done.png");
+            const larktest::Shot sms(folder + "-sms.png");
+            const larktest::Shot interact(folder + "-interact.png");
+            ASSERT_TRUE(mail.Valid() && picker.Valid() && chooser.Valid() && uploading.Valid() &&
+                        done.Valid() && sms.Valid() && interact.Valid());
+            const auto near = [](const larktest::Shot& shot, platform::Point p, larktest::Colour c,
+                                 int tolerance) {
+                return shot.Near(static_cast<int>(p.x), static_cast<int>(p.y), c, tolerance);
+            };
+            const larktest::Colour white{255, 255, 255};
+            EXPECT_TRUE(near(interact, run.sheetButton, larktest::Colour{217, 219, 224}, 6));
+            EXPECT_TRUE(near(sms, run.messageBox, white, 4));
+            EXPECT_TRUE(near(mail, run.underStrip, white, 4));
+            EXPECT_TRUE(near(picker, run.pickerRow, white, 4));
+            // Under the rows the picker's white, the mail page's card under the composer.
+            EXPECT_TRUE(near(picker, run.pageArea, white, 4));
+            EXPECT_TRUE(near(mail, run.pageArea, Expected(platform::PageCardLook::kCard), 4));
+            EXPECT_LT(chooser.At(static_cast<int>(run.albumPanel.x), static_cast<int>(run.albumPanel.y)).r,
+                      90);
+            if (device.tablet) {
+                // Turned to portrait, send-mail's add button is at its portrait place in the
+                // portrait frame (centred on the landscape screen), where landscape has white.
+                const larktest::Shot turned(folder + "-turned.png");
+                ASSERT_TRUE(turned.Valid());
+                const platform::Point portraitAdd{128 + 738 + 3, 50 + 10 + 3};
+                EXPECT_TRUE(near(turned, portraitAdd, Expected(ovlive2::composer::kBar), 4));
+                EXPECT_TRUE(near(mail, portraitAdd, white, 4));
+                // Its mail page moved with the frame: nothing of it left of the frame.
+                const larktest::Colour card = Expected(platform::PageCardLook::kCard);
+                EXPECT_TRUE(near(turned, {128 + 300, 400}, card, 4));
+                EXPECT_TRUE(near(mail, {60, 400}, card, 4));
+                EXPECT_FALSE(near(turned, {60, 400}, card, 4));
+            }
+            // The edit button is off the header while the upload runs, back once its reply came.
+            if (run.editButton) {
+                const larktest::Colour editWhileUploading =
+                    uploading.At(static_cast<int>(run.editButton->x), static_cast<int>(run.editButton->y));
+                EXPECT_FALSE(near(done, *run.editButton, editWhileUploading, 8));
+            }
         });
+}
+
+TEST(LegacyCommunityRun, SubScreensOnThePhone) {
+    RunSubScreens(
+        {.device = {"phone", false, 320, 480, {198, 449}, {290, 19}, {300, 300}, {3, 475}, {150, 424}},
+         .inboxTab = {122, 449},
+         .newMessageButton = {290, 19},
+         .interactButton = {289, 20},
+         .editButton = std::nullopt,
+         .sheetButton = {160, 398},
+         .messageBox = {100, 240},
+         .underStrip = {300, 140},
+         .pickerRow = {200, 145},
+         .albumPanel = {150, 300},
+         .pageArea = {200, 400}});
+}
+
+TEST(LegacyCommunityRun, SubScreensOnTheTabletInLandscape) {
+    RunSubScreens(
+        {.device = {"tablet", true, 1024, 768, {558, 737}, {994, 19}, {700, 500}, {10, 750}, {482, 722}},
+         .inboxTab = {458, 737},
+         .newMessageButton = {994, 19},
+         .interactButton = {993, 21},
+         .editButton = platform::Point{935, 30},
+         .sheetButton = {512, 686},
+         .messageBox = {100, 250},
+         .underStrip = {900, 140},
+         .pickerRow = {500, 145},
+         .albumPanel = {380, 300},
+         .pageArea = {500, 400}});
 }
 
 }  // namespace

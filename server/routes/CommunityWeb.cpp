@@ -1,9 +1,9 @@
 // The community web-app server under "/webapp/": the settings document, the
 // web app's page (its globals and links set through the control interface),
 // the older native screens' pages under "ovive/" (their "enc=2" request data
-// decrypted and checked), the send-mail and send-SMS screens' sends and the
-// address-book friend search (their forms kept decoded)
-// and the table of the requests all received,
+// decrypted and checked), the send-mail and send-SMS screens' sends, the
+// address-book friend search and the Facebook identity's requests (their
+// forms kept decoded) and the table of the requests all received,
 // passwords masked.
 #include <json/value.h>
 
@@ -232,6 +232,25 @@ void AddCommunityWebRoutes(Router& router, ServerContext& context) {
                [ctx](const RouteRequest& request, Answer& answer) {
                    Keep(*ctx, "/ovive/messages/send-message", request, MaskedForm(request));
                    answer.Text(200, "OK");
+               });
+    // A Facebook identity: the two posts kept as their decoded forms, the
+    // login page's path form as its decoded id and name.
+    for (const char* path : {"/ovive/friends/save-facebook-data", "/ovive/account/facebook-login"}) {
+        const std::string route = path;
+        router.Add("POST", "/webapp" + route, kServiceListeners,
+                   [ctx, route](const RouteRequest& request, Answer& answer) {
+                       Keep(*ctx, route, request, MaskedForm(request));
+                       answer.Text(200, "OK");
+                   });
+    }
+    router.Add("GET", "/webapp/ovive/account/facebook-login/id/{id}/name/{name}", kServiceListeners,
+               [ctx](const RouteRequest& request, Answer& answer) {
+                   Keep(*ctx, "/ovive/account/facebook-login (page)", request,
+                        "id=" + request.params.at("id") + "&name=" + request.params.at("name"));
+                   answer.Text(
+                       200,
+                       WebAppPage(*ctx, request, "screen /ovive/account/facebook-login", "Facebook login"),
+                       "text/html; charset=utf-8");
                });
     // A native screen's page description, by its path under "/ovive/".
     router.Add("PUT", "/communityweb/screen", kControlListener,

@@ -126,6 +126,7 @@ void LiveState::OnRequestSuccess(int function, const char* data, int length) {
         case VonderUser::kUploadUserPhoto:
             Log("[OVLiveStateUser] upload avatar OK!!!\n");
             m_screen.load()->ReloadPage();
+            PhotoUploadEnded();
             break;
         case VonderUser::kAwardTrophy:
             Log("[FUNCTION_AWARD_TROPHY] OK!\n");
@@ -143,7 +144,15 @@ void LiveState::OnRequestSuccess(int function, const char* data, int length) {
     }
 }
 
+// A network error does not say whose request it ended: one during the avatar upload ends it.
+void LiveState::PhotoUploadEnded() {
+    if (!m_photoInFlight) return;
+    m_photoInFlight = false;
+    m_screen.load()->PhotoUploadEnded();
+}
+
 void LiveState::OnRequestFailure(int function, int code) {
+    if (function == VonderUser::kUploadUserPhoto || function == 0) PhotoUploadEnded();
     if (function == VonderUser::kSetUserStoreData) {
         Alert("Upload failed failed");
     } else if (function == VonderUser::kGetUserStoreData) {
@@ -180,6 +189,7 @@ void LiveState::Pass() {
             std::lock_guard<std::mutex> hold(m_lock);
             photo = m_photo;
         }
+        m_photoInFlight = true;
         UploadPhoto(photo.data(), photo.size());
     }
     if (m_trophiesRequested.exchange(false)) {
@@ -221,6 +231,7 @@ void LiveState::Wake() {
 void LiveState::StartWorker() {
     StopWorker();
     m_stopRequested.store(false);
+    m_photoInFlight = false;  // an upload a stop cut short has ended
     m_worker = std::thread([this] { Run(); });
 }
 

@@ -6,8 +6,8 @@
 // requests: the avatar upload, the trophy list with the award of trophies
 // unlocked here, and a save file's upload and download. The worker sleeps on
 // a condition variable while nothing is asked and steps every 10 ms while a
-// request is in flight; alerts and page reloads go to the screen, which hands
-// them to the main thread without waiting.
+// request is in flight; alerts, page reloads and the avatar upload's end go to
+// the screen, which hands them to the main thread without waiting.
 
 #include <atomic>
 #include <condition_variable>
@@ -24,11 +24,13 @@
 
 namespace ovlive {
 
-// The screen controller's side: both calls may come from the worker thread.
+// The screen controller's side: the calls may come from the worker thread.
 class LiveScreen {
 public:
     virtual void StartAlert(const std::string& text) = 0;
     virtual void ReloadPage() = 0;
+    // The avatar upload's reply has arrived (or the upload failed).
+    virtual void PhotoUploadEnded() {}
 
 protected:
     ~LiveScreen() = default;
@@ -107,6 +109,7 @@ protected:
 
 private:
     void Pass();
+    void PhotoUploadEnded();
     void Wake();
     void Alert(const std::string& text);
     void TakeUser(VonderUser& user);
@@ -132,6 +135,7 @@ private:
     std::atomic<bool> m_busy{true};
     std::atomic<bool> m_stopRequested{false};
     std::atomic<uint64_t> m_passes{0};
+    bool m_photoInFlight = false;  // worker thread only
     std::thread m_worker;
 };
 

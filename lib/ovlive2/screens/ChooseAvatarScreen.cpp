@@ -127,7 +127,9 @@ void ChooseAvatarScreen::Picked(std::vector<std::uint8_t> bytes) {
     Log("return copy image size = %d x %d\n", AvatarPicture::kSide, AvatarPicture::kSide);
     m_avatar = avatar.png;
     // Handed whole: the state object replaces its photo under its lock, then its worker sends it.
-    if (m_env.state != nullptr) m_env.state->RequestPhotoUpload(avatar.png);
+    if (m_env.state == nullptr) return;
+    m_env.state->RequestPhotoUpload(avatar.png);
+    if (m_env.uploadStarted) m_env.uploadStarted();
 }
 
 }  // namespace ovlive2

@@ -32,6 +32,7 @@ struct ChooseAvatarEnvironment {
     platform::PicturePicker* picker = nullptr;
     ovlive::LiveState* state = nullptr;  // null: nothing is uploaded
     std::function<void(const std::string& message, const std::string& button)> showAlert;
+    std::function<void()> uploadStarted;  // the avatar went to the state object; may be empty
 };
 
 class ChooseAvatarScreen {

@@ -230,6 +230,7 @@ void CommunityScreen::Start(int languageIndex, const std::string& deviceToken, i
     m_currentPage = kHome;
     m_mustUploadTrophies = true;
     m_reloadAsked.store(false);  // a reload asked while closed has no page to reload
+    m_photoUploadEnded.store(false);
     m_connectionTimer =
         m_env.web->Timers().Schedule(kConnectionCheckSeconds, true, [this] { ConnectionCheck(); });
     m_tick = m_env.web->Timers().Schedule(platform::MainLoopTimers::kShortestInterval, true,
@@ -518,6 +519,8 @@ void CommunityScreen::UpdateOrientation(bool portrait) {
     views.SetFrame(m_spinner, portrait ? Rect{366, 496, 36, 36} : Rect{496, 366, 36, 36});
     views.SetFrame(m_holder, portrait ? Rect{0, 0, 768, 1024} : Rect{0, 0, 1024, 768});
     PlaceRoot();
+    // Once the frame is placed: the sub-screens' pages take their places on the screen from it.
+    if (m_subScreenRelayout) m_subScreenRelayout(portrait);
     if (views.Parent(m_blank) != 0) ShowBlank();
     SyncPageFrames();
 }
@@ -831,8 +834,10 @@ void CommunityScreen::ReleaseAllObjectsFromSuperview() {
         m_env.web->Timers().Invalidate(m_connectionTimer);
         m_env.web->Timers().Invalidate(m_tick);
         m_env.web->Timers().Invalidate(m_notConnectedTimer);
+        m_env.web->Timers().Invalidate(m_activityNotificationTimer);
     }
     m_notConnectedTimer = 0;
+    m_activityNotificationTimer = 0;
     m_connectionTimer = 0;
     m_tick = 0;
     trace("timers");
@@ -862,6 +867,27 @@ void CommunityScreen::ReloadPage() {
     m_reloadAsked.store(true);
 }
 
+void CommunityScreen::PhotoUploadEnded() {
+    m_photoUploadEnded.store(true);
+}
+
+void CommunityScreen::StartUploadingPhoto() {
+    if (!m_isInOVive) return;
+    HideButton(HeaderButton::kEdit);
+    m_env.web->Views().SetHidden(m_spinner, true);
+    m_env.web->Timers().Invalidate(m_activityNotificationTimer);
+    m_activityNotificationTimer = m_env.web->Timers().Schedule(0.5, false, [this] {
+        m_activityNotificationTimer = 0;
+        if (m_browserActivity) m_env.web->Views().SetHidden(m_spinner, false);
+    });
+}
+
+void CommunityScreen::EndUploadingPhoto() {
+    if (!m_isInOVive) return;
+    m_env.web->Views().SetHidden(m_spinner, true);
+    ShowButton(HeaderButton::kEdit);
+}
+
 void CommunityScreen::MainLoopTick() {
     if (m_quitAsked) {
         m_quitAsked = false;
@@ -869,6 +895,7 @@ void CommunityScreen::MainLoopTick() {
         return;
     }
     if (m_reloadAsked.exchange(false) && !m_pages.empty()) m_pages.back().view->Reload();
+    if (m_photoUploadEnded.exchange(false)) EndUploadingPhoto();
     std::vector<std::string> alerts;
     {
         std::lock_guard<std::mutex> lock(m_alertLock);

@@ -135,6 +135,13 @@ public:
     // LiveScreen (any thread)
     void StartAlert(const std::string& text) override;
     void ReloadPage() override;
+    void PhotoUploadEnded() override;
+
+    // While the avatar upload runs the edit button and its label are off the
+    // header and the spinner shows only for a page request under way (from
+    // half a second on); its end stops the spinner and puts them back.
+    void StartUploadingPhoto();
+    void EndUploadingPhoto();
 
     // Navigation.
     void GotoUrlAddress(bool reset);
@@ -181,10 +188,16 @@ public:
     static constexpr const char* kInteractButton = "interact";
     static constexpr const char* kRecommendButton = "recommend";
     void SetSubScreenOpener(SubScreenOpener opener) { m_subScreens = std::move(opener); }
+    // What the tablet's relayout passes the orientation on to (the sub-screens); may be empty.
+    void SetSubScreenRelayout(std::function<void(bool portrait)> relayout) {
+        m_subScreenRelayout = std::move(relayout);
+    }
     int Language() const { return m_language; }
     // `url` shown as the new root page, or over the page stack (a sub-screen's follow-up page).
     void OpenRootPage(const std::string& url);
     void OpenPage(const std::string& url);
+    // The next page change shows without an animation.
+    void SkipNextTransition() { m_nTransition = 0; }
 
     // WebViewDelegate
     bool ShouldStartLoad(platform::WebView& view, const std::string& url,
@@ -301,6 +314,7 @@ private:
     platform::ViewId m_pressed = 0;  // the header button showing its pressed picture
     std::map<std::string, std::shared_ptr<const platform::ViewPicture>> m_pictures;
     SubScreenOpener m_subScreens;
+    std::function<void(bool portrait)> m_subScreenRelayout;
 
     platform::ViewId m_root = 0, m_holder = 0, m_content = 0, m_headerBar = 0, m_header = 0, m_footer = 0;
     platform::ViewId m_title = 0, m_back = 0, m_backLabel = 0, m_blank = 0, m_spinner = 0, m_selected = 0;
@@ -312,9 +326,11 @@ private:
     platform::TimerId m_connectionTimer = 0;
     platform::TimerId m_tick = 0;
     platform::TimerId m_notConnectedTimer = 0;  // restarted by every page request
+    platform::TimerId m_activityNotificationTimer = 0;
 
     // Handed over from the worker thread.
     std::atomic<bool> m_reloadAsked{false};
+    std::atomic<bool> m_photoUploadEnded{false};
     std::mutex m_alertLock;
     std::vector<std::string> m_alerts;
 };

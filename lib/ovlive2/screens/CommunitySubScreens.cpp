@@ -2,6 +2,7 @@
 
 #include <utility>
 
+#include "lib/ovlive2/screens/ComposerMessages.h"
 #include "platform/web/WebServices.h"
 
 namespace ovlive2 {
@@ -10,10 +11,18 @@ CommunitySubScreens::CommunitySubScreens(CommunityScreen& frame, SubScreenEnviro
     : m_frame(frame), m_env(std::move(environment)) {
     m_frame.SetSubScreenOpener(
         [this](ScreenLink::Signal signal, const std::string& url) { return OnSignal(signal, url); });
+    // In this order; a screen never opened has nothing to lay out.
+    m_frame.SetSubScreenRelayout([this](bool portrait) {
+        if (m_sms) m_sms->UpdateOrientation(portrait);
+        if (m_interact) m_interact->UpdateOrientation(portrait);
+        if (m_mail) m_mail->UpdateOrientation(portrait);
+    });
 }
 
 CommunitySubScreens::~CommunitySubScreens() {
     m_frame.SetSubScreenOpener(nullptr);
+    m_frame.SetSubScreenRelayout(nullptr);
+    for (const platform::LoadHandle load : m_posts) m_env.web->Loader().Cancel(load);
     m_env.web->Timers().Invalidate(m_watch);
     if (m_taken) m_env.web->SetOverGameLine(nullptr);
 }
@@ -101,6 +110,29 @@ void CommunitySubScreens::SearchFriendsByMail() {
     page->Load(request);
 }
 
+void CommunitySubScreens::SendFacebookData(FacebookData kind, const std::string& id,
+                                           const std::string& name) {
+    platform::WebView* page = m_frame.TopPage();
+    if (!m_frame.IsInOVive() || page == nullptr) return;
+    constexpr double kTimeoutSeconds = 10.0;
+    if (kind == FacebookData::kLoginPage) {
+        platform::WebRequest request(m_env.pageBase + FacebookLoginPath(id, name));
+        request.timeoutSeconds = kTimeoutSeconds;
+        m_frame.SkipNextTransition();
+        page->Load(request);
+        return;
+    }
+    platform::UrlLoadRequest request;
+    request.url = m_env.pageBase + (kind == FacebookData::kSave ? "/ovive/friends/save-facebook-data"
+                                                                : "/ovive/account/facebook-login");
+    request.method = "POST";
+    request.headers.emplace_back("Content-Type", "application/x-www-form-urlencoded");
+    request.body = FacebookDataBody(id, name);
+    request.timeoutSeconds = kTimeoutSeconds;
+    const platform::LoadHandle load = m_env.web->Loader().Start(request, *this);
+    if (load != 0) m_posts.insert(load);
+}
+
 // The page's values, taken as they are; a page without them gives empty texts and flags 0.
 void CommunitySubScreens::FriendInteract() {
     platform::WebView* page = m_frame.TopPage();
@@ -156,6 +188,8 @@ bool CommunitySubScreens::ChooseAvatar(bool makePhoto) {
         env.picker = m_env.picker;
         env.state = m_env.state;
         env.showAlert = m_env.showAlert;
+        CommunityScreen* frame = &m_frame;
+        env.uploadStarted = [frame] { frame->StartUploadingPhoto(); };
         m_avatar = std::make_unique<ChooseAvatarScreen>(std::move(env));
     }
     m_avatar->SetLanguage(m_frame.Language());

@@ -3,12 +3,14 @@
 // the send-mail screen of the invitation link, the send-SMS screen of the
 // new-message button, the Interact sheet of the interact and recommend
 // buttons and the choose-avatar screen of the photo and camera links (each
-// made on first use and kept); the email-search link's friend search.
+// made on first use and kept); the email-search link's friend search and the
+// requests handing a Facebook identity to the community server.
 // While one is open it takes the input script's screen lines and the touches
 // over the game, and the frame's page under send-mail is hidden; closing
 // hands them back to the frame. Main thread.
 
 #include <memory>
+#include <set>
 #include <string>
 
 #include "lib/ovlive2/screens/ChooseAvatarScreen.h"
@@ -17,6 +19,7 @@
 #include "lib/ovlive2/screens/SendMailScreen.h"
 #include "lib/ovlive2/screens/SendSmsScreen.h"
 #include "platform/web/MainLoopTimers.h"
+#include "platform/web/UrlLoader.h"
 
 namespace ovlive2 {
 
@@ -31,7 +34,7 @@ struct SubScreenEnvironment {
     ovlive::LiveState* state = nullptr;         // the avatar's upload; null: none
 };
 
-class CommunitySubScreens {
+class CommunitySubScreens : private platform::UrlLoaderDelegate {
 public:
     // How often an open sub-screen checks that its frame is still up.
     static constexpr double kWatchSeconds = 0.25;
@@ -57,6 +60,13 @@ public:
     // The address book's addresses to the community's friend search (the
     // email-search link), answered in the page on show.
     void SearchFriendsByMail();
+    // A Facebook identity to the community server, each value percent-encoded:
+    // kSave posts it to "/ovive/friends/save-facebook-data", kAutoLogin to
+    // "/ovive/account/facebook-login" (their replies read and dropped, a
+    // failure shows nothing); kLoginPage shows the login page of its path form
+    // in the page on show, without a page animation. Nothing while the frame is not up.
+    enum class FacebookData { kSave, kAutoLogin, kLoginPage };
+    void SendFacebookData(FacebookData kind, const std::string& id, const std::string& name);
     // The choose-avatar screen on the camera or the album; false when it did
     // not start (also while the frame is not up).
     bool ChooseAvatar(bool makePhoto);
@@ -77,6 +87,11 @@ private:
     void Follow();
     void ShowInteract(const InteractDetails& details);
     void Act(const InteractAction& action);
+    // UrlLoaderDelegate: the Facebook posts' replies, dropped.
+    void DidReceiveResponse(platform::LoadHandle, int, const platform::HeaderList&) override {}
+    void DidReceiveData(platform::LoadHandle, const std::string&) override {}
+    void DidFinish(platform::LoadHandle load) override { m_posts.erase(load); }
+    void DidFail(platform::LoadHandle load, const platform::WebError&) override { m_posts.erase(load); }
 
     CommunityScreen& m_frame;
     SubScreenEnvironment m_env;
@@ -87,6 +102,7 @@ private:
     platform::WebView* m_hiddenPage = nullptr;
     bool m_taken = false;
     platform::TimerId m_watch = 0;
+    std::set<platform::LoadHandle> m_posts;  // running until their replies end
 };
 
 }  // namespace ovlive2

@@ -52,6 +52,19 @@ bool EndsTypedAddress(const std::string& replacement) {
     return !replacement.empty() && std::string(" ;,").find(replacement) != std::string::npos;
 }
 
+TypedAddresses TypeIntoAddress(const std::string& typing, const std::string& text) {
+    TypedAddresses typed{{}, typing};
+    for (const char c : text) {
+        if (!EndsTypedAddress(std::string(1, c))) {
+            typed.typing += c;
+            continue;
+        }
+        if (!typed.typing.empty()) typed.ended.push_back(std::move(typed.typing));
+        typed.typing.clear();
+    }
+    return typed;
+}
+
 std::string MessageBody(const std::vector<std::string>& userIds, const std::string& message) {
     std::string body;
     for (const std::string& id : userIds) body += "&user_id[]=" + PercentEncoded(id);
@@ -63,6 +76,17 @@ std::string MailBody(const std::vector<MailRecipient>& recipients) {
     for (const MailRecipient& r : recipients) body += "&email[]=" + PercentEncoded(r.email);
     for (const MailRecipient& r : recipients) body += "&name[]=" + PercentEncoded(r.name);
     return body;
+}
+
+std::string FacebookDataBody(const std::string& id, const std::string& name) {
+    return "&id=" + PercentEncoded(id) + "&name=" + PercentEncoded(name);
+}
+
+std::string FacebookLoginPath(const std::string& id, const std::string& name) {
+    std::string joined = name;
+    std::replace(joined.begin(), joined.end(), ' ', '_');
+    // Each value stays one path segment: a "/" or "?" in it is encoded too.
+    return "/ovive/account/facebook-login/id/" + PercentEncoded(id) + "/name/" + PercentEncoded(joined);
 }
 
 }  // namespace ovlive2

@@ -28,6 +28,14 @@ FriendLink ReadFriendLink(const std::string& url, const std::string& communityDo
 // Whether a typed replacement ends the address being typed: it lies inside
 // " ;," (a space, a semicolon, a comma). Nothing typed ends nothing.
 bool EndsTypedAddress(const std::string& replacement);
+// `text` typed after `typing`, the address being typed, one character at a
+// time: each separator ends the address so far (kept when not empty) and is
+// not typed; `typing` is what is still being typed after the last one.
+struct TypedAddresses {
+    std::vector<std::string> ended;
+    std::string typing;
+};
+TypedAddresses TypeIntoAddress(const std::string& typing, const std::string& text);
 
 // "&user_id[]=ID" for each friend, then "&message=TEXT".
 std::string MessageBody(const std::vector<std::string>& userIds, const std::string& message);
@@ -38,5 +46,11 @@ struct MailRecipient {
 };
 // "&email[]=ADDRESS" for each recipient, then "&name[]=NAME" for each.
 std::string MailBody(const std::vector<MailRecipient>& recipients);
+
+// A Facebook identity for the community server: the posted form "&id=ID&name=NAME",
+// and the login page's path "/ovive/account/facebook-login/id/ID/name/NAME"
+// with every blank of the name turned into "_" first.
+std::string FacebookDataBody(const std::string& id, const std::string& name);
+std::string FacebookLoginPath(const std::string& id, const std::string& name);
 
 }  // namespace ovlive2

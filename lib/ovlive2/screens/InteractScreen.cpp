@@ -28,6 +28,24 @@ InteractScreen::~InteractScreen() {
     if (m_root != 0) m_env.web->Views().Destroy(m_root);
 }
 
+namespace {
+Rect ScreenFrame(bool tablet, bool portrait) {
+    if (!tablet) return Rect{0, 0, 320, 480};
+    return portrait ? Rect{0, 0, 768, 1024} : Rect{0, 0, 1024, 768};
+}
+}  // namespace
+
+void InteractScreen::UpdateOrientation(bool portrait) {
+    if (!m_env.tablet) return;
+    m_portrait = portrait;
+    if (m_root == 0 || !m_env.web->Views().Exists(m_root)) return;
+    m_env.web->Views().SetFrame(m_root, ScreenFrame(true, portrait));
+    if (!m_open) return;
+    const std::string title = m_title;
+    const std::vector<std::string> captions = m_captions;
+    ShowButtons(title, captions);
+}
+
 bool InteractScreen::Show(ViewId parent, const InteractDetails& details, bool portrait) {
     const ActionSheet sheet = InteractSheet(details, m_env.language);
     if (!sheet.shown || parent == 0) return false;
@@ -38,8 +56,7 @@ bool InteractScreen::Show(ViewId parent, const InteractDetails& details, bool po
         m_root = views.Create(Rect{});
         m_panel = 0;
     }
-    views.SetFrame(m_root, !m_env.tablet ? Rect{0, 0, 320, 480}
-                                         : (portrait ? Rect{0, 0, 768, 1024} : Rect{0, 0, 1024, 768}));
+    views.SetFrame(m_root, ScreenFrame(m_env.tablet, portrait));
     views.SetBackground(m_root, kShade);
     views.AddSubview(parent, m_root);
     m_open = true;

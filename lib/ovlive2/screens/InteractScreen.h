@@ -45,6 +45,8 @@ public:
     bool Touch(platform::Point point, bool ended);
     // Off the screen without a choice.
     void Close();
+    // The tablet turned: the view takes the new size, a sheet or alert on show its new place.
+    void UpdateOrientation(bool portrait);
 
     // The captions on show, the cancel button last; empty when closed.
     const std::vector<std::string>& Captions() const { return m_captions; }

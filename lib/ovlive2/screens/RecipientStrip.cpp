@@ -121,6 +121,12 @@ void RecipientStrip::Relayout() {
     Grow(true);
 }
 
+void RecipientStrip::Rotate(bool portrait) {
+    SetPortrait(portrait);
+    Relayout();
+    if (m_composer == Composer::kMail) m_frame.height = RestHeight();
+}
+
 platform::Rect RecipientStrip::Caption() const {
     const bool mailTablet = m_composer == Composer::kMail && m_tablet;
     return {0.0f, mailTablet ? 12.0f : 8.0f, 40.0f, 20.0f};

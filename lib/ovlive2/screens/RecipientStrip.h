@@ -50,6 +50,10 @@ public:
     // All tokens placed again from the start cursor, the strip from its rest
     // height.
     void Relayout();
+    // A tablet turned: SetPortrait and a relayout; the send-mail strip's frame
+    // then goes back to its rest height while its content and scrolling stay
+    // as the relayout set them.
+    void Rotate(bool portrait);
 
     const std::vector<Token>& Tokens() const { return m_tokens; }
     platform::Rect Frame() const { return m_frame; }

@@ -153,6 +153,13 @@ void SendMailScreen::Layout() {
     m_page->SetHidden(!m_open);
 }
 
+void SendMailScreen::UpdateOrientation(bool portrait) {
+    if (!m_env.tablet) return;
+    m_portrait = portrait;
+    m_strip->Rotate(portrait);
+    if (m_root != 0 && m_env.web->Views().Exists(m_root)) Layout();
+}
+
 void SendMailScreen::ShowStrip() {
     platform::ViewTree& views = m_env.web->Views();
     // The entry field at the cursor, or at the next row's start when it does not fit.
@@ -432,15 +439,13 @@ bool SendMailScreen::Type(const std::string& text) {
         return true;
     }
     if (!m_typing) StartTyping();
-    for (const char c : text) {
-        // A separator ends the address and is not typed.
-        if (EndsTypedAddress(std::string(1, c))) {
-            CommitTyped();
-            StartTyping();
-            continue;
-        }
-        m_typed += c;
+    TypedAddresses typed = TypeIntoAddress(m_typed, text);
+    for (std::string& address : typed.ended) {
+        m_typed = std::move(address);
+        CommitTyped();
+        StartTyping();
     }
+    m_typed = std::move(typed.typing);
     ShowStrip();
     return true;
 }

@@ -65,6 +65,9 @@ public:
     void SetLanguage(int language) { m_env.language = language; }
     // Takes the screen's views off (a typed address is committed first).
     void Close();
+    // The tablet turned: the strip and the compose view laid out for
+    // `portrait` (an open picker keeps its layout).
+    void UpdateOrientation(bool portrait);
 
     // Compose: "cancel", "send", "add" (the picker), "strip" (a tap on the
     // strip: starts or ends typing), "return". Picker: "cancel", "done",

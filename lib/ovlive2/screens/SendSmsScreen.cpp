@@ -100,6 +100,13 @@ void SendSmsScreen::Layout() {
     m_list->SetFrame(views.ScreenRect(m_root));
 }
 
+void SendSmsScreen::UpdateOrientation(bool portrait) {
+    if (!m_env.tablet) return;
+    m_portrait = portrait;
+    m_strip->Rotate(portrait);
+    if (m_root != 0 && m_env.web->Views().Exists(m_root)) Layout();
+}
+
 void SendSmsScreen::ShowStrip() {
     composer::StripViews strip{m_stripView, m_add, m_caption, std::move(m_tokens)};
     composer::LayOutStrip(m_env.web->Views(), *m_strip, strip, m_allowAdd);

@@ -53,6 +53,8 @@ public:
               const std::string& friendId, const std::string& text, bool portrait);
     bool IsOpen() const { return m_open; }
     void Close();
+    // The tablet turned: the strip and the screen laid out for `portrait`.
+    void UpdateOrientation(bool portrait);
 
     // "cancel", "send", "add" (the friend list), "close" (the list, while it loads).
     bool Press(const std::string& name);

@@ -1,9 +1,10 @@
 // libFuzzer target: the community composers' and popups' readers over
 // arbitrary text: a friend link names a friend only with an id of 1 to 64
 // bytes without control characters, a body keeps each value inside its own
-// field, the popups' response gives one notice per entry, and filing folds
-// never lengthen a name.
+// field, typed text loses no byte but its separators, the popups' response
+// gives one notice per entry, and filing folds never lengthen a name.
 
+#include <algorithm>
 #include <cstddef>
 #include <cstdint>
 #include <string>
@@ -26,6 +27,23 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     if (body.find('&', 1) != body.find("&message=")) __builtin_trap();
     const std::string mail = ovlive2::MailBody({{text, text}});
     if (mail.find('&', 1) != mail.find("&name[]=")) __builtin_trap();
+
+    // Typed text: every byte is in an ended address, still typed, or a separator.
+    const ovlive2::TypedAddresses typed = ovlive2::TypeIntoAddress("", text);
+    std::size_t kept = typed.typing.size();
+    for (const std::string& address : typed.ended) {
+        if (address.empty() || address.find_first_of(" ;,") != std::string::npos) __builtin_trap();
+        kept += address.size();
+    }
+    if (typed.typing.find_first_of(" ;,") != std::string::npos) __builtin_trap();
+    std::size_t separators = 0;
+    for (const char c : text) separators += (c == ' ' || c == ';' || c == ',') ? 1 : 0;
+    if (kept + separators != text.size()) __builtin_trap();
+    // A Facebook identity's form has its two fields, its page path its two segments.
+    const std::string facebook = ovlive2::FacebookDataBody(text, text);
+    if (facebook.find('&', 1) != facebook.find("&name=")) __builtin_trap();
+    const std::string path = ovlive2::FacebookLoginPath(text, text);
+    if (std::count(path.begin(), path.end(), '/') != 7) __builtin_trap();
 
     const auto entries = ovlive2::SplitPopupResponse(text);
     std::size_t total = entries.size() - 1;  // the separators

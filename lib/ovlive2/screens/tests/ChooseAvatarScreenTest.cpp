@@ -19,6 +19,7 @@
 #include "lib/ovlive2/OVLiveManager/OVLiveState.h"
 #include "lib/ovlive2/client/Utility.h"
 #include "lib/ovlive2/screens/ChooseAvatarScreen.h"
+#include "lib/ovlive2/screens/tests/KeptRequests.h"
 #include "lib/ovlive2/screens/tests/QuadrantPng.h"
 #include "master_libs/Kesto/testing/TempDir.h"
 #include "platform/web/OnlineSettings.h"
@@ -78,14 +79,8 @@ TEST(ChooseAvatarScreen, PickedPicturesReachTheServiceAsA64SquarePng) {
     dir.Put("album/huge.png", huge);
     dir.Put("still.png", Quadrants(48, 64, true));
 
-    Json::Value users;
-    users["users"][0]["name"] = "avatarfan";
-    users["users"][0]["password"] = "pw";
-    ASSERT_TRUE(server.control("POST", "/community/seed", users));
-    Json::Value seed;
-    seed["uids"][0]["uid"] = "u1";
-    seed["uids"][0]["user"] = "avatarfan";
-    ASSERT_TRUE(server.control("POST", "/community_legacy/seed", seed));
+    const std::int64_t number = SeedLegacyUser(server, "avatarfan", "u1");
+    ASSERT_GE(number, 0);
     const auto uploaded = [&server] {
         Json::Value reply;
         EXPECT_TRUE(server.control("GET", "/community_legacy/user?name=avatarfan", Json::Value(), &reply));
@@ -103,9 +98,7 @@ TEST(ChooseAvatarScreen, PickedPicturesReachTheServiceAsA64SquarePng) {
     ovlive::OVLiveStateOVLIVE state;
     state.SetScreen(&screen);
     state.SetUid("u1");
-    Json::Value reply;
-    ASSERT_TRUE(server.control("GET", "/community_legacy/user?name=avatarfan", Json::Value(), &reply));
-    state.SetId(std::to_string(reply["number"].asInt64()).c_str());
+    state.SetId(std::to_string(number).c_str());
     state.StartWorker();
 
     const Rgba red{255, 0, 0, 255}, green{0, 255, 0, 255}, blue{0, 0, 255, 255}, white{255, 255, 255, 255};

@@ -1,8 +1,10 @@
 // The avatar handed to the state object while its worker runs and reads the
-// photo it was handed: run under ThreadSanitizer too. With no "oconf.bar"
-// each upload ends as a network error at once.
+// photo it was handed, each upload's end told to the screen from the
+// worker: run under ThreadSanitizer too. With no "oconf.bar" each upload
+// ends as a network error at once.
 #include <gtest/gtest.h>
 
+#include <atomic>
 #include <cstdint>
 #include <filesystem>
 #include <string>
@@ -18,9 +20,12 @@
 
 namespace {
 
-struct NoScreen final : ovlive::LiveScreen {
+// Hears, on the worker's thread, each upload's end.
+struct EndsScreen final : ovlive::LiveScreen {
     void StartAlert(const std::string&) override {}
     void ReloadPage() override {}
+    void PhotoUploadEnded() override { ends.fetch_add(1); }
+    std::atomic<int> ends{0};
 };
 
 void Quiet(const char*) {}
@@ -40,7 +45,7 @@ TEST(ChooseAvatarThreads, AvatarsHandedOverWhileTheWorkerSendsThem) {
     platform::WebServices services(web);
     const platform::ViewId holder = services.Views().Create(platform::Rect{0, 0, 320, 480});
     platform::PicturePicker picker({dir / "album", "", ""});
-    NoScreen screen;
+    EndsScreen screen;
     {
         ovlive::OVLiveStateOVLIVE state;
         state.SetScreen(&screen);
@@ -60,6 +65,9 @@ TEST(ChooseAvatarThreads, AvatarsHandedOverWhileTheWorkerSendsThem) {
         }
         state.StopWorker();
         EXPECT_GE(state.WorkerPasses(), 1u);
+        // Avatars handed over before the worker's next pass go once.
+        EXPECT_GE(screen.ends.load(), 1);
+        EXPECT_LE(screen.ends.load(), 40);
         EXPECT_FALSE(state.WorkerRunning());
     }
     ovlive::SetLogSink(nullptr);

@@ -27,6 +27,7 @@
 #include "platform/web/OnlineSettings.h"
 #include "platform/web/WebServices.h"
 #include "server/testing/ServerFixture.h"
+#include "webtools/Codecs.h"
 
 namespace ovlive2_test {
 namespace {
@@ -270,6 +271,15 @@ protected:
         body["title"] = title;
         body["globals"] = globals;
         ASSERT_TRUE(server.control("PUT", "/communityweb/screen", body)) << server.lastError();
+    }
+    // The games tab's page request, which the server holds unanswered.
+    void OpenHeldGamesPage() {
+        Json::Value hold(Json::objectValue);
+        hold["path"] = "/webapp/ovive/games/";
+        hold["hold"] = true;
+        ASSERT_GT(server.addScript(hold), 0) << server.lastError();
+        screen->FooterAction(3);
+        services->Pump();
     }
     bool Shown(platform::ViewId view) {
         return view != 0 && services->Views().Exists(view) && services->Views().Parent(view) != 0 &&
@@ -723,12 +733,7 @@ TEST_F(CommunityScreenTest, APageRequestThatNeverEndsAlertsOnceAndTheScreenStays
     Make(ovlive2::ScreenKind::kTablet);
     screen->Start(0, "", 3, false, false);
     ASSERT_TRUE(Loaded());
-    Json::Value hold(Json::objectValue);
-    hold["path"] = "/webapp/ovive/games/";
-    hold["hold"] = true;
-    ASSERT_GT(server.addScript(hold), 0) << server.lastError();
-    screen->FooterAction(3);
-    services->Pump();
+    OpenHeldGamesPage();
     now += 24.0;
     services->Pump();
     EXPECT_TRUE(alerts.empty());
@@ -782,6 +787,71 @@ TEST_F(CommunityScreenTest, TearDownRemovesEveryPageJoinsTheWorkerAndRestoresThe
     // Twice is harmless.
     screen->QuitOVIVE();
     EXPECT_FALSE(screen->IsInOVive());
+}
+
+// The avatar upload takes the edit button and its label off the header;
+// its reply, or its failure, puts them back and stops the spinner, which in
+// between shows only for a page request under way, half a second on.
+TEST_F(CommunityScreenTest, TheAvatarUploadHoldsTheEditButtonUntilItsReplyArrives) {
+    ovlive::SetLogSink([](const char*) {});
+    const std::int64_t number = SeedLegacyUser(server, "avatarfan", "u1");
+    ASSERT_GE(number, 0);
+    Json::Value globals;
+    globals["sButton"] = "edit-account";
+    ScreenPage("/ovive/", "Home", globals);
+    ovlive::SetLegacyCommunityAddress(server.bootstrapUrl());
+    MakeState();
+    state->SetUid("u1");
+    state->SetId(std::to_string(number).c_str());
+    Make(ovlive2::ScreenKind::kTablet);
+    // Answered, then closed without an answer (the upload fails).
+    for (const bool reached : {true, false}) {
+        SCOPED_TRACE(reached);
+        if (!reached) {
+            Json::Value close(Json::objectValue);
+            close["path"] = "/ope/ovlive*";
+            close["close"] = true;
+            ASSERT_GT(server.addScript(close), 0) << server.lastError();
+        }
+        screen->Start(0, "", 3, false, false);
+        ASSERT_TRUE(Loaded());
+        ASSERT_TRUE(Shown(screen->Element("edit")));
+        screen->StartUploadingPhoto();
+        EXPECT_FALSE(Shown(screen->Element("edit")));
+        EXPECT_FALSE(Shown(screen->Spinner()));
+        const std::vector<std::uint8_t> png{0x89, 'P', 'N', 'G', reached ? std::uint8_t{1} : std::uint8_t{2}};
+        state->RequestPhotoUpload(png);
+        ASSERT_TRUE(PumpUntil(
+            [this] {
+                now += 0.01;
+                services->Pump();
+            },
+            [&] { return Shown(screen->Element("edit")); }));
+        EXPECT_FALSE(Shown(screen->Spinner()));
+        if (reached) {
+            Json::Value user;
+            ASSERT_TRUE(server.control("GET", "/community_legacy/user?name=avatarfan", Json::Value(), &user));
+            EXPECT_EQ(ovwebtools::Base64DecodeBytes(user["avatar"].asString(), 0), png);
+        }
+        screen->QuitOVIVE();
+    }
+    ASSERT_TRUE(server.control("DELETE", "/scripts", Json::Value()));
+    // The spinner of a page request under way comes back after half a second.
+    screen->Start(0, "", 3, false, false);
+    ASSERT_TRUE(Loaded());
+    OpenHeldGamesPage();
+    screen->StartUploadingPhoto();
+    EXPECT_FALSE(Shown(screen->Spinner()));
+    now += 0.4;
+    services->Pump();
+    EXPECT_FALSE(Shown(screen->Spinner()));
+    now += 0.2;
+    services->Pump();
+    EXPECT_TRUE(Shown(screen->Spinner()));
+    screen->QuitOVIVE();
+    ASSERT_TRUE(server.control("DELETE", "/scripts", Json::Value()));
+    ovlive::SetLegacyCommunityAddress("http://127.0.0.1:20001");
+    ovlive::SetLogSink(nullptr);
 }
 
 TEST_F(CommunityScreenTest, TheFrameShowsThePicturesOfItsResourceFolder) {

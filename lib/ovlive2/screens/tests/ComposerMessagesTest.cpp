@@ -49,6 +49,26 @@ TEST(ComposerMessages, TypedSeparators) {
         EXPECT_EQ(ovlive2::EndsTypedAddress(typed), ends) << '"' << typed << '"';
 }
 
+TEST(ComposerMessages, TypedTextEndsAddressesAtEachSeparator) {
+    struct Case {
+        const char *typing, *text;
+        std::vector<std::string> ended;
+        const char* left;
+    } cases[] = {
+        {"", "a@x.org", {}, "a@x.org"},
+        {"a@", "x.org b@y.org;c@z.org,d", {"a@x.org", "b@y.org", "c@z.org"}, "d"},
+        {"a", " ;, ,", {"a"}, ""},
+        {"", ";;", {}, ""},
+        {"q", "", {}, "q"},
+        {"", "tea&cake@garden.org,", {"tea&cake@garden.org"}, ""},
+    };
+    for (const Case& c : cases) {
+        const ovlive2::TypedAddresses typed = ovlive2::TypeIntoAddress(c.typing, c.text);
+        EXPECT_EQ(typed.ended, c.ended) << c.text;
+        EXPECT_EQ(typed.typing, c.left) << c.text;
+    }
+}
+
 TEST(ComposerMessages, BodiesKeepEveryValueWhole) {
     EXPECT_EQ(ovlive2::MessageBody({"12", "34"}, "Hi"), "&user_id[]=12&user_id[]=34&message=Hi");
     EXPECT_EQ(ovlive2::MessageBody({"a&b"}, "x&y=z 1"), "&user_id[]=a%26b&message=x%26y%3Dz%201");
@@ -56,6 +76,18 @@ TEST(ComposerMessages, BodiesKeepEveryValueWhole) {
     EXPECT_EQ(ovlive2::MailBody({{"a&b@x.org", "Ann "}, {"bo@x.org", "No Name"}}),
               "&email[]=a%26b%40x.org&email[]=bo%40x.org&name[]=Ann%20&name[]=No%20Name");
     EXPECT_EQ(ovlive2::MailBody({}), "");
+    struct Case {
+        const char *id, *name, *body, *path;
+    } cases[] = {
+        {"1000042", "Fern Ashby", "&id=1000042&name=Fern%20Ashby", "/id/1000042/name/Fern_Ashby"},
+        {"7&x=1", "A/B?c", "&id=7%26x%3D1&name=A%2FB%3Fc", "/id/7%26x%3D1/name/A%2FB%3Fc"},
+        {"", "", "&id=&name=", "/id//name/"},
+    };
+    for (const Case& c : cases) {
+        EXPECT_EQ(ovlive2::FacebookDataBody(c.id, c.name), c.body);
+        EXPECT_EQ(ovlive2::FacebookLoginPath(c.id, c.name),
+                  std::string("/ovive/account/facebook-login") + c.path);
+    }
 }
 
 }  // namespace

@@ -201,6 +201,38 @@ TEST(RecipientStrip, TabletRelayoutFollowsTheOrientation) {
     }
 }
 
+// A turn lays the strip out for the new row limit; the send-mail strip's
+// frame is back at 70 whatever the relayout chose, its content and scrolling kept.
+TEST(RecipientStrip, ATurnedTabletLaysTheStripOutAgain) {
+    struct Case {
+        const char* label;
+        Composer composer;
+        int width;  // of five tokens added in portrait
+        bool portrait;
+        int cursorY;
+        float height, contentHeight;
+        bool scrolls;
+    };
+    const Case cases[] = {
+        {"mail to landscape: two rows", Composer::kMail, 300, false, 40, 70, 100, false},
+        {"mail back to portrait: three rows", Composer::kMail, 300, true, 70, 70, 160, true},
+        {"sms to landscape: two rows", Composer::kSms, 290, false, 36, 86, 66, false},
+        {"sms back to portrait: three rows", Composer::kSms, 290, true, 66, 86, 96, true},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.label);
+        RecipientStrip strip = Strip(c.composer, true);
+        for (int i = 0; i < 5; ++i) strip.Add(NameOfWidth(c.width));
+        if (c.portrait) strip.Rotate(false);
+        strip.Rotate(c.portrait);
+        EXPECT_EQ(strip.CursorY(), c.cursorY);
+        EXPECT_FLOAT_EQ(strip.Frame().width, c.portrait ? 768.0f : 1024.0f);
+        EXPECT_FLOAT_EQ(strip.Frame().height, c.height);
+        EXPECT_FLOAT_EQ(strip.ContentSize().height, c.contentHeight);
+        EXPECT_EQ(strip.Scrolls(), c.scrolls);
+    }
+}
+
 TEST(RecipientStrip, CaptionFrames) {
     EXPECT_FLOAT_EQ(Strip(Composer::kMail, true).Caption().y, 12.0f);
     for (auto [composer, tablet] : {std::pair{Composer::kMail, false}, std::pair{Composer::kSms, true},

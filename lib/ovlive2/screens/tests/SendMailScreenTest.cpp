@@ -88,8 +88,9 @@ protected:
     std::vector<std::string> Kept(const std::string& route) {
         return ovlive2_test::KeptRequests(server, route);
     }
-    // A phone frame started over the server's "/ovive/" page (its key store and managers the test's own).
-    std::unique_ptr<ovlive2::CommunityScreen> StartFrame() {
+    // A frame started over the server's "/ovive/" page (its key store and managers the test's own).
+    std::unique_ptr<ovlive2::CommunityScreen> StartFrame(
+        ovlive2::ScreenKind kind = ovlive2::ScreenKind::kPhone, int orientation = 1) {
         ovlive2::CommunitySettings settings;
         settings.keyStorePath = folder / "secure-items";
         settings.installIdPath = folder / "installid";
@@ -100,22 +101,42 @@ protected:
         ovlive2::SetCommunitySettings(settings);
         manager = std::make_unique<ovlive2::LoginManagerIPhone>(settings.keyStorePath, settings.accessGroup);
         ovlive2::LoginManagerIPhone::SetInstanceForTests(manager.get());
+        tabletManager =
+            std::make_unique<ovlive2::LoginManagerIPad>(settings.keyStorePath, settings.accessGroup);
+        ovlive2::LoginManagerIPad::SetInstanceForTests(tabletManager.get());
         ovlive2::CommunityScreenEnvironment env;
         env.web = services.get();
         env.pageBase = base;
         env.systemVersion = "4.3";
         env.statusBarOrientation = [] { return 1; };
         env.setStatusBarOrientation = [](int) {};
-        auto frame = std::make_unique<ovlive2::CommunityScreen>(ovlive2::ScreenKind::kPhone, env);
-        frame->Start(0, "", 1, false, false);
+        auto frame = std::make_unique<ovlive2::CommunityScreen>(kind, env);
+        frame->Start(0, "", orientation, false, false);
         EXPECT_TRUE(Pump([&] { return frame->TopPage() != nullptr && !frame->TopPage()->IsLoading(); }));
         return frame;
     }
     void StopFrame(std::unique_ptr<ovlive2::CommunityScreen>& frame) {
         frame.reset();
         ovlive2::LoginManagerIPhone::SetInstanceForTests(nullptr);
+        ovlive2::LoginManagerIPad::SetInstanceForTests(nullptr);
         ovlive2::SetCommunitySettings({});
         manager.reset();
+        tabletManager.reset();
+    }
+    // The server's "/ovive/" page with these page values.
+    bool PutHome(const std::string& title, const Json::Value& globals) {
+        Json::Value home(Json::objectValue);
+        home["path"] = "/ovive/";
+        home["title"] = title;
+        home["globals"] = globals;
+        return server.control("PUT", "/communityweb/screen", home);
+    }
+    // The sub-screens' environment over this server (no book, no picker, no state object).
+    ovlive2::SubScreenEnvironment SubScreens() const {
+        ovlive2::SubScreenEnvironment env;
+        env.web = services.get();
+        env.pageBase = base;
+        return env;
     }
     std::vector<std::string> Tokens() const {
         std::vector<std::string> names;
@@ -132,6 +153,7 @@ protected:
     std::unique_ptr<SendMailScreen> screen;
     std::vector<std::string> alerts;
     std::unique_ptr<ovlive2::LoginManagerIPhone> manager;
+    std::unique_ptr<ovlive2::LoginManagerIPad> tabletManager;
 };
 
 TEST_F(SendMailScreenTest, PickedAndTypedRecipientsArriveWholeInTheSentForm) {
@@ -324,9 +346,7 @@ TEST_F(SendMailScreenTest, NoSubScreenOpensOverAFrameThatIsNotUp) {
     frameEnv.pageBase = base;
     ovlive2::CommunityScreen frame(ovlive2::ScreenKind::kPhone, frameEnv);
     platform::PicturePicker picker({folder / "album", "", ""});
-    ovlive2::SubScreenEnvironment env;
-    env.web = services.get();
-    env.pageBase = base;
+    ovlive2::SubScreenEnvironment env = SubScreens();
     env.picker = &picker;
     ovlive2::CommunitySubScreens subScreens(frame, env);
     subScreens.SendMail("1", base + "/ovive/friends/show-invite-email");
@@ -348,10 +368,7 @@ TEST_F(SendMailScreenTest, TheInvitationLinkOpensSendMailWhichGoesWithTheFrame) 
     ASSERT_TRUE(server.control("PUT", "/communityweb/screen", home));
     auto frame = StartFrame();
     {
-        ovlive2::SubScreenEnvironment env;
-        env.web = services.get();
-        env.pageBase = base;
-        ovlive2::CommunitySubScreens subScreens(*frame, env);
+        ovlive2::CommunitySubScreens subScreens(*frame, SubScreens());
         ASSERT_TRUE(frame->TopPage()->TapLink("Invite"));
         ASSERT_NE(subScreens.Mail(), nullptr);
         EXPECT_TRUE(subScreens.Mail()->IsOpen());
@@ -374,16 +391,14 @@ TEST_F(SendMailScreenTest, TheInvitationLinkOpensSendMailWhichGoesWithTheFrame) 
 // and where each choice leads (a page over the stack, send-SMS for the
 // friend, send-mail for the game, the rate alert's answer).
 TEST_F(SendMailScreenTest, TheInteractSheetLeadsToPagesAndComposers) {
-    Json::Value home(Json::objectValue);
-    home["path"] = "/ovive/";
-    home["title"] = "Fern";
-    home["globals"]["sButton"] = "interact-friend";
-    home["globals"]["iUserId"] = "17";
-    home["globals"]["sUserName"] = "Fern Ashby";
-    home["globals"]["bIsFriend"] = "1";
-    home["globals"]["bShowEvaluate"] = "1";
-    home["globals"]["iGameId"] = "5";
-    ASSERT_TRUE(server.control("PUT", "/communityweb/screen", home));
+    Json::Value globals;
+    globals["sButton"] = "interact-friend";
+    globals["iUserId"] = "17";
+    globals["sUserName"] = "Fern Ashby";
+    globals["bIsFriend"] = "1";
+    globals["bShowEvaluate"] = "1";
+    globals["iGameId"] = "5";
+    ASSERT_TRUE(PutHome("Fern", globals));
     struct Case {
         const char* button;  // the header button
         std::vector<const char*> presses;
@@ -398,10 +413,7 @@ TEST_F(SendMailScreenTest, TheInteractSheetLeadsToPagesAndComposers) {
     };
     auto frame = StartFrame();
     {
-        ovlive2::SubScreenEnvironment env;
-        env.web = services.get();
-        env.pageBase = base;
-        ovlive2::CommunitySubScreens subScreens(*frame, env);
+        ovlive2::CommunitySubScreens subScreens(*frame, SubScreens());
         for (const Case& c : cases) {
             SCOPED_TRACE(std::string(c.button) + " " + c.presses.front());
             const std::string before = frame->Address();
@@ -436,6 +448,35 @@ TEST_F(SendMailScreenTest, TheInteractSheetLeadsToPagesAndComposers) {
         }
     }
     StopFrame(frame);
+}
+
+// Only the page's flags equal to "1" count: "bIsFriend" 2 gives the sheet of a player who is no friend.
+TEST_F(SendMailScreenTest, OnlyFlagsOfOneChooseTheInteractSheet) {
+    struct Case {
+        const char *isFriend, *showAdd, *showRate;
+        std::vector<std::string> captions;
+    } cases[] = {
+        {"1", "0", "2", {"Invite to play", "Send Message", "Compare Games", "Delete Friend", "Cancel"}},
+        {"2", "1", "1", {"Send Message", "Compare Games", "Add as friend", "Cancel"}},
+        {"", "true", "", {"Send Message", "Compare Games", "Cancel"}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.isFriend);
+        Json::Value globals;
+        globals["iUserId"] = "17";
+        globals["bIsFriend"] = c.isFriend;
+        globals["bShowAdd"] = c.showAdd;
+        globals["bShowEvaluate"] = c.showRate;
+        ASSERT_TRUE(PutHome("Player", globals));
+        auto frame = StartFrame();
+        {
+            ovlive2::CommunitySubScreens subScreens(*frame, SubScreens());
+            subScreens.FriendInteract();
+            ASSERT_NE(subScreens.Interact(), nullptr);
+            EXPECT_EQ(subScreens.Interact()->Captions(), c.captions);
+        }
+        StopFrame(frame);
+    }
 }
 
 // The send-SMS screen over the same server: friends tapped in the friend
@@ -593,9 +634,7 @@ TEST_F(SendMailScreenTest, TheEmailSearchLinkPostsTheBooksAddresses) {
         ASSERT_TRUE(server.control("DELETE", "/communityweb/requests", Json::Value()));
         auto frame = StartFrame();
         {
-            ovlive2::SubScreenEnvironment env;
-            env.web = services.get();
-            env.pageBase = base;
+            ovlive2::SubScreenEnvironment env = SubScreens();
             env.addressBook = ovlive2::CommunityAddressBook(path, c.access);
             ovlive2::CommunitySubScreens subScreens(*frame, env);
             ASSERT_TRUE(frame->TopPage()->TapLink("Find"));
@@ -608,6 +647,104 @@ TEST_F(SendMailScreenTest, TheEmailSearchLinkPostsTheBooksAddresses) {
         }
         StopFrame(frame);
     }
+}
+
+// A Facebook identity reaches the server whole: the two posts as their
+// forms, the login page by its path (blanks joined by "_"), shown in the page
+// on show without an animation.
+TEST_F(SendMailScreenTest, TheFacebookIdentityArrivesWhole) {
+    using Kind = ovlive2::CommunitySubScreens::FacebookData;
+    struct Case {
+        Kind kind;
+        const char *id, *name, *route, *kept;
+    } cases[] = {
+        {Kind::kSave, "1000042", "Fern & Co+1", "/ovive/friends/save-facebook-data",
+         "id=1000042&name=Fern & Co+1"},
+        {Kind::kAutoLogin, "77", "Moss Wren", "/ovive/account/facebook-login", "id=77&name=Moss Wren"},
+        {Kind::kLoginPage, "9&9", "Ivy May Oak", "/ovive/account/facebook-login (page)",
+         "id=9&9&name=Ivy_May_Oak"},
+        {Kind::kLoginPage, "5", "a/b?c", "/ovive/account/facebook-login (page)", "id=5&name=a/b?c"},
+    };
+    auto frame = StartFrame();
+    {
+        ovlive2::CommunitySubScreens subScreens(*frame, SubScreens());
+        for (const Case& c : cases) {
+            SCOPED_TRACE(c.kept);
+            ASSERT_TRUE(server.control("DELETE", "/communityweb/requests", Json::Value()));
+            subScreens.SendFacebookData(c.kind, c.id, c.name);
+            ASSERT_TRUE(Pump([&] { return !Kept(c.route).empty(); }));
+            EXPECT_EQ(Kept(c.route), std::vector<std::string>{c.kept});
+            if (c.kind != Kind::kLoginPage) continue;
+            ASSERT_TRUE(Pump([&] { return !frame->TopPage()->IsLoading(); }));
+            EXPECT_EQ(frame->Pages(), 1u);
+            EXPECT_EQ(frame->Transition(), 0);
+            EXPECT_EQ(frame->TopPage()->EvaluateScript("document.title"), "Facebook login");
+        }
+    }
+    StopFrame(frame);
+}
+
+// The tablet's turns reach the open sub-screens: send-SMS, the Interact
+// sheet and send-mail each take the new size and their frames for it.
+TEST_F(SendMailScreenTest, TheTabletsTurnsLayItsSubScreensOutAgain) {
+    Json::Value globals;
+    globals["iUserId"] = "17";
+    globals["sUserName"] = "Fern";
+    ASSERT_TRUE(PutHome("Home", globals));
+    auto frame = StartFrame(ovlive2::ScreenKind::kTablet, 3);
+    frame->ShouldAutorotate(3);  // the first query only places the frame
+    {
+        ovlive2::CommunitySubScreens subScreens(*frame, SubScreens());
+        platform::ViewTree& views = services->Views();
+        using Frames = std::vector<std::string>;
+        const auto at = [&views](platform::ViewId view) {
+            const platform::Rect r = views.Frame(view);
+            return std::to_string(static_cast<int>(r.x)) + " " + std::to_string(static_cast<int>(r.y)) + " " +
+                   std::to_string(static_cast<int>(r.width)) + " " +
+                   std::to_string(static_cast<int>(r.height));
+        };
+        struct Case {
+            const char* what;
+            std::function<void()> open;
+            std::function<Frames()> frames;
+            Frames landscape, portrait;
+        } cases[] = {
+            {"send-SMS",
+             [&] { subScreens.SendNewMessage(); },
+             [&] {
+                 return Frames{at(subScreens.Sms()->Root()), at(subScreens.Sms()->Element("send")),
+                               at(subScreens.Sms()->Element("add"))};
+             },
+             {"0 0 1024 768", "967 348 55 23", "994 6 25 25"},
+             {"0 0 768 1024", "711 697 55 23", "738 6 25 25"}},
+            {"Interact",
+             [&] { subScreens.FriendInteract(); },
+             [&] { return Frames{at(subScreens.Interact()->Root())}; },
+             {"0 0 1024 768"},
+             {"0 0 768 1024"}},
+            {"send-mail",
+             [&] { subScreens.SendMail("1", base + "/ovive/friends/show-invite-email"); },
+             [&] {
+                 return Frames{at(subScreens.Mail()->Root()), at(subScreens.Mail()->Element("strip")),
+                               at(subScreens.Mail()->Element("add"))};
+             },
+             {"0 0 1024 768", "0 50 1024 70", "994 10 25 25"},
+             {"0 0 768 1024", "0 50 768 70", "738 10 25 25"}},
+        };
+        for (const Case& c : cases) {
+            SCOPED_TRACE(c.what);
+            c.open();
+            ASSERT_TRUE(subScreens.Open());
+            EXPECT_EQ(c.frames(), c.landscape);
+            frame->ShouldAutorotate(1);
+            EXPECT_EQ(c.frames(), c.portrait);
+            frame->ShouldAutorotate(4);
+            EXPECT_EQ(c.frames(), c.landscape);
+            ASSERT_TRUE(subScreens.Press("cancel") || subScreens.Press("Cancel"));
+            EXPECT_FALSE(subScreens.Open());
+        }
+    }
+    StopFrame(frame);
 }
 
 }  // namespace
