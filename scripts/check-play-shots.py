@@ -44,6 +44,15 @@ def load(path):
     return np.asarray(Image.open(path).convert("RGB"), dtype=np.int16)
 
 
+def shaded(path):
+    """Where a modal window's shade lies over the screen: the shade leaves
+    the frame's alpha below opaque (a screen shows the darkened colour)."""
+    image = Image.open(path)
+    if "A" not in image.getbands():
+        return None
+    return np.asarray(image.getchannel("A")) < 255
+
+
 def luminance(rgb):
     c = np.asarray(rgb, dtype=np.float64) / 255.0
     c = np.where(c <= 0.03928, c / 12.92, ((c + 0.055) / 1.055) ** 2.4)
@@ -80,7 +89,7 @@ def text_colours(root):
     return np.array(sorted(colours), dtype=np.int16)
 
 
-def text_boxes(play, changed, colours):
+def text_boxes(play, changed, colours, bare):
     """Boxes (x0, y0, x1, y1) of text drawn over pictures, with its pixels.
 
     A text over a picture is the same in both sets while the picture under
@@ -88,11 +97,23 @@ def text_boxes(play, changed, colours):
     pixels lie all around them.
     """
     h, w = changed.shape
-    inside = (~changed) & (changed_around(changed, 3) >= 0.3)
+    # A layout's text is the same with and without the test set's labels.
+    inside = (~changed) & (changed_around(changed, 3) >= 0.3) & np.all(play == bare, axis=2)
     near = np.zeros((h, w), dtype=bool)
+    flat = np.zeros((h, w), dtype=bool)
     for colour in colours:
-        near |= np.all(np.abs(play - colour) <= 6, axis=2)
-    strokes = inside & near
+        same = (~changed) & np.all(np.abs(play - colour) <= 6, axis=2)
+        if not (same & inside).any():
+            continue
+        near |= same
+        # Glyph strokes are thin: a solid block of one text colour five
+        # pixels across, in the play shot or in the unlabelled one, is a
+        # flat area of a picture there (a glow's white core, a placeholder's
+        # fill) that both sets happen to draw in that colour.
+        solid = erode(same, 2) | erode(np.all(np.abs(bare - colour) <= 6, axis=2), 2)
+        if solid.any():
+            flat |= dilate(solid, 3) & same
+    strokes = inside & near & ~flat
     gh, gw = h // CELL, w // CELL
     grid = strokes[:gh * CELL, :gw * CELL].reshape(gh, CELL, gw, CELL).sum(axis=(1, 3)) >= 2
     seen = np.zeros_like(grid)
@@ -122,13 +143,20 @@ def text_boxes(play, changed, colours):
 
 
 def dilate(mask, radius):
+    """The mask grown by a square of radius `radius` (row, then column)."""
     h, w = mask.shape
     pad = np.pad(mask, radius)
-    out = np.zeros_like(mask)
+    rows = np.zeros((h + 2 * radius, w), dtype=bool)
+    for dx in range(2 * radius + 1):
+        rows |= pad[:, dx:dx + w]
+    out = np.zeros((h, w), dtype=bool)
     for dy in range(2 * radius + 1):
-        for dx in range(2 * radius + 1):
-            out |= pad[dy:dy + h, dx:dx + w]
+        out |= rows[dy:dy + h]
     return out
+
+
+def erode(mask, radius):
+    return ~dilate(~mask, radius)
 
 
 def text_contrast(play, changed, box, strokes):
@@ -191,8 +219,14 @@ def main():
             kept = int((labels & ~changed).sum())
             shown = kept > max(10, LABEL_SLACK * labels.sum())
             texts = []
-            boxes, strokes = text_boxes(play, changed, colours)
+            boxes, strokes = text_boxes(play, changed, colours, bare)
+            shade = shaded(found[0])
             for box in boxes:
+                x0, y0, x1, y1 = box
+                # Texts under a modal window's shade are not for reading: the
+                # shade caps any contrast below 4.5:1.
+                if shade is not None and shade[y0:y1, x0:x1][strokes[y0:y1, x0:x1]].mean() > 0.5:
+                    continue
                 ratio = text_contrast(play, changed, box, strokes)
                 if ratio is not None:
                     texts.append((ratio, box))

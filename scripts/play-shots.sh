@@ -20,7 +20,8 @@
 #   ponds/ (scripts/play-shots-ponds.txt, the same player): the golden pond
 #     and its prize;
 #   worms/ (scripts/play-shots-worms.txt, the same player): a round left to
-#     the worms, every kind its waves send crawling;
+#     the worms, then a second whose third wave sends every kind, the
+#     digger too;
 #   pet/ (larkhollow/tests/scripts/pet-adopt.txt with more shots, on a
 #     prepared folder): the egg, the pet hatched, petted and eating;
 #   and pet-clips/: the play set's puppy at the middle of each of its clips.
@@ -131,7 +132,7 @@ for set in play test unlabelled; do
   # The minigames: the frog pond's three ponds, the worm rounds.
   run $set minigames "$data" larkhollow/tests/scripts/minigames.txt 5000 minigames
   run $set ponds "$data" scripts/play-shots-ponds.txt 3710 minigames
-  run $set worms "$data" scripts/play-shots-worms.txt 7310 minigames
+  run $set worms "$data" scripts/play-shots-worms.txt 10010 minigames
   run $set pet "$data" "$out/pet.txt" 3600 pet
 done
 # The play set's puppy at the middle of each clip its scene plays, as the

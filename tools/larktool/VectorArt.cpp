@@ -545,10 +545,43 @@ void RoomWindow(cairo_t* cr, double x, double y, double w, double h, const ArtCo
     Styled(cr, frame, 0, false);
 }
 
+// A board with a flat dark `face` in a frame of `rim` over (x, y, w, h):
+// the pond's sign, the pet room's slates. The face keeps almost no
+// gradient, so the light text a screen writes over it reads everywhere.
+void Board(cairo_t* cr, double x, double y, double w, double h, const ArtColour& face, const ArtColour& rim) {
+    RoundRect(cr, x, y, w, h, 1);
+    Styled(cr, rim, 0.35, false, 0.55, 0.2);
+    RoundRect(cr, x + 1, y + 1, w - 2, h - 2, 0.6);
+    Styled(cr, face, 0, false, 0.55, 0.06);
+}
+
+// Two posts from `top` down to `bottom` at `xs`, for a board to stand on.
+void Posts(cairo_t* cr, std::initializer_list<double> xs, double top, double bottom, const ArtColour& wood) {
+    for (const double x : xs) cairo_rectangle(cr, x - 0.8, top, 1.6, bottom - top);
+    Styled(cr, wood, 0.3, false, 0.55, 0.15);
+}
+
+// Where the pet screen writes over its room in light letters: a slate for
+// the pet's name, level and level-up lines, a plank for the coins and
+// rubies (the screen's layout puts them there), framed in `rim`; `posts`
+// stands them outdoors.
+void RoomBoards(cairo_t* cr, const ArtColour& rim, bool posts) {
+    if (posts) {
+        Posts(cr, {17.0, 35.0}, 35, 50, rim);
+        Posts(cr, {4.0, 19.0}, 48, 56, rim);
+    }
+    Board(cr, 14, 18.5, 24, 17.5, Rgb(0x2e3a34), rim);
+    Circle(cr, 34.4, 32.2, 0.9);  // a paw drawn in chalk
+    for (int t = 0; t < 4; ++t) Circle(cr, 32.9 + t * 1.0, 30.6 - (t == 1 || t == 2 ? 0.5 : 0), 0.35);
+    Source(cr, Rgb(0xffffff, 0.22));
+    cairo_fill(cr);
+    Board(cr, 1.5, 36.6, 20.5, 12, Rgb(0x4a2e1c), rim);
+}
+
 // The pet's room as its upgrades furnish it: 0 the cosy kennel (a warm room
 // with a window, boards, a rug, a basket and the kennel), 1 the garden (sky,
 // hedge, fence, lawn, flowers and the kennel outside), 2 the palace (columns,
-// drapes, a red carpet and a cushion with tassels).
+// drapes, a red carpet and a cushion with tassels); each with its boards.
 void PetRoom(cairo_t* cr, const ArtColour& c, int kind) {
     if (kind == 1) {
         cairo_rectangle(cr, 0, 0, 100, 62);
@@ -573,7 +606,8 @@ void PetRoom(cairo_t* cr, const ArtColour& c, int kind) {
             Source(cr, Rgb(f % 3 == 0 ? 0xff5c8a : f % 3 == 1 ? 0xfff6d0 : 0xffd23a));
             cairo_fill(cr);
         }
-        Kennel(cr, 4, 34, 20, 32, Rgb(0xb07a44), Rgb(0xc04a3a));
+        RoomBoards(cr, Rgb(0x8a5a32), true);
+        Kennel(cr, 3, 46, 19, 26, Rgb(0xb07a44), Rgb(0xc04a3a));
         Oval(cr, 50, 84, 24, 6);  // the pet's patch of shade
         Source(cr, Rgb(0x2a4a1a, 0.18));
         cairo_fill(cr);
@@ -634,15 +668,15 @@ void PetRoom(cairo_t* cr, const ArtColour& c, int kind) {
         }
         Star(cr, 50, 16, 5, 2, 5);  // the crest over the pet
         Styled(cr, Rgb(0xe0b840), 0.4, false);
+        RoomBoards(cr, Rgb(0xe0b840), false);
         return;
     }
-    RoomWindow(cr, 38, 10, 24, 30, Rgb(0xf4ecdc));
-    for (const double x : {18.0, 82.0}) {  // two framed pictures on the wall
-        RoundRect(cr, x - 6, 18, 12, 14, 1);
-        Styled(cr, Rgb(0x9a6a3a), 0.4, false);
-        RoundRect(cr, x - 4.6, 19.4, 9.2, 11.2, 0.5);
-        Styled(cr, Rgb(0xf4ecd8), 0, false);
-    }
+    RoomWindow(cr, 40, 10, 20, 30, Rgb(0xf4ecdc));
+    RoundRect(cr, 76, 18, 12, 14, 1);  // a framed picture on the wall
+    Styled(cr, Rgb(0x9a6a3a), 0.4, false);
+    RoundRect(cr, 77.4, 19.4, 9.2, 11.2, 0.5);
+    Styled(cr, Rgb(0xf4ecd8), 0, false);
+    RoomBoards(cr, Rgb(0x9a6a3a), false);
     RoomFloor(cr, Rgb(0xb8844c), true);
     Oval(cr, 50, 76, 28, 9);  // the rug the pet stands on
     Styled(cr, Rgb(0x4a7ab0), 0.5, false);
@@ -982,10 +1016,21 @@ void PondWater(cairo_t* cr, const ArtColour& c, unsigned rim) {
 
 // A whole scene filling a wide box: the sky, trees on the far shore, and a
 // pond of `water` below (the frog pond's backdrops); `meadow` leaves the
-// pond out.
+// pond and its sign out.
 void PondScene(cairo_t* cr, const ArtColour& water, bool meadow) {
     cairo_rectangle(cr, 0, 0, 100, 40);
     Styled(cr, Rgb(0x9ad4f4), 0, false);
+    if (!meadow) {  // a sign on the far shore under the play's help line (white)
+        Posts(cr, {27.0, 73.0}, 15, 34, Rgb(0x7a5030));
+        Board(cr, 18.5, 5, 63, 11.5, Rgb(0x5a3a22), Rgb(0x8a5a32));
+        for (const double y : {8.8, 12.6}) {  // the planks' joints
+            cairo_move_to(cr, 19.5, y);
+            cairo_line_to(cr, 80.5, y);
+        }
+        Source(cr, Rgb(0x3e2614, 0.8));
+        cairo_set_line_width(cr, 0.25);
+        cairo_stroke(cr);
+    }
     for (int t = 0; t < 8; ++t) {
         Circle(cr, 6 + t * 13, 34 - (t % 3) * 2, 9 + (t % 2) * 2);
         Styled(cr, Rgb(t % 2 ? 0x3f7f3a : 0x4f8f42), 0.6, false);
@@ -1027,8 +1072,8 @@ void LilyPad(cairo_t* cr, const ArtColour& c, int frame) {
 // The prize levels' stage: curtains in `c` drawn aside, `lights` bulbs
 // over it, the boards the frog stands on under a spotlight.
 void Stage(cairo_t* cr, const ArtColour& c, int lights) {
-    cairo_rectangle(cr, 0, 0, 100, 100);
-    Styled(cr, Mix(c, -0.55), 0, false);
+    cairo_rectangle(cr, 0, 0, 100, 100);  // the lit backdrop, pale under the dark menu label
+    Styled(cr, Mix(c, 0.45), 0, false, 0.55, 0.08);
     for (int side = 0; side < 2; ++side) {  // curtains drawn to the sides
         const double x = side == 0 ? 0 : 100;
         const double s = side == 0 ? 1 : -1;

@@ -693,9 +693,19 @@ TEST(PlayArt, FrogsCatchAndLeapFacingEitherWayOverTheirPondsAndInsectsBeatTheirW
         for (int x = 0; x < 40; ++x)
             beat += (RowPixel(frames[5], 40, x, y).a > 100) != (RowPixel(frames[6], 40, x, y).a > 100);
     EXPECT_GT(beat, 10);
-    // The pond's backdrop spans its frame: sky above, the water in the entry's colour below.
-    const Rgba sky = RowPixel(frames[7], 256, 128, 8), water = RowPixel(frames[7], 256, 128, 120);
+    // The pond's backdrop spans its frame: sky above, the water in the entry's colour below,
+    // and a dark sign where the play writes its help in white (4.5:1 at least).
+    const Rgba sky = RowPixel(frames[7], 256, 16, 8), water = RowPixel(frames[7], 256, 128, 120);
     EXPECT_GT(sky.b, sky.r + 40);
+    const auto linear = [](int v) {
+        const double c = v / 255.0;
+        return c <= 0.03928 ? c / 12.92 : std::pow((c + 0.055) / 1.055, 2.4);
+    };
+    for (const int x : {64, 128, 192}) {
+        const Rgba sign = RowPixel(frames[7], 256, x, 17);
+        const double lum = 0.2126 * linear(sign.r) + 0.7152 * linear(sign.g) + 0.0722 * linear(sign.b);
+        EXPECT_GE(1.05 / (lum + 0.05), 4.5) << "at x " << x;
+    }
     EXPECT_GT(water.r, water.b + 40);
     EXPECT_EQ(RowPixel(frames[7], 256, 2, 150).a, 255);
 }
