@@ -62,6 +62,9 @@ public:
     // changed for a missing font.
     virtual float GetCharSpacing(const std::string& /*font*/) { return 0.0f; }
     virtual void SetCharSpacing(const std::string& /*font*/, float /*spacing*/) {}
+    // While on, texts are plain: '#' and '|' are measured, wrapped and drawn
+    // as characters, not read as escapes (the game's texts are not plain).
+    virtual void SetPlainText(bool /*plain*/) {}
 };
 
 // No fonts: names are empty, nothing is measured, wrapped or drawn (tests

@@ -246,14 +246,15 @@ struct SubScreenDevice {
 };
 
 // The sub-screens with the address book open to the community: the home
-// page's invitation link opens send-mail, three contacts picked and a typed
-// address holding "&" are sent (the server keeps the form decoded), then the
-// photo link opens the picture picker, whose album picture becomes the avatar
-// the state object's worker uploads (the server answers 0.7 s late: the edit
-// button is off the header until the reply); the inbox's new-message button
-// opens send-SMS, whose two friends come from the friend list page; the
-// friends page's interact button opens the Interact sheet. On the tablet the
-// device turns to portrait and back while send-mail is open.
+// page's invitation link opens send-mail, three of four contacts picked (the
+// fourth's name begins with "#") and a typed address holding "&" are sent
+// (the server keeps the form decoded), then the photo link opens the picture
+// picker, whose album picture becomes the avatar the state object's worker
+// uploads (the server answers 0.7 s late: the edit button is off the header
+// until the reply); the inbox's new-message button opens send-SMS, whose two
+// friends come from the friend list page; the friends page's interact button
+// opens the Interact sheet. On the tablet the device turns to portrait and
+// back while send-mail is open.
 void RunSubScreens(const SubScreenDevice& run) {
     const Device& device = run.device;
     const std::string prefix = std::string("legacy-") + device.name;
@@ -324,7 +325,8 @@ void RunSubScreens(const SubScreenDevice& run) {
     std::ofstream(user + "/contacts.json") << R"({"people":[
       {"first_name":"Moss","last_name":"Wren","emails":["moss@x.org"]},
       {"first_name":"Fern","last_name":"Ashby","emails":["fern@x.org"]},
-      {"first_name":"Bram","last_name":"Oak","emails":["bram@x.org"]}]})";
+      {"first_name":"Bram","last_name":"Oak","emails":["bram@x.org"]},
+      {"first_name":"#2","last_name":"Reed","emails":["reed@x.org"]}]})";
     std::vector<unsigned char> green(640 * 480 * 4, 255);
     for (std::size_t i = 0; i < green.size(); i += 4) {
         green[i] = 40;
@@ -446,6 +448,8 @@ void RunSubScreens(const SubScreenDevice& run) {
             EXPECT_TRUE(near(sms, run.messageBox, white, 4));
             EXPECT_TRUE(near(mail, run.underStrip, white, 4));
             EXPECT_TRUE(near(picker, run.pickerRow, white, 4));
+            // The last section's title "#" shows as white ink on its header.
+            EXPECT_GT(picker.Count(8, 299, 40, 319, white, 30), 20);
             // Under the rows the picker's white, the mail page's card under the composer.
             EXPECT_TRUE(near(picker, run.pageArea, white, 4));
             EXPECT_TRUE(near(mail, run.pageArea, Expected(platform::PageCardLook::kCard), 4));

@@ -377,8 +377,8 @@ void FontMgr::DrawGlyphs(const char* text, int start, int end, float x, float y,
     while (*p != 0 && Offset(text, p) < rangeEnd) {
         const std::uint16_t c = DecodeUtf8Char(p);
         bool lineFeed = c == '\n';
-        if (c == '|') continue;
-        if (c == '#') {
+        if (c == '|' && !m_plainText) continue;
+        if (c == '#' && !m_plainText) {
             const Escape escape = ReadEscape(p);
             if (escape == Escape::kLineBreak) {
                 lineFeed = true;
@@ -422,8 +422,8 @@ float FontMgr::GetStringWidth(const char* text, int byteCount, const FontName& f
     while (*p != 0 && Offset(text, p) < n) {
         const std::uint16_t c = DecodeUtf8Char(p);
         if (c == '\n') break;
-        if (c == '|') continue;
-        if (c == '#') {
+        if (c == '|' && !m_plainText) continue;
+        if (c == '#' && !m_plainText) {
             ReadEscape(p);
             continue;
         }
@@ -460,7 +460,7 @@ float FontMgr::GetTextHeight(const char* text, int byteCount, const FontName& fo
     while (*p != 0 && Offset(text, p) < n) {
         const std::uint16_t c = DecodeUtf8Char(p);
         bool lineBreak = c == '\n';
-        if (c == '#') lineBreak = ReadEscape(p) == Escape::kLineBreak;
+        if (c == '#' && !m_plainText) lineBreak = ReadEscape(p) == Escape::kLineBreak;
         if (lineBreak && *p != 0 && Offset(text, p) < n) ++breaks;
     }
     return line + static_cast<float>(breaks) * (line + gap);
@@ -493,8 +493,9 @@ float FontMgr::WrapText(const char* text, float maxWidth, WrappedTextLayout& lay
     while (*p != 0) {
         const std::uint16_t c = DecodeUtf8Char(p);
         bool lineBreak = c == '\n';
+        const bool escape = c == '#' && !m_plainText;
         // The escape's arguments go with it, so a line never ends inside one.
-        if (c == '#') lineBreak = ReadEscape(p) == Escape::kLineBreak;
+        if (escape) lineBreak = ReadEscape(p) == Escape::kLineBreak;
         if (charMode == 1 && !spaceSeen) {
             breakAt = p;
             mayBreak = true;
@@ -506,8 +507,8 @@ float FontMgr::WrapText(const char* text, float maxWidth, WrappedTextLayout& lay
             mayBreak = false;
             continue;
         }
-        if (c == '#') continue;
-        if (c == ' ' || c == '|') {
+        if (escape) continue;
+        if (c == ' ' || (c == '|' && !m_plainText)) {
             if (c == ' ') width += f->GetCharAdvance(' ') + spacing;
             if (IsNoBreak(PeekUtf8Char(p))) continue;
             if (width < maxWidth || !mayBreak) {

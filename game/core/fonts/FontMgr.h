@@ -16,6 +16,7 @@
 // in black, blue (27, 82, 138) and red ("#F3" also makes the caller's colour
 // red); "#C", "#P" + one character, "#D" + three, "#T" + digits and '#' +
 // any other character draw nothing. Escapes never read past the text's end.
+// Plain texts (SetPlainText) have none: '#' and '|' are characters there.
 //
 // Measuring and wrapping need no GL: they read the sprite's tables at its
 // current scale. Drawing paints the glyph sprites into the sprite batch; the
@@ -128,6 +129,10 @@ public:
 
     // --- Drawing, measuring, wrapping ---
 
+    // Texts are plain (no escapes) until set back; off at start.
+    void SetPlainText(bool plain) { m_plainText = plain; }
+    bool IsPlainText() const { return m_plainText; }
+
     // DrawStringRange over the whole text.
     void DrawString(const char* text, float x, float y, int anchor, const FontName& font, int lineFlags,
                     std::uint32_t* colour, std::uint32_t outlineColour, float scale, int doubleSize);
@@ -187,6 +192,7 @@ private:
     std::vector<std::shared_ptr<CLanguageTemplateEntity>> m_templates;
     std::set<int> m_noBreak;
     bool m_languageChanged = false;
+    bool m_plainText = false;
 };
 
 }  // namespace game

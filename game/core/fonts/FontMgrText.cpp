@@ -120,4 +120,8 @@ void FontMgrText::SetCharSpacing(const std::string& font, float spacing) {
     if (Font* f = Find(font)) f->SetCharSpacing(spacing);
 }
 
+void FontMgrText::SetPlainText(bool plain) {
+    if (FontMgr* fonts = FontMgr::GetInstance()) fonts->SetPlainText(plain);
+}
+
 }  // namespace game

@@ -34,6 +34,7 @@ public:
     void ResetFontColour(const std::string& font) override;
     float GetCharSpacing(const std::string& font) override;
     void SetCharSpacing(const std::string& font, float spacing) override;
+    void SetPlainText(bool plain) override;
 
 private:
     static Font* Find(const std::string& font);

@@ -54,6 +54,19 @@ kesto::video::Material TexturedMaterial(kesto::video::Texture* texture) {
     return material;
 }
 
+// A native screen's texts are plain, shown character for character: no
+// escapes while they are measured, wrapped and drawn.
+class PlainTexts {
+public:
+    explicit PlainTexts(game::IFontText& text) : m_text(text) { m_text.SetPlainText(true); }
+    ~PlainTexts() { m_text.SetPlainText(false); }
+    PlainTexts(const PlainTexts&) = delete;
+    PlainTexts& operator=(const PlainTexts&) = delete;
+
+private:
+    game::IFontText& m_text;
+};
+
 }  // namespace
 
 GameOverlayPainter::GameOverlayPainter(IFontText& text, std::function<int()> language)
@@ -115,6 +128,7 @@ void GameOverlayPainter::DrawText(const platform::Rect& rect, const std::string&
     if (!m_began || utf8.empty()) return;
     const int language = m_language ? m_language() : 0;
     const platform::Rect p = ToPixels(rect);
+    const PlainTexts plain(m_text);
     // Titles in slot 1's font, the rest in slot 0's; a font whose line is
     // taller than the rectangle draws smaller, down to two fifths.
     const int slots[2] = {style == platform::TextStyle::kTitle ? 1 : 0, 0};

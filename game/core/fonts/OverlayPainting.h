@@ -2,7 +2,8 @@
 // GameOverlayPainter: the platform's overlays (the web views' page cards)
 // drawn with the game's own drawing: solid rectangles through the
 // solid-colour technique, text wrapped and drawn by the game's text drawing
-// in the language's fonts (titles in slot 1, the rest in slot 0), images by
+// in the language's fonts (titles in slot 1, the rest in slot 0) as plain
+// text (every character shown, no escapes), images by
 // texture name (a shipped picture "FOLDER/NAME.png" by its texture NAME.tga)
 // through the 2D texture technique, and the picture of the
 // game's last frame read back once and kept as a texture while an overlay

@@ -1,10 +1,11 @@
 // A web view's page card over a kept game frame, drawn with the game's
 // drawing on a headless context and checked by its pixels: the dimmed
 // frame under the backdrop, the card, the title's ink, a link's box; a
-// named image.
+// named image; plain texts' every character.
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <string>
 
 #include "game/core/fonts/FontMgr.h"
@@ -47,7 +48,7 @@ protected:
             kesto::stream::StreamManager::GetMainGroup(), kesto_test::DataPath("techniques"), "xml"));
         // Glyphs are solid 4 x 6 blocks on a white texture: ink shows the text colour.
         fonttest::FakeFont text;
-        text.codes = fonttest::Range('0', 'z');
+        text.codes = fonttest::Range('!', '|');
         text.advance = [](int) { return 4; };
         text.spaceWidth = 4;
         text.lineHeight = 6;
@@ -167,6 +168,42 @@ TEST_F(OverlayPaintingTest, NamedImagesAndRectanglesInPoints) {
     EXPECT_TRUE(Near(At(10, 85), Pixel{0, 255, 0, 255}));
     EXPECT_TRUE(Near(At(30, 85), Pixel{0, 255, 0, 255}));
     EXPECT_FALSE(painter.HasKeptFrame());
+}
+
+// A native screen's texts are plain: every character is measured, wrapped and
+// drawn as itself, while the game's own texts keep their escapes.
+TEST_F(OverlayPaintingTest, OverlayTextsDrawEveryCharacter) {
+    const struct {
+        const char* text;
+        float width;  // of the rectangle; 6 pixels high lines
+        int glyphs;
+    } cases[] = {{"#", 160, 1},
+                 {"A#F1B", 160, 5},
+                 {"A|B", 160, 3},
+                 {"#N#T12", 160, 6},
+                 // Wrapped into "#F1 " and "#F1", as wide as the rectangle.
+                 {"#F1 #F1", 12, 6}};
+    game::GameOverlayPainter painter(m_text, [] { return 0; });
+    const Pixel white{255, 255, 255, 255};
+    for (const auto& c : cases) {
+        ClearFramebuffer();
+        painter.Begin(platform::Size{160, 120});
+        painter.DrawText(platform::Rect{0, 0, c.width, 20}, c.text, platform::Colour{1, 1, 1, 1},
+                         platform::TextStyle::kBody);
+        painter.End();
+        int ink = 0, right = 0;
+        for (int y = 0; y < 120; ++y)
+            for (int x = 0; x < 160; ++x) {
+                if (!Near(At(x, y), white)) continue;
+                ++ink;
+                right = std::max(right, x + 1);
+            }
+        EXPECT_EQ(ink, c.glyphs * 4 * 6) << c.text;
+        EXPECT_LE(static_cast<float>(right), c.width) << c.text;
+    }
+    // The game's texts after them: "#F1" and its one character still an escape.
+    const std::string font = m_text.GetFontName(0, 0);
+    EXPECT_FLOAT_EQ(game::FontMgr::GetInstance()->GetStringWidth("#F1xAB", -1, font.c_str()), 8.0f);
 }
 
 TEST(OverlayPainting, ShippedPicturesAreDrawnByTheTextureBesideTheirSprite) {
