@@ -138,7 +138,7 @@ for set in play test unlabelled; do
   run $set minigames "$data" larkhollow/tests/scripts/minigames.txt 5000 minigames
   run $set ponds "$data" scripts/play-shots-ponds.txt 3710 minigames
   run $set worms "$data" scripts/play-shots-worms.txt 10010 minigames
-  run $set pet "$data" "$out/pet.txt" 4480 pet
+  run $set pet "$data" "$out/pet.txt" 4320 pet
 done
 # The play set's puppy at the middle of each clip its scene plays, as the
 # pet scene's frame test draws it, into pet-clips/ for the contact sheet.
