@@ -22,8 +22,10 @@
 #   worms/ (scripts/play-shots-worms.txt, the same player): a round left to
 #     the worms, then a second whose third wave sends every kind, the
 #     digger too;
-#   pet/ (larkhollow/tests/scripts/pet-adopt.txt with more shots, on a
-#     prepared folder): the egg, the pet hatched, petted and eating;
+#   pet/ (larkhollow/tests/scripts/pet-adopt.txt with more shots, then
+#     scripts/play-shots-pet-toy.txt, on a prepared folder): the egg, the pet
+#     hatched, petted, eating, fed again, the toy window and the pet playing
+#     with its first toy;
 #   and pet-clips/: the play set's puppy at the middle of each of its clips.
 # The same sessions run again on the test set and on the test set without
 # the labels the play set replaces (both in build-release-testset/), and
@@ -98,11 +100,14 @@ prepare_pet() {
   $larktool town build data/towns/defaultisomap.json "$documents/gamemap1"
 }
 # The adoption with shots of the hatched puppy before it is rubbed, while
-# it is rubbed, and as it eats.
-awk '{ print } $1 == "1938" && $2 == "shot" { print "1956 shot hatched" }
+# it is rubbed, and as it eats; then, in place of its leaving,
+# scripts/play-shots-pet-toy.txt: a second cake and the first toy.
+awk '$1 ~ /^[+]/ || $1 + 0 >= 3170 { next }
+  { print } $1 == "1938" && $2 == "shot" { print "1956 shot hatched" }
   $1 == "2040" && $2 == "move" { print "2041 shot petting" }
   $1 == "2962" && $2 == "up" { print "2972 shot eating" }' \
   larkhollow/tests/scripts/pet-adopt.txt > "$out/pet.txt"
+cat scripts/play-shots-pet-toy.txt >> "$out/pet.txt"
 
 # The town-windows session with a shot of the quest's details, which open
 # when its accept button is let go.
@@ -133,7 +138,7 @@ for set in play test unlabelled; do
   run $set minigames "$data" larkhollow/tests/scripts/minigames.txt 5000 minigames
   run $set ponds "$data" scripts/play-shots-ponds.txt 3710 minigames
   run $set worms "$data" scripts/play-shots-worms.txt 10010 minigames
-  run $set pet "$data" "$out/pet.txt" 3600 pet
+  run $set pet "$data" "$out/pet.txt" 4320 pet
 done
 # The play set's puppy at the middle of each clip its scene plays, as the
 # pet scene's frame test draws it, into pet-clips/ for the contact sheet.

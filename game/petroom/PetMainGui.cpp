@@ -332,7 +332,15 @@ void CPetMainGui::DropItemWindow(CGui* window) {
     delete window;
 }
 
+// Whether an item window is on the screen's stack.
+bool CPetMainGui::OnStack(const CGui* window) {
+    return window != nullptr && GUIStack::HasInstance() && GUIStack::GetInstance()->Contains(window);
+}
+
 void CPetMainGui::OpenFoodWindow() {
+    // A toy window off the stack (hidden by a dialogue or the sleep) no
+    // longer keeps the food shut: it is let go.
+    if (m_toyWindow != nullptr && !OnStack(m_toyWindow)) CloseToyWindow();
     if (m_screen.IsNamingOpen() || m_toyWindow != nullptr) return;
     if (m_foodWindow == nullptr)
         m_foodWindow = new CPetFoodGui(m_screen, m_room, m_screen.GetScreenSession());
@@ -340,6 +348,7 @@ void CPetMainGui::OpenFoodWindow() {
 }
 
 void CPetMainGui::OpenToyWindow() {
+    if (m_foodWindow != nullptr && !OnStack(m_foodWindow)) CloseFoodWindow();
     if (m_screen.IsNamingOpen() || m_foodWindow != nullptr) return;
     if (m_toyWindow == nullptr) m_toyWindow = new CPetToyGui(m_screen, m_room, m_screen.GetScreenSession());
     PushItemWindow(m_toyWindow, kToyTutorialStep);

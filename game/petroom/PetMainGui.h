@@ -161,6 +161,7 @@ private:
     int TutorialStep() const;
     void PushItemWindow(CGui* window, int tutorialStep);
     void DropItemWindow(CGui* window);
+    static bool OnStack(const CGui* window);
     // The avatar of the pet's level, made again when the level changes.
     SpritePlayer* Avatar();
 

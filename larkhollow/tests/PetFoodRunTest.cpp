@@ -6,7 +6,8 @@
 // opens the food window over the pet, its close button takes it down, and
 // the toys button opens the toy window; its pond toy's win button, in a
 // town without the pond's giver, closes the window and leaves the pet
-// screen as it was. The run ends with the pet screen open: the game's end
+// screen as it was. A food window hidden (as a dialogue hides it) gives way
+// to the toys button's window. The run ends with the pet screen open: the game's end
 // takes it down with the town.
 // Screenshots of the three windows.
 
@@ -70,6 +71,11 @@ constexpr int kToyTapFrame = 170;
 constexpr int kToyShotFrame = 186;
 constexpr int kWinFrame = 200;
 constexpr int kPondSeenFrame = 230;
+// The food window opened and hidden as a dialogue hides it, then the toys.
+constexpr int kHiddenFoodFrame = 240;
+constexpr int kHiddenToyCareFrame = 250;
+constexpr int kHiddenToyTapFrame = 260;
+constexpr int kHiddenToySeenFrame = 276;
 constexpr int kFrames = 700;
 constexpr int kPuppyHouse = 4251;
 constexpr int kBall = 4301;
@@ -115,9 +121,10 @@ public:
         if (frames == kBakeryCloseFrame) Touch(true, closePoint);
         if (frames == kBakeryCloseFrame + 2) Touch(false, closePoint);
         if (frames == kVisitFrame) Visit();
-        if (frames == kFoodCareFrame || frames == kToyCareFrame)
+        if (frames == kFoodCareFrame || frames == kToyCareFrame || frames == kHiddenToyCareFrame)
             Touch(true, carePoint = MainElement(game::CPetMainGui::kCareButton));
-        if (frames == kFoodCareFrame + 2 || frames == kToyCareFrame + 2) Touch(false, carePoint);
+        if (frames == kFoodCareFrame + 2 || frames == kToyCareFrame + 2 || frames == kHiddenToyCareFrame + 2)
+            Touch(false, carePoint);
         if (frames == kFoodTapFrame) {
             creationClosed =
                 game::GUIStack::GetInstance()->FindGuiByLayout(game::pet_list::kLayout) == nullptr;
@@ -136,6 +143,20 @@ public:
         }
         if (frames == kFoodCloseFrame) Touch(true, closePoint);
         if (frames == kFoodCloseFrame + 2) Touch(false, closePoint);
+        if (frames == kHiddenFoodFrame) {
+            if (game::GS_Pets* pets = Pets()) {
+                pets->OpenFoodWindow();
+                pets->HideFoodWindow();
+            }
+        }
+        if (frames == kHiddenToyTapFrame) Touch(true, toyPoint);
+        if (frames == kHiddenToyTapFrame + 2) Touch(false, toyPoint);
+        if (frames == kHiddenToySeenFrame) {
+            const game::GS_Pets* pets = Pets();
+            const game::CPetMainGui* main = pets != nullptr ? pets->GetMainWindow() : nullptr;
+            hiddenFoodLetGo = main != nullptr && main->GetFoodWindow() == nullptr &&
+                              game::GUIStack::GetInstance()->Contains(main->GetToyWindow());
+        }
         if (frames == kToyTapFrame) {
             const game::GS_Pets* pets = Pets();
             foodClosed = pets != nullptr && pets->GetMainWindow()->GetFoodWindow() == nullptr;
@@ -173,6 +194,7 @@ public:
     static inline bool foodOpen = false;
     static inline bool foodClosed = false;
     static inline bool toyOpen = false;
+    static inline bool hiddenFoodLetGo = false;
     static inline bool petsStayed = false;
     static inline std::string bakeryShot;
     static inline std::string foodShot;
@@ -286,6 +308,7 @@ TEST(PetFoodRun, TheBakerysTapOpensFoodCreationAndThePetScreenOpensItsFoodAndToy
     EXPECT_TRUE(FoodGame::foodClosed) << "the food window's close button";
     EXPECT_TRUE(FoodGame::toyOpen) << "the main window's toys button";
     EXPECT_TRUE(FoodGame::petsStayed) << "the win button without a pond giver: the pet screen stays";
+    EXPECT_TRUE(FoodGame::hiddenFoodLetGo) << "the toys button past a food window a dialogue hid";
     // Layout 62 (data/gui/level63.json) in pets_ui's frames: the window's
     // frame, the list cells; the buttons of each window's first cell.
     const Colour frame{0xf0, 0xe0, 0xc0}, cell{0xff, 0xf4, 0xd6}, info{0xfb, 0xe8, 0xc8};

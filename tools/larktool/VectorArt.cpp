@@ -688,7 +688,8 @@ void PetRoom(cairo_t* cr, const ArtColour& c, int kind) {
     Styled(cr, Rgb(0xa87a40), 0.5, false);
     Oval(cr, 87, 78, 8.5, 3);
     Styled(cr, Rgb(0xd85a5a), 0.3, false);
-    Kennel(cr, 3, 40, 18, 28, Rgb(0xc08a50), Rgb(0xc04a3a));
+    // Its roof stays under the plank's rubies, which the screen writes in white.
+    Kennel(cr, 3, 44, 18, 24, Rgb(0xc08a50), Rgb(0xc04a3a));
 }
 
 // The level-up's puppy: it leaps and lands over its frames (0-3), its tail
