@@ -15,7 +15,7 @@
 #     shop, the daily rewards calendar, the world map with its HUD;
 #   minigames/ (larkhollow/tests/scripts/minigames.txt, on the minigames
 #     player): the pond selection, a frog catching an insect, the prize
-#     level, the silver pond's prize, the worm launcher, a round and its
+#     level, the silver pond and its prize, the worm launcher, a round and its
 #     completion popup;
 #   ponds/ (scripts/play-shots-ponds.txt, the same player): the golden pond
 #     and its prize;
@@ -114,6 +114,11 @@ cat scripts/play-shots-pet-toy.txt >> "$out/pet.txt"
 awk '{ print } $1 == "506" && $2 == "up" { print "528 shot quest-details" }' \
   larkhollow/tests/scripts/town-windows.txt > "$out/town-windows.txt"
 
+# The minigames session with a shot of the silver pond in play, between its
+# selection and the tap on its frog.
+awk '{ print } $1 == "2422" && $2 == "up" { print "2530 shot silver-pond" }' \
+  larkhollow/tests/scripts/minigames.txt > "$out/minigames.txt"
+
 # run SET DATA NAME SCRIPT FRAMES PREPARED: one session on one data folder,
 # its shots in $out/SET/NAME/. The clock starts at the same instant each
 # time, so the sessions differ only by their pictures.
@@ -135,7 +140,7 @@ for set in play test unlabelled; do
   run $set walkers "$data" scripts/play-shots-walkers.txt 470 prepared
   run $set town-windows "$data" "$out/town-windows.txt" 2400 prepared
   # The minigames: the frog pond's three ponds, the worm rounds.
-  run $set minigames "$data" larkhollow/tests/scripts/minigames.txt 5000 minigames
+  run $set minigames "$data" "$out/minigames.txt" 5000 minigames
   run $set ponds "$data" scripts/play-shots-ponds.txt 3710 minigames
   run $set worms "$data" scripts/play-shots-worms.txt 10010 minigames
   run $set pet "$data" "$out/pet.txt" 4320 pet
