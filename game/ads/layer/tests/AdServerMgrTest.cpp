@@ -132,7 +132,9 @@ TEST_F(GlueTest, StartSendsTheButtonQuery) {
     EXPECT_FALSE(glue.AdServerIsCashButtonVisible());
     reachable = true;
     EXPECT_TRUE(glue.AdServerIsCashButtonVisible());
-    EXPECT_EQ(Queries("?script=iadsdkinitializing.php").size(), 2u);  // the fixture's and the glue's
+    // The fixture's and the glue's: sent beside the button query, which may be answered first.
+    ASSERT_TRUE(PumpUntil([this] { return Queries("?script=iadsdkinitializing.php").size() >= 2u; }));
+    EXPECT_EQ(Queries("?script=iadsdkinitializing.php").size(), 2u);
     const std::size_t before = Queries("?script=appleads.php").size();
     glue.OnEnterForeground();
     ASSERT_TRUE(PumpUntil([&] { return Queries("?script=appleads.php").size() == before + 1; }));
