@@ -74,8 +74,8 @@ bool TintTemplates(Json::Value& node, const std::map<std::string, std::uint32_t>
 }
 
 // The colours file: {"TEMPLATE NAME": "#rrggbb", ...}, every name a particle
-// template of the spec.
-bool TintParticles(const std::string& path, Json::Value& spec, std::string& error) {
+// template of the scene being built.
+bool TintParticles(const std::string& path, Json::Value& scene, std::string& error) {
     Json::Value table;
     if (!ReadJsonFile(path, table, error)) return false;
     if (!table.isObject()) return Fail(error, path, "expected an object of template names");
@@ -88,7 +88,7 @@ bool TintParticles(const std::string& path, Json::Value& spec, std::string& erro
         colours[name] = static_cast<std::uint32_t>(std::strtoul(text.c_str() + 1, nullptr, 16));
     }
     std::map<std::string, int> tinted;
-    if (!TintTemplates(spec, colours, tinted, error)) return false;
+    if (!TintTemplates(scene, colours, tinted, error)) return false;
     for (const auto& [name, colour] : colours)
         if (tinted.count(name) == 0)
             return Fail(error, path + ": " + name, "no particle template of that name");

@@ -49,29 +49,29 @@ std::string BuiltColours(const std::string& path) {
 
 TEST(TamsaVerb, ANamedParticleTemplateTakesItsColourInEveryKeyframeKeepingItsAlpha) {
     kesto_test::TempDir dir;
-    const std::string spec = dir.Put("scene.json", kScene);
+    const std::string scene = dir.Put("scene.json", kScene);
     const std::string out = dir / "scene.btamsa";
-    ASSERT_EQ(larktool::RunTamsa({"build", spec, out}), 0);
+    ASSERT_EQ(larktool::RunTamsa({"build", scene, out}), 0);
     EXPECT_EQ(BuiltColours(out), "0xFFFFF4A0 0xFFFFFFC0 0x40FFFFC0 0xFFFFFFFF ");
     const std::string gold = dir.Put("gold.json", R"({"stars": "#7a5a1a"})");
-    ASSERT_EQ(larktool::RunTamsa({"build", spec, out, "--particles", gold}), 0);
+    ASSERT_EQ(larktool::RunTamsa({"build", scene, out, "--particles", gold}), 0);
     EXPECT_EQ(BuiltColours(out), "0xFFFFF4A0 0xFF7A5A1A 0x407A5A1A 0xFF7A5A1A ");
     const std::string nested = dir.Put("nested.json", R"({"sparks": "#102030"})");
-    ASSERT_EQ(larktool::RunTamsa({"build", spec, out, "--particles", nested}), 0);
+    ASSERT_EQ(larktool::RunTamsa({"build", scene, out, "--particles", nested}), 0);
     EXPECT_EQ(BuiltColours(out), "0xFF102030 0xFFFFFFC0 0x40FFFFC0 0xFFFFFFFF ");
 }
 
 TEST(TamsaVerb, AColoursTableNamingNoTemplateOrNoColourFailsTheBuild) {
     kesto_test::TempDir dir;
-    const std::string spec = dir.Put("scene.json", kScene);
+    const std::string scene = dir.Put("scene.json", kScene);
     for (const char* table : {R"({"moons": "#7a5a1a"})", R"({"stars": "#7a5a1"})", R"({"stars": "#7a5a1g"})",
                               R"({"stars": "gold"})", R"({"stars": 8018458})", R"(["stars"])"}) {
         EXPECT_EQ(
-            larktool::RunTamsa({"build", spec, dir / "out.btamsa", "--particles", dir.Put("t.json", table)}),
+            larktool::RunTamsa({"build", scene, dir / "out.btamsa", "--particles", dir.Put("t.json", table)}),
             1)
             << table;
     }
-    EXPECT_EQ(larktool::RunTamsa({"build", spec, dir / "out.btamsa", "--tint", dir / "t.json"}), 2);
+    EXPECT_EQ(larktool::RunTamsa({"build", scene, dir / "out.btamsa", "--tint", dir / "t.json"}), 2);
 }
 
 }  // namespace
