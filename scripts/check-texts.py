@@ -1,0 +1,344 @@
+#!/usr/bin/env python3
+"""Every text table says what English says, in its own language, and fits.
+
+For each table besides English (data/texts/texts_XX.json):
+  - it holds every key of the English table;
+  - no text equals the English one, unless data/texts/same-as-english.json
+    keeps that key for that language, with its reason;
+  - each text holds the placeholders ("%d", "%s", "%name%"), escapes ("#"
+    and a letter, "|") and line breaks ("\\n", "/n", a line feed) of the
+    English text, as many of each;
+  - every character it uses is in the fonts its language draws with;
+  - in the layouts, a text box named for a key (its name is the key, or the
+    key and "_" and a suffix) holds that key's text at 960x640 and at 480x320:
+    measured with the built fonts' glyph advances (the game's own measure),
+    wrapped as the game wraps, shrunk as the game shrinks. A wrapped text
+    must not need more lines than its box is high, nor hold a word wider
+    than its box; a single-line text must fit its width, or, in a box that
+    shrinks, not need to shrink below MIN_SHRINK of its size.
+
+  check-texts.py TEXTS GUI FONTS LARKTOOL         check (exit 0 when all pass)
+  check-texts.py TEXTS GUI FONTS LARKTOOL --plant KIND:LANG:KEY
+      plant one fault first (KIND: english, placeholder, overflow, glyph);
+      exit 0 when the check reports it, 1 when it goes unnoticed
+
+TEXTS is data/texts, GUI data/gui, FONTS the built data's fonts folder (its
+.cod and .bsprite files), LARKTOOL the built larktool (it dumps the fonts).
+"""
+import collections
+import json
+import pathlib
+import re
+import subprocess
+import sys
+
+# The language index of each table (the game's order) and the smallest
+# share of its size a shrinking text may be drawn at before it is unreadable.
+LANGUAGES = {"en": 0, "fr": 1, "sp": 2, "it": 3, "de": 4, "br": 5, "jp": 6, "kr": 7, "sc": 8, "ru": 9}
+MIN_SHRINK = 0.6
+
+# Placeholders, escapes and line breaks, as the game reads them.
+TOKEN = re.compile(r"%[A-Za-z]+%|%[0-9]*[dsifu]|%[0-9]|#[Ff].|#[CcPp].|#[Dd]...|#[Tt][0-9]*|#[A-Za-z]"
+                   r"|\||\\n|/n|\n")
+NO_BREAK = set("!?:;%$-+0123456789")
+
+
+def tokens(text):
+    return collections.Counter(TOKEN.findall(text))
+
+
+def load_table(path):
+    entries = json.loads(path.read_text(encoding="utf-8"))["texts"]
+    return {e["key"]: e["text"] for e in entries}
+
+
+class Font:
+    """One built font: advances per code point and its line height."""
+
+    def __init__(self, folder, name, larktool):
+        def dump(ext):
+            out = subprocess.run([larktool, "font" if ext == "cod" else "sprite", "dump",
+                                  str(folder / f"{name}.{ext}")], capture_output=True, check=True, text=True)
+            return json.loads(out.stdout)
+
+        cod = dump("cod")
+        sprite = dump("bsprite")
+        frame = sprite["frames"][0]
+        placed = sprite["frameModules"][frame["first"]:frame["first"] + frame["count"]]
+        self.advance = {code: sprite["modules"][p["module"]]["width"]
+                        for code, p in zip(cod["codes"], placed)}
+        self.space = cod["spaceWidth"]
+        self.spacing = cod["charSpacing"]
+        self.line = cod["lineHeight"] + cod["lineSpacing"]
+
+    def width(self, c):
+        return (self.space if c == " " else self.advance.get(ord(c), 0)) + self.spacing
+
+
+def skip_escape(text, i):
+    """Index past the escape whose '#' is before i, and whether it breaks the line."""
+    if i >= len(text):
+        return i, False
+    command = text[i]
+    i += 1
+    if command in "Ff":
+        return min(i + 2, len(text)), False
+    if command in "CcPp":
+        return min(i + 1, len(text)), False
+    if command in "Dd":
+        return min(i + 3, len(text)), False
+    if command in "Tt":
+        while i < len(text) and text[i].isdigit():
+            i += 1
+        return i, False
+    return i, command in "Nn"
+
+
+def single_line_widths(text, font):
+    """The width of each line of a text drawn without wrapping."""
+    widths = [0]
+    i = 0
+    while i < len(text):
+        c = text[i]
+        i += 1
+        if c == "\n":
+            widths.append(0)
+            continue
+        if c == "|":
+            continue
+        if c == "#":
+            i, brk = skip_escape(text, i)
+            if brk:
+                widths.append(0)
+            continue
+        widths[-1] += font.width(c)
+    return widths
+
+
+def wrap(text, font, max_width, any_character):
+    """Lines of a wrapped text and whether one of them is wider than the box."""
+    lines = 0
+    width = 0.0
+    break_at = 0
+    may_break = False
+    space_seen = False
+    too_wide = False
+    i = 0
+    while i < len(text):
+        c = text[i]
+        i += 1
+        line_break = c == "\n"
+        escape = c == "#"
+        if escape:
+            i, line_break = skip_escape(text, i)
+        if any_character and not space_seen:
+            break_at = i
+            may_break = True
+        if line_break:
+            lines += 1
+            width = 0.0
+            space_seen = False
+            may_break = False
+            continue
+        if escape:
+            continue
+        if c in " |":
+            if c == " ":
+                width += font.width(" ")
+            if i < len(text) and text[i] in NO_BREAK:
+                continue
+            if width < max_width or not may_break:
+                break_at = i
+                space_seen = True
+                may_break = True
+            else:
+                i = break_at
+                lines += 1
+                width = 0.0
+                space_seen = False
+                may_break = False
+            continue
+        w = font.width(c)
+        width += w
+        if may_break and width >= max_width:
+            i = break_at
+            lines += 1
+            width = w
+            space_seen = False
+            may_break = False
+        elif width > max_width + 0.5:
+            too_wide = True
+    return lines + 1, too_wide
+
+
+def shown(key, text):
+    """The text as the game holds it: line break marks become line feeds."""
+    if "STR_ABOUT" in key:
+        return text
+    return text.replace("/n", "\n").replace("\\n", "\n")
+
+
+def natural_share(text, box, font, scale):
+    """The share of its size a single-line text is drawn at in its box."""
+    natural = max(single_line_widths(text, font)) * scale
+    return min(1.0, box["width"] / natural) if natural > 0 else 1.0
+
+
+def box_faults(lang, key, text, english, box, fonts, scale_of_language):
+    found = []
+    slot = box.get("font", 0)
+    size = box.get("size", 1000) / 1000.0
+    text = shown(key, text)
+    for screen, high_res in (("960x640", True), ("480x320", False)):
+        font = fonts[(lang, slot)]
+        # The big slot keeps its language's scale only on high-resolution screens.
+        scale = size * (scale_of_language[lang] if slot != 2 or high_res else 1.0)
+        where = f"{box['file']}: {box['name']} at {screen}"
+        if box.get("wrap"):
+            lines, too_wide = wrap(text, font, box["width"] / scale, lang == "sc")
+            if lines * font.line * scale > box["height"] + 0.5:
+                found.append(f"{where}: {lines} lines, {lines * font.line * scale:.0f} high in a "
+                             f"box {box['height']} high")
+            if too_wide:
+                found.append(f"{where}: a word is wider than the box ({box['width']})")
+            continue
+        widths = single_line_widths(text, font)
+        natural = max(widths) * scale
+        shrink = 1.0
+        if natural > box["width"]:
+            if not box.get("shrink"):
+                found.append(f"{where}: {natural:.0f} wide in a box {box['width']} wide")
+                continue
+            shrink = box["width"] / natural
+            # A box too small for the English text itself may shrink its
+            # translation as far as it shrinks English.
+            floor = min(MIN_SHRINK, natural_share(shown(key, english), box, fonts[("en", slot)], size))
+            if shrink < floor - 0.005:
+                found.append(f"{where}: shrinks to {shrink:.2f} of its size to fit {box['width']}")
+        height = len(widths) * font.line * scale * shrink
+        if height > box["height"] + 0.5 and len(widths) > 1:
+            found.append(f"{where}: {len(widths)} lines, {height:.0f} high in a box {box['height']} high")
+    return found
+
+
+def text_boxes(gui, keys):
+    """Text boxes named for a key, by key."""
+    boxes = collections.defaultdict(list)
+    for path in sorted(gui.glob("*.json")):
+        for e in json.loads(path.read_text(encoding="utf-8")).get("elements", []):
+            if e.get("type") != "text" or "width" not in e:
+                continue
+            name = e.get("name", "")
+            key = name if name in keys else None
+            if key is None and "_" in name:
+                head = name.rsplit("_", 1)[0]
+                key = head if head in keys else None
+            if key is not None:
+                boxes[key].append(dict(e, file=path.name))
+    return boxes
+
+
+# What the report of each kind of planted fault says.
+PLANT_MARKS = {"english": "is the English text", "placeholder": " has [", "overflow": " at ",
+               "glyph": "characters its fonts lack"}
+
+
+def plant_fault(kind, tables, english, lang, key):
+    if kind == "english":
+        tables[lang][key] = english[key]
+    elif kind == "placeholder":
+        tables[lang][key] = TOKEN.sub("", tables[lang][key], count=1)
+    elif kind == "overflow":
+        tables[lang][key] = " ".join([tables[lang][key]] * 6)
+    elif kind == "glyph":
+        tables[lang][key] += " \u2603"
+    else:
+        raise SystemExit(f"unknown fault kind {kind}")
+
+
+def main(argv):
+    if len(argv) not in (5, 7) or (len(argv) == 7 and argv[5] != "--plant"):
+        print(__doc__, file=sys.stderr)
+        return 2
+    texts, gui, fonts_folder, larktool = (pathlib.Path(a) for a in argv[1:5])
+    plant = argv[6].split(":", 2) if len(argv) == 7 else None
+    english = load_table(texts / "texts_en.json")
+    keep = json.loads((texts / "same-as-english.json").read_text(encoding="utf-8"))["keep"]
+    tables = {lang: load_table(texts / f"texts_{lang}.json") for lang in LANGUAGES if lang != "en"}
+
+    templates = json.loads((texts.parent / "tables" / "languagetemplate.json").read_text(encoding="utf-8"))
+    scale_of_language = {}
+    font_names = {}
+    for record in templates["records"]:
+        f = record["fields"]
+        lang = next((k for k, v in LANGUAGES.items() if v == f["Language"]), None)
+        if lang is None:
+            continue
+        scale_of_language[lang] = f["FontScale"]
+        for slot, field in ((0, "Font0Name"), (1, "Font1Name"), (2, "Font4Name")):
+            font_names[(lang, slot)] = pathlib.Path(f[field]).stem
+    loaded = {}
+    fonts = {}
+    for where, name in font_names.items():
+        if name not in loaded:
+            loaded[name] = Font(fonts_folder, name, larktool)
+        fonts[where] = loaded[name]
+
+    def faults_of(tables):
+        return table_faults(english, keep, tables, boxes, fonts, scale_of_language)
+
+    boxes = text_boxes(gui, english.keys())
+    found = faults_of(tables)
+    if plant is not None:
+        # Only what the planted fault adds counts, and only of its kind.
+        before = set(found)
+        plant_fault(plant[0], tables, english, plant[1], plant[2])
+        added = [line for line in faults_of(tables) if line not in before]
+        for line in added:
+            print(line)
+        reported = any(line.startswith(f"texts_{plant[1]}.json: {plant[2]}") and PLANT_MARKS[plant[0]] in line
+                       for line in added)
+        print("the planted fault was reported" if reported else "the planted fault went unnoticed")
+        return 0 if reported else 1
+    for line in found:
+        print(line)
+    print(f"{len(tables)} tables, {len(english)} keys, {sum(len(b) for b in boxes.values())} text boxes: "
+          f"{len(found)} faults")
+    return 1 if found else 0
+
+
+def table_faults(english, keep, tables, boxes, fonts, scale_of_language):
+    found = []
+    for key, entry in keep.items():
+        if key not in english:
+            found.append(f"same-as-english.json: {key} is no key of the English table")
+        if not entry.get("reason"):
+            found.append(f"same-as-english.json: {key} gives no reason")
+    for lang, table in tables.items():
+        name = f"texts_{lang}.json"
+        kept = {k for k, e in keep.items() if lang in e.get("languages", [])}
+        for key, source in english.items():
+            if key not in table:
+                found.append(f"{name}: {key} is missing")
+                continue
+            text = table[key]
+            if text == source and key not in kept:
+                found.append(f"{name}: {key} is the English text {source!r}")
+            if text != source and key in kept:
+                found.append(f"{name}: {key} is kept as English but differs from it")
+            if tokens(text) != tokens(source):
+                found.append(f"{name}: {key} has {sorted(tokens(text).elements())}, English "
+                             f"{sorted(tokens(source).elements())}")
+            unknown = sorted({c for c in shown(key, text) if c not in " \n|" and ord(c) >= 32
+                              and all(ord(c) not in fonts[(lang, s)].advance for s in (0, 1, 2))})
+            if unknown:
+                found.append(f"{name}: {key} uses characters its fonts lack: {''.join(unknown)}")
+            for box in boxes.get(key, []):
+                found += [f"{name}: {key}: {line}"
+                          for line in box_faults(lang, key, text, english[key], box, fonts,
+                                                       scale_of_language)]
+    return found
+
+
+if __name__ == "__main__":
+    sys.exit(main(sys.argv))
