@@ -4,7 +4,8 @@
 For each table besides English (data/texts/texts_XX.json):
   - it holds every key of the English table;
   - no text equals the English one, unless data/texts/same-as-english.json
-    keeps that key for that language, with its reason;
+    keeps that key for that language, with its reason, nor the English text
+    of another key;
   - each text holds the placeholders ("%d", "%s", "%name%"), escapes ("#"
     and a letter, "|") and line breaks ("\\n", "/n", a line feed) of the
     English text, as many of each;
@@ -38,7 +39,7 @@ LANGUAGES = {"en": 0, "fr": 1, "sp": 2, "it": 3, "de": 4, "br": 5, "jp": 6, "kr"
 MIN_SHRINK = 0.6
 
 # Placeholders, escapes and line breaks, as the game reads them.
-TOKEN = re.compile(r"%[A-Za-z]+%|%[0-9]*[dsifu]|%[0-9]|#[Ff].|#[CcPp].|#[Dd]...|#[Tt][0-9]*|#[A-Za-z]"
+TOKEN = re.compile(r"%[A-Za-z]+%|%[0-9]*[dsifu]|%[0-9]|#[Ff]..|#[CcPp].|#[Dd]...|#[Tt][0-9]*|#[A-Za-z]"
                    r"|\||\\n|/n|\n")
 NO_BREAK = set("!?:;%$-+0123456789")
 
@@ -178,13 +179,7 @@ def shown(key, text):
     return text.replace("/n", "\n").replace("\\n", "\n")
 
 
-def natural_share(text, box, font, scale):
-    """The share of its size a single-line text is drawn at in its box."""
-    natural = max(single_line_widths(text, font)) * scale
-    return min(1.0, box["width"] / natural) if natural > 0 else 1.0
-
-
-def box_faults(lang, key, text, english, box, fonts, scale_of_language):
+def box_faults(lang, key, text, box, fonts, scale_of_language):
     found = []
     slot = box.get("font", 0)
     size = box.get("size", 1000) / 1000.0
@@ -210,10 +205,7 @@ def box_faults(lang, key, text, english, box, fonts, scale_of_language):
                 found.append(f"{where}: {natural:.0f} wide in a box {box['width']} wide")
                 continue
             shrink = box["width"] / natural
-            # A box too small for the English text itself may shrink its
-            # translation as far as it shrinks English.
-            floor = min(MIN_SHRINK, natural_share(shown(key, english), box, fonts[("en", slot)], size))
-            if shrink < floor - 0.005:
+            if shrink < MIN_SHRINK:
                 found.append(f"{where}: shrinks to {shrink:.2f} of its size to fit {box['width']}")
         height = len(widths) * font.line * scale * shrink
         if height > box["height"] + 0.5 and len(widths) > 1:
@@ -221,11 +213,26 @@ def box_faults(lang, key, text, english, box, fonts, scale_of_language):
     return found
 
 
-def text_boxes(gui, keys):
-    """Text boxes named for a key, by key."""
-    boxes = collections.defaultdict(list)
-    for path in sorted(gui.glob("*.json")):
-        for e in json.loads(path.read_text(encoding="utf-8")).get("elements", []):
+def named_for(name, key):
+    return name == key or name.startswith(key + "_") or name.endswith("_" + key)
+
+
+# A key the game's code draws into a layout element: Text("KEY") ... kElement
+# in a window's source, with the element's and the window's layout indexes
+# among the constants of its .cpp and .h ("kTitle = 3", "kPhoneLayout = 50").
+CODE_BINDING = re.compile(r'Text(?:OrKey)?\("(STR_[A-Z0-9_]+ ?)"\)[^;]{0,40}?\b(k[A-Z][A-Za-z0-9]*)\b')
+CONSTANT = re.compile(r"\b(k[A-Z][A-Za-z0-9]*)\s*=\s*(\d+)\b")
+
+
+def text_boxes(gui, sources, keys):
+    """Text boxes by the key they show: boxes named for a key, and boxes the
+    game's code fills with a key."""
+    layouts = {}
+    for path in sorted(gui.glob("level*.json")):
+        layouts[path.name] = json.loads(path.read_text(encoding="utf-8")).get("elements", [])
+    found = {}
+    for file, elements in layouts.items():
+        for index, e in enumerate(elements):
             if e.get("type") != "text" or "width" not in e:
                 continue
             name = e.get("name", "")
@@ -234,7 +241,38 @@ def text_boxes(gui, keys):
                 head = name.rsplit("_", 1)[0]
                 key = head if head in keys else None
             if key is not None:
-                boxes[key].append(dict(e, file=path.name))
+                found[(key, file, index)] = dict(e, file=file)
+    for cpp in sorted(sources.glob("**/*.cpp")):
+        if "tests" in cpp.parts:
+            continue
+        text = cpp.read_text(encoding="utf-8", errors="replace")
+        bindings = [b for b in CODE_BINDING.findall(text) if b[0] in keys]
+        if not bindings:
+            continue
+        header = cpp.with_suffix(".h")
+        if header.exists():
+            text += header.read_text(encoding="utf-8", errors="replace")
+        constants = dict(CONSTANT.findall(text))
+        windows = sorted({int(v) for k, v in constants.items() if "Layout" in k})
+        for key, element in bindings:
+            if element not in constants:
+                continue
+            index = int(constants[element])
+            candidates = []
+            for window in windows:
+                elements = layouts.get(f"level{window + 1}.json", [])
+                if index < len(elements):
+                    e = elements[index]
+                    if e.get("type") == "text" and "width" in e and not e.get("name", "").startswith("unused"):
+                        candidates.append((f"level{window + 1}.json", e))
+            # Of a window's several layouts, the one naming the box for the
+            # key is the one meant.
+            named = [c for c in candidates if named_for(c[1].get("name", ""), key)]
+            for file, e in named or candidates:
+                found[(key, file, index)] = dict(e, file=file)
+    boxes = collections.defaultdict(list)
+    for (key, _, _), box in sorted(found.items(), key=lambda item: item[0]):
+        boxes[key].append(box)
     return boxes
 
 
@@ -287,7 +325,7 @@ def main(argv):
     def faults_of(tables):
         return table_faults(english, keep, tables, boxes, fonts, scale_of_language)
 
-    boxes = text_boxes(gui, english.keys())
+    boxes = text_boxes(gui, pathlib.Path(__file__).resolve().parent.parent / "game", english.keys())
     found = faults_of(tables)
     if plant is not None:
         # Only what the planted fault adds counts, and only of its kind.
@@ -300,6 +338,8 @@ def main(argv):
                        for line in added)
         print("the planted fault was reported" if reported else "the planted fault went unnoticed")
         return 0 if reported else 1
+    for (key, _, _), line in sorted(too_small_for_english(english, boxes, fonts, scale_of_language).items()):
+        print(f"note: the English {key} does not fit its box either, translations not measured there: {line}")
     for line in found:
         print(line)
     print(f"{len(tables)} tables, {len(english)} keys, {sum(len(b) for b in boxes.values())} text boxes: "
@@ -307,8 +347,25 @@ def main(argv):
     return 1 if found else 0
 
 
+def too_small_for_english(english, boxes, fonts, scale_of_language):
+    """Boxes the English text itself overflows, with why: a fault of the
+    layout, against which no translation can be judged."""
+    notes = {}
+    for key, key_boxes in boxes.items():
+        for box in key_boxes:
+            lines = box_faults("en", key, english[key], box, fonts, scale_of_language)
+            if lines:
+                notes[(key, box["file"], box["name"])] = lines[0]
+    return notes
+
+
 def table_faults(english, keep, tables, boxes, fonts, scale_of_language):
     found = []
+    too_small = too_small_for_english(english, boxes, fonts, scale_of_language)
+    # English left in place of a text, under another key's English.
+    english_of = {}
+    for key, text in english.items():
+        english_of.setdefault(text, key)
     for key, entry in keep.items():
         if key not in english:
             found.append(f"same-as-english.json: {key} is no key of the English table")
@@ -324,6 +381,8 @@ def table_faults(english, keep, tables, boxes, fonts, scale_of_language):
             text = table[key]
             if text == source and key not in kept:
                 found.append(f"{name}: {key} is the English text {source!r}")
+            elif text != source and text in english_of and len(text) > 3:
+                found.append(f"{name}: {key} is the English text of {english_of[text]} {text!r}")
             if text != source and key in kept:
                 found.append(f"{name}: {key} is kept as English but differs from it")
             if tokens(text) != tokens(source):
@@ -334,9 +393,10 @@ def table_faults(english, keep, tables, boxes, fonts, scale_of_language):
             if unknown:
                 found.append(f"{name}: {key} uses characters its fonts lack: {''.join(unknown)}")
             for box in boxes.get(key, []):
-                found += [f"{name}: {key}: {line}"
-                          for line in box_faults(lang, key, text, english[key], box, fonts,
-                                                       scale_of_language)]
+                if (key, box["file"], box["name"]) in too_small:
+                    continue
+                found += [f"{name}: {key}: {line}" for line in box_faults(lang, key, text, box, fonts,
+                                                                            scale_of_language)]
     return found
 
 

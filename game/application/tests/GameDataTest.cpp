@@ -634,7 +634,7 @@ TEST_F(GameDataTest, TheDemoTextsLoadInEachLanguageWithPackTextsOverTheBase) {
     EXPECT_EQ(texts.GetString("str_ok"), "OK");  // untranslated in the pack: the base text
     EXPECT_EQ(texts.GetString("STR_MARKET_OFFER_ENDS"), "L'offre se termine dans\n%s");
     EXPECT_EQ(texts.GetString("STR_ABOUT_001"),
-              "Conception et code/nL'\xC3\xA9"
+              "Conception et code\\nL'\xC3\xA9"
               "quipe de Larkhollow");
     EXPECT_FALSE(texts.HasString("STR_MISSING_ID_42"));
     EXPECT_FALSE(texts.HasString("STR_NOT_TRANSLATED"));
