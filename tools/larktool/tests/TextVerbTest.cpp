@@ -75,6 +75,8 @@ TEST(TextVerb, TheDemoTextsBuildAndDumpBack) {
     int languages = 0;
     for (const auto& entry : std::filesystem::directory_iterator(kesto_test::DataPath("texts"))) {
         const std::string name = entry.path().stem().string();
+        // The translation check's keep-list lives beside the tables.
+        if (name.rfind("texts_", 0) != 0) continue;
         ASSERT_EQ(larktool::RunText({"build", entry.path().string(), dir / name}), 0) << name;
         testing::internal::CaptureStdout();
         ASSERT_EQ(larktool::RunText({"dump", dir / name}), 0);
@@ -85,7 +87,7 @@ TEST(TextVerb, TheDemoTextsBuildAndDumpBack) {
         EXPECT_EQ(dumped, source) << name;
         ++languages;
     }
-    EXPECT_GE(languages, 2);
+    EXPECT_EQ(languages, 10);
 }
 
 }  // namespace
