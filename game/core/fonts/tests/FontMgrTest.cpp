@@ -428,6 +428,12 @@ TEST_F(TextMetricsTest, WrapsLines) {
         {"character mode until a space", "AA BB", 35, 1, {3, -1}},
         {"character mode carries the width", "AA BBBB", 50, 1, {3, 7, -1}},
         {"escape at the end", "AA#", 100, 0, {-1}},
+        // Wide scripts break between characters (each 3 bytes, drawn 10 wide).
+        {"between ideographs", "\u65E5\u672C\u8A9E\u306E\u6587", 35, 0, {9, -1}},
+        {"no closing mark first", "\u65E5\u672C\u3002\u8A9E", 25, 0, {3, 9, -1}},
+        {"no break after an opening bracket", "\u65E5\u300C\u672C\u8A9E", 25, 0, {3, 9, -1}},
+        {"before a wide character after Latin", "AA\u65E5\u672C", 35, 0, {5, -1}},
+        {"Hangul breaks at spaces", "\uD55C\uAD6D\uC5B4\uC758", 25, 0, {-1}},
     };
     for (const auto& c : cases) {
         WrappedTextLayout layout;
