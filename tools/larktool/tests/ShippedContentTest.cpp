@@ -299,7 +299,15 @@ TEST_F(ShippedContent, EveryGeneratedFileReadsBackThroughItsReader) {
             const std::string spriteName = name.substr(0, name.size() - 3) + "bsprite";
             Sprite* glyphs = OpenSprite(spriteName);
             ASSERT_NE(glyphs, nullptr) << spriteName;
-            EXPECT_EQ(glyphs->GetFModuleCount(0), static_cast<int>(codes.size()));
+            // The glyphs fill frames of 255 in turn.
+            int held = 0;
+            for (int frame = 0; frame < glyphs->GetFrameCount(); ++frame) {
+                if (frame + 1 < glyphs->GetFrameCount()) {
+                    EXPECT_EQ(glyphs->GetFModuleCount(frame), 255);
+                }
+                held += glyphs->GetFModuleCount(frame);
+            }
+            EXPECT_EQ(held, static_cast<int>(codes.size())) << spriteName;
         } else if (folder == "shaders" && ext == ".xml") {
             video::RenderTechnique* technique = video::TechniqueCache::Get(String(name));
             ASSERT_NE(technique, nullptr);

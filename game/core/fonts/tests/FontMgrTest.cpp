@@ -405,6 +405,22 @@ TEST_F(TextMetricsTest, WidthsAndHeights) {
     EXPECT_FLOAT_EQ(m_fonts->GetStringWidthScaled("AB", -1, "fonts/unknown.sprite", 1.0f), 1.0f);
 }
 
+TEST_F(TextMetricsTest, GlyphsPastAFramesWorthAreMeasured) {
+    // 390 glyphs fill two frames: U+4EFA is glyph 340, U+4F2B the last.
+    FakeFont font;
+    font.codes = fonttest::Range('!', 'z');
+    const std::vector<int> wide = fonttest::Range(0x4E00, 0x4F2B);
+    font.codes.insert(font.codes.end(), wide.begin(), wide.end());
+    font.advance = [](int c) { return c == 'A' ? 20 : c == 0x4EFA ? 40 : c == 0x4F2B ? 30 : 10; };
+    fonttest::PutFont(*m_files, "w", font);
+    m_fonts->LoadFont(2, "fonts/w.sprite", "main", 1.0f);
+    const FontMgr::FontName name = "fonts/w.sprite";
+    ASSERT_NE(m_fonts->GetFont(name), nullptr);
+    EXPECT_FLOAT_EQ(m_fonts->GetStringWidth("A", -1, name), 20.0f);
+    EXPECT_FLOAT_EQ(m_fonts->GetStringWidth("\u4EFA", -1, name), 40.0f);
+    EXPECT_FLOAT_EQ(m_fonts->GetStringWidth("\u4F2B\u4E00", -1, name), 40.0f);
+}
+
 TEST_F(TextMetricsTest, WrapsLines) {
     // Font "e": every glyph and the space 10, no spacing; a line is 10 high.
     const struct {
