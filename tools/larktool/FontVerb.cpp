@@ -29,8 +29,11 @@ const char* const kFontUsage =
 
 namespace {
 
-// A glyph sprite frame lists its modules with an 8-bit count.
-constexpr std::size_t kMaxGlyphs = 255;
+// A glyph sprite frame lists its modules with an 8-bit count: the glyphs fill
+// frames of 255 in turn, as the game's fonts read them. The cap keeps a font's
+// texture within reason.
+constexpr std::size_t kGlyphsPerFrame = 255;
+constexpr std::size_t kMaxGlyphs = 4096;
 constexpr int kMaxSize = 256;
 constexpr int kMaxOutline = 16;
 const char* const kSystemFontFolder = "/usr/share/fonts/truetype";
@@ -247,9 +250,12 @@ bool BuildOne(const std::vector<FT_Face>& faces, const std::vector<GlyphSource>&
         fm.y = static_cast<std::int16_t>(-outline);
         sprite.frameModules.push_back(fm);
     }
-    SpriteFile::Frame frame;
-    frame.moduleCount = static_cast<std::uint8_t>(codes.size());
-    sprite.frames.push_back(frame);
+    for (std::size_t first = 0; first < codes.size(); first += kGlyphsPerFrame) {
+        SpriteFile::Frame frame;
+        frame.moduleCount = static_cast<std::uint8_t>(std::min(kGlyphsPerFrame, codes.size() - first));
+        frame.firstModule = static_cast<std::uint16_t>(first);
+        sprite.frames.push_back(frame);
+    }
     return true;
 }
 
@@ -394,7 +400,9 @@ int RunFont(const std::vector<std::string>& args) {
                 out["lineHeight"] = sprite.modules[0].height;
                 out["charSpacing"] = sprite.frameModules[0].x;
                 out["lineSpacing"] = sprite.frameModules[0].y;
-                out["glyphs"] = sprite.frames[0].moduleCount;
+                int glyphs = 0;
+                for (const SpriteFile::Frame& frame : sprite.frames) glyphs += frame.moduleCount;
+                out["glyphs"] = glyphs;
             }
         }
         std::fputs(WriteJson(out).c_str(), stdout);

@@ -22,15 +22,15 @@
 // Each font is written as OUTDIR/<name>.bsprite (the glyph sprite),
 // <name>.cod (the glyph table) and <name>.tga (its texture, luminance and
 // alpha). Characters the face lacks are left out; '?' is always in (it stands
-// for missing glyphs); a space is never a glyph. A font holds at most 255
-// glyphs (a frame lists at most 255 modules), and code points above U+FFFF
-// cannot be listed.
+// for missing glyphs); a space is never a glyph. A font holds at most 4096
+// glyphs, and code points above U+FFFF cannot be listed.
 //
 // The glyph sprite: module 0 is blank, as wide as a space and as high as a
 // line; module i + 1 is the cell of glyph i, as wide as its advance and as
-// high as a line, with the glyph on the face's baseline; frame 0 places glyph
-// i's cell as its frame module i at (-outline, -outline), which the game reads
-// as the character and line spacing. An outline font's glyphs are grown by
+// high as a line, with the glyph on the face's baseline; frame i / 255 places
+// glyph i's cell as its frame module i % 255 (a frame counts its modules in 8
+// bits) at (-outline, -outline), which the game reads as the character and
+// line spacing. An outline font's glyphs are grown by
 // "outline" pixels in every direction; its cells are "outline" pixels wider
 // and higher, so its advances and lines match the plain font of that size.
 //
@@ -57,7 +57,7 @@ struct BuiltFont {
 
 // Every font of a family description; relative paths are taken from `folder`.
 // False with a message naming the member at fault, a face that does not open,
-// or a font that would hold more than 255 glyphs.
+// or a font that would hold more than 4096 glyphs.
 bool BuildFonts(const Json::Value& spec, const std::string& folder, std::vector<BuiltFont>& out,
                 std::string& error);
 

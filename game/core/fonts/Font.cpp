@@ -88,7 +88,7 @@ float Font::GetCharAdvance(int c) const {
     if (c == ' ') return m_spaceWidth * GetSpriteScale();
     const int index = GetGlyphIndex(c);
     if (index < 0) return 0.0f;
-    const kesto::Pellis::FModuleData& placed = m_sprite->GetFModule(0, index);
+    const kesto::Pellis::FModuleData& placed = m_sprite->GetFModule(GlyphFrame(index), GlyphModule(index));
     return m_sprite->GetModule(placed.module).width * GetSpriteScale();
 }
 
@@ -97,8 +97,10 @@ float Font::DrawChar(int c, float x, float y) {
     if (c == ' ') return m_spaceWidth * GetSpriteScale();
     const int index = GetGlyphIndex(c);
     if (index < 0) return 0.0f;
-    m_sprite->PaintFModule(0, index, std::floor(x + 0.5f), std::floor(y + 0.5f), 0);
-    const kesto::Pellis::FModuleData& placed = m_sprite->GetFModule(0, index);
+    const int frame = GlyphFrame(index);
+    const int module = GlyphModule(index);
+    m_sprite->PaintFModule(frame, module, std::floor(x + 0.5f), std::floor(y + 0.5f), 0);
+    const kesto::Pellis::FModuleData& placed = m_sprite->GetFModule(frame, module);
     return m_sprite->GetModule(placed.module).width * GetSpriteScale();
 }
 

@@ -1,7 +1,9 @@
 #pragma once
-// Font: one loaded bitmap font. The glyph sprite's frame 0 holds one frame
+// Font: one loaded bitmap font. The glyph sprite's frames hold one frame
 // module per glyph, in the order of the glyph table (the code points of the
-// ".cod" file, ascending); the sprite's first module gives the space width
+// ".cod" file, ascending), kGlyphsPerFrame to a frame (a frame counts its
+// modules in 8 bits): glyph i is module i % kGlyphsPerFrame of frame
+// i / kGlyphsPerFrame. The sprite's first module gives the space width
 // and the line height, its first frame module the character spacing (x
 // offset) and the line spacing (y offset). Metrics are in sprite units and
 // are multiplied by the sprite's current scale when used. The sprite belongs
@@ -20,6 +22,8 @@ namespace game {
 
 class Font {
 public:
+    static constexpr int kGlyphsPerFrame = 255;
+
     Font() = default;
     virtual ~Font() = default;
     Font(const Font&) = delete;
@@ -70,6 +74,9 @@ public:
 private:
     // Index of the table entry where the search for `c` ends.
     int Search(int c) const;
+    // The glyph's frame and module within it.
+    static int GlyphFrame(int index) { return index / kGlyphsPerFrame; }
+    static int GlyphModule(int index) { return index % kGlyphsPerFrame; }
 
     std::vector<int> m_codes;
     kesto::Pellis::Sprite* m_sprite = nullptr;

@@ -4,6 +4,7 @@
 #include <climits>
 #include <cstdio>
 #include <cstring>
+#include <string_view>
 
 #include "game/contracts/FontHost.h"
 #include "game/core/fonts/EntityUtils.h"
@@ -90,6 +91,26 @@ constexpr std::uint32_t kRed = 0x00FF0000u;
 constexpr std::uint32_t kCallerRed = 0xFFFF0000u;
 constexpr const char* kNoBreakChars = "!?:;%$-+0123456789";
 constexpr const char* kLanguageTemplateFile = "languagetemplate.data";
+
+// Chinese and Japanese write without spaces: a line may break between two of
+// their characters, except before closing marks and small kana and after
+// opening brackets. Hangul is left out: Korean breaks at its spaces.
+bool IsWideScript(std::uint16_t c) {
+    return (c >= 0x2E80 && c <= 0x9FFF) || (c >= 0xF900 && c <= 0xFAFF) || (c >= 0xFF00 && c <= 0xFFEF);
+}
+
+constexpr std::u16string_view kWideNoBreakBefore =
+    u"\u3001\u3002\uFF0C\uFF0E\uFF01\uFF1F\uFF1A\uFF1B\uFF09\u300D\u300F\u3011\u3009\u300B\u3015"
+    u"\u2026\u30FC\u30FB\uFF5E\u3005\u3041\u3043\u3045\u3047\u3049\u3063\u3083\u3085\u3087\u308E"
+    u"\u30A1\u30A3\u30A5\u30A7\u30A9\u30C3\u30E3\u30E5\u30E7\u30EE\u30F5\u30F6";
+constexpr std::u16string_view kWideNoBreakAfter = u"\uFF08\u300C\u300E\u3010\u3008\u300A\u3014";
+
+// A break between `previous` and `c` that the wide scripts allow.
+bool IsWideBreak(std::uint16_t previous, std::uint16_t c) {
+    if (!IsWideScript(c) && !IsWideScript(previous)) return false;
+    return kWideNoBreakBefore.find(static_cast<char16_t>(c)) == std::u16string_view::npos &&
+           kWideNoBreakAfter.find(static_cast<char16_t>(previous)) == std::u16string_view::npos;
+}
 
 }  // namespace
 
@@ -479,7 +500,9 @@ float FontMgr::WrapText(const char* text, float maxWidth, WrappedTextLayout& lay
     layout.lineEnds.clear();
     layout.lineHeights.clear();
     float total = 0.0f;
+    const char* lineStart = text;
     const auto endLine = [&](int end) {
+        if (end >= 0) lineStart = text + end;
         layout.lineEnds.push_back(end);
         layout.lineHeights.push_back(lineHeight);
         total += lineHeight;
@@ -490,7 +513,9 @@ float FontMgr::WrapText(const char* text, float maxWidth, WrappedTextLayout& lay
     bool mayBreak = false;
     bool spaceSeen = false;
     const char* p = text;
+    std::uint16_t previous = 0;  // the last character that takes room on this line
     while (*p != 0) {
+        const char* at = p;
         const std::uint16_t c = DecodeUtf8Char(p);
         bool lineBreak = c == '\n';
         const bool escape = c == '#' && !m_plainText;
@@ -505,10 +530,12 @@ float FontMgr::WrapText(const char* text, float maxWidth, WrappedTextLayout& lay
             width = 0.0f;
             spaceSeen = false;
             mayBreak = false;
+            previous = 0;
             continue;
         }
         if (escape) continue;
         if (c == ' ' || (c == '|' && !m_plainText)) {
+            previous = 0;
             if (c == ' ') width += f->GetCharAdvance(' ') + spacing;
             if (IsNoBreak(PeekUtf8Char(p))) continue;
             if (width < maxWidth || !mayBreak) {
@@ -524,14 +551,23 @@ float FontMgr::WrapText(const char* text, float maxWidth, WrappedTextLayout& lay
             }
             continue;
         }
+        // Never at the line's start: each break must move on.
+        if (at != lineStart && IsWideBreak(previous, c)) {
+            breakAt = at;
+            mayBreak = true;
+        }
+        previous = c;
         const float w = f->GetCharAdvance(c) + spacing;
         width += w;
         if (mayBreak && width >= maxWidth) {
+            // Breaking before this character reads it again on the next line.
+            const bool before = breakAt == at;
             p = breakAt;
             endLine(Offset(text, p));
-            width = w;
+            width = before ? 0.0f : w;
             spaceSeen = false;
             mayBreak = false;
+            previous = 0;
         }
     }
     endLine(-1);

@@ -86,6 +86,29 @@ TEST(FontVerb, RasterisesTheFamilysGlyphsWithTheMetricsTheGameReads) {
     EXPECT_EQ(outlined.frameModules[0].y, -2);
 }
 
+TEST(FontVerb, GlyphsFillFramesOf255InTurn) {
+    kesto_test::TempDir dir;
+    const Json::Value spec = Spec(R"({
+      "face": "droid/DroidSansFallbackFull.ttf", "ranges": [[19968, 20567]],
+      "fonts": [{"name": "wide", "size": 8}]})");
+    std::vector<larktool::BuiltFont> fonts;
+    std::string error;
+    ASSERT_TRUE(larktool::BuildFonts(spec, dir.Path(), fonts, error)) << error;
+    ASSERT_EQ(fonts.size(), 1u);
+    const std::size_t glyphs = fonts[0].codes.size();
+    ASSERT_GT(glyphs, 510u);  // into a third frame
+    const SpriteFile& sprite = fonts[0].sprite;
+    ASSERT_EQ(sprite.frames.size(), 3u);
+    EXPECT_EQ(sprite.frames[0].moduleCount, 255);
+    EXPECT_EQ(sprite.frames[1].moduleCount, 255);
+    EXPECT_EQ(sprite.frames[1].firstModule, 255);
+    EXPECT_EQ(sprite.frames[2].moduleCount, glyphs - 510);
+    EXPECT_EQ(sprite.frames[2].firstModule, 510);
+    ASSERT_EQ(sprite.frameModules.size(), glyphs);
+    EXPECT_EQ(sprite.frameModules[glyphs - 1].module, glyphs);
+    EXPECT_EQ(sprite.Check(), nullptr);
+}
+
 TEST(FontVerb, RefusesWhatAFontCannotHold) {
     kesto_test::TempDir dir;
     const struct {
@@ -93,8 +116,8 @@ TEST(FontVerb, RefusesWhatAFontCannotHold) {
         const char* why;
     } cases[] = {
         {R"({"face": "none/missing.ttf", "fonts": [{"name": "a", "size": 12}]})", "cannot open"},
-        {R"({"face": "dejavu/DejaVuSans.ttf", "ranges": [[33, 700]], "fonts": [{"name": "a", "size": 12}]})",
-         "at most 255"},
+        {R"({"face": "droid/DroidSansFallbackFull.ttf", "ranges": [[19968, 25000]], "fonts": [{"name": "a", "size": 12}]})",
+         "at most 4096"},
         {R"({"face": "dejavu/DejaVuSans.ttf", "ranges": [[70, 65]], "fonts": [{"name": "a", "size": 12}]})",
          "ranges[0]"},
         {R"({"face": "dejavu/DejaVuSans.ttf", "ranges": [[65, 70000]], "fonts": [{"name": "a", "size": 12}]})",

@@ -299,7 +299,15 @@ TEST_F(ShippedContent, EveryGeneratedFileReadsBackThroughItsReader) {
             const std::string spriteName = name.substr(0, name.size() - 3) + "bsprite";
             Sprite* glyphs = OpenSprite(spriteName);
             ASSERT_NE(glyphs, nullptr) << spriteName;
-            EXPECT_EQ(glyphs->GetFModuleCount(0), static_cast<int>(codes.size()));
+            // The glyphs fill frames of 255 in turn.
+            int held = 0;
+            for (int frame = 0; frame < glyphs->GetFrameCount(); ++frame) {
+                if (frame + 1 < glyphs->GetFrameCount()) {
+                    EXPECT_EQ(glyphs->GetFModuleCount(frame), 255);
+                }
+                held += glyphs->GetFModuleCount(frame);
+            }
+            EXPECT_EQ(held, static_cast<int>(codes.size())) << spriteName;
         } else if (folder == "shaders" && ext == ".xml") {
             video::RenderTechnique* technique = video::TechniqueCache::Get(String(name));
             ASSERT_NE(technique, nullptr);
@@ -658,16 +666,28 @@ TEST_F(ShippedContent, EveryQuestShipsEveryTextItsScreensShowInEveryLanguage) {
 }
 
 // The coins-shortfall offer is a question: each of its texts names what the
-// missing coins cost in rubies (one ruby, or the number it is given).
+// missing coins cost in rubies (one ruby, or the number it is given). Chinese
+// and Japanese end sentences with their own full stop and question mark.
 TEST_F(ShippedContent, EveryCoinsShortfallOfferNamesItsRubyPrice) {
     struct Case {
         const char* key;
-        const char* price;  // what the text holds for the ruby price
+        const char* price;  // what the text holds for the ruby price, no digit after it
     };
     const Case cases[] = {
-        {"STR_UI_INSUFFICIENT_COIN", "1 "},
-        {"STR_UI_INSUFFICIENT_COINS2", "1 "},
-        {"STR_UI_INSUFFICIENT_COINS", "%d "},
+        {"STR_UI_INSUFFICIENT_COIN", "1"},
+        {"STR_UI_INSUFFICIENT_COINS2", "1"},
+        {"STR_UI_INSUFFICIENT_COINS", "%d"},
+    };
+    const auto endsWith = [](const std::string& text, const std::string& end) {
+        return text.size() >= end.size() && text.compare(text.size() - end.size(), end.size(), end) == 0;
+    };
+    const auto priced = [](const std::string& text, const std::string& price, std::size_t from) {
+        for (std::size_t at = text.find(price, from); at != std::string::npos;
+             at = text.find(price, at + 1)) {
+            const std::size_t after = at + price.size();
+            if (after == text.size() || text[after] < '0' || text[after] > '9') return true;
+        }
+        return false;
     };
     for (const char* file : kLanguageFiles) {
         const std::unique_ptr<StringMgr> texts = Texts(file);
@@ -675,10 +695,11 @@ TEST_F(ShippedContent, EveryCoinsShortfallOfferNamesItsRubyPrice) {
             const std::string text = texts->GetString(String(c.key)).c_str();
             ASSERT_FALSE(text.empty()) << file << " " << c.key;
             // The shortfall, then the offer with its price.
-            const std::size_t offer = text.find('.');
+            const std::size_t offer = std::min(text.find('.'), text.find("\u3002"));
             ASSERT_NE(offer, std::string::npos) << file << " " << c.key << ": " << text;
-            EXPECT_NE(text.find(c.price, offer), std::string::npos) << file << " " << c.key << ": " << text;
-            EXPECT_EQ(text.back(), '?') << file << " " << c.key << ": " << text;
+            EXPECT_TRUE(priced(text, c.price, offer)) << file << " " << c.key << ": " << text;
+            EXPECT_TRUE(endsWith(text, "?") || endsWith(text, "\uFF1F"))
+                << file << " " << c.key << ": " << text;
         }
     }
 }

@@ -405,6 +405,22 @@ TEST_F(TextMetricsTest, WidthsAndHeights) {
     EXPECT_FLOAT_EQ(m_fonts->GetStringWidthScaled("AB", -1, "fonts/unknown.sprite", 1.0f), 1.0f);
 }
 
+TEST_F(TextMetricsTest, GlyphsPastAFramesWorthAreMeasured) {
+    // 390 glyphs fill two frames: U+4EFA is glyph 340, U+4F2B the last.
+    FakeFont font;
+    font.codes = fonttest::Range('!', 'z');
+    const std::vector<int> wide = fonttest::Range(0x4E00, 0x4F2B);
+    font.codes.insert(font.codes.end(), wide.begin(), wide.end());
+    font.advance = [](int c) { return c == 'A' ? 20 : c == 0x4EFA ? 40 : c == 0x4F2B ? 30 : 10; };
+    fonttest::PutFont(*m_files, "w", font);
+    m_fonts->LoadFont(2, "fonts/w.sprite", "main", 1.0f);
+    const FontMgr::FontName name = "fonts/w.sprite";
+    ASSERT_NE(m_fonts->GetFont(name), nullptr);
+    EXPECT_FLOAT_EQ(m_fonts->GetStringWidth("A", -1, name), 20.0f);
+    EXPECT_FLOAT_EQ(m_fonts->GetStringWidth("\u4EFA", -1, name), 40.0f);
+    EXPECT_FLOAT_EQ(m_fonts->GetStringWidth("\u4F2B\u4E00", -1, name), 40.0f);
+}
+
 TEST_F(TextMetricsTest, WrapsLines) {
     // Font "e": every glyph and the space 10, no spacing; a line is 10 high.
     const struct {
@@ -428,6 +444,12 @@ TEST_F(TextMetricsTest, WrapsLines) {
         {"character mode until a space", "AA BB", 35, 1, {3, -1}},
         {"character mode carries the width", "AA BBBB", 50, 1, {3, 7, -1}},
         {"escape at the end", "AA#", 100, 0, {-1}},
+        // Wide scripts break between characters (each 3 bytes, drawn 10 wide).
+        {"between ideographs", "\u65E5\u672C\u8A9E\u306E\u6587", 35, 0, {9, -1}},
+        {"no closing mark first", "\u65E5\u672C\u3002\u8A9E", 25, 0, {3, 9, -1}},
+        {"no break after an opening bracket", "\u65E5\u300C\u672C\u8A9E", 25, 0, {3, 9, -1}},
+        {"before a wide character after Latin", "AA\u65E5\u672C", 35, 0, {5, -1}},
+        {"Hangul breaks at spaces", "\uD55C\uAD6D\uC5B4\uC758", 25, 0, {-1}},
     };
     for (const auto& c : cases) {
         WrappedTextLayout layout;

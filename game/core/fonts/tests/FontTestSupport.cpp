@@ -3,7 +3,10 @@
 #include <gtest/gtest.h>
 #include <json/value.h>
 
+#include <algorithm>
+
 #include "datarecords/entities/rw/EntityRWSelector.h"
+#include "game/core/fonts/Font.h"
 #include "game/core/fonts/LanguageManager.h"
 #include "master_libs/Kesto/Pellis/SpriteFile.h"
 #include "master_libs/Kesto/stream/MemoryStream.h"
@@ -50,10 +53,14 @@ void PutFont(kestotest::MemoryFiles& files, const std::string& name, const FakeF
         entry["y"] = font.lineSpacing;
         placed.append(entry);
     }
-    Json::Value frame;
-    frame["count"] = static_cast<int>(font.codes.size());
-    frame["first"] = 0;
-    spec["frames"].append(frame);
+    // Glyphs fill frames of 255, as the font verb writes them.
+    const int count = static_cast<int>(font.codes.size());
+    for (int first = 0; first == 0 || first < count; first += game::Font::kGlyphsPerFrame) {
+        Json::Value frame;
+        frame["count"] = std::min(game::Font::kGlyphsPerFrame, count - first);
+        frame["first"] = first;
+        spec["frames"].append(frame);
+    }
 
     kesto::Pellis::SpriteFile file;
     std::string error;
