@@ -64,8 +64,9 @@ class Font:
 
         cod = dump("cod")
         sprite = dump("bsprite")
-        frame = sprite["frames"][0]
-        placed = sprite["frameModules"][frame["first"]:frame["first"] + frame["count"]]
+        # Glyph i is frame i / 255's module i % 255: the frames in turn.
+        placed = [module for frame in sprite["frames"]
+                  for module in sprite["frameModules"][frame["first"]:frame["first"] + frame["count"]]]
         self.advance = {code: sprite["modules"][p["module"]]["width"]
                         for code, p in zip(cod["codes"], placed)}
         self.space = cod["spaceWidth"]
@@ -116,6 +117,27 @@ def single_line_widths(text, font):
     return widths
 
 
+# Chinese and Japanese write without spaces: as the game's wrap does, a line
+# may break between two of their characters, but not before closing marks and
+# small kana nor after opening brackets. Korean breaks at its spaces.
+WIDE_NO_BREAK_BEFORE = set("\u3001\u3002\uFF0C\uFF0E\uFF01\uFF1F\uFF1A\uFF1B\uFF09\u300D\u300F\u3011\u3009"
+                           "\u300B\u3015\u2026\u30FC\u30FB\uFF5E\u3005\u3041\u3043\u3045\u3047\u3049\u3063"
+                           "\u3083\u3085\u3087\u308E\u30A1\u30A3\u30A5\u30A7\u30A9\u30C3\u30E3\u30E5\u30E7"
+                           "\u30EE\u30F5\u30F6")
+WIDE_NO_BREAK_AFTER = set("\uFF08\u300C\u300E\u3010\u3008\u300A\u3014")
+
+
+def is_wide(c):
+    o = ord(c)
+    return 0x2E80 <= o <= 0x9FFF or 0xF900 <= o <= 0xFAFF or 0xFF00 <= o <= 0xFFEF
+
+
+def wide_break(previous, c):
+    if previous is None or not (is_wide(c) or is_wide(previous)):
+        return False
+    return c not in WIDE_NO_BREAK_BEFORE and previous not in WIDE_NO_BREAK_AFTER
+
+
 def wrap(text, font, max_width, any_character):
     """Lines of a wrapped text and whether one of them is wider than the box."""
     lines = 0
@@ -124,9 +146,11 @@ def wrap(text, font, max_width, any_character):
     may_break = False
     space_seen = False
     too_wide = False
+    previous = None  # the last character that takes room on this line
     i = 0
     while i < len(text):
         c = text[i]
+        at = i
         i += 1
         line_break = c == "\n"
         escape = c == "#"
@@ -140,10 +164,12 @@ def wrap(text, font, max_width, any_character):
             width = 0.0
             space_seen = False
             may_break = False
+            previous = None
             continue
         if escape:
             continue
         if c in " |":
+            previous = None
             if c == " ":
                 width += font.width(" ")
             if i < len(text) and text[i] in NO_BREAK:
@@ -159,14 +185,21 @@ def wrap(text, font, max_width, any_character):
                 space_seen = False
                 may_break = False
             continue
+        if width > 0 and wide_break(previous, c):
+            break_at = at
+            may_break = True
+        previous = c
         w = font.width(c)
         width += w
         if may_break and width >= max_width:
+            # Breaking before this character reads it again on the next line.
+            before = break_at == at
             i = break_at
             lines += 1
-            width = w
+            width = 0.0 if before else w
             space_seen = False
             may_break = False
+            previous = None
         elif width > max_width + 0.5:
             too_wide = True
     return lines + 1, too_wide
