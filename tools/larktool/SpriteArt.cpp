@@ -731,6 +731,66 @@ bool DrawPlayFrame(const Json::Value& spec, const PlayArt& art, const std::strin
     return true;
 }
 
+namespace {
+
+// How much of ground texture `layer` shows at (x, y) of a cell whose top
+// corner is (top, left): waves that repeat from cell to cell (the cells'
+// lattice, 309 x 155 with every other row shifted by half) and look the same
+// mirrored across the cell's middle either way, as the game may lay it.
+double GroundPatch(int layer, double x, double y, const std::array<float, 8>& p) {
+    static const int kWaves[6][2] = {{1, 1}, {2, 0}, {0, 2}, {3, 1}, {1, 3}, {2, 2}};
+    const double width = p[2] - p[6], height = p[5] - p[1];
+    const double ax = 2 * M_PI * (x - p[0]) / width, ay = 2 * M_PI * (y - p[1]) / height;
+    double v = 0;
+    for (int k = 0; k < 6; ++k) {
+        const double weight = std::sin(1.7 * (layer + 1) * (k + 1) + layer);  // fixed per layer
+        v += weight * std::cos(kWaves[k][0] * ax) * std::cos(kWaves[k][1] * ay);
+    }
+    const double t = std::clamp((v - 0.2) / 0.9, 0.0, 1.0);
+    return t * t * (3 - 2 * t);
+}
+
+bool PaintGroundTextures(cairo_t* cr, const PlayArt& art, const std::vector<ArtPicture>& ground,
+                         const std::array<float, 8>& p, std::string& error) {
+    // The diamond and two texels past it: the game's filtering reads there.
+    cairo_save(cr);
+    cairo_move_to(cr, p[0], p[1] - 2);
+    cairo_line_to(cr, p[2] + 4, p[3]);
+    cairo_line_to(cr, p[4], p[5] + 2);
+    cairo_line_to(cr, p[6] - 4, p[7]);
+    cairo_close_path(cr);
+    cairo_clip(cr);
+    // One texture's period across is half the cell, down half its height:
+    // cells side by side and a row below, half a cell over, meet seamlessly.
+    const double periodX = (p[2] - p[6]) / 2, periodY = (p[5] - p[1]) / 2;
+    bool drawn = art.PaintMirroredTile(cr, ground[0], p[0], p[1], periodX, periodY, error);
+    const int x0 = static_cast<int>(std::floor(p[6])) - 4, y0 = static_cast<int>(std::floor(p[1])) - 2;
+    const int w = static_cast<int>(std::ceil(p[2] - p[6])) + 9,
+              h = static_cast<int>(std::ceil(p[5] - p[1])) + 5;
+    for (std::size_t layer = 1; layer < ground.size() && drawn; ++layer) {
+        cairo_surface_t* mask = cairo_image_surface_create(CAIRO_FORMAT_A8, w, h);
+        cairo_surface_flush(mask);
+        unsigned char* data = cairo_image_surface_get_data(mask);
+        const int stride = cairo_image_surface_get_stride(mask);
+        for (int j = 0; j < h; ++j) {
+            for (int i = 0; i < w; ++i) {
+                const double share = GroundPatch(static_cast<int>(layer), x0 + i + 0.5, y0 + j + 0.5, p);
+                data[j * stride + i] = static_cast<unsigned char>(std::lround(share * 255));
+            }
+        }
+        cairo_surface_mark_dirty(mask);
+        cairo_push_group(cr);
+        drawn = art.PaintMirroredTile(cr, ground[layer], p[0], p[1], periodX, periodY, error);
+        cairo_pop_group_to_source(cr);
+        cairo_mask_surface(cr, mask, x0, y0);
+        cairo_surface_destroy(mask);
+    }
+    cairo_restore(cr);
+    return drawn;
+}
+
+}  // namespace
+
 bool DrawTerrainAtlas(const Json::Value& spec, const std::string& folder, std::vector<std::uint8_t>& texture,
                       std::string& error, const PlayArt* art, const std::string& name) {
     texture.clear();
@@ -763,6 +823,10 @@ bool DrawTerrainAtlas(const Json::Value& spec, const std::string& folder, std::v
             for (int k = 1; k < 4; ++k) cairo_line_to(cr, p[2 * k], p[2 * k + 1]);
             cairo_close_path(cr);
         };
+        if (!ground.empty() && ground[0].tiled) {
+            drawn = PaintGroundTextures(cr, *art, ground, p, error);
+            continue;
+        }
         if (!ground.empty()) {
             // One picture per ground tile of the cell's 5 x 5, over the
             // pictures' mean colour so their antialiased seams do not show.
