@@ -113,7 +113,7 @@ bool ReadPicture(const Json::Value& packages, const Json::Value& e, const std::s
     if (!e.isObject()) return Fail(error, path, "expected an object");
     if (!CheckMembers(e, path,
                       {"picture", "crop", "align", "anchor", "scale", "size", "plate", "symbol", "colour",
-                       "turn", "box", "inset", "sheet", "playerColour", "tile", "title", "layers"},
+                       "turn", "box", "inset", "sheet", "playerColour", "light", "tile", "title", "layers"},
                       error)) {
         return false;
     }
@@ -159,7 +159,8 @@ bool ReadPicture(const Json::Value& packages, const Json::Value& e, const std::s
         out.inset = e["inset"].asDouble();
     }
     if (e["picture"].isNull()) {
-        for (const char* key : {"crop", "align", "anchor", "scale", "sheet", "playerColour", "tile"}) {
+        for (const char* key :
+             {"crop", "align", "anchor", "scale", "sheet", "playerColour", "light", "tile"}) {
             if (!e[key].isNull()) return Fail(error, Member(path, key), "needs a picture");
         }
     } else if (!ResolvePicture(packages, e["picture"], Member(path, "picture"), out.path, out.package,
@@ -196,6 +197,12 @@ bool ReadPicture(const Json::Value& packages, const Json::Value& e, const std::s
         if (IsSvg(out.path))
             return Fail(error, Member(path, "playerColour"), "a player colour needs a PNG picture");
         out.hasPlayerColour = true;
+    }
+    if (!e["light"].isNull()) {
+        if (!e["light"].isNumeric() || e["light"].asDouble() < 0.25 || e["light"].asDouble() > 4)
+            return Fail(error, Member(path, "light"), "expected a number from 0.25 to 4");
+        if (IsSvg(out.path)) return Fail(error, Member(path, "light"), "a light needs a PNG picture");
+        out.light = e["light"].asDouble();
     }
     if (!e["tile"].isNull()) {
         if (!e["tile"].isBool()) return Fail(error, Member(path, "tile"), "expected true or false");
@@ -347,15 +354,16 @@ cairo_surface_t* PlayArt::Surface(const std::string& path, std::string& error) c
 
 cairo_surface_t* PlayArt::Coloured(const ArtPicture& picture, std::string& error) const {
     cairo_surface_t* plain = Surface(picture.path, error);
-    if (plain == nullptr || !picture.hasPlayerColour) return plain;
-    const ArtColour& c = picture.playerColour;
-    char key[40];
-    std::snprintf(key, sizeof key, "#%.3f,%.3f,%.3f", c.r, c.g, c.b);
+    if (plain == nullptr || (!picture.hasPlayerColour && picture.light == 1)) return plain;
+    const ArtColour c = picture.hasPlayerColour ? picture.playerColour : ArtColour{0, 0, 0, 1};
+    char key[64];
+    std::snprintf(key, sizeof key, "#%d,%.3f,%.3f,%.3f*%.3f", picture.hasPlayerColour ? 1 : 0, c.r, c.g, c.b,
+                  picture.light);
     const std::string name = picture.path + key;
     const auto found = m_surfaces.find(name);
     if (found != m_surfaces.end()) return found->second;
     const std::string maskPath = picture.path.substr(0, picture.path.size() - 4) + "_pc.png";
-    cairo_surface_t* mask = Surface(maskPath, error);
+    cairo_surface_t* mask = picture.hasPlayerColour ? Surface(maskPath, error) : plain;
     if (mask == nullptr) return nullptr;
     const int w = cairo_image_surface_get_width(plain), h = cairo_image_surface_get_height(plain);
     if (cairo_image_surface_get_width(mask) != w || cairo_image_surface_get_height(mask) != h) {
@@ -380,10 +388,11 @@ cairo_surface_t* PlayArt::Coloured(const ArtPicture& picture, std::string& error
             const std::uint32_t p = row[x];
             const double a = (p >> 24) / 255.0;
             // The mask's lightness (premultiplied by its own alpha) is how far the colour goes.
-            const double share = ((m[x] >> 8) & 0xFF) / 255.0;
-            if (a <= 0 || share <= 0) continue;
+            const double share = picture.hasPlayerColour ? ((m[x] >> 8) & 0xFF) / 255.0 : 0;
+            if (a <= 0) continue;
             double rgb[3];
-            for (int k = 0; k < 3; ++k) rgb[k] = ((p >> (16 - 8 * k)) & 0xFF) / 255.0 / a;
+            for (int k = 0; k < 3; ++k)
+                rgb[k] = std::min(1.0, ((p >> (16 - 8 * k)) & 0xFF) / 255.0 / a * picture.light);
             const double light = 0.299 * rgb[0] + 0.587 * rgb[1] + 0.114 * rgb[2];
             const double shade = std::min(1.25, 0.35 + 1.1 * light);
             const double tint[3] = {c.r, c.g, c.b};
@@ -559,16 +568,17 @@ bool PlayArt::Paint(cairo_t* cr, const ArtPicture& picture, double x, double y, 
     return painted;
 }
 
-bool PlayArt::PaintMirroredTile(cairo_t* cr, const ArtPicture& picture, double x, double y, double periodX,
-                                double periodY, std::string& error) const {
+bool PlayArt::PaintTexture(cairo_t* cr, const ArtPicture& picture, double x, double y, double periodX,
+                           double periodY, bool mirrored, std::string& error) const {
     cairo_surface_t* surface = IsSvg(picture.path) ? nullptr : Coloured(picture, error);
     std::array<int, 4> crop;
     if (IsSvg(picture.path)) error = "a ground texture is a PNG picture: " + picture.path;
     if (surface == nullptr || !CropOf(picture, surface, crop, error)) return false;
     const int w = crop[2], h = crop[3];
-    cairo_surface_t* tile = cairo_image_surface_create(CAIRO_FORMAT_ARGB32, 2 * w, 2 * h);
+    const int n = mirrored ? 2 : 1;
+    cairo_surface_t* tile = cairo_image_surface_create(CAIRO_FORMAT_ARGB32, n * w, n * h);
     cairo_t* t = cairo_create(tile);
-    for (int k = 0; k < 4; ++k) {
+    for (int k = 0; k < n * n; ++k) {
         const bool mx = (k & 1) != 0, my = (k & 2) != 0;
         cairo_save(t);
         cairo_translate(t, mx ? 2 * w : 0, my ? 2 * h : 0);
@@ -583,8 +593,8 @@ bool PlayArt::PaintMirroredTile(cairo_t* cr, const ArtPicture& picture, double x
     cairo_pattern_set_extend(pattern, CAIRO_EXTEND_REPEAT);
     cairo_pattern_set_filter(pattern, CAIRO_FILTER_GOOD);
     cairo_matrix_t m;
-    // Pattern space from user space: the tile's corner at (x, y), its size the period.
-    cairo_matrix_init_scale(&m, 2 * w / periodX, 2 * h / periodY);
+    // Pattern space from user space: the tile's corner at (x, y), each picture in it a period.
+    cairo_matrix_init_scale(&m, w / periodX, h / periodY);
     cairo_matrix_translate(&m, -x, -y);
     cairo_pattern_set_matrix(pattern, &m);
     cairo_set_source(cr, pattern);

@@ -22,9 +22,11 @@
 // frame another size around the same origin, for pictures that need more
 // room than the placeholder took. A terrain kind's pictures are 2:1
 // diamonds laid one per ground tile, picked in turn by place; or, when the
-// first is a "tile", textures that cover each atlas cell whole, seamless
-// across cells laid side by side or mirrored: the first everywhere, each
-// further one over patches of a smooth wave pattern.
+// first is a "tile", textures that cover each atlas cell whole: along the
+// cell's edges the first mirrored into a tile of four, so cells laid side by
+// side or mirrored meet seamlessly; inside, each tile of the kind its own
+// mix: the first at an offset of its own, the others in patches of their
+// own, so no two neighbouring cells repeat.
 //
 // A picture may be a PNG or an SVG file (drawn at the frame's own
 // resolution). A PNG may be a sprite sheet: "sheet" [columns, rows, frame]
@@ -105,6 +107,7 @@ struct ArtPicture {
     std::array<int, 3> sheet = {0, 0, 0};  // columns, rows, frame; columns 0: no sheet
     bool hasPlayerColour = false;
     ArtColour playerColour;
+    double light = 1;
     bool tiled = false;
     std::string title;
     std::array<int, 4> titleBox = {0, 0, 0, 0};  // width 0: the frame
@@ -147,11 +150,11 @@ public:
     // frame's own, for a plate that names neither.
     bool PaintFrame(cairo_t* cr, const ArtPicture& entry, double width, double height,
                     const std::string& shape, const ArtColour& colour, std::string& error) const;
-    // Fills the clip of `cr` with the picture (its crop) and its mirror
-    // images, a tile twice its size each way that repeats every (periodX,
-    // periodY) from (x, y): ground that looks the same mirrored either way.
-    bool PaintMirroredTile(cairo_t* cr, const ArtPicture& picture, double x, double y, double periodX,
-                           double periodY, std::string& error) const;
+    // Fills the clip of `cr` with the picture (its crop) repeated from (x, y),
+    // each repeat (periodX, periodY) large; `mirrored`: with its mirror
+    // images, a tile of four that looks the same mirrored either way.
+    bool PaintTexture(cairo_t* cr, const ArtPicture& picture, double x, double y, double periodX,
+                      double periodY, bool mirrored, std::string& error) const;
     // Opens the picture (read once) and checks that its crop lies inside it.
     bool CheckPicture(const ArtPicture& picture, std::string& error) const;
     // The crop a picture is drawn from: its own, its sheet's cell, or the whole picture.

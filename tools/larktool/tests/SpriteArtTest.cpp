@@ -948,15 +948,16 @@ TEST(PlayArt, SheetCellsPlayerColoursTilesAndTitlesDrawTheirPartOfTheFrame) {
     kesto_test::TempDir dir;
     // Three cells: red, a light grey (where a source leaves its player colour), blue.
     WriteSheet(dir / "sheet.png", {{{220, 40, 40}}, {{200, 200, 200}}, {{40, 40, 220}}});
-    const Json::Value frames = Spec(R"({"frames": [{"count": 5, "width": 32, "height": 32}]})");
+    const Json::Value frames = Spec(R"({"frames": [{"count": 6, "width": 32, "height": 32}]})");
     larktool::PlayArt table;
     ReadTable(table, dir.Path(), R"({"s": {
       "0": {"picture": "pkg/sheet.png", "sheet": [3, 1, 0]},
       "1": {"picture": "pkg/sheet.png", "sheet": [3, 1, 1], "playerColour": "#30a040"},
       "2": {"picture": "pkg/sheet.png", "sheet": [3, 1, 2]},
       "3": {"picture": "pkg/sheet.png", "crop": [16, 0, 8, 8], "tile": true, "scale": 0.5},
-      "4": {"plate": {"colour": "#204060"}, "title": {"text": "Ab", "colour": "#ffe080", "box": [0, 8, 32, 16]}}}})");
-    std::vector<std::vector<std::uint8_t>> drawn(5);
+      "4": {"plate": {"colour": "#204060"}, "title": {"text": "Ab", "colour": "#ffe080", "box": [0, 8, 32, 16]}},
+      "5": {"picture": "pkg/sheet.png", "sheet": [3, 1, 0], "light": 0.5}}})");
+    std::vector<std::vector<std::uint8_t>> drawn(6);
     for (std::size_t f = 0; f < drawn.size(); ++f) {
         int width = 0, height = 0;
         std::string error;
@@ -969,6 +970,9 @@ TEST(PlayArt, SheetCellsPlayerColoursTilesAndTitlesDrawTheirPartOfTheFrame) {
     const auto right = [&](std::size_t f) { return MeanOf(drawn[f], 32, 20, 4, 10, 24); };
     EXPECT_GT(left(0)[0], 190);
     EXPECT_LT(left(0)[2], 70);
+    // Half the light: the red at half its value.
+    EXPECT_NEAR(left(5)[0], 110, 8);
+    EXPECT_NEAR(left(5)[3], 255, 1);
     EXPECT_GT(right(2)[2], 190);
     EXPECT_LT(right(2)[0], 70);
     // The player colour only where the mask is lit: the grey stays on the
@@ -1013,6 +1017,7 @@ TEST(PlayArt, SheetCellsPlayerColoursTilesAndTitlesDrawTheirPartOfTheFrame) {
         {R"({"s": {"0": {"picture": "pkg/halves.png", "playerColour": "#ff0000"}}})", "halves_pc.png"},
         {R"({"s": {"0": {"picture": "pkg/sheet.png", "tile": true, "anchor": [1, 1]}}})", "no anchor"},
         {R"({"s": {"0": {"title": {"text": ""}}}})", "1 to 64 bytes"},
+        {R"({"s": {"0": {"picture": "pkg/sheet.png", "light": 5}}})", "0.25 to 4"},
         {R"({"s": {"0": {"symbol": "star", "playerColour": "#ff0000"}}})", "needs a picture"},
     };
     const Json::Value spec = Spec(R"({"frames": [{"width": 16, "height": 16}]})");
