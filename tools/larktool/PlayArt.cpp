@@ -111,10 +111,11 @@ bool ReadPlate(const Json::Value& e, const std::string& path, ArtPlate& out, std
 bool ReadPicture(const Json::Value& packages, const Json::Value& e, const std::string& path, ArtPicture& out,
                  std::string& error) {
     if (!e.isObject()) return Fail(error, path, "expected an object");
-    if (!CheckMembers(e, path,
-                      {"picture", "crop", "align", "anchor", "scale", "size", "plate", "symbol", "colour",
-                       "turn", "box", "inset", "sheet", "playerColour", "light", "tile", "title", "layers"},
-                      error)) {
+    if (!CheckMembers(
+            e, path,
+            {"picture", "crop", "align", "anchor", "scale", "size", "plate", "symbol", "colour", "turn",
+             "box", "inset", "sheet", "playerColour", "light", "clip", "tile", "title", "layers"},
+            error)) {
         return false;
     }
     if (e["picture"].isNull() && e["plate"].isNull() && e["symbol"].isNull() && e["title"].isNull())
@@ -203,6 +204,11 @@ bool ReadPicture(const Json::Value& packages, const Json::Value& e, const std::s
             return Fail(error, Member(path, "light"), "expected a number from 0.25 to 4");
         if (IsSvg(out.path)) return Fail(error, Member(path, "light"), "a light needs a PNG picture");
         out.light = e["light"].asDouble();
+    }
+    if (!e["clip"].isNull()) {
+        out.clip = e["clip"].isString() ? e["clip"].asString() : "";
+        if (out.clip != "diamond" && out.clip != "ellipse")
+            return Fail(error, Member(path, "clip"), "expected diamond or ellipse");
     }
     if (!e["tile"].isNull()) {
         if (!e["tile"].isBool()) return Fail(error, Member(path, "tile"), "expected true or false");
@@ -491,6 +497,30 @@ bool SvgBoxes(RsvgHandle* document, const std::string& path, double& width, doub
 
 }  // namespace
 
+namespace {
+
+// Clips `cr` to the picture's "clip" shape in the box (x, y, width, height).
+void ClipShape(cairo_t* cr, const std::string& shape, double x, double y, double width, double height) {
+    if (shape == "diamond") {
+        cairo_move_to(cr, x + width / 2, y);
+        cairo_line_to(cr, x + width, y + height / 2);
+        cairo_line_to(cr, x + width / 2, y + height);
+        cairo_line_to(cr, x, y + height / 2);
+        cairo_close_path(cr);
+    } else if (shape == "ellipse") {
+        cairo_save(cr);
+        cairo_translate(cr, x + width / 2, y + height / 2);
+        cairo_scale(cr, width / 2, height / 2);
+        cairo_arc(cr, 0, 0, 1, 0, 2 * M_PI);
+        cairo_restore(cr);
+    } else {
+        cairo_rectangle(cr, x, y, width, height);
+    }
+    cairo_clip(cr);
+}
+
+}  // namespace
+
 bool PlayArt::Paint(cairo_t* cr, const ArtPicture& picture, double x, double y, double width, double height,
                     std::string& error) const {
     const bool svg = IsSvg(picture.path);
@@ -521,8 +551,7 @@ bool PlayArt::Paint(cairo_t* cr, const ArtPicture& picture, double x, double y, 
         // The crop as its own surface, repeated over the box from its corner.
         cairo_surface_t* cell = cairo_surface_create_for_rectangle(surface, box[0], box[1], box[2], box[3]);
         cairo_save(cr);
-        cairo_rectangle(cr, x, y, width, height);
-        cairo_clip(cr);
+        ClipShape(cr, picture.clip, x, y, width, height);
         cairo_translate(cr, x, y);
         cairo_scale(cr, picture.scale, picture.scale);
         cairo_set_source_surface(cr, cell, 0, 0);
@@ -542,8 +571,7 @@ bool PlayArt::Paint(cairo_t* cr, const ArtPicture& picture, double x, double y, 
         dy = y + height / 2 - picture.anchor[1] * scale;
     }
     cairo_save(cr);
-    cairo_rectangle(cr, x, y, width, height);
-    cairo_clip(cr);
+    ClipShape(cr, picture.clip, x, y, width, height);
     cairo_translate(cr, dx, dy);
     cairo_scale(cr, scale, scale);
     bool painted = true;

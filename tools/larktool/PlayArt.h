@@ -108,6 +108,7 @@ struct ArtPicture {
     bool hasPlayerColour = false;
     ArtColour playerColour;
     double light = 1;
+    std::string clip;  // empty: the whole box
     bool tiled = false;
     std::string title;
     std::array<int, 4> titleBox = {0, 0, 0, 0};  // width 0: the frame

@@ -948,7 +948,7 @@ TEST(PlayArt, SheetCellsPlayerColoursTilesAndTitlesDrawTheirPartOfTheFrame) {
     kesto_test::TempDir dir;
     // Three cells: red, a light grey (where a source leaves its player colour), blue.
     WriteSheet(dir / "sheet.png", {{{220, 40, 40}}, {{200, 200, 200}}, {{40, 40, 220}}});
-    const Json::Value frames = Spec(R"({"frames": [{"count": 6, "width": 32, "height": 32}]})");
+    const Json::Value frames = Spec(R"({"frames": [{"count": 7, "width": 32, "height": 32}]})");
     larktool::PlayArt table;
     ReadTable(table, dir.Path(), R"({"s": {
       "0": {"picture": "pkg/sheet.png", "sheet": [3, 1, 0]},
@@ -956,8 +956,9 @@ TEST(PlayArt, SheetCellsPlayerColoursTilesAndTitlesDrawTheirPartOfTheFrame) {
       "2": {"picture": "pkg/sheet.png", "sheet": [3, 1, 2]},
       "3": {"picture": "pkg/sheet.png", "crop": [16, 0, 8, 8], "tile": true, "scale": 0.5},
       "4": {"plate": {"colour": "#204060"}, "title": {"text": "Ab", "colour": "#ffe080", "box": [0, 8, 32, 16]}},
-      "5": {"picture": "pkg/sheet.png", "sheet": [3, 1, 0], "light": 0.5}}})");
-    std::vector<std::vector<std::uint8_t>> drawn(6);
+      "5": {"picture": "pkg/sheet.png", "sheet": [3, 1, 0], "light": 0.5},
+      "6": {"picture": "pkg/sheet.png", "crop": [16, 0, 8, 8], "tile": true, "clip": "diamond"}}})");
+    std::vector<std::vector<std::uint8_t>> drawn(7);
     for (std::size_t f = 0; f < drawn.size(); ++f) {
         int width = 0, height = 0;
         std::string error;
@@ -970,6 +971,10 @@ TEST(PlayArt, SheetCellsPlayerColoursTilesAndTitlesDrawTheirPartOfTheFrame) {
     const auto right = [&](std::size_t f) { return MeanOf(drawn[f], 32, 20, 4, 10, 24); };
     EXPECT_GT(left(0)[0], 190);
     EXPECT_LT(left(0)[2], 70);
+    // Clipped to a diamond: the blue inside it, its corners clear.
+    EXPECT_GT(MeanOf(drawn[6], 32, 12, 12, 8, 8)[2], 190);
+    for (const auto& corner : {std::array<int, 2>{0, 0}, {26, 0}, {0, 26}, {26, 26}})
+        EXPECT_LT(MeanOf(drawn[6], 32, corner[0], corner[1], 6, 6)[3], 8) << corner[0] << "," << corner[1];
     // Half the light: the red at half its value.
     EXPECT_NEAR(left(5)[0], 110, 8);
     EXPECT_NEAR(left(5)[3], 255, 1);
@@ -1018,6 +1023,7 @@ TEST(PlayArt, SheetCellsPlayerColoursTilesAndTitlesDrawTheirPartOfTheFrame) {
         {R"({"s": {"0": {"picture": "pkg/sheet.png", "tile": true, "anchor": [1, 1]}}})", "no anchor"},
         {R"({"s": {"0": {"title": {"text": ""}}}})", "1 to 64 bytes"},
         {R"({"s": {"0": {"picture": "pkg/sheet.png", "light": 5}}})", "0.25 to 4"},
+        {R"({"s": {"0": {"picture": "pkg/sheet.png", "clip": "star"}}})", "diamond or ellipse"},
         {R"({"s": {"0": {"symbol": "star", "playerColour": "#ff0000"}}})", "needs a picture"},
     };
     const Json::Value spec = Spec(R"({"frames": [{"width": 16, "height": 16}]})");
