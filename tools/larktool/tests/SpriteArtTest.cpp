@@ -1095,4 +1095,10 @@ TEST(PlayArt, GroundTexturesCoverTheCellsSeamlesslyLaidSideBySideOrMirrored) {
     }
     EXPECT_GT(patches, 0);
     EXPECT_LT(patches, samples);
+    // Inside, each tile is its own mix: two tiles differ over much of their middle.
+    int differing = 0;
+    for (double fy = 0.3; fy <= 0.7; fy += 0.04) {
+        for (double fx = 0.3; fx <= 0.7; fx += 0.04) differing += near(at(5, fx, fy), at(6, fx, fy)) ? 0 : 1;
+    }
+    EXPECT_GT(differing, samples / 4);
 }
