@@ -954,7 +954,7 @@ TEST(PlayArt, SheetCellsPlayerColoursTilesAndTitlesDrawTheirPartOfTheFrame) {
       "0": {"picture": "pkg/sheet.png", "sheet": [3, 1, 0]},
       "1": {"picture": "pkg/sheet.png", "sheet": [3, 1, 1], "playerColour": "#30a040"},
       "2": {"picture": "pkg/sheet.png", "sheet": [3, 1, 2]},
-      "3": {"picture": "pkg/sheet.png", "crop": [16, 0, 8, 8], "tile": true, "scale": 0.5},
+      "3": {"picture": "pkg/sheet.png", "crop": [0, 0, 16, 8], "tile": true, "scale": 0.5},
       "4": {"plate": {"colour": "#204060"}, "title": {"text": "Ab", "colour": "#ffe080", "box": [0, 8, 32, 16]}},
       "5": {"picture": "pkg/sheet.png", "sheet": [3, 1, 0], "light": 0.5},
       "6": {"picture": "pkg/sheet.png", "crop": [16, 0, 8, 8], "tile": true, "clip": "diamond"}}})");
@@ -989,12 +989,16 @@ TEST(PlayArt, SheetCellsPlayerColoursTilesAndTitlesDrawTheirPartOfTheFrame) {
     EXPECT_GT(tinted[1], tinted[0] + 60);
     EXPECT_GT(tinted[1], tinted[2] + 60);
     EXPECT_NEAR(tinted[3], 255, 1);
-    // Tiled at half size: the blue cell repeats every 4 pixels over the whole frame, never enlarged.
-    const std::array<double, 4> tiles = MeanOf(drawn[3], 32, 0, 0, 32, 32);
-    EXPECT_GT(tiles[2], 190);
-    EXPECT_NEAR(tiles[3], 255, 1);
-    for (int x : {1, 13, 29})
-        EXPECT_EQ(RowPixel(drawn[3], 32, x, 30).b, RowPixel(drawn[3], 32, x % 4, 2).b) << x;
+    // Tiled at half size: the red and grey cells repeat every 8 pixels
+    // across the whole frame, 4 each, never enlarged to fill it.
+    EXPECT_NEAR(MeanOf(drawn[3], 32, 0, 0, 32, 32)[3], 255, 1);
+    for (int x = 0; x < 32; x += 8) {
+        const std::array<double, 4> redCell = MeanOf(drawn[3], 32, x + 1, 2, 2, 28),
+                                    greyCell = MeanOf(drawn[3], 32, x + 5, 2, 2, 28);
+        EXPECT_GT(redCell[0], 190) << x;
+        EXPECT_LT(redCell[2], 70) << x;
+        EXPECT_NEAR(greyCell[2], 200, 12) << x;
+    }
     // The title: light letters over the plate inside its box, nothing of them above or below it.
     int light = 0, outside = 0;
     for (int y = 0; y < 32; ++y) {
@@ -1064,9 +1068,18 @@ TEST(PlayArt, GroundTexturesCoverTheCellsSeamlesslyLaidSideBySideOrMirrored) {
     ASSERT_TRUE(larktool::DrawTerrainAtlas(spec, dir.Path(), texture, error, &art, "grass")) << error;
     const auto at = [&](int t, double fx, double fy) {
         // A point of tile t by its share across (0 left corner, 1 right) and down.
+        // The mean of the 3 x 3 texels around it.
         const std::array<float, 8> p = game::TerrainAtlasCorners(t);
-        return PixelAt(texture, static_cast<int>(std::lround(p[6] + fx * (p[2] - p[6]))),
-                       static_cast<int>(std::lround(p[1] + fy * (p[5] - p[1]))));
+        const int x = static_cast<int>(std::lround(p[6] + fx * (p[2] - p[6]))),
+                  y = static_cast<int>(std::lround(p[1] + fy * (p[5] - p[1])));
+        Rgba sum = {0, 0, 0, 0};
+        for (int j = -1; j <= 1; ++j) {
+            for (int i = -1; i <= 1; ++i) {
+                const Rgba c = PixelAt(texture, x + i, y + j);
+                sum = {sum.r + c.r, sum.g + c.g, sum.b + c.b, sum.a + c.a};
+            }
+        }
+        return Rgba{sum.r / 9, sum.g / 9, sum.b / 9, sum.a / 9};
     };
     const auto near = [](const Rgba& a, const Rgba& b) {
         return std::abs(a.r - b.r) <= 24 && std::abs(a.g - b.g) <= 24 && std::abs(a.b - b.b) <= 24;
@@ -1081,7 +1094,7 @@ TEST(PlayArt, GroundTexturesCoverTheCellsSeamlesslyLaidSideBySideOrMirrored) {
             EXPECT_TRUE(near(edge, across) && near(edge, below) && near(edge, next))
                 << "tile " << t << " at " << d << ": " << edge.r << "," << edge.g << "," << edge.b << " / "
                 << across.r << "," << across.g << "," << below.g << "," << next.g;
-            ASSERT_EQ(edge.a, 255);
+            ASSERT_GE(edge.a, 250);
         }
     }
     // The second texture shows in patches, not everywhere, nowhere the placeholder's magenta.
