@@ -2,7 +2,7 @@
 # descriptions with the art table, failing on a sprite that keeps labelled
 # placeholders without its reason in ART.md.
 #   cmake -DLARKTOOL=... -DTABLE=art/playart.json -DSPRITES=sprites -DNOTES=ART.md
-#         [-DMORE=FOLDER] [-DOUT=FILE] [-DPICTURES=ON] [-DPLANT=SPRITE -DWORK=DIR] -P CheckArtCoverage.cmake
+#         [-DMORE=FOLDER] [-DOWN=FOLDER] [-DOUT=FILE] [-DPICTURES=ON] [-DPLANT=SPRITE -DWORK=DIR] -P CheckArtCoverage.cmake
 # OUT keeps the report; PICTURES opens every picture and draws one frame of
 # each package. PLANT copies the descriptions into WORK, adds one frame
 # without art to that sprite, and passes only when the check then fails on
@@ -28,6 +28,10 @@ set(args sprite coverage ${TABLE} ${sprites} --except ${NOTES})
 if(DEFINED MORE)
   # Descriptions drawn apart from the sprites (pictures of their own).
   list(APPEND args --folder ${MORE})
+endif()
+if(DEFINED OWN)
+  # The play set's sprites of its own, which the test set has none of.
+  list(APPEND args --folder ${OWN})
 endif()
 if(PICTURES)
   list(APPEND args --pictures)

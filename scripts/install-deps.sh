@@ -43,7 +43,9 @@ PACKAGES=(
 for option in "$@"; do
   case "$option" in
     # The art packages the play set is drawn from (data/ART.md).
-    --play-art) PACKAGES+=(lincity-ng-data freeciv-data openclipart-svg) ;;
+    --play-art) PACKAGES+=(lincity-ng-data freeciv-data openclipart-svg)
+      # The town's, its walkers', its ground's and the splash's pictures (a 381 MB download).
+      PACKAGES+=(widelands-data) ;;
     # What scripts/check-play-shots.py reads and writes pictures with.
     --shots) PACKAGES+=(python3-numpy python3-pil) ;;
   esac

@@ -2,8 +2,8 @@
 # Builds the game with the play set (as scripts/run.sh does) and keeps
 # headless screenshots of its screens in build-release/play-shots/play/:
 #   first-day/ (scripts/play-shots.txt, from an empty folder): the intro
-#     story, the town, the shop, a house being placed and placed, the world
-#     map;
+#     story, the town, the shop, a house being placed, placed and built, the
+#     world map;
 #   walkers/ (scripts/play-shots-walkers.txt, on a prepared folder): the
 #     town's walkers and workers, a second apart;
 #   windows/ (scripts/play-shots-windows.txt, on a prepared folder): the town
@@ -135,7 +135,7 @@ run() {
 for set in play test unlabelled; do
   data=build-release/larkhollow/data
   if [ $set != play ]; then data=$out/data-$set; fi
-  run $set first-day "$data" scripts/play-shots.txt 1240 empty
+  run $set first-day "$data" scripts/play-shots.txt 1700 empty
   run $set windows "$data" scripts/play-shots-windows.txt 940 prepared
   run $set walkers "$data" scripts/play-shots-walkers.txt 470 prepared
   run $set town-windows "$data" "$out/town-windows.txt" 2400 prepared

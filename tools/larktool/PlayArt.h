@@ -21,10 +21,26 @@
 // that point lands on the frame's middle. "size" [width, height] gives the
 // frame another size around the same origin, for pictures that need more
 // room than the placeholder took. A terrain kind's pictures are 2:1
-// diamonds laid one per ground tile, picked in turn by place.
+// diamonds laid one per ground tile, picked in turn by place; or, when the
+// first is a "tile", textures that cover each atlas cell whole: along the
+// cell's edges the first mirrored into a tile of four, so cells laid side by
+// side or mirrored meet seamlessly; inside, each tile of the kind its own
+// mix: the first at an offset of its own, the others in patches of their
+// own, so no two neighbouring cells repeat.
 //
 // A picture may be a PNG or an SVG file (drawn at the frame's own
-// resolution). A frame may also be drawn, in full or in part, by larktool
+// resolution). A PNG may be a sprite sheet: "sheet" [columns, rows, frame]
+// takes that frame's cell (counted along the rows) as the crop.
+// "playerColour" "#rrggbb" colours the picture where its player-colour mask
+// (the file beside it named with "_pc" before ".png", of the same size) is
+// lit: the colour shaded by the picture's own lightness there. "tile" lays
+// the picture (its crop) over the whole box, repeated edge to edge at
+// "scale" (default 1) from the box's top-left corner: a texture at its own
+// resolution, never enlarged unless the scale says so. "title" {"text",
+// "box", "colour", "outline"} letters a text over everything else, as large
+// as fits the box (default the frame), in a serif face with an outline.
+// "layers" lists entries (each as a frame's) drawn first, in order, under
+// the entry's own: a scene of several pictures. A frame may also be drawn, in full or in part, by larktool
 // itself (VectorArt.h), in this order:
 // - "plate" {"shape", "colour", "piece", "box", "panel", "panelColour"}:
 //   the face of a button, cell, tab or bar, in the frame's own shape and
@@ -88,6 +104,17 @@ struct ArtPicture {
     std::string symbol;
     ArtColour symbolColour{0, 0, 0, 0};  // alpha 0: the symbol's own
     int turn = 0;
+    std::array<int, 3> sheet = {0, 0, 0};  // columns, rows, frame; columns 0: no sheet
+    bool hasPlayerColour = false;
+    ArtColour playerColour;
+    double light = 1;
+    std::string clip;  // empty: the whole box
+    bool tiled = false;
+    std::string title;
+    std::array<int, 4> titleBox = {0, 0, 0, 0};  // width 0: the frame
+    ArtColour titleColour{1, 0.93, 0.7, 1};
+    ArtColour titleOutline{0.3, 0.15, 0.05, 1};
+    std::vector<ArtPicture> layers;         // drawn first, in order
     std::array<int, 4> box = {0, 0, 0, 0};  // where the symbol and picture go; width 0: the frame
     double inset = -1;                      // below 0: the default
 };
@@ -124,13 +151,23 @@ public:
     // frame's own, for a plate that names neither.
     bool PaintFrame(cairo_t* cr, const ArtPicture& entry, double width, double height,
                     const std::string& shape, const ArtColour& colour, std::string& error) const;
+    // Fills the clip of `cr` with the picture (its crop) repeated from (x, y),
+    // each repeat (periodX, periodY) large; `mirrored`: with its mirror
+    // images, a tile of four that looks the same mirrored either way.
+    bool PaintTexture(cairo_t* cr, const ArtPicture& picture, double x, double y, double periodX,
+                      double periodY, bool mirrored, std::string& error) const;
     // Opens the picture (read once) and checks that its crop lies inside it.
     bool CheckPicture(const ArtPicture& picture, std::string& error) const;
+    // The crop a picture is drawn from: its own, its sheet's cell, or the whole picture.
+    bool PictureCrop(const ArtPicture& picture, std::array<int, 4>& crop, std::string& error) const;
     // The mean colour of the picture's opaque pixels (its crop), as 0..1 RGB.
     bool MeanColour(const ArtPicture& picture, std::array<double, 3>& rgb, std::string& error) const;
 
 private:
     cairo_surface_t* Surface(const std::string& path, std::string& error) const;
+    // The picture as drawn: its file, or (with a player colour) the file
+    // coloured through its mask, made once per colour.
+    cairo_surface_t* Coloured(const ArtPicture& picture, std::string& error) const;
     // An SVG document, read once; null (with `error`) when it cannot be read.
     void* Document(const std::string& path, std::string& error) const;
 

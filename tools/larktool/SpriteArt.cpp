@@ -731,6 +731,87 @@ bool DrawPlayFrame(const Json::Value& spec, const PlayArt& art, const std::strin
     return true;
 }
 
+namespace {
+
+// How far (x, y) lies inside the diamond p: 0 on its edges, 1 at its middle.
+double Inside(double x, double y, const std::array<float, 8>& p) {
+    const double cx = p[0], cy = p[7], a = (p[2] - p[6]) / 2, b = (p[5] - p[1]) / 2;
+    return 1 - std::fabs(x - cx) / a - std::fabs(y - cy) / b;
+}
+
+double Smooth(double edge0, double edge1, double v) {
+    const double t = std::clamp((v - edge0) / (edge1 - edge0), 0.0, 1.0);
+    return t * t * (3 - 2 * t);
+}
+
+// A number of its own for tile `tile` and `k`, from 0 to 1.
+double Scatter(int tile, int k) {
+    const double v = std::sin(12.9898 * (tile + 1) + 78.233 * (k + 1)) * 43758.5453;
+    return v - std::floor(v);
+}
+
+// How much of ground texture `layer` shows at (x, y) of tile `tile`: the
+// tile's own patches (waves of its own phases), none near its edges.
+double GroundPatch(int tile, int layer, double x, double y, const std::array<float, 8>& p) {
+    const double inside = Smooth(0.03, 0.16, Inside(x, y, p));
+    if (layer == 0 || inside <= 0) return inside;
+    const double u = (x - p[6]) / (p[2] - p[6]), v = (y - p[1]) / (p[5] - p[1]);
+    double wave = 0;
+    for (int k = 0; k < 4; ++k) {
+        const double fu = 1 + 3 * Scatter(tile + 31 * layer, k),
+                     fv = 1 + 3 * Scatter(tile + 17 * layer, k + 8);
+        wave += std::sin(2 * M_PI * (fu * u + Scatter(tile * layer, k + 4))) *
+                std::sin(2 * M_PI * (fv * v + Scatter(tile + layer, k + 12)));
+    }
+    return inside * Smooth(0.1, 0.7, wave * 0.6 + 0.3 * (Scatter(tile, layer) - 0.5));
+}
+
+bool PaintGroundTextures(cairo_t* cr, const PlayArt& art, const std::vector<ArtPicture>& ground,
+                         const std::array<float, 8>& p, int tile, std::string& error) {
+    // The diamond and two texels past it: the game's filtering reads there.
+    cairo_save(cr);
+    cairo_move_to(cr, p[0], p[1] - 2);
+    cairo_line_to(cr, p[2] + 4, p[3]);
+    cairo_line_to(cr, p[4], p[5] + 2);
+    cairo_line_to(cr, p[6] - 4, p[7]);
+    cairo_close_path(cr);
+    cairo_clip(cr);
+    // One picture's period across is a quarter of the cell, down a quarter
+    // of its height: mirrored in fours, cells side by side and a row below,
+    // half a cell over, meet seamlessly, laid either way round.
+    const double periodX = (p[2] - p[6]) / 4, periodY = (p[5] - p[1]) / 4;
+    bool drawn = art.PaintTexture(cr, ground[0], p[0], p[1], periodX, periodY, true, error);
+    const int x0 = static_cast<int>(std::floor(p[6])) - 4, y0 = static_cast<int>(std::floor(p[1])) - 2;
+    const int w = static_cast<int>(std::ceil(p[2] - p[6])) + 9,
+              h = static_cast<int>(std::ceil(p[5] - p[1])) + 5;
+    for (std::size_t layer = 0; layer < ground.size() && drawn; ++layer) {
+        cairo_surface_t* mask = cairo_image_surface_create(CAIRO_FORMAT_A8, w, h);
+        cairo_surface_flush(mask);
+        unsigned char* data = cairo_image_surface_get_data(mask);
+        const int stride = cairo_image_surface_get_stride(mask);
+        for (int j = 0; j < h; ++j) {
+            for (int i = 0; i < w; ++i) {
+                const double share =
+                    GroundPatch(tile, static_cast<int>(layer), x0 + i + 0.5, y0 + j + 0.5, p);
+                data[j * stride + i] = static_cast<unsigned char>(std::lround(share * 255));
+            }
+        }
+        cairo_surface_mark_dirty(mask);
+        cairo_push_group(cr);
+        // Inside the cell, unmirrored, from a corner of the tile's own.
+        const double ox = Scatter(tile, 40 + static_cast<int>(layer)) * periodX,
+                     oy = Scatter(tile, 50 + static_cast<int>(layer)) * periodY;
+        drawn = art.PaintTexture(cr, ground[layer], p[0] + ox, p[1] + oy, periodX, periodY, false, error);
+        cairo_pop_group_to_source(cr);
+        cairo_mask_surface(cr, mask, x0, y0);
+        cairo_surface_destroy(mask);
+    }
+    cairo_restore(cr);
+    return drawn;
+}
+
+}  // namespace
+
 bool DrawTerrainAtlas(const Json::Value& spec, const std::string& folder, std::vector<std::uint8_t>& texture,
                       std::string& error, const PlayArt* art, const std::string& name) {
     texture.clear();
@@ -763,6 +844,10 @@ bool DrawTerrainAtlas(const Json::Value& spec, const std::string& folder, std::v
             for (int k = 1; k < 4; ++k) cairo_line_to(cr, p[2 * k], p[2 * k + 1]);
             cairo_close_path(cr);
         };
+        if (!ground.empty() && ground[0].tiled) {
+            drawn = PaintGroundTextures(cr, *art, ground, p, t, error);
+            continue;
+        }
         if (!ground.empty()) {
             // One picture per ground tile of the cell's 5 x 5, over the
             // pictures' mean colour so their antialiased seams do not show.

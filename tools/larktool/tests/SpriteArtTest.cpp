@@ -905,3 +905,213 @@ TEST(PlayArt, TheUnlabelledTestSetLeavesOutOnlyTheLabelsThePlaySetReplaces) {
         }
     }
 }
+
+namespace {
+
+// The mean of straight RGBA rows `width` wide over the box (x, y, w, h).
+std::array<double, 4> MeanOf(const std::vector<std::uint8_t>& rgba, int width, int x, int y, int w, int h) {
+    std::array<double, 4> sum = {0, 0, 0, 0};
+    for (int j = y; j < y + h; ++j) {
+        for (int i = x; i < x + w; ++i) {
+            const Rgba c = RowPixel(rgba, width, i, j);
+            sum[0] += c.r, sum[1] += c.g, sum[2] += c.b, sum[3] += c.a;
+        }
+    }
+    for (double& v : sum) v /= w * h;
+    return sum;
+}
+
+// A sheet of `columns` x 1 cells of 8 x 8, cell k filled with colours[k];
+// beside it, as "_pc.png", its player-colour mask: lit on the right half of
+// every cell.
+void WriteSheet(const std::string& path, const std::vector<std::array<std::uint8_t, 3>>& colours) {
+    const int w = 8 * static_cast<int>(colours.size()), h = 8;
+    std::vector<std::uint8_t> pixels(std::size_t(w * h * 4)), mask(std::size_t(w * h * 4));
+    for (int y = 0; y < h; ++y) {
+        for (int x = 0; x < w; ++x) {
+            std::uint8_t* p = &pixels[std::size_t((y * w + x) * 4)];
+            std::memcpy(p, colours[std::size_t(x / 8)].data(), 3);
+            p[3] = 255;
+            std::uint8_t* m = &mask[std::size_t((y * w + x) * 4)];
+            m[0] = m[1] = m[2] = x % 8 >= 4 ? 255 : 0;
+            m[3] = 255;
+        }
+    }
+    ASSERT_NE(stbi_write_png(path.c_str(), w, h, 4, pixels.data(), w * 4), 0);
+    const std::string pc = path.substr(0, path.size() - 4) + "_pc.png";
+    ASSERT_NE(stbi_write_png(pc.c_str(), w, h, 4, mask.data(), w * 4), 0);
+}
+
+}  // namespace
+
+TEST(PlayArt, SheetCellsPlayerColoursTilesAndTitlesDrawTheirPartOfTheFrame) {
+    kesto_test::TempDir dir;
+    // Three cells: red, a light grey (where a source leaves its player colour), blue.
+    WriteSheet(dir / "sheet.png", {{{220, 40, 40}}, {{200, 200, 200}}, {{40, 40, 220}}});
+    const Json::Value frames = Spec(R"({"frames": [{"count": 7, "width": 32, "height": 32}]})");
+    larktool::PlayArt table;
+    ReadTable(table, dir.Path(), R"({"s": {
+      "0": {"picture": "pkg/sheet.png", "sheet": [3, 1, 0]},
+      "1": {"picture": "pkg/sheet.png", "sheet": [3, 1, 1], "playerColour": "#30a040"},
+      "2": {"picture": "pkg/sheet.png", "sheet": [3, 1, 2]},
+      "3": {"picture": "pkg/sheet.png", "crop": [0, 0, 16, 8], "tile": true, "scale": 0.5},
+      "4": {"plate": {"colour": "#204060"}, "title": {"text": "Ab", "colour": "#ffe080", "box": [0, 8, 32, 16]}},
+      "5": {"picture": "pkg/sheet.png", "sheet": [3, 1, 0], "light": 0.5},
+      "6": {"picture": "pkg/sheet.png", "crop": [16, 0, 8, 8], "tile": true, "clip": "diamond"}}})");
+    std::vector<std::vector<std::uint8_t>> drawn(7);
+    for (std::size_t f = 0; f < drawn.size(); ++f) {
+        int width = 0, height = 0;
+        std::string error;
+        ASSERT_TRUE(larktool::DrawPlayFrame(frames, table, "s", f, width, height, drawn[f], error)) << error;
+        ASSERT_EQ(width * height, 32 * 32);
+    }
+    // Each cell fills its frame (32 x 32 from 8 x 8); away from the cell's
+    // middle, where the scaling blends its halves, the halves show.
+    const auto left = [&](std::size_t f) { return MeanOf(drawn[f], 32, 2, 4, 10, 24); };
+    const auto right = [&](std::size_t f) { return MeanOf(drawn[f], 32, 20, 4, 10, 24); };
+    EXPECT_GT(left(0)[0], 190);
+    EXPECT_LT(left(0)[2], 70);
+    // Clipped to a diamond: the blue inside it, its corners clear.
+    EXPECT_GT(MeanOf(drawn[6], 32, 12, 12, 8, 8)[2], 190);
+    for (const auto& corner : {std::array<int, 2>{0, 0}, {26, 0}, {0, 26}, {26, 26}})
+        EXPECT_LT(MeanOf(drawn[6], 32, corner[0], corner[1], 6, 6)[3], 8) << corner[0] << "," << corner[1];
+    // Half the light: the red at half its value.
+    EXPECT_NEAR(left(5)[0], 110, 8);
+    EXPECT_NEAR(left(5)[3], 255, 1);
+    EXPECT_GT(right(2)[2], 190);
+    EXPECT_LT(right(2)[0], 70);
+    // The player colour only where the mask is lit: the grey stays on the
+    // left, the right is green, shaded by the grey's lightness, neither
+    // grey nor magenta.
+    const std::array<double, 4> grey = left(1), tinted = right(1);
+    EXPECT_NEAR(grey[0], 200, 8);
+    EXPECT_NEAR(grey[1], 200, 8);
+    EXPECT_GT(tinted[1], tinted[0] + 60);
+    EXPECT_GT(tinted[1], tinted[2] + 60);
+    EXPECT_NEAR(tinted[3], 255, 1);
+    // Tiled at half size: the red and grey cells repeat every 8 pixels
+    // across the whole frame, 4 each, never enlarged to fill it.
+    EXPECT_NEAR(MeanOf(drawn[3], 32, 0, 0, 32, 32)[3], 255, 1);
+    for (int x = 0; x < 32; x += 8) {
+        const std::array<double, 4> redCell = MeanOf(drawn[3], 32, x + 1, 2, 2, 28),
+                                    greyCell = MeanOf(drawn[3], 32, x + 5, 2, 2, 28);
+        EXPECT_GT(redCell[0], 190) << x;
+        EXPECT_LT(redCell[2], 70) << x;
+        EXPECT_NEAR(greyCell[2], 200, 12) << x;
+    }
+    // The title: light letters over the plate inside its box, nothing of them above or below it.
+    int light = 0, outside = 0;
+    for (int y = 0; y < 32; ++y) {
+        for (int x = 4; x < 28; ++x) {
+            const Rgba c = RowPixel(drawn[4], 32, x, y);
+            const bool letter = c.r > 200 && c.g > 150;
+            (y >= 8 && y < 24 ? light : outside) += letter ? 1 : 0;
+        }
+    }
+    EXPECT_GT(light, 20);
+    EXPECT_EQ(outside, 0);
+
+    // What the table cannot use: a cell past the sheet, a sheet that does
+    // not divide, a mask missing or of another size.
+    dir.Put("odd.png", "");
+    WriteHalves(dir / "halves.png");
+    const struct {
+        const char* sprites;
+        const char* why;
+    } bad[] = {
+        {R"({"s": {"0": {"picture": "pkg/sheet.png", "sheet": [3, 1, 3]}}})", "a frame of the sheet"},
+        {R"({"s": {"0": {"picture": "pkg/sheet.png", "sheet": [3, 1, 0], "crop": [0, 0, 2, 2]}}})",
+         "give one"},
+        {R"({"s": {"0": {"picture": "pkg/sheet.png", "sheet": [5, 1, 0]}}})", "does not divide"},
+        {R"({"s": {"0": {"picture": "pkg/halves.png", "playerColour": "#ff0000"}}})", "halves_pc.png"},
+        {R"({"s": {"0": {"picture": "pkg/sheet.png", "tile": true, "anchor": [1, 1]}}})", "no anchor"},
+        {R"({"s": {"0": {"title": {"text": ""}}}})", "1 to 64 bytes"},
+        {R"({"s": {"0": {"picture": "pkg/sheet.png", "light": 5}}})", "0.25 to 4"},
+        {R"({"s": {"0": {"picture": "pkg/sheet.png", "clip": "star"}}})", "diamond or ellipse"},
+        {R"({"s": {"0": {"symbol": "star", "playerColour": "#ff0000"}}})", "needs a picture"},
+    };
+    const Json::Value spec = Spec(R"({"frames": [{"width": 16, "height": 16}]})");
+    for (const auto& t : bad) {
+        larktool::PlayArt art;
+        std::string error;
+        int width = 0, height = 0;
+        std::vector<std::uint8_t> rgba;
+        const bool read = art.Read(
+            Spec(R"({"packages": {"pkg": ")" + dir.Path() + R"("}, "sprites": )" + t.sprites + "}"), error);
+        EXPECT_FALSE(read && larktool::DrawPlayFrame(spec, art, "s", 0, width, height, rgba, error))
+            << t.sprites;
+        EXPECT_NE(error.find(t.why), std::string::npos) << t.sprites << " gave " << error;
+    }
+}
+
+TEST(PlayArt, GroundTexturesCoverTheCellsSeamlesslyLaidSideBySideOrMirrored) {
+    kesto_test::TempDir dir;
+    // Two textures of 8 x 8 with a gradient each way, so a seam or a mirror
+    // that does not match would show as a jump in colour.
+    for (const char* name : {"a.png", "b.png"}) {
+        std::uint8_t pixels[8 * 8 * 4];
+        for (int i = 0; i < 64; ++i) {
+            const bool second = name[0] == 'b';
+            const std::uint8_t p[4] = {std::uint8_t(30 + 25 * (i % 8)), std::uint8_t(second ? 40 : 200),
+                                       std::uint8_t(30 + 25 * (i / 8)), 255};
+            std::memcpy(&pixels[i * 4], p, 4);
+        }
+        ASSERT_NE(stbi_write_png((dir / name).c_str(), 8, 8, 4, pixels, 32), 0);
+    }
+    larktool::PlayArt art;
+    ReadTable(
+        art, dir.Path(), "{}",
+        R"({"grass": [{"picture": "pkg/a.png", "tile": true}, {"picture": "pkg/b.png", "tile": true}]})");
+    const Json::Value spec = Spec(R"({"label": "grass", "colour": "#ff00ff", "format": "rgba8888"})");
+    std::vector<std::uint8_t> texture;
+    std::string error;
+    ASSERT_TRUE(larktool::DrawTerrainAtlas(spec, dir.Path(), texture, error, &art, "grass")) << error;
+    const auto at = [&](int t, double fx, double fy) {
+        // A point of tile t by its share across (0 left corner, 1 right) and down.
+        // The mean of the 3 x 3 texels around it.
+        const std::array<float, 8> p = game::TerrainAtlasCorners(t);
+        const int x = static_cast<int>(std::lround(p[6] + fx * (p[2] - p[6]))),
+                  y = static_cast<int>(std::lround(p[1] + fy * (p[5] - p[1])));
+        Rgba sum = {0, 0, 0, 0};
+        for (int j = -1; j <= 1; ++j) {
+            for (int i = -1; i <= 1; ++i) {
+                const Rgba c = PixelAt(texture, x + i, y + j);
+                sum = {sum.r + c.r, sum.g + c.g, sum.b + c.b, sum.a + c.a};
+            }
+        }
+        return Rgba{sum.r / 9, sum.g / 9, sum.b / 9, sum.a / 9};
+    };
+    const auto near = [](const Rgba& a, const Rgba& b) {
+        return std::abs(a.r - b.r) <= 24 && std::abs(a.g - b.g) <= 24 && std::abs(a.b - b.b) <= 24;
+    };
+    int patches = 0;
+    for (int t = 0; t < game::kTerrainTilesPerKind; ++t) {
+        for (double d = 0.06; d < 0.45; d += 0.05) {
+            // Along the top-right edge (which meets the next cell's bottom-left
+            // edge) and its mirror images across the cell: the same ground.
+            const Rgba edge = at(t, 0.5 + d, d), across = at(t, 0.5 - d, d), below = at(t, 0.5 + d, 1 - d),
+                       next = at(t, d, 0.5 + d);
+            EXPECT_TRUE(near(edge, across) && near(edge, below) && near(edge, next))
+                << "tile " << t << " at " << d << ": " << edge.r << "," << edge.g << "," << edge.b << " / "
+                << across.r << "," << across.g << "," << below.g << "," << next.g;
+            ASSERT_GE(edge.a, 250);
+        }
+    }
+    // The second texture shows in patches, not everywhere, nowhere the placeholder's magenta.
+    int samples = 0;
+    for (double fy = 0.3; fy <= 0.7; fy += 0.04) {
+        for (double fx = 0.3; fx <= 0.7; fx += 0.04, ++samples) {
+            const Rgba c = at(5, fx, fy);
+            ASSERT_FALSE(c.r > 240 && c.b > 240 && c.g < 20);
+            patches += c.g < 120 ? 1 : 0;
+        }
+    }
+    EXPECT_GT(patches, 0);
+    EXPECT_LT(patches, samples);
+    // Inside, each tile is its own mix: two tiles differ over much of their middle.
+    int differing = 0;
+    for (double fy = 0.3; fy <= 0.7; fy += 0.04) {
+        for (double fx = 0.3; fx <= 0.7; fx += 0.04) differing += near(at(5, fx, fy), at(6, fx, fy)) ? 0 : 1;
+    }
+    EXPECT_GT(differing, samples / 4);
+}
