@@ -3,10 +3,12 @@
 #include <json/reader.h>
 #include <json/value.h>
 
+#include <algorithm>
 #include <exception>
 #include <fstream>
 #include <memory>
 
+#include "platform/web/WebAddress.h"
 #include "webtools/Codecs.h"
 #include "webtools/Des.h"
 #include "webtools/ErrorCodes.h"
@@ -113,6 +115,16 @@ OnlineSettings DefaultOnlineSettings(const std::string& serverUrl) {
     for (const AddressMember& member : kAddresses) settings.*member.field = serverUrl + member.defaultPath;
     for (const char* path : kStoreDefaults) settings.storeLinkPrefixes.push_back(serverUrl + path);
     return settings;
+}
+
+std::vector<std::string> OnlineOrigins(const OnlineSettings& settings) {
+    std::vector<std::string> origins;
+    for (const AddressMember& member : kAddresses) {
+        const std::string origin = OriginOf(settings.*member.field);
+        if (!origin.empty() && std::find(origins.begin(), origins.end(), origin) == origins.end())
+            origins.push_back(origin);
+    }
+    return origins;
 }
 
 OnlineSettings ReadOnlineSettings(const std::string& text, const std::string& serverUrl,

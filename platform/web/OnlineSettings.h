@@ -42,6 +42,9 @@ OnlineSettings ReadOnlineSettings(const std::string& text, const std::string& se
                                   std::vector<std::string>& log);
 // The defaults over `serverUrl`.
 OnlineSettings DefaultOnlineSettings(const std::string& serverUrl);
+// The servers the settings' addresses name (OriginOf each, once): where the
+// game's own queries may be redirected.
+std::vector<std::string> OnlineOrigins(const OnlineSettings& settings);
 // Reads the file (at most 64 KiB); its problems, or its absence, go to `log`.
 OnlineSettings LoadOnlineSettings(const std::string& path, const std::string& serverUrl,
                                   std::vector<std::string>& log);

@@ -185,7 +185,10 @@ void UrlLoader::Pump() {
         if (IsRedirect(status) && !location.empty()) {
             const std::string next = ResolveUrl(load->request.url, location);
             const bool downgrade = SchemeOf(load->request.url) == "https" && SchemeOf(next) != "https";
-            const bool refused = downgrade || !Fetchable(next);
+            const std::vector<std::string>& origins = m_settings.redirectOrigins;
+            const bool elsewhere = !origins.empty() &&
+                                   std::find(origins.begin(), origins.end(), OriginOf(next)) == origins.end();
+            const bool refused = downgrade || elsewhere || !Fetchable(next);
             if (refused || load->hops >= m_settings.maxRedirects) {
                 Ended(handle);
                 delegate->DidFail(handle, MakeWebError(refused ? WebError::kUnsupportedAddress

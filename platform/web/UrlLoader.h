@@ -56,6 +56,9 @@ struct UrlLoaderSettings {
     std::string caFile;  // the certificate to trust; empty: the process-wide one
     std::size_t bodyLimit = 8u << 20;
     int maxRedirects = 5;
+    // The servers a redirect may lead to (OriginOf each); empty: any address
+    // the loader fetches. A redirect elsewhere fails as an unsupported address.
+    std::vector<std::string> redirectOrigins;
 };
 
 class UrlLoader {

@@ -77,6 +77,14 @@ std::string RemoveDotSegments(const std::string& path) {
 
 }  // namespace
 
+std::string OriginOf(const std::string& url) {
+    const Parts parts = Split(url);
+    if (parts.scheme.empty() || parts.authority.size() <= 2) return std::string();
+    std::string origin = parts.scheme + parts.authority;
+    for (char& c : origin) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+    return origin;
+}
+
 std::string SchemeOf(const std::string& url) {
     if (url.empty() || !std::isalpha(static_cast<unsigned char>(url[0]))) return std::string();
     for (std::size_t i = 1; i < url.size(); ++i) {

@@ -15,6 +15,9 @@ std::string SchemeOf(const std::string& url);
 std::string ResolveUrl(const std::string& base, const std::string& reference);
 // The address without its fragment.
 std::string WithoutFragment(const std::string& url);
+// "scheme://host[:port]" in lower case, what says which server an address
+// names; empty for an address without a host.
+std::string OriginOf(const std::string& url);
 // The local path of a "file:" address ("file:///a/b%20c" gives "/a/b c");
 // empty for another address or one naming another host.
 std::string FilePathOf(const std::string& url);

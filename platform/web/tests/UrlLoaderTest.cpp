@@ -160,6 +160,31 @@ TEST_F(UrlLoaderTest, RedirectsThatAreRefused) {
     EXPECT_EQ(server.requests().size(), 3u + 6u);
 }
 
+// The program's loader carries the game's queries: their redirects go only
+// to the servers the online settings name.
+TEST_F(UrlLoaderTest, ARedirectOutsideTheNamedServersIsRefusedBeforeItIsSent) {
+    const OnlineSettings online = DefaultOnlineSettings(server.servicesUrl());
+    const std::vector<std::string> origins = OnlineOrigins(online);
+    EXPECT_EQ(origins, std::vector<std::string>{OriginOf(server.servicesUrl())});
+    UrlLoaderSettings named = settings;
+    named.redirectOrigins = origins;
+    loader = std::make_unique<UrlLoader>(named);
+    const std::string elsewhere = "https://localhost:" + std::to_string(server.httpsPort()) + "/elsewhere";
+    ASSERT_GT(server.addScript(R"({"path": "/moved", "status": 302, "headers": {"Location": "/here"}})"), 0);
+    Json::Value away(Json::objectValue);
+    away["path"] = "/away";
+    away["status"] = 302;
+    away["headers"]["Location"] = elsewhere;
+    ASSERT_GT(server.addScript(away), 0);
+    ASSERT_GT(server.addScript(R"({"path": "/here", "status": 200, "body": "here"})"), 0);
+    const LoadHandle followed = Start(Url("/moved"));
+    const LoadHandle refused = Start(Url("/away"));
+    ASSERT_TRUE(PumpUntilEnded(2));
+    EXPECT_EQ(recorder.loads[followed].body, "here");
+    EXPECT_EQ(recorder.loads[refused].events.back(), "fail " + std::to_string(WebError::kUnsupportedAddress));
+    for (const auto& request : server.requests()) EXPECT_NE(request.path, "/elsewhere");
+}
+
 TEST_F(UrlLoaderTest, CancelWhileTheServerHoldsTheAnswerGivesNoLaterCall) {
     ASSERT_GT(server.addScript(R"({"path": "/held", "hold": true, "status": 200, "body": "late"})"), 0);
     const LoadHandle load = Start(Url("/held"));
