@@ -1,4 +1,4 @@
-#include "game/core/fonts/Font.h"
+#include "game/fonts/Font.h"
 
 #include <algorithm>
 #include <cmath>

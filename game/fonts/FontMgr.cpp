@@ -1,4 +1,4 @@
-#include "game/core/fonts/FontMgr.h"
+#include "game/fonts/FontMgr.h"
 
 #include <algorithm>
 #include <climits>
@@ -6,15 +6,15 @@
 #include <cstring>
 
 #include "game/contracts/FontHost.h"
-#include "game/core/fonts/EntityUtils.h"
-#include "game/core/fonts/Font.h"
-#include "game/core/fonts/LanguageManager.h"
-#include "game/core/fonts/Utf8.h"
-#include "game/core/fonts/WrappedTextLayout.h"
 #include "game/core/framework/StringMgr.h"
 #include "game/core/graphics/GameFiles.h"
 #include "game/core/graphics/SpriteCache.h"
-#include "game/online/PackManager.h"
+#include "game/fonts/EntityUtils.h"
+#include "game/fonts/Font.h"
+#include "game/fonts/LanguageManager.h"
+#include "game/fonts/Utf8.h"
+#include "game/fonts/WrappedTextLayout.h"
+#include "game/onlinecore/PackManager.h"
 #include "master_libs/Kesto/stream/ByteReader.h"
 #include "master_libs/Kesto/stream/IStream.h"
 #include "master_libs/Kesto/stream/StreamManager.h"

@@ -1,6 +1,6 @@
-#include "game/core/fonts/FontMgrServices.h"
+#include "game/fonts/FontMgrServices.h"
 
-#include "game/core/fonts/FontMgr.h"
+#include "game/fonts/FontMgr.h"
 
 namespace game {
 

@@ -1,10 +1,10 @@
-#include "game/core/fonts/FontMgrText.h"
+#include "game/fonts/FontMgrText.h"
 
 #include <cstddef>
 
-#include "game/core/fonts/Font.h"
-#include "game/core/fonts/FontMgr.h"
-#include "game/core/fonts/WrappedTextLayout.h"
+#include "game/fonts/Font.h"
+#include "game/fonts/FontMgr.h"
+#include "game/fonts/WrappedTextLayout.h"
 #include "master_libs/Pellis/Sprite.h"
 
 namespace game {

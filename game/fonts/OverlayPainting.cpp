@@ -1,4 +1,4 @@
-#include "game/core/fonts/OverlayPainting.h"
+#include "game/fonts/OverlayPainting.h"
 
 #include <algorithm>
 #include <cmath>

@@ -1,4 +1,4 @@
-#include "game/core/fonts/Utf8.h"
+#include "game/fonts/Utf8.h"
 
 namespace game {
 

@@ -9,8 +9,6 @@
 #include "game/core/framework/StringMgr.h"
 #include "game/core/graphics/LevelRecord.h"
 #include "game/core/graphics/SpritePlayer.h"
-#include "game/core/input/SoundMgr.h"
-#include "game/core/input/TouchManager.h"
 #include "game/gui/GUILayout.h"
 #include "game/gui/GUIMgr.h"
 #include "game/gui/GUIScrollArea.h"
@@ -20,6 +18,8 @@
 #include "game/gui/NativePopupMgr.h"
 #include "game/gui/PortraitPopupGui.h"
 #include "game/gui/ScrollBar.h"
+#include "game/input/SoundMgr.h"
+#include "game/input/TouchManager.h"
 #include "master_libs/Kesto/stream/StreamManager.h"
 
 namespace game {

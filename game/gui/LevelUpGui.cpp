@@ -24,8 +24,8 @@
 #include "game/gui/GUILayout.h"
 #include "game/gui/GUIStack.h"
 #include "game/gui/PopupGui.h"
-#include "game/online/OnlineRecords.h"
-#include "game/online/SessionTrackingMgr.h"
+#include "game/onlinecore/OnlineRecords.h"
+#include "game/onlinecore/SessionTrackingMgr.h"
 #include "game/player/Player.h"
 #include "master_libs/Kesto/stream/StreamManager.h"
 

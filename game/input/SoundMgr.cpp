@@ -1,4 +1,4 @@
-#include "game/core/input/SoundMgr.h"
+#include "game/input/SoundMgr.h"
 
 #include <algorithm>
 #include <cctype>

@@ -12,8 +12,8 @@
 #include <string>
 #include <unordered_map>
 
-#include "game/core/input/SoundEngine.h"
-#include "game/core/input/SoundServices.h"
+#include "game/input/SoundEngine.h"
+#include "game/input/SoundServices.h"
 #include "master_libs/Kesto/core/Singleton.h"
 #include "master_libs/Kesto/core/String.h"
 

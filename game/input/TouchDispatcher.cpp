@@ -1,10 +1,10 @@
-#include "game/core/input/TouchDispatcher.h"
+#include "game/input/TouchDispatcher.h"
 
 #include <algorithm>
 
-#include "game/core/input/Touch.h"
-#include "game/core/input/TouchManager.h"
-#include "game/core/input/TouchReceiver.h"
+#include "game/input/Touch.h"
+#include "game/input/TouchManager.h"
+#include "game/input/TouchReceiver.h"
 #include "master_libs/Kesto/Application.h"
 #include "master_libs/Kesto/System.h"
 

@@ -1,6 +1,6 @@
-#include "game/core/input/TouchManager.h"
+#include "game/input/TouchManager.h"
 
-#include "game/core/input/TouchDispatcher.h"
+#include "game/input/TouchDispatcher.h"
 
 namespace game {
 

@@ -7,7 +7,7 @@
 #include <cstdint>
 #include <deque>
 
-#include "game/core/input/Touch.h"
+#include "game/input/Touch.h"
 #include "master_libs/Kesto/core/Rect.h"
 #include "master_libs/Kesto/core/Singleton.h"
 

@@ -1,4 +1,4 @@
-#include "game/core/input/TouchReceiver.h"
+#include "game/input/TouchReceiver.h"
 
 namespace game {
 

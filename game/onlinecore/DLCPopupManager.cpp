@@ -1,4 +1,4 @@
-#include "game/online/DLCPopupManager.h"
+#include "game/onlinecore/DLCPopupManager.h"
 
 #include "master_libs/Kesto/stream/StreamManager.h"
 

@@ -1,12 +1,12 @@
-#include "game/online/DLCThreadManager.h"
+#include "game/onlinecore/DLCThreadManager.h"
 
 #include <algorithm>
 #include <chrono>
 #include <thread>
 
-#include "game/online/InstallManager.h"
-#include "game/online/PackDownload.h"
-#include "game/online/PackManager.h"
+#include "game/onlinecore/InstallManager.h"
+#include "game/onlinecore/PackDownload.h"
+#include "game/onlinecore/PackManager.h"
 #include "webtools/VonderFileDownload.h"
 
 namespace game {

@@ -20,7 +20,7 @@
 #include <mutex>
 #include <string>
 
-#include "game/online/PackJobRunner.h"
+#include "game/onlinecore/PackJobRunner.h"
 #include "master_libs/Kesto/thread/WorkerThread.h"
 
 namespace game {

@@ -1,4 +1,4 @@
-#include "game/online/FileDownloads.h"
+#include "game/onlinecore/FileDownloads.h"
 
 #include <utility>
 

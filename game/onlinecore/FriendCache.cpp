@@ -1,4 +1,4 @@
-#include "game/online/FriendCache.h"
+#include "game/onlinecore/FriendCache.h"
 
 namespace game {
 

@@ -1,4 +1,4 @@
-#include "game/online/FriendIslandPopup.h"
+#include "game/onlinecore/FriendIslandPopup.h"
 
 namespace game {
 

@@ -1,4 +1,4 @@
-#include "game/online/InstallManager.h"
+#include "game/onlinecore/InstallManager.h"
 
 #include <fcntl.h>
 #include <sys/stat.h>
@@ -9,7 +9,7 @@
 #include <cerrno>
 #include <vector>
 
-#include "game/online/Pack.h"
+#include "game/onlinecore/Pack.h"
 #include "master_libs/Kesto/System.h"
 #include "master_libs/Kesto/stream/LzmaCodec.h"
 #include "master_libs/Kesto/stream/StreamUtil.h"

@@ -8,7 +8,7 @@
 #include <functional>
 #include <string>
 
-#include "game/online/PackFiles.h"
+#include "game/onlinecore/PackFiles.h"
 #include "master_libs/Kesto/core/Singleton.h"
 
 namespace game {

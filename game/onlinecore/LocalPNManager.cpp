@@ -1,4 +1,4 @@
-#include "game/online/LocalPNManager.h"
+#include "game/onlinecore/LocalPNManager.h"
 
 #include <cstddef>
 

@@ -1,4 +1,4 @@
-#include "game/online/OfflineCatalogue.h"
+#include "game/onlinecore/OfflineCatalogue.h"
 
 #include "iap/oi/OfflineStore.h"
 

@@ -7,7 +7,7 @@
 
 #include <vector>
 
-#include "game/online/OfflineStore.h"
+#include "game/onlinecore/OfflineStore.h"
 
 namespace oi {
 class OfflineStore;

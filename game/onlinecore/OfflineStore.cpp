@@ -1,4 +1,4 @@
-#include "game/online/OfflineStore.h"
+#include "game/onlinecore/OfflineStore.h"
 
 namespace game {
 

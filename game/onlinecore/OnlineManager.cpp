@@ -1,4 +1,4 @@
-#include "game/online/OnlineManager.h"
+#include "game/onlinecore/OnlineManager.h"
 
 namespace game {
 

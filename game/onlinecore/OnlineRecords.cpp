@@ -1,4 +1,4 @@
-#include "game/online/OnlineRecords.h"
+#include "game/onlinecore/OnlineRecords.h"
 
 namespace game {
 

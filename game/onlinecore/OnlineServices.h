@@ -10,11 +10,11 @@
 #include <functional>
 #include <string>
 
-#include "game/online/FriendCache.h"
-#include "game/online/OnlineManager.h"
-#include "game/online/PurchaseProducts.h"
-#include "game/online/ServerTimeClient.h"
-#include "game/online/TownOnline.h"
+#include "game/onlinecore/FriendCache.h"
+#include "game/onlinecore/OnlineManager.h"
+#include "game/onlinecore/PurchaseProducts.h"
+#include "game/onlinecore/ServerTimeClient.h"
+#include "game/onlinecore/TownOnline.h"
 
 class COSPSaveGameEntity;
 

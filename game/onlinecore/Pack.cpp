@@ -1,9 +1,9 @@
-#include "game/online/Pack.h"
+#include "game/onlinecore/Pack.h"
 
 #include <tuple>
 
 #include "datarecords/entities/SeasonCalendar.h"
-#include "game/online/PackManager.h"
+#include "game/onlinecore/PackManager.h"
 
 namespace game {
 namespace DLC {

@@ -6,7 +6,7 @@
 #include <cstdint>
 #include <string>
 
-#include "game/online/PackFiles.h"
+#include "game/onlinecore/PackFiles.h"
 
 namespace game {
 namespace DLC {

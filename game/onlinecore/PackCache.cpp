@@ -1,6 +1,6 @@
-#include "game/online/PackCache.h"
+#include "game/onlinecore/PackCache.h"
 
-#include "game/online/PackDownload.h"
+#include "game/onlinecore/PackDownload.h"
 #include "master_libs/Kesto/stream/LzmaCodec.h"
 #include "master_libs/Kesto/stream/StreamUtil.h"
 

@@ -7,7 +7,7 @@
 #include <string>
 #include <vector>
 
-#include "game/online/PackFiles.h"
+#include "game/onlinecore/PackFiles.h"
 #include "master_libs/Kesto/stream/LibFormat.h"
 
 namespace game {

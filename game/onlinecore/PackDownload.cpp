@@ -1,4 +1,4 @@
-#include "game/online/PackDownload.h"
+#include "game/onlinecore/PackDownload.h"
 
 #include <fcntl.h>
 #include <sys/stat.h>
@@ -10,9 +10,9 @@
 #include <cstdio>
 #include <utility>
 
-#include "game/online/DLCThreadManager.h"
-#include "game/online/InstallManager.h"
-#include "game/online/PackManager.h"
+#include "game/onlinecore/DLCThreadManager.h"
+#include "game/onlinecore/InstallManager.h"
+#include "game/onlinecore/PackManager.h"
 #include "webtools/ServiceUrl.h"
 #include "webtools/VonderFileDownload.h"
 

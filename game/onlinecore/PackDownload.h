@@ -21,7 +21,7 @@
 #include <string>
 #include <vector>
 
-#include "game/online/PackFiles.h"
+#include "game/onlinecore/PackFiles.h"
 #include "webtools/VonderComponent.h"
 
 namespace game {

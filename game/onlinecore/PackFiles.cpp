@@ -1,4 +1,4 @@
-#include "game/online/PackFiles.h"
+#include "game/onlinecore/PackFiles.h"
 
 #include <fcntl.h>
 #include <openssl/evp.h>

@@ -1,6 +1,6 @@
-#include "game/online/PackJobRunner.h"
+#include "game/onlinecore/PackJobRunner.h"
 
-#include "game/online/DLCThreadManager.h"
+#include "game/onlinecore/DLCThreadManager.h"
 #include "master_libs/Kesto/thread/WorkerThread.h"
 
 namespace game {

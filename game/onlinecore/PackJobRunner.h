@@ -1,5 +1,5 @@
 #pragma once
-// What runs the content-pack worker's job (game/online/DLCThreadManager.h):
+// What runs the content-pack worker's job (game/onlinecore/DLCThreadManager.h):
 // the engine's worker thread. The session holds it; the null form starts
 // nothing, so the worker never runs.
 

@@ -1,4 +1,4 @@
-#include "game/online/PackManager.h"
+#include "game/onlinecore/PackManager.h"
 
 #include <fcntl.h>
 #include <sys/stat.h>
@@ -10,7 +10,7 @@
 #include <fstream>
 #include <iterator>
 
-#include "game/online/InstallManager.h"
+#include "game/onlinecore/InstallManager.h"
 #include "master_libs/Kesto/System.h"
 #include "master_libs/Kesto/stream/LibStreamFactory.h"
 #include "master_libs/Kesto/stream/StreamManager.h"

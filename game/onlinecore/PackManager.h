@@ -18,8 +18,8 @@
 #include <string>
 #include <vector>
 
-#include "game/online/Pack.h"
-#include "game/online/TrackingServices.h"
+#include "game/onlinecore/Pack.h"
+#include "game/onlinecore/TrackingServices.h"
 #include "master_libs/Kesto/core/Singleton.h"
 #include "master_libs/Kesto/core/String.h"
 

@@ -1,4 +1,4 @@
-#include "game/online/PurchaseProducts.h"
+#include "game/onlinecore/PurchaseProducts.h"
 
 namespace game {
 

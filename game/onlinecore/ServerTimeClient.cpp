@@ -1,4 +1,4 @@
-#include "game/online/ServerTimeClient.h"
+#include "game/onlinecore/ServerTimeClient.h"
 
 namespace game {
 

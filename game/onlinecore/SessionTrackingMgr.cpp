@@ -1,4 +1,4 @@
-#include "game/online/SessionTrackingMgr.h"
+#include "game/onlinecore/SessionTrackingMgr.h"
 
 #include <cmath>
 

@@ -1,4 +1,4 @@
-#include "game/online/SocialNetworks.h"
+#include "game/onlinecore/SocialNetworks.h"
 
 #include <cctype>
 

@@ -1,4 +1,4 @@
-#include "game/online/TownOnline.h"
+#include "game/onlinecore/TownOnline.h"
 
 namespace game {
 

@@ -1,6 +1,6 @@
-#include "game/market/prices/MarketPriceManager.h"
+#include "game/prices/MarketPriceManager.h"
 
-#include "game/online/DLCPopupManager.h"
+#include "game/onlinecore/DLCPopupManager.h"
 
 namespace {
 

@@ -1,10 +1,10 @@
-#include "game/market/prices/MarketPricing.h"
+#include "game/prices/MarketPricing.h"
 
 #include <climits>
 #include <cstring>
 
 #include "datarecords/entities/SeasonCalendar.h"
-#include "game/market/prices/MarketPriceManager.h"
+#include "game/prices/MarketPriceManager.h"
 
 int CMarketPricing::CurrencyFromName(const char* name) {
     if (name == nullptr) return kNoCurrency;

@@ -9,7 +9,7 @@
 #include "game/gui/GUIStack.h"
 #include "game/gui/PopupGui.h"
 #include "game/map/GameMap.h"
-#include "game/online/OnlineRecords.h"
+#include "game/onlinecore/OnlineRecords.h"
 #include "game/states/CompositeGameState.h"
 #include "game/states/GS_Shire.h"
 #include "game/states/GameStateMachine.h"

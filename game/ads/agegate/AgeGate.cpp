@@ -1,4 +1,4 @@
-#include "game/ads/layer/AgeGate.h"
+#include "game/ads/agegate/AgeGate.h"
 
 #include <sys/stat.h>
 

@@ -1,10 +1,10 @@
-#include "game/ads/layer/AgeGateScreens.h"
+#include "game/ads/agegate/AgeGateScreens.h"
 
 #include <algorithm>
 #include <cstdlib>
 #include <utility>
 
-#include "game/ads/layer/AgeGate.h"
+#include "game/ads/agegate/AgeGate.h"
 
 namespace game::ads {
 

@@ -1,5 +1,5 @@
 // The controller's alert texts per ad language, and the language codes.
-#include "game/ads/layer/AdViewController.h"
+#include "game/ads/controller/AdViewController.h"
 
 namespace game::ads {
 

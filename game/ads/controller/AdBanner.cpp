@@ -4,7 +4,7 @@
 #include <numbers>
 #include <utility>
 
-#include "game/ads/layer/AdViewController.h"
+#include "game/ads/controller/AdViewController.h"
 #include "game/gui/NativePopupMgr.h"
 #include "platform/web/OverlayPainter.h"
 #include "platform/web/UrlOpener.h"

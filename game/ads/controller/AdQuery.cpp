@@ -1,4 +1,4 @@
-#include "game/ads/layer/AdQuery.h"
+#include "game/ads/controller/AdQuery.h"
 
 #include <cctype>
 #include <cstdint>

@@ -1,9 +1,9 @@
-#include "game/ads/layer/AdServerMgr.h"
+#include "game/ads/controller/AdServerMgr.h"
 
 #include <utility>
 
-#include "game/ads/layer/AdViewController.h"
-#include "game/ads/layer/FreeCashQuery.h"
+#include "game/ads/controller/AdViewController.h"
+#include "game/ads/controller/FreeCashQuery.h"
 
 namespace game::ads {
 

@@ -19,7 +19,7 @@
 
 #include "game/ads/AdServices.h"
 #include "game/ads/AgeGateServices.h"
-#include "game/ads/layer/OfferWall.h"
+#include "game/ads/controller/OfferWall.h"
 #include "game/contracts/AdBanner.h"
 
 namespace game::ads {

@@ -1,4 +1,4 @@
-#include "game/ads/layer/AdViewController.h"
+#include "game/ads/controller/AdViewController.h"
 
 #include <json/value.h>
 

@@ -21,8 +21,8 @@
 #include <string>
 #include <vector>
 
-#include "game/ads/layer/AdQuery.h"
-#include "game/ads/layer/OrvelleInterstitial.h"
+#include "game/ads/controller/AdQuery.h"
+#include "game/ads/controller/OrvelleInterstitial.h"
 #include "platform/ads/SimAdNetworks.h"
 #include "platform/web/MainLoopTimers.h"
 #include "platform/web/UrlLoader.h"

@@ -1,4 +1,4 @@
-#include "game/ads/layer/FreeCashQuery.h"
+#include "game/ads/controller/FreeCashQuery.h"
 
 #include <cstdint>
 #include <utility>

@@ -9,7 +9,7 @@
 
 #include <string>
 
-#include "game/ads/layer/AdQuery.h"
+#include "game/ads/controller/AdQuery.h"
 #include "platform/web/UrlLoader.h"
 
 namespace game::ads {

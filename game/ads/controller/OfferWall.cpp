@@ -1,4 +1,4 @@
-#include "game/ads/layer/OfferWall.h"
+#include "game/ads/controller/OfferWall.h"
 
 #include <json/reader.h>
 

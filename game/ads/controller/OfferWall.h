@@ -16,7 +16,7 @@
 #include <string>
 #include <vector>
 
-#include "game/ads/layer/AdQuery.h"
+#include "game/ads/controller/AdQuery.h"
 #include "platform/web/UrlLoader.h"
 
 namespace game::ads {

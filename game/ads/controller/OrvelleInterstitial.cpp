@@ -1,4 +1,4 @@
-#include "game/ads/layer/OrvelleInterstitial.h"
+#include "game/ads/controller/OrvelleInterstitial.h"
 
 #include <algorithm>
 #include <cstdio>

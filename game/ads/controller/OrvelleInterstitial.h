@@ -16,7 +16,7 @@
 #include <memory>
 #include <string>
 
-#include "game/ads/layer/AdQuery.h"
+#include "game/ads/controller/AdQuery.h"
 #include "platform/web/ViewTree.h"
 #include "platform/web/WebView.h"
 

@@ -1,4 +1,4 @@
-#include "game/ads/layer/CrossPromotionTracker.h"
+#include "game/ads/promotion/CrossPromotionTracker.h"
 
 #include <chrono>
 #include <utility>

@@ -21,7 +21,7 @@
 #include <string>
 #include <vector>
 
-#include "game/ads/layer/AdQuery.h"
+#include "game/ads/controller/AdQuery.h"
 
 namespace ovwebtools {
 class OvWebTools;

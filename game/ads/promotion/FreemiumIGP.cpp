@@ -1,11 +1,11 @@
-#include "game/ads/layer/FreemiumIGP.h"
+#include "game/ads/promotion/FreemiumIGP.h"
 
 #include <algorithm>
 #include <cstdio>
 #include <numbers>
 #include <utility>
 
-#include "game/ads/layer/OrvelleInterstitial.h"
+#include "game/ads/controller/OrvelleInterstitial.h"
 #include "game/gui/NativePopupMgr.h"
 #include "platform/web/UrlOpener.h"
 

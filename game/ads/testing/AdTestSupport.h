@@ -13,7 +13,7 @@
 #include <string>
 #include <vector>
 
-#include "game/ads/layer/AdQuery.h"
+#include "game/ads/controller/AdQuery.h"
 #include "master_libs/Kesto/testing/StepUntil.h"
 #include "platform/device/DeviceInfo.h"
 #include "platform/web/OnlineSettings.h"

@@ -8,7 +8,7 @@
 #include <string>
 #include <vector>
 
-#include "game/ads/layer/tests/AdTestSupport.h"
+#include "game/ads/testing/AdTestSupport.h"
 #include "platform/web/MainLoopTimers.h"
 #include "platform/web/ViewTree.h"
 #include "platform/web/WebView.h"

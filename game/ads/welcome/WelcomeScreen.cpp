@@ -1,4 +1,4 @@
-#include "game/ads/layer/WelcomeScreen.h"
+#include "game/ads/welcome/WelcomeScreen.h"
 
 #include <sys/stat.h>
 
@@ -12,7 +12,7 @@
 #include <thread>
 #include <utility>
 
-#include "game/ads/layer/OrvelleInterstitial.h"
+#include "game/ads/controller/OrvelleInterstitial.h"
 #include "lib/zephra/source/CrmManager.h"
 #include "master_libs/Kesto/stream/StreamUtil.h"
 #include "platform/web/UrlOpener.h"

@@ -23,7 +23,7 @@
 #include <string>
 #include <vector>
 
-#include "game/ads/layer/AdQuery.h"
+#include "game/ads/controller/AdQuery.h"
 #include "lib/zephra/source/WelcomeScreen.h"
 #include "platform/web/MainLoopTimers.h"
 #include "platform/web/UrlLoader.h"

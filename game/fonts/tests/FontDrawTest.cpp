@@ -7,12 +7,12 @@
 #include <string>
 #include <vector>
 
-#include "game/core/fonts/FontMgr.h"
-#include "game/core/fonts/LanguageManager.h"
-#include "game/core/fonts/WrappedTextLayout.h"
-#include "game/core/fonts/tests/FontTestSupport.h"
 #include "game/core/framework/StringMgr.h"
 #include "game/core/graphics/testing/GraphicsTestSupport.h"
+#include "game/fonts/FontMgr.h"
+#include "game/fonts/LanguageManager.h"
+#include "game/fonts/WrappedTextLayout.h"
+#include "game/fonts/tests/FontTestSupport.h"
 #include "master_libs/Pellis/Sprite.h"
 
 namespace {

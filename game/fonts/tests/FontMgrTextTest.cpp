@@ -12,12 +12,12 @@
 #include <vector>
 
 #include "game/contracts/Session.h"
-#include "game/core/fonts/FontMgr.h"
-#include "game/core/fonts/FontMgrText.h"
-#include "game/core/fonts/LanguageManager.h"
-#include "game/core/fonts/tests/FontTestSupport.h"
 #include "game/core/framework/StringMgr.h"
 #include "game/core/graphics/testing/GraphicsTestSupport.h"
+#include "game/fonts/FontMgr.h"
+#include "game/fonts/FontMgrText.h"
+#include "game/fonts/LanguageManager.h"
+#include "game/fonts/tests/FontTestSupport.h"
 #include "game/gui/GUILayout.h"
 #include "game/gui/GUIMgr.h"
 #include "game/gui/InGameAlert.h"

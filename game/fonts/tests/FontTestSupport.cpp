@@ -1,10 +1,10 @@
-#include "game/core/fonts/tests/FontTestSupport.h"
+#include "game/fonts/tests/FontTestSupport.h"
 
 #include <gtest/gtest.h>
 #include <json/value.h>
 
 #include "datarecords/entities/rw/EntityRWSelector.h"
-#include "game/core/fonts/LanguageManager.h"
+#include "game/fonts/LanguageManager.h"
 #include "master_libs/Kesto/Pellis/SpriteFile.h"
 #include "master_libs/Kesto/stream/MemoryStream.h"
 #include "tools/larktool/EntityVerb.h"

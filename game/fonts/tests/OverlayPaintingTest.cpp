@@ -8,14 +8,14 @@
 #include <algorithm>
 #include <string>
 
-#include "game/core/fonts/FontMgr.h"
-#include "game/core/fonts/FontMgrText.h"
-#include "game/core/fonts/LanguageManager.h"
-#include "game/core/fonts/OverlayPainting.h"
-#include "game/core/fonts/tests/FontTestSupport.h"
 #include "game/core/framework/StringMgr.h"
 #include "game/core/graphics/GameDrawing.h"
 #include "game/core/graphics/testing/GraphicsTestSupport.h"
+#include "game/fonts/FontMgr.h"
+#include "game/fonts/FontMgrText.h"
+#include "game/fonts/LanguageManager.h"
+#include "game/fonts/OverlayPainting.h"
+#include "game/fonts/tests/FontTestSupport.h"
 #include "master_libs/Kesto/stream/StreamManager.h"
 #include "master_libs/Kesto/testing/TestData.h"
 #include "platform/web/WebView.h"

@@ -7,7 +7,7 @@
 #include <string>
 #include <vector>
 
-#include "game/core/input/SoundEngine.h"
+#include "game/input/SoundEngine.h"
 
 namespace game_test {
 

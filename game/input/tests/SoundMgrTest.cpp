@@ -9,8 +9,8 @@
 #include <string>
 #include <vector>
 
-#include "game/core/input/SoundMgr.h"
-#include "game/core/input/testing/RecordingSoundEngine.h"
+#include "game/input/SoundMgr.h"
+#include "game/input/testing/RecordingSoundEngine.h"
 #include "master_libs/Kesto/NullApplication.h"
 #include "master_libs/Kesto/System.h"
 #include "master_libs/Kesto/stream/IStreamFactory.h"

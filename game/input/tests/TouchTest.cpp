@@ -7,9 +7,9 @@
 #include <string>
 #include <vector>
 
-#include "game/core/input/TouchDispatcher.h"
-#include "game/core/input/TouchManager.h"
-#include "game/core/input/TouchReceiver.h"
+#include "game/input/TouchDispatcher.h"
+#include "game/input/TouchManager.h"
+#include "game/input/TouchReceiver.h"
 #include "master_libs/Kesto/NullApplication.h"
 #include "master_libs/Kesto/System.h"
 

@@ -1,4 +1,4 @@
-#include "game/online/layer/FriendBubbleGui.h"
+#include "game/online/friends/FriendBubbleGui.h"
 
 #include <cmath>
 #include <cstdio>
@@ -10,7 +10,7 @@
 #include "game/core/graphics/SpritePlayer.h"
 #include "game/gui/GUILayout.h"
 #include "game/gui/GUIStack.h"
-#include "game/online/FriendCache.h"
+#include "game/onlinecore/FriendCache.h"
 
 namespace game::sns {
 

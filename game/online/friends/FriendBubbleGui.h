@@ -15,7 +15,7 @@
 #include <string>
 
 #include "game/gui/Gui.h"
-#include "game/online/FriendIslandPopup.h"
+#include "game/onlinecore/FriendIslandPopup.h"
 
 namespace game::sns {
 

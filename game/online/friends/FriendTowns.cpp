@@ -1,4 +1,4 @@
-#include "game/online/layer/FriendTowns.h"
+#include "game/online/friends/FriendTowns.h"
 
 #include <json/reader.h>
 #include <json/value.h>

@@ -1,4 +1,4 @@
-#include "game/online/layer/FriendVisitGui.h"
+#include "game/online/friends/FriendVisitGui.h"
 
 #include <memory>
 #include <utility>
@@ -17,8 +17,8 @@
 #include "game/gui/GUIStack.h"
 #include "game/gui/format/LayoutFile.h"
 #include "game/map/GameMap.h"
-#include "game/online/FriendCache.h"
-#include "game/online/OnlineManager.h"
+#include "game/onlinecore/FriendCache.h"
+#include "game/onlinecore/OnlineManager.h"
 #include "game/player/Player.h"
 #include "game/states/CompositeGameState.h"
 #include "game/states/GS_InviteFriends.h"

@@ -1,10 +1,10 @@
-#include "game/online/layer/FriendsScreens.h"
+#include "game/online/friends/FriendsScreens.h"
 
 #include <utility>
 
-#include "game/online/layer/InviteFriendGui.h"
-#include "game/online/layer/SelectFriendGui.h"
-#include "game/online/layer/SelectGiftGui.h"
+#include "game/online/friends/InviteFriendGui.h"
+#include "game/online/friends/SelectFriendGui.h"
+#include "game/online/friends/SelectGiftGui.h"
 
 namespace game::sns {
 

@@ -1,4 +1,4 @@
-#include "game/online/layer/InviteFriendGui.h"
+#include "game/online/friends/InviteFriendGui.h"
 
 #include <algorithm>
 #include <cmath>
@@ -14,7 +14,6 @@
 #include "game/core/graphics/LevelRecord.h"
 #include "game/core/graphics/PictureSprite.h"
 #include "game/core/graphics/SpriteMgr.h"
-#include "game/core/input/SoundMgr.h"
 #include "game/gui/BusyOverlayGui.h"
 #include "game/gui/GUIAutoScrollText.h"
 #include "game/gui/GUILayout.h"
@@ -24,8 +23,9 @@
 #include "game/gui/LayoutCanvas.h"
 #include "game/gui/LayoutScreen.h"
 #include "game/gui/PortraitPopupGui.h"
-#include "game/online/layer/SNSManager.h"
-#include "game/online/layer/ShareTemplates.h"
+#include "game/input/SoundMgr.h"
+#include "game/online/social/SNSManager.h"
+#include "game/online/social/ShareTemplates.h"
 #include "game/player/GameConfig.h"
 #include "game/states/GameEventManager.h"
 #include "game/states/SocialEvents.h"

@@ -18,7 +18,7 @@
 
 #include "game/contracts/TownWindows.h"
 #include "game/gui/Gui.h"
-#include "game/online/SocialNetworks.h"
+#include "game/onlinecore/SocialNetworks.h"
 
 namespace game {
 class CBusyOverlayGui;

@@ -1,11 +1,11 @@
-#include "game/online/layer/PortraitMap.h"
+#include "game/online/friends/PortraitMap.h"
 
 #include <utility>
 
 #include "game/core/graphics/PictureSprite.h"
 #include "game/core/graphics/SpritePlayer.h"
-#include "game/online/layer/SNSManager.h"
-#include "game/online/layer/SyndraCredentials.h"
+#include "game/online/social/SNSManager.h"
+#include "game/online/social/SyndraCredentials.h"
 #include "master_libs/Kesto/System.h"
 #include "master_libs/Kesto/thread/Thread.h"
 #include "webtools/ServiceUrl.h"

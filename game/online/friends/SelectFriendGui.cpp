@@ -1,4 +1,4 @@
-#include "game/online/layer/SelectFriendGui.h"
+#include "game/online/friends/SelectFriendGui.h"
 
 #include <algorithm>
 #include <set>
@@ -8,17 +8,17 @@
 #include "game/core/framework/StringMgr.h"
 #include "game/core/graphics/PictureSprite.h"
 #include "game/core/graphics/SpriteMgr.h"
-#include "game/core/input/SoundMgr.h"
 #include "game/features/KeyEventManager.h"
 #include "game/gui/GUILayout.h"
 #include "game/gui/GUIMgr.h"
 #include "game/gui/GUIScrollArea.h"
 #include "game/gui/LayoutCanvas.h"
 #include "game/gui/LayoutScreen.h"
-#include "game/online/FriendCache.h"
-#include "game/online/layer/InviteFriendGui.h"
-#include "game/online/layer/SNSDataCache.h"
-#include "game/online/layer/SNSManager.h"
+#include "game/input/SoundMgr.h"
+#include "game/online/friends/InviteFriendGui.h"
+#include "game/online/social/SNSDataCache.h"
+#include "game/online/social/SNSManager.h"
+#include "game/onlinecore/FriendCache.h"
 #include "game/player/Player.h"
 #include "game/states/GameEventManager.h"
 #include "master_libs/Kesto/stream/StreamManager.h"

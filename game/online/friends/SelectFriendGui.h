@@ -17,7 +17,7 @@
 
 #include "game/contracts/TownWindows.h"
 #include "game/gui/Gui.h"
-#include "game/online/SocialNetworks.h"
+#include "game/onlinecore/SocialNetworks.h"
 
 namespace game {
 class GUIScrollArea;

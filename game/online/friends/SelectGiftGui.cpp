@@ -1,4 +1,4 @@
-#include "game/online/layer/SelectGiftGui.h"
+#include "game/online/friends/SelectGiftGui.h"
 
 #include <algorithm>
 #include <cmath>
@@ -11,7 +11,6 @@
 #include "game/core/framework/StringMgr.h"
 #include "game/core/graphics/SpriteMgr.h"
 #include "game/core/graphics/SpritePlayer.h"
-#include "game/core/input/SoundMgr.h"
 #include "game/features/KeyEventManager.h"
 #include "game/gui/GUIAnimatedSprite.h"
 #include "game/gui/GUILayout.h"
@@ -19,6 +18,7 @@
 #include "game/gui/GUIScrollArea.h"
 #include "game/gui/LayoutCanvas.h"
 #include "game/gui/LayoutScreen.h"
+#include "game/input/SoundMgr.h"
 #include "game/player/Player.h"
 #include "master_libs/Kesto/core/Random.h"
 #include "master_libs/Kesto/stream/StreamManager.h"

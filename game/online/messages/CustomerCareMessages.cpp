@@ -1,4 +1,4 @@
-#include "game/online/layer/CustomerCareMessages.h"
+#include "game/online/messages/CustomerCareMessages.h"
 
 #include <json/reader.h>
 #include <json/value.h>

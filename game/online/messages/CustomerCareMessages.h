@@ -14,7 +14,7 @@
 #include <map>
 #include <string>
 
-#include "game/online/CustomerCare.h"
+#include "game/onlinecore/CustomerCare.h"
 
 namespace Json {
 class Value;

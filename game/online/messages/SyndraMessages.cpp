@@ -1,4 +1,4 @@
-#include "game/online/layer/SyndraMessages.h"
+#include "game/online/messages/SyndraMessages.h"
 
 #include <json/value.h>
 

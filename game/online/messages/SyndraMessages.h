@@ -12,8 +12,8 @@
 #include <string>
 #include <vector>
 
-#include "game/online/layer/CustomerCareMessages.h"
-#include "game/online/layer/SyndraManager.h"
+#include "game/online/messages/CustomerCareMessages.h"
+#include "game/online/session/SyndraManager.h"
 
 namespace Json {
 class Value;

@@ -1,12 +1,12 @@
-#include "game/online/layer/BlockGui.h"
+#include "game/online/notices/BlockGui.h"
 
 #include "game/contracts/AdBanner.h"
 #include "game/contracts/Session.h"
 #include "game/core/framework/StringMgr.h"
-#include "game/core/input/SoundMgr.h"
 #include "game/features/KeyEventManager.h"
 #include "game/gui/GUILayout.h"
 #include "game/gui/GUIStack.h"
+#include "game/input/SoundMgr.h"
 #include "master_libs/Kesto/stream/StreamManager.h"
 
 namespace game::sns {

@@ -1,4 +1,4 @@
-#include "game/online/layer/UpdateNotificationsManager.h"
+#include "game/online/notices/UpdateNotificationsManager.h"
 
 #include <cstddef>
 #include <cstdio>

@@ -13,7 +13,7 @@
 #include <string>
 #include <vector>
 
-#include "game/online/TrackingServices.h"
+#include "game/onlinecore/TrackingServices.h"
 #include "game/player/SaveBlocks.h"
 
 namespace game::sns {

@@ -1,4 +1,4 @@
-#include "game/online/layer/UserProfileManager.h"
+#include "game/online/profile/UserProfileManager.h"
 
 #include <algorithm>
 #include <cstdint>

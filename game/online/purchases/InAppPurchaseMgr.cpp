@@ -1,4 +1,4 @@
-#include "game/online/layer/InAppPurchaseMgr.h"
+#include "game/online/purchases/InAppPurchaseMgr.h"
 
 #include <algorithm>
 #include <chrono>
@@ -16,9 +16,9 @@
 #include "game/core/graphics/ImageLoader.h"
 #include "game/core/graphics/PixelTexture.h"
 #include "game/market/MarketElement.h"
-#include "game/online/layer/ConfigRefresh.h"
-#include "game/online/layer/PurchaseStore.h"
-#include "game/online/layer/UserProfileManager.h"
+#include "game/online/profile/UserProfileManager.h"
+#include "game/online/purchases/PurchaseStore.h"
+#include "game/online/session/ConfigRefresh.h"
 #include "iap/StoreItem.h"
 #include "iap/StoreTransactionInfoCRM.h"
 #include "master_libs/Kesto/core/Memory.h"

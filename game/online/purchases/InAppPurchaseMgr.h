@@ -31,8 +31,8 @@
 #include <vector>
 
 #include "game/features/PembThread.h"
-#include "game/online/PurchaseProducts.h"
-#include "game/online/TrackingServices.h"
+#include "game/onlinecore/PurchaseProducts.h"
+#include "game/onlinecore/TrackingServices.h"
 
 class CMarketElement;
 class CTemplateEntity;

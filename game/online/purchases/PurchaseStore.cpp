@@ -1,4 +1,4 @@
-#include "game/online/layer/PurchaseStore.h"
+#include "game/online/purchases/PurchaseStore.h"
 
 #include <cstdint>
 #include <cstdlib>

@@ -1,4 +1,4 @@
-#include "game/online/layer/CRMFeatureMapper.h"
+#include "game/online/remote/CRMFeatureMapper.h"
 
 #include <json/reader.h>
 #include <json/value.h>

@@ -1,4 +1,4 @@
-#include "game/online/layer/CRMGameFeatures.h"
+#include "game/online/remote/CRMGameFeatures.h"
 
 #include <utility>
 

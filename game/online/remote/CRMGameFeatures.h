@@ -19,7 +19,7 @@
 #include <memory>
 #include <string>
 
-#include "game/online/layer/CRMFeatureMapper.h"
+#include "game/online/remote/CRMFeatureMapper.h"
 
 namespace ovwebtools {
 class Thread;

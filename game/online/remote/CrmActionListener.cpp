@@ -1,4 +1,4 @@
-#include "game/online/layer/CrmActionListener.h"
+#include "game/online/remote/CrmActionListener.h"
 
 #include <utility>
 #include <vector>

@@ -1,4 +1,4 @@
-#include "game/online/layer/LayerGameHosts.h"
+#include "game/online/services/LayerGameHosts.h"
 
 #include "datarecords/entities/types/CMapStateEntity.h"
 #include "datarecords/entities/types/CMarketPriceEntity.h"
@@ -8,7 +8,7 @@
 #include "game/map/MapElement.h"
 #include "game/market/Market.h"
 #include "game/market/MarketElement.h"
-#include "game/online/SessionTrackingMgr.h"
+#include "game/onlinecore/SessionTrackingMgr.h"
 #include "game/player/Player.h"
 
 namespace game::sns {

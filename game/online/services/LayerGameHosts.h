@@ -1,8 +1,8 @@
 #pragma once
 // What the online layer's managers read of the running game.
 
-#include "game/online/layer/CrmActionListener.h"
-#include "game/online/layer/UserProfileManager.h"
+#include "game/online/profile/UserProfileManager.h"
+#include "game/online/remote/CrmActionListener.h"
 
 namespace game::sns {
 

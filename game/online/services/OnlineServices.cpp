@@ -1,4 +1,4 @@
-#include "game/online/layer/OnlineServices.h"
+#include "game/online/services/OnlineServices.h"
 
 #include <cstddef>
 #include <cstdint>
@@ -17,14 +17,14 @@
 #include "game/features/PushNotificationsMgr.h"
 #include "game/gui/NativePopupMgr.h"
 #include "game/market/Market.h"
-#include "game/online/DLCThreadManager.h"
-#include "game/online/LocalPNManager.h"
-#include "game/online/OnlineRecords.h"
-#include "game/online/layer/BlockGui.h"
-#include "game/online/layer/LayerGameHosts.h"
-#include "game/online/layer/OpenGraphStories.h"
-#include "game/online/layer/SyndraManager.h"
-#include "game/online/layer/SyndraMessages.h"
+#include "game/online/messages/SyndraMessages.h"
+#include "game/online/notices/BlockGui.h"
+#include "game/online/services/LayerGameHosts.h"
+#include "game/online/session/SyndraManager.h"
+#include "game/online/social/OpenGraphStories.h"
+#include "game/onlinecore/DLCThreadManager.h"
+#include "game/onlinecore/LocalPNManager.h"
+#include "game/onlinecore/OnlineRecords.h"
 #include "game/player/GameConfig.h"
 #include "game/player/Player.h"
 #include "game/player/ProfileAnswers.h"

@@ -19,14 +19,14 @@
 #include <string>
 #include <vector>
 
-#include "game/online/LocalPNManager.h"
-#include "game/online/OnlineServices.h"
-#include "game/online/layer/CrmActionListener.h"
-#include "game/online/layer/InAppPurchaseMgr.h"
-#include "game/online/layer/SNSManager.h"
-#include "game/online/layer/SocialNetworksAnswer.h"
-#include "game/online/layer/SyndraAnswers.h"
-#include "game/online/layer/UpdateNotificationsManager.h"
+#include "game/online/notices/UpdateNotificationsManager.h"
+#include "game/online/purchases/InAppPurchaseMgr.h"
+#include "game/online/remote/CrmActionListener.h"
+#include "game/online/session/SyndraAnswers.h"
+#include "game/online/social/SNSManager.h"
+#include "game/online/social/SocialNetworksAnswer.h"
+#include "game/onlinecore/LocalPNManager.h"
+#include "game/onlinecore/OnlineServices.h"
 
 namespace sociallib {
 class ClientSNSInterface;

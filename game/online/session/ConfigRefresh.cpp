@@ -1,4 +1,4 @@
-#include "game/online/layer/ConfigRefresh.h"
+#include "game/online/session/ConfigRefresh.h"
 
 #include <json/reader.h>
 #include <json/value.h>
@@ -9,8 +9,8 @@
 #include <memory>
 #include <mutex>
 
-#include "game/online/layer/CRMGameFeatures.h"
-#include "game/online/layer/SyndraManager.h"
+#include "game/online/remote/CRMGameFeatures.h"
+#include "game/online/session/SyndraManager.h"
 #include "iap/oi/OfflineStore.h"
 #include "lib/zephra/source/Zephra.h"
 #include "lib/zephra/source/ZephraImplementation/Zephra_Kelvane.h"

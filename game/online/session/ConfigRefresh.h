@@ -24,7 +24,7 @@
 #include <cstdint>
 #include <string>
 
-#include "game/online/layer/SyndraOperation.h"
+#include "game/online/session/SyndraOperation.h"
 
 namespace zephra {
 class Zephra_Kelvane;

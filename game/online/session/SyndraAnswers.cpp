@@ -1,10 +1,10 @@
-#include "game/online/layer/SyndraAnswers.h"
+#include "game/online/session/SyndraAnswers.h"
 
 #include <mutex>
 #include <utility>
 
-#include "game/online/layer/SyndraCredentials.h"
-#include "game/online/layer/SyndraManager.h"
+#include "game/online/session/SyndraManager.h"
+#include "game/online/social/SyndraCredentials.h"
 #include "lib/zephra/source/Zephra.h"
 
 namespace game::sns {

@@ -13,10 +13,10 @@
 #include <memory>
 #include <string>
 
-#include "game/online/FriendCache.h"
-#include "game/online/OnlineManager.h"
-#include "game/online/OnlineRecords.h"
-#include "game/online/ServerTimeClient.h"
+#include "game/onlinecore/FriendCache.h"
+#include "game/onlinecore/OnlineManager.h"
+#include "game/onlinecore/OnlineRecords.h"
+#include "game/onlinecore/ServerTimeClient.h"
 
 namespace game::sns {
 

@@ -1,4 +1,4 @@
-#include "game/online/layer/SyndraManager.h"
+#include "game/online/session/SyndraManager.h"
 
 #include <json/value.h>
 #include <json/writer.h>
@@ -13,9 +13,9 @@
 #include "datarecords/entities/rw/EntityRWRegistry.h"
 #include "datarecords/entities/types/CFriendCacheDataEntity.h"
 #include "datarecords/entities/types/CMapStateEntity.h"
-#include "game/online/layer/ConfigRefresh.h"
-#include "game/online/layer/SyndraCredentials.h"
-#include "game/online/layer/SyndraOperations.h"
+#include "game/online/session/ConfigRefresh.h"
+#include "game/online/session/SyndraOperations.h"
+#include "game/online/social/SyndraCredentials.h"
 #include "lib/zephra/source/PlinketBaseMessage.h"
 #include "lib/zephra/source/Zephra.h"
 #include "lib/zephra/source/ZephraImplementation/Zephra_Corvale.h"

@@ -29,12 +29,12 @@
 #include <string>
 #include <vector>
 
-#include "game/online/TrackingServices.h"
-#include "game/online/layer/CRMGameFeatures.h"
-#include "game/online/layer/FriendTowns.h"
-#include "game/online/layer/PortraitMap.h"
-#include "game/online/layer/SyndraOperation.h"
-#include "game/online/layer/UserProfileManager.h"
+#include "game/online/friends/FriendTowns.h"
+#include "game/online/friends/PortraitMap.h"
+#include "game/online/profile/UserProfileManager.h"
+#include "game/online/remote/CRMGameFeatures.h"
+#include "game/online/session/SyndraOperation.h"
+#include "game/onlinecore/TrackingServices.h"
 #include "lib/zephra/source/ZephraRequest.h"
 
 namespace oi {

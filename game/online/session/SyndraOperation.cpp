@@ -1,4 +1,4 @@
-#include "game/online/layer/SyndraOperation.h"
+#include "game/online/session/SyndraOperation.h"
 
 #include <cstdio>
 #include <mutex>

@@ -1,11 +1,11 @@
-#include "game/online/layer/SyndraOperations.h"
+#include "game/online/session/SyndraOperations.h"
 
 #include <json/value.h>
 
 #include <utility>
 #include <vector>
 
-#include "game/online/layer/SyndraCredentials.h"
+#include "game/online/social/SyndraCredentials.h"
 #include "lib/zephra/source/BaseJSONServiceResponse.h"
 #include "lib/zephra/source/BaseServiceManager.h"
 #include "lib/zephra/source/Zephra.h"

@@ -9,8 +9,8 @@
 #include <string>
 #include <utility>
 
-#include "game/online/layer/SyndraManager.h"
-#include "game/online/layer/SyndraOperation.h"
+#include "game/online/session/SyndraManager.h"
+#include "game/online/session/SyndraOperation.h"
 
 namespace game::sns {
 

@@ -1,4 +1,4 @@
-#include "game/online/layer/CommunityScreen.h"
+#include "game/online/social/CommunityScreen.h"
 
 namespace game::sns {
 

@@ -1,4 +1,4 @@
-#include "game/online/layer/OpenGraphStories.h"
+#include "game/online/social/OpenGraphStories.h"
 
 #include "webtools/Codecs.h"
 

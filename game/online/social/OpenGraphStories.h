@@ -8,7 +8,7 @@
 #include <cstddef>
 #include <string>
 
-#include "game/online/SocialNetworks.h"
+#include "game/onlinecore/SocialNetworks.h"
 
 namespace game::sns {
 

@@ -1,4 +1,4 @@
-#include "game/online/layer/SNSDataCache.h"
+#include "game/online/social/SNSDataCache.h"
 
 namespace game::sns {
 

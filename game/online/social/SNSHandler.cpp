@@ -1,4 +1,4 @@
-#include "game/online/layer/SNSHandler.h"
+#include "game/online/social/SNSHandler.h"
 
 #include <algorithm>
 #include <memory>
@@ -6,8 +6,8 @@
 #include <vector>
 
 #include "game/core/graphics/LevelRecord.h"
-#include "game/online/layer/SNSManager.h"
-#include "game/online/layer/SyndraCredentials.h"
+#include "game/online/social/SNSManager.h"
+#include "game/online/social/SyndraCredentials.h"
 #include "game/player/Player.h"
 #include "game/states/SocialEvents.h"
 #include "lib/ovsociallib/src/ClientSNSInterface.h"

@@ -35,9 +35,9 @@
 #include <string>
 #include <vector>
 
-#include "game/online/TrackingServices.h"
-#include "game/online/layer/RequestDispatcher.h"
-#include "game/online/layer/ShareInfo.h"
+#include "game/online/social/RequestDispatcher.h"
+#include "game/online/social/ShareInfo.h"
+#include "game/onlinecore/TrackingServices.h"
 
 namespace game::sns {
 

@@ -1,13 +1,13 @@
-#include "game/online/layer/SNSManager.h"
+#include "game/online/social/SNSManager.h"
 
 #include <boost/shared_ptr.hpp>
 #include <utility>
 
 #include "game/core/framework/StringMgr.h"
 #include "game/core/graphics/PictureSprite.h"
-#include "game/online/SocialNetworks.h"
-#include "game/online/layer/CommunityScreen.h"
-#include "game/online/layer/SNSHandler.h"
+#include "game/online/social/CommunityScreen.h"
+#include "game/online/social/SNSHandler.h"
+#include "game/onlinecore/SocialNetworks.h"
 #include "game/player/Player.h"
 #include "game/states/GameEventManager.h"
 #include "game/states/SocialEvents.h"

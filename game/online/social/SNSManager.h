@@ -24,9 +24,9 @@
 #include <string>
 #include <vector>
 
-#include "game/online/TrackingServices.h"
-#include "game/online/layer/SNSDataCache.h"
-#include "game/online/layer/ShareInfo.h"
+#include "game/online/social/SNSDataCache.h"
+#include "game/online/social/ShareInfo.h"
+#include "game/onlinecore/TrackingServices.h"
 #include "master_libs/Kesto/core/Singleton.h"
 
 namespace sociallib {

@@ -2,8 +2,8 @@
 
 #include <memory>
 
-#include "game/online/layer/RequestDispatcher.h"
-#include "game/online/layer/SNSManager.h"
+#include "game/online/social/RequestDispatcher.h"
+#include "game/online/social/SNSManager.h"
 #include "lib/ovsociallib/src/ClientSNSInterface.h"
 
 namespace game::sns {

@@ -1,4 +1,4 @@
-#include "game/online/layer/ShareInfo.h"
+#include "game/online/social/ShareInfo.h"
 
 namespace game::sns {
 

@@ -1,9 +1,9 @@
-#include "game/online/layer/ShareTemplates.h"
+#include "game/online/social/ShareTemplates.h"
 
 #include <memory>
 
 #include "datarecords/entities/SNSShareMsgManager.h"
-#include "game/online/layer/SNSManager.h"
+#include "game/online/social/SNSManager.h"
 #include "game/player/Player.h"
 #include "lib/ovsociallib/src/SNSTypes.h"
 #include "webtools/Log.h"

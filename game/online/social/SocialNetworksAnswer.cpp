@@ -1,11 +1,11 @@
-#include "game/online/layer/SocialNetworksAnswer.h"
+#include "game/online/social/SocialNetworksAnswer.h"
 
 #include <string>
 #include <utility>
 
-#include "game/online/layer/OpenGraphStories.h"
-#include "game/online/layer/SNSManager.h"
-#include "game/online/layer/ShareTemplates.h"
+#include "game/online/social/OpenGraphStories.h"
+#include "game/online/social/SNSManager.h"
+#include "game/online/social/ShareTemplates.h"
 #include "lib/ovsociallib/src/SNSTypes.h"
 
 namespace game::sns {

@@ -19,7 +19,7 @@
 #include <thread>
 #include <vector>
 
-#include "game/online/SocialNetworks.h"
+#include "game/onlinecore/SocialNetworks.h"
 
 namespace game::sns {
 

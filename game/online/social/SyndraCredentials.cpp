@@ -1,4 +1,4 @@
-#include "game/online/layer/SyndraCredentials.h"
+#include "game/online/social/SyndraCredentials.h"
 
 #include <cstddef>
 

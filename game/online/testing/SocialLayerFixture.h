@@ -16,8 +16,8 @@
 #include <string>
 #include <vector>
 
-#include "game/online/layer/CommunityScreen.h"
-#include "game/online/layer/SNSManager.h"
+#include "game/online/social/CommunityScreen.h"
+#include "game/online/social/SNSManager.h"
 #include "game/states/GameEventManager.h"
 #include "game/states/SocialEvents.h"
 #include "lib/ovsociallib/src/SocialLibrary.h"

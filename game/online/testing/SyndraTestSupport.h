@@ -24,7 +24,7 @@
 #include "datarecords/entities/gen/CMapElementEntity.h"
 #include "datarecords/entities/gen/COSPSaveGameEntity.h"
 #include "datarecords/entities/types/CMapStateEntity.h"
-#include "game/online/layer/SyndraManager.h"
+#include "game/online/session/SyndraManager.h"
 #include "lib/zephra/source/DeviceDescription.h"
 #include "lib/zephra/source/DeviceIdentity.h"
 #include "lib/zephra/source/Zephra.h"

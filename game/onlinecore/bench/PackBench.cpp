@@ -14,9 +14,9 @@
 #include <filesystem>
 #include <random>
 
-#include "game/online/InstallManager.h"
-#include "game/online/PackCache.h"
-#include "game/online/PackManager.h"
+#include "game/onlinecore/InstallManager.h"
+#include "game/onlinecore/PackCache.h"
+#include "game/onlinecore/PackManager.h"
 #include "master_libs/Kesto/stream/StreamManager.h"
 #include "master_libs/Kesto/testing/TempDir.h"
 

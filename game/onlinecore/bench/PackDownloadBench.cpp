@@ -15,10 +15,10 @@
 #include <filesystem>
 #include <thread>
 
-#include "game/online/DLCThreadManager.h"
-#include "game/online/PackCache.h"
-#include "game/online/PackDownload.h"
-#include "game/online/PackManager.h"
+#include "game/onlinecore/DLCThreadManager.h"
+#include "game/onlinecore/PackCache.h"
+#include "game/onlinecore/PackDownload.h"
+#include "game/onlinecore/PackManager.h"
 #include "master_libs/Kesto/stream/StreamManager.h"
 #include "master_libs/Kesto/testing/TempDir.h"
 #include "server/testing/ServerFixture.h"

@@ -10,7 +10,7 @@
 #include <cstring>
 #include <vector>
 
-#include "game/online/PackDownload.h"
+#include "game/onlinecore/PackDownload.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     if (size < 8 || size > (1u << 20)) return 0;

@@ -12,7 +12,7 @@
 #include <string>
 #include <vector>
 
-#include "game/online/PackManager.h"
+#include "game/onlinecore/PackManager.h"
 #include "master_libs/Kesto/stream/StreamManager.h"
 #include "master_libs/Kesto/stream/StreamUtil.h"
 

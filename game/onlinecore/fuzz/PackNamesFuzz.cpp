@@ -6,7 +6,7 @@
 #include <cstdlib>
 #include <vector>
 
-#include "game/online/PackFiles.h"
+#include "game/onlinecore/PackFiles.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     if (size > (1u << 20)) return 0;

@@ -8,7 +8,7 @@
 #include <cstring>
 #include <string>
 
-#include "game/online/PackDownload.h"
+#include "game/onlinecore/PackDownload.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     if (size < 14 || size > 4096) return 0;

@@ -1,4 +1,4 @@
-#include "game/online/testing/PackTestSupport.h"
+#include "game/onlinecore/testing/PackTestSupport.h"
 
 #include <gtest/gtest.h>
 

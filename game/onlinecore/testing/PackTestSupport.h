@@ -7,10 +7,10 @@
 #include <string>
 #include <vector>
 
-#include "game/online/DLCThreadManager.h"
-#include "game/online/Pack.h"
-#include "game/online/PackCache.h"
-#include "game/online/PackManager.h"
+#include "game/onlinecore/DLCThreadManager.h"
+#include "game/onlinecore/Pack.h"
+#include "game/onlinecore/PackCache.h"
+#include "game/onlinecore/PackManager.h"
 
 class CEntity;
 

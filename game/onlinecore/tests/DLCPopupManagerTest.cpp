@@ -5,9 +5,9 @@
 
 #include <filesystem>
 
-#include "game/online/DLCPopupManager.h"
-#include "game/online/PackManager.h"
-#include "game/online/testing/PackTestSupport.h"
+#include "game/onlinecore/DLCPopupManager.h"
+#include "game/onlinecore/PackManager.h"
+#include "game/onlinecore/testing/PackTestSupport.h"
 #include "master_libs/Kesto/stream/StreamManager.h"
 #include "master_libs/Kesto/testing/TempDir.h"
 

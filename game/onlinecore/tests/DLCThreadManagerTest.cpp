@@ -9,7 +9,7 @@
 #include <thread>
 #include <vector>
 
-#include "game/online/DLCThreadManager.h"
+#include "game/onlinecore/DLCThreadManager.h"
 
 namespace {
 

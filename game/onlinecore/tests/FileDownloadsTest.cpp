@@ -8,7 +8,7 @@
 #include <thread>
 #include <vector>
 
-#include "game/online/FileDownloads.h"
+#include "game/onlinecore/FileDownloads.h"
 #include "master_libs/Kesto/System.h"
 #include "master_libs/Kesto/stream/StreamUtil.h"
 #include "master_libs/Kesto/testing/TempDir.h"

@@ -3,7 +3,7 @@
 #include <cstdint>
 #include <vector>
 
-#include "game/online/LocalPNManager.h"
+#include "game/onlinecore/LocalPNManager.h"
 
 namespace {
 

@@ -12,11 +12,11 @@
 #include <thread>
 #include <tuple>
 
-#include "game/online/DLCThreadManager.h"
-#include "game/online/InstallManager.h"
-#include "game/online/PackDownload.h"
-#include "game/online/PackManager.h"
-#include "game/online/testing/PackTestSupport.h"
+#include "game/onlinecore/DLCThreadManager.h"
+#include "game/onlinecore/InstallManager.h"
+#include "game/onlinecore/PackDownload.h"
+#include "game/onlinecore/PackManager.h"
+#include "game/onlinecore/testing/PackTestSupport.h"
 #include "master_libs/Kesto/stream/StreamManager.h"
 #include "master_libs/Kesto/testing/TempDir.h"
 #include "master_libs/Kesto/thread/WorkerThread.h"

@@ -3,7 +3,7 @@
 
 #include <gtest/gtest.h>
 
-#include "game/online/PackFiles.h"
+#include "game/onlinecore/PackFiles.h"
 #include "master_libs/Kesto/testing/TempDir.h"
 
 namespace {

@@ -10,9 +10,9 @@
 #include <set>
 
 #include "datarecords/entities/DLCTemplateManager.h"
-#include "game/online/InstallManager.h"
-#include "game/online/PackManager.h"
-#include "game/online/testing/PackTestSupport.h"
+#include "game/onlinecore/InstallManager.h"
+#include "game/onlinecore/PackManager.h"
+#include "game/onlinecore/testing/PackTestSupport.h"
 #include "master_libs/Kesto/stream/IStream.h"
 #include "master_libs/Kesto/stream/LzmaCodec.h"
 #include "master_libs/Kesto/stream/StreamManager.h"

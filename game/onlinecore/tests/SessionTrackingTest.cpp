@@ -10,7 +10,7 @@
 #include <limits>
 #include <vector>
 
-#include "game/online/SessionTrackingMgr.h"
+#include "game/onlinecore/SessionTrackingMgr.h"
 #include "master_libs/Kesto/System.h"
 #include "master_libs/Kesto/stream/ByteReader.h"
 #include "master_libs/Kesto/stream/ByteWriter.h"

@@ -7,9 +7,9 @@
 #include <string>
 #include <vector>
 
-#include "game/market/prices/MarketPriceManager.h"
-#include "game/online/DLCPopupManager.h"
-#include "game/online/testing/PackTestSupport.h"
+#include "game/onlinecore/DLCPopupManager.h"
+#include "game/onlinecore/testing/PackTestSupport.h"
+#include "game/prices/MarketPriceManager.h"
 #include "master_libs/Kesto/stream/StreamManager.h"
 #include "master_libs/Kesto/testing/TempDir.h"
 

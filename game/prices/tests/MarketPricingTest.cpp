@@ -10,8 +10,8 @@
 #include <vector>
 
 #include "datarecords/entities/SeasonCalendar.h"
-#include "game/market/prices/MarketPriceManager.h"
-#include "game/market/prices/MarketPricing.h"
+#include "game/prices/MarketPriceManager.h"
+#include "game/prices/MarketPricing.h"
 
 namespace {
 

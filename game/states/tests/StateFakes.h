@@ -13,7 +13,7 @@
 #include "datarecords/entities/gen/COSPSaveGameEntity.h"
 #include "datarecords/entities/types/CFriendCacheDataEntity.h"
 #include "game/contracts/LoadingStateFactory.h"
-#include "game/online/OnlineManager.h"
+#include "game/onlinecore/OnlineManager.h"
 #include "game/states/GameState.h"
 
 namespace statefakes {

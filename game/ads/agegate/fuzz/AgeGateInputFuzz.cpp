@@ -6,7 +6,7 @@
 #include <regex>
 #include <string>
 
-#include "game/ads/layer/AgeGate.h"
+#include "game/ads/agegate/AgeGate.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
     // Bounded: the patterns' matcher recurses per character.

@@ -12,8 +12,8 @@
 #include <string>
 #include <vector>
 
-#include "game/ads/layer/AgeGate.h"
-#include "game/ads/layer/AgeGateScreens.h"
+#include "game/ads/agegate/AgeGate.h"
+#include "game/ads/agegate/AgeGateScreens.h"
 #include "master_libs/Kesto/testing/TempDir.h"
 #include "platform/keystore/StoreFile.h"
 

@@ -10,8 +10,8 @@
 #include <cstdint>
 #include <string>
 
-#include "game/ads/layer/AdViewController.h"
-#include "game/ads/layer/fuzz/ControllerParts.h"
+#include "game/ads/controller/AdViewController.h"
+#include "game/ads/controller/fuzz/ControllerParts.h"
 #include "platform/web/WebAddress.h"
 
 namespace {

@@ -6,8 +6,8 @@
 #include <memory>
 #include <string>
 
-#include "game/ads/layer/AdViewController.h"
-#include "game/ads/layer/OrvelleInterstitial.h"
+#include "game/ads/controller/AdViewController.h"
+#include "game/ads/controller/OrvelleInterstitial.h"
 #include "platform/ads/SimAdNetworks.h"
 #include "platform/web/MainLoopTimers.h"
 #include "platform/web/UrlLoader.h"

@@ -4,7 +4,7 @@
 #include <cstdint>
 #include <string>
 
-#include "game/ads/layer/FreeCashQuery.h"
+#include "game/ads/controller/FreeCashQuery.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
     const std::string body(reinterpret_cast<const char*>(data), size);

@@ -7,7 +7,7 @@
 #include <optional>
 #include <string>
 
-#include "game/ads/layer/OfferWall.h"
+#include "game/ads/controller/OfferWall.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
     const std::string input(reinterpret_cast<const char*>(data), size);

@@ -7,7 +7,7 @@
 #include <cstdint>
 #include <string>
 
-#include "game/ads/layer/OrvelleInterstitial.h"
+#include "game/ads/controller/OrvelleInterstitial.h"
 #include "platform/web/UrlOpener.h"
 #include "platform/web/WebAddress.h"
 

@@ -9,8 +9,8 @@
 #include <cstdint>
 #include <string>
 
-#include "game/ads/layer/AdViewController.h"
-#include "game/ads/layer/fuzz/ControllerParts.h"
+#include "game/ads/controller/AdViewController.h"
+#include "game/ads/controller/fuzz/ControllerParts.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
     if (size == 0) return 0;

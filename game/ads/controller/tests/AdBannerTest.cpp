@@ -7,7 +7,7 @@
 #include <string>
 #include <vector>
 
-#include "game/ads/layer/tests/AdControllerFixture.h"
+#include "game/ads/controller/tests/AdControllerFixture.h"
 
 namespace {
 

@@ -10,9 +10,9 @@
 #include <string>
 #include <vector>
 
-#include "game/ads/layer/AdViewController.h"
-#include "game/ads/layer/OrvelleInterstitial.h"
-#include "game/ads/layer/tests/AdTestSupport.h"
+#include "game/ads/controller/AdViewController.h"
+#include "game/ads/controller/OrvelleInterstitial.h"
+#include "game/ads/testing/AdTestSupport.h"
 #include "platform/ads/SimAdNetworks.h"
 #include "platform/web/MainLoopTimers.h"
 #include "platform/web/ViewTree.h"

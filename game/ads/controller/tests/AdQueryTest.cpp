@@ -5,9 +5,9 @@
 
 #include <string>
 
-#include "game/ads/layer/AdQuery.h"
-#include "game/ads/layer/CrossPromotionTracker.h"
-#include "game/ads/layer/FreeCashQuery.h"
+#include "game/ads/controller/AdQuery.h"
+#include "game/ads/controller/FreeCashQuery.h"
+#include "game/ads/promotion/CrossPromotionTracker.h"
 #include "platform/device/DeviceInfo.h"
 #include "webtools/Codecs.h"
 #include "webtools/Des.h"

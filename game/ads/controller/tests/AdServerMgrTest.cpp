@@ -8,9 +8,9 @@
 #include <string>
 #include <vector>
 
-#include "game/ads/layer/AdServerMgr.h"
-#include "game/ads/layer/FreeCashQuery.h"
-#include "game/ads/layer/tests/AdControllerFixture.h"
+#include "game/ads/controller/AdServerMgr.h"
+#include "game/ads/controller/FreeCashQuery.h"
+#include "game/ads/controller/tests/AdControllerFixture.h"
 
 namespace {
 

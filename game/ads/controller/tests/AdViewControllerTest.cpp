@@ -9,7 +9,7 @@
 #include <thread>
 #include <vector>
 
-#include "game/ads/layer/tests/AdControllerFixture.h"
+#include "game/ads/controller/tests/AdControllerFixture.h"
 #include "game/gui/NativePopupMgr.h"
 #include "platform/alerts/AlertPresenter.h"
 

@@ -7,8 +7,8 @@
 
 #include <string>
 
-#include "game/ads/layer/FreeCashQuery.h"
-#include "game/ads/layer/tests/AdTestSupport.h"
+#include "game/ads/controller/FreeCashQuery.h"
+#include "game/ads/testing/AdTestSupport.h"
 
 namespace {
 

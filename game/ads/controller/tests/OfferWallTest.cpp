@@ -12,8 +12,8 @@
 #include <string>
 #include <vector>
 
-#include "game/ads/layer/OfferWall.h"
-#include "game/ads/layer/tests/AdTestSupport.h"
+#include "game/ads/controller/OfferWall.h"
+#include "game/ads/testing/AdTestSupport.h"
 
 namespace {
 

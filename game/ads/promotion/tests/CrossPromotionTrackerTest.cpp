@@ -16,8 +16,8 @@
 #include <utility>
 #include <vector>
 
-#include "game/ads/layer/CrossPromotionTracker.h"
-#include "game/ads/layer/tests/AdTestSupport.h"
+#include "game/ads/promotion/CrossPromotionTracker.h"
+#include "game/ads/testing/AdTestSupport.h"
 #include "master_libs/Kesto/testing/TempDir.h"
 #include "webtools/Codecs.h"
 #include "webtools/Des.h"

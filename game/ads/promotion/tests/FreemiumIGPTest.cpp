@@ -7,8 +7,8 @@
 #include <string>
 #include <vector>
 
-#include "game/ads/layer/FreemiumIGP.h"
-#include "game/ads/layer/tests/PageTestSupport.h"
+#include "game/ads/promotion/FreemiumIGP.h"
+#include "game/ads/testing/PageTestSupport.h"
 
 namespace {
 

@@ -16,7 +16,7 @@
 #include <string>
 #include <thread>
 
-#include "game/ads/layer/CrossPromotionTracker.h"
+#include "game/ads/promotion/CrossPromotionTracker.h"
 #include "master_libs/Kesto/testing/TempDir.h"
 
 namespace {

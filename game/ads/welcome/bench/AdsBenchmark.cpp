@@ -14,10 +14,10 @@
 #include <thread>
 #include <vector>
 
-#include "game/ads/layer/AdQuery.h"
-#include "game/ads/layer/CrossPromotionTracker.h"
-#include "game/ads/layer/FreeCashQuery.h"
-#include "game/ads/layer/WelcomeScreen.h"
+#include "game/ads/controller/AdQuery.h"
+#include "game/ads/controller/FreeCashQuery.h"
+#include "game/ads/promotion/CrossPromotionTracker.h"
+#include "game/ads/welcome/WelcomeScreen.h"
 #include "master_libs/Kesto/testing/TempDir.h"
 #include "platform/web/MainLoopTimers.h"
 #include "platform/web/OnlineSettings.h"

@@ -8,7 +8,7 @@
 #include <cstdint>
 #include <string>
 
-#include "game/ads/layer/WelcomeScreen.h"
+#include "game/ads/welcome/WelcomeScreen.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
     const std::string text(reinterpret_cast<const char*>(data), size);

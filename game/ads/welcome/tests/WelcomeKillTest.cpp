@@ -14,8 +14,8 @@
 #include <string>
 #include <thread>
 
-#include "game/ads/layer/WelcomeScreen.h"
-#include "game/ads/layer/tests/AdTestSupport.h"
+#include "game/ads/testing/AdTestSupport.h"
+#include "game/ads/welcome/WelcomeScreen.h"
 #include "master_libs/Kesto/stream/StreamUtil.h"
 #include "master_libs/Kesto/testing/TempDir.h"
 

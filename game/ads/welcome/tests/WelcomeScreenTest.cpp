@@ -9,8 +9,8 @@
 #include <string>
 #include <vector>
 
-#include "game/ads/layer/WelcomeScreen.h"
-#include "game/ads/layer/tests/PageTestSupport.h"
+#include "game/ads/testing/PageTestSupport.h"
+#include "game/ads/welcome/WelcomeScreen.h"
 #include "lib/zephra/source/CrmAction.h"
 #include "lib/zephra/source/CrmManager.h"
 #include "master_libs/Kesto/stream/StreamUtil.h"

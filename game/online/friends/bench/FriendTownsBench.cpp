@@ -20,8 +20,8 @@
 #include "datarecords/entities/rw/EntityRWSelector.h"
 #include "datarecords/entities/types/CMapStateEntity.h"
 #include "game/core/graphics/SpritePlayer.h"
-#include "game/online/layer/FriendTowns.h"
-#include "game/online/layer/PortraitMap.h"
+#include "game/online/friends/FriendTowns.h"
+#include "game/online/friends/PortraitMap.h"
 #include "server/testing/ServerFixture.h"
 #include "webtools/Codecs.h"
 

@@ -8,7 +8,7 @@
 #include <string>
 
 #include "game/contracts/NameFilter.h"
-#include "game/online/layer/FriendTowns.h"
+#include "game/online/friends/FriendTowns.h"
 
 namespace {
 

@@ -10,7 +10,7 @@
 #include "datarecords/entities/gen/COSPSaveGameEntity.h"
 #include "datarecords/entities/rw/EntityRWSelector.h"
 #include "datarecords/entities/types/CMapStateEntity.h"
-#include "game/online/layer/FriendTowns.h"
+#include "game/online/friends/FriendTowns.h"
 
 extern "C" int LLVMFuzzerInitialize(int*, char***) {
     RegisterGameEntityReaders();

@@ -16,8 +16,8 @@
 #include "game/gui/GUILayout.h"
 #include "game/gui/GUIMgr.h"
 #include "game/gui/GUIStack.h"
-#include "game/online/layer/FriendBubbleGui.h"
-#include "game/online/layer/tests/LayerWindows.h"
+#include "game/online/friends/FriendBubbleGui.h"
+#include "game/online/testing/LayerWindows.h"
 
 namespace {
 

@@ -18,7 +18,7 @@
 #include <vector>
 
 #include "game/core/graphics/SpritePlayer.h"
-#include "game/online/layer/PortraitMap.h"
+#include "game/online/friends/PortraitMap.h"
 #include "lib/ovsociallib/src/SocialFiles.h"
 #include "server/testing/ServerFixture.h"
 

@@ -18,11 +18,11 @@
 #include "game/gui/GUILayout.h"
 #include "game/gui/GUIMgr.h"
 #include "game/gui/GUIStack.h"
-#include "game/online/FriendCache.h"
-#include "game/online/layer/SNSDataCache.h"
-#include "game/online/layer/SelectFriendGui.h"
-#include "game/online/layer/tests/LayerWindows.h"
-#include "game/online/layer/tests/SocialLayerFixture.h"
+#include "game/online/friends/SelectFriendGui.h"
+#include "game/online/social/SNSDataCache.h"
+#include "game/online/testing/LayerWindows.h"
+#include "game/online/testing/SocialLayerFixture.h"
+#include "game/onlinecore/FriendCache.h"
 #include "game/player/Player.h"
 
 namespace {

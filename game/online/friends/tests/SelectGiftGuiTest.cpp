@@ -21,8 +21,8 @@
 #include "game/gui/GUIMgr.h"
 #include "game/gui/GUIStack.h"
 #include "game/gui/LayoutScreen.h"
-#include "game/online/layer/SelectGiftGui.h"
-#include "game/online/layer/tests/LayerWindows.h"
+#include "game/online/friends/SelectGiftGui.h"
+#include "game/online/testing/LayerWindows.h"
 #include "game/player/Player.h"
 
 namespace {

@@ -16,7 +16,7 @@
 #include "datarecords/entities/rw/EntityRWSelector.h"
 #include "game/contracts/Session.h"
 #include "game/core/framework/GameClock.h"
-#include "game/online/layer/SyndraMessages.h"
+#include "game/online/messages/SyndraMessages.h"
 #include "game/player/Player.h"
 #include "game/player/PlayerHost.h"
 #include "game/player/SaveBlocks.h"

@@ -14,7 +14,7 @@
 #include <string>
 
 #include "datarecords/entities/TemplateManager.h"
-#include "game/online/layer/SyndraMessages.h"
+#include "game/online/messages/SyndraMessages.h"
 #include "game/player/Player.h"
 
 namespace {

@@ -7,7 +7,7 @@
 #include <string>
 #include <vector>
 
-#include "game/online/layer/SyndraMessages.h"
+#include "game/online/messages/SyndraMessages.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
     const std::string news(reinterpret_cast<const char*>(data), size);

@@ -15,8 +15,8 @@
 #include "game/gui/GUILayout.h"
 #include "game/gui/GUIMgr.h"
 #include "game/gui/GUIStack.h"
-#include "game/online/layer/BlockGui.h"
-#include "game/online/layer/tests/LayerWindows.h"
+#include "game/online/notices/BlockGui.h"
+#include "game/online/testing/LayerWindows.h"
 
 namespace {
 

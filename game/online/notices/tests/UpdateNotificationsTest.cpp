@@ -16,8 +16,8 @@
 #include <thread>
 #include <vector>
 
-#include "game/online/LocalPNManager.h"
-#include "game/online/layer/UpdateNotificationsManager.h"
+#include "game/online/notices/UpdateNotificationsManager.h"
+#include "game/onlinecore/LocalPNManager.h"
 #include "game/player/SaveBlocks.h"
 #include "master_libs/Kesto/testing/TempDir.h"
 

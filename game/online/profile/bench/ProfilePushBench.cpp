@@ -8,7 +8,7 @@
 
 #include <string>
 
-#include "game/online/layer/UserProfileManager.h"
+#include "game/online/profile/UserProfileManager.h"
 
 namespace {
 

@@ -12,9 +12,9 @@
 #include <thread>
 #include <vector>
 
-#include "game/online/layer/SyndraManager.h"
-#include "game/online/layer/UserProfileManager.h"
-#include "game/online/layer/tests/SyndraTestSupport.h"
+#include "game/online/profile/UserProfileManager.h"
+#include "game/online/session/SyndraManager.h"
+#include "game/online/testing/SyndraTestSupport.h"
 #include "lib/zephra/source/DeviceDescription.h"
 #include "lib/zephra/source/JsonAnswer.h"
 #include "lib/zephra/source/UserProfile.h"

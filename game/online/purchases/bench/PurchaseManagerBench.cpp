@@ -6,7 +6,7 @@
 
 #include <string>
 
-#include "game/online/layer/fuzz/PurchaseFuzzSupport.h"
+#include "game/online/purchases/fuzz/PurchaseFuzzSupport.h"
 
 namespace {
 

@@ -9,8 +9,8 @@
 
 #include "game/contracts/Session.h"
 #include "game/market/MarketElement.h"
-#include "game/online/layer/InAppPurchaseMgr.h"
-#include "game/online/layer/PurchaseStore.h"
+#include "game/online/purchases/InAppPurchaseMgr.h"
+#include "game/online/purchases/PurchaseStore.h"
 
 namespace purchase_fuzz {
 

@@ -6,7 +6,7 @@
 #include <cstdint>
 #include <string>
 
-#include "game/online/layer/fuzz/PurchaseFuzzSupport.h"
+#include "game/online/purchases/fuzz/PurchaseFuzzSupport.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
     game::Session session;

@@ -11,7 +11,7 @@
 #include <vector>
 
 #include "game/core/graphics/testing/GraphicsTestSupport.h"
-#include "game/online/layer/tests/PurchaseTestSupport.h"
+#include "game/online/purchases/tests/PurchaseTestSupport.h"
 #include "platform/host/PhotoAlbum.h"
 #include "renderer/Texture.h"
 

@@ -15,7 +15,7 @@
 #include "datarecords/entities/types/CMarketPriceEntity.h"
 #include "datarecords/entities/types/CMoneyItemEntity.h"
 #include "game/core/framework/GameClock.h"
-#include "game/online/layer/tests/PurchaseTestSupport.h"
+#include "game/online/purchases/tests/PurchaseTestSupport.h"
 
 namespace {
 

@@ -25,7 +25,7 @@
 #include <thread>
 #include <vector>
 
-#include "game/online/layer/tests/PurchaseTestSupport.h"
+#include "game/online/purchases/tests/PurchaseTestSupport.h"
 #include "iap/OVEcommCRMService.h"
 #include "iap/PartnerServiceCore.h"
 #include "iap/Store.h"

@@ -16,8 +16,8 @@
 
 #include "game/contracts/Session.h"
 #include "game/market/MarketElement.h"
-#include "game/online/layer/InAppPurchaseMgr.h"
-#include "game/online/layer/PurchaseStore.h"
+#include "game/online/purchases/InAppPurchaseMgr.h"
+#include "game/online/purchases/PurchaseStore.h"
 #include "master_libs/Kesto/testing/StepUntil.h"
 #include "master_libs/Kesto/testing/TempDir.h"
 

@@ -15,7 +15,7 @@
 #include "datarecords/entities/gen/CProductionBuildingTemplateEntity.h"
 #include "game/contracts/Session.h"
 #include "game/market/MarketElement.h"
-#include "game/online/layer/CRMFeatureMapper.h"
+#include "game/online/remote/CRMFeatureMapper.h"
 
 namespace {
 

@@ -6,7 +6,7 @@
 #include <cstdint>
 #include <string>
 
-#include "game/online/layer/CRMFeatureMapper.h"
+#include "game/online/remote/CRMFeatureMapper.h"
 
 namespace {
 

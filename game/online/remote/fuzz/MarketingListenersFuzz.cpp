@@ -14,7 +14,7 @@
 #include <string>
 
 #include "game/contracts/Purse.h"
-#include "game/online/layer/CrmActionListener.h"
+#include "game/online/remote/CrmActionListener.h"
 #include "lib/zephra/source/CrmManager.h"
 
 namespace {

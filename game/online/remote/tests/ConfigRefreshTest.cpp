@@ -18,11 +18,11 @@
 #include <thread>
 #include <vector>
 
-#include "game/online/layer/ConfigRefresh.h"
-#include "game/online/layer/InAppPurchaseMgr.h"
-#include "game/online/layer/SyndraManager.h"
-#include "game/online/layer/tests/RemoteFeaturesSupport.h"
-#include "game/online/layer/tests/SyndraTestSupport.h"
+#include "game/online/purchases/InAppPurchaseMgr.h"
+#include "game/online/session/ConfigRefresh.h"
+#include "game/online/session/SyndraManager.h"
+#include "game/online/testing/RemoteFeaturesSupport.h"
+#include "game/online/testing/SyndraTestSupport.h"
 #include "iap/oi/ConfigEnvelope.h"
 #include "iap/oi/OfflineStore.h"
 #include "lib/zephra/source/Zephra.h"

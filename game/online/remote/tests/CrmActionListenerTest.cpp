@@ -13,8 +13,8 @@
 #include <string>
 #include <vector>
 
-#include "game/online/layer/CrmActionListener.h"
-#include "game/online/layer/tests/RewardTestSupport.h"
+#include "game/online/remote/CrmActionListener.h"
+#include "game/online/remote/tests/RewardTestSupport.h"
 #include "lib/zephra/source/CrmManager.h"
 #include "lib/zephra/source/JsonAnswer.h"
 #include "lib/zephra/source/WelcomeScreen.h"

@@ -11,8 +11,8 @@
 
 #include "datarecords/entities/gen/CResourceBuildingTemplateEntity.h"
 #include "datarecords/entities/types/CMapTemplateEntity.h"
-#include "game/online/layer/CRMFeatureMapper.h"
-#include "game/online/layer/tests/RemoteFeaturesSupport.h"
+#include "game/online/remote/CRMFeatureMapper.h"
+#include "game/online/testing/RemoteFeaturesSupport.h"
 
 namespace {
 

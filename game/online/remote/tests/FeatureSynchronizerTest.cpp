@@ -9,9 +9,9 @@
 #include <thread>
 #include <vector>
 
-#include "game/online/layer/ConfigRefresh.h"
-#include "game/online/layer/SyndraManager.h"
-#include "game/online/layer/tests/RemoteFeaturesSupport.h"
+#include "game/online/session/ConfigRefresh.h"
+#include "game/online/session/SyndraManager.h"
+#include "game/online/testing/RemoteFeaturesSupport.h"
 #include "iap/oi/OfflineStore.h"
 
 namespace {

@@ -14,8 +14,8 @@
 #include <thread>
 
 #include "datarecords/entities/types/CMapTemplateEntity.h"
-#include "game/online/layer/SyndraManager.h"
-#include "game/online/layer/tests/RemoteFeaturesSupport.h"
+#include "game/online/session/SyndraManager.h"
+#include "game/online/testing/RemoteFeaturesSupport.h"
 
 namespace {
 

@@ -14,7 +14,7 @@
 #include <vector>
 
 #include "game/contracts/Purse.h"
-#include "game/online/layer/CrmActionListener.h"
+#include "game/online/remote/CrmActionListener.h"
 #include "master_libs/Kesto/stream/StreamUtil.h"
 
 namespace reward_test {

@@ -17,7 +17,7 @@
 #include "datarecords/entities/rw/EntityRWRegistry.h"
 #include "datarecords/entities/rw/EntityRWSelector.h"
 #include "datarecords/entities/types/CMapStateEntity.h"
-#include "game/online/layer/SyndraManager.h"
+#include "game/online/session/SyndraManager.h"
 #include "lib/zephra/source/BaseJSONServiceResponse.h"
 #include "lib/zephra/source/DeviceDescription.h"
 #include "lib/zephra/source/DeviceIdentity.h"

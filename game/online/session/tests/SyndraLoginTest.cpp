@@ -12,8 +12,8 @@
 #include <string>
 #include <vector>
 
-#include "game/online/layer/SyndraManager.h"
-#include "game/online/layer/tests/SyndraTestSupport.h"
+#include "game/online/session/SyndraManager.h"
+#include "game/online/testing/SyndraTestSupport.h"
 #include "lib/zephra/source/BaseJSONServiceResponse.h"
 
 namespace syndra_test {

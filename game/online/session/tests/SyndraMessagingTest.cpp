@@ -8,9 +8,9 @@
 #include <thread>
 #include <vector>
 
-#include "game/online/layer/SyndraManager.h"
-#include "game/online/layer/SyndraOperation.h"
-#include "game/online/layer/tests/SyndraTestSupport.h"
+#include "game/online/session/SyndraManager.h"
+#include "game/online/session/SyndraOperation.h"
+#include "game/online/testing/SyndraTestSupport.h"
 #include "lib/zephra/source/BaseJSONServiceResponse.h"
 #include "lib/zephra/source/ZephraRequest.h"
 #include "webtools/Codecs.h"

@@ -8,7 +8,7 @@
 #include <memory>
 #include <thread>
 
-#include "game/online/layer/SyndraOperation.h"
+#include "game/online/session/SyndraOperation.h"
 
 namespace game::sns {
 namespace {

@@ -6,9 +6,9 @@
 #include <string>
 #include <vector>
 
-#include "game/online/layer/SyndraManager.h"
-#include "game/online/layer/SyndraOperation.h"
-#include "game/online/layer/tests/SyndraTestSupport.h"
+#include "game/online/session/SyndraManager.h"
+#include "game/online/session/SyndraOperation.h"
+#include "game/online/testing/SyndraTestSupport.h"
 
 namespace syndra_test {
 namespace {

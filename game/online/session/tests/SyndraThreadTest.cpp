@@ -9,7 +9,7 @@
 #include <thread>
 #include <vector>
 
-#include "game/online/layer/SyndraManager.h"
+#include "game/online/session/SyndraManager.h"
 #include "lib/zephra/source/ZephraRequest.h"
 
 namespace game::sns {

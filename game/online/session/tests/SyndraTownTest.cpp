@@ -16,8 +16,8 @@
 #include "datarecords/entities/rw/EntityRWRegistry.h"
 #include "datarecords/entities/rw/EntityRWSelector.h"
 #include "datarecords/entities/types/CMapStateEntity.h"
-#include "game/online/layer/SyndraManager.h"
-#include "game/online/layer/tests/SyndraTestSupport.h"
+#include "game/online/session/SyndraManager.h"
+#include "game/online/testing/SyndraTestSupport.h"
 #include "webtools/Codecs.h"
 
 namespace syndra_test {

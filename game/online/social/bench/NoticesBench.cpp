@@ -8,8 +8,8 @@
 #include <cstdint>
 #include <vector>
 
-#include "game/online/LocalPNManager.h"
-#include "game/online/layer/OpenGraphStories.h"
+#include "game/online/social/OpenGraphStories.h"
+#include "game/onlinecore/LocalPNManager.h"
 
 namespace {
 

@@ -10,7 +10,7 @@
 #include <memory>
 #include <string>
 
-#include "game/online/layer/SNSManager.h"
+#include "game/online/social/SNSManager.h"
 #include "lib/ovsociallib/src/ClientSNSInterface.h"
 #include "webtools/Log.h"
 

@@ -8,8 +8,8 @@
 #include <string>
 #include <vector>
 
-#include "game/online/layer/OpenGraphStories.h"
-#include "game/online/layer/SocialNetworksAnswer.h"
+#include "game/online/social/OpenGraphStories.h"
+#include "game/online/social/SocialNetworksAnswer.h"
 
 namespace {
 

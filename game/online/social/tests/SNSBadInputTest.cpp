@@ -13,7 +13,7 @@
 
 #include "game/core/graphics/PictureSprite.h"
 #include "game/core/graphics/testing/GraphicsTestSupport.h"
-#include "game/online/layer/tests/SocialLayerFixture.h"
+#include "game/online/testing/SocialLayerFixture.h"
 #include "lib/ovsociallib/src/ovlive/OVLiveOVSocialLib.h"
 
 namespace sociallayer_test {

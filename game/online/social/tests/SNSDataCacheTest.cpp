@@ -7,8 +7,8 @@
 #include <string>
 #include <vector>
 
-#include "game/online/layer/SNSDataCache.h"
-#include "game/online/layer/ShareInfo.h"
+#include "game/online/social/SNSDataCache.h"
+#include "game/online/social/ShareInfo.h"
 
 namespace {
 

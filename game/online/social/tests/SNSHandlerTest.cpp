@@ -9,8 +9,8 @@
 #include <vector>
 
 #include "game/core/graphics/LevelRecord.h"
-#include "game/online/layer/SNSHandler.h"
-#include "game/online/layer/tests/SocialLayerFixture.h"
+#include "game/online/social/SNSHandler.h"
+#include "game/online/testing/SocialLayerFixture.h"
 
 namespace sociallayer_test {
 namespace {

@@ -7,7 +7,7 @@
 #include <string>
 #include <vector>
 
-#include "game/online/layer/tests/SocialLayerFixture.h"
+#include "game/online/testing/SocialLayerFixture.h"
 #include "lib/ovsociallib/src/ovlive/OVLiveOVSocialLib.h"
 
 namespace sociallayer_test {

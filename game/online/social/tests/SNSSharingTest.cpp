@@ -11,8 +11,8 @@
 
 #include "datarecords/entities/SNSShareMsgManager.h"
 #include "game/core/graphics/LevelRecord.h"
-#include "game/online/layer/ShareTemplates.h"
-#include "game/online/layer/tests/SocialLayerFixture.h"
+#include "game/online/social/ShareTemplates.h"
+#include "game/online/testing/SocialLayerFixture.h"
 #include "platform/social/MessageComposer.h"
 
 namespace sociallayer_test {

@@ -7,8 +7,8 @@
 #include <thread>
 #include <vector>
 
-#include "game/online/layer/SocialNetworksAnswer.h"
-#include "game/online/layer/tests/SocialLayerFixture.h"
+#include "game/online/social/SocialNetworksAnswer.h"
+#include "game/online/testing/SocialLayerFixture.h"
 
 namespace sociallayer_test {
 namespace {

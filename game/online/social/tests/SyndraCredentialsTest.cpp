@@ -4,7 +4,7 @@
 
 #include <string>
 
-#include "game/online/layer/SyndraCredentials.h"
+#include "game/online/social/SyndraCredentials.h"
 
 namespace game::sns {
 namespace {
