@@ -22,6 +22,7 @@ public:
     void SetSignInHandler(LoginHandler) override {}
     void SetOperationFinishedHandler(LoginHandler) override {}
     void SetLevel(std::int16_t) override {}
+    void SetTownName(const std::string&) override {}
 };
 
 }  // namespace

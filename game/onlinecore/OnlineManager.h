@@ -3,9 +3,12 @@
 // online layer's manager: another player's town fetched into an online save
 // entity, a gift sent to another player, a random cached friend, the
 // random-visit flag the gift tracking reads, the log-in handlers a
-// world-map log-in waits with, and the player's level. The session holds the online layer's answer;
-// the null form is offline: every fetch and every gift fails at once, there
-// is no cached friend, no account and no handler or level is kept.
+// world-map log-in waits with, and the player's public records the online
+// session keeps in the cloud storage (the level and the town name, as the
+// level-up and town-name screens report them). The session holds the online
+// layer's answer; the null form is offline: every fetch and every gift fails
+// at once, there is no cached friend, no account and no handler, level or
+// town name is kept.
 
 #include <cstdint>
 #include <functional>
@@ -58,6 +61,8 @@ public:
 
     // The player's level, as the level-up announces it (a 16-bit value).
     virtual void SetLevel(std::int16_t level) = 0;
+    // The town's name, as the name entry accepted it.
+    virtual void SetTownName(const std::string& name) = 0;
 };
 
 // The null form.

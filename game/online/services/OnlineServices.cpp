@@ -24,7 +24,6 @@
 #include "game/online/social/OpenGraphStories.h"
 #include "game/onlinecore/DLCThreadManager.h"
 #include "game/onlinecore/LocalPNManager.h"
-#include "game/onlinecore/OnlineRecords.h"
 #include "game/player/GameConfig.h"
 #include "game/player/Player.h"
 #include "game/player/ProfileAnswers.h"
@@ -326,7 +325,6 @@ void OnlineServices::CreateOperationQueues() {
     m_syndra = std::make_unique<CSyndraManager>(m_program.client, std::move(host));
     m_syndra->SetMessageHandlers(m_messages->Handlers());
     m_answers.Use(m_syndra.get());
-    SetOnlineRecords(&m_answers);
 }
 
 void OnlineServices::RunOperationQueues(bool touchWork) {
@@ -356,7 +354,6 @@ void OnlineServices::OnReturnToForeground() {
 
 void OnlineServices::DestroyOperationQueues() {
     if (m_syndra == nullptr) return;
-    SetOnlineRecords(nullptr);
     m_answers.Use(nullptr);
     m_syndra.reset();
     m_messages.reset();

@@ -2,7 +2,7 @@
 // The online session manager as the game's session reaches it, for the
 // whole run: its account state and sign-in handler (IOnlineManager), the
 // online client's server time (IServerTimeClient), and the player's
-// records the level-up and town-name screens report (IOnlineRecords).
+// records the level-up and town-name screens report (IOnlineManager).
 // Friend towns are fetched through the manager, each behind a ticket; the
 // cached friends are its friend cache; a gift is sent by the manager.
 // Without a manager (before the start-up made it, after the teardown) every
@@ -15,17 +15,13 @@
 
 #include "game/onlinecore/FriendCache.h"
 #include "game/onlinecore/OnlineManager.h"
-#include "game/onlinecore/OnlineRecords.h"
 #include "game/onlinecore/ServerTimeClient.h"
 
 namespace game::sns {
 
 class CSyndraManager;
 
-class SyndraAnswers : public IOnlineManager,
-                      public IServerTimeClient,
-                      public IOnlineRecords,
-                      public IFriendCache {
+class SyndraAnswers : public IOnlineManager, public IServerTimeClient, public IFriendCache {
 public:
     SyndraAnswers();
     // Server-time answers still on their way reach nobody from now on.
@@ -47,12 +43,12 @@ public:
     void SetOperationFinishedHandler(LoginHandler handler) override;
     // The level-up's announcement: the same record as the level reported below.
     void SetLevel(std::int16_t level) override;
+    void SetTownName(const std::string& name) override;
 
     bool IsInitialized() const override;
     int RequestServerTime(std::atomic<int32_t>& slot, std::function<void()> done) override;
 
-    void SetLevel(int level) override;
-    void SetTownName(const std::string& name) override;
+    void SetLevel(int level);
 
     // The manager's friend cache and its friends' portraits (none without a manager).
     const Friends& GetFriends() const override;

@@ -83,6 +83,7 @@ struct Online : game::IOnlineManager {
     void SetSignInHandler(LoginHandler) override {}
     void SetOperationFinishedHandler(LoginHandler) override {}
     void SetLevel(std::int16_t) override {}
+    void SetTownName(const std::string&) override {}
     bool randomVisit = false;
 };
 
