@@ -6,7 +6,7 @@
 #include <map>
 #include <string>
 
-#include "game/core/input/SoundEngine.h"
+#include "game/input/SoundEngine.h"
 #include "lib/aurik/src/Handle.h"
 
 namespace aurik {

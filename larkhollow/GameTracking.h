@@ -4,7 +4,7 @@
 #include <functional>
 #include <string>
 
-#include "game/online/TrackingServices.h"
+#include "game/onlinecore/TrackingServices.h"
 
 namespace ovot {
 

@@ -15,8 +15,8 @@
 
 #include "app/ShellServices.h"
 #include "game/application/Game.h"
-#include "game/online/layer/CommunityScreen.h"
-#include "game/online/layer/OnlineServices.h"
+#include "game/online/services/OnlineServices.h"
+#include "game/online/social/CommunityScreen.h"
 
 namespace platform {
 class FacebookPackage;

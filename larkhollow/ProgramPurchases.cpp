@@ -4,7 +4,7 @@
 #include <filesystem>
 #include <utility>
 
-#include "game/online/layer/OnlineServices.h"
+#include "game/online/services/OnlineServices.h"
 #include "iap/OVEcommCRMService.h"
 #include "iap/PartnerServiceCore.h"
 #include "iap/Store.h"

@@ -12,7 +12,7 @@
 #include <memory>
 #include <string>
 
-#include "game/online/layer/PurchaseStore.h"
+#include "game/online/purchases/PurchaseStore.h"
 #include "platform/devicestore/DeviceStore.h"
 
 namespace zephra {

@@ -18,7 +18,7 @@
 #include <string>
 
 #include "app/ShellServices.h"
-#include "game/ads/layer/AdServerMgr.h"
+#include "game/ads/controller/AdServerMgr.h"
 #include "platform/web/MainLoopTimers.h"
 #include "platform/web/ViewTree.h"
 

@@ -11,8 +11,8 @@
 #include <string>
 
 #include "app/ShellServices.h"
-#include "game/ads/layer/AgeGate.h"
-#include "game/ads/layer/AgeGateScreens.h"
+#include "game/ads/agegate/AgeGate.h"
+#include "game/ads/agegate/AgeGateScreens.h"
 
 namespace game {
 class ITrackingServices;

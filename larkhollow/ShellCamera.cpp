@@ -7,7 +7,7 @@
 #include "game/contracts/QuestEvents.h"
 #include "game/contracts/Session.h"
 #include "game/core/graphics/ImageLoader.h"
-#include "game/online/SocialNetworks.h"
+#include "game/onlinecore/SocialNetworks.h"
 #include "lib/ovsociallib/src/ClientSNSInterface.h"
 #include "lib/ovsociallib/src/adapters/sinaweibo/SinaWeiboSNSWrapper.h"
 #include "platform/capture/CameraCapture.h"

@@ -2,7 +2,7 @@
 
 #include <cstdint>
 
-#include "game/online/layer/SNSManager.h"
+#include "game/online/social/SNSManager.h"
 #include "lib/ovlive2/ovive2/CommunitySettings.h"
 #include "lib/ovlive2/ovive2/OnlineAccountManager.h"
 #include "master_libs/Kesto/System.h"

@@ -5,9 +5,9 @@
 #include <utility>
 
 #include "app/AppController.h"
-#include "game/ads/layer/CrossPromotionTracker.h"
-#include "game/ads/layer/FreemiumIGP.h"
-#include "game/ads/layer/WelcomeScreen.h"
+#include "game/ads/promotion/CrossPromotionTracker.h"
+#include "game/ads/promotion/FreemiumIGP.h"
+#include "game/ads/welcome/WelcomeScreen.h"
 #include "game/player/GameConfig.h"
 #include "master_libs/Kesto/System.h"
 #include "platform/device/DeviceInfo.h"

@@ -1,7 +1,7 @@
 #include "larkhollow/ShellSound.h"
 
 #include "game/core/graphics/LevelRecord.h"
-#include "game/core/input/SoundMgr.h"
+#include "game/input/SoundMgr.h"
 
 namespace game {
 

@@ -9,6 +9,15 @@ target's tests. Test support (a target in a testing/ folder) is used only by
 tests, benchmarks and other test support. Outside tests/ only the GL call
 layer and the platform's GL code include GL or EGL headers. Every source file
 must belong to a target. Exits 1 naming file, line and the target it may not use.
+
+The game's folders are rooms too: no two folders of game/ (game/map,
+game/online, ...) include each other, whatever targets they hold. Code of
+game/A including a file of game/B and code of game/B one of game/A is
+refused, naming one include of each way; tests, benchmarks and test support
+(tests/, bench/ and testing/ folders) may use higher targets for their
+fixtures and count for nothing here.
+
+  check-includes.py [--root FOLDER]   (default: the project holding this script)
 """
 
 import os
@@ -28,6 +37,10 @@ RESTRICTED = [
 ]
 # Folders with sources that are not part of any target's code.
 IGNORED = ("build", ".git", "data/")
+# The folder whose folders may not include each other, and the folders of
+# test code that count for nothing there.
+ROOMS = "game/"
+TEST_FOLDERS = ("tests", "bench", "testing")
 
 
 class Graph:
@@ -122,10 +135,44 @@ def project_files(root):
     return sorted(found)
 
 
-def main():
+def room(path):
+    """The folder of game/ holding `path` ("game/map"), or None for a file
+    outside them or in test code."""
+    if not path.startswith(ROOMS):
+        return None
+    parts = path.split("/")
+    if len(parts) < 3 or any(part in TEST_FOLDERS for part in parts[:-1]):
+        return None
+    return "/".join(parts[:2])
+
+
+def room_pairs(includes):
+    """Problems for each two folders of game/ that include each other;
+    `includes` holds (path, line, included) of every include."""
+    witness = {}
+    for path, number, included in includes:
+        a, b = room(path), included.split("/")[:2]
+        b = "/".join(b) if included.startswith(ROOMS) and len(b) == 2 else None
+        if a and b and a != b and (a, b) not in witness:
+            witness[(a, b)] = f"{path}:{number} includes {included}"
+    problems = []
+    for (a, b), one in sorted(witness.items()):
+        if a < b and (b, a) in witness:
+            problems.append(f"{a} and {b} include each other: {one}; {witness[(b, a)]} "
+                            "(move the shared part down or go through the game's session)")
+    return problems
+
+
+def main(argv):
     root = os.path.dirname(os.path.dirname(os.path.abspath(__file__)))
+    if argv[:1] == ["--root"] and len(argv) == 2:
+        root = os.path.abspath(argv[1])
+    elif argv:
+        print(__doc__, file=sys.stderr)
+        return 2
     graph = Graph(os.path.join(root, "cmake", "layers.txt"))
     problems = list(graph.errors)
+    includes = []
     for path in project_files(root):
         if not path.endswith(SOURCE_SUFFIXES) or path.startswith(IGNORED):
             continue
@@ -149,6 +196,7 @@ def main():
                 if not match:
                     continue
                 included = os.path.normpath(match.group(1))
+                includes.append((path, number, included))
                 target = graph.owner(included)
                 if target is None:
                     if "/" in included and os.path.exists(os.path.join(root, included)):
@@ -161,14 +209,15 @@ def main():
                     problems.append(f"{path}:{number}: includes {included}: only the tests of "
                                     f"target {target} use its tests/ folder (shared helpers go to "
                                     "a testing/ target)")
-    for problem in problems:
+    pairs = room_pairs(includes)
+    for problem in problems + pairs:
         print(problem, file=sys.stderr)
-    if problems:
-        print(f"check-includes: {len(problems)} forbidden include(s); see cmake/layers.txt",
-              file=sys.stderr)
+    if problems or pairs:
+        print(f"check-includes: {len(problems)} forbidden include(s), {len(pairs)} pair(s) of game/ "
+              "folders that include each other; see cmake/layers.txt", file=sys.stderr)
         return 1
     return 0
 
 
 if __name__ == "__main__":
-    sys.exit(main())
+    sys.exit(main(sys.argv[1:]))

@@ -1,9 +1,9 @@
 #include "game/actors/CollectFx.h"
 
 #include "game/contracts/Session.h"
-#include "game/core/fonts/FontMgr.h"
 #include "game/core/framework/StringMgr.h"
 #include "game/core/graphics/SpritePlayer.h"
+#include "game/fonts/FontMgr.h"
 #include "game/map/IsoDrawBackend.h"
 #include "game/map/IsoRenderer.h"
 #include "master_libs/Kesto/System.h"

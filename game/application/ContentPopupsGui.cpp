@@ -7,7 +7,7 @@
 #include "game/gui/GUILayout.h"
 #include "game/gui/GUIStack.h"
 #include "game/map/GameMap.h"
-#include "game/online/DLCPopupManager.h"
+#include "game/onlinecore/DLCPopupManager.h"
 #include "game/player/Player.h"
 
 namespace game {

@@ -29,7 +29,7 @@
 #include "game/contracts/TownHost.h"
 #include "game/core/framework/GameClock.h"
 #include "game/features/GameSessionFlags.h"
-#include "game/online/PackManager.h"
+#include "game/onlinecore/PackManager.h"
 #include "master_libs/Kesto/Application.h"
 #include "master_libs/Kesto/core/Singleton.h"
 #include "master_libs/Kesto/core/Vector.h"

@@ -26,7 +26,7 @@
 #include "game/features/PendingPopupsManager.h"
 #include "game/gui/NativePopupMgr.h"
 #include "game/map/GameMap.h"
-#include "game/online/OnlineServices.h"
+#include "game/onlinecore/OnlineServices.h"
 #include "game/player/Player.h"
 #include "game/player/SaveBlocks.h"
 #include "game/quests/ExternalQuestManager.h"

@@ -14,7 +14,7 @@
 #include "game/map/Bakery.h"
 #include "game/map/GameMap.h"
 #include "game/map/Plant.h"
-#include "game/online/LocalPNManager.h"
+#include "game/onlinecore/LocalPNManager.h"
 #include "game/pets/PetServices.h"
 #include "master_libs/Kesto/System.h"
 #include "master_libs/Kesto/stream/StreamUtil.h"

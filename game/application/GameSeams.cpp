@@ -9,7 +9,7 @@
 #include "game/application/answers/PurchaseProducts.h"
 #include "game/contracts/Session.h"
 #include "game/core/framework/StringMgr.h"
-#include "game/core/input/SoundMgr.h"
+#include "game/input/SoundMgr.h"
 #include "game/player/Player.h"
 #include "game/states/TownNeighbours.h"
 

@@ -8,7 +8,7 @@
 #include "game/application/Game.h"
 #include "game/application/answers/MapQueries.h"
 #include "game/application/answers/PurchaseServices.h"
-#include "game/core/fonts/FontMgrServices.h"
+#include "game/fonts/FontMgrServices.h"
 #include "game/player/SaveBlocks.h"
 #include "game/states/GS_Shire.h"
 #include "game/states/TownServices.h"

@@ -12,7 +12,7 @@
 #include "game/core/graphics/SpritePlayer.h"
 #include "game/gui/GUILayout.h"
 #include "game/gui/LayoutScreen.h"
-#include "game/online/TrackingServices.h"
+#include "game/onlinecore/TrackingServices.h"
 #include "game/player/Player.h"
 #include "game/quests/QuestLookup.h"
 

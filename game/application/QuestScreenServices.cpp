@@ -7,7 +7,7 @@
 #include "game/application/QuestCompletePopupGui.h"
 #include "game/contracts/Session.h"
 #include "game/core/graphics/PictureSprite.h"
-#include "game/online/TrackingServices.h"
+#include "game/onlinecore/TrackingServices.h"
 
 namespace game {
 

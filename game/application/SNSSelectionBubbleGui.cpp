@@ -11,7 +11,7 @@
 #include "game/gui/GUILayout.h"
 #include "game/gui/GUIMgr.h"
 #include "game/gui/GUIStack.h"
-#include "game/online/SocialNetworks.h"
+#include "game/onlinecore/SocialNetworks.h"
 #include "game/states/GameEventManager.h"
 #include "game/states/SocialEvents.h"
 

@@ -24,7 +24,7 @@
 #include "datarecords/entities/types/CHexaTemplateEntity.h"
 #include "datarecords/entities/types/CSpellEntity.h"
 #include "datarecords/entities/types/CTaskTemplateEntity.h"
-#include "game/core/fonts/LanguageManager.h"
+#include "game/fonts/LanguageManager.h"
 
 // "treasuretemplate.data"
 class TTreasureTemplateManager : public ContentManager<TTreasureTemplateManager, CTreasureTemplateEntity> {

@@ -12,7 +12,7 @@
 #include <string>
 #include <vector>
 
-#include "game/online/TrackingServices.h"
+#include "game/onlinecore/TrackingServices.h"
 
 namespace game {
 

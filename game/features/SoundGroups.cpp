@@ -7,7 +7,7 @@
 #include "datarecords/entities/GameRandom.h"
 #include "datarecords/entities/SeasonCalendar.h"
 #include "datarecords/entities/SoundTables.h"
-#include "game/core/input/SoundMgr.h"
+#include "game/input/SoundMgr.h"
 #include "master_libs/Kesto/System.h"
 
 namespace game {

@@ -13,7 +13,6 @@
 #include "game/core/graphics/GameDrawing.h"
 #include "game/core/graphics/SpriteMgr.h"
 #include "game/core/graphics/SpritePlayer.h"
-#include "game/core/input/SoundMgr.h"
 #include "game/features/KeyEventManager.h"
 #include "game/features/NumberFormat.h"
 #include "game/gui/GUILayout.h"
@@ -21,6 +20,7 @@
 #include "game/gui/LayoutScreen.h"
 #include "game/gui/PopupGui.h"
 #include "game/gui/ProgressBar.h"
+#include "game/input/SoundMgr.h"
 #include "master_libs/Kesto/core/Rect.h"
 #include "master_libs/Kesto/stream/StreamManager.h"
 

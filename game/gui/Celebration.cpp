@@ -5,8 +5,8 @@
 #include "datarecords/entities/GameRandom.h"
 #include "game/core/graphics/SpriteCache.h"
 #include "game/core/graphics/SpritePlayer.h"
-#include "game/core/input/SoundMgr.h"
 #include "game/gui/PopupGui.h"
+#include "game/input/SoundMgr.h"
 #include "master_libs/Pellis/Sprite.h"
 
 namespace game {

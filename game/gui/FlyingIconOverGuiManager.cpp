@@ -8,7 +8,7 @@
 #include "game/contracts/Session.h"
 #include "game/core/graphics/SpriteCache.h"
 #include "game/core/graphics/SpritePlayer.h"
-#include "game/core/input/SoundMgr.h"
+#include "game/input/SoundMgr.h"
 #include "game/map/FlyingIconParticle.h"
 #include "game/player/Player.h"
 #include "master_libs/Kesto/core/Random.h"

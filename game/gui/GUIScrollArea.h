@@ -9,8 +9,8 @@
 
 #include <functional>
 
-#include "game/core/input/TouchReceiver.h"
 #include "game/gui/ScrollWheel.h"
+#include "game/input/TouchReceiver.h"
 #include "master_libs/Kesto/core/Vector.h"
 
 namespace game {

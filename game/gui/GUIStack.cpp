@@ -4,9 +4,9 @@
 
 #include "game/contracts/FlyingIcons.h"
 #include "game/contracts/Session.h"
-#include "game/core/input/TouchDispatcher.h"
 #include "game/features/KeyEventManager.h"
 #include "game/gui/Gui.h"
+#include "game/input/TouchDispatcher.h"
 
 namespace game {
 

@@ -16,7 +16,7 @@
 #include <memory>
 #include <vector>
 
-#include "game/core/input/TouchReceiver.h"
+#include "game/input/TouchReceiver.h"
 
 namespace game {
 

@@ -4,7 +4,6 @@
 #include "game/contracts/Session.h"
 #include "game/contracts/TutorialTarget.h"
 #include "game/core/graphics/GameDrawing.h"
-#include "game/core/input/SoundMgr.h"
 #include "game/gui/GUILayout.h"
 #include "game/gui/GUIMgr.h"
 #include "game/gui/GUIStack.h"
@@ -12,6 +11,7 @@
 #include "game/gui/LayoutScreen.h"
 #include "game/gui/TutorialGates.h"
 #include "game/gui/TutorialParticle.h"
+#include "game/input/SoundMgr.h"
 #include "master_libs/Kesto/stream/StreamManager.h"
 #include "master_libs/Pellis/ASprite.h"
 

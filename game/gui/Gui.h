@@ -12,7 +12,7 @@
 #include <cstdint>
 #include <memory>
 
-#include "game/core/input/TouchReceiver.h"
+#include "game/input/TouchReceiver.h"
 
 namespace kesto {
 namespace Pellis {

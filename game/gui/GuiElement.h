@@ -6,7 +6,7 @@
 // dragged 8 pixels, so a list scrolls whatever row the drag began on. Main
 // thread only.
 
-#include "game/core/input/TouchReceiver.h"
+#include "game/input/TouchReceiver.h"
 #include "master_libs/Kesto/core/Vector.h"
 
 namespace game {

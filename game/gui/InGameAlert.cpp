@@ -3,11 +3,11 @@
 #include <algorithm>
 
 #include "game/contracts/FontText.h"
-#include "game/core/input/TouchDispatcher.h"
 #include "game/gui/GUILayout.h"
 #include "game/gui/GUIMgr.h"
 #include "game/gui/LayoutCanvas.h"
 #include "game/gui/LayoutScreen.h"
+#include "game/input/TouchDispatcher.h"
 
 namespace game {
 

@@ -9,7 +9,7 @@
 
 #include <memory>
 
-#include "game/core/input/TouchReceiver.h"
+#include "game/input/TouchReceiver.h"
 #include "platform/alerts/AlertPresenter.h"
 
 namespace game {

@@ -24,8 +24,7 @@
 #include "game/gui/GUILayout.h"
 #include "game/gui/GUIStack.h"
 #include "game/gui/PopupGui.h"
-#include "game/online/OnlineRecords.h"
-#include "game/online/SessionTrackingMgr.h"
+#include "game/onlinecore/SessionTrackingMgr.h"
 #include "game/player/Player.h"
 #include "master_libs/Kesto/stream/StreamManager.h"
 
@@ -55,7 +54,6 @@ CLevelUpGui::CLevelUpGui(int level, std::string titleKey, std::string bodyKey,
       m_bodyKey(std::move(bodyKey)),
       m_onContinue(std::move(onContinue)) {
     Session& session = WindowSession();
-    ReportOnlineLevel(level);
     if (const CLevelUpEntityManager* levels = CLevelUpEntityManager::GetInstance())
         m_levelEntry = levels->GetLevelEntry(level);
     m_shareBubble = session.shareBubbleMaker.Make({}, 1, kShareMessage);

@@ -8,11 +8,11 @@
 #include "game/contracts/Session.h"
 #include "game/core/framework/StringMgr.h"
 #include "game/core/graphics/LevelRecord.h"
-#include "game/core/input/SoundMgr.h"
 #include "game/features/MinigameMenuLayout.h"
 #include "game/gui/GUILayout.h"
 #include "game/gui/GUIStack.h"
 #include "game/gui/PopupGui.h"
+#include "game/input/SoundMgr.h"
 #include "master_libs/Kesto/stream/StreamManager.h"
 
 namespace game {

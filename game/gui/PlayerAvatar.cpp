@@ -14,8 +14,8 @@
 #include "game/gui/GUILayout.h"
 #include "game/gui/GUIMgr.h"
 #include "game/gui/PlayerInfoGui.h"
-#include "game/market/prices/MarketPricing.h"
 #include "game/player/SaveBlocks.h"
+#include "game/prices/MarketPricing.h"
 #include "master_libs/Kesto/System.h"
 #include "master_libs/Pellis/Sprite.h"
 

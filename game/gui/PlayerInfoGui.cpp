@@ -9,7 +9,6 @@
 #include "game/core/framework/GameClock.h"
 #include "game/core/framework/StringMgr.h"
 #include "game/core/graphics/SpritePlayer.h"
-#include "game/core/input/SoundMgr.h"
 #include "game/features/NumberFormat.h"
 #include "game/gui/EnergyHudPopupGui.h"
 #include "game/gui/GUILayout.h"
@@ -17,6 +16,7 @@
 #include "game/gui/LayoutScreen.h"
 #include "game/gui/PlayerAvatar.h"
 #include "game/gui/TutorialGates.h"
+#include "game/input/SoundMgr.h"
 #include "game/map/GameMap.h"
 #include "master_libs/Kesto/stream/StreamManager.h"
 

@@ -2,13 +2,13 @@
 
 #include "game/contracts/Session.h"
 #include "game/contracts/ShareBubble.h"
-#include "game/core/input/SoundMgr.h"
 #include "game/features/KeyEventManager.h"
 #include "game/gui/GUIAnimatedSprite.h"
 #include "game/gui/GUILayout.h"
 #include "game/gui/GUIStack.h"
 #include "game/gui/LayoutCanvas.h"
 #include "game/gui/PopupGui.h"
+#include "game/input/SoundMgr.h"
 #include "master_libs/Kesto/stream/StreamManager.h"
 
 namespace game {

@@ -4,7 +4,7 @@
 #include <cmath>
 
 #include "game/core/framework/Easing.h"
-#include "game/core/input/SoundMgr.h"
+#include "game/input/SoundMgr.h"
 #include "master_libs/Kesto/stream/StreamManager.h"
 
 namespace game {

@@ -6,7 +6,6 @@
 #include "game/core/framework/StringMgr.h"
 #include "game/core/graphics/LevelRecord.h"
 #include "game/core/graphics/SpritePlayer.h"
-#include "game/core/input/SoundMgr.h"
 #include "game/gui/GUILayout.h"
 #include "game/gui/GUIMgr.h"
 #include "game/gui/GUIScrollArea.h"
@@ -15,6 +14,7 @@
 #include "game/gui/LayoutScreen.h"
 #include "game/gui/TutorialGates.h"
 #include "game/gui/TutorialParticle.h"
+#include "game/input/SoundMgr.h"
 #include "game/map/GameMap.h"
 #include "master_libs/Kesto/stream/StreamManager.h"
 

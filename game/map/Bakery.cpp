@@ -18,7 +18,7 @@
 #include "game/map/GameMap.h"
 #include "game/map/MapCamera.h"
 #include "game/map/TimedBuilding.h"
-#include "game/market/prices/MarketPricing.h"
+#include "game/prices/MarketPricing.h"
 
 namespace game {
 

@@ -1,7 +1,7 @@
 #include "game/map/CloudCurtain.h"
 
 #include "game/core/graphics/SpritePlayer.h"
-#include "game/core/input/SoundMgr.h"
+#include "game/input/SoundMgr.h"
 #include "game/map/IsoDrawBackend.h"
 #include "master_libs/Kesto/core/Rect.h"
 #include "master_libs/Kesto/stream/StreamManager.h"

@@ -9,7 +9,7 @@
 #include "game/contracts/QuestEvents.h"
 #include "game/contracts/Session.h"
 #include "game/contracts/TownPlayer.h"
-#include "game/core/input/SoundMgr.h"
+#include "game/input/SoundMgr.h"
 #include "game/map/ElementFactory.h"
 #include "game/map/GameMap.h"
 #include "master_libs/Kesto/stream/StreamManager.h"

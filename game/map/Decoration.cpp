@@ -6,7 +6,7 @@
 #include "game/contracts/Session.h"
 #include "game/contracts/TownFeatures.h"
 #include "game/core/graphics/SpritePlayer.h"
-#include "game/core/input/SoundMgr.h"
+#include "game/input/SoundMgr.h"
 #include "game/map/ElementFactory.h"
 #include "game/map/GameMap.h"
 #include "game/map/IsoDrawBackend.h"

@@ -19,7 +19,7 @@
 #include <utility>
 #include <vector>
 
-#include "game/core/input/TouchReceiver.h"
+#include "game/input/TouchReceiver.h"
 #include "game/map/GroundMapOwner.h"
 #include "game/map/Loadable.h"
 #include "master_libs/Kesto/core/Singleton.h"

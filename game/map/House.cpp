@@ -26,8 +26,8 @@
 #include "game/map/TownInput.h"
 #include "game/map/WonderManager.h"
 #include "game/map/Worker.h"
-#include "game/market/prices/MarketPricing.h"
 #include "game/player/GameConfig.h"
+#include "game/prices/MarketPricing.h"
 #include "master_libs/Kesto/core/Random.h"
 
 namespace game {

@@ -20,7 +20,7 @@
 #include "game/map/OccupancyGrid.h"
 #include "game/map/TimedBuilding.h"
 #include "game/map/Worker.h"
-#include "game/market/prices/MarketPricing.h"
+#include "game/prices/MarketPricing.h"
 #include "master_libs/Kesto/core/String.h"
 #include "master_libs/Pellis/ASprite.h"
 

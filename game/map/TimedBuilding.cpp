@@ -19,7 +19,7 @@
 #include "game/core/graphics/SpritePlayer.h"
 #include "game/map/IsoDrawBackend.h"
 #include "game/map/IsoRenderer.h"
-#include "game/market/prices/MarketPricing.h"
+#include "game/prices/MarketPricing.h"
 #include "master_libs/Kesto/stream/StreamManager.h"
 #include "master_libs/Pellis/ASprite.h"
 

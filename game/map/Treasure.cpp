@@ -5,7 +5,7 @@
 #include "datarecords/entities/record/EntityRecordHeader.h"
 #include "game/contracts/Session.h"
 #include "game/core/graphics/SpritePlayer.h"
-#include "game/core/input/SoundMgr.h"
+#include "game/input/SoundMgr.h"
 #include "game/map/ElementFactory.h"
 #include "master_libs/Kesto/stream/StreamManager.h"
 

@@ -7,7 +7,7 @@
 #include "game/contracts/MapQueries.h"
 #include "game/contracts/Session.h"
 #include "game/core/graphics/SpritePlayer.h"
-#include "game/core/input/SoundMgr.h"
+#include "game/input/SoundMgr.h"
 #include "game/map/IsoDrawBackend.h"
 #include "game/map/IsoRenderer.h"
 #include "master_libs/Kesto/stream/StreamManager.h"

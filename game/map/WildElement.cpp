@@ -7,7 +7,7 @@
 #include "datarecords/entities/gen/CWildThingTemplateEntity.h"
 #include "datarecords/entities/record/EntityRecordHeader.h"
 #include "game/core/graphics/SpritePlayer.h"
-#include "game/core/input/SoundMgr.h"
+#include "game/input/SoundMgr.h"
 #include "game/map/ElementFactory.h"
 #include "game/map/GameMap.h"
 #include "game/map/WorldManager.h"

@@ -15,7 +15,7 @@
 #include "game/map/ElementFactory.h"
 #include "game/map/TimedBuilding.h"
 #include "game/map/WonderManager.h"
-#include "game/market/prices/MarketPricing.h"
+#include "game/prices/MarketPricing.h"
 
 namespace game {
 

@@ -18,7 +18,7 @@
 #include "game/map/MapCamera.h"
 #include "game/map/TowerManager.h"
 #include "game/market/MarketElement.h"
-#include "game/market/prices/MarketPricing.h"
+#include "game/prices/MarketPricing.h"
 #include "master_libs/Kesto/stream/StreamManager.h"
 
 namespace game {

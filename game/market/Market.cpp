@@ -8,7 +8,7 @@
 #include "datarecords/entities/types/CMarketPriceEntity.h"
 #include "game/contracts/Session.h"
 #include "game/market/MarketElement.h"
-#include "game/online/PurchaseProducts.h"
+#include "game/onlinecore/PurchaseProducts.h"
 
 namespace {
 

@@ -15,7 +15,7 @@
 #include "game/contracts/MarketEntries.h"
 #include "game/contracts/MarketPrices.h"
 #include "game/core/framework/Loadable.h"
-#include "game/market/prices/MarketPricing.h"
+#include "game/prices/MarketPricing.h"
 #include "master_libs/Kesto/core/Singleton.h"
 
 class CMarketElement;

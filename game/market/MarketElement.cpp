@@ -15,8 +15,8 @@
 #include "game/core/graphics/SpritePlayer.h"
 #include "game/gui/GUILayout.h"
 #include "game/map/GameMap.h"
-#include "game/market/prices/MarketPricing.h"
 #include "game/player/Player.h"
+#include "game/prices/MarketPricing.h"
 #include "master_libs/Pellis/ASprite.h"
 #include "renderer/Texture.h"
 

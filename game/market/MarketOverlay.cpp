@@ -12,7 +12,7 @@
 #include "game/market/Market.h"
 #include "game/market/MarketCategory.h"
 #include "game/market/MarketElement.h"
-#include "game/online/OfflineStore.h"
+#include "game/onlinecore/OfflineStore.h"
 #include "game/player/MarketCategories.h"
 
 namespace {

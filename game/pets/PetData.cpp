@@ -20,10 +20,10 @@
 #include "game/core/framework/GameClock.h"
 #include "game/core/framework/NumberText.h"
 #include "game/core/framework/StringMgr.h"
-#include "game/core/input/SoundMgr.h"
-#include "game/market/prices/MarketPricing.h"
-#include "game/online/TrackingServices.h"
+#include "game/input/SoundMgr.h"
+#include "game/onlinecore/TrackingServices.h"
 #include "game/pets/PetKeeper.h"
+#include "game/prices/MarketPricing.h"
 #include "master_libs/Kesto/stream/IStream.h"
 #include "master_libs/Kesto/stream/StreamManager.h"
 

@@ -11,8 +11,8 @@
 #include "datarecords/entities/types/CTemplateEntity.h"
 #include "game/core/framework/GameClock.h"
 #include "game/core/framework/NumberText.h"
-#include "game/market/prices/MarketPricing.h"
 #include "game/pets/PetKeeper.h"
+#include "game/prices/MarketPricing.h"
 
 namespace game {
 namespace {

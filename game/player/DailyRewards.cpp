@@ -13,7 +13,7 @@
 #include "game/contracts/Purse.h"
 #include "game/contracts/Session.h"
 #include "game/core/framework/GameClock.h"
-#include "game/online/TrackingServices.h"
+#include "game/onlinecore/TrackingServices.h"
 #include "game/player/Player.h"
 #include "game/player/SaveBlocks.h"
 #include "master_libs/Kesto/System.h"

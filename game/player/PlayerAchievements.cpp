@@ -8,7 +8,7 @@
 #include "datarecords/entities/TemplateManager.h"
 #include "datarecords/entities/gen/CAchievementSaveEntity.h"
 #include "game/contracts/Session.h"
-#include "game/online/TrackingServices.h"
+#include "game/onlinecore/TrackingServices.h"
 #include "game/player/Player.h"
 #include "game/player/PlayerHost.h"
 #include "lib/zephra/source/CrmPointcuts.h"

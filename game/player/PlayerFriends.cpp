@@ -10,7 +10,7 @@
 #include "game/contracts/FlyingIcons.h"
 #include "game/contracts/Session.h"
 #include "game/core/framework/GameClock.h"
-#include "game/online/SocialNetworks.h"
+#include "game/onlinecore/SocialNetworks.h"
 #include "game/player/Player.h"
 #include "game/player/PlayerHost.h"
 

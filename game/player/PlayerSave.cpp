@@ -13,7 +13,7 @@
 #include "datarecords/entities/gen/CInventoryItemEntity.h"
 #include "game/ads/AgeGateServices.h"
 #include "game/core/framework/GameClock.h"
-#include "game/online/TrackingServices.h"
+#include "game/onlinecore/TrackingServices.h"
 #include "game/player/DailyRewards.h"
 #include "game/player/GameConfig.h"
 #include "game/player/Player.h"

@@ -19,7 +19,7 @@
 #include "game/core/framework/StringMgr.h"
 #include "game/map/GameMap.h"
 #include "game/map/IsoRenderer.h"
-#include "game/online/TrackingServices.h"
+#include "game/onlinecore/TrackingServices.h"
 #include "game/player/Player.h"
 #include "game/player/QuestServices.h"
 #include "game/quests/QuestHost.h"

@@ -9,7 +9,7 @@
 // Quest data comes from the quest, task, condition and element-reward
 // tables (QuestTables.h). What it asks of the screens goes through
 // IQuestHost, of the shop through the session's market entries and the
-// price table (game/market/prices); a null service keeps its null form.
+// price table (game/prices); a null service keeps its null form.
 
 #include <cstdint>
 #include <map>

@@ -16,7 +16,7 @@
 #include "game/map/GameMap.h"
 #include "game/map/MapElement.h"
 #include "game/market/ShopWindow.h"
-#include "game/market/prices/MarketPricing.h"
+#include "game/prices/MarketPricing.h"
 #include "game/states/GS_MarketWindowState.h"
 #include "game/states/GS_PutMapElement.h"
 #include "game/states/GameStateMachine.h"

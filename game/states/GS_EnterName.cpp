@@ -9,7 +9,6 @@
 #include "game/gui/GUIStack.h"
 #include "game/gui/PopupGui.h"
 #include "game/map/GameMap.h"
-#include "game/online/OnlineRecords.h"
 #include "game/states/CompositeGameState.h"
 #include "game/states/GS_Shire.h"
 #include "game/states/GameStateMachine.h"
@@ -127,7 +126,7 @@ void GS_EnterName::OnNameEntered(const std::string& text) {
         GUIStack::GetInstance()->RemoveGui(m_window.get());
     if (CGameMap* map = CGameMap::GetInstance()) map->SetTownName(name);
     session.townPlayer.SetTownName(name);
-    ReportOnlineTownName(name);
+    session.onlineManager.SetTownName(name);
     const int step = session.townPlayer.GetTutorialStep();
     if (step >= 8 && step <= 10) {
         session.townPlayer.SetTutorialStep(11);

@@ -8,7 +8,7 @@
 #include "game/core/framework/StringMgr.h"
 #include "game/core/graphics/FontServices.h"
 #include "game/gui/NativePopupMgr.h"
-#include "game/online/PackManager.h"
+#include "game/onlinecore/PackManager.h"
 #include "game/states/GS_Splash.h"
 #include "game/states/GameStateMachine.h"
 #include "game/states/LangSelectionGui.h"

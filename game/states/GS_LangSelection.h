@@ -9,8 +9,8 @@
 #include <functional>
 #include <memory>
 
-#include "game/core/input/TouchDispatcher.h"
-#include "game/core/input/TouchReceiver.h"
+#include "game/input/TouchDispatcher.h"
+#include "game/input/TouchReceiver.h"
 #include "game/states/GameState.h"
 
 namespace game {

@@ -11,7 +11,7 @@
 #include "game/gui/GUIStack.h"
 #include "game/gui/Gui.h"
 #include "game/market/MarketCategory.h"
-#include "game/online/SessionTrackingMgr.h"
+#include "game/onlinecore/SessionTrackingMgr.h"
 #include "game/states/GS_BusyOverlay.h"
 #include "game/states/GameStateMachine.h"
 

@@ -7,7 +7,7 @@
 #include "game/core/framework/StringMgr.h"
 #include "game/gui/GUIStack.h"
 #include "game/gui/PortraitPopupGui.h"
-#include "game/online/SocialNetworks.h"
+#include "game/onlinecore/SocialNetworks.h"
 
 namespace game {
 

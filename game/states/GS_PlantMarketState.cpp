@@ -15,7 +15,7 @@
 #include "game/gui/GUIStack.h"
 #include "game/map/MapElement.h"
 #include "game/map/Plant.h"
-#include "game/market/prices/MarketPricing.h"
+#include "game/prices/MarketPricing.h"
 #include "game/states/GS_PutMapElement.h"
 #include "game/states/GameStateMachine.h"
 #include "game/states/MapTools.h"

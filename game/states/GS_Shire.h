@@ -18,7 +18,7 @@
 
 #include "game/contracts/MapQueries.h"
 #include "game/contracts/TownWindows.h"
-#include "game/core/input/TouchReceiver.h"
+#include "game/input/TouchReceiver.h"
 #include "game/map/TownInput.h"
 #include "game/states/GameMapState.h"
 

@@ -8,10 +8,10 @@
 #include "game/core/framework/GameClock.h"
 #include "game/core/framework/StringMgr.h"
 #include "game/core/graphics/SpriteCache.h"
-#include "game/core/input/SoundMgr.h"
-#include "game/core/input/TouchManager.h"
 #include "game/gui/GUIStack.h"
 #include "game/gui/NativePopupMgr.h"
+#include "game/input/SoundMgr.h"
+#include "game/input/TouchManager.h"
 #include "game/states/GameStateMachine.h"
 #include "master_libs/Pellis/Sprite.h"
 

@@ -8,8 +8,8 @@
 
 #include <cstdint>
 
-#include "game/core/input/TouchDispatcher.h"
-#include "game/core/input/TouchReceiver.h"
+#include "game/input/TouchDispatcher.h"
+#include "game/input/TouchReceiver.h"
 #include "game/states/CoverPicture.h"
 #include "game/states/GameState.h"
 

@@ -16,7 +16,7 @@
 #include <string>
 
 #include "game/contracts/TownWindows.h"
-#include "game/core/input/TouchReceiver.h"
+#include "game/input/TouchReceiver.h"
 #include "game/states/CompositeGameState.h"
 #include "game/world/WorldGrid.h"
 

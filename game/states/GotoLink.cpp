@@ -21,7 +21,7 @@
 #include "game/map/WorldManager.h"
 #include "game/market/Market.h"
 #include "game/market/MarketElement.h"
-#include "game/online/PurchaseProducts.h"
+#include "game/onlinecore/PurchaseProducts.h"
 #include "game/states/CompositeGameState.h"
 #include "game/states/GS_BuyElementState.h"
 #include "game/states/GS_Inventory.h"

@@ -26,8 +26,8 @@
 #include "game/gui/PopupGui.h"
 #include "game/gui/TutorialParticle.h"
 #include "game/map/GameMap.h"
-#include "game/market/prices/MarketPricing.h"
 #include "game/player/Player.h"
+#include "game/prices/MarketPricing.h"
 #include "master_libs/Kesto/core/Rect.h"
 #include "master_libs/Kesto/stream/StreamManager.h"
 

@@ -1,8 +1,6 @@
 #include "game/states/NewMarketGui2.h"
 
 #include <algorithm>
-#include <cmath>
-#include <cstdio>
 #include <string>
 #include <utility>
 
@@ -13,7 +11,6 @@
 #include "datarecords/entities/types/CMoneyItemEntity.h"
 #include "datarecords/entities/types/CTemplateEntity.h"
 #include "game/contracts/FlyingIcons.h"
-#include "game/contracts/GameHost.h"
 #include "game/contracts/MapEffects.h"
 #include "game/contracts/PlayerQueries.h"
 #include "game/contracts/PopupServices.h"
@@ -24,61 +21,47 @@
 #include "game/contracts/ShopHost.h"
 #include "game/contracts/ShopOpeners.h"
 #include "game/contracts/TownHost.h"
-#include "game/core/framework/NumberText.h"
 #include "game/core/framework/StringMgr.h"
 #include "game/core/graphics/LevelRecord.h"
-#include "game/core/input/SoundMgr.h"
 #include "game/features/KeyEventManager.h"
-#include "game/features/NumberFormat.h"
 #include "game/gui/GUILayout.h"
 #include "game/gui/GUIMgr.h"
 #include "game/gui/GUIScrollArea.h"
 #include "game/gui/GUIStack.h"
 #include "game/gui/LayoutCanvas.h"
-#include "game/gui/LayoutScreen.h"
 #include "game/gui/NativePopupMgr.h"
 #include "game/gui/PlayerInfoGui.h"
 #include "game/gui/PopupGui.h"
 #include "game/gui/ScrollBar.h"
 #include "game/gui/TutorialParticle.h"
+#include "game/input/SoundMgr.h"
 #include "game/market/Market.h"
 #include "game/market/MarketCategory.h"
 #include "game/market/MarketElement.h"
 #include "game/market/ShopLockPopupGui.h"
 #include "game/market/ShopWindow.h"
-#include "game/market/prices/MarketPriceManager.h"
-#include "game/market/prices/MarketPricing.h"
-#include "game/online/PurchaseProducts.h"
+#include "game/onlinecore/PurchaseProducts.h"
 #include "game/player/MarketCategories.h"
+#include "game/prices/MarketPricing.h"
 #include "game/states/GameEventManager.h"
 #include "game/states/PurchaseRecords.h"
 #include "master_libs/Kesto/System.h"
 #include "master_libs/Kesto/stream/StreamManager.h"
-#include "renderer/Driver.h"
 
 namespace game {
 
 namespace {
 
 using Point = kesto::core::TVector2D<float>;
-constexpr std::uint32_t kWhite = 0xFFFFFFFFu;
 constexpr int kVisibleRows = 2;
 constexpr int kTabSlots = 3;
 constexpr int kTabLead = 2;
 constexpr float kTabDragUnit = 100.0f;
 constexpr float kRowDragUnit = 215.0f;
 constexpr float kSecondBarLength = 100.0f;
-constexpr int kWondersIconSlot = 30;
-constexpr int kIconSlot = 1;
-constexpr int kPopupOrder = 5;
 constexpr int kLotteryTicket = 51000;
 // Money kinds of a money item.
-constexpr int kMoneyKindEnergy = 0;
-constexpr int kMoneyKindCoins = 1;
-constexpr int kMoneyKindRubies = 2;
 constexpr int kMoneyKindResource = 3;
-constexpr int kMoneyKindMana = 4;
-constexpr int kMoneyKindRealMoney = 5;
 
 void PlaySound(const char* name) {
     if (SoundMgr* sound = SoundMgr::GetInstance())
@@ -579,223 +562,6 @@ void CNewMarketGui2::OnItemClicked(Point pos) {
     BuyItem(entry, nullptr);
 }
 
-void CNewMarketGui2::BuyItem(CMarketElement* entry, CMarketPriceEntity* given) {
-    if (!m_callbacks.itemChosen || entry == nullptr) return;
-    CMarketPriceEntity* price = given != nullptr ? given : entry->GetPriceEntity();
-    const CTemplateEntity* t = entry->GetTemplate();
-    if (price == nullptr || t == nullptr) return;
-    const int cost = price->GetPrice();
-    const int currency = price->GetCurrency();
-    // A price in real money is paid to the store, whatever the entry is:
-    // the purse has no such money to take.
-    if (currency == CMarketPricing::kRealMoney) {
-        BuyStoreProduct(*entry, *price);
-        return;
-    }
-    if (m_session.purse.GetMoney(currency) < cost) {
-        HandleShortage(cost, currency, entry, given);
-        return;
-    }
-    const auto* item = t->IsMoneyItem() ? dynamic_cast<const CMoneyItemEntity*>(t) : nullptr;
-    if (item != nullptr) {
-        BuyMoneyItem(*entry, *price, item->GetMoneyType());
-        return;
-    }
-    if (!t->IsMapTemplate() && (t->IsInventoryItem() || t->GetType() == CPetFoodTemplateEntity::kTag)) {
-        BuyOwnItem(*entry, *price);
-        return;
-    }
-    // A map element: the owner places it, and pays once it stands. The
-    // entry's own price record is the price the cell showed.
-    RememberForNextOpening();
-    // Buying an element keeps the player in the town.
-    m_session.townHost.ClearReturnToWorld();
-    m_callbacks.itemChosen(static_cast<std::uint32_t>(entry->GetTemplateId()), GetFilterValue(), price);
-}
-
-void CNewMarketGui2::Pay(const CMarketPriceEntity& price) {
-    m_session.purse.Apply({.reason = PurseReason::kBuy,
-                           .entry = PurseEntry::kMoney,
-                           .amount = -price.GetPrice(),
-                           .id = price.GetCurrency()});
-}
-
-int CNewMarketGui2::ShopLocation() const {
-    return m_trackingLocation != -1 ? m_trackingLocation : kDefaultLocation;
-}
-
-void CNewMarketGui2::BuyMoneyItem(CMarketElement& entry, CMarketPriceEntity& price, int kind) {
-    // The pack and its price: one save.
-    const SavedTogether together(m_session.purse);
-    int amount = 0;
-    int bonus = 0;
-    GetPackAmounts(entry, amount, bonus);
-    const std::int64_t coinsSpent = price.GetCurrency() == CMarketPricing::kCoins ? price.GetPrice() : 0;
-    const std::int64_t rubiesSpent = price.GetCurrency() == CMarketPricing::kRubies ? price.GetPrice() : 0;
-    IPurse& purse = m_session.purse;
-    switch (kind) {
-        case kMoneyKindEnergy:
-            purse.Apply({.reason = PurseReason::kBuy, .entry = PurseEntry::kEnergy, .amount = amount});
-            Pay(price);
-            TrackPurchase(
-                m_session, entry.GetTemplate(),
-                {.coinsSpent = coinsSpent, .rubiesSpent = rubiesSpent, .location = m_trackingLocation});
-            ReportPurchase(m_session, price.GetNameKey(), "\"1\"");
-            if (m_callbacks.closed) m_callbacks.closed();
-            break;
-        case kMoneyKindCoins: {
-            const int credited = std::max(amount, bonus);
-            purse.Apply({.reason = PurseReason::kBuy,
-                         .entry = PurseEntry::kMoney,
-                         .amount = credited,
-                         .id = CMarketPricing::kCoins});
-            Pay(price);
-            const int location = m_shortage && amount < m_missing ? kShortPackLocation : ShopLocation();
-            TrackPurchase(
-                m_session, entry.GetTemplate(),
-                {.bonus = bonus, .coinsSpent = coinsSpent, .rubiesSpent = rubiesSpent, .location = location});
-            ReportPurchase(m_session, price.GetNameKey(), std::to_string(bonus));
-            AfterPackBought(credited, CMarketPricing::kCoins);
-            break;
-        }
-        case kMoneyKindRubies:
-            purse.Apply({.reason = PurseReason::kBuy,
-                         .entry = PurseEntry::kMoney,
-                         .amount = amount,
-                         .id = CMarketPricing::kRubies});
-            Pay(price);
-            AfterPackBought(amount, CMarketPricing::kRubies);
-            break;
-        case kMoneyKindMana:
-            purse.Apply({.reason = PurseReason::kBuy, .entry = PurseEntry::kMana, .amount = amount});
-            Pay(price);
-            if (m_callbacks.closed) m_callbacks.closed();
-            break;
-        case kMoneyKindRealMoney:
-            BuyStoreProduct(entry, price);
-            break;
-        default:
-            // Resource packs are not offered.
-            break;
-    }
-}
-
-void CNewMarketGui2::AfterPackBought(int amount, int currency) {
-    // A pack of the other money leaves the shortfall as it was.
-    if (!m_shortage || currency != m_shortageCurrency) return;
-    if (amount < m_missing) {
-        m_missing -= amount;
-        return;
-    }
-    if (m_current == m_initial && m_openedShort) {
-        if (m_callbacks.closed) m_callbacks.closed();
-        return;
-    }
-    SelectCategory(m_returnCategory);
-    m_shortage = false;
-}
-
-void CNewMarketGui2::BuyStoreProduct(CMarketElement& entry, const CMarketPriceEntity& price) {
-    IPurchaseProducts& store = m_session.purchaseProducts;
-    StoreProduct product;
-    const bool known = store.HasStoreItems() && store.FindStoreProduct(entry.GetTemplateId(), product);
-    char priceText[32];
-    std::snprintf(priceText, sizeof priceText, "%.2f", static_cast<double>(price.GetPriceFloat()));
-    const CTemplateEntity* t = entry.GetTemplate();
-    m_session.townHost.TrackTownEvent(
-        kStorePurchaseEvent, {t != nullptr ? t->GetName() : std::string(), std::string(priceText),
-                              known ? product.contentId : std::string("0"), GetTrackingLevelValue()});
-    if (!m_session.shopHost.IsNetworkReachable() || !store.HasStoreItems()) {
-        ShowNoInternet();
-        return;
-    }
-    int location = m_trackingLocation;
-    if (m_shortage && entry.GetAmount() < m_missing) location = kShortPackLocation;
-    if (location == -1) location = kShopLocation;
-    if (!store.StartPurchase(entry.GetTemplateId(), location)) return;
-    m_purchaseRunning = true;
-    if (m_callbacks.waiting) m_callbacks.waiting(true);
-}
-
-void CNewMarketGui2::BuyOwnItem(CMarketElement& entry, CMarketPriceEntity& price) {
-    // The item and its price: one save.
-    const SavedTogether together(m_session.purse);
-    const CTemplateEntity* t = entry.GetTemplate();
-    const PurseEntry kind =
-        t->GetType() == CPetFoodTemplateEntity::kTag ? PurseEntry::kPetFood : PurseEntry::kInventoryItem;
-    Pay(price);
-    m_session.purse.Apply(
-        {.reason = PurseReason::kBuy, .entry = kind, .amount = 1, .id = entry.GetTemplateId()});
-    TrackPurchase(m_session, t,
-                  {.coinsSpent = price.GetCurrency() == CMarketPricing::kCoins ? price.GetPrice() : 0,
-                   .rubiesSpent = price.GetCurrency() == CMarketPricing::kRubies ? price.GetPrice() : 0,
-                   .location = ShopLocation()});
-    ReportPurchase(m_session, price.GetNameKey(), "\"1\"");
-}
-
-void CNewMarketGui2::HandleShortage(int price, int currency, CMarketElement* entry,
-                                    CMarketPriceEntity* record) {
-    if (currency == CMarketPricing::kCoins) {
-        ShowInsufficientCoinsPopup(price, entry, record);
-        return;
-    }
-    EnterShortage(currency == CMarketPricing::kRubies ? CMarketPricing::kRubies : CMarketPricing::kCoins,
-                  price - m_session.purse.GetMoney(currency));
-}
-
-void CNewMarketGui2::EnterShortage(int currency, int missing) {
-    m_returnCategory = m_current;
-    SelectCategoryByFilter(
-        currency == CMarketPricing::kRubies ? kSubcategoryRubyPacks : kSubcategoryCoinPacks,
-        kShortageLocation);
-    m_shortage = true;
-    m_missing = missing;
-    m_shortageCurrency = currency;
-    m_hidden = 0;
-    m_showAll = false;
-}
-
-void CNewMarketGui2::ShowInsufficientCoinsPopup(int price, CMarketElement* entry,
-                                                CMarketPriceEntity* record) {
-    const int missing = price - m_session.purse.GetMoney(CMarketPricing::kCoins);
-    const int rubies = static_cast<int>(std::ceil(
-        static_cast<float>(missing) / GetCurrencyRatio(CMarketPricing::kCoins, CMarketPricing::kRubies)));
-    const std::weak_ptr<bool> alive = m_alive;
-    const int templateId = entry != nullptr ? entry->GetTemplateId() : -1;
-    CPopupGui::Callback yes = [this, alive, missing, rubies, templateId, record] {
-        if (alive.expired()) return;
-        CMarket* market = CMarket::GetInstance();
-        ConvertRubiesAndBuy(missing, rubies,
-                            market != nullptr ? market->FindElementByTemplateId(templateId) : nullptr,
-                            record);
-    };
-    CPopupGui::ShowPopup(CPopupGui::kQuestion, CPopupGui::InsufficientCoinsText(missing, rubies), nullptr, {},
-                         std::move(yes), false, false, kPopupOrder, GetTextOrKey("STR_BUT_NO"),
-                         GetTextOrKey("STR_BUT_YES"), 0, CPopupGui::kNoReward, 0);
-}
-
-void CNewMarketGui2::ConvertRubiesAndBuy(int missing, int rubies, CMarketElement* entry,
-                                         CMarketPriceEntity* record) {
-    IPurse& purse = m_session.purse;
-    const int held = purse.GetMoney(CMarketPricing::kRubies);
-    if (held < rubies) {
-        EnterShortage(CMarketPricing::kRubies, rubies - held);
-        return;
-    }
-    // The exchange and what it buys: one save (a map element's placement
-    // saves its own spend with the town).
-    const SavedTogether together(purse);
-    purse.Apply({.reason = PurseReason::kBuy,
-                 .entry = PurseEntry::kMoney,
-                 .amount = missing,
-                 .id = CMarketPricing::kCoins});
-    purse.Apply({.reason = PurseReason::kBuy,
-                 .entry = PurseEntry::kMoney,
-                 .amount = -rubies,
-                 .id = CMarketPricing::kRubies});
-    BuyItem(entry, record);
-}
-
 template <class T>
 void CNewMarketGui2::OpenOwnWindow(std::unique_ptr<T>& held, std::unique_ptr<T> window) {
     GUIStack* stack = GUIStack::GetInstance();
@@ -803,50 +569,6 @@ void CNewMarketGui2::OpenOwnWindow(std::unique_ptr<T>& held, std::unique_ptr<T> 
     held = std::move(window);
     held->SetOwnership(WindowOwnership::kOwner);
     stack->AddGui(held.get());
-}
-
-void CNewMarketGui2::BuyEntry(CMarketElement& entry, const CMarketPriceEntity& price) {
-    // The price table's own record: the buy state keeps it past this window.
-    const TMarketPriceManager* prices = TMarketPriceManager::GetInstance();
-    const std::shared_ptr<CMarketPriceEntity> record =
-        prices != nullptr ? prices->GetItemById(price.GetId()) : nullptr;
-    if (record != nullptr) BuyItem(&entry, record.get());
-}
-
-void CNewMarketGui2::OnNotEnoughMoney(int amount, int moneyKind, CMarketElement& entry,
-                                      const CMarketPriceEntity& price) {
-    const TMarketPriceManager* prices = TMarketPriceManager::GetInstance();
-    const std::shared_ptr<CMarketPriceEntity> record =
-        prices != nullptr ? prices->GetItemById(price.GetId()) : nullptr;
-    HandleShortage(amount, moneyKind, &entry, record.get());
-}
-
-void CNewMarketGui2::OnShopButton(int element) {
-    OnButtonClicked(element);
-}
-
-void CNewMarketGui2::BuyEntry(CMarketElement& entry, CMarketPriceEntity& price) {
-    BuyItem(&entry, &price);
-}
-
-void CNewMarketGui2::OnMissingMoney(int moneyType, int amount, CMarketElement& entry,
-                                    CMarketPriceEntity& price) {
-    HandleShortage(amount, moneyType, &entry, &price);
-}
-
-void CNewMarketGui2::BuyAndPlace(int templateId) {
-    CMarket* market = CMarket::GetInstance();
-    BuyItem(market != nullptr ? market->FindElementByTemplateId(templateId) : nullptr, nullptr);
-}
-
-void CNewMarketGui2::ShowLockNotice(int mode) {
-    m_lockPopup->SetMode(mode);
-    GUIStack* stack = GUIStack::GetInstance();
-    if (stack->Contains(m_lockPopup.get())) {
-        m_lockPopup->Show();
-    } else {
-        stack->AddGui(m_lockPopup.get());
-    }
 }
 
 void CNewMarketGui2::ShowNoInternet() const {
@@ -983,269 +705,6 @@ void CNewMarketGui2::Update(int elapsedMs) {
         SelectCategoryByFilter(kSubcategoryRubyPacks, kShopLocation);
         m_session.townHost.ClearOpenShopRequest();
     }
-}
-
-void CNewMarketGui2::RenderOverlay() {
-    GUILayout* layout = GetLayout();
-    if (layout == nullptr) return;
-    layout->DrawText(GetTextOrKey("STR_UI_MENU_SHOP"), kTitle, 0.0f, 0.0f, false, kWhite);
-    DrawCoinsAmount(*layout, kCoins);
-    DrawCashAmount(*layout, kRubies);
-    DrawExperienceBar(*layout, kLevelText, kExperienceBar, kExperienceWindow);
-    DrawTabs();
-
-    const bool rubies = IsRubiesTab();
-    const CMarketTop10Category* top = CMarketTop10Category::GetInstance();
-    const CMarketNewCategory* fresh = CMarketNewCategory::GetInstance();
-    const int value = GetFilterValue();
-    const bool waiting = (rubies && m_session.purchaseProducts.IsStoreBusy()) ||
-                         (value == kSubcategoryTop10 && top != nullptr && top->IsRebuilding()) ||
-                         (value == kSubcategoryNewItems && fresh != nullptr && fresh->IsRebuilding());
-    if (rubies) {
-        layout->RenderSpriteElement(kMoneyNote, 0.0f, 0.0f, kWhite);
-        layout->DrawText(GetTextOrKey("STR_HELP_018_IAP_COSTSREALMONEY"), kRealMoneyText, 0.0f, 0.0f, false,
-                         kWhite);
-    } else {
-        layout->RenderSpriteElement(kListFrame, 0.0f, 0.0f, kWhite);
-    }
-    if (!waiting) {
-        DrawCells();
-        if (rubies) DrawPromotionBanner();
-    }
-    if (m_shortage) DrawShortageBanner();
-    if (m_session.shopOpeners.IsFreeCashButtonVisible())
-        layout->DrawText(GetTextOrKey("STR_UI_SHOP_FREE_RUBIES"), kFreeRubiesText, 0.0f, 0.0f, false, kWhite);
-    if (m_guidedRow >= 0 && m_current == m_guidedCategory) {
-        const Point offset = m_items->GetItemOffset(m_guidedRow);
-        const float span = m_items->GetVisibleSpan();
-        if (offset.y < -200.0f) {
-            layout->RenderSpriteElement(
-                m_cellsPerRow == 4 && m_session.gameHost.GetScreenType() == kScreenTablet ? kListArrowUpTablet
-                                                                                          : kListArrowUpPhone,
-                0.0f, 0.0f, kWhite);
-        } else if (offset.y > span - 20.0f) {
-            layout->RenderSpriteElement(kListArrowDown, 0.0f, 0.0f, kWhite);
-        }
-    }
-    if (m_session.shopOpeners.IsLotteryGiverOnMap())
-        layout->DrawText(GetTextOrKey("STR_UI_SHOP_LOTTERY_BUTTON"), kLotteryText, 0.0f, 0.0f, false, kWhite);
-    m_firstBar->Render();
-    m_secondBar->Render();
-}
-
-void CNewMarketGui2::DrawTabs() {
-    GUILayout& layout = *GetLayout();
-    layout.RenderSpriteElement(kTabBackground, 0.0f, 0.0f, kWhite);
-    layout.SetClipToElement(kTabClip);
-    for (int i = 0; i < GetCategoryCount(); ++i) DrawTab(i, m_tabs->GetItemOffset(i));
-    layout.ClearClipElement();
-    if (GUIMgr* layouts = GUIMgr::GetInstance()) layouts->GetCanvas().ResetClip();
-    layout.RenderSpriteElement(kTabFrame, 0.0f, 0.0f, kWhite);
-    // The guided tab out of view: an arrow toward it.
-    float tab[4];
-    float clip[4];
-    if (m_guidedCategory < 0 || m_guidedCategory >= GetCategoryCount() ||
-        !ElementRect(kFirstTab, 0.0f, m_tabs->GetItemOffset(m_guidedCategory).y, tab) ||
-        !ElementRect(kTabClip, 0.0f, 0.0f, clip))
-        return;
-    if (tab[1] < clip[1]) {
-        layout.RenderSpriteElement(kStripArrowUp, 0.0f, 0.0f, kWhite);
-    } else if (tab[1] + tab[3] > clip[1] + clip[3]) {
-        layout.RenderSpriteElement(m_session.gameHost.GetScreenType() == kScreenTablet ? kStripArrowDownTablet
-                                                                                       : kStripArrowDownPhone,
-                                   0.0f, 0.0f, kWhite);
-    }
-}
-
-void CNewMarketGui2::DrawTab(int index, Point offset) {
-    GUILayout& layout = *GetLayout();
-    const CMarketCategory& category = *m_categories[static_cast<std::size_t>(index)];
-    float name[4];
-    float slot[4];
-    bool selected = false;
-    if (ElementRect(kTabName, offset.x, offset.y, name) && ElementRect(kFirstTab, 0.0f, 0.0f, slot)) {
-        const float cx = name[0] + name[2] / 2.0f;
-        const float cy = name[1] + name[3] / 2.0f;
-        selected = cx >= slot[0] && cx <= slot[0] + slot[2] && cy >= slot[1] + 2.0f * slot[3] &&
-                   cy <= slot[1] + 3.0f * slot[3];
-    }
-    if (index == m_guidedCategory) {
-        layout.RenderSpriteElement(kTabHighlight, offset.x, offset.y, kWhite);
-        float tab[4];
-        float clip[4];
-        if (m_tabSparkle != nullptr && ElementRect(kFirstTab, offset.x, offset.y, tab) &&
-            ElementRect(kTabClip, 0.0f, 0.0f, clip) && tab[1] >= clip[1] &&
-            tab[1] + tab[3] <= clip[1] + clip[3])
-            m_tabSparkle->Render(tab[0] + tab[2] / 2.0f, tab[1] + tab[3] / 2.0f, tab[2] / 2.0f,
-                                 tab[3] / 2.0f);
-    }
-    const int iconElement = selected ? kTabIconSelected : kTabIcon;
-    const int frame = selected ? category.GetHighlightIconFrame() : category.GetIconFrame();
-    layout.DrawText(category.GetText(), selected ? kTabNameSelected : kTabName, offset.x, offset.y, false,
-                    kWhite);
-    if (frame >= 0) {
-        const int savedFrame = layout.GetWord(iconElement, layout_word::kSpriteFrame);
-        const int savedSlot = layout.GetWord(iconElement, layout_word::kSpriteSlot);
-        layout.SetWord(iconElement, layout_word::kSpriteFrame, frame);
-        layout.SetWord(iconElement, layout_word::kSpriteSlot,
-                       category.GetFilterValue() == kSubcategoryWonders ? kWondersIconSlot : kIconSlot);
-        layout.RenderSpriteElement(iconElement, offset.x, offset.y, kWhite);
-        layout.SetWord(iconElement, layout_word::kSpriteFrame, savedFrame);
-        layout.SetWord(iconElement, layout_word::kSpriteSlot, savedSlot);
-    }
-    if (category.GetFilterValue() == kSubcategoryRubyPacks && m_session.purchaseProducts.IsStoreAvailable()) {
-        layout.RenderSpriteElement(kPromoBadge0, offset.x, offset.y, kWhite);
-        layout.RenderSpriteElement(kPromoBadge1, offset.x, offset.y, kWhite);
-        const StringMgr* texts = StringMgr::GetInstance();
-        const bool small = texts != nullptr && texts->GetLanguage() == StringMgr::LANG_RU &&
-                           !LayoutScreen::Current().highRes;
-        layout.DrawText(GetTextOrKey("STR_UI_PROMO"), small ? kPromoTextSmall : kPromoText, offset.x,
-                        offset.y, false, kWhite);
-    }
-}
-
-void CNewMarketGui2::DrawCells() {
-    GUILayout& layout = *GetLayout();
-    const int count = GetEntryCount();
-    const float pitch = static_cast<float>(layout.GetWord(kFirstRow, layout_word::kBoxWidth)) /
-                        static_cast<float>(m_cellsPerRow);
-    const float rowPitch = m_items->GetPitch();
-    // Shortage mode: the packs too small to cover the missing amount wait
-    // behind a show-all cell until it is pressed.
-    if (m_shortage && !m_showAll && m_hidden == 0)
-        m_hidden = CountHiddenPacks(OfferedEntries(), 0, m_missing);
-    const int hidden = m_shortage && !m_showAll ? m_hidden : 0;
-    m_showAllRect[2] = m_showAllRect[3] = 0.0f;
-    m_guidedCellDrawn = false;
-    layout.SetClipToElement(kListClip);
-    for (int row = 0; row < m_rowCount; ++row) {
-        const Point offset = m_items->GetItemOffset(row);
-        // Only the rows in view.
-        if (offset.y < -rowPitch || offset.y > rowPitch * static_cast<float>(kVisibleRows)) continue;
-        for (int column = 0; column < m_cellsPerRow; ++column) {
-            const int cell = row * m_cellsPerRow + column;
-            const float dx = offset.x + pitch * static_cast<float>(column);
-            if (hidden > 0 && cell == count - hidden) {
-                DrawShowAll(cell, dx, offset.y);
-                continue;
-            }
-            if (cell + hidden >= count) break;
-            DrawCell(cell + hidden, dx, offset.y);
-        }
-    }
-    layout.ClearClipElement();
-    if (GUIMgr* layouts = GUIMgr::GetInstance()) layouts->GetCanvas().ResetClip();
-    m_cellsDrawn = true;
-    const float span = static_cast<float>(layout.GetWord(kListClip, layout_word::kBoxHeight));
-    if (m_guidedCellDrawn && m_guidedRow >= 0 && m_current == m_guidedCategory && m_guidedCell.y >= -200.0f &&
-        m_guidedCell.y <= span - 20.0f)
-        layout.RenderSpriteElement(kGuidePointer, m_guidedCell.x, m_guidedCell.y, kWhite);
-}
-
-void CNewMarketGui2::RenderCellElement(int element, float dx, float dy) {
-    GUILayout& layout = *GetLayout();
-    if (layout.GetType(element) != kLayoutColourBox) {
-        layout.RenderSpriteElement(element, dx, dy, kWhite);
-        return;
-    }
-    layout.OffsetElement(element, dx, dy);
-    layout.RenderColourBox(element);
-    layout.OffsetElement(element, -dx, -dy);
-}
-
-void CNewMarketGui2::DrawShowAll(int, float dx, float dy) {
-    GUILayout& layout = *GetLayout();
-    RenderCellElement(m_showAllHeld ? ShopCellLook::kShowAllPressed : ShopCellLook::kShowAll, dx, dy);
-    layout.DrawText(GetTextOrKey("STR_UI_SHOP_SHOW_ALL"), ShopCellLook::kShowAllText, dx, dy, false, kWhite);
-    ElementRect(kCellTouch, dx, dy, m_showAllRect);
-    layout.SetElementEnabled(kShowAllButton, 1);
-}
-
-ShopCellLook CNewMarketGui2::LookOf(const CMarketElement& entry, bool pressed) const {
-    ShopCellContext context;
-    context.filterValue = GetFilterValue();
-    context.playerLevel = m_session.purse.GetLevel();
-    entry.GetAvailability(context.status, context.statusValue);
-    const CMarket* market = CMarket::GetInstance();
-    context.promotion = market != nullptr && market->HasDiscount();
-    context.network = m_session.shopHost.IsNetworkReachable();
-    context.pressed = pressed;
-    context.tablet = m_session.gameHost.GetScreenType() == kScreenTablet;
-    const IPurchaseProducts& store = m_session.purchaseProducts;
-    context.storeAvailable = store.HasManager() && store.IsStoreAvailable();
-    context.storeHasItems = store.HasStoreItems();
-    context.storeIdle = !store.IsStoreBusy();
-    context.hasProduct = store.FindStoreProduct(entry.GetTemplateId(), context.product);
-    if (market != nullptr) {
-        context.coinsReference = market->GetFirstFilteredCoinPack();
-        context.rubiesReference = market->GetFirstFilteredPremiumPack();
-    }
-    return ComputeShopCell(entry, context);
-}
-
-ShopCellLook CNewMarketGui2::GetCellLook(int cell) const {
-    const CMarketElement* entry = GetCellEntry(cell);
-    return entry != nullptr ? LookOf(*entry, false) : ShopCellLook{};
-}
-
-void CNewMarketGui2::DrawCell(int index, float dx, float dy) {
-    GUILayout& layout = *GetLayout();
-    CMarketElement& entry = *GetCellEntry(index);
-    const ShopCellLook look = LookOf(entry, index == m_pressedCell);
-    RenderCellElement(look.background, dx, dy);
-    for (const int element : look.underIcon) RenderCellElement(element, dx, dy);
-    float icon[4];
-    if (ElementRect(ShopCellLook::kIconRect, dx, dy + look.iconDy, icon))
-        entry.Draw(icon[0], icon[1], icon[0] + icon[2], icon[1] + icon[3], false, look.iconTint);
-    for (const int element : look.sprites) RenderCellElement(element, dx, dy);
-    for (const CellText& text : look.texts) {
-        if (!text.text.empty()) layout.DrawText(text.text, text.element, dx + text.dx, dy, true, text.colour);
-    }
-    if (entry.GetTemplateId() != m_guidedTemplate) return;
-    // The tutorial's item: its sparkle circles the icon; the pointer follows.
-    m_guidedCell = {dx, dy};
-    m_guidedCellDrawn = true;
-    float clip[4];
-    if (m_cellSparkle == nullptr || !ElementRect(ShopCellLook::kIconRect, dx, dy, icon) ||
-        !ElementRect(kListClip, 0.0f, 0.0f, clip))
-        return;
-    // The sparkle is drawn by the renderer itself: it is cut to the list there.
-    kesto::video::Driver* driver = kesto::System::GetDriver();
-    if (driver != nullptr)
-        driver->SetScissor(kesto::core::Rectf(clip[0], clip[1], clip[0] + clip[2], clip[1] + clip[3]));
-    m_cellSparkle->Render(icon[0] + icon[2] / 2.0f, icon[1] + icon[3] / 2.0f, icon[2] / 2.0f, icon[3] / 2.0f);
-    if (driver != nullptr) driver->DisableScissor();
-}
-
-void CNewMarketGui2::DrawShortageBanner() {
-    GUILayout& layout = *GetLayout();
-    const bool coins = m_shortageCurrency != CMarketPricing::kRubies;
-    std::string text;
-    if (m_missing == 1) {
-        text = GetTextOrKey(coins ? "STR_UI_SHOP_COINS_SHORTAGE_1" : "STR_UI_SHOP_CASH_SHORTAGE_1");
-    } else {
-        text =
-            FillPlaceholders(GetTextOrKey(coins ? "STR_UI_SHOP_COINS_SHORTAGE" : "STR_UI_SHOP_CASH_SHORTAGE"),
-                             {FormatNumber(m_missing)});
-    }
-    layout.RenderSpriteElement(kShortageBanner, 0.0f, 0.0f, kWhite);
-    layout.DrawText(text, kShortageText, 0.0f, 0.0f, true, kWhite);
-}
-
-bool CNewMarketGui2::ShowsPromotion(const IPurchaseProducts& store, std::string& name,
-                                    std::string& remaining) {
-    return store.HasManager() && store.IsStoreAvailable() && store.HasStoreItems() &&
-           store.GetPromotion(name, remaining) && !remaining.empty() && remaining != "00:00:00";
-}
-
-void CNewMarketGui2::DrawPromotionBanner() {
-    std::string name;
-    std::string remaining;
-    if (!ShowsPromotion(m_session.purchaseProducts, name, remaining)) return;
-    GUILayout& layout = *GetLayout();
-    layout.RenderSpriteElement(kPromoBanner, 0.0f, 0.0f, kWhite);
-    layout.DrawText(name, kPromoName, 0.0f, 0.0f, true, kWhite);
-    layout.DrawText(remaining, kPromoTime, 0.0f, 0.0f, true, kWhite);
 }
 
 std::unique_ptr<IShopWindow> MarketWindowFactory::MakeShopWindow(

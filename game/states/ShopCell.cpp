@@ -16,8 +16,8 @@
 #include "game/features/NumberFormat.h"
 #include "game/market/Market.h"
 #include "game/market/MarketElement.h"
-#include "game/market/prices/MarketPricing.h"
 #include "game/player/MarketCategories.h"
+#include "game/prices/MarketPricing.h"
 
 namespace game {
 

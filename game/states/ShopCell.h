@@ -11,7 +11,7 @@
 #include <string>
 #include <vector>
 
-#include "game/online/PurchaseProducts.h"
+#include "game/onlinecore/PurchaseProducts.h"
 
 class CMarketElement;
 

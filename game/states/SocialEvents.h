@@ -10,7 +10,7 @@
 #include <utility>
 
 #include "game/core/framework/EventDispatcher.h"
-#include "game/online/SocialNetworks.h"
+#include "game/onlinecore/SocialNetworks.h"
 
 namespace game {
 

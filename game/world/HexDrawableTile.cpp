@@ -15,7 +15,7 @@
 #include "game/gui/GUILayout.h"
 #include "game/gui/GUIMgr.h"
 #include "game/gui/LayoutCanvas.h"
-#include "game/online/FriendCache.h"
+#include "game/onlinecore/FriendCache.h"
 #include "game/player/GameConfig.h"
 #include "game/world/WorldGrid.h"
 #include "master_libs/Kesto/stream/StreamManager.h"

@@ -11,7 +11,7 @@
 #include <memory>
 #include <string>
 
-#include "game/core/input/TouchReceiver.h"
+#include "game/input/TouchReceiver.h"
 #include "master_libs/Kesto/core/String.h"
 
 class CFriendCacheDataEntity;

@@ -11,7 +11,7 @@
 #include <cstdint>
 #include <memory>
 
-#include "game/core/input/TouchReceiver.h"
+#include "game/input/TouchReceiver.h"
 #include "game/map/Loadable.h"
 #include "master_libs/Kesto/core/Singleton.h"
 

@@ -13,7 +13,7 @@
 
 #include "game/application/Game.h"
 #include "game/gui/GUIStack.h"
-#include "game/online/layer/BlockGui.h"
+#include "game/online/notices/BlockGui.h"
 #include "game/player/Player.h"
 #include "game/states/GS_Loading.h"
 #include "game/states/GS_Shire.h"

@@ -10,7 +10,7 @@
 
 #include "app/ShellLinks.h"
 #include "game/application/Game.h"
-#include "game/online/FileDownloads.h"
+#include "game/onlinecore/FileDownloads.h"
 #include "server/testing/ServerFixture.h"
 #include "webtools/OvWebTools.h"
 

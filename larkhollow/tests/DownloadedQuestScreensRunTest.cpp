@@ -28,7 +28,7 @@
 #include "game/gui/GUIStack.h"
 #include "game/map/GameMap.h"
 #include "game/map/IsoRenderer.h"
-#include "game/online/FileDownloads.h"
+#include "game/onlinecore/FileDownloads.h"
 #include "game/player/Player.h"
 #include "game/quests/ExternalQuestManager.h"
 #include "game/states/DialogueStates.h"

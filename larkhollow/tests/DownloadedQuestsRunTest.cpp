@@ -16,7 +16,7 @@
 #include "app/ShellLinks.h"
 #include "game/application/Game.h"
 #include "game/application/TableManagers.h"
-#include "game/online/FileDownloads.h"
+#include "game/onlinecore/FileDownloads.h"
 #include "game/player/Player.h"
 #include "game/quests/ExternalQuestManager.h"
 #include "game/quests/QuestText.h"

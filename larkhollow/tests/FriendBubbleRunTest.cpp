@@ -14,8 +14,8 @@
 
 #include "datarecords/entities/types/CFriendCacheDataEntity.h"
 #include "game/application/Game.h"
-#include "game/online/FriendCache.h"
-#include "game/online/layer/FriendBubbleGui.h"
+#include "game/online/friends/FriendBubbleGui.h"
+#include "game/onlinecore/FriendCache.h"
 #include "game/player/Player.h"
 #include "game/states/GS_Shire.h"
 #include "game/states/GS_World.h"

@@ -7,7 +7,7 @@
 #include <memory>
 #include <vector>
 
-#include "game/core/input/SoundMgr.h"
+#include "game/input/SoundMgr.h"
 #include "larkhollow/GameSoundEngine.h"
 #include "lib/aurik/src/Engine.h"
 #include "lib/aurik/src/testing/AudioTestUtil.h"

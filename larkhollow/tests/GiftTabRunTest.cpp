@@ -19,7 +19,7 @@
 #include <vector>
 
 #include "game/application/Game.h"
-#include "game/online/SocialNetworks.h"
+#include "game/onlinecore/SocialNetworks.h"
 #include "game/player/Player.h"
 #include "game/states/GameEventManager.h"
 #include "game/states/InventoryGui.h"

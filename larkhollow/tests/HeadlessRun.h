@@ -20,7 +20,7 @@
 
 #include "app/ShellServices.h"
 #include "game/application/Game.h"
-#include "game/core/input/SoundEngine.h"
+#include "game/input/SoundEngine.h"
 #include "game/map/GameMap.h"
 #include "game/states/CompositeGameState.h"
 #include "game/states/GS_MarketWindowState.h"

@@ -16,7 +16,7 @@
 #include "game/contracts/Session.h"
 #include "game/contracts/WorldScreens.h"
 #include "game/gui/GUIStack.h"
-#include "game/online/layer/InviteFriendGui.h"
+#include "game/online/friends/InviteFriendGui.h"
 #include "game/states/GS_Shire.h"
 #include "larkhollow/OnlineLayer.h"
 #include "larkhollow/tests/HeadlessRun.h"

@@ -21,7 +21,7 @@
 #include "game/application/Game.h"
 #include "game/gui/GUIStack.h"
 #include "game/gui/LevelUpGui.h"
-#include "game/online/SessionTrackingMgr.h"
+#include "game/onlinecore/SessionTrackingMgr.h"
 #include "game/player/Player.h"
 #include "game/player/SaveBlocks.h"
 #include "game/states/GS_LevelUpState.h"

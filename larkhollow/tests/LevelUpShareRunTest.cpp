@@ -21,7 +21,7 @@
 
 #include "game/application/Game.h"
 #include "game/contracts/Session.h"
-#include "game/online/SocialNetworks.h"
+#include "game/onlinecore/SocialNetworks.h"
 #include "game/player/Player.h"
 #include "game/states/GS_Shire.h"
 #include "game/states/GameEventManager.h"

@@ -26,7 +26,7 @@
 #include "game/application/Game.h"
 #include "game/features/GameOptions.h"
 #include "game/features/PushNotificationsMgr.h"
-#include "game/online/LocalPNManager.h"
+#include "game/onlinecore/LocalPNManager.h"
 #include "game/player/SaveBlocks.h"
 #include "larkhollow/ShellNotifications.h"
 #include "larkhollow/tests/HeadlessRun.h"

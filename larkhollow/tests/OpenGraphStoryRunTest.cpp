@@ -24,7 +24,7 @@
 #include "game/application/Game.h"
 #include "game/contracts/Session.h"
 #include "game/features/GameOptions.h"
-#include "game/online/SocialNetworks.h"
+#include "game/onlinecore/SocialNetworks.h"
 #include "game/player/Player.h"
 #include "game/player/SaveBlocks.h"
 #include "larkhollow/OnlineLayer.h"

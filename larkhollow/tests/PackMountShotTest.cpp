@@ -17,7 +17,7 @@
 #include "game/map/GameMap.h"
 #include "game/map/IsoRenderer.h"
 #include "game/map/Placeholder.h"
-#include "game/online/PackManager.h"
+#include "game/onlinecore/PackManager.h"
 #include "game/states/GS_PopupState.h"
 #include "game/states/GS_Shire.h"
 #include "game/states/GameStateMachine.h"

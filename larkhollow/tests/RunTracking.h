@@ -13,7 +13,7 @@
 #include <map>
 #include <vector>
 
-#include "game/online/TrackingServices.h"
+#include "game/onlinecore/TrackingServices.h"
 
 namespace larktest {
 

@@ -17,7 +17,7 @@
 #include "app/ShellServices.h"
 #include "game/application/Game.h"
 #include "game/contracts/Session.h"
-#include "game/online/SocialNetworks.h"
+#include "game/onlinecore/SocialNetworks.h"
 #include "larkhollow/OnlineLayer.h"
 #include "larkhollow/tests/HeadlessRun.h"
 #include "larkhollow/tests/OnlineLayerRun.h"

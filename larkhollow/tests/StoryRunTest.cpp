@@ -17,8 +17,8 @@
 #include <vector>
 
 #include "game/application/Game.h"
-#include "game/core/fonts/FontMgrServices.h"
 #include "game/core/framework/StringMgr.h"
+#include "game/fonts/FontMgrServices.h"
 #include "game/gui/GUIStack.h"
 #include "game/gui/StoryWindows.h"
 #include "game/gui/TutorialPopupGui.h"

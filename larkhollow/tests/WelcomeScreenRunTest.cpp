@@ -19,7 +19,7 @@
 #include <string>
 #include <vector>
 
-#include "game/ads/layer/AgeGate.h"
+#include "game/ads/agegate/AgeGate.h"
 #include "larkhollow/tests/MilestoneRun.h"
 #include "larkhollow/tests/ProgramRun.h"
 #include "larkhollow/tests/Screenshot.h"

@@ -3,7 +3,7 @@
 #include <cstdio>
 #include <filesystem>
 
-#include "game/online/PackCache.h"
+#include "game/onlinecore/PackCache.h"
 #include "tools/larktool/JsonFile.h"
 #include "tools/larktool/VerbUtil.h"
 

@@ -11,7 +11,7 @@
 #include "datarecords/entities/rw/EntityRWSelector.h"
 #include "datarecords/tamsa/Record.h"
 #include "datarecords/tamsa/RecordDB.h"
-#include "game/online/LocalPNManager.h"
+#include "game/onlinecore/LocalPNManager.h"
 #include "game/player/SaveBlocks.h"
 #include "master_libs/Kesto/stream/ByteReader.h"
 #include "master_libs/Kesto/stream/ByteWriter.h"

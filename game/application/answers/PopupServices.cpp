@@ -3,7 +3,7 @@
 #include <cstdint>
 #include <vector>
 
-#include "game/online/TrackingServices.h"
+#include "game/onlinecore/TrackingServices.h"
 #include "game/states/GS_BuyElementState.h"
 
 bool GamePopupServices::OpenShop(int category, int visitFlag, int origin, int requiredAmount) {

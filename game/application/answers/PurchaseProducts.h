@@ -8,7 +8,7 @@
 #include <string>
 #include <vector>
 
-#include "game/online/OnlineServices.h"
+#include "game/onlinecore/OnlineServices.h"
 
 namespace game {
 

@@ -1,7 +1,7 @@
 #include "game/application/answers/TownAudio.h"
 
-#include "game/core/input/SoundMgr.h"
 #include "game/features/SoundGroups.h"
+#include "game/input/SoundMgr.h"
 
 void SoundGroupTownAudio::PlaySoundGroup(int type, int loop, int asSoundEffect) {
     game::PlaySoundGroup(type, loop != 0, asSoundEffect);

@@ -13,7 +13,7 @@
 #include "game/gui/NativePopupMgr.h"
 #include "game/map/GameMap.h"
 #include "game/map/House.h"
-#include "game/online/layer/BlockGui.h"
+#include "game/online/notices/BlockGui.h"
 #include "game/petroom/GS_Pets.h"
 #include "game/player/Player.h"
 #include "game/quests/QuestManager.h"

@@ -26,7 +26,7 @@
 #include "game/gui/GUIMgr.h"
 #include "game/gui/GUIStack.h"
 #include "game/map/GameMap.h"
-#include "game/online/DLCPopupManager.h"
+#include "game/onlinecore/DLCPopupManager.h"
 #include "game/player/Player.h"
 #include "game/states/CompositeGameState.h"
 #include "game/states/testing/HeadlessGame.h"

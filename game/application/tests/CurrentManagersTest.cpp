@@ -19,7 +19,7 @@
 #include "game/map/GameMap.h"
 #include "game/map/GroundMap.h"
 #include "game/market/Market.h"
-#include "game/market/prices/MarketPriceManager.h"
+#include "game/prices/MarketPriceManager.h"
 #include "game/rewards/FlyingIconManager.h"
 
 namespace {

@@ -21,11 +21,11 @@
 #include "game/gui/PopupGui.h"
 #include "game/map/Bakery.h"
 #include "game/map/GameMap.h"
-#include "game/market/prices/MarketPriceManager.h"
 #include "game/petroom/PetFoodCreationGui.h"
 #include "game/petroom/PetItemListGui.h"
 #include "game/pets/PetItems.h"
 #include "game/player/Player.h"
+#include "game/prices/MarketPriceManager.h"
 #include "game/states/testing/HeadlessGame.h"
 
 namespace {

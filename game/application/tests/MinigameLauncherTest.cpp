@@ -33,7 +33,7 @@
 #include "game/map/TownGroundMap.h"
 #include "game/minigames/whackaworm/MinigameLauncher.h"
 #include "game/minigames/whackaworm/WhackAWormScreen.h"
-#include "game/online/PackManager.h"
+#include "game/onlinecore/PackManager.h"
 #include "game/player/SaveBlocks.h"
 #include "game/states/GS_Shire.h"
 #include "game/states/GameStateMachine.h"

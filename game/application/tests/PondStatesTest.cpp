@@ -45,7 +45,7 @@
 #include "game/minigames/lottery/PrizePresentation.h"
 #include "game/minigames/pond/LotteryPlay.h"
 #include "game/minigames/pond/PondSelection.h"
-#include "game/online/PackManager.h"
+#include "game/onlinecore/PackManager.h"
 #include "game/states/GS_BuyElementState.h"
 #include "game/states/GS_Shire.h"
 #include "game/states/TownNeighbours.h"

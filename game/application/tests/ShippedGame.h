@@ -32,7 +32,7 @@
 #include "game/map/GameMap.h"
 #include "game/map/TownElementKinds.h"
 #include "game/map/TownGroundMap.h"
-#include "game/online/PackManager.h"
+#include "game/onlinecore/PackManager.h"
 #include "game/states/GS_Shire.h"
 #include "game/states/TownNeighbours.h"
 #include "game/states/TownSessions.h"

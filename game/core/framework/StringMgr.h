@@ -7,7 +7,7 @@
 #include <string>
 #include <unordered_map>
 
-#include "game/online/PackManager.h"
+#include "game/onlinecore/PackManager.h"
 #include "master_libs/Kesto/core/Singleton.h"
 #include "master_libs/Kesto/core/String.h"
 

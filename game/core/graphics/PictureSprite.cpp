@@ -9,7 +9,7 @@
 #include "game/core/graphics/ImageLoader.h"
 #include "game/core/graphics/PixelTexture.h"
 #include "game/core/graphics/SpriteCache.h"
-#include "game/online/SocialNetworks.h"
+#include "game/onlinecore/SocialNetworks.h"
 #include "master_libs/Kesto/core/Memory.h"
 #include "master_libs/Kesto/core/Rect.h"
 #include "master_libs/Kesto/res/Resource.h"

@@ -11,8 +11,8 @@
 
 #include "datarecords/entities/SeasonManager.h"
 #include "datarecords/entities/SoundTables.h"
-#include "game/core/input/SoundMgr.h"
 #include "game/features/SoundGroups.h"
+#include "game/input/SoundMgr.h"
 #include "master_libs/Kesto/NullApplication.h"
 #include "master_libs/Kesto/System.h"
 #include "master_libs/Kesto/core/Random.h"

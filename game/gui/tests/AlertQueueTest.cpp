@@ -5,11 +5,11 @@
 #include <vector>
 
 #include "game/core/framework/StringMgr.h"
-#include "game/core/input/TouchManager.h"
 #include "game/gui/GUIStack.h"
 #include "game/gui/InGameAlert.h"
 #include "game/gui/NativePopupMgr.h"
 #include "game/gui/tests/WindowTestSupport.h"
+#include "game/input/TouchManager.h"
 
 namespace {
 

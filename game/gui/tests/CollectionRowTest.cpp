@@ -33,7 +33,7 @@
 #include "game/gui/PopupGui.h"
 #include "game/gui/TradePopupGui.h"
 #include "game/gui/tests/WindowTestSupport.h"
-#include "game/online/TrackingServices.h"
+#include "game/onlinecore/TrackingServices.h"
 #include "game/player/Player.h"
 #include "game/player/ProfileAnswers.h"
 

@@ -24,8 +24,8 @@
 #include "game/gui/tests/WindowTestSupport.h"
 #include "game/map/GameMap.h"
 #include "game/map/IsoRenderer.h"
-#include "game/market/prices/MarketPricing.h"
 #include "game/player/Player.h"
+#include "game/prices/MarketPricing.h"
 
 namespace {
 

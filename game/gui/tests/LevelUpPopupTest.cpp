@@ -22,7 +22,7 @@
 #include "game/gui/GUIStack.h"
 #include "game/gui/LevelUpGui.h"
 #include "game/gui/tests/WindowTestSupport.h"
-#include "game/online/SessionTrackingMgr.h"
+#include "game/onlinecore/SessionTrackingMgr.h"
 #include "game/player/Player.h"
 #include "master_libs/Kesto/core/Random.h"
 #include "master_libs/Kesto/testing/MemoryFiles.h"

@@ -30,7 +30,7 @@
 #include "game/gui/TutorialParticle.h"
 #include "game/gui/tests/WindowTestSupport.h"
 #include "game/map/GameMap.h"
-#include "game/online/PurchaseProducts.h"
+#include "game/onlinecore/PurchaseProducts.h"
 #include "game/player/Player.h"
 #include "game/player/PlayerHost.h"
 #include "game/states/testing/StoreStandIn.h"

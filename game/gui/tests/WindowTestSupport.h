@@ -15,11 +15,11 @@
 
 #include "game/contracts/FontHost.h"
 #include "game/contracts/ShareBubble.h"
-#include "game/core/input/SoundEngine.h"
-#include "game/core/input/TouchReceiver.h"
-#include "game/core/input/testing/RecordingSoundEngine.h"
 #include "game/gui/Gui.h"
 #include "game/gui/tests/LayoutTestSupport.h"
+#include "game/input/SoundEngine.h"
+#include "game/input/TouchReceiver.h"
+#include "game/input/testing/RecordingSoundEngine.h"
 #include "game/states/testing/HeadlessGame.h"
 
 namespace kestotest {

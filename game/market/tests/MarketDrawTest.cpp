@@ -19,7 +19,7 @@
 #include "game/gui/LayoutScreen.h"
 #include "game/market/Market.h"
 #include "game/market/MarketElement.h"
-#include "game/market/prices/MarketPriceManager.h"
+#include "game/prices/MarketPriceManager.h"
 #include "master_libs/Kesto/stream/StreamManager.h"
 #include "master_libs/Kesto/testing/TestData.h"
 #include "master_libs/Pellis/SpriteBatch.h"

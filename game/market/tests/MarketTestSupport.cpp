@@ -9,8 +9,8 @@
 #include "datarecords/entities/types/CMoneyItemEntity.h"
 #include "game/features/NumberFormat.h"
 #include "game/market/MarketCategory.h"
-#include "game/market/prices/MarketPriceManager.h"
 #include "game/player/MarketCategories.h"
+#include "game/prices/MarketPriceManager.h"
 
 namespace markettest {
 

@@ -14,8 +14,8 @@
 #include "game/contracts/Session.h"
 #include "game/market/Market.h"
 #include "game/market/MarketElement.h"
-#include "game/online/OfflineStore.h"
-#include "game/online/PurchaseProducts.h"
+#include "game/onlinecore/OfflineStore.h"
+#include "game/onlinecore/PurchaseProducts.h"
 
 class CMarketPriceEntity;
 class CTemplateEntity;

@@ -10,10 +10,10 @@
 #include "datarecords/entities/types/CMarketPriceEntity.h"
 #include "datarecords/entities/types/CMoneyItemEntity.h"
 #include "game/market/MarketCategory.h"
-#include "game/market/prices/MarketPricing.h"
 #include "game/market/tests/MarketTestSupport.h"
-#include "game/online/OfflineCatalogue.h"
+#include "game/onlinecore/OfflineCatalogue.h"
 #include "game/player/MarketCategories.h"
+#include "game/prices/MarketPricing.h"
 #include "iap/oi/OfflineStore.h"
 
 namespace {

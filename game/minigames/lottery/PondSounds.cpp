@@ -2,7 +2,7 @@
 
 #include <algorithm>
 
-#include "game/core/input/SoundMgr.h"
+#include "game/input/SoundMgr.h"
 #include "master_libs/Kesto/stream/StreamManager.h"
 
 namespace game {

@@ -1,4 +1,4 @@
-#include "game/core/input/SoundMgr.h"
+#include "game/input/SoundMgr.h"
 #include "game/minigames/whackaworm/WormScreen.h"
 #include "master_libs/Kesto/stream/StreamManager.h"
 

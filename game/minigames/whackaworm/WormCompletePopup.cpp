@@ -12,10 +12,10 @@
 #include "game/contracts/Session.h"
 #include "game/core/framework/StringMgr.h"
 #include "game/core/graphics/SpritePlayer.h"
-#include "game/core/input/SoundMgr.h"
 #include "game/features/NumberFormat.h"
 #include "game/gui/GUILayout.h"
 #include "game/gui/PopupGui.h"
+#include "game/input/SoundMgr.h"
 #include "master_libs/Kesto/core/Random.h"
 #include "master_libs/Kesto/stream/StreamManager.h"
 

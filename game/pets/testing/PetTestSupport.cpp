@@ -12,7 +12,7 @@
 #include "datarecords/entities/rw/EntityRWRegistry.h"
 #include "datarecords/entities/rw/EntityRWSelector.h"
 #include "game/core/framework/GameClock.h"
-#include "game/market/prices/MarketPriceManager.h"
+#include "game/prices/MarketPriceManager.h"
 #include "master_libs/Kesto/System.h"
 #include "master_libs/Kesto/testing/TestData.h"
 #include "tools/larktool/EntityVerb.h"

@@ -13,7 +13,7 @@
 
 #include "game/contracts/QuestEvents.h"
 #include "game/core/framework/GameClock.h"
-#include "game/online/TrackingServices.h"
+#include "game/onlinecore/TrackingServices.h"
 #include "game/pets/PetData.h"
 #include "game/pets/PetKeeper.h"
 #include "game/pets/PetLocalPNManager.h"

@@ -5,9 +5,9 @@
 #include "datarecords/entities/gen/CPetBuildingTemplateEntity.h"
 #include "datarecords/entities/types/CPetBuildingEntity.h"
 #include "datarecords/entities/types/CPetLevelStatsEntity.h"
-#include "game/market/prices/MarketPricing.h"
 #include "game/pets/PetTables.h"
 #include "game/pets/testing/PetTestSupport.h"
+#include "game/prices/MarketPricing.h"
 
 namespace {
 

@@ -19,7 +19,7 @@
 #include "datarecords/entities/gen/CPendingPopupInfoEntity.h"
 #include "datarecords/tamsa/RecordDB.h"
 #include "game/features/GameOptions.h"
-#include "game/online/LocalPNManager.h"
+#include "game/onlinecore/LocalPNManager.h"
 #include "game/player/SaveBlocks.h"
 #include "master_libs/Kesto/stream/ByteReader.h"
 #include "master_libs/Kesto/stream/ByteWriter.h"

@@ -5,11 +5,11 @@
 #include "datarecords/entities/types/CMarketPriceEntity.h"
 #include "game/contracts/PlayerQueries.h"
 #include "game/contracts/TownPlayer.h"
-#include "game/market/prices/MarketPriceManager.h"
-#include "game/online/CustomerCare.h"
+#include "game/onlinecore/CustomerCare.h"
 #include "game/player/ProfileAnswers.h"
 #include "game/player/SaveBlocks.h"
 #include "game/player/tests/PlayerTestSupport.h"
+#include "game/prices/MarketPriceManager.h"
 
 // The online layer's customer-care path, as far as these tests need it.
 namespace game {

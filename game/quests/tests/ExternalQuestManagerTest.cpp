@@ -18,8 +18,8 @@
 
 #include "datarecords/entities/TemplateManager.h"
 #include "game/core/framework/GameClock.h"
-#include "game/online/FileDownloads.h"
-#include "game/online/SessionTrackingMgr.h"
+#include "game/onlinecore/FileDownloads.h"
+#include "game/onlinecore/SessionTrackingMgr.h"
 #include "game/player/Player.h"
 #include "game/player/PlayerHost.h"
 #include "game/player/SaveBlocks.h"

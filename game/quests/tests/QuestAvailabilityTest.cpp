@@ -8,8 +8,8 @@
 #include "datarecords/entities/QuestTables.h"
 #include "datarecords/entities/SeasonCalendar.h"
 #include "datarecords/entities/gen/CQuestStatusEntity.h"
-#include "game/online/PackCache.h"
-#include "game/online/PackManager.h"
+#include "game/onlinecore/PackCache.h"
+#include "game/onlinecore/PackManager.h"
 #include "game/player/Player.h"
 #include "game/quests/tests/QuestTestSupport.h"
 

@@ -17,9 +17,9 @@
 #include "game/map/GameMap.h"
 #include "game/map/GroundMap.h"
 #include "game/map/MapElement.h"
-#include "game/market/prices/MarketPriceManager.h"
-#include "game/online/SessionTrackingMgr.h"
+#include "game/onlinecore/SessionTrackingMgr.h"
 #include "game/player/Player.h"
+#include "game/prices/MarketPriceManager.h"
 #include "master_libs/Kesto/System.h"
 
 namespace questtest {

@@ -19,7 +19,7 @@
 #include "game/contracts/MarketEntries.h"
 #include "game/contracts/Session.h"
 #include "game/core/framework/GameConfigServices.h"
-#include "game/online/TrackingServices.h"
+#include "game/onlinecore/TrackingServices.h"
 #include "game/player/ProfileAnswers.h"
 #include "game/quests/QuestAnswers.h"
 #include "game/quests/QuestHost.h"

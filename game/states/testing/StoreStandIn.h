@@ -4,7 +4,7 @@
 
 #include <vector>
 
-#include "game/online/PurchaseProducts.h"
+#include "game/onlinecore/PurchaseProducts.h"
 
 namespace game::harness {
 

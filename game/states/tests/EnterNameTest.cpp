@@ -23,6 +23,7 @@
 #include "game/states/testing/HeadlessGame.h"
 #include "game/states/testing/ScriptedKeyboard.h"
 #include "game/states/testing/TownPlayerStandIn.h"
+#include "game/states/tests/StateFakes.h"
 #include "game/states/tests/SubStateFixture.h"
 
 namespace enter_name_test {
@@ -176,6 +177,34 @@ TEST_F(EnterNameTest, AnAcceptedNameIsStoredAndMovesOnlyAWaitingTutorial) {
         EXPECT_EQ(m_map->GetPushFlag(), 0);
         EXPECT_TRUE(GUIStack::GetInstance()->GetWindows().empty());
     }
+}
+
+// The online layer keeps the town name in the cloud: an accepted name reaches
+// it as the session's online manager, a refused one does not.
+TEST_F(EnterNameTest, AnAcceptedNameReachesTheSessionsOnlineManager) {
+    statefakes::FakeOnlineManager online;
+    game::Session session{.gameHost = m_gameHost,
+                          .keyboard = m_keys,
+                          .nameFilter = m_filter,
+                          .onlineManager = online,
+                          .townStateMakers = game::TownOwnStateMakers(),
+                          .townPlayer = m_player};
+    m_game->UseSession(session);
+    GS_EnterName* state = Enter("");
+    Type("Badby bad");
+    state->GetWindow()->OnButtonClicked(game::CEnterNamePopupGui::kOkZone);
+    m_game->Update();
+    EXPECT_TRUE(online.townNames.empty()) << "a refused name";
+    auto* popup = dynamic_cast<CPopupGui*>(TopWindow());
+    ASSERT_NE(popup, nullptr);
+    popup->OnButtonClicked(CPopupGui::kSingleZone);
+    m_game->Update();
+    Type("Oakby");
+    m_keys.active = false;  // the return key
+    m_game->Update();
+    EXPECT_EQ(online.townNames, std::vector<std::string>{"Oakby"});
+    m_game->Update();  // the deferred pop
+    EXPECT_EQ(m_map->GetCurrentSubState(), nullptr);
 }
 
 TEST_F(EnterNameTest, TheInfoBarsEntryHoldsTheCurrentNameAndAPausedKeyboardComesBack) {

@@ -10,8 +10,8 @@
 #include "datarecords/entities/types/CMarketPriceEntity.h"
 #include "game/contracts/Session.h"
 #include "game/market/Market.h"
-#include "game/market/prices/MarketPriceManager.h"
 #include "game/player/MarketCategories.h"
+#include "game/prices/MarketPriceManager.h"
 #include "game/states/LoadingMaps.h"
 
 namespace {

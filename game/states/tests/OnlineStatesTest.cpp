@@ -27,7 +27,7 @@
 #include "game/gui/GUIStack.h"
 #include "game/gui/Gui.h"
 #include "game/gui/PortraitPopupGui.h"
-#include "game/online/SocialNetworks.h"
+#include "game/onlinecore/SocialNetworks.h"
 #include "game/player/Player.h"
 #include "game/states/GS_BusyOverlay.h"
 #include "game/states/GS_InviteFriends.h"

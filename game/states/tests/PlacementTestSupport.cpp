@@ -24,7 +24,7 @@
 #include "game/map/PathElement.h"
 #include "game/map/TerrainGrid.h"
 #include "game/market/ShopWindow.h"
-#include "game/market/prices/MarketPriceManager.h"
+#include "game/prices/MarketPriceManager.h"
 #include "game/states/GameStateMachine.h"
 #include "game/states/TownNeighbours.h"
 #include "game/states/TownSessions.h"

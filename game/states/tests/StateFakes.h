@@ -13,7 +13,7 @@
 #include "datarecords/entities/gen/COSPSaveGameEntity.h"
 #include "datarecords/entities/types/CFriendCacheDataEntity.h"
 #include "game/contracts/LoadingStateFactory.h"
-#include "game/online/OnlineManager.h"
+#include "game/onlinecore/OnlineManager.h"
 #include "game/states/GameState.h"
 
 namespace statefakes {
@@ -54,6 +54,7 @@ public:
         ++finishedHandlerSets;
     }
     void SetLevel(std::int16_t level) override { levels.push_back(level); }
+    void SetTownName(const std::string& name) override { townNames.push_back(name); }
 
     // The last fetch answered with a town record (or without one).
     void Answer(bool withTown) {
@@ -68,7 +69,8 @@ public:
     std::shared_ptr<CFriendCacheDataEntity> randomFriend;
     bool randomVisit = false;
     bool anonymous = false;
-    std::vector<std::int16_t> levels;  // as told
+    std::vector<std::int16_t> levels;    // as told
+    std::vector<std::string> townNames;  // as told
     LoginHandler signIn;
     LoginHandler operationFinished;
     int finishedHandlerSets = 0;

@@ -15,8 +15,8 @@
 
 #include "game/contracts/GameHost.h"
 #include "game/contracts/Session.h"
-#include "game/core/input/Touch.h"
-#include "game/core/input/TouchManager.h"
+#include "game/input/Touch.h"
+#include "game/input/TouchManager.h"
 #include "game/states/CompositeGameState.h"
 #include "game/states/GameStateMachine.h"
 #include "game/states/InputGameState.h"

@@ -23,7 +23,7 @@
 #include "game/gui/PortraitPopupGui.h"
 #include "game/gui/TownWindows.h"
 #include "game/gui/WorldGui.h"
-#include "game/online/FriendCache.h"
+#include "game/onlinecore/FriendCache.h"
 #include "game/states/GS_BalloonTravel.h"
 #include "game/states/GS_Connection.h"
 #include "game/states/GS_DefaultToolState.h"

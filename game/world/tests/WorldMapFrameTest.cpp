@@ -17,7 +17,7 @@
 #include "game/contracts/Session.h"
 #include "game/core/graphics/SpriteCache.h"
 #include "game/map/MapCamera.h"
-#include "game/online/FriendCache.h"
+#include "game/onlinecore/FriendCache.h"
 #include "game/world/HexGrid.h"
 #include "game/world/WorldGrid.h"
 #include "master_libs/Kesto/Pellis/SpriteFile.h"

@@ -5,8 +5,8 @@
 
 #include <filesystem>
 
-#include "game/online/PackDownload.h"
-#include "game/online/PackFiles.h"
+#include "game/onlinecore/PackDownload.h"
+#include "game/onlinecore/PackFiles.h"
 #include "master_libs/Kesto/stream/LibFormat.h"
 #include "master_libs/Kesto/stream/LzmaCodec.h"
 #include "master_libs/Kesto/testing/TempDir.h"

@@ -8,7 +8,7 @@
 #include "datarecords/entities/gen/CGiftDataEntity.h"
 #include "datarecords/entities/gen/CInventoryItemEntity.h"
 #include "datarecords/entities/rw/EntityRWSelector.h"
-#include "game/online/LocalPNManager.h"
+#include "game/onlinecore/LocalPNManager.h"
 #include "game/player/SaveBlocks.h"
 #include "master_libs/Kesto/testing/TempDir.h"
 #include "tools/larktool/JsonFile.h"

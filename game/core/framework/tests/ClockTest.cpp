@@ -14,7 +14,7 @@
 #include "game/core/framework/GameConfigServices.h"
 #include "game/core/framework/NumberText.h"
 #include "game/core/framework/StringMgr.h"
-#include "game/online/ServerTimeClient.h"
+#include "game/onlinecore/ServerTimeClient.h"
 #include "master_libs/Kesto/System.h"
 
 namespace {

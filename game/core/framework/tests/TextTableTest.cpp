@@ -5,8 +5,8 @@
 
 #include "game/core/framework/StringMgr.h"
 #include "game/features/NumberFormatServices.h"
-#include "game/online/PackManager.h"
-#include "game/online/testing/PackTestSupport.h"
+#include "game/onlinecore/PackManager.h"
+#include "game/onlinecore/testing/PackTestSupport.h"
 #include "master_libs/Kesto/stream/StreamManager.h"
 #include "master_libs/Kesto/testing/TempDir.h"
 

@@ -1,0 +1,22 @@
+// libFuzzer target: the paying-user answer reader over arbitrary bodies: it
+// reads only a JSON object, and leaves the exclusions as they were otherwise.
+
+#include <cstddef>
+#include <cstdint>
+#include <string>
+
+#include "game/ads/controller/AdViewController.h"
+
+extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
+    const std::string body(reinterpret_cast<const char*>(data), size);
+    bool banners = true, interstitials = false;
+    const bool read = game::ads::ReadPayingUserAnswer(body, banners, interstitials);
+    if (!read && (!banners || interstitials)) __builtin_trap();
+    // An object opens with "{" after blanks and closes with "}" before them.
+    if (read) {
+        const std::size_t first = body.find_first_not_of(" \t\r\n");
+        const std::size_t last = body.find_last_not_of(" \t\r\n");
+        if (first == std::string::npos || body[first] != '{' || body[last] != '}') __builtin_trap();
+    }
+    return 0;
+}
