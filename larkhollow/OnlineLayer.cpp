@@ -26,6 +26,7 @@
 #include "lib/zephra/source/CrmManager.h"
 #include "master_libs/Kesto/System.h"
 #include "platform/social/FacebookPackage.h"
+#include "webtools/JsonParse.h"
 
 namespace app {
 
@@ -88,7 +89,7 @@ void AdapterOpenGraphResponses::OnOpenGraphResponse(const std::string& result, c
         return;
     }
     Json::Value parsed;
-    const bool read = !result.empty() && Json::Reader().parse(result, parsed);
+    const bool read = ovwebtools::ReadJson(result, parsed);
     facebook->Platform().getShellResponse(read ? &parsed : nullptr, nullptr);
 }
 

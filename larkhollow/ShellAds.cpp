@@ -29,6 +29,7 @@
 #include "platform/ads/SimAdNetworks.h"
 #include "platform/device/DeviceInfo.h"
 #include "platform/web/WebServices.h"
+#include "webtools/JsonParse.h"
 
 namespace app {
 
@@ -174,10 +175,7 @@ namespace {
 // when the text is no such object.
 bool ReadClaim(const std::string& text, std::optional<game::ads::BalanceClaim>& claim) {
     Json::Value value;
-    Json::CharReaderBuilder builder;
-    std::string errors;
-    std::istringstream in(text);
-    if (!Json::parseFromStream(builder, in, &value, &errors) || !value.isObject()) return false;
+    if (!ovwebtools::ReadJson(text, value, {16}) || !value.isObject()) return false;
     claim.reset();
     if (value.empty()) return true;
     if (!value["claim"].isString() || value["claim"].asString().empty() || !value["amount"].isInt() ||

@@ -4,7 +4,10 @@
 
 #include <cstring>
 #include <exception>
+#include <memory>
+#include <string_view>
 
+#include "webtools/JsonParse.h"
 #include "webtools/JsonText.h"
 
 namespace ovwebtools {
@@ -50,6 +53,27 @@ bool ParseJson(const char* begin, const char* end, Json::Value& value) {
         if (reader->parse(begin, end, &value, &errors)) return true;
     } catch (const std::exception&) {
         // Past the nesting limit jsoncpp throws; the text is refused like any other.
+    }
+    value = Json::Value();
+    return false;
+}
+
+bool ReadJson(std::string_view text, Json::Value& value, const JsonRules& rules) {
+    value = Json::Value();
+    if (text.empty()) return false;
+    try {
+        Json::CharReaderBuilder builder;
+        builder["stackLimit"] = rules.nestingLimit;
+        builder["allowComments"] = rules.comments;
+        builder["collectComments"] = false;
+        builder["failIfExtra"] = rules.failIfExtra;
+        builder["rejectDupKeys"] = rules.rejectDupKeys;
+        builder["strictRoot"] = rules.strictRoot;
+        const std::unique_ptr<Json::CharReader> reader(builder.newCharReader());
+        std::string errors;
+        if (reader->parse(text.data(), text.data() + text.size(), &value, &errors)) return true;
+    } catch (const std::exception&) {
+        // Past the nesting limit jsoncpp throws; refused like any other text.
     }
     value = Json::Value();
     return false;

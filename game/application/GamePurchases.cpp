@@ -26,6 +26,7 @@
 #include "game/player/Player.h"
 #include "game/states/GameEventManager.h"
 #include "master_libs/Kesto/System.h"
+#include "webtools/JsonParse.h"
 
 namespace {
 
@@ -33,11 +34,7 @@ namespace {
 // ("en" when it has none), as compact JSON; empty without one.
 std::string IapConfiguration(const std::string& configuration) {
     Json::Value root;
-    std::string error;
-    std::unique_ptr<Json::CharReader> reader(Json::CharReaderBuilder().newCharReader());
-    if (configuration.empty() ||
-        !reader->parse(configuration.data(), configuration.data() + configuration.size(), &root, &error) ||
-        !root.isObject() || !root["iap"].isObject())
+    if (!ovwebtools::ReadJson(configuration, root) || !root.isObject() || !root["iap"].isObject())
         return std::string();
     const Json::Value& iap = root["iap"];
     std::string language = "en";

@@ -54,6 +54,7 @@
 #include "master_libs/Kesto/stream/StreamUtil.h"
 #include "master_libs/Pellis/Sprite.h"
 #include "renderer/Driver.h"
+#include "webtools/JsonParse.h"
 
 using game::DLC::PackManager;
 using kesto::SystemImpl;
@@ -359,10 +360,7 @@ void Game::LoadOfflineCatalogue() {
     m_defaultConfigText.assign(text, length);
     std::free(text);
     Json::Value config;
-    std::string error;
-    std::unique_ptr<Json::CharReader> reader(Json::CharReaderBuilder().newCharReader());
-    const char* begin = m_defaultConfigText.data();
-    if (!reader->parse(begin, begin + m_defaultConfigText.size(), &config, &error) || !config.isObject()) {
+    if (!ovwebtools::ReadJson(m_defaultConfigText, config) || !config.isObject()) {
         Log("Game: the default configuration is not a JSON object");
         return;
     }

@@ -131,13 +131,21 @@ TEST_F(ClaimKill, EachStep) {
     }
 }
 
-// A claim file that does not read is kept aside; the balance is claimed anew, once.
+// A claim file that does not read (cut, or nested deeper than any claim) is
+// kept aside, the game starts; the balance is claimed anew, once.
 TEST_F(ClaimKill, ADamagedClaimIsKeptAside) {
-    const kesto_test::TempDir dir;
-    Fresh(dir);
-    std::ofstream(user + "/documents/adclaim.json") << "{\"claim\": 7";
-    RestartAndCheck(dir, "a damaged claim");
-    EXPECT_EQ(larktest::ReadText(user + "/documents/adclaim.json.damaged"), "{\"claim\": 7");
+    const std::pair<const char*, std::string> damaged[] = {
+        {"a cut claim", "{\"claim\": 7"},
+        {"a claim nested 2,000 deep", "{\"claim\": " + std::string(2000, '[') + std::string(2000, ']') + "}"},
+    };
+    for (const auto& [what, text] : damaged) {
+        SCOPED_TRACE(what);
+        const kesto_test::TempDir dir;
+        Fresh(dir);
+        std::ofstream(user + "/documents/adclaim.json") << text;
+        RestartAndCheck(dir, what);
+        EXPECT_EQ(larktest::ReadText(user + "/documents/adclaim.json.damaged"), text);
+    }
 }
 
 // A random instant of the run (the seed is printed to replay it).

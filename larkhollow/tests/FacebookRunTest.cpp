@@ -284,6 +284,11 @@ TEST_F(FacebookRun, AGiftAndACustomerCareCreditPostedBetweenStartsReachThePlayer
     care["body"] = R"({"gifts": [{"name": "Coins", "value": "250"}], "message": "From the Larkhollow team"})";
     care["params"]["type"] = "gift";
     ASSERT_TRUE(server.control("POST", secured, care)) << server.lastError();
+    // A gift whose body nests 30 deep: refused and handled, it stops no start.
+    Json::Value nested = gift;
+    nested["body"] = "{\"gifts\": " + std::string(30, '[') + std::string(30, ']') + "}";
+    ASSERT_TRUE(server.control("POST", inbox, nested)) << server.lastError();
+    const std::string refused = "a gift message was refused: its body does not read";
 
     // And news naming a downloaded quest, whose file the quests' reader asks for.
     ASSERT_TRUE(server.putFile("harbour.xml", "<quest/>"));
@@ -307,6 +312,9 @@ TEST_F(FacebookRun, AGiftAndACustomerCareCreditPostedBetweenStartsReachThePlayer
     EXPECT_NE(larktest::ReadText(second).find("larkhollow: received 1 gift(s) from another player"),
               std::string::npos)
         << larktest::ReadText(second);
+    const std::string secondLog = larktest::ReadText(second);
+    ASSERT_NE(secondLog.find(refused), std::string::npos) << secondLog;
+    EXPECT_EQ(secondLog.find(refused), secondLog.rfind(refused)) << "refused once";
     Json::Value gifts;
     ASSERT_TRUE(Json::Reader().parse(Dump(documents + "/giftdata"), gifts));
     ASSERT_EQ(gifts["records"].size(), 3u) << gifts.toStyledString();
@@ -337,6 +345,22 @@ TEST_F(FacebookRun, AGiftAndACustomerCareCreditPostedBetweenStartsReachThePlayer
         << out;
     EXPECT_EQ(Coins(documents), startCoins + 250);
     EXPECT_TRUE(std::filesystem::exists(std::string(LARK_SHOT_DIR) + "/received-gift-tab.png"));
+    EXPECT_EQ(out.find(refused), std::string::npos) << "handled: not met again";
+    // And a start after it ends in order as well.
+    EXPECT_TRUE(larktest::RunToEnd({LARKHOLLOW_EXE,     "--headless",
+                                    "--country",        "GB",
+                                    "--frames",         "200",
+                                    "--size",           "64x48",
+                                    "--draw-every",     "120",
+                                    "--data",           LARK_DATA_DIR,
+                                    "--user-dir",       user,
+                                    "--server",         server.servicesUrl(),
+                                    "--ca-file",        server.caFile(),
+                                    "--social-account", "tess"},
+                                   dir / "fourth.txt", out))
+        << out;
+    EXPECT_EQ(out.find(refused), std::string::npos) << out;
+    EXPECT_EQ(Coins(documents), startCoins + 250);
 }
 
 // The send-gift state from the world map's menu (data/gui level98.json's

@@ -6,12 +6,16 @@
 #include <cstdlib>
 
 #include "webtools/Codecs.h"
+#include "webtools/PictureBytes.h"
 
 namespace platform {
 
 namespace {
 
 constexpr const char* kPrefix = "/simnet/gamecenter";
+// A player photo is a small square; larger answers are no photo.
+constexpr std::size_t kMaxPhotoBytes = 8u << 20;
+constexpr int kMaxPhotoSide = 2048;
 
 std::string Text(const Json::Value& object, const char* key) {
     const Json::Value* value =
@@ -250,13 +254,16 @@ void GameKit::LoadPhoto(const std::string& playerId, bool, Loaded<GameKitPhoto> 
             const std::optional<GameKitError> error = ErrorOf(status, parsed, reached);
             return done(nullptr, error ? &*error : nullptr);
         }
-        // A body that is no picture: the photo answer carries neither photo nor error.
+        // A body that is no picture, or one larger than any photo: the photo
+        // answer carries neither photo nor error.
+        const auto* bytes = reinterpret_cast<const unsigned char*>(body.data());
         int width = 0, height = 0, channels = 0;
+        if (!ovwebtools::IsPngOrJpeg(bytes, body.size()) || body.size() > kMaxPhotoBytes ||
+            stbi_info_from_memory(bytes, static_cast<int>(body.size()), &width, &height, &channels) == 0 ||
+            width <= 0 || height <= 0 || width > kMaxPhotoSide || height > kMaxPhotoSide)
+            return done(nullptr, nullptr);
         unsigned char* pixels =
-            body.empty()
-                ? nullptr
-                : stbi_load_from_memory(reinterpret_cast<const unsigned char*>(body.data()),
-                                        static_cast<int>(body.size()), &width, &height, &channels, 4);
+            stbi_load_from_memory(bytes, static_cast<int>(body.size()), &width, &height, &channels, 4);
         if (pixels == nullptr) return done(nullptr, nullptr);
         GameKitPhoto photo;
         photo.width = width;

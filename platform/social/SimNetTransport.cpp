@@ -5,6 +5,7 @@
 #include <exception>
 
 #include "webtools/Codecs.h"
+#include "webtools/JsonParse.h"
 #include "webtools/Log.h"
 #include "webtools/OvWebTools.h"
 
@@ -22,17 +23,10 @@ std::string EncodeForm(const std::vector<std::pair<std::string, std::string>>& f
 }
 
 bool ParseAnswerJson(const std::string& body, Json::Value& value) {
-    Json::CharReaderBuilder builder;
-    builder["stackLimit"] = 256;
-    builder["failIfExtra"] = true;
-    builder["allowComments"] = false;
-    const std::unique_ptr<Json::CharReader> reader(builder.newCharReader());
-    std::string errors;
-    try {
-        return reader->parse(body.data(), body.data() + body.size(), &value, &errors);
-    } catch (const std::exception&) {
-        return false;
-    }
+    ovwebtools::JsonRules rules;
+    rules.comments = false;
+    rules.failIfExtra = true;
+    return ovwebtools::ReadJson(body, value, rules);
 }
 
 struct SimNetTransport::Web {

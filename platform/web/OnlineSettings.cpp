@@ -12,6 +12,7 @@
 #include "webtools/Codecs.h"
 #include "webtools/Des.h"
 #include "webtools/ErrorCodes.h"
+#include "webtools/JsonParse.h"
 #include "webtools/ServiceUrl.h"
 
 namespace platform {
@@ -131,19 +132,11 @@ OnlineSettings ReadOnlineSettings(const std::string& text, const std::string& se
                                   std::vector<std::string>& log) {
     OnlineSettings settings = DefaultOnlineSettings(serverUrl);
     Json::Value root;
-    Json::CharReaderBuilder builder;
-    builder["stackLimit"] = 32;
-    builder["failIfExtra"] = true;
-    builder["rejectDupKeys"] = true;
-    const std::unique_ptr<Json::CharReader> reader(builder.newCharReader());
-    std::string errors;
-    bool parsed = false;
-    try {
-        parsed = reader->parse(text.data(), text.data() + text.size(), &root, &errors);
-    } catch (const std::exception&) {
-        parsed = false;
-    }
-    if (!parsed || !root.isObject()) {
+    ovwebtools::JsonRules rules;
+    rules.nestingLimit = 32;
+    rules.failIfExtra = true;
+    rules.rejectDupKeys = true;
+    if (!ovwebtools::ReadJson(text, root, rules) || !root.isObject()) {
         log.push_back("online settings: not a JSON object; the defaults hold");
         return settings;
     }

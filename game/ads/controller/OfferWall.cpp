@@ -8,6 +8,7 @@
 #include <memory>
 #include <utility>
 
+#include "webtools/JsonParse.h"
 #include "webtools/ServiceUrl.h"
 
 namespace game::ads {
@@ -61,15 +62,7 @@ OfferItem ReadItem(const Json::Value& value) {
 }
 
 bool ParseJson(const std::string& text, Json::Value& root) {
-    Json::CharReaderBuilder builder;
-    builder["stackLimit"] = 64;
-    const std::unique_ptr<Json::CharReader> reader(builder.newCharReader());
-    std::string errors;
-    try {
-        return reader->parse(text.data(), text.data() + text.size(), &root, &errors);
-    } catch (const std::exception&) {
-        return false;
-    }
+    return ovwebtools::ReadJson(text, root, {64});
 }
 
 }  // namespace

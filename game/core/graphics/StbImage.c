@@ -5,6 +5,10 @@
 #define STB_IMAGE_STATIC 1
 #define STBI_NO_STDIO 1
 #define STBI_MAX_DIMENSIONS 4096
+/* Only what the game's pictures come as; the other decoders are not built. */
+#define STBI_ONLY_PNG 1
+#define STBI_ONLY_JPEG 1
+#define STBI_ONLY_TGA 1
 #include "game/core/graphics/StbImage.h"
 
 #include <stb/stb_image.h>

@@ -14,6 +14,7 @@
 #include "game/contracts/NameFilter.h"
 #include "game/map/GameMap.h"
 #include "webtools/Codecs.h"
+#include "webtools/JsonParse.h"
 
 namespace game::sns {
 
@@ -51,14 +52,8 @@ int ClampFriendLevel(std::int64_t level, const FriendTownLimits& limits) {
 }
 
 bool ReadTownInfo(const std::string& text, const FriendTownLimits& limits, FriendInfo& info) {
-    Json::CharReaderBuilder builder;
-    builder["allowComments"] = true;
-    builder["stackLimit"] = 64;
-    const std::unique_ptr<Json::CharReader> reader(builder.newCharReader());
     Json::Value root;
-    std::string errors;
-    if (!reader->parse(text.data(), text.data() + text.size(), &root, &errors) || !root.isObject())
-        return false;
+    if (!ovwebtools::ReadJson(text, root, {64}) || !root.isObject()) return false;
     std::string name;
     const Json::Value& kn = root["kn"];
     if (kn.isString()) {

@@ -10,6 +10,7 @@
 
 #include "datarecords/entities/TemplateManager.h"
 #include "game/player/Player.h"
+#include "webtools/JsonParse.h"
 
 namespace game {
 
@@ -33,14 +34,12 @@ std::string CredentialTypeOf(const std::string& credential) {
 bool ReadGiftBody(const std::string& body, GiftBody& out) {
     out = GiftBody{};
     if (body.size() > kMaxGiftBodyBytes) return false;
-    Json::CharReaderBuilder builder;
-    builder["collectComments"] = false;
-    builder["stackLimit"] = 20;
-    const std::unique_ptr<Json::CharReader> reader(builder.newCharReader());
+    // No body is a gift of nothing; a body that does not read (nested past any
+    // gift's depth, cut, not JSON) is refused.
+    if (body.find_first_not_of(" \t\r\n") == std::string::npos) return true;
     Json::Value json;
-    std::string error;
-    if (!reader->parse(body.data(), body.data() + body.size(), &json, &error) || !json.isObject())
-        return true;
+    if (!ovwebtools::ReadJson(body, json, {kMaxGiftNesting})) return false;
+    if (!json.isObject()) return true;
     const Json::Value& gifts = json["gifts"];
     if (gifts.isArray() && gifts.size() > kMaxGiftElements) return false;
     if (json["message"].isString()) out.text = json["message"].asString();
@@ -90,7 +89,9 @@ bool CustomerCareMessages::Process(CPlayer& player, const Json::Value& message, 
     changed = true;
     GiftBody body;
     if (!ReadGiftBody(message["body"].isString() ? message["body"].asString() : std::string(), body)) {
-        LogLine("a customer-care message was refused: its body is above 64 KiB or holds more than 100 gifts");
+        LogLine(
+            "a customer-care message was refused: its body does not read, is above 64 KiB or holds more than "
+            "100 gifts");
         return result;
     }
     if (const CTemplateManager* templates = CTemplateManager::GetInstance()) {

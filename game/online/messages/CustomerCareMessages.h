@@ -26,10 +26,13 @@ namespace game {
 
 // A message body: the "gifts" elements whose "name" and "value" are texts
 // (a later name replaces an earlier value) and the "message" text. False,
-// nothing read, for a body above kMaxGiftBodyBytes or with more than
-// kMaxGiftElements elements; a body that is no JSON object reads as empty.
+// nothing read, for a body above kMaxGiftBodyBytes, with more than
+// kMaxGiftElements elements, or that does not read as JSON (nested deeper
+// than kMaxGiftNesting among them); an empty body, or JSON that is no object,
+// reads as empty.
 constexpr std::size_t kMaxGiftBodyBytes = 64u << 10;
 constexpr std::size_t kMaxGiftElements = 100;
+constexpr int kMaxGiftNesting = 20;
 struct GiftBody {
     std::map<std::string, std::string> names;
     std::string text;

@@ -49,7 +49,8 @@ void SyndraMessages::ProcessPlayerMessage(const Json::Value& message) {
     m_changed = true;
     GiftBody body;
     if (!ReadGiftBody(Text(message, "body"), body)) {
-        Log("a gift message was refused: its body is above 64 KiB or holds more than 100 gifts");
+        Log("a gift message was refused: its body does not read, is above 64 KiB or holds more than 100 "
+            "gifts");
         return;
     }
     const CTemplateManager* templates = CTemplateManager::GetInstance();

@@ -17,6 +17,7 @@
 #include "datarecords/entities/types/CMapTemplateEntity.h"
 #include "datarecords/entities/types/CMarketPriceEntity.h"
 #include "game/market/MarketElement.h"
+#include "webtools/JsonParse.h"
 
 namespace game::sns {
 
@@ -130,13 +131,8 @@ FeatureMapping Mapper::Run(const std::string& text) {
             std::to_string(Bounds::kMaxConfigText) + ": refused whole");
         return std::move(m_out);
     }
-    Json::CharReaderBuilder builder;
-    builder["collectComments"] = false;
-    builder["stackLimit"] = 64;
-    std::unique_ptr<Json::CharReader> reader(builder.newCharReader());
     Json::Value config;
-    std::string error;
-    if (!reader->parse(text.data(), text.data() + text.size(), &config, &error) || !config.isObject()) {
+    if (!ovwebtools::ReadJson(text, config, {64}) || !config.isObject()) {
         Log("the configuration does not read as a JSON object");
         return std::move(m_out);
     }

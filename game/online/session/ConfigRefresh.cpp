@@ -14,6 +14,7 @@
 #include "iap/oi/OfflineStore.h"
 #include "lib/zephra/source/Zephra.h"
 #include "lib/zephra/source/ZephraImplementation/Zephra_Kelvane.h"
+#include "webtools/JsonParse.h"
 
 namespace game::sns {
 
@@ -48,11 +49,7 @@ int InitRemoteConfig(CSyndraManager& manager) {
     // catalogue start without a default.
     if (!initial.text.empty() && initial.offlineStore != nullptr && !initial.offlineStore->IsInitialized()) {
         Json::Value config;
-        std::string error;
-        std::unique_ptr<Json::CharReader> reader(Json::CharReaderBuilder().newCharReader());
-        const char* begin = initial.text.data();
-        if (!reader->parse(begin, begin + initial.text.size(), &config, &error) || !config.isObject())
-            config = Json::Value();
+        if (!ovwebtools::ReadJson(initial.text, config) || !config.isObject()) config = Json::Value();
         Json::StreamWriterBuilder compact;
         compact["indentation"] = "";
         initial.offlineStore->Initialize(Json::writeString(compact, config["offline_store"]));

@@ -8,6 +8,7 @@
 #include <utility>
 
 #include "platform/web/WebAddress.h"
+#include "webtools/PictureBytes.h"
 #include "webtools/ServiceUrl.h"
 
 namespace ovlive2 {
@@ -57,6 +58,7 @@ std::optional<std::string> ReadResourceFile(const std::string& name, const Resou
 Picture DecodePicture(const std::uint8_t* bytes, std::size_t length) {
     Picture result;
     if (bytes == nullptr || length == 0 || length > static_cast<std::size_t>(INT_MAX)) return result;
+    if (!ovwebtools::IsPngOrJpeg(bytes, length)) return result;
     const int size = static_cast<int>(length);
     int width = 0, height = 0, channels = 0;
     if (stbi_info_from_memory(bytes, size, &width, &height, &channels) == 0 || width <= 0 || height <= 0)

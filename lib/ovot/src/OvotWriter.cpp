@@ -7,6 +7,10 @@
 #include <cstdio>
 #include <exception>
 #include <memory>
+#include <string>
+#include <string_view>
+
+#include "webtools/JsonParse.h"
 
 namespace ovot {
 
@@ -126,16 +130,12 @@ std::string FormatFixedReal(double value, int precision) {
 
 bool ParseJsonText(const char* begin, const char* end, Json::Value& root, std::string& errors,
                    bool comments) {
-    Json::CharReaderBuilder builder;
-    builder["allowComments"] = comments;
-    builder["stackLimit"] = kNestingLimit;
-    const std::unique_ptr<Json::CharReader> reader(builder.newCharReader());
-    try {
-        if (reader->parse(begin, end, &root, &errors)) return true;
-    } catch (const std::exception& error) {
-        errors = error.what();
-    }
-    root = Json::Value();
+    ovwebtools::JsonRules rules;
+    rules.nestingLimit = kNestingLimit;
+    rules.comments = comments;
+    if (ovwebtools::ReadJson(std::string_view(begin, static_cast<std::size_t>(end - begin)), root, rules))
+        return true;
+    errors = "not JSON, or nested deeper than " + std::to_string(kNestingLimit);
     return false;
 }
 

@@ -184,8 +184,14 @@ MarkersLoad DecodeMarkers(const std::uint8_t* data, std::size_t size, Markers& m
 
 MarkersLoad LoadMarkersFile(const std::string& path, Markers& markers) {
     std::vector<std::uint8_t> data;
-    if (!ReadWholeFile(path, data, kMarkersSize)) return {-100, 0, ""};
-    return DecodeMarkers(data.data(), data.size(), markers);
+    if (!ReadWholeFile(path, data, kMarkersSize + 1)) return {-100, 0, ""};
+    const bool longer = data.size() > kMarkersSize;
+    if (longer) data.resize(kMarkersSize);
+    MarkersLoad load = DecodeMarkers(data.data(), data.size(), markers);
+    load.untrusted = data.size() == kMarkersSize && GetLittleEndian<std::uint32_t>(data.data() + 17) !=
+                                                        GetLittleEndian<std::uint32_t>(data.data() + 9);
+    load.rebuild = longer || load.untrusted;
+    return load;
 }
 
 MarkersFile::~MarkersFile() {

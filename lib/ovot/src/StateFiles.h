@@ -77,6 +77,11 @@ struct MarkersLoad {
     int result = 0;        // 0, -101 (token, l_So or l_Ro short), -102 (pM), -103 (gt)
     int errorCode = 0;     // 57230, 57231, 57232; 0 when whole
     const char* tag = "";  // "LEI", "PID" or "LRO" for 57230
+    // The file is not what a save writes (longer than a record), or its
+    // record's second sent offset differs from the first, so its values are
+    // no markers: the file is rebuilt.
+    bool rebuild = false;
+    bool untrusted = false;
 };
 // Reads the fields in order; those before the first short one are kept.
 MarkersLoad DecodeMarkers(const std::uint8_t* data, std::size_t size, Markers& markers);
@@ -97,7 +102,8 @@ private:
     int m_fd = -1;
 };
 
-// -100 when there is no file, else the decoding's result (the bytes read: at most 21).
+// -100 when there is no file, else the decoding's result (the bytes read: at
+// most 21), with `rebuild` and `untrusted` set for a file that does not read.
 MarkersLoad LoadMarkersFile(const std::string& path, Markers& markers);
 
 // The device description of "user_data.dat", in the file's order.

@@ -302,7 +302,19 @@ int TrackingManager::LoadMarkers() {
             ovwebtools::MutexHold token(m_tokenMutex);
             loaded = m_markers;
         }
-        load = LoadMarkersFile(GetDocumentsPath(kMarkersFile), loaded);
+        const std::string path = GetDocumentsPath(kMarkersFile);
+        load = LoadMarkersFile(path, loaded);
+        // A file that does not read is made a record again before any save
+        // writes into it. Offsets it cannot vouch for start from the read
+        // file's start, and the resync asks the server how far it got.
+        if (load.untrusted) loaded.l_So = loaded.l_Ro = 0;
+        if (load.rebuild) {
+            std::uint8_t record[kMarkersSize];
+            EncodeMarkers(loaded, record);
+            const bool rebuilt = ReplaceFile(path, record, sizeof record);
+            Log(1, "[TM]The markers file does not read: %s.", rebuilt ? "rebuilt" : "could not be rebuilt");
+            m_resyncNeeded = true;
+        }
         {
             ovwebtools::MutexHold token(m_tokenMutex);
             m_markers = loaded;

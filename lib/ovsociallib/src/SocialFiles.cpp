@@ -11,6 +11,7 @@
 
 #include "master_libs/Kesto/System.h"
 #include "webtools/ErrorCodes.h"
+#include "webtools/JsonParse.h"
 #include "webtools/Log.h"
 #include "webtools/MainLoop.h"
 #include "webtools/OvWebTools.h"
@@ -153,18 +154,9 @@ bool postToUrl(const std::string& url, const std::string& body,
 }
 
 bool ParseJsonText(const std::string& text, Json::Value& root, bool allowComments) {
-    Json::CharReaderBuilder builder;
-    builder["allowComments"] = allowComments;
-    builder["stackLimit"] = 256;
-    const std::unique_ptr<Json::CharReader> reader(builder.newCharReader());
-    std::string errors;
-    try {
-        if (reader->parse(text.data(), text.data() + text.size(), &root, &errors)) return true;
-    } catch (const std::exception&) {
-        // Nested too deep: jsoncpp throws; not JSON all the same.
-    }
-    root = Json::Value();
-    return false;
+    ovwebtools::JsonRules rules;
+    rules.comments = allowComments;
+    return ovwebtools::ReadJson(text, root, rules);
 }
 
 const Json::Value* JsonMember(const Json::Value& object, const char* key) {

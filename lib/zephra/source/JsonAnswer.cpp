@@ -1,11 +1,11 @@
 #include "lib/zephra/source/JsonAnswer.h"
 
-#include <json/reader.h>
 #include <json/writer.h>
 
-#include <exception>
-#include <memory>
 #include <string>
+#include <string_view>
+
+#include "webtools/JsonParse.h"
 
 namespace zephra {
 
@@ -20,27 +20,16 @@ constexpr int kMaxNesting = 256;
 bool ReadJsonAnswer(const char* text, std::size_t length, JsonStrictness strictness, Json::Value& value) {
     value = Json::Value();
     if (text == nullptr) return false;
-    Json::CharReaderBuilder builder;
     const bool strict = strictness == JsonStrictness::kStrict;
-    builder["allowComments"] = !strict;
-    // A comment is skipped, not kept with the value: a value carries only
+    // Comments are skipped, never kept with the value: a value carries only
     // data, so the text written from it reads back as itself (a comment's raw
     // bytes, a zero byte among them, would not).
-    builder["collectComments"] = false;
-    builder["strictRoot"] = strict;
-    builder["failIfExtra"] = strict;
-    builder["allowDroppedNullPlaceholders"] = false;
-    builder["allowNumericKeys"] = false;
-    builder["stackLimit"] = kMaxNesting;
-    const std::unique_ptr<Json::CharReader> reader(builder.newCharReader());
-    std::string errors;
-    try {
-        if (reader->parse(text, text + length, &value, &errors)) return true;
-    } catch (const std::exception&) {
-        // jsoncpp throws past its nesting limit: an answer that does not parse.
-    }
-    value = Json::Value();
-    return false;
+    ovwebtools::JsonRules rules;
+    rules.nestingLimit = kMaxNesting;
+    rules.comments = !strict;
+    rules.strictRoot = strict;
+    rules.failIfExtra = strict;
+    return ovwebtools::ReadJson(std::string_view(text, length), value, rules);
 }
 
 std::string StyledJsonText(const Json::Value& value) {

@@ -35,14 +35,22 @@ Bytes Tga(int width, int height, bool pixels = true) {
     return out;
 }
 
-// A binary PNM: P6 (RGB) or P5 (grey).
-Bytes Pnm(int width, int height, int channels) {
-    const std::string header = std::string(channels == 3 ? "P6" : "P5") + "\n" + std::to_string(width) + " " +
-                               std::to_string(height) + "\n255\n";
-    Bytes out(header.begin(), header.end());
+// An uncompressed TGA of 3 channels (BGR on disk) or 1 (grey), rows from the top.
+Bytes TgaOf(int width, int height, int channels) {
+    Bytes out = {0, 0, static_cast<std::uint8_t>(channels == 3 ? 2 : 3), 0, 0, 0, 0, 0, 0, 0, 0, 0};
+    for (int v : {width, height}) {
+        out.push_back(static_cast<std::uint8_t>(v & 0xFF));
+        out.push_back(static_cast<std::uint8_t>(v >> 8));
+    }
+    out.push_back(static_cast<std::uint8_t>(channels * 8));
+    out.push_back(0x20);
     for (int y = 0; y < height; ++y) {
         for (int x = 0; x < width; ++x) {
-            for (int c = 0; c < channels; ++c) out.push_back(Channel(x, y, c));
+            if (channels == 3) {
+                for (int c : {2, 1, 0}) out.push_back(Channel(x, y, c));
+            } else {
+                out.push_back(Channel(x, y, 0));
+            }
         }
     }
     return out;
@@ -79,7 +87,7 @@ TEST(ImageLoaderTest, PicturesBecomePowerOfTwoSquares) {
 
     // 64 x 32 RGB: every pixel's three bytes intact, each row 192 bytes.
     Square rgb;
-    rgb.Decode(Pnm(64, 32, 3));
+    rgb.Decode(TgaOf(64, 32, 3));
     ASSERT_NE(rgb.pixels, nullptr);
     EXPECT_EQ(rgb.width, 64);
     EXPECT_EQ(rgb.channels, 3);
@@ -90,7 +98,7 @@ TEST(ImageLoaderTest, PicturesBecomePowerOfTwoSquares) {
 
     // 1 x 1 grey: 2 x 2 copies of its pixel.
     Square dot;
-    dot.Decode(Pnm(1, 1, 1));
+    dot.Decode(TgaOf(1, 1, 1));
     ASSERT_NE(dot.pixels, nullptr);
     EXPECT_EQ(dot.width, 2);
     EXPECT_EQ(dot.channels, 1);
@@ -126,7 +134,12 @@ TEST(ImageLoaderTest, OversizedAndDamagedPicturesAreRefused) {
     for (const Case& c :
          {Case{"wider than 4096", Tga(4097, 1, false)}, Case{"higher than 4096", Tga(1, 5000, false)},
           Case{"as large as the format allows", Tga(65535, 65535, false)}, Case{"not an image", garbage},
-          Case{"13 bits a pixel", odd}, Case{"empty", Bytes()}}) {
+          Case{"13 bits a pixel", odd}, Case{"empty", Bytes()},
+          // Formats no picture of the game comes in are not decoded at all.
+          Case{"a 16-bit grey map cut after its header",
+               Bytes{'P', '5', '\n', '9', ' ', '9', '\n', '6', '5', '5', '3', '5', '\n', 1, 2, 3, 4}},
+          Case{"a whole 8-bit grey map",
+               Bytes{'P', '5', ' ', '1', ' ', '1', ' ', '2', '5', '5', '\n', 0x80}}}) {
         Square square;
         square.Decode(c.bytes);
         EXPECT_EQ(square.pixels, nullptr) << c.name;
@@ -142,7 +155,7 @@ TEST(ImageLoaderTest, PicturesDecodeToRgbaAtTheirOwnSize) {
         int channels;
     };
     for (const Case& c :
-         {Case{"grey", Pnm(3, 2, 1), 1}, Case{"RGB", Pnm(3, 2, 3), 3}, Case{"RGBA", Tga(3, 2), 4}}) {
+         {Case{"grey", TgaOf(3, 2, 1), 1}, Case{"RGB", TgaOf(3, 2, 3), 3}, Case{"RGBA", Tga(3, 2), 4}}) {
         SCOPED_TRACE(c.name);
         int width = 0, height = 0;
         const Bytes rgba = game::DecodeImageRgba(c.bytes.data(), c.bytes.size(), width, height);

@@ -25,12 +25,17 @@ const char* const kFrameSprite = R"({
   "frames": [{"count": 1}]
 })";
 
-// A binary PNM of one colour: P6 (RGB) or P5 (grey).
-Bytes Pnm(int width, int height, const std::vector<std::uint8_t>& pixel) {
-    const std::string header = std::string(pixel.size() == 3 ? "P6" : "P5") + "\n" + std::to_string(width) +
-                               " " + std::to_string(height) + "\n255\n";
-    Bytes out(header.begin(), header.end());
-    for (int i = 0; i < width * height; ++i) out.insert(out.end(), pixel.begin(), pixel.end());
+// An uncompressed TGA of one colour, RGB (BGR on disk) or grey.
+Bytes Tga(int width, int height, const std::vector<std::uint8_t>& pixel) {
+    const bool grey = pixel.size() == 1;
+    Bytes out = {0, 0, static_cast<std::uint8_t>(grey ? 3 : 2), 0, 0, 0, 0, 0, 0, 0, 0, 0};
+    for (int v : {width, height}) {
+        out.push_back(static_cast<std::uint8_t>(v & 0xFF));
+        out.push_back(static_cast<std::uint8_t>(v >> 8));
+    }
+    out.push_back(static_cast<std::uint8_t>(pixel.size() * 8));
+    out.push_back(0x20);
+    for (int i = 0; i < width * height; ++i) out.insert(out.end(), pixel.rbegin(), pixel.rend());
     return out;
 }
 
@@ -57,7 +62,7 @@ protected:
 };
 
 TEST_F(PictureSpriteTest, APictureBecomesTheSquareTextureOfFrameZero) {
-    auto player = Make(Pnm(100, 60, {255, 0, 0}));
+    auto player = Make(Tga(100, 60, {255, 0, 0}));
     ASSERT_NE(player->GetPictureTexture(), nullptr);
     EXPECT_EQ(player->GetPictureSide(), 128);
     EXPECT_EQ(player->GetPictureTexture()->GetSize()[0], 128u);
@@ -69,14 +74,14 @@ TEST_F(PictureSpriteTest, APictureBecomesTheSquareTextureOfFrameZero) {
     EXPECT_EQ(player->GetSprite()->GetPaletteTexture(), nullptr);
 
     // A grey picture draws grey.
-    auto grey = Make(Pnm(16, 16, {128}));
+    auto grey = Make(Tga(16, 16, {128}));
     ASSERT_NE(grey->GetPictureTexture(), nullptr);
     const gametest::Pixel drawn = DrawnAt(*grey, 1.0f);
     for (int c = 0; c < 3; ++c) EXPECT_NEAR(drawn[static_cast<std::size_t>(c)], 128, 2) << c;
 }
 
 TEST_F(PictureSpriteTest, PlayersOfOnePictureShareItsTextureUntilTheLastGoes) {
-    const Bytes picture = Pnm(8, 8, {0, 255, 0});
+    const Bytes picture = Tga(8, 8, {0, 255, 0});
     auto first = Make(picture);
     auto second = Make(picture);
     ASSERT_NE(first->GetPictureTexture(), nullptr);
@@ -84,7 +89,7 @@ TEST_F(PictureSpriteTest, PlayersOfOnePictureShareItsTextureUntilTheLastGoes) {
     const kesto::String name(first->GetTextureName());
     EXPECT_TRUE(TextureLoader::GetInstance()->HasEntry(name));
     // Other bytes under the same name never show the old picture.
-    auto other = Make(Pnm(8, 8, {0, 0, 0}));
+    auto other = Make(Tga(8, 8, {0, 0, 0}));
     EXPECT_NE(other->GetPictureTexture(), first->GetPictureTexture());
     EXPECT_NE(other->GetTextureName(), first->GetTextureName());
 
@@ -99,10 +104,7 @@ TEST_F(PictureSpriteTest, PlayersOfOnePictureShareItsTextureUntilTheLastGoes) {
 }
 
 TEST_F(PictureSpriteTest, BytesThatGiveNoPictureDrawTheFrameUnchanged) {
-    Bytes oversized = Pnm(1, 1, {255, 255, 255});
-    const std::string header = "P6\n5000 1\n255\n";
-    oversized.assign(header.begin(), header.end());
-    oversized.resize(oversized.size() + 5000 * 3, 255);
+    const Bytes oversized = Tga(5000, 1, {255, 255, 255});
     const std::string text = "no picture here";
     for (const Bytes& bytes : {Bytes(text.begin(), text.end()), oversized}) {
         auto player = Make(bytes);

@@ -305,6 +305,7 @@ TEST_F(FriendTownTest, HostileTownRecordsAreRefusedOrArriveFilteredAndClamped) {
         {R"({"lvl":4})", true, "", 4},
         {"[1,2]", false, "", 0},
         {"not json", false, "", 0},
+        {R"({"lvl":)" + std::string(70, '[') + std::string(70, ']') + "}", false, "", 0},
     };
     for (const Info& info : infos) {
         SCOPED_TRACE(info.text);

@@ -5,17 +5,18 @@
 // records only credits within their bounds, and the same message handled
 // again changes nothing.
 
-#include <json/reader.h>
 #include <json/value.h>
 
 #include <cstddef>
 #include <cstdint>
 #include <memory>
 #include <string>
+#include <string_view>
 
 #include "datarecords/entities/TemplateManager.h"
 #include "game/online/messages/SyndraMessages.h"
 #include "game/player/Player.h"
+#include "webtools/JsonParse.h"
 
 namespace {
 
@@ -39,13 +40,9 @@ void MakeItems() {
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
     if (size < 1 || size > (1u << 18)) return 0;
     MakeItems();
-    Json::CharReaderBuilder builder;
-    builder["stackLimit"] = 20;
-    const std::unique_ptr<Json::CharReader> reader(builder.newCharReader());
     Json::Value message;
-    std::string error;
     const char* text = reinterpret_cast<const char*>(data) + 1;
-    if (!reader->parse(text, text + size - 1, &message, &error)) return 0;
+    if (!ovwebtools::ReadJson(std::string_view(text, size - 1), message, {20})) return 0;
     CPlayer::ResetForTests();
     CPlayer player;
     game::sns::SyndraMessagesHost host;

@@ -350,6 +350,43 @@ TEST_F(SyndraGiftTest, CustomerCareBodiesTooLargeAndRepeatedIdsCreditNothing) {
     EXPECT_EQ(player->GetGiftedValues().at("twice").amount, 40);
 }
 
+// A body another player or the operator wrote that does not read (nested 30
+// deep, cut) is refused, logged and handled: it gives nothing and cannot stop
+// the game again.
+TEST_F(SyndraGiftTest, BodiesThatDoNotReadAreRefusedAndHandledOnce) {
+    const std::string nested = "{\"gifts\": " + std::string(30, '[') + std::string(30, ']') + "}";
+    const std::string cut = R"({"gifts": [{"name": "gift_rose", "value": "1"})";
+    int id = 0;
+    for (const std::string& body : {nested, cut}) {
+        SCOPED_TRACE(body);
+        for (const char* from : {"facebook:mallory", "game:customercare"}) {
+            Json::Value message(Json::objectValue);
+            message["type"] = "gift";
+            message["from"] = from;
+            message["body"] = body;
+            message["id"] = "bad" + std::to_string(++id);
+            const bool care = std::string(from) == "game:customercare";
+            for (int time = 0; time < 2; ++time) {
+                if (care) {
+                    EXPECT_NO_THROW(EXPECT_FALSE(messages->ProcessCustomerCareMessage(message, false)));
+                } else {
+                    EXPECT_NO_THROW(messages->ProcessPlayerMessage(message));
+                }
+            }
+            EXPECT_TRUE(player->IsMessageHandled(message["id"].asString()));
+        }
+    }
+    messages->OnAnswerHandled();
+    EXPECT_TRUE(player->GetGifts().empty());
+    EXPECT_TRUE(player->GetGiftedValues().empty());
+    const auto logs = Logged();
+    EXPECT_EQ(std::count_if(
+                  logs.begin(), logs.end(),
+                  [](const std::string& line) { return line.find("does not read") != std::string::npos; }),
+              4)
+        << "each refused once";
+}
+
 // The news fetched go whole, once, to the downloaded quests' feed reader,
 // which refuses what is no feed.
 TEST_F(SyndraGiftTest, TheNewsReachTheFeedReaderOnce) {

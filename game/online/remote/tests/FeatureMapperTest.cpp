@@ -245,6 +245,7 @@ TEST_F(FeatureMapperTest, OutOfBoundsValuesAreSkippedAndUnreadableSectionsChange
         {"a member null",
          R"({"game": {"features": null, "expansion_prices": [{"coins": 1}], "level_progression": []}})"},
         {"not JSON", "{\"game\": "},
+        {"nested 70 deep", "{\"game\": " + std::string(70, '[') + std::string(70, ']') + "}"},
         {"over 4 MiB", GameConfig("[]", kOnePrice, "[]") + std::string(5u << 20, ' ')},
     };
     for (const Case& c : unreadable) {

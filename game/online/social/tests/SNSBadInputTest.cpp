@@ -65,8 +65,9 @@ TEST_F(BadInputTest, TheCachesHoldWhatCameAndABadPictureDrawsTheFrameOnly) {
     facebook.uid = "100000000";
     const std::string png = "\x89PNG\r\n\x1a\n but nothing after the signature";
     facebook.users[many[0]] = WithPicture(many[0], odd, png);
-    std::string red = "P6\n8 8\n255\n";
-    for (int i = 0; i < 64; ++i) red += "\xff\x01\x01";
+    // An 8 x 8 TGA, BGR on disk, rows from the top.
+    std::string red("\0\0\x02\0\0\0\0\0\0\0\0\0\x08\0\x08\0\x18\x20", 18);
+    for (int i = 0; i < 64; ++i) red += "\x01\x01\xff";
     facebook.users[many[2]] = WithPicture(many[2], "Red", red);
     manager->Login(kFacebook);
     Serve();

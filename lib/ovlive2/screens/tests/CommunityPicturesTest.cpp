@@ -91,6 +91,13 @@ TEST(CommunityResources, NamesPlacesAndBadInput) {
     EXPECT_EQ(ovlive2::ReadResourceFile("secret.txt", places).value_or(""), "kept out");
     EXPECT_FALSE(ovlive2::ReadResourceFile("../secret.txt", places));
     EXPECT_EQ(ovlive2::DecodePicture(Png(4097, 1, 0)).outcome, Picture::kTooLarge);
+    // Formats the services never send are not decoded, however well formed:
+    // a 16-bit grey map cut after its header, a whole 8-bit one, a bitmap.
+    for (const std::string& other :
+         {std::string("P5\n9 9\n65535\n\x01\x02\x03\x04", 17), std::string("P5 1 1 255\n\x80", 12),
+          std::string("BM") + std::string(60, '\0')}) {
+        EXPECT_EQ(ovlive2::DecodePicture(other).outcome, Picture::kNotAPicture) << other.substr(0, 2);
+    }
 }
 
 TEST(CommunityResources, TheShippedFoldersHoldTheFramesPictures) {

@@ -197,6 +197,40 @@ TEST_F(TrackingManagerTest, AShortMarkersFileIsReported) {
     EXPECT_EQ(ReadBytes(PathOf(ovot::kMarkersFile)).size(), ovot::kMarkersSize);
 }
 
+// A markers file that is no record (bytes after it, or a record whose two
+// sent offsets differ) is rebuilt at start-up: 21 bytes again, the offsets
+// it cannot vouch for from the read file's start.
+TEST_F(TrackingManagerTest, AMarkersFileThatDoesNotReadIsRebuilt) {
+    std::uint8_t record[ovot::kMarkersSize];
+    ovot::EncodeMarkers(ovot::Markers{41, 1, 1000, 7, 7}, record);
+    std::vector<std::uint8_t> appended(record, record + sizeof record);
+    appended.resize(4096, 0xAB);
+    std::vector<std::uint8_t> torn(record, record + sizeof record);
+    torn[17] ^= 0x5A;
+    const struct {
+        const char* what;
+        std::vector<std::uint8_t> bytes;
+        std::uint32_t sent;
+    } cases[] = {{"4 KiB after the record", appended, 7}, {"offsets that differ", torn, 0}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        ovot::TrackingManager::ResetForTests();
+        {
+            std::ofstream out(PathOf(ovot::kMarkersFile), std::ios::binary | std::ios::trunc);
+            out.write(reinterpret_cast<const char*>(c.bytes.data()),
+                      static_cast<std::streamsize>(c.bytes.size()));
+        }
+        ovot::TrackingManager* tracking = Start();
+        EXPECT_EQ(tracking->GetStartupResult(), 0);
+        EXPECT_EQ(ReadBytes(PathOf(ovot::kMarkersFile)).size(), ovot::kMarkersSize);
+        ovot::Markers onDisk;
+        const ovot::MarkersLoad load = ovot::LoadMarkersFile(PathOf(ovot::kMarkersFile), onDisk);
+        EXPECT_FALSE(load.rebuild);
+        EXPECT_GT(onDisk.token, 41u) << "the token goes on";
+        EXPECT_EQ(onDisk.l_So, c.sent);
+    }
+}
+
 TEST_F(TrackingManagerTest, TheServerIsReachedOnceTheOnlineClientIsReady) {
     ovot::TrackingManager* tracking = Start();
     EXPECT_EQ(mOnline.users, 1);
