@@ -36,7 +36,7 @@ constexpr std::size_t kKeptStatements = 512;
 // About 16 MiB of log (pages of 4 KiB); a log reset is cut back to 64 MiB.
 constexpr int kRestartFrames = 4096;
 // Read connections beside the writer's: reads of as many threads at once.
-constexpr int kReaders = 16;
+constexpr int kReaders = 8;
 // Writes committed together at most; the queue's rest waits for the next commit.
 constexpr std::size_t kBatch = 256;
 
