@@ -19,8 +19,9 @@ PACKAGES=(
   libtinyxml-dev libprotobuf-dev protobuf-compiler zlib1g-dev libstb-dev
   libmpcdec-dev liblzma-dev
   # the loopback server (server/): HTTP(S) with TLS, its data file, and the
-  # scanner its HTTPS listener is checked with (server/tests/tls-check.sh)
-  libcpp-httplib-dev libsqlite3-dev testssl.sh
+  # scanner its HTTPS listener is checked with (server/tests/tls-check.sh);
+  # ICU for its look-alike names
+  libcpp-httplib-dev libsqlite3-dev testssl.sh libicu-dev
   # platform layer: window, GL ES, headless EGL on Mesa
   libsdl2-dev libegl-dev libgles-dev libegl-mesa0 libgl1-mesa-dri libx11-dev
   # an X server of its own for the window host's test

@@ -1,11 +1,12 @@
 // larkserver under the load players make: device registrations (the first
 // /authorize of a new account), logins of existing accounts, storage writes
 // and reads of a 2 KiB value, profile reads, inbox sends and fetches. Each
-// runs 16 clients over HTTPS kept alive for a few seconds and gives requests
-// per second, the median and the 99th-percentile latency. The server (the
-// built program, its data as shipped) runs on one core of its own
-// (sched_setaffinity, what taskset sets; LARK_BENCH_SERVER_CPU picks it, the
-// last allowed one by default), the clients on the others. Then the server's
+// runs 16 or 64 clients over HTTPS kept alive for a few seconds and gives
+// requests per second, the median and the 99th-percentile latency. The
+// server (the built program, its data as shipped) runs on 1, 2 or 4 cores of
+// its own (sched_setaffinity on each of its threads, what taskset sets; the
+// last allowed ones, LARK_BENCH_SERVER_CPU names the first of them), the
+// clients on the others. Then the server's
 // peak memory through 100 bodies of 8 MiB and through 1,100 slow clients and
 // 1,100 unfinished TLS handshakes, and how long a client waits meanwhile.
 #include <benchmark/benchmark.h>
@@ -21,6 +22,7 @@
 #include <chrono>
 #include <csignal>
 #include <cstdio>
+#include <filesystem>
 #include <fstream>
 #include <functional>
 #include <iterator>
@@ -37,7 +39,11 @@ namespace {
 
 using Clock = std::chrono::steady_clock;
 
-constexpr int kClients = 16;
+constexpr int kMaxClients = 64;
+constexpr int kMaxServerCores = 4;
+
+int g_clients = 16;             // of the running benchmark
+std::vector<int> g_serverCpus;  // the server may use the first few of these
 constexpr double kSeconds = 3.0;
 
 larkserver_test::ServerFixture* g_server = nullptr;
@@ -88,9 +94,9 @@ std::string AuthorizeForm(const std::string& credential, const std::string& pass
 
 // A token of each client's own device account, for the service routes.
 std::vector<std::string> ClientTokens() {
-    std::vector<std::string> tokens(kClients);
+    std::vector<std::string> tokens(kMaxClients);
     auto client = Secure();
-    for (int c = 0; c < kClients; ++c)
+    for (int c = 0; c < g_clients; ++c)
         Posted(*client, "/authorize",
                AuthorizeForm("iphone:player-" + std::to_string(c), "pw", "storage message"), &tokens[c]);
     return tokens;
@@ -114,16 +120,16 @@ double ServerCpuSeconds() {
     return ticks / static_cast<double>(sysconf(_SC_CLK_TCK));
 }
 
-// Runs `one` (client number, request number, its connection) on kClients
+// Runs `one` (client number, request number, its connection) on g_clients
 // threads for kSeconds and reports requests per second and latencies.
 void Measure(benchmark::State& state, const std::function<bool(int, int, httplib::Client&)>& one) {
-    std::vector<std::vector<double>> latencies(kClients);
+    std::vector<std::vector<double>> latencies(g_clients);
     std::atomic<int> failed{0};
     const double cpuBefore = ServerCpuSeconds();
     const auto start = Clock::now();
     const auto end = start + std::chrono::duration<double>(kSeconds);
     std::vector<std::thread> threads;
-    for (int c = 0; c < kClients; ++c) {
+    for (int c = 0; c < g_clients; ++c) {
         threads.emplace_back([&, c] {
             auto client = Secure();
             for (int n = 0; Clock::now() < end; ++n) {
@@ -159,7 +165,37 @@ void Measure(benchmark::State& state, const std::function<bool(int, int, httplib
     state.counters["per_server_cpu_s"] = cpu > 0 ? static_cast<double>(all.size()) / cpu : 0.0;
 }
 
+// Pins every thread of the server (those it starts later inherit it) to
+// the first `cores` of its CPUs.
+bool PinServer(int cores) {
+    cpu_set_t set;
+    CPU_ZERO(&set);
+    for (int i = 0; i < cores && i < static_cast<int>(g_serverCpus.size()); ++i)
+        CPU_SET(g_serverCpus[i], &set);
+    const std::string tasks = "/proc/" + std::to_string(g_server->pid()) + "/task";
+    bool pinned = false;
+    for (const auto& task : std::filesystem::directory_iterator(tasks)) {
+        const pid_t thread = std::atoi(task.path().filename().c_str());
+        pinned = sched_setaffinity(thread, sizeof set, &set) == 0 || pinned;
+    }
+    return pinned;
+}
+
+// A load benchmark's clients and server cores: its arguments.
+void UseLoad(benchmark::State& state) {
+    g_clients = static_cast<int>(state.range(0));
+    if (!PinServer(static_cast<int>(state.range(1)))) state.SkipWithError("the server could not be pinned");
+}
+
+void LoadArgs(benchmark::internal::Benchmark* bench) {
+    bench->ArgNames({"clients", "cores"});
+    for (const int cores : {1, 2, 4})
+        for (const int clients : {16, kMaxClients}) bench->Args({clients, cores});
+    bench->Iterations(1)->UseRealTime()->Unit(benchmark::kMillisecond);
+}
+
 void Registrations(benchmark::State& state) {
+    UseLoad(state);
     for (auto _ : state) {
         const std::string run = std::to_string(++g_run);
         Measure(state, [&run](int c, int n, httplib::Client& client) {
@@ -169,9 +205,10 @@ void Registrations(benchmark::State& state) {
         });
     }
 }
-BENCHMARK(Registrations)->Iterations(1)->UseRealTime()->Unit(benchmark::kMillisecond);
+BENCHMARK(Registrations)->Apply(LoadArgs);
 
 void Logins(benchmark::State& state) {
+    UseLoad(state);
     constexpr int kAccounts = 256;
     auto setup = Secure();
     for (int i = 0; i < kAccounts; ++i)
@@ -186,7 +223,7 @@ void Logins(benchmark::State& state) {
         });
     }
 }
-BENCHMARK(Logins)->Iterations(1)->UseRealTime()->Unit(benchmark::kMillisecond);
+BENCHMARK(Logins)->Apply(LoadArgs);
 
 const std::string& Value2KiB() {
     static const std::string value = [] {
@@ -198,6 +235,7 @@ const std::string& Value2KiB() {
 }
 
 void StorageWrites(benchmark::State& state) {
+    UseLoad(state);
     const std::vector<std::string> tokens = ClientTokens();
     for (auto _ : state) {
         Measure(state, [&tokens](int c, int n, httplib::Client& client) {
@@ -206,12 +244,13 @@ void StorageWrites(benchmark::State& state) {
         });
     }
 }
-BENCHMARK(StorageWrites)->Iterations(1)->UseRealTime()->Unit(benchmark::kMillisecond);
+BENCHMARK(StorageWrites)->Apply(LoadArgs);
 
 void StorageReads(benchmark::State& state) {
+    UseLoad(state);
     const std::vector<std::string> tokens = ClientTokens();
     auto setup = Secure();
-    for (int c = 0; c < kClients; ++c)
+    for (int c = 0; c < g_clients; ++c)
         for (int slot = 0; slot < 16; ++slot)
             Posted(*setup, "/data/me/slot" + std::to_string(slot),
                    "access_token=" + tokens[c] + "&data=" + Value2KiB());
@@ -221,14 +260,15 @@ void StorageReads(benchmark::State& state) {
         });
     }
 }
-BENCHMARK(StorageReads)->Iterations(1)->UseRealTime()->Unit(benchmark::kMillisecond);
+BENCHMARK(StorageReads)->Apply(LoadArgs);
 
 void ProfileReads(benchmark::State& state) {
+    UseLoad(state);
     const std::vector<std::string> tokens = ClientTokens();
     auto setup = Secure();
     const std::string profile = larkserver::UrlEncode(
         R"({"name":"Mossy","level":17,"town":"Larkhollow","pets":["cat","owl"],"gems":420})");
-    for (int c = 0; c < kClients; ++c)
+    for (int c = 0; c < g_clients; ++c)
         Posted(*setup, "/profiles/me/myprofile",
                "access_token=" + tokens[c] + "&object=" + profile + "&visibility=public");
     for (auto _ : state) {
@@ -237,7 +277,7 @@ void ProfileReads(benchmark::State& state) {
         });
     }
 }
-BENCHMARK(ProfileReads)->Iterations(1)->UseRealTime()->Unit(benchmark::kMillisecond);
+BENCHMARK(ProfileReads)->Apply(LoadArgs);
 
 std::string Message(int c) {
     return "message=" +
@@ -246,24 +286,26 @@ std::string Message(int c) {
 }
 
 void InboxSends(benchmark::State& state) {
+    UseLoad(state);
     const std::vector<std::string> tokens = ClientTokens();
     for (auto _ : state) {
         Measure(state, [&tokens](int c, int, httplib::Client& client) {
-            return Posted(client, "/messages/inbox/" + PlayerName((c + 1) % kClients),
+            return Posted(client, "/messages/inbox/" + PlayerName((c + 1) % g_clients),
                           "access_token=" + tokens[c] + "&" + Message(c));
         });
     }
 }
-BENCHMARK(InboxSends)->Iterations(1)->UseRealTime()->Unit(benchmark::kMillisecond);
+BENCHMARK(InboxSends)->Apply(LoadArgs);
 
 void InboxFetches(benchmark::State& state) {
+    UseLoad(state);
     const std::vector<std::string> tokens = ClientTokens();
     auto setup = Secure();
     // Each inbox holds ten messages: what earlier runs sent is taken away first.
-    for (int c = 0; c < kClients; ++c) Got(*setup, "/messages/inbox/me?delete=1&access_token=" + tokens[c]);
-    for (int c = 0; c < kClients; ++c)
+    for (int c = 0; c < g_clients; ++c) Got(*setup, "/messages/inbox/me?delete=1&access_token=" + tokens[c]);
+    for (int c = 0; c < g_clients; ++c)
         for (int i = 0; i < 10; ++i)
-            Posted(*setup, "/messages/inbox/" + PlayerName((c + 1) % kClients),
+            Posted(*setup, "/messages/inbox/" + PlayerName((c + 1) % g_clients),
                    "access_token=" + tokens[c] + "&" + Message(c));
     for (auto _ : state) {
         Measure(state, [&tokens](int c, int, httplib::Client& client) {
@@ -271,7 +313,7 @@ void InboxFetches(benchmark::State& state) {
         });
     }
 }
-BENCHMARK(InboxFetches)->Iterations(1)->UseRealTime()->Unit(benchmark::kMillisecond);
+BENCHMARK(InboxFetches)->Apply(LoadArgs);
 
 // The server's resident memory and its peak since the last ResetPeak, in MB.
 double ServerMegabytes(const char* field) {
@@ -286,6 +328,7 @@ void ResetPeak() {
 }
 
 void LargeBodies(benchmark::State& state) {
+    PinServer(1);
     constexpr int kBodies = 100;
     constexpr int kSenders = 8;
     for (auto _ : state) {
@@ -319,6 +362,7 @@ BENCHMARK(LargeBodies)->Iterations(1)->UseRealTime()->Unit(benchmark::kMilliseco
 // that never say hello, all from one address; a client from another asks
 // meanwhile. The attack lasts 12 s, past every deadline.
 void SlowClients(benchmark::State& state) {
+    PinServer(1);
     constexpr int kEach = 1100;
     for (auto _ : state) {
         ResetPeak();
@@ -374,19 +418,24 @@ int main(int argc, char** argv) {
     }
     cpu_set_t allowed;
     sched_getaffinity(0, sizeof allowed, &allowed);
-    int serverCpu = -1;
+    std::vector<int> cpus;
     for (int cpu = 0; cpu < CPU_SETSIZE; ++cpu)
-        if (CPU_ISSET(cpu, &allowed)) serverCpu = cpu;
-    if (const char* chosen = std::getenv("LARK_BENCH_SERVER_CPU")) serverCpu = std::atoi(chosen);
-    if (CPU_COUNT(&allowed) < 2 || !Pin(serverCpu, true)) {
+        if (CPU_ISSET(cpu, &allowed)) cpus.push_back(cpu);
+    const int serverCores = std::min<int>(kMaxServerCores, static_cast<int>(cpus.size()) - 1);
+    std::size_t first = cpus.size() - std::max(serverCores, 0);
+    if (const char* chosen = std::getenv("LARK_BENCH_SERVER_CPU"))
+        first = std::find(cpus.begin(), cpus.end(), std::atoi(chosen)) - cpus.begin();
+    if (serverCores < 1 || first >= cpus.size() || !Pin(cpus[first], true)) {
         std::fprintf(stderr, "larkserver_load_bench: needs two CPUs, one for the server\n");
         return 1;
     }
-    // The server is started from a thread on that one CPU and keeps it; the clients take the others.
+    for (std::size_t i = first; i < cpus.size() && g_serverCpus.size() < std::size_t(serverCores); ++i)
+        g_serverCpus.push_back(cpus[i]);
+    // The server is started from a thread on its first CPU; the clients take the others.
     larkserver_test::ServerFixture server;
     const bool started = server.start();
     sched_setaffinity(0, sizeof allowed, &allowed);
-    Pin(serverCpu, false);
+    for (const int cpu : g_serverCpus) Pin(cpu, false);
     if (!started) {
         std::fprintf(stderr, "larkserver did not start: %s\n", server.lastError().c_str());
         return 1;

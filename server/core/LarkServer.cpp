@@ -168,12 +168,7 @@ LarkServer::~LarkServer() {
 }
 
 bool LarkServer::Start(std::string& error) {
-    std::error_code failed;
-    std::filesystem::create_directories(m_options.dataDir, failed);
-    if (failed) {
-        error = "cannot make " + m_options.dataDir + ": " + failed.message();
-        return false;
-    }
+    if (!KeepDataFolderPrivate(m_options.dataDir, error)) return false;
     if (!m_store.Open(m_options.dataDir + "/larkserver.sqlite", m_schema, error) ||
         !m_store.StartCheckpoints(kCheckpointMillis, error))
         return false;
@@ -201,6 +196,8 @@ bool LarkServer::Start(std::string& error) {
     }
     m_storeKeyFile = std::filesystem::absolute(m_storeKeyFile).string();
     if (!platform::ReadStoreKeyFile(m_storeKeyFile, m_context.storeKey, error)) return false;
+    // The files made above too.
+    if (!KeepDataFolderPrivate(m_options.dataDir, error)) return false;
     if (!m_options.onlineSettingsFile.empty() &&
         !ReadSharedSettings(m_options.onlineSettingsFile, m_context.shared, error))
         return false;

@@ -3,6 +3,7 @@
 #include <strings.h>
 
 #include "server/core/Codec.h"
+#include "server/core/DataStore.h"
 
 namespace larkserver {
 
@@ -99,7 +100,14 @@ bool Router::Dispatch(const LoggedRequest& request, const std::string& host, Ans
                 matches = route.segments[i] == segments[i];
         }
         if (!matches) continue;
+        DataStore::TakeStorageFailure();
         route.handler(routed, answer);
+        // A route that failed because the data file or the disk did answers
+        // that the service is unavailable for now, in words of ours.
+        if (DataStore::TakeStorageFailure() && answer.status >= 500) {
+            answer = Answer();
+            answer.Text(503, kStorageFailure);
+        }
         return true;
     }
     return false;

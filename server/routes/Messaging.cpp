@@ -6,10 +6,16 @@
 // through the control interface only, and the customer-care name goes only
 // on messages of a token holding "customer_care" (a credential the control
 // interface seeded so). No push is sent.
+#include <openssl/evp.h>
+#include <unicode/normalizer2.h>
+#include <unicode/uchar.h>
+#include <unicode/unistr.h>
+#include <unicode/uspoof.h>
+
 #include <algorithm>
-#include <cctype>
 #include <cstdint>
 #include <iterator>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -28,6 +34,9 @@ constexpr const char* kCustomerCare = "secured";
 constexpr const char* kCustomerCareScope = "customer_care";
 constexpr const char* kCustomerCareName = "Customer care";
 constexpr std::size_t kMaxBodyBytes = 64u << 10;
+// A client's own id of a send, so that a retry is kept once.
+constexpr const char* kMessageIdField = "message_id";
+constexpr std::size_t kMaxMessageIdBytes = 128;
 // The texts of a fetched message; a parameter of one of these names is dropped.
 constexpr const char* kTextNames[] = {"from", "from_name", "to", "reply_to", "body", "label", "id", "date"};
 
@@ -43,16 +52,96 @@ bool IsTextName(const std::string& name) {
     return false;
 }
 
-// Whether a sender's name reads as customer care's: its letters and digits, any case.
-bool NamesCustomerCare(const std::string& name) {
-    std::string folded;
-    for (const char c : name)
-        if (std::isalnum(static_cast<unsigned char>(c))) folded += static_cast<char>(std::tolower(c));
-    return folded == "customercare";
+// Names that read as customer care's: compared after NFKC with case folded,
+// letters and digits only (spaces and marks dropped), then through ICU's
+// confusables skeleton, so that look-alike letters of other scripts and
+// full-width forms read as the Latin ones they imitate.
+class ReservedNames {
+public:
+    ReservedNames() {
+        UErrorCode status = U_ZERO_ERROR;
+        m_checker = uspoof_open(&status);
+        if (U_FAILURE(status)) {
+            uspoof_close(m_checker);
+            m_checker = nullptr;
+        }
+        m_reserved = Folded(kCustomerCareName);
+    }
+    ~ReservedNames() { uspoof_close(m_checker); }
+    ReservedNames(const ReservedNames&) = delete;
+    ReservedNames& operator=(const ReservedNames&) = delete;
+
+    // Whether `name` (UTF-8) reads as customer care's. Without ICU's data
+    // every name that is not plain ASCII letters, digits and spaces counts.
+    bool NamesCustomerCare(const std::string& name) const {
+        const icu::UnicodeString folded = Folded(name);
+        if (m_checker == nullptr || m_reserved.isBogus())
+            return folded.isBogus() || !IsPlain(name) || folded == icu::UnicodeString("customercare");
+        return !folded.isBogus() && folded == m_reserved;
+    }
+
+private:
+    static bool IsPlain(const std::string& name) {
+        for (const char c : name)
+            if (!((c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9') || c == ' '))
+                return false;
+        return true;
+    }
+    // Letters and digits only (marks dropped), case folded.
+    static icu::UnicodeString Kept(const icu::UnicodeString& text) {
+        icu::UnicodeString kept;
+        for (int32_t i = 0; i < text.length(); i = text.moveIndex32(i, 1)) {
+            const UChar32 c = text.char32At(i);
+            if (u_isalnum(c)) kept.append(u_foldCase(c, U_FOLD_CASE_DEFAULT));
+        }
+        return kept;
+    }
+    // The comparable form; bogus when ICU fails.
+    icu::UnicodeString Folded(const std::string& name) const {
+        UErrorCode status = U_ZERO_ERROR;
+        const icu::Normalizer2* nfkc = icu::Normalizer2::getNFKCCasefoldInstance(status);
+        icu::UnicodeString kept;
+        if (U_SUCCESS(status)) kept = Kept(nfkc->normalize(icu::UnicodeString::fromUTF8(name), status));
+        if (m_checker != nullptr && U_SUCCESS(status)) {
+            icu::UnicodeString skeleton;
+            uspoof_getSkeletonUnicodeString(m_checker, 0, kept, skeleton, &status);
+            // The skeleton is decomposed and may give capitals ("0" reads as
+            // "O"): its marks dropped and its case folded once more.
+            kept = Kept(skeleton);
+        }
+        if (U_FAILURE(status)) kept.setToBogus();
+        return kept;
+    }
+
+    USpoofChecker* m_checker = nullptr;
+    icu::UnicodeString m_reserved;
+};
+
+// A digest of what a send asks for, to tell a retry from another send under the same id.
+std::string SendDigest(const std::vector<std::string>& parts) {
+    EVP_MD_CTX* context = EVP_MD_CTX_new();
+    unsigned char digest[EVP_MAX_MD_SIZE];
+    unsigned int size = 0;
+    EVP_DigestInit_ex(context, EVP_sha256(), nullptr);
+    for (const std::string& part : parts) {
+        const std::string length = std::to_string(part.size()) + ":";
+        EVP_DigestUpdate(context, length.data(), length.size());
+        EVP_DigestUpdate(context, part.data(), part.size());
+    }
+    EVP_DigestFinal_ex(context, digest, &size);
+    EVP_MD_CTX_free(context);
+    static const char kHex[] = "0123456789abcdef";
+    std::string hex;
+    for (unsigned int i = 0; i < size; ++i) {
+        hex += kHex[digest[i] >> 4];
+        hex += kHex[digest[i] & 15];
+    }
+    return hex;
 }
 
 struct Message {
     std::string sender, senderName, replyTo, body, label;
+    std::string clientId, digest;           // the sender's id of the send and its digest; empty: none
     Json::Value params{Json::objectValue};  // texts only
     int64_t delaySeconds = 0;
 };
@@ -95,14 +184,36 @@ bool ReadMessage(const Json::Value& json, Message& message, std::string& error) 
 }
 
 // Stores the message for `account`; a labelled one first replaces the
-// account's unread message of that label. The new id, or -1 (500 answered).
+// account's unread message of that label. A message with the sender's id of
+// a send kept before is not stored again: 0 for a repeat of that send, with
+// 409 answered for another send under the same id. The new id, or -1 (500
+// answered).
 int64_t Deliver(ServerContext& context, int64_t account, const std::string& recipient,
                 const std::string& transport, const Message& message, Answer& answer) {
     const int64_t now = context.clock.NowMillis();
     int64_t id = -1;
+    bool repeat = false;
+    bool other = false;
     std::string error;
     const bool ok = context.store.Transaction(
         [&](std::string& failure) {
+            if (!message.clientId.empty()) {
+                std::vector<SqlRow> kept;
+                if (!context.store.Run(
+                        "SELECT digest FROM messaging_sends WHERE sender = ?1 AND client_id = ?2",
+                        {message.sender, message.clientId}, &kept, failure))
+                    return false;
+                if (!kept.empty()) {
+                    repeat = SqlText(kept[0][0]) == message.digest;
+                    other = !repeat;
+                    return true;
+                }
+                if (!context.store.Run(
+                        "INSERT INTO messaging_sends(sender, client_id, digest, sent_ms) VALUES "
+                        "(?1, ?2, ?3, ?4)",
+                        {message.sender, message.clientId, message.digest, now}, nullptr, failure))
+                    return false;
+            }
             if (!message.label.empty() &&
                 !context.store.Run("DELETE FROM messaging_messages WHERE account = ?1 AND transport = ?2 AND "
                                    "label = ?3 AND fetched = 0",
@@ -129,7 +240,8 @@ int64_t Deliver(ServerContext& context, int64_t account, const std::string& reci
         answer.Text(500, error);
         return -1;
     }
-    return id;
+    if (other) Refuse(answer, 409, "this message id was sent with another message");
+    return repeat || other ? 0 : id;
 }
 
 // The recipient's account, or 0 with 404 (-1 with 500) answered; the
@@ -161,7 +273,7 @@ bool ReadDelay(const std::string& text, int64_t& seconds) {
     return true;
 }
 
-void Send(ServerContext& context, const RouteRequest& request, Answer& answer) {
+void Send(ServerContext& context, const ReservedNames& names, const RouteRequest& request, Answer& answer) {
     TokenOwner sender;
     if (!CheckAccessToken(context, request, kScope, sender, answer)) return;
     const std::string& transport = request.params.at("transport");
@@ -177,14 +289,21 @@ void Send(ServerContext& context, const RouteRequest& request, Answer& answer) {
     if (message.replyTo.empty()) message.replyTo = sender.credential;
     if (std::binary_search(sender.scopes.begin(), sender.scopes.end(), kCustomerCareScope))
         message.senderName = kCustomerCareName;
-    else if (NamesCustomerCare(message.senderName))
+    else if (names.NamesCustomerCare(message.senderName))
         return Refuse(answer, 403, "the customer-care name is customer care's own");
     const std::string replaceLabel = RequestField(request, "replace_label");
     if (!replaceLabel.empty()) message.label = replaceLabel;
     const std::string& recipient = request.params.at("recipient");
+    message.clientId = RequestField(request, kMessageIdField);
+    if (message.clientId.size() > kMaxMessageIdBytes)
+        return Refuse(answer, 400, "a \"message_id\" of more than 128 bytes");
+    if (!message.clientId.empty())
+        message.digest = SendDigest({transport, recipient, RequestField(request, "message"),
+                                     RequestField(request, "delay"), replaceLabel});
     const int64_t account = Recipient(context, transport, recipient, message, answer);
     if (account <= 0) return;
-    if (Deliver(context, account, recipient, transport, message, answer) > 0)
+    // A repeat of a send kept before gets the answer the first had.
+    if (Deliver(context, account, recipient, transport, message, answer) >= 0 && answer.status != 409)
         answer.Json(200, Json::Value(Json::objectValue));
 }
 
@@ -278,7 +397,7 @@ void Post(ServerContext& context, const RouteRequest& request, Answer& answer) {
     const int64_t account = Recipient(context, transport, recipient, message, answer);
     if (account <= 0) return;
     const int64_t id = Deliver(context, account, recipient, transport, message, answer);
-    if (id <= 0) return;
+    if (id <= 0) return;  // the control's posts carry no id of a send: never 0
     Json::Value reply(Json::objectValue);
     reply["id"] = Json::Int64(id);
     answer.Json(200, reply);
@@ -298,19 +417,26 @@ std::vector<SchemaStep> MessagingSchema() {
          "reply_to TEXT NOT NULL, body TEXT NOT NULL, label TEXT NOT NULL, params TEXT NOT NULL, sent_ms "
          "INTEGER NOT NULL, deliver_ms INTEGER NOT NULL, fetched INTEGER NOT NULL DEFAULT 0);"
          "CREATE INDEX messaging_messages_recipient ON messaging_messages(account, transport, deliver_ms);"},
+        // A sender's ids of its sends, kept after the message is fetched: a
+        // retry arriving later still finds its first.
+        {3502, "messaging sends",
+         "CREATE TABLE messaging_sends(sender TEXT NOT NULL, client_id TEXT NOT NULL, digest TEXT NOT NULL, "
+         "sent_ms INTEGER NOT NULL, PRIMARY KEY(sender, client_id)) WITHOUT ROWID;"},
     };
 }
 
 void AddMessagingRoutes(Router& router, ServerContext& context) {
     ServerContext* ctx = &context;
+    auto names = std::make_shared<const ReservedNames>();
     router.Add(
         "POST", "/users/me/endpoints/{transport}/delete", kHttpsListener,
         [ctx](const RouteRequest& request, Answer& answer) { SetEndpoint(*ctx, request, true, answer); });
     router.Add(
         "POST", "/users/me/endpoints/{transport}", kHttpsListener,
         [ctx](const RouteRequest& request, Answer& answer) { SetEndpoint(*ctx, request, false, answer); });
-    router.Add("POST", "/messages/{transport}/{recipient}", kHttpsListener,
-               [ctx](const RouteRequest& request, Answer& answer) { Send(*ctx, request, answer); });
+    router.Add(
+        "POST", "/messages/{transport}/{recipient}", kHttpsListener,
+        [ctx, names](const RouteRequest& request, Answer& answer) { Send(*ctx, *names, request, answer); });
     router.Add("GET", "/messages/{transport}/me", kHttpsListener,
                [ctx](const RouteRequest& request, Answer& answer) { Fetch(*ctx, request, answer); });
     router.Add("POST", "/messages/{transport}/{recipient}", kControlListener,

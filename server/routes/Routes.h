@@ -177,10 +177,15 @@ void AddProfileRoutes(Router& router, ServerContext& context);
 //   POST /users/me/endpoints/{TRANSPORT}/delete  (https) -> {}, 404 when none is stored
 //   POST /messages/{TRANSPORT}/{TYPE:USER}  (https) form: access_token, message (a JSON object:
 //     "from_name", "reply_to", "body", "label" texts and "params" {NAME: text}; other members are
-//     ignored), [replace_label], [delay seconds], [payload] -> {}. "from" is the sender's credential
-//     as its token gives it; an empty "reply_to" becomes it. A token holding "customer_care" gives
-//     its messages the "from_name" "Customer care"; for any other, a "from_name" that reads as it
-//     (its letters and digits, any case) gives 403. A non-empty replace_label becomes the
+//     ignored), [replace_label], [delay seconds], [payload], [message_id] -> {}. "from" is the
+//     sender's credential as its token gives it; an empty "reply_to" becomes it. A token holding
+//     "customer_care" gives its messages the "from_name" "Customer care"; for any other, a
+//     "from_name" that reads as it (its letters and digits after NFKC with case folded, through
+//     ICU's confusables skeleton: look-alike letters of other scripts, full-width forms, marks and
+//     spaces do not change it) gives 403. A send with a message_id (the client's own, up to 128
+//     bytes) that its sender sent before is answered {} again and not stored again, also after
+//     the message was fetched; under the same id with another message, transport, recipient,
+//     delay or replace_label it gives 409. A non-empty replace_label becomes the
 //     label; a labelled message replaces the recipient's unread one of that label; the delay holds
 //     it back on the server's clock. 403 on "secured" (customer care credits money: control only),
 //     404 for an unknown recipient, 413 for a body over 64 KiB, 400 for a message that does not read
