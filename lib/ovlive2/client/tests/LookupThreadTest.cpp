@@ -47,6 +47,11 @@ TEST(OvliveLookupThreads, SocketsAndReadersShareTheHostCache) {
         }
         std::this_thread::sleep_for(std::chrono::milliseconds(1));
     }
+    // The reader may not have run yet on a busy machine: the cached entry stays,
+    // so it is waited for rather than judged at once.
+    const auto seenBy = std::chrono::steady_clock::now() + std::chrono::seconds(10);
+    while (seen.load() == 0 && std::chrono::steady_clock::now() < seenBy)
+        std::this_thread::sleep_for(std::chrono::milliseconds(1));
     done = true;
     reader.join();
     for (auto& socket : sockets) {
