@@ -740,7 +740,11 @@ int RunSoundRecord(const std::vector<std::string>& args) {
             loop = text;
         }
         std::printf("%s: %s, %.2f s, %.1f LUFS, peak %.1f dBFS%s\n", StemOf(args[i]).c_str(),
-                    (entry->second.package + "/" + entry->second.path).c_str(),
+                    (entry->second.layers.empty()
+                         ? entry->second.package + "/" + entry->second.path
+                         : std::to_string(entry->second.layers.size()) + " layers, the first " +
+                               entry->second.package + "/" + entry->second.path)
+                        .c_str(),
                     static_cast<double>(decoded.Frames()) / decoded.rate,
                     MeasureLoudness(decoded, entry->second.music), Decibels(peak), loop.c_str());
     }
