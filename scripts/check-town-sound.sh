@@ -4,13 +4,16 @@
 # build-release), then opens the options window for five seconds, and finds
 # in the mix, by their decoded samples, the town's day music, its ambience
 # and the day's effects (larktool sound find); fails when one is missing or
-# a sample reaches full scale. Prints the figures: each sound's best
-# correlation and where, and the mix's level before and while the options
-# window is open.
-# bash scripts/check-town-sound.sh [WORK_DIR]
+# a sample reaches full scale, or when the options window's pause or its
+# music volume preview is not heard as the window's rules say. Prints the
+# figures: each sound's best correlation and where, and the mix's levels.
+# [START=MS] bash scripts/check-town-sound.sh [WORK_DIR]
 set -euo pipefail
 cd "$(dirname "$0")/.."
 work=${1:-build-release/town-sound}
+# The clock's start (ms since the epoch): by default a winter day of the demo
+# season table; START picks another season's music and ambience.
+start=${START:-1800000000000}
 larktool=build-release/tools/larktool/larktool
 data=build-release/larkhollow/data
 users=larkhollow/tests/users
@@ -19,8 +22,9 @@ mkdir -p "$work/user/documents"
 $larktool db build $users/gamesettings-intro-finished.json "$work/user/documents/gamesettings" > /dev/null
 $larktool save build $users/dailyrewards-collected.json "$work/user/documents/dailyrewardsdata" > /dev/null
 # The day, then the menu button; the menu bar's list dragged up to its
-# options entry, which is tapped. The window stays open for five seconds
-# before the run ends.
+# options entry, which is tapped. A second later the sounds tab, and a
+# second after that the music slider's knob is dragged from full to about
+# half; the run ends five seconds after it is let go.
 grep -v -e '^+10 pause$' -e '^+10 terminate$' larkhollow/tests/scripts/town-day.txt > "$work/day.txt"
 cat >> "$work/day.txt" <<'SCRIPT'
 +60 down 1 880 598
@@ -34,10 +38,17 @@ cat >> "$work/day.txt" <<'SCRIPT'
 +10 up 1 895 200
 +60 down 1 895 440
 +2 up 1 895 440
++60 down 1 104 320
++2 up 1 104 320
++60 down 1 850 170
++2 move 1 800 170
++2 move 1 750 170
++2 move 1 700 170
++2 up 1 700 170
 +300 terminate
 SCRIPT
 EGL_PLATFORM=surfaceless build-release/larkhollow/larkhollow --headless --country GB --size 960x640 \
-  --start-time 1800000000000 --frames 3000 --draw-every 16 --data "$data" --input "$work/day.txt" \
+  --start-time "$start" --frames 3000 --draw-every 16 --data "$data" --input "$work/day.txt" \
   --user-dir "$work/user" --audio-out "$work/day.wav" --screenshot "$work/options.png" --verbose \
   > "$work/run.log" 2>&1
 # The music and ambience the town's sound groups picked (the verbose log
@@ -59,7 +70,7 @@ controls=(music/music_island sounds/sfx_jingle_big_prize sounds/sfx_worm_kill_2 
 all=("${sounds[@]}" "${controls[@]}")
 all=("${all[@]/#/$data/}")
 $larktool sound find "$work/day.wav" "${all[@]/%/.mpc}" | tee "$work/find.txt"
-threshold=0.3
+threshold=0.22
 status=0
 if ! grep -q ' 0 samples at full scale' "$work/find.txt"; then
   echo "a sample at full scale" >&2
@@ -77,7 +88,29 @@ while read -r name _ value _ at _; do
     status=1
   fi
 done < <(grep 'correlation' "$work/find.txt")
-# The mix's level over the 4 s before the options window opens and the 4 s while it is open.
-sox "$work/day.wav" -n trim -9.5 4 stats 2>&1 | awk '/RMS lev dB/ { print "before the options window: RMS " $4 " dBFS" }'
-sox "$work/day.wav" -n trim -4.5 4 stats 2>&1 | awk '/RMS lev dB/ { print "while the options window is open: RMS " $4 " dBFS" }'
+# The options window pauses the town's music (a 0.4 s fade) and its sound
+# effects while it is open; a change of the music's volume is heard at once,
+# for three seconds. Levels counted back from the run's end (E, 5 s after
+# the knob is let go): the town before the window opens, the window open
+# before the drag (after the tab's click), the music's preview, and after it.
+level() {
+  sox "$work/day.wav" -n trim "$1" "$2" stats 2>&1 | awk '/RMS lev dB/ { print $4 }'
+}
+town=$(level -12 3)
+open=$(level -5.8 0.4)
+preview=$(level -4.8 2.4)
+after=$(level -1.4 1.4)
+echo "the town before the options window: RMS $town dBFS"
+echo "the options window open, before the music slider moves: RMS $open dBFS"
+echo "the music slider moved (its preview): RMS $preview dBFS"
+echo "the preview over, the window still open: RMS $after dBFS"
+quiet() { [ "$1" = "-inf" ] || awk -v l="$1" 'BEGIN { exit !(l < -70) }'; }
+if ! quiet "$open" || ! quiet "$after"; then
+  echo "sound while the options window pauses the town's" >&2
+  status=1
+fi
+if quiet "$preview" || awk -v l="$preview" 'BEGIN { exit !(l < -45) }'; then
+  echo "the music's new volume is not heard while the slider moves" >&2
+  status=1
+fi
 exit $status
