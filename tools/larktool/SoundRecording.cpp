@@ -630,6 +630,19 @@ void Transform(std::vector<std::complex<double>>& a, bool inverse) {
     }
 }
 
+// Linear interpolation from one rate to another: enough to correlate by.
+std::vector<double> AtRate(const std::vector<double>& in, int from, int to) {
+    if (from == to || from <= 0 || to <= 0 || in.empty()) return in;
+    std::vector<double> out(in.size() * static_cast<std::size_t>(to) / static_cast<std::size_t>(from));
+    for (std::size_t i = 0; i < out.size(); ++i) {
+        const double at = static_cast<double>(i) * from / to;
+        const std::size_t k = std::min(static_cast<std::size_t>(at), in.size() - 1);
+        const double w = at - static_cast<double>(k);
+        out[i] = k + 1 < in.size() ? in[k] * (1.0 - w) + in[k + 1] * w : in[k];
+    }
+    return out;
+}
+
 std::vector<double> MonoOf(const SoundPcm& pcm) {
     std::vector<double> out(pcm.Frames());
     for (std::size_t f = 0; f < out.size(); ++f) out[f] = Mono(pcm, f);
@@ -656,10 +669,11 @@ std::vector<SoundFound> FindSounds(const SoundPcm& mix,
         result.name = name;
         // The sound's opening: up to 3 s, from 1 s in where the sound is long
         // (past the fade a track may start with).
-        std::vector<double> s = MonoOf(pcm);
-        const std::size_t skip = s.size() > static_cast<std::size_t>(6 * pcm.rate) ? pcm.rate : 0;
-        const std::size_t count = std::min(s.size() - skip, static_cast<std::size_t>(3 * pcm.rate));
-        if (pcm.rate != mix.rate || count == 0 || count > m.size()) {
+        // At the mix's rate (the test set's sounds are made at another).
+        std::vector<double> s = AtRate(MonoOf(pcm), pcm.rate, mix.rate);
+        const std::size_t skip = s.size() > static_cast<std::size_t>(6 * mix.rate) ? mix.rate : 0;
+        const std::size_t count = std::min(s.size() - skip, static_cast<std::size_t>(3 * mix.rate));
+        if (pcm.rate <= 0 || count == 0 || count > m.size()) {
             found.push_back(result);
             continue;
         }

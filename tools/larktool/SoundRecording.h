@@ -157,7 +157,8 @@ SoundPlan PlanSounds(const std::string& soundsDir, const std::string& musicDir, 
 // The figures of a mix (a WAVE file the game wrote with --audio-out) and
 // where each sound is found in it: the offset of the best normalised
 // cross-correlation of the sound's opening against the mix, and its value
-// (1 for the sound alone, as it is).
+// (1 for the sound alone, as it is); a sound at another rate than the
+// mix's is resampled to it first.
 struct SoundFound {
     std::string name;
     double seconds = 0.0;

@@ -325,6 +325,15 @@ TEST(SoundRecording, SoundsAreFoundInAMix) {
     EXPECT_NEAR(found[1].seconds, 1.25, 1e-3);
     EXPECT_GT(found[0].correlation, 0.9);
     EXPECT_GT(found[1].correlation, 0.9);
+    // The same effect made at 44100 Hz (as the test set's sounds are) is found in the 48000 Hz mix.
+    larktool::SoundPcm slower{44100, 1, {}};
+    for (int f = 0; f < 4410; ++f) {
+        const double at = f * 48000.0 / 44100.0;
+        slower.samples.push_back(static_cast<float>(0.3 * std::sin(at * 0.07 + 0.0001 * at * at)));
+    }
+    const larktool::SoundFound resampled = larktool::FindSounds(mix, {{"slower", slower}})[0];
+    EXPECT_NEAR(resampled.seconds, 0.5, 1e-3);
+    EXPECT_GT(resampled.correlation, 0.9);
     // A sound that is not in the mix correlates poorly wherever it is put.
     larktool::SoundPcm absent{48000, 1, {}};
     for (int f = 0; f < 4800; ++f) absent.samples.push_back(static_cast<float>(0.3 * std::sin(f * 0.31)));
