@@ -420,4 +420,25 @@ TEST(PlaySetSounds, ARecordingOfEachPackageConverts) {
     }
 }
 
+// The town's ambiences, as the play set's data build layers them: each at
+// least 30 s, its seam unheard (the data build measures every loop so, the
+// ponds' and the puppy's too; these three of short recordings are cheap
+// enough for the test build).
+TEST(PlaySetSounds, TheTownsAmbiencesAreLongAndLoopUnheard) {
+    const larktool::SoundRecordingTable table = PlayTable();
+    for (const char* name : {"sfx_ambience_town", "sfx_ambience_winter", "sfx_ambience_island"}) {
+        SCOPED_TRACE(name);
+        const larktool::SoundRecordingEntry& entry = table.sounds.at(name);
+        EXPECT_GE(entry.layers.size(), 10u);
+        larktool::SoundPcm pcm;
+        std::string error;
+        ASSERT_TRUE(larktool::MakeRecordedSound(table, entry, pcm, error)) << error;
+        const larktool::LoopJoin join = larktool::MeasureLoopJoin(pcm);
+        EXPECT_GE(join.seconds, 30.0);
+        EXPECT_TRUE(join.Smooth()) << join.before << " LUFS before the seam, " << join.after << " after, "
+                                   << join.silence << " s of silence";
+        EXPECT_TRUE(larktool::MeasureLoopSeam(pcm).Clean());
+    }
+}
+
 }  // namespace
