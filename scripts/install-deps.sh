@@ -39,6 +39,7 @@ PACKAGES=(
   # cut from, installed for the tests too, which convert one of each
   sox libsox-fmt-base libebur128-dev
   sound-theme-freedesktop lincity-ng-data freeciv-data tuxpaint-stamps-default hex-a-hop-data frozen-bubble-data
+  widelands-data
 )
 
 for option in "$@"; do

@@ -10,6 +10,7 @@
 #include <cstring>
 #include <filesystem>
 #include <fstream>
+#include <functional>
 #include <iterator>
 #include <memory>
 #include <set>
@@ -37,6 +38,22 @@ bool ReadNumber(const Json::Value& obj, const char* key, double low, double high
         return Fail(error, Member(path, key),
                     "expected a number from " + std::to_string(low) + " to " + std::to_string(high));
     out = v.asDouble();
+    return true;
+}
+
+// "<package>/<path inside it>" of a listed package.
+bool ReadRecording(const SoundRecordingTable& table, const Json::Value& obj, const std::string& path,
+                   std::string& package, std::string& file, std::string& error) {
+    const std::string recording = obj["recording"].isString() ? obj["recording"].asString() : std::string();
+    const std::size_t slash = recording.find('/');
+    if (slash == std::string::npos || slash + 1 == recording.size())
+        return Fail(error, Member(path, "recording"), "expected \"<package>/<path inside it>\"");
+    package = recording.substr(0, slash);
+    file = recording.substr(slash + 1);
+    if (table.packages.count(package) == 0)
+        return Fail(error, Member(path, "recording"), "names a package the table does not list");
+    if (file.find("..") != std::string::npos)
+        return Fail(error, Member(path, "recording"), "expected a path inside the package");
     return true;
 }
 
@@ -204,6 +221,53 @@ void LimitPeaks(SoundPcm& pcm, float ceiling) {
     }
 }
 
+// Each layer cut as an effect and laid in at its times; a loop wraps what
+// passes its end round to its start.
+bool MixLayers(const SoundRecordingTable& table, const SoundRecordingEntry& entry, SoundPcm& out,
+               std::string& error) {
+    const int channels = entry.music ? 2 : 1;
+    const std::size_t n = static_cast<std::size_t>(channels);
+    std::vector<SoundPcm> clips;
+    std::size_t frames = entry.length > 0.0 ? static_cast<std::size_t>(entry.length * table.sampleRate) : 0;
+    for (const SoundRecordingLayer& layer : entry.layers) {
+        SoundPcm clip;
+        if (!DecodeWithSox(table.FileOf(layer), table.sampleRate, channels, clip, error)) return false;
+        SoundRecordingEntry cut;
+        cut.path = layer.path;
+        cut.start = layer.start;
+        cut.length = layer.length;
+        cut.fadeIn = layer.fadeIn;
+        cut.fadeOut = layer.fadeOut;
+        if (!MakeEffect(cut, clip, error)) return false;
+        if (entry.loop && clip.Frames() > frames)
+            return Fail(error, layer.path, "a layer is longer than its loop");
+        Scale(clip, std::pow(10.0, layer.gain / 20.0));
+        if (entry.length <= 0.0) {
+            for (const double at : layer.at)
+                frames = std::max(frames, static_cast<std::size_t>(at * table.sampleRate) + clip.Frames());
+        }
+        clips.push_back(std::move(clip));
+    }
+    out.rate = table.sampleRate;
+    out.channels = channels;
+    out.samples.assign(frames * n, 0.0f);
+    for (std::size_t i = 0; i < clips.size(); ++i) {
+        for (const double at : entry.layers[i].at) {
+            const std::size_t from = static_cast<std::size_t>(at * table.sampleRate);
+            const std::vector<float>& clip = clips[i].samples;
+            // Up to the end, then (a loop) the rest from the start.
+            const std::size_t count = std::min(clip.size(), (frames - std::min(from, frames)) * n);
+            std::transform(clip.begin(), clip.begin() + static_cast<std::ptrdiff_t>(count),
+                           out.samples.begin() + static_cast<std::ptrdiff_t>(from * n),
+                           out.samples.begin() + static_cast<std::ptrdiff_t>(from * n), std::plus<float>());
+            if (entry.loop)
+                std::transform(clip.begin() + static_cast<std::ptrdiff_t>(count), clip.end(),
+                               out.samples.begin(), out.samples.begin(), std::plus<float>());
+        }
+    }
+    return true;
+}
+
 struct EburState {
     explicit EburState(const SoundPcm& pcm, int mode)
         : state(
@@ -221,6 +285,11 @@ struct EburState {
 std::string SoundRecordingTable::FileOf(const SoundRecordingEntry& entry) const {
     const auto package = packages.find(entry.package);
     return (package == packages.end() ? std::string() : package->second) + "/" + entry.path;
+}
+
+std::string SoundRecordingTable::FileOf(const SoundRecordingLayer& layer) const {
+    const auto package = packages.find(layer.package);
+    return (package == packages.end() ? std::string() : package->second) + "/" + layer.path;
 }
 
 bool ReadSoundRecordingTable(const Json::Value& json, SoundRecordingTable& table, std::string& error) {
@@ -247,21 +316,16 @@ bool ReadSoundRecordingTable(const Json::Value& json, SoundRecordingTable& table
     for (const std::string& name : sounds.getMemberNames()) {
         const Json::Value& s = sounds[name];
         const std::string path = Member("sounds", name.c_str());
-        if (!CheckMembers(s, path,
-                          {"recording", "start", "length", "fadeIn", "fadeOut", "crossfade", "loop", "music"},
-                          error))
+        if (!CheckMembers(
+                s, path,
+                {"recording", "start", "length", "fadeIn", "fadeOut", "crossfade", "loop", "music", "layers"},
+                error))
             return false;
         SoundRecordingEntry entry;
-        const std::string recording = s["recording"].isString() ? s["recording"].asString() : std::string();
-        const std::size_t slash = recording.find('/');
-        if (slash == std::string::npos || slash + 1 == recording.size())
-            return Fail(error, Member(path, "recording"), "expected \"<package>/<path inside it>\"");
-        entry.package = recording.substr(0, slash);
-        entry.path = recording.substr(slash + 1);
-        if (table.packages.count(entry.package) == 0)
-            return Fail(error, Member(path, "recording"), "names a package the table does not list");
-        if (entry.path.find("..") != std::string::npos)
-            return Fail(error, Member(path, "recording"), "expected a path inside the package");
+        const bool layered = s.isMember("layers");
+        if (layered && s.isMember("recording"))
+            return Fail(error, path, "a sound has either a recording or layers, not both");
+        if (!layered && !ReadRecording(table, s, path, entry.package, entry.path, error)) return false;
         if (!ReadNumber(s, "start", 0, 3600, entry.start, path, error) ||
             !ReadNumber(s, "length", 0.01, 3600, entry.length, path, error) ||
             !ReadNumber(s, "fadeIn", 0, 10, entry.fadeIn, path, error) ||
@@ -271,6 +335,44 @@ bool ReadSoundRecordingTable(const Json::Value& json, SoundRecordingTable& table
             return false;
         if (entry.music && !entry.loop && !s.isMember("length"))
             return Fail(error, path, "a piece of music that does not loop needs its length");
+        if (layered) {
+            if (s.isMember("start") || s.isMember("crossfade"))
+                return Fail(error, path, "a layered sound's layers are cut, not the sound");
+            if (entry.loop && !s.isMember("length"))
+                return Fail(error, path, "a layered loop needs its length");
+            const Json::Value& layers = s["layers"];
+            const std::string layersPath = Member(path, "layers");
+            if (!layers.isArray() || layers.empty())
+                return Fail(error, layersPath, "expected an array of layers");
+            for (Json::ArrayIndex i = 0; i < layers.size(); ++i) {
+                const Json::Value& l = layers[i];
+                const std::string at = layersPath + "[" + std::to_string(i) + "]";
+                if (!l.isObject()) return Fail(error, at, "expected a layer");
+                if (!CheckMembers(l, at, {"recording", "start", "length", "fadeIn", "fadeOut", "gain", "at"},
+                                  error))
+                    return false;
+                SoundRecordingLayer layer;
+                if (!ReadRecording(table, l, at, layer.package, layer.path, error) ||
+                    !ReadNumber(l, "start", 0, 3600, layer.start, at, error) ||
+                    !ReadNumber(l, "length", 0.01, 3600, layer.length, at, error) ||
+                    !ReadNumber(l, "fadeIn", 0, 10, layer.fadeIn, at, error) ||
+                    !ReadNumber(l, "fadeOut", 0, 10, layer.fadeOut, at, error) ||
+                    !ReadNumber(l, "gain", -60, 20, layer.gain, at, error))
+                    return false;
+                const Json::Value& times = l["at"];
+                if (!times.isArray() || times.empty())
+                    return Fail(error, Member(at, "at"), "expected an array of times");
+                for (const Json::Value& t : times) {
+                    if (!t.isNumeric() || t.asDouble() < 0 || t.asDouble() > 3600 ||
+                        (entry.length > 0 && t.asDouble() >= entry.length))
+                        return Fail(error, Member(at, "at"), "expected times from 0 to the sound's length");
+                    layer.at.push_back(t.asDouble());
+                }
+                entry.layers.push_back(layer);
+            }
+            entry.package = entry.layers.front().package;
+            entry.path = entry.layers.front().path;
+        }
         table.sounds[name] = entry;
     }
     return true;
@@ -278,8 +380,11 @@ bool ReadSoundRecordingTable(const Json::Value& json, SoundRecordingTable& table
 
 bool MakeRecordedSound(const SoundRecordingTable& table, const SoundRecordingEntry& entry, SoundPcm& out,
                        std::string& error) {
-    if (!DecodeWithSox(table.FileOf(entry), table.sampleRate, entry.music ? 2 : 1, out, error)) return false;
-    if (entry.loop) {
+    if (!entry.layers.empty()) {
+        if (!MixLayers(table, entry, out, error)) return false;
+    } else if (!DecodeWithSox(table.FileOf(entry), table.sampleRate, entry.music ? 2 : 1, out, error)) {
+        return false;
+    } else if (entry.loop) {
         const double crossfade = entry.crossfade > 0.0 ? entry.crossfade : entry.music ? 1.0 : 0.25;
         if (!MakeLoop(entry, crossfade, out, error)) return false;
     } else if (!MakeEffect(entry, out, error)) {
@@ -347,6 +452,44 @@ LoopSeam MeasureLoopSeam(const SoundPcm& pcm) {
         seam.seamStep =
             std::max(seam.seamStep, std::fabs(pcm.samples[c] - pcm.samples[(frames - 1) * n + c]));
     return seam;
+}
+
+bool LoopJoin::Smooth() const {
+    return std::isfinite(before) && std::isfinite(after) && std::fabs(before - after) <= 3.0 &&
+           silence <= 0.05;
+}
+
+LoopJoin MeasureLoopJoin(const SoundPcm& pcm) {
+    LoopJoin join;
+    const std::size_t frames = pcm.Frames();
+    if (pcm.rate <= 0 || frames == 0) {
+        join.before = join.after = -HUGE_VAL;
+        return join;
+    }
+    join.seconds = static_cast<double>(frames) / pcm.rate;
+    const std::size_t second = std::min(frames, static_cast<std::size_t>(pcm.rate));
+    // Loudness over one second: a quiet second is measured as it is, not gated away.
+    const auto loudness = [&pcm](std::size_t from, std::size_t count) {
+        // The short-term mode keeps 3 s of frames, enough for a one-second window.
+        EburState meter(pcm, EBUR128_MODE_S);
+        if (meter.state == nullptr) return -HUGE_VAL;
+        ebur128_add_frames_float(meter.state,
+                                 pcm.samples.data() + from * static_cast<std::size_t>(pcm.channels), count);
+        double value = -HUGE_VAL;
+        if (ebur128_loudness_window(meter.state, static_cast<unsigned long>(count * 1000 / pcm.rate),
+                                    &value) != EBUR128_SUCCESS)
+            return -HUGE_VAL;
+        return value;
+    };
+    join.before = loudness(frames - second, second);
+    join.after = loudness(0, second);
+    // Silence running from the seam backwards and forwards.
+    constexpr float kQuiet = 0.001f;
+    std::size_t back = 0, ahead = 0;
+    while (back < frames && FrameLevel(pcm, frames - 1 - back) < kQuiet) ++back;
+    while (ahead < frames - back && FrameLevel(pcm, ahead) < kQuiet) ++ahead;
+    join.silence = static_cast<double>(back + ahead) / pcm.rate;
+    return join;
 }
 
 std::vector<int16_t> QuantizeSound(const SoundPcm& pcm) {
@@ -487,6 +630,19 @@ void Transform(std::vector<std::complex<double>>& a, bool inverse) {
     }
 }
 
+// Linear interpolation from one rate to another: enough to correlate by.
+std::vector<double> AtRate(const std::vector<double>& in, int from, int to) {
+    if (from == to || from <= 0 || to <= 0 || in.empty()) return in;
+    std::vector<double> out(in.size() * static_cast<std::size_t>(to) / static_cast<std::size_t>(from));
+    for (std::size_t i = 0; i < out.size(); ++i) {
+        const double at = static_cast<double>(i) * from / to;
+        const std::size_t k = std::min(static_cast<std::size_t>(at), in.size() - 1);
+        const double w = at - static_cast<double>(k);
+        out[i] = k + 1 < in.size() ? in[k] * (1.0 - w) + in[k + 1] * w : in[k];
+    }
+    return out;
+}
+
 std::vector<double> MonoOf(const SoundPcm& pcm) {
     std::vector<double> out(pcm.Frames());
     for (std::size_t f = 0; f < out.size(); ++f) out[f] = Mono(pcm, f);
@@ -513,10 +669,11 @@ std::vector<SoundFound> FindSounds(const SoundPcm& mix,
         result.name = name;
         // The sound's opening: up to 3 s, from 1 s in where the sound is long
         // (past the fade a track may start with).
-        std::vector<double> s = MonoOf(pcm);
-        const std::size_t skip = s.size() > static_cast<std::size_t>(6 * pcm.rate) ? pcm.rate : 0;
-        const std::size_t count = std::min(s.size() - skip, static_cast<std::size_t>(3 * pcm.rate));
-        if (pcm.rate != mix.rate || count == 0 || count > m.size()) {
+        // At the mix's rate (the test set's sounds are made at another).
+        std::vector<double> s = AtRate(MonoOf(pcm), pcm.rate, mix.rate);
+        const std::size_t skip = s.size() > static_cast<std::size_t>(6 * mix.rate) ? mix.rate : 0;
+        const std::size_t count = std::min(s.size() - skip, static_cast<std::size_t>(3 * mix.rate));
+        if (pcm.rate <= 0 || count == 0 || count > m.size()) {
             found.push_back(result);
             continue;
         }
@@ -597,7 +754,11 @@ int RunSoundRecord(const std::vector<std::string>& args) {
             loop = text;
         }
         std::printf("%s: %s, %.2f s, %.1f LUFS, peak %.1f dBFS%s\n", StemOf(args[i]).c_str(),
-                    (entry->second.package + "/" + entry->second.path).c_str(),
+                    (entry->second.layers.empty()
+                         ? entry->second.package + "/" + entry->second.path
+                         : std::to_string(entry->second.layers.size()) + " layers, the first " +
+                               entry->second.package + "/" + entry->second.path)
+                        .c_str(),
                     static_cast<double>(decoded.Frames()) / decoded.rate,
                     MeasureLoudness(decoded, entry->second.music), Decibels(peak), loop.c_str());
     }
@@ -644,6 +805,26 @@ int RunSoundFind(const std::vector<std::string>& args) {
     for (const SoundFound& f : FindSounds(mix, sounds))
         std::printf("  %-40s correlation %.3f at %.3f s\n", f.name.c_str(), f.correlation, f.seconds);
     return 0;
+}
+
+int RunSoundSeams(const std::vector<std::string>& args) {
+    // seams LOOP...
+    if (args.size() < 2) return SoundUsage();
+    int rough = 0;
+    for (std::size_t i = 1; i < args.size(); ++i) {
+        SoundPcm pcm;
+        std::string error;
+        if (!DecodeSoundFile(args[i], pcm, error)) return Fail(error);
+        const LoopJoin join = MeasureLoopJoin(pcm);
+        const bool smooth = join.Smooth();
+        std::printf(
+            "%s: %.1f s, last second %.1f LUFS, first second %.1f LUFS (%.1f LU), silence at the seam "
+            "%.0f ms%s\n",
+            StemOf(args[i]).c_str(), join.seconds, join.before, join.after,
+            std::fabs(join.before - join.after), join.silence * 1000.0, smooth ? "" : ": an audible seam");
+        rough += smooth ? 0 : 1;
+    }
+    return rough == 0 ? 0 : 1;
 }
 
 }  // namespace larktool

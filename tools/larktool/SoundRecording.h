@@ -28,6 +28,17 @@
 // (dBFS), the sound is levelled lower, to the ceiling. The effects' ceiling
 // leaves the mix room for the same effect started twice at once over the
 // music.
+//
+// A sound may instead be mixed from "layers", each a recording cut as an
+// effect is (its own "start", "length", "fadeIn", "fadeOut"), turned by
+// "gain" dB and laid in at each of its "at" times (seconds):
+//   "sfx_ambience_town": {"loop": true, "length": 36, "layers": [
+//     {"recording": "...", "at": [0, 3.5, 7], "fadeIn": 0.5, "fadeOut": 0.5},
+//     {"recording": "...", "at": [2.2, 13.9], "gain": -6}]}
+// A layered loop is exactly "length" seconds and wraps: what passes its end
+// goes on at its start, so it joins itself without a crossfade; a long
+// ambience from short recordings that overlap at other times. A layered
+// effect ends where its last layer does (or at "length").
 
 #include <json/value.h>
 
@@ -38,7 +49,19 @@
 
 namespace larktool {
 
+struct SoundRecordingLayer {
+    std::string package;
+    std::string path;
+    double start = -1.0;
+    double length = -1.0;
+    double fadeIn = 0.002;
+    double fadeOut = 0.02;
+    double gain = 0.0;       // dB
+    std::vector<double> at;  // seconds
+};
+
 struct SoundRecordingEntry {
+    // Of a layered sound, its first layer's recording.
     std::string package;
     std::string path;  // inside the package's folder
     double start = -1.0;
@@ -48,6 +71,7 @@ struct SoundRecordingEntry {
     double crossfade = -1.0;
     bool loop = false;
     bool music = false;
+    std::vector<SoundRecordingLayer> layers;
 };
 
 struct SoundRecordingTable {
@@ -61,6 +85,7 @@ struct SoundRecordingTable {
 
     // The file a sound's recording is read from.
     std::string FileOf(const SoundRecordingEntry& entry) const;
+    std::string FileOf(const SoundRecordingLayer& layer) const;
 };
 
 bool ReadSoundRecordingTable(const Json::Value& json, SoundRecordingTable& table, std::string& error);
@@ -96,6 +121,19 @@ struct LoopSeam {
 };
 LoopSeam MeasureLoopSeam(const SoundPcm& pcm);
 
+// How a loop sounds where it repeats: the loudness (integrated, LUFS) of
+// its last second and of its first, and the longest run of silence (every
+// channel below -60 dBFS) through the seam, its end and start read as one.
+struct LoopJoin {
+    double seconds = 0.0;
+    double before = 0.0;  // LUFS
+    double after = 0.0;
+    double silence = 0.0;  // seconds
+    // Within 3 LU and at most 50 ms of silence.
+    bool Smooth() const;
+};
+LoopJoin MeasureLoopJoin(const SoundPcm& pcm);
+
 // 16-bit samples, dithered with a fixed seed (the same sound gives the
 // same bytes).
 std::vector<int16_t> QuantizeSound(const SoundPcm& pcm);
@@ -119,7 +157,8 @@ SoundPlan PlanSounds(const std::string& soundsDir, const std::string& musicDir, 
 // The figures of a mix (a WAVE file the game wrote with --audio-out) and
 // where each sound is found in it: the offset of the best normalised
 // cross-correlation of the sound's opening against the mix, and its value
-// (1 for the sound alone, as it is).
+// (1 for the sound alone, as it is); a sound at another rate than the
+// mix's is resampled to it first.
 struct SoundFound {
     std::string name;
     double seconds = 0.0;
@@ -131,5 +170,6 @@ std::vector<SoundFound> FindSounds(const SoundPcm& mix,
 int RunSoundRecord(const std::vector<std::string>& args);
 int RunSoundPlan(const std::vector<std::string>& args);
 int RunSoundFind(const std::vector<std::string>& args);
+int RunSoundSeams(const std::vector<std::string>& args);
 
 }  // namespace larktool

@@ -21,7 +21,8 @@ const char* const kSoundUsage =
     "    build SPEC.json OUT.{wav,mpc,ogg}       a sound effect from tones and noise\n"
     "    record TABLE.json NAME OUT.{wav,mpc,ogg}...  a sound from its recording (the play set)\n"
     "    plan SOUNDS MUSIC TABLES [TABLE.json]   how many sounds are recordings and placeholders\n"
-    "    find MIX.wav SOUND...                   a mix's peak and loudness, and where each sound is in it";
+    "    find MIX.wav SOUND...                   a mix's peak and loudness, and where each sound is in it\n"
+    "    seams LOOP...                           each loop's loudness either side of its seam, silence at it";
 
 namespace {
 
@@ -176,6 +177,7 @@ int RunSound(const std::vector<std::string>& args) {
     if (!args.empty() && args[0] == "record") return RunSoundRecord(args);
     if (!args.empty() && args[0] == "plan") return RunSoundPlan(args);
     if (!args.empty() && args[0] == "find") return RunSoundFind(args);
+    if (!args.empty() && args[0] == "seams") return RunSoundSeams(args);
     if (args.size() != 3 || args[0] != "build") {
         std::fprintf(stderr, "usage: larktool sound\n%s\n", kSoundUsage);
         return 2;

@@ -148,6 +148,126 @@ TEST(SoundRecording, LoopsJoinWithoutAStep) {
     EXPECT_TRUE(larktool::MeasureLoopSeam(decoded).Clean());
 }
 
+TEST(SoundRecording, LayersAreLaidInAtTheirTimesAndLoopsWrap) {
+    const kesto_test::TempDir dir;
+    // Two tones of 0.5 s, told apart by their pitch.
+    WriteRecording(dir / "low.wav", 1, 0.5,
+                   [](int f, int) { return 0.2 * std::sin(2 * kPi * 300 * f / 44100.0); });
+    WriteRecording(dir / "high.wav", 1, 0.5,
+                   [](int f, int) { return 0.2 * std::sin(2 * kPi * 2000 * f / 44100.0); });
+    const larktool::SoundRecordingTable table = TableOf(TableText(dir.Path(), R"(
+        "loop": {"loop": true, "length": 4, "layers": [
+          {"recording": "pkg/low.wav", "at": [0.5, 3.75]},
+          {"recording": "pkg/high.wav", "gain": -6, "at": [2]}]},
+        "effect": {"layers": [{"recording": "pkg/low.wav", "at": [0]}, {"recording": "pkg/high.wav", "at": [1]}]})"));
+    const larktool::SoundRecordingEntry& loopEntry = table.sounds.at("loop");
+    EXPECT_EQ(loopEntry.path, "low.wav") << "a layered sound is credited to its first layer's recording";
+    larktool::SoundPcm loop, effect;
+    std::string error;
+    ASSERT_TRUE(larktool::MakeRecordedSound(table, loopEntry, loop, error)) << error;
+    ASSERT_TRUE(larktool::MakeRecordedSound(table, table.sounds.at("effect"), effect, error)) << error;
+    EXPECT_EQ(loop.Frames(), 4u * 48000) << "a layered loop is its length exactly";
+    EXPECT_NEAR(static_cast<double>(effect.Frames()) / 48000, 1.5, 0.01) << "ends where its last layer does";
+    // The level over 0.1 s windows, and how often the sound crosses zero there (its pitch).
+    const auto rms = [&loop](double from) {
+        double sum = 0;
+        const std::size_t a = static_cast<std::size_t>(from * 48000);
+        for (std::size_t f = a; f < a + 4800; ++f) sum += loop.samples[f] * loop.samples[f];
+        return std::sqrt(sum / 4800);
+    };
+    const auto crossings = [&loop](double from) {
+        int n = 0;
+        const std::size_t a = static_cast<std::size_t>(from * 48000);
+        for (std::size_t f = a + 1; f < a + 4800; ++f)
+            n += (loop.samples[f - 1] < 0) != (loop.samples[f] < 0);
+        return n;
+    };
+    EXPECT_LT(rms(0.3), 1e-3) << "nothing before the first layer";
+    EXPECT_GT(rms(0.7), 0.01);
+    EXPECT_NEAR(crossings(0.7), 60, 6) << "the low tone at 0.5 s";
+    EXPECT_LT(rms(1.3), 1e-3);
+    EXPECT_NEAR(crossings(2.2), 400, 20) << "the high tone at 2 s";
+    EXPECT_NEAR(rms(0.7) / rms(2.2), 2.0, 0.2) << "the high tone 6 dB down";
+    // The low tone at 3.75 s runs past the end and goes on at the start.
+    EXPECT_GT(rms(3.85), 0.01);
+    EXPECT_GT(rms(0.1), 0.01);
+    EXPECT_NEAR(crossings(0.1), 60, 6);
+    EXPECT_LT(rms(0.35), 1e-3) << "the wrapped tail ends 0.25 s in";
+    EXPECT_TRUE(larktool::MeasureLoopSeam(loop).Clean()) << "a wrapped loop joins itself";
+
+    const char* const bad[] = {
+        R"("s": {"loop": true, "layers": [{"recording": "pkg/low.wav", "at": [0]}]})",
+        R"("s": {"recording": "pkg/low.wav", "layers": [{"recording": "pkg/low.wav", "at": [0]}]})",
+        R"("s": {"layers": []})",
+        R"("s": {"layers": [{"recording": "pkg/low.wav"}]})",
+        R"("s": {"layers": [{"recording": "other/low.wav", "at": [0]}]})",
+        R"("s": {"length": 2, "layers": [{"recording": "pkg/low.wav", "at": [2.5]}]})",
+        R"("s": {"start": 1, "layers": [{"recording": "pkg/low.wav", "at": [0]}]})",
+        R"("s": {"layers": [{"recording": "pkg/low.wav", "at": [0], "pitch": 2}]})",
+    };
+    for (const char* sounds : bad) {
+        Json::Value json;
+        ASSERT_TRUE(larktool::ParseJson(TableText(dir.Path(), sounds), json, error)) << sounds;
+        larktool::SoundRecordingTable refused;
+        error.clear();
+        EXPECT_FALSE(larktool::ReadSoundRecordingTable(json, refused, error)) << sounds;
+        EXPECT_FALSE(error.empty()) << sounds;
+    }
+    // A layer longer than its loop cannot wrap onto itself.
+    const larktool::SoundRecordingTable tight = TableOf(TableText(
+        dir.Path(),
+        R"("s": {"loop": true, "length": 0.3, "layers": [{"recording": "pkg/low.wav", "at": [0]}]})"));
+    larktool::SoundPcm pcm;
+    EXPECT_FALSE(larktool::MakeRecordedSound(tight, tight.sounds.at("s"), pcm, error));
+}
+
+TEST(SoundRecording, SeamsAreMeasuredWhereTheLoopRepeats) {
+    // 4 s of a steady tone, then spoiled at its end or start as each case says.
+    struct Case {
+        const char* what;
+        double endGain;      // over the last 1.5 s
+        double silentEnd;    // seconds of digital zero at the end
+        double silentStart;  // and at the start
+        bool smooth;
+    };
+    const Case cases[] = {
+        {"steady", 1.0, 0.0, 0.0, true},
+        {"2 dB quieter at the end", 0.8, 0.0, 0.0, true},
+        {"a quiet end restarting loud", 0.1, 0.0, 0.0, false},
+        {"30 ms of silence at the end", 1.0, 0.03, 0.0, true},
+        {"half a second of silence at the end", 1.0, 0.5, 0.0, false},
+        {"40 ms of silence either side of the seam", 1.0, 0.04, 0.04, false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        larktool::SoundPcm pcm{48000, 2, {}};
+        for (int f = 0; f < 4 * 48000; ++f) {
+            const double t = f / 48000.0;
+            double v = 0.1 * std::sin(2 * kPi * 440 * t);
+            if (t > 2.5) v *= c.endGain;
+            if (t >= 4.0 - c.silentEnd || t < c.silentStart) v = 0.0;
+            pcm.samples.push_back(static_cast<float>(v));
+            pcm.samples.push_back(static_cast<float>(v));
+        }
+        const larktool::LoopJoin join = larktool::MeasureLoopJoin(pcm);
+        EXPECT_NEAR(join.seconds, 4.0, 1e-6);
+        EXPECT_NEAR(join.silence, c.silentEnd + c.silentStart, 0.002);
+        if (c.silentEnd == 0.0) {
+            EXPECT_NEAR(join.after - join.before, -20.0 * std::log10(c.endGain), 0.2);
+        }
+        EXPECT_EQ(join.Smooth(), c.smooth);
+    }
+    // The verb fails on a rough loop and passes a smooth one.
+    const kesto_test::TempDir dir;
+    WriteRecording(dir / "smooth.wav", 2, 3.0,
+                   [](int f, int) { return 0.1 * std::sin(2 * kPi * 440 * f / 44100.0); });
+    WriteRecording(dir / "rough.wav", 2, 3.0, [](int f, int) {
+        return f < 2 * 44100 ? 0.1 * std::sin(2 * kPi * 440 * f / 44100.0) : 0.0;
+    });
+    EXPECT_EQ(larktool::RunSound({"seams", dir / "smooth.wav"}), 0);
+    EXPECT_NE(larktool::RunSound({"seams", dir / "smooth.wav", dir / "rough.wav"}), 0);
+}
+
 TEST(SoundRecording, BadTablesAndRecordingsAreRefused) {
     const kesto_test::TempDir dir;
     WriteRecording(dir / "short.wav", 1, 0.5, [](int f, int) { return 0.2 * std::sin(f * 0.05); });
@@ -205,6 +325,15 @@ TEST(SoundRecording, SoundsAreFoundInAMix) {
     EXPECT_NEAR(found[1].seconds, 1.25, 1e-3);
     EXPECT_GT(found[0].correlation, 0.9);
     EXPECT_GT(found[1].correlation, 0.9);
+    // The same effect made at 44100 Hz (as the test set's sounds are) is found in the 48000 Hz mix.
+    larktool::SoundPcm slower{44100, 1, {}};
+    for (int f = 0; f < 4410; ++f) {
+        const double at = f * 48000.0 / 44100.0;
+        slower.samples.push_back(static_cast<float>(0.3 * std::sin(at * 0.07 + 0.0001 * at * at)));
+    }
+    const larktool::SoundFound resampled = larktool::FindSounds(mix, {{"slower", slower}})[0];
+    EXPECT_NEAR(resampled.seconds, 0.5, 1e-3);
+    EXPECT_GT(resampled.correlation, 0.9);
     // A sound that is not in the mix correlates poorly wherever it is put.
     larktool::SoundPcm absent{48000, 1, {}};
     for (int f = 0; f < 4800; ++f) absent.samples.push_back(static_cast<float>(0.3 * std::sin(f * 0.31)));
@@ -250,6 +379,11 @@ TEST(PlaySetSounds, EverySoundIsARecordingAndEveryRecordingIsListed) {
         EXPECT_TRUE(std::ifstream(table.FileOf(entry)).good()) << name << ": " << table.FileOf(entry);
         EXPECT_NE(art.find(entry.path), std::string::npos)
             << name << ": " << entry.path << " is not in data/ART.md";
+        for (const larktool::SoundRecordingLayer& layer : entry.layers) {
+            EXPECT_TRUE(std::ifstream(table.FileOf(layer)).good()) << name << ": " << table.FileOf(layer);
+            EXPECT_NE(art.find(layer.path), std::string::npos)
+                << name << ": " << layer.path << " is not in data/ART.md";
+        }
     }
 }
 
@@ -283,6 +417,27 @@ TEST(PlaySetSounds, ARecordingOfEachPackageConverts) {
         // Levelled, or held lower by the ceiling.
         EXPECT_LT(larktool::MeasureLoudness(decoded, false), table.effectLoudness + 0.5);
         EXPECT_GT(larktool::MeasureLoudness(decoded, false), table.effectLoudness - 12.0);
+    }
+}
+
+// The town's ambiences, as the play set's data build layers them: each at
+// least 30 s, its seam unheard (the data build measures every loop so, the
+// ponds' and the puppy's too; these three of short recordings are cheap
+// enough for the test build).
+TEST(PlaySetSounds, TheTownsAmbiencesAreLongAndLoopUnheard) {
+    const larktool::SoundRecordingTable table = PlayTable();
+    for (const char* name : {"sfx_ambience_town", "sfx_ambience_winter", "sfx_ambience_island"}) {
+        SCOPED_TRACE(name);
+        const larktool::SoundRecordingEntry& entry = table.sounds.at(name);
+        EXPECT_GE(entry.layers.size(), 10u);
+        larktool::SoundPcm pcm;
+        std::string error;
+        ASSERT_TRUE(larktool::MakeRecordedSound(table, entry, pcm, error)) << error;
+        const larktool::LoopJoin join = larktool::MeasureLoopJoin(pcm);
+        EXPECT_GE(join.seconds, 30.0);
+        EXPECT_TRUE(join.Smooth()) << join.before << " LUFS before the seam, " << join.after << " after, "
+                                   << join.silence << " s of silence";
+        EXPECT_TRUE(larktool::MeasureLoopSeam(pcm).Clean());
     }
 }
 
