@@ -57,6 +57,7 @@
 #include "server/core/ServerOptions.h"
 
 namespace httplib {
+class ContentReader;
 class Server;
 struct Request;
 struct Response;
@@ -84,6 +85,11 @@ private:
     struct Listening;
     void Handle(Listener listener, const httplib::Request& request, httplib::Response& response);
     std::shared_ptr<LoggedRequest> Record(Listener listener, const httplib::Request& request);
+    // Reads a request's body within its limits (a small one until a valid
+    // token is known, and the budget of bodies in flight), then handles it;
+    // past them answers 413 or 503 and ends the connection.
+    void ReadBody(Listener listener, const httplib::Request& request, httplib::Response& response,
+                  const httplib::ContentReader& content);
     void RouteAnswer(const LoggedRequest& logged, const std::string& host, Answer& answer) const;
     // Waits `delayMillis`, holds, or closes as asked; true when the connection was dropped.
     bool Faulted(int64_t delayMillis, bool hold, bool close);
@@ -109,7 +115,8 @@ private:
     RequestLog m_log;
     ScriptBook m_scripts;
     HoldBoard m_holds;
-    ServerContext m_context{m_store, m_clock, 0, 0, {}, {}, {}};
+    ServerContext m_context{m_store, m_clock, 0, 0, {}, {}, {}, {}};
+    BodyBudget m_bodies;
     Router m_router;
 
     std::mutex m_logFileLock;
