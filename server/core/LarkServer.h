@@ -7,7 +7,14 @@
 // TLS handshake ends within 5 s of the accept and a request head arrives
 // whole within 10 s of the accept or of the answer before it, else the
 // connection is dropped (ConnectionLimits); each read of a body takes at
-// most 10 s.
+// most 10 s, and the whole body is due 10 s after its head (10 s more per
+// MiB it announces). At most 512 connections wait for a whole request at
+// once: past that, the oldest of the address holding the most is dropped. A
+// body past 64 KiB needs a valid access token ("access_token" in the query,
+// or among the form's fields before it), and the bodies being read hold at
+// most 128 MiB together: past either, 413 or 503, and the connection ends
+// (as it does after a refused control request: what follows the head is
+// never read as a next request).
 //
 // The control interface (JSON over the control listener; every answer is a
 // JSON object; a refused request gets 400 {"error": "..."}). Every control
