@@ -12,6 +12,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <chrono>
 #include <filesystem>
@@ -275,8 +276,12 @@ void LarkServer::ReadBody(Listener listener, const httplib::Request& request, ht
     const bool sized = ReadDecimal(request.get_header_value("Content-Length"), 19, announced);
     const bool form =
         request.get_header_value("Content-Type").rfind("application/x-www-form-urlencoded", 0) == 0;
-    // The control listener's requests carry the secret by now.
-    std::size_t limit = listener == Listener::Control ? kMaxBody : kUnvouchedBody;
+    // The control listener's requests carry the secret by now; a route with
+    // its own check may allow more.
+    std::size_t limit = listener == Listener::Control
+                            ? kMaxBody
+                            : std::clamp(m_router.AllowedBody(request.method, request.target, listener),
+                                         kUnvouchedBody, kMaxBody);
     HeldBytes held{m_bodies};
     int refusal = 0;
     // Room for `total` bytes of the body, of which `prefix` arrived: past the

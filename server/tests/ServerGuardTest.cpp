@@ -479,6 +479,15 @@ bool SendSome(int s, const std::string& bytes) {
     return send(s, bytes.data(), bytes.size(), MSG_NOSIGNAL | MSG_DONTWAIT) > 0;
 }
 
+bool SendAll(int s, const std::string& bytes) {
+    for (std::size_t sent = 0; sent < bytes.size();) {
+        const ssize_t n = send(s, bytes.data() + sent, bytes.size() - sent, MSG_NOSIGNAL);
+        if (n <= 0) return false;
+        sent += static_cast<std::size_t>(n);
+    }
+    return true;
+}
+
 // What the server sent on `s` within `millis`: until it closed the
 // connection, or until `enough` holds for the text so far.
 struct Heard {
@@ -558,6 +567,11 @@ TEST(ServerGuards, BodiesWithoutAValidTokenStaySmallAndAllTogetherWithinABudget)
         {"a small body without a token, answered as ever",
          "POST /nowhere HTTP/1.1\r\nContent-Length: 100\r\n\r\n" + std::string(100, 's'), "HTTP/1.1 404",
          false},
+        // (not JSON: its route's own refusal)
+        {"a tracking package of 200 KiB, whose route checks no token and takes up to a MiB",
+         "POST / HTTP/1.1\r\nContent-Length: " + std::to_string(200 * kKiB) + "\r\n\r\n" +
+             std::string(200 * kKiB, 'p'),
+         "HTTP/1.1 400", false},
     };
     // Four of each at once.
     std::vector<int> sockets;
@@ -565,7 +579,9 @@ TEST(ServerGuards, BodiesWithoutAValidTokenStaySmallAndAllTogetherWithinABudget)
         for (const Case& c : cases) {
             sockets.push_back(ServerFixture::connectFrom("127.0.0.1", server.httpPort()));
             ASSERT_GE(sockets.back(), 0);
-            EXPECT_TRUE(SendSome(sockets.back(), c.request)) << c.name;
+            // What the server reads whole is sent whole.
+            EXPECT_TRUE(c.closed ? SendSome(sockets.back(), c.request) : SendAll(sockets.back(), c.request))
+                << c.name;
         }
     }
     for (std::size_t i = 0; i < sockets.size(); ++i) {
