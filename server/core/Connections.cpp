@@ -75,8 +75,18 @@ void BodyBudget::Give(std::size_t bytes) {
     m_left += bytes;
 }
 
+ConnectionTable::ConnectionTable(ConnectionLimits limits) : m_limits(limits) {
+    // One end of a pair whose other end is closed: it reads as a connection at its end.
+    int ended[2];
+    if (socketpair(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0, ended) == 0) {
+        ::close(ended[1]);
+        m_ended = ended[0];
+    }
+}
+
 ConnectionTable::~ConnectionTable() {
     for (const auto& [id, entry] : m_entries) ::close(entry.socket);
+    if (m_ended >= 0) ::close(m_ended);
 }
 
 void ConnectionTable::Unfinished(uint64_t id, Entry& entry) {
@@ -190,12 +200,7 @@ void ConnectionTable::Answered(uint64_t id, int64_t nowMillis) {
         // descriptor becomes a socket at its end, so the handler reads no
         // further request and closes; nothing unread is taken for one.
         ::shutdown(entry.socket, SHUT_WR);
-        int ended[2];
-        if (socketpair(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0, ended) == 0) {
-            ::close(ended[1]);
-            dup3(ended[0], entry.served, O_CLOEXEC);
-            ::close(ended[0]);
-        }
+        if (m_ended >= 0) dup3(m_ended, entry.served, O_CLOEXEC);
         entry.phase = Phase::Busy;
         DropLocked(id, entry);
         return;

@@ -88,7 +88,7 @@ private:
 // deadline, and the waiting ones never take every handler (limits.unfinished).
 class ConnectionTable {
 public:
-    explicit ConnectionTable(ConnectionLimits limits = {}) : m_limits(limits) {}
+    explicit ConnectionTable(ConnectionLimits limits = {});
     ~ConnectionTable();
     ConnectionTable(const ConnectionTable&) = delete;
     ConnectionTable& operator=(const ConnectionTable&) = delete;
@@ -158,6 +158,7 @@ private:
     // The unfinished connections by address, oldest (smallest id) first.
     std::unordered_map<std::string, std::set<uint64_t>> m_unfinished;
     std::size_t m_unfinishedCount = 0;
+    int m_ended = -1;  // what a connection's handler reads once it is to end after its answer
 };
 
 }  // namespace larkserver
