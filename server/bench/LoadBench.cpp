@@ -6,12 +6,14 @@
 // server (the built program, its data as shipped) runs on 1, 2 or 4 cores of
 // its own (sched_setaffinity on each of its threads, what taskset sets; the
 // last allowed ones, LARK_BENCH_SERVER_CPU names the first of them), the
-// clients on the others. Then the server's
-// peak memory through 100 bodies of 8 MiB and through 1,100 slow clients and
-// 1,100 unfinished TLS handshakes, and how long a client waits meanwhile.
+// clients on the others. Then the server's peak memory through 100 bodies of
+// 8 MiB, through 32 bodies of 60 MiB sent without a token, through 1,100 slow
+// clients and 1,100 unfinished TLS handshakes, and through 1,500 slow clients
+// from six addresses, and how long a client waits meanwhile.
 #include <benchmark/benchmark.h>
 #include <httplib.h>
 #include <netinet/in.h>
+#include <poll.h>
 #include <sched.h>
 #include <sys/resource.h>
 #include <sys/socket.h>
@@ -19,6 +21,7 @@
 
 #include <algorithm>
 #include <atomic>
+#include <cerrno>
 #include <chrono>
 #include <csignal>
 #include <cstdio>
@@ -331,6 +334,8 @@ void LargeBodies(benchmark::State& state) {
     PinServer(1);
     constexpr int kBodies = 100;
     constexpr int kSenders = 8;
+    // Bodies past 64 KiB want a valid token.
+    const std::string nowhere = "/nowhere?access_token=" + ClientTokens()[0];
     for (auto _ : state) {
         ResetPeak();
         const double before = ServerMegabytes("VmRSS:");
@@ -341,7 +346,7 @@ void LargeBodies(benchmark::State& state) {
                 auto client = Secure();
                 const std::string body(8u << 20, 'x');
                 while (next++ < kBodies) {
-                    const httplib::Result answer = client->Post("/nowhere", body, "application/octet-stream");
+                    const httplib::Result answer = client->Post(nowhere, body, "application/octet-stream");
                     if (answer && answer->status == 404)
                         ++answered;
                     else
@@ -392,6 +397,126 @@ void SlowClients(benchmark::State& state) {
     }
 }
 BENCHMARK(SlowClients)->Iterations(1)->UseRealTime()->Unit(benchmark::kMillisecond);
+
+// 32 POSTs at once of 60 MiB each without a token, to a path no route has:
+// each is refused (413, the connection closed) before its body is held.
+void UntokenedBodies(benchmark::State& state) {
+    PinServer(1);
+    constexpr int kSenders = 32;
+    constexpr std::size_t kBody = 60u << 20;
+    for (auto _ : state) {
+        ResetPeak();
+        const double before = ServerMegabytes("VmRSS:");
+        std::atomic<int> refused{0}, cut{0};
+        std::vector<std::thread> senders;
+        for (int s = 0; s < kSenders; ++s) {
+            senders.emplace_back([&] {
+                const int socket =
+                    larkserver_test::ServerFixture::connectFrom("127.0.0.1", g_server->httpPort());
+                const std::string head =
+                    "POST /nowhere HTTP/1.1\r\nContent-Type: application/octet-stream\r\n"
+                    "Content-Length: " +
+                    std::to_string(kBody) + "\r\n\r\n";
+                const std::string piece(1u << 20, 'x');
+                bool open = socket >= 0 && send(socket, head.data(), head.size(), MSG_NOSIGNAL) > 0;
+                std::size_t sent = 0;
+                std::string answer;
+                while (open && sent < kBody) {
+                    pollfd watch{socket, POLLIN | POLLOUT, 0};
+                    if (poll(&watch, 1, 10000) <= 0) break;
+                    if (watch.revents & POLLIN) {
+                        char buffer[512];
+                        const ssize_t n = recv(socket, buffer, sizeof buffer, 0);
+                        if (n > 0) answer.append(buffer, static_cast<std::size_t>(n));
+                        break;
+                    }
+                    const ssize_t n = send(socket, piece.data(), std::min(piece.size(), kBody - sent),
+                                           MSG_NOSIGNAL | MSG_DONTWAIT);
+                    if (n < 0 && errno != EAGAIN) open = false;
+                    if (n > 0) sent += static_cast<std::size_t>(n);
+                }
+                if (answer.rfind("HTTP/1.1 413", 0) == 0)
+                    ++refused;
+                else if (sent < kBody)
+                    ++cut;
+                if (socket >= 0) close(socket);
+            });
+        }
+        for (std::thread& sender : senders) sender.join();
+        if (refused + cut != kSenders) state.SkipWithError("a body without a token was read whole");
+        state.counters["rss_before_mb"] = before;
+        state.counters["refused_413"] = refused.load();
+        state.counters["closed_unanswered"] = cut.load();
+        state.counters["peak_rss_mb"] = ServerMegabytes("VmHWM:");
+    }
+}
+BENCHMARK(UntokenedBodies)->Iterations(1)->UseRealTime()->Unit(benchmark::kMillisecond);
+
+// 1,500 clients from six addresses (250 each, under the cap of one address)
+// sending a header byte every 2 s, and connecting again when dropped; a
+// client from another address asks twice a second for 15 s.
+void SlowAddresses(benchmark::State& state) {
+    PinServer(1);
+    constexpr int kAddresses = 6;
+    constexpr int kEach = 250;
+    for (auto _ : state) {
+        ResetPeak();
+        const double before = ServerMegabytes("VmRSS:");
+        std::atomic<bool> done{false};
+        std::atomic<int> reconnects{0};
+        std::vector<std::thread> attackers;
+        for (int a = 0; a < kAddresses; ++a) {
+            attackers.emplace_back([&, a] {
+                const std::string from = "127.0.0." + std::to_string(2 + a);
+                const auto open = [&] {
+                    const int s = larkserver_test::ServerFixture::connectFrom(from, g_server->httpPort());
+                    if (s >= 0) send(s, "GET /locate/auth HTTP/1.1\r\nX-Slow: ", 35, MSG_NOSIGNAL);
+                    return s;
+                };
+                std::vector<int> sockets;
+                for (int i = 0; i < kEach; ++i) sockets.push_back(open());
+                while (!done) {
+                    for (int& s : sockets) {
+                        if (s >= 0 && send(s, "a", 1, MSG_NOSIGNAL | MSG_DONTWAIT) == 1) continue;
+                        if (s >= 0) close(s);
+                        s = open();
+                        ++reconnects;
+                    }
+                    for (int i = 0; i < 20 && !done; ++i)
+                        std::this_thread::sleep_for(std::chrono::milliseconds(100));
+                }
+                for (const int s : sockets)
+                    if (s >= 0) close(s);
+            });
+        }
+        std::this_thread::sleep_for(std::chrono::seconds(2));
+        int asked = 0, answered = 0;
+        std::vector<double> waits;
+        const auto start = Clock::now();
+        while (Clock::now() - start < std::chrono::seconds(15)) {
+            const auto sent = Clock::now();
+            auto client = Secure();
+            client->set_read_timeout(10, 0);
+            ++asked;
+            if (Got(*client, "/locate/auth")) ++answered;
+            waits.push_back(std::chrono::duration<double, std::milli>(Clock::now() - sent).count());
+            std::this_thread::sleep_for(std::chrono::milliseconds(500));
+        }
+        g_failure.clear();
+        done = true;
+        for (std::thread& attacker : attackers) attacker.join();
+        std::sort(waits.begin(), waits.end());
+        if (answered != asked) state.SkipWithError("the other client was not always answered");
+        state.counters["other_client_answered"] = answered;
+        state.counters["other_client_asked"] = asked;
+        state.counters["other_client_median_ms"] = waits.empty() ? 0 : waits[waits.size() / 2];
+        state.counters["other_client_longest_ms"] = waits.empty() ? 0 : waits.back();
+        state.counters["slow_reconnects"] = reconnects.load();
+        state.counters["rss_before_mb"] = before;
+        state.counters["peak_rss_mb"] = ServerMegabytes("VmHWM:");
+    }
+}
+BENCHMARK(SlowAddresses)->Iterations(1)->UseRealTime()->Unit(benchmark::kMillisecond);
 
 bool Pin(int cpu, bool only) {
     cpu_set_t set;

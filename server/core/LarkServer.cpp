@@ -12,9 +12,11 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <chrono>
 #include <filesystem>
+#include <string_view>
 
 #include "platform/devicestore/receipt/StoreReceipt.h"
 #include "server/core/Certificates.h"
@@ -117,6 +119,13 @@ int64_t MillisSince(std::chrono::steady_clock::time_point start) {
 
 constexpr std::size_t kMaxBody = 64u << 20;
 constexpr std::size_t kReservedBody = 16u << 20;
+// What a body may hold before a valid token is known (its query's, or its
+// form's first fields', which is where the game's clients put it), and what
+// all bodies being read may hold at once.
+constexpr std::size_t kUnvouchedBody = 64u << 10;
+constexpr std::size_t kBodiesInFlight = 128u << 20;
+// The room a body of unknown size (chunked) is given at a time.
+constexpr std::size_t kBodyStep = 64u << 10;
 constexpr int kCheckpointMillis = 200;
 constexpr int64_t kSlowStepMillis = 50;
 constexpr std::size_t kControlSecretBytes = 32;
@@ -149,6 +158,22 @@ bool WriteControlSecret(const std::string& path, std::string& secret, std::strin
     return true;
 }
 
+// The access token among a form's fields read whole so far; empty when none.
+std::string FormToken(const std::string& prefix) {
+    const std::size_t end = prefix.rfind('&');
+    if (end == std::string::npos) return {};
+    for (const auto& [name, value] : ParseFields(std::string_view(prefix).substr(0, end)))
+        if (name == "access_token") return value;
+    return {};
+}
+
+// Bytes of the budget of bodies in flight, given back as it goes.
+struct HeldBytes {
+    BodyBudget& budget;
+    std::size_t bytes = 0;
+    ~HeldBytes() { budget.Give(bytes); }
+};
+
 }  // namespace
 
 struct LarkServer::Listening {
@@ -160,7 +185,10 @@ struct LarkServer::Listening {
 };
 
 LarkServer::LarkServer(ServerOptions options, std::vector<SchemaStep> schema, RouteSetup routes)
-    : m_options(std::move(options)), m_schema(std::move(schema)), m_routeSetup(std::move(routes)) {}
+    : m_options(std::move(options)),
+      m_schema(std::move(schema)),
+      m_routeSetup(std::move(routes)),
+      m_bodies(kBodiesInFlight) {}
 
 LarkServer::~LarkServer() {
     Stop();
@@ -238,6 +266,97 @@ bool LarkServer::Start(std::string& error) {
     return true;
 }
 
+void LarkServer::ReadBody(Listener listener, const httplib::Request& request, httplib::Response& response,
+                          const httplib::ContentReader& content) {
+    const uint64_t connection = ConnectionPool::CurrentConnection();
+    uint64_t announced = 0;
+    const bool sized = ReadDecimal(request.get_header_value("Content-Length"), 19, announced);
+    const bool form =
+        request.get_header_value("Content-Type").rfind("application/x-www-form-urlencoded", 0) == 0;
+    // The control listener's requests carry the secret by now; a route with
+    // its own check may allow more.
+    std::size_t limit = listener == Listener::Control
+                            ? kMaxBody
+                            : std::clamp(m_router.AllowedBody(request.method, request.target, listener),
+                                         kUnvouchedBody, kMaxBody);
+    HeldBytes held{m_bodies};
+    int refusal = 0;
+    // Room for `total` bytes of the body, of which `prefix` arrived: past the
+    // small limit only with a valid token, and never past the budget.
+    const auto room = [&](uint64_t total, const std::string& prefix) {
+        if (total > limit) {
+            std::string token = request.get_param_value("access_token");
+            if (token.empty() && form) token = FormToken(prefix);
+            if (limit == kMaxBody || total > kMaxBody || token.empty() || !m_context.tokenValid ||
+                !m_context.tokenValid(token)) {
+                refusal = 413;
+                return false;
+            }
+            limit = kMaxBody;
+        }
+        if (total <= held.bytes) return true;
+        const std::size_t want =
+            sized ? std::max<uint64_t>(total, std::min<uint64_t>(announced, limit))
+                  : std::min(limit, std::max<std::size_t>(total, 2 * held.bytes + kBodyStep));
+        if (!m_bodies.Take(want - held.bytes)) {
+            refusal = 503;
+            return false;
+        }
+        held.bytes = want;
+        return true;
+    };
+    const auto refuse = [&] {
+        m_connections.BodyRead(connection);
+        // The rest of the body is never read: the connection ends with the answer.
+        m_connections.EndAfterAnswer(connection);
+        if (refusal == 0) return;  // the library has set the status (400, 413)
+        response.status = refusal;
+        response.set_header("Date", HttpDate(m_clock.NowMillis()));
+        if (refusal == 503) response.set_header("Retry-After", "1");
+        response.set_content(refusal == 413 ? "request body too large" : "too many request bodies at once",
+                             "text/plain");
+    };
+    // A body that cannot be a form is refused before it is read; a form's
+    // first fields are read for its token.
+    if (sized && !room(form ? std::min<uint64_t>(announced, limit) : announced, std::string()))
+        return refuse();
+    m_connections.BodyDue(connection, SteadyMillis(), sized ? announced : 0);
+    // Room for the body it announces (16 MiB at most), made once: a string
+    // that grows by doubling holds up to twice a large body, and copies it
+    // as it grows. Room not yet written takes no memory.
+    std::string body;
+    if (sized) body.reserve(std::min<uint64_t>(announced, std::min(limit, kReservedBody)));
+    const auto append = [&](const char* data, size_t length) {
+        if (!room(body.size() + length, body)) return false;
+        if (body.capacity() < body.size() + length && sized)
+            body.reserve(std::min<uint64_t>(announced, kReservedBody));
+        body.append(data, length);
+        return true;
+    };
+    // The library reads a multipart body into its parts only, and refuses
+    // one that is not whole (no closing delimiter) with 400.
+    auto& own = const_cast<httplib::Request&>(request);
+    httplib::MultipartFormData* part = nullptr;
+    uint64_t partBytes = 0;
+    const bool read = request.is_multipart_form_data()
+                          ? content(
+                                [&own, &part](const httplib::MultipartFormData& header) {
+                                    part = &own.files.emplace(header.name, header)->second;
+                                    return true;
+                                },
+                                [&](const char* data, size_t length) {
+                                    partBytes += length;
+                                    if (!room(partBytes, std::string())) return false;
+                                    part->content.append(data, length);
+                                    return true;
+                                })
+                          : content(append);
+    if (!read) return refuse();
+    m_connections.BodyRead(connection);
+    own.body = std::move(body);
+    Handle(listener, request, response);
+}
+
 void LarkServer::Accept(Listening& listening) {
     ConnectionPool pool(kMaxHandlerThreads);
     const ServeSocket serve = ServeSocketMember(ServeSocketTag{});
@@ -288,12 +407,14 @@ bool LarkServer::StartListener(Listener listener, int port, const std::string& a
         }
         SSL_CTX* context = secure->ssl_context();
         // TLS 1.2 and 1.3 only, and in 1.2 only the suites with forward
-        // secrecy and authenticated encryption (1.3 has no others).
+        // secrecy and authenticated encryption (1.3 has no others), in the
+        // server's order of preference, not the client's.
         if (SSL_CTX_set_min_proto_version(context, TLS1_2_VERSION) != 1 ||
             SSL_CTX_set_cipher_list(context, kTls12Suites) != 1) {
             error = "the TLS library refused the protocol versions or the suites";
             return false;
         }
+        SSL_CTX_set_options(context, SSL_OP_CIPHER_SERVER_PREFERENCE);
         SSL_CTX_set_ex_data(context, TableSlot(), &m_connections);
         SSL_CTX_set_info_callback(context, OnTlsInfo);
         listening->server = std::move(secure);
@@ -325,41 +446,13 @@ bool LarkServer::StartListener(Listener listener, int port, const std::string& a
     };
     // Requests with a body are read here: when the library reads a body
     // itself it refuses a form of more than 8 KiB (413), which a service's
-    // form (a save, a message) easily is. kMaxBody still holds.
+    // form (a save, a message) easily is.
     const auto reading = [this, listener, control](const httplib::Request& request,
                                                    httplib::Response& response,
                                                    const httplib::ContentReader& content) {
         // A control request without the secret is answered before its body is read.
         if (control && !ControlAllowed(request)) return RefuseControl(request, response);
-        // Room for the body it announces (16 MiB at most), made once: a
-        // string that grows by doubling holds up to twice a large body, and
-        // copies it as it grows. Room not yet written takes no memory.
-        std::string body;
-        uint64_t announced = 0;
-        if (ReadDecimal(request.get_header_value("Content-Length"), 19, announced))
-            body.reserve(std::min<uint64_t>(announced, kReservedBody));
-        const auto append = [&body](const char* data, size_t length) {
-            body.append(data, length);
-            return true;
-        };
-        // The library reads a multipart body into its parts only, and
-        // refuses one that is not whole (no closing delimiter) with 400.
-        auto& own = const_cast<httplib::Request&>(request);
-        httplib::MultipartFormData* part = nullptr;
-        const bool read = request.is_multipart_form_data()
-                              ? content(
-                                    [&own, &part](const httplib::MultipartFormData& header) {
-                                        part = &own.files.emplace(header.name, header)->second;
-                                        return true;
-                                    },
-                                    [&part](const char* data, size_t length) {
-                                        part->content.append(data, length);
-                                        return true;
-                                    })
-                              : content(append);
-        if (!read) return;  // the library has set the status (400, 413)
-        own.body = std::move(body);
-        Handle(listener, request, response);
+        ReadBody(listener, request, response, content);
     };
     server.Get(".*", handler);
     server.Post(".*", reading);
@@ -491,6 +584,8 @@ bool LarkServer::ControlAllowed(const httplib::Request& request) const {
 
 void LarkServer::RefuseControl(const httplib::Request& request, httplib::Response& response) {
     Record(Listener::Control, request);
+    // What the client sent after the head (a body) is no next request: the connection ends.
+    m_connections.EndAfterAnswer(ConnectionPool::CurrentConnection());
     response.status = 401;
     response.set_header("Date", HttpDate(m_clock.NowMillis()));
     response.set_content("{\"error\":\"the control secret is missing or wrong\"}", "application/json");

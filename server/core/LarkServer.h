@@ -7,7 +7,14 @@
 // TLS handshake ends within 5 s of the accept and a request head arrives
 // whole within 10 s of the accept or of the answer before it, else the
 // connection is dropped (ConnectionLimits); each read of a body takes at
-// most 10 s.
+// most 10 s, and the whole body is due 10 s after its head (10 s more per
+// MiB it announces). At most 512 connections wait for a whole request at
+// once: past that, the oldest of the address holding the most is dropped. A
+// body past 64 KiB needs a valid access token ("access_token" in the query,
+// or among the form's fields before it), and the bodies being read hold at
+// most 128 MiB together: past either, 413 or 503, and the connection ends
+// (as it does after a refused control request: what follows the head is
+// never read as a next request).
 //
 // The control interface (JSON over the control listener; every answer is a
 // JSON object; a refused request gets 400 {"error": "..."}). Every control
@@ -57,6 +64,7 @@
 #include "server/core/ServerOptions.h"
 
 namespace httplib {
+class ContentReader;
 class Server;
 struct Request;
 struct Response;
@@ -84,6 +92,11 @@ private:
     struct Listening;
     void Handle(Listener listener, const httplib::Request& request, httplib::Response& response);
     std::shared_ptr<LoggedRequest> Record(Listener listener, const httplib::Request& request);
+    // Reads a request's body within its limits (a small one until a valid
+    // token is known, and the budget of bodies in flight), then handles it;
+    // past them answers 413 or 503 and ends the connection.
+    void ReadBody(Listener listener, const httplib::Request& request, httplib::Response& response,
+                  const httplib::ContentReader& content);
     void RouteAnswer(const LoggedRequest& logged, const std::string& host, Answer& answer) const;
     // Waits `delayMillis`, holds, or closes as asked; true when the connection was dropped.
     bool Faulted(int64_t delayMillis, bool hold, bool close);
@@ -109,7 +122,8 @@ private:
     RequestLog m_log;
     ScriptBook m_scripts;
     HoldBoard m_holds;
-    ServerContext m_context{m_store, m_clock, 0, 0, {}, {}, {}};
+    ServerContext m_context{m_store, m_clock, 0, 0, {}, {}, {}, {}};
+    BodyBudget m_bodies;
     Router m_router;
 
     std::mutex m_logFileLock;

@@ -84,22 +84,27 @@ std::vector<std::string> TargetSegments(const std::string& target) {
     return segments;
 }
 
+bool Router::Matches(const Route& route, const std::string& method, Listener listener,
+                     const std::vector<std::string>& segments, std::map<std::string, std::string>* params) {
+    if (!(route.listeners & (1u << static_cast<unsigned>(listener)))) return false;
+    if (route.method != method && !(route.method == "GET" && method == "HEAD")) return false;
+    if (route.segments.size() != segments.size()) return false;
+    for (std::size_t i = 0; i < segments.size(); ++i) {
+        if (IsParam(route.segments[i]) && !segments[i].empty()) {
+            if (params != nullptr)
+                (*params)[route.segments[i].substr(1, route.segments[i].size() - 2)] = segments[i];
+        } else if (route.segments[i] != segments[i]) {
+            return false;
+        }
+    }
+    return true;
+}
+
 bool Router::Dispatch(const LoggedRequest& request, const std::string& host, Answer& answer) const {
     const std::vector<std::string> segments = TargetSegments(request.target);
-    const unsigned listener = 1u << static_cast<unsigned>(request.listener);
     for (const Route& route : m_routes) {
-        if (!(route.listeners & listener)) continue;
-        if (route.method != request.method && !(route.method == "GET" && request.method == "HEAD")) continue;
-        if (route.segments.size() != segments.size()) continue;
         RouteRequest routed{request, {}, host};
-        bool matches = true;
-        for (std::size_t i = 0; i < segments.size() && matches; ++i) {
-            if (IsParam(route.segments[i]) && !segments[i].empty())
-                routed.params[route.segments[i].substr(1, route.segments[i].size() - 2)] = segments[i];
-            else
-                matches = route.segments[i] == segments[i];
-        }
-        if (!matches) continue;
+        if (!Matches(route, request.method, request.listener, segments, &routed.params)) continue;
         DataStore::TakeStorageFailure();
         route.handler(routed, answer);
         // A route that failed because the data file or the disk did answers
@@ -111,6 +116,20 @@ bool Router::Dispatch(const LoggedRequest& request, const std::string& host, Ans
         return true;
     }
     return false;
+}
+
+void Router::AllowBodies(const std::string& method, const std::string& pattern, unsigned listeners,
+                         std::size_t maxBytes) {
+    m_bodyRoutes.push_back({method, PathSegments(pattern), listeners, {}, maxBytes});
+}
+
+std::size_t Router::AllowedBody(const std::string& method, const std::string& target,
+                                Listener listener) const {
+    if (m_bodyRoutes.empty()) return 0;
+    const std::vector<std::string> segments = TargetSegments(target);
+    for (const Route& route : m_bodyRoutes)
+        if (Matches(route, method, listener, segments, nullptr)) return route.maxBytes;
+    return 0;
 }
 
 }  // namespace larkserver

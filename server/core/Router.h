@@ -5,6 +5,7 @@
 // answers HEAD too. Routes see the logged request and fill an Answer; they
 // never touch sockets.
 
+#include <cstddef>
 #include <cstdint>
 #include <functional>
 #include <map>
@@ -59,6 +60,12 @@ public:
     void Add(const std::string& method, const std::string& pattern, unsigned listeners, RouteHandler handler);
     // Answers through the first matching route; false when none matches.
     bool Dispatch(const LoggedRequest& request, const std::string& host, Answer& answer) const;
+    // A route that checks its own credentials (no access token) and reads
+    // bodies of up to `maxBytes`; before a token is known others get less.
+    void AllowBodies(const std::string& method, const std::string& pattern, unsigned listeners,
+                     std::size_t maxBytes);
+    // What such a route allows a request to `target` (as sent) on `listener`; 0 when none.
+    std::size_t AllowedBody(const std::string& method, const std::string& target, Listener listener) const;
 
 private:
     struct Route {
@@ -66,8 +73,13 @@ private:
         std::vector<std::string> segments;
         unsigned listeners = 0;
         RouteHandler handler;
+        std::size_t maxBytes = 0;
     };
+    // Whether `route` takes `method` on `listener` to the path `segments`; its "{name}" parts in `params`.
+    static bool Matches(const Route& route, const std::string& method, Listener listener,
+                        const std::vector<std::string>& segments, std::map<std::string, std::string>* params);
     std::vector<Route> m_routes;
+    std::vector<Route> m_bodyRoutes;
 };
 
 // Splits "/a/b/" into "a", "b", "" (the empty last segment kept).

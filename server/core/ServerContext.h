@@ -21,6 +21,9 @@ struct ServerContext {
     std::string bindAddress;
     std::string storeKey;   // the key bytes (platform/devicestore/receipt/StoreReceipt.h)
     SharedSettings shared;  // from --online-settings
+    // Whether `token` is a valid access token, of any scope: a request
+    // carrying one may send a large body (the authentication routes set it).
+    std::function<bool(const std::string& token)> tokenValid;
 };
 
 // Adds a program's routes: service routes and their control routes (the

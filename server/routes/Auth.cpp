@@ -519,6 +519,11 @@ std::vector<SchemaStep> AuthSchema() {
 
 void AddAuthRoutes(Router& router, ServerContext& context) {
     ServerContext* ctx = &context;
+    context.tokenValid = [ctx](const std::string& token) {
+        TokenOwner owner;
+        Answer answer;
+        return CheckToken(*ctx, token, "", owner, answer);
+    };
     router.Add("POST", "/authorize", kHttpsListener,
                [ctx](const RouteRequest& request, Answer& answer) { Authorize(*ctx, request, answer); });
     router.Add("GET", "/{credential}/authenticate", kHttpsListener,

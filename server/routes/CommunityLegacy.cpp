@@ -289,6 +289,8 @@ void AddCommunityLegacyRoutes(Router& router, ServerContext& context) {
                        Serve(*state, *ctx, request, answer);
                    });
     }
+    // Its calls carry their own credentials, and an avatar upload is large.
+    router.AllowBodies("POST", "/ope/ovlive", kHttpListener, 64u << 20);
     router.Add("POST", "/community_legacy/seed", kControlListener,
                [ctx](const RouteRequest& request, Answer& answer) {
                    Json::Value seed;

@@ -67,6 +67,9 @@ void AddTrackingRoutes(Router& router, ServerContext& context) {
     DataStore* store = &context.store;
     // Packages still to be kept with their answer held (a client gone after the store).
     auto holds = std::make_shared<std::atomic<int>>(0);
+    // A package names its device, not an account: no token, and up to its own limit (and one byte more,
+    // which it refuses itself).
+    router.AllowBodies("POST", "/", kServiceListeners, kMaxBodyBytes + 1);
     router.Add("POST", "/", kServiceListeners, [store, holds](const RouteRequest& request, Answer& answer) {
         Json::Value body;
         if (!ReadDevice(request, body, answer)) return;

@@ -90,7 +90,7 @@ protected:
     kesto_test::TempDir folder;
     larkserver::DataStore store;
     larkserver::ServerClock clock;
-    larkserver::ServerContext context{store, clock, 0, 0, {}, {}, {}};
+    larkserver::ServerContext context{store, clock, 0, 0, {}, {}, {}, {}};
     larkserver::Router router;
 };
 

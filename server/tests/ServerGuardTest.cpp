@@ -12,7 +12,10 @@
 
 #include <algorithm>
 #include <chrono>
+#include <cstdio>
+#include <functional>
 #include <future>
+#include <iterator>
 #include <string>
 #include <thread>
 #include <vector>
@@ -184,21 +187,23 @@ TEST(ServerGuards, TheLogKeepsAPrefixOfEachBodyAndAtMostItsBytes) {
     ASSERT_TRUE(server.start()) << server.lastError();
     constexpr std::size_t kMiB = 1u << 20;
     httplib::Client plain(server.bootstrapUrl());
+    // Large bodies want a valid token.
+    const std::string token = DeviceToken(server, "iphone:writer", "storage");
+    ASSERT_FALSE(token.empty());
+    const std::string nowhere = "/nowhere?access_token=" + token;
 
     // A large body to a path no route has: the log keeps its first MiB and its size.
     uint64_t since = server.lastSeq();
-    const httplib::Result nowhere =
-        plain.Post("/nowhere", std::string(8 * kMiB, 'x'), "application/octet-stream");
-    ASSERT_TRUE(nowhere);
-    EXPECT_EQ(nowhere->status, 404);
+    const httplib::Result unrouted =
+        plain.Post(nowhere, std::string(8 * kMiB, 'x'), "application/octet-stream");
+    ASSERT_TRUE(unrouted);
+    EXPECT_EQ(unrouted->status, 404);
     auto logged = server.waitRequests(1, since);
     ASSERT_EQ(logged.size(), 1u) << server.lastError();
     EXPECT_EQ(logged[0].body.size(), kMiB);
     EXPECT_EQ(logged[0].bodySize, 8 * kMiB);
 
     // A form cut in a field keeps the fields before it; the route still reads the whole body.
-    const std::string token = DeviceToken(server, "iphone:writer", "storage");
-    ASSERT_FALSE(token.empty());
     const std::string data(3 * kMiB, 'd');
     since = server.lastSeq();
     const httplib::Result written = Secure(server)->Post(
@@ -217,7 +222,7 @@ TEST(ServerGuards, TheLogKeepsAPrefixOfEachBodyAndAtMostItsBytes) {
     // The log holds at most 64 MiB: older entries are dropped and counted.
     EXPECT_EQ(server.dropped(), 0u);
     for (int i = 0; i < 70; ++i)
-        ASSERT_TRUE(plain.Post("/nowhere", std::string(kMiB, 'y'), "application/octet-stream")) << i;
+        ASSERT_TRUE(plain.Post(nowhere, std::string(kMiB, 'y'), "application/octet-stream")) << i;
     EXPECT_GE(server.dropped(), 6u) << "70 MiB of bodies do not all fit";
     EXPECT_TRUE(server.stop()) << server.lastError();
 }
@@ -418,6 +423,18 @@ TEST(ServerGuards, SlowClientsHoldAHandlerNoLongerThanADeadline) {
         close(s);
         return MillisSince(start);
     });
+    // A body sent a byte at a time: due 10 s after its head.
+    auto slowBody = std::async(std::launch::async, [&server] {
+        const int s = ServerFixture::connectFrom("127.0.0.1", server.httpPort());
+        if (s < 0) return int64_t{-1};
+        const auto start = Clock::now();
+        const std::string head = "POST /nowhere HTTP/1.1\r\nHost: 127.0.0.1\r\nContent-Length: 1000\r\n\r\n";
+        bool open = send(s, head.data(), head.size(), MSG_NOSIGNAL) == static_cast<ssize_t>(head.size());
+        while (open && MillisSince(start) < 16000)
+            open = send(s, "a", 1, MSG_NOSIGNAL) == 1 && !ClosedWithin(s, 400);
+        close(s);
+        return MillisSince(start);
+    });
     // TLS connections that never say hello: dropped 5 s after the accept.
     auto silent = std::async(std::launch::async, [&server] {
         std::vector<int> sockets;
@@ -450,7 +467,247 @@ TEST(ServerGuards, SlowClientsHoldAHandlerNoLongerThanADeadline) {
     const int64_t trickled = trickle.get();
     EXPECT_GE(trickled, 9000) << "the deadline is the whole head's";
     EXPECT_LT(trickled, 13000) << "a head trickling in is dropped at its deadline";
+    const int64_t slowBodied = slowBody.get();
+    EXPECT_GE(slowBodied, 9000) << "the deadline is the whole body's";
+    EXPECT_LT(slowBodied, 13000) << "a body trickling in is dropped at its deadline";
     EXPECT_EQ(silent.get(), 8) << "handshakes not begun are dropped within 8 s";
+    EXPECT_TRUE(server.stop()) << server.lastError();
+}
+
+// Sends as much of `bytes` as the socket takes now; false when it failed.
+bool SendSome(int s, const std::string& bytes) {
+    return send(s, bytes.data(), bytes.size(), MSG_NOSIGNAL | MSG_DONTWAIT) > 0;
+}
+
+bool SendAll(int s, const std::string& bytes) {
+    for (std::size_t sent = 0; sent < bytes.size();) {
+        const ssize_t n = send(s, bytes.data() + sent, bytes.size() - sent, MSG_NOSIGNAL);
+        if (n <= 0) return false;
+        sent += static_cast<std::size_t>(n);
+    }
+    return true;
+}
+
+// What the server sent on `s` within `millis`: until it closed the
+// connection, or until `enough` holds for the text so far.
+struct Heard {
+    std::string text;
+    bool closed = false;
+};
+Heard Listen(int s, int64_t millis, const std::function<bool(const std::string&)>& enough = {}) {
+    Heard heard;
+    const auto start = Clock::now();
+    for (int64_t left = millis; left >= 0 && !(enough && enough(heard.text));
+         left = millis - MillisSince(start)) {
+        pollfd watch{s, POLLIN | POLLRDHUP, 0};
+        if (poll(&watch, 1, static_cast<int>(left)) <= 0) break;
+        char buffer[4096];
+        const ssize_t n = recv(s, buffer, sizeof buffer, 0);
+        if (n <= 0) {
+            heard.closed = true;
+            break;
+        }
+        heard.text.append(buffer, static_cast<std::size_t>(n));
+    }
+    return heard;
+}
+
+// Whether `text` holds one whole answer (its head and the body its Content-Length gives).
+bool WholeAnswer(const std::string& text) {
+    const std::size_t end = text.find("\r\n\r\n");
+    if (end == std::string::npos) return false;
+    std::string head = text.substr(0, end);
+    std::transform(head.begin(), head.end(), head.begin(), [](unsigned char c) { return std::tolower(c); });
+    const std::size_t length = head.find("content-length: ");
+    const std::size_t size = length == std::string::npos ? 0 : std::stoul(head.substr(length + 16));
+    return text.size() >= end + 4 + size;
+}
+
+TEST(ServerGuards, BodiesWithoutAValidTokenStaySmallAndAllTogetherWithinABudget) {
+    ServerFixture server;
+    ASSERT_TRUE(server.start()) << server.lastError();
+    const std::string token = DeviceToken(server, "iphone:uploader", "storage");
+    ASSERT_FALSE(token.empty());
+    constexpr std::size_t kKiB = 1u << 10;
+    const std::string big = std::to_string(60u << 20);
+    const auto chunk = [](std::size_t size) {
+        char length[16];
+        std::snprintf(length, sizeof length, "%zx\r\n", size);
+        return length + std::string(size, 'c') + "\r\n";
+    };
+    std::string chunks;
+    for (int i = 0; i < 8; ++i) chunks += chunk(32 * kKiB);
+    struct Case {
+        const char* name;
+        std::string request;  // the head and the first bytes of the body
+        const char* status;
+        bool closed;
+    };
+    const Case cases[] = {
+        {"60 MiB to a path no route has",
+         "POST /nowhere HTTP/1.1\r\nContent-Type: application/octet-stream\r\nContent-Length: " + big +
+             "\r\n\r\n" + std::string(256 * kKiB, 'x'),
+         "HTTP/1.1 413", true},
+        {"a form of 60 MiB whose first fields hold no token",
+         "POST /data/me/save HTTP/1.1\r\nContent-Type: "
+         "application/x-www-form-urlencoded\r\nContent-Length: " +
+             big + "\r\n\r\nvisibility=private&data=" + std::string(256 * kKiB, 'd'),
+         "HTTP/1.1 413", true},
+        {"a form of 60 MiB with an unknown token",
+         "POST /data/me/save HTTP/1.1\r\nContent-Type: "
+         "application/x-www-form-urlencoded\r\nContent-Length: " +
+             big + "\r\n\r\naccess_token=" + std::string(64, '0') + "&data=" + std::string(256 * kKiB, 'd'),
+         "HTTP/1.1 413", true},
+        {"60 MiB with an unknown token in the query",
+         "POST /nowhere?access_token=unknown HTTP/1.1\r\nContent-Length: " + big + "\r\n\r\n" +
+             std::string(256 * kKiB, 'x'),
+         "HTTP/1.1 413", true},
+        {"256 KiB in chunks without a token",
+         "POST /nowhere HTTP/1.1\r\nTransfer-Encoding: chunked\r\n\r\n" + chunks, "HTTP/1.1 413", true},
+        {"a small body without a token, answered as ever",
+         "POST /nowhere HTTP/1.1\r\nContent-Length: 100\r\n\r\n" + std::string(100, 's'), "HTTP/1.1 404",
+         false},
+        // (not JSON: its route's own refusal)
+        {"a tracking package of 200 KiB, whose route checks no token and takes up to a MiB",
+         "POST / HTTP/1.1\r\nContent-Length: " + std::to_string(200 * kKiB) + "\r\n\r\n" +
+             std::string(200 * kKiB, 'p'),
+         "HTTP/1.1 400", false},
+    };
+    // Four of each at once.
+    std::vector<int> sockets;
+    for (int copy = 0; copy < 4; ++copy) {
+        for (const Case& c : cases) {
+            sockets.push_back(ServerFixture::connectFrom("127.0.0.1", server.httpPort()));
+            ASSERT_GE(sockets.back(), 0);
+            // What the server reads whole is sent whole.
+            EXPECT_TRUE(c.closed ? SendSome(sockets.back(), c.request) : SendAll(sockets.back(), c.request))
+                << c.name;
+        }
+    }
+    for (std::size_t i = 0; i < sockets.size(); ++i) {
+        const Case& c = cases[i % std::size(cases)];
+        // A refusal ends the connection; an answer leaves it open.
+        const Heard heard = Listen(sockets[i], 20000,
+                                   [&c](const std::string& text) { return !c.closed && WholeAnswer(text); });
+        EXPECT_EQ(heard.text.substr(0, 12), c.status) << c.name << ": " << heard.text;
+        EXPECT_EQ(heard.closed, c.closed) << c.name;
+        close(sockets[i]);
+    }
+
+    // With a valid token a body may be large, up to what all bodies being
+    // read may hold together (128 MiB): a third of 48 MiB waits its turn.
+    const std::string head = "POST /nowhere?access_token=" + token +
+                             " HTTP/1.1\r\nContent-Type: application/octet-stream\r\nContent-Length: " +
+                             std::to_string(48u << 20) + "\r\n\r\n";
+    std::vector<int> holders;
+    for (int i = 0; i < 2; ++i) {
+        holders.push_back(ServerFixture::connectFrom("127.0.0.1", server.httpPort()));
+        ASSERT_TRUE(SendSome(holders.back(), head + "first bytes"));
+    }
+    // The third is refused once both hold their room.
+    const auto deadline = Clock::now() + std::chrono::seconds(20);
+    Heard third;
+    while (Clock::now() < deadline) {
+        const int s = ServerFixture::connectFrom("127.0.0.1", server.httpPort());
+        ASSERT_TRUE(SendSome(s, head));
+        third = Listen(s, 500);
+        close(s);
+        if (third.closed) break;
+    }
+    EXPECT_EQ(third.text.substr(0, 12), "HTTP/1.1 503") << third.text;
+    EXPECT_NE(third.text.find("Retry-After: 1"), std::string::npos) << third.text;
+    for (const int s : holders) close(s);
+    // Once they are gone, it is read whole.
+    httplib::Client plain(server.bootstrapUrl());
+    int later = -1;
+    while (Clock::now() < deadline && (later == -1 || later == 503)) {
+        const httplib::Result answer = plain.Post("/nowhere?access_token=" + token,
+                                                  std::string(48u << 20, 'x'), "application/octet-stream");
+        later = answer ? answer->status : -1;
+    }
+    EXPECT_EQ(later, 404);
+    EXPECT_TRUE(server.stop()) << server.lastError();
+}
+
+TEST(ServerGuards, ARefusedControlRequestEndsItsConnection) {
+    ServerFixture server;
+    ASSERT_TRUE(server.start()) << server.lastError();
+    // Its body is a request that carries the secret: never read as one.
+    const std::string inner =
+        "DELETE /log HTTP/1.1\r\nAuthorization: Bearer " + server.controlSecret() + "\r\n\r\n";
+    for (const char* method : {"POST", "PUT", "GET"}) {
+        const int s = ServerFixture::connectFrom("127.0.0.1", server.controlPort());
+        ASSERT_GE(s, 0);
+        const std::string head =
+            std::string(method) + " /scripts HTTP/1.1\r\nAuthorization: Bearer wrong\r\n" +
+            "Content-Type: application/json\r\nContent-Length: " + std::to_string(inner.size()) + "\r\n\r\n";
+        ASSERT_TRUE(SendSome(s, head));
+        const Heard answer = Listen(s, 10000, WholeAnswer);
+        EXPECT_EQ(answer.text.substr(0, 12), "HTTP/1.1 401") << method << ": " << answer.text;
+        // The body comes after the answer, as a next request would.
+        SendSome(s, inner);
+        const Heard after = Listen(s, 10000);
+        EXPECT_TRUE(after.closed) << method;
+        EXPECT_EQ(after.text.find("HTTP/1.1"), std::string::npos) << method << ": " << after.text;
+        close(s);
+    }
+    // The bodies' request would have emptied the log.
+    int refused = 0;
+    for (const auto& logged : server.requests(0, "all")) {
+        EXPECT_NE(logged.method, "DELETE") << logged.target;
+        refused += logged.path == "/scripts" ? 1 : 0;
+    }
+    EXPECT_EQ(refused, 3);
+    EXPECT_TRUE(server.stop()) << server.lastError();
+}
+
+TEST(ServerGuards, ConnectionsWaitingForARequestNeverCrowdOutAnAnsweredOne) {
+    ServerFixture server;
+    ASSERT_TRUE(server.start()) << server.lastError();
+    // Connections that hold a handler without a whole request, as slow or
+    // idle clients do, from three addresses: more than the 512 such
+    // connections the server keeps at once.
+    struct Holder {
+        const char* name;
+        std::string sent;
+    };
+    const Holder holders[] = {
+        {"slow head", "GET /locate/auth HTTP/1.1\r\nX-Slow: "},
+        {"idle", ""},
+        {"slow body", "POST /nowhere HTTP/1.1\r\nContent-Length: 1000\r\n\r\nfirst"},
+    };
+    constexpr int kEach = 200;
+    std::vector<int> crowd;
+    for (const char* address : {"127.0.0.3", "127.0.0.4", "127.0.0.5"}) {
+        for (int i = 0; i < kEach; ++i) {
+            const Holder& holder = holders[i % std::size(holders)];
+            crowd.push_back(ServerFixture::connectFrom(address, server.httpPort()));
+            ASSERT_GE(crowd.back(), 0) << holder.name << " " << i;
+            if (!holder.sent.empty()) {
+                EXPECT_TRUE(SendSome(crowd.back(), holder.sent)) << holder.name;
+            }
+        }
+    }
+    // The legitimate client's address holds a few idle ones too: those stay.
+    std::vector<int> own;
+    for (int i = 0; i < 20; ++i) {
+        own.push_back(ServerFixture::connectFrom("127.0.0.1", server.httpPort()));
+        ASSERT_GE(own.back(), 0);
+    }
+    // Served within its deadline meanwhile.
+    auto client = Secure(server);
+    client->set_connection_timeout(5, 0);
+    client->set_read_timeout(5, 0);
+    const httplib::Result answer = client->Get("/locate/auth");
+    ASSERT_TRUE(answer) << httplib::to_string(answer.error());
+    EXPECT_EQ(answer->status, 200);
+    // The oldest of the crowd are dropped at once, long before any deadline of theirs (10 s).
+    const int dropped = ClosedWithin(crowd, 5000);
+    EXPECT_GE(dropped, 3 * kEach + 20 - 512) << "at most 512 waiting connections are kept";
+    EXPECT_LE(dropped, 3 * kEach - 400) << "most of them are kept";
+    EXPECT_EQ(ClosedWithin(own, 0), 0) << "an address holding few of them keeps them";
+    for (const int s : crowd) close(s);
+    for (const int s : own) close(s);
     EXPECT_TRUE(server.stop()) << server.lastError();
 }
 

@@ -335,8 +335,9 @@ TEST(LarkServer, LogsEachRequestAsItArrived) {
     EXPECT_EQ(request.header("REMOTE_ADDR"), "") << "only what the client sent";
     EXPECT_GT(request.arrivalMillis, 0);
 
-    // A form body far longer than the HTTP library's own form limit reaches the routes whole.
-    const std::string large = "data=" + std::string(100000, 'a') + "&more=1";
+    // A form body far longer than the HTTP library's own form limit (8 KiB)
+    // reaches the routes whole (without a token the server's own is 64 KiB).
+    const std::string large = "data=" + std::string(60000, 'a') + "&more=1";
     const uint64_t beforeLarge = server.lastSeq();
     const httplib::Result answered = client->Post("/v1/large", large, "application/x-www-form-urlencoded");
     ASSERT_TRUE(answered);

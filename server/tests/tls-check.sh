@@ -1,7 +1,9 @@
 #!/usr/bin/env bash
 # The HTTPS listener as testssl.sh sees it: a larkserver started here on a
 # fresh data folder (its own certificate, as a player's server has) is
-# checked for its protocols, its certificate and the known vulnerabilities.
+# checked for its protocols, its certificate, the known vulnerabilities, and
+# the cipher suites it offers with their order: exactly the suites below, in
+# the server's order, so a suite added or reordered later fails the check.
 # Fails on any finding worse than OK or informational, but for these two,
 # which a loopback server cannot meet and which say nothing of its TLS:
 #   cert_revocation  a private authority of one certificate has nothing to
@@ -38,7 +40,8 @@ ca="$work/data/cert.pem"
 # The scanner's exit code counts its findings in its own way: the JSON decides.
 scan() {
   rm -f "$work/findings.json"
-  testssl --quiet --color 0 --warnings off --add-ca "$ca" --protocols --server-defaults --vulnerable --fast \
+  testssl --quiet --color 0 --warnings off --add-ca "$ca" --protocols --server-defaults --vulnerable --cipher-per-proto \
+    --server-preference \
     --jsonfile "$work/findings.json" "127.0.0.1:$port" >"$work/report.txt" 2>&1 || true
   python3 - "$work/findings.json" "$work/report.txt" <<'PY'
 import json, sys
@@ -60,6 +63,31 @@ for f in findings:
     if severity == "WARN" and ident.startswith("sessionresumption") and "connect problem" in text:
         continue
     (warnings if severity == "WARN" else bad).append("%s %s: %s" % (severity, ident, text))
+# The suites offered per protocol (--cipher-per-proto), in the server's order
+# (--server-preference); with the certificate made here (EC), only the ECDSA
+# ones of the server's TLS 1.2 list can be offered.
+suites = {
+    "TLSv1_2": ["ECDHE-ECDSA-AES128-GCM-SHA256", "ECDHE-ECDSA-AES256-GCM-SHA384", "ECDHE-ECDSA-CHACHA20-POLY1305"],
+    "TLSv1_3": ["TLS_AES_256_GCM_SHA384", "TLS_CHACHA20_POLY1305_SHA256", "TLS_AES_128_GCM_SHA256"],
+}
+by_id = {f.get("id"): f for f in findings}
+if by_id.get("cipher_order", {}).get("finding") != "server":
+    bad.append("cipher_order: the server sets no order of its own (%s)" % by_id.get("cipher_order"))
+offered = {}
+for f in findings:
+    ident = f.get("id", "")
+    if ident.startswith("cipher-"):
+        fields = f.get("finding", "").split()
+        # "TLS 1.2   xc02c   ECDHE-ECDSA-AES256-GCM-SHA384   ECDH 384 ..."
+        protocol = "TLSv" + ident[len("cipher-tls"):].split("_x")[0] if ident.startswith("cipher-tls") else ident
+        offered.setdefault(protocol, set()).add(fields[3] if len(fields) > 3 else f.get("finding", ""))
+for protocol in sorted(set(offered) | set(suites)):
+    want = suites.get(protocol, [])
+    if offered.get(protocol, set()) != set(want):
+        bad.append("suites of %s: offered %s, allowed %s" % (protocol, sorted(offered.get(protocol, [])), want))
+    order = by_id.get("cipherorder_" + protocol, {}).get("finding", "").split()
+    if want and order != want:
+        bad.append("order of %s: %s, not %s" % (protocol, order, want))
 checked = sum(1 for f in findings if f.get("severity") == "OK")
 if checked < 20:
     print("tls-check: only %d checks passed; the scan did not run whole:\n%s" % (checked, open(sys.argv[2]).read()))
