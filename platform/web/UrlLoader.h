@@ -23,8 +23,9 @@
 #include "platform/web/WebAddress.h"
 
 namespace ovwebtools {
+class RequestsInFlight;
 class OvWebTools;
-}
+}  // namespace ovwebtools
 
 namespace platform {
 
@@ -56,6 +57,8 @@ struct UrlLoaderSettings {
     std::string caFile;  // the certificate to trust; empty: the process-wide one
     std::size_t bodyLimit = 8u << 20;
     int maxRedirects = 5;
+    // The program's count of outstanding requests; null: none.
+    ovwebtools::RequestsInFlight* inFlight = nullptr;
 };
 
 class UrlLoader {

@@ -33,7 +33,8 @@ private:
 
 WebServices::WebServices(WebServicesSettings settings)
     : m_settings(std::move(settings)),
-      m_loader(UrlLoaderSettings{m_settings.caFile}),
+      m_loader(UrlLoaderSettings{m_settings.caFile, UrlLoaderSettings().bodyLimit,
+                                 UrlLoaderSettings().maxRedirects, m_settings.inFlight}),
       m_timers(m_settings.clock),
       m_animator(m_views, m_settings.clock),
       m_opener(m_settings.device) {}
