@@ -80,12 +80,12 @@ protected:
     }
     void TearDown() override { EXPECT_TRUE(server.stop()) << server.errorOutput(); }
 
-    // On the wall clock, as the other runs against the server: run as fast as
-    // it can, a game on a busy machine gets ahead of the server's answers and
-    // its taps land before the screens they are for.
+    // On the virtual clock, which holds while a request is outstanding: the
+    // game never gets ahead of the server's answers, and its taps land on
+    // the screens they are for however busy the machine.
     std::vector<std::string> Program(const larktest::Headless& run, const std::string& account) {
         std::vector<std::string> args = larktest::HeadlessProgram(run);
-        args.insert(args.end(), {"--realtime", "--server", server.servicesUrl(), "--ca-file", server.caFile(),
+        args.insert(args.end(), {"--server", server.servicesUrl(), "--ca-file", server.caFile(),
                                  "--store-key", storeKey, "--social-account", account, "--verbose"});
         return args;
     }

@@ -172,26 +172,16 @@ TEST_F(OnlineRun, ACertificateFileThatCannotBeReadStopsTheStartNamingIt) {
 
 TEST_F(OnlineRun, TheOwnTownIsPutUnderTheDeviceAccount) {
     const kesto_test::TempDir dir;
-    // Paced frames: the puts' time-outs are game seconds, which the answers must not lag behind.
-    const std::vector<std::string> args = {LARKHOLLOW_EXE,
-                                           "--headless",
-                                           "--country",
+    // On the virtual clock, which holds while a request is outstanding: the answers never lag
+    // behind the puts' time-outs in game seconds.
+    const std::vector<std::string> args = {LARKHOLLOW_EXE, "--headless",   "--country",
                                            "GB",
-                                           "--realtime",
-                                           "--size",
-                                           "64x48",
-                                           "--draw-every",
-                                           "120",
-                                           "--start-time",
-                                           std::to_string(kDayStart),
-                                           "--user-dir",
-                                           "user",
-                                           "--data",
-                                           LARK_DATA_DIR,
-                                           "--server",
-                                           server.servicesUrl(),
-                                           "--ca-file",
-                                           server.caFile()};
+
+                                           "--size",       "64x48",        "--draw-every",
+                                           "120",          "--start-time", std::to_string(kDayStart),
+                                           "--user-dir",   "user",         "--data",
+                                           LARK_DATA_DIR,  "--server",     server.servicesUrl(),
+                                           "--ca-file",    server.caFile()};
     const std::string log = dir / "run.log";
     larktest::ProgramRun run;
     ASSERT_TRUE(larktest::Start(args, log, run, dir.Path()));
