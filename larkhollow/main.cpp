@@ -639,6 +639,7 @@ int main(int argc, char** argv) {
             // sign-in in the key store and signs in as --social-account.
             sociallib::TwitterSettings twitter;
             twitter.server.serverUrl = options.serverUrl;
+            twitter.server.inFlight = inFlight;
             if (!folder.empty()) twitter.keyStorePath = folder + "secure-items";
             twitter.presenter = [account = SocialAccount(options)] {
                 return platform::TwitterSignInDecision{platform::TwitterSignInDecision::kAuthenticate,
