@@ -12,6 +12,9 @@
 
 #include "platform/web/WebGeometry.h"
 
+namespace ovwebtools {
+class RequestsInFlight;
+}
 namespace platform {
 struct RgbaImage;
 class OverlayPainter;
@@ -312,6 +315,10 @@ struct ShellServices {
     // through the overlay painter.
     platform::WebServices* web = nullptr;
     platform::OverlayPainter* overlayPainter = nullptr;
+    // The program's count of outstanding requests, which every online layer
+    // is handed: on the virtual clock the host runs no next frame while one
+    // of them holds it (webtools/RequestsInFlight.h). Null: none counted.
+    ovwebtools::RequestsInFlight* requestsInFlight = nullptr;
 };
 
 }  // namespace app

@@ -90,6 +90,7 @@ void ProgramAds::Start(bool initPartners) {
     platform::SimAdSettings ads;
     ads.transport.serverUrl = m_serverUrl;
     ads.transport.caFile = m_caFile;
+    ads.transport.inFlight = m_shell.requestsInFlight;
     ads.device = values.macUpper;
     m_networks = std::make_unique<platform::SimAdNetworks>(std::move(ads), m_web.Timers());
 

@@ -85,6 +85,7 @@
 #include "webtools/DeviceValues.h"
 #include "webtools/Memory.h"
 #include "webtools/OvWebTools.h"
+#include "webtools/VonderFileDownload.h"
 
 namespace {
 
@@ -257,9 +258,11 @@ std::string SocialAccount(const app::HostOptions& options) {
     return app::Md5Hex(install, digest) ? "player-" + digest.substr(0, 10) : "player";
 }
 
-std::shared_ptr<platform::FacebookPackage> MakeFacebookPackage(const app::HostOptions& options) {
+std::shared_ptr<platform::FacebookPackage> MakeFacebookPackage(const app::HostOptions& options,
+                                                               ovwebtools::RequestsInFlight* inFlight) {
     platform::FacebookPackageSettings settings;
     settings.serverUrl = options.serverUrl;
+    settings.inFlight = inFlight;
     const std::string folder = kesto::System::GetUserFolder(nullptr);
     if (!folder.empty()) settings.keyStorePath = folder + "secure-items";
     settings.presenter = platform::AutoPresenter(SocialAccount(options));
@@ -269,9 +272,10 @@ std::shared_ptr<platform::FacebookPackage> MakeFacebookPackage(const app::HostOp
 // The device's game kit over --server, and what its platform class reads: the
 // user folder's key store, and the game's view, which shows each of the kit's
 // views as it is presented.
-void SetProgramGameKit(const app::HostOptions& options) {
+void SetProgramGameKit(const app::HostOptions& options, ovwebtools::RequestsInFlight* inFlight) {
     platform::GameKitSettings kit;
     kit.server.serverUrl = options.serverUrl;
+    kit.server.inFlight = inFlight;
     kit.presenter = platform::GameKitAutoPresenter(SocialAccount(options));
     sociallib::GameCenterOVSocialLib::Settings settings;
     const std::string folder = kesto::System::GetUserFolder(nullptr);
@@ -337,10 +341,12 @@ void SetProgramWeiboRenrenKakao(const app::HostOptions& options) {
 // description changed).
 // With an online client, the tracking client takes its server's address
 // from it; a server on this machine is reachable whatever the device says.
-void StartTracking(ovot::OnlineServices* online, bool loopbackServer) {
+void StartTracking(ovot::OnlineServices* online, bool loopbackServer,
+                   ovwebtools::RequestsInFlight* inFlight) {
     if (ovot::TrackingManager::GetExisting() != nullptr) return;
     ovot::TrackingHost host = ovot::MakeProgramTrackingHost(kesto::System::GetUserFolder(nullptr));
     host.online = online;
+    host.inFlight = inFlight;
     if (loopbackServer) {
         host.connectivity = [](bool& fresh) {
             fresh = true;
@@ -357,7 +363,7 @@ void StartTracking(ovot::OnlineServices* online, bool loopbackServer) {
 // The online-services client of --server (trusted through --ca-file): the
 // device login kept in the user folder's stores, the configurations cached
 // there. The online layer's session manager starts it.
-zephra::Zephra* MakeOnlineClient(const app::HostOptions& options) {
+zephra::Zephra* MakeOnlineClient(const app::HostOptions& options, ovwebtools::RequestsInFlight* inFlight) {
     // The device login's identity is made once and kept there: without the
     // stores every start made a new one.
     zephra::SetDeviceStoreFolder(kesto::System::GetUserFolder(nullptr));
@@ -365,6 +371,7 @@ zephra::Zephra* MakeOnlineClient(const app::HostOptions& options) {
     settings.serverAddress = options.serverUrl;
     settings.identity = std::make_shared<zephra::StoredDeviceIdentity>();
     settings.documentsFolder = kesto::System::GetUserFolder(nullptr);
+    settings.inFlight = inFlight;
     zephra::Zephra::SetInstanceSettings(std::move(settings));
     return zephra::Zephra::GetInstance();
 }
@@ -376,6 +383,7 @@ zephra::Zephra* MakeOnlineClient(const app::HostOptions& options) {
 // headless run's opener only records, on standard error without the query.
 // `cacheFolder`: the user's caches folder.
 std::unique_ptr<platform::WebServices> MakeWebServices(const app::HostOptions& options,
+                                                       ovwebtools::RequestsInFlight* inFlight,
                                                        std::string& cacheFolder) {
     app::HostOptions resolved = options;
     app::FillDefaultFolders(resolved, app::ExecutablePath());
@@ -400,6 +408,7 @@ std::unique_ptr<platform::WebServices> MakeWebServices(const app::HostOptions& o
         };
     }
     settings.screen = platform::Size{static_cast<float>(options.width), static_cast<float>(options.height)};
+    settings.inFlight = inFlight;
     return std::make_unique<platform::WebServices>(std::move(settings));
 }
 
@@ -461,11 +470,17 @@ int main(int argc, char** argv) {
     aurik::ShellAudio audio;
     ovot::ShellTracking tracking;
     app::ShellServices neighbours;
+    // The requests the online layers sent and are waiting for: on the
+    // virtual clock the host runs no next frame while one is outstanding.
+    // Never destroyed: the tracking client, which outlives main, may end a
+    // transfer during exit.
+    static auto* const inFlight = new ovwebtools::RequestsInFlight();
+    neighbours.requestsInFlight = inFlight;
     // The web services, pumped by the host once a refresh; their web views
     // drawn over the game with the game's own drawing.
     std::unique_ptr<platform::WebServices> web;
     std::string cacheFolder;
-    if (parsed && !options.help) web = MakeWebServices(options, cacheFolder);
+    if (parsed && !options.help) web = MakeWebServices(options, inFlight, cacheFolder);
     neighbours.web = web.get();
     // The game configuration the shell reads, and the cross-promotion
     // tracker over the online settings; the shell's redirect links (review,
@@ -534,7 +549,11 @@ int main(int argc, char** argv) {
     // Typed text reaches the game's keyboard field.
     neighbours.textInput = &shellKeyboard;
     // The downloaded quests' files, trusting what the HTTP layer trusts.
-    game::CFileDownloads fileDownloads;
+    ovwebtools::VonderDownloadSettings downloads;
+    downloads.inFlight = inFlight;
+    game::CFileDownloads fileDownloads(downloads);
+    // The packs' downloads too.
+    OVVonderFileDownloadMgr::SetInstanceSettings(downloads);
     // The social library, made once the shell reads shipped data; the game's
     // online layer over it steps its queue in the game's update.
     std::unique_ptr<sociallib::ClientSocialLibrary> social;
@@ -592,7 +611,7 @@ int main(int argc, char** argv) {
         if (app::CommunityBridge* bridge = app::CommunityBridge::Instance())
             bridge->SetCommunityLoginCallback(larkhollow::CommunityNetworkLogin());
         if (serverNamed && onlineClient == nullptr) {
-            client = MakeOnlineClient(options);
+            client = MakeOnlineClient(options, inFlight);
             trackingOnline = std::make_unique<ovot::ZephraTrackingServices>(*client);
             onlineClient = std::make_unique<zephra::ZephraOnlineClient>(*client);
         }
@@ -603,7 +622,7 @@ int main(int argc, char** argv) {
         Game::Services services;
         services.trophyNotice = communityScreens.get();
         if (social == nullptr) {
-            facebookPackage = MakeFacebookPackage(options);
+            facebookPackage = MakeFacebookPackage(options, inFlight);
             sociallib::SetFacebookPackage(facebookPackage);
             // VK's API is the simulated one of --server; its pictures trust --ca-file.
             // The login screen keeps the login in the user folder's key store,
@@ -614,12 +633,13 @@ int main(int argc, char** argv) {
             if (!folder.empty()) vk.keyStorePath = folder + "secure-items";
             vk.presenter = [account = SocialAccount(options)](const std::string&) { return account; };
             sociallib::SetVKSettings(std::move(vk));
-            SetProgramGameKit(options);
+            SetProgramGameKit(options, inFlight);
             SetProgramPhonebooks();
             // Twitter's engine talks to the simulated network of --server, keeps its
             // sign-in in the key store and signs in as --social-account.
             sociallib::TwitterSettings twitter;
             twitter.server.serverUrl = options.serverUrl;
+            twitter.server.inFlight = inFlight;
             if (!folder.empty()) twitter.keyStorePath = folder + "secure-items";
             twitter.presenter = [account = SocialAccount(options)] {
                 return platform::TwitterSignInDecision{platform::TwitterSignInDecision::kAuthenticate,
@@ -708,7 +728,7 @@ int main(int argc, char** argv) {
         // for the launch frame, and comes before any part of the game tracks.
         services.onLaunchFrame = [firstShown, &trackingOnline, serverNamed, loopbackServer](bool shown) {
             if (shown) firstShown();
-            StartTracking(trackingOnline.get(), serverNamed && loopbackServer);
+            StartTracking(trackingOnline.get(), serverNamed && loopbackServer, inFlight);
         };
         services.onFirstFrame = firstShown;
         AddShellHooks(services, keyboard);

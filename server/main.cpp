@@ -3,6 +3,7 @@
 // interface: server/core/LarkServer.h.
 #include <malloc.h>
 
+#include <chrono>
 #include <csignal>
 #include <cstdio>
 #include <string>
@@ -33,13 +34,23 @@ int main(int argc, char** argv) {
     sigaddset(&stopSignals, SIGINT);
     pthread_sigmask(SIG_BLOCK, &stopSignals, nullptr);
 
+    const auto starting = std::chrono::steady_clock::now();
     larkserver::LarkServer server(options, larkserver::SchemaSteps(), larkserver::AddRoutes);
     if (!server.Start(error)) {
-        std::fprintf(stderr, "larkserver: %s\n", error.c_str());
+        std::fprintf(stderr, "larkserver: cannot start: %s\n", error.c_str());
         return 1;
     }
     std::printf("%s\n", server.PortsLine().c_str());
     std::fflush(stdout);
+    // A stop asked for while starting waited for the start's end: the caller
+    // may have given up on the ports line, and this line says why it came late.
+    sigset_t pending;
+    if (sigpending(&pending) == 0 &&
+        (sigismember(&pending, SIGTERM) == 1 || sigismember(&pending, SIGINT) == 1))
+        std::fprintf(stderr, "larkserver: asked to stop while starting; the start took %lld ms\n",
+                     static_cast<long long>(std::chrono::duration_cast<std::chrono::milliseconds>(
+                                                std::chrono::steady_clock::now() - starting)
+                                                .count()));
 
     int signal = 0;
     sigwait(&stopSignals, &signal);

@@ -162,6 +162,7 @@ std::uint32_t UrlConnection::StartRequest(const UrlRequest& request) {
         m_core->request.reset();
         return queued;
     }
+    m_core->inFlight = InFlightTicket(instance->settings.inFlight);
     m_core->state = kStateAttached;
     m_core->lastError = kOk;
     m_core->hasResponse = false;

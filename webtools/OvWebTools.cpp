@@ -60,6 +60,8 @@ void WorkerMain(void* groupPointer, void* workerPointer) {
         lock.lock();
         connection->taken = false;
         connection->finished = true;
+        // The answer is in: the next pump hands it out.
+        connection->inFlight.End();
         connection->pending = std::move(result);
         instance.updateRequested = true;
         instance.updateWake.notify_all();
@@ -112,7 +114,8 @@ OvWebTools::CreationSettings::CreationSettings()
       updatePeriodMs(100),
       threadPriority(1),
       appName("Larkhollow"),
-      platform("Linux") {
+      platform("Linux"),
+      inFlight(nullptr) {
     {
         std::lock_guard<std::mutex> lock(g_settingsMutex);
         appVersion = g_gameVersion;
@@ -200,6 +203,7 @@ void PumpOutput::Deliver() {
 }
 
 void InstanceCore::EndInError(ConnectionCore& connection, std::uint32_t error) {
+    connection.inFlight.End();
     connection.ended = true;
     connection.state = UrlConnection::kStateError;
     connection.lastError = error;

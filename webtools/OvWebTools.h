@@ -14,6 +14,7 @@
 #include <memory>
 #include <string>
 
+#include "webtools/RequestsInFlight.h"
 #include "webtools/UrlConnection.h"
 #include "webtools/UrlRequest.h"
 
@@ -53,6 +54,10 @@ public:
         // Milliseconds of the instance's clock (queue time-outs, Update's
         // steps); empty for the steady clock. Called from any thread.
         std::function<std::int64_t()> clock;
+        // The program's count of outstanding requests: each request takes a
+        // ticket when it is queued and gives it back when its transfer ends
+        // (answered, failed, cancelled, timed out in the queue). Null: none.
+        RequestsInFlight* inFlight;
     };
 
     OvWebTools() = default;  // an empty handle

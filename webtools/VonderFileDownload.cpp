@@ -106,15 +106,23 @@ namespace {
 
 std::mutex g_managerLock;
 std::unique_ptr<OVVonderFileDownloadMgr> g_manager;
+ovwebtools::VonderDownloadSettings g_managerSettings;
 
 }  // namespace
 
-OVVonderFileDownloadMgr::OVVonderFileDownloadMgr() : m_download(std::make_shared<OVVonderFileDownload>()) {}
+// Made under g_managerLock.
+OVVonderFileDownloadMgr::OVVonderFileDownloadMgr()
+    : m_download(std::make_shared<OVVonderFileDownload>(g_managerSettings)) {}
 
 OVVonderFileDownloadMgr* OVVonderFileDownloadMgr::GetInstance() {
     std::lock_guard<std::mutex> hold(g_managerLock);
     if (!g_manager) g_manager.reset(new OVVonderFileDownloadMgr());
     return g_manager.get();
+}
+
+void OVVonderFileDownloadMgr::SetInstanceSettings(const ovwebtools::VonderDownloadSettings& settings) {
+    std::lock_guard<std::mutex> hold(g_managerLock);
+    g_managerSettings = settings;
 }
 
 bool OVVonderFileDownloadMgr::HasInstance() {

@@ -25,6 +25,8 @@
 
 namespace ovwebtools {
 
+class RequestsInFlight;
+
 using VonderHeaders = std::vector<std::pair<std::string, std::string>>;
 
 // How one download ended, as a transport reports it.
@@ -53,9 +55,10 @@ public:
 };
 
 struct VonderDownloadSettings {
-    int timeoutMs = 180000;     // no complete answer by then: request time-out
-    std::string caFile;         // the certificate to trust; empty: the process-wide setting
-    std::size_t bodyLimit = 0;  // a longer body breaks the download; 0: the connection's own limit
+    int timeoutMs = 180000;                // no complete answer by then: request time-out
+    std::string caFile;                    // the certificate to trust; empty: the process-wide setting
+    std::size_t bodyLimit = 0;             // a longer body breaks the download; 0: the connection's own limit
+    RequestsInFlight* inFlight = nullptr;  // the program's count of outstanding requests; null: none
 };
 
 // The web tools' transport: its own instance, pumped by Poll, and one
@@ -104,6 +107,9 @@ public:
     // before the process exits, while TLS is still there).
     static void ResetInstance();
     static bool HasInstance();
+    // The settings of the download component a manager made from now on
+    // starts with (the program's trust and count of outstanding requests).
+    static void SetInstanceSettings(const ovwebtools::VonderDownloadSettings& settings);
 
     // Gives this manager's observer to its download component and starts the
     // ranged download: 0 without a component or URL, else 1.

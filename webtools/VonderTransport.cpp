@@ -40,6 +40,7 @@ public:
         OvWebTools::CreationSettings made;
         made.ownUpdateThread = false;
         made.defaultTaskGroup.queueCapacity = 4;
+        made.inFlight = settings.inFlight;
         m_web.Initialize(made);
     }
     ~WebToolsTransport() override {

@@ -16,6 +16,7 @@
 #include <vector>
 
 #include "webtools/OvWebTools.h"
+#include "webtools/RequestsInFlight.h"
 #include "webtools/ResponseHead.h"
 #include "webtools/Thread.h"
 #include "webtools/UrlConnection.h"
@@ -66,6 +67,7 @@ struct ConnectionCore {
     TransferResult pending;
     std::int64_t enqueuedAt = 0;
     std::uint64_t sequence = 0;
+    InFlightTicket inFlight;  // from the request's start to its transfer's end
 
     std::atomic<bool> cancel{false};
     // Made under the instance mutex by the first worker to take the

@@ -36,9 +36,9 @@ protected:
     void TearDown() override { EXPECT_TRUE(server.stop()) << server.errorOutput(); }
 
     // One run over a user folder holding `saved` (none when empty); the
-    // program's output, and the saved configuration the run left. With
-    // `left`, frames follow real time, so the configuration has the second
-    // before the game resumes to arrive.
+    // program's output, and the saved configuration the run left. The
+    // virtual clock holds while the configuration's fetch is out, so it
+    // arrives before the game resumes however busy the machine.
     std::string RunWithSaved(const std::string& saved, std::string* left = nullptr) {
         kesto_test::TempDir dir;
         if (!saved.empty() && dir.Put("user/documents/serverConfig.sav", saved).empty())
@@ -51,7 +51,6 @@ protected:
                                          "--data",       LARK_DATA_DIR,  "--user-dir", dir / "user",
                                          "--input",      input,          "--server",   server.servicesUrl(),
                                          "--ca-file",    server.caFile()};
-        if (left != nullptr) args.push_back("--realtime");
         const int code = RunProgram(args, log);
         const std::string out = kesto_test::TempDir::Slurp(log);
         EXPECT_EQ(code, 0) << out;

@@ -38,6 +38,7 @@
 #include "platform/web/WebServices.h"
 #include "server/testing/ServerFixture.h"
 #include "webtools/Log.h"
+#include "webtools/RequestsInFlight.h"
 
 namespace {
 
@@ -150,8 +151,11 @@ TEST(CommunityWebRun, TheCommunityRowOpensTheWebAppAndItsLoginComesBack) {
     const std::string shots = std::string(LARK_SHOT_DIR) + "/community-end.png";
 
     // The program's own wiring: the web services over the server, the
-    // community screens over them, the saved account and its login.
+    // community screens over them, the saved account and its login; the
+    // count of outstanding requests the virtual clock holds for.
+    ovwebtools::RequestsInFlight inFlight;
     platform::WebServicesSettings web;
+    web.inFlight = &inFlight;
     // The shipped online settings over the server: the community key encrypts the trophy reports.
     std::vector<std::string> problems;
     web.online = platform::LoadOnlineSettings(std::string(LARK_DATA_DIR) + "/config/online.json",
@@ -169,6 +173,7 @@ TEST(CommunityWebRun, TheCommunityRowOpensTheWebAppAndItsLoginComesBack) {
     larkhollow::ShellCommunityAccounts accounts;
     app::ShellServices neighbours;
     neighbours.web = &services;
+    neighbours.requestsInFlight = &inFlight;
     game::FontMgrText overlayText;
     game::GameOverlayPainter overlayPainter(overlayText, [] { return 0; });
     neighbours.overlayPainter = &overlayPainter;
@@ -196,9 +201,9 @@ TEST(CommunityWebRun, TheCommunityRowOpensTheWebAppAndItsLoginComesBack) {
     ovwebtools::SetMaxLogLevel(ovwebtools::kLogInfo);
     testing::internal::CaptureStderr();
     const int code =
-        larktest::RunInProcess({"--headless", "--realtime", "--frames", "1420", "--draw-every", "16",
-                                "--size", "480x320", "--verbose", "--user-dir", user.c_str(), "--data",
-                                LARK_DATA_DIR, "--input", script.c_str(), "--screenshot", shots.c_str()},
+        larktest::RunInProcess({"--headless", "--frames", "1420", "--draw-every", "16", "--size", "480x320",
+                                "--verbose", "--user-dir", user.c_str(), "--data", LARK_DATA_DIR, "--input",
+                                script.c_str(), "--screenshot", shots.c_str()},
                                factory, neighbours);
     const std::string log = testing::internal::GetCapturedStderr();
     CommunityRowGame::community = nullptr;

@@ -135,13 +135,15 @@ protected:
         return documents;
     }
     std::vector<std::string> Program(const std::string& user, const std::string& account) {
-        return {LARKHOLLOW_EXE, "--headless",    "--country",
-                "GB",           "--realtime",    "--size",
-                "64x48",        "--draw-every",  "120",
-                "--data",       LARK_DATA_DIR,   "--user-dir",
-                user,           "--server",      server.servicesUrl(),
-                "--ca-file",    server.caFile(), "--social-account",
-                account};
+        return {LARKHOLLOW_EXE,     "--headless",
+                "--country",        "GB",
+                "--size",           "64x48",
+                "--draw-every",     "120",
+                "--data",           LARK_DATA_DIR,
+                "--user-dir",       user,
+                "--server",         server.servicesUrl(),
+                "--ca-file",        server.caFile(),
+                "--social-account", account};
     }
     // Runs the program signed in as `account` (its user folder `user`, a
     // kept session made first; `view` the window and input flags, else a
@@ -152,10 +154,14 @@ protected:
                          std::vector<std::string> view = {"--size", "64x48", "--draw-every", "120"}) {
         const std::string log = user + ".log";
         larktest::ProgramRun run;
-        std::vector<std::string> args = {
-            LARKHOLLOW_EXE,  "--headless",       "--country", "GB",       "--realtime",         "--data",
-            LARK_DATA_DIR,   "--user-dir",       user,        "--server", server.servicesUrl(), "--ca-file",
-            server.caFile(), "--social-account", account,     "--verbose"};
+        std::vector<std::string> args = {LARKHOLLOW_EXE,     "--headless",
+                                         "--country",        "GB",
+                                         "--data",           LARK_DATA_DIR,
+                                         "--user-dir",       user,
+                                         "--server",         server.servicesUrl(),
+                                         "--ca-file",        server.caFile(),
+                                         "--social-account", account,
+                                         "--verbose"};
         args.insert(args.end(), view.begin(), view.end());
         EXPECT_TRUE(larktest::Start(args, log, run));
         const auto until = std::chrono::steady_clock::now() + std::chrono::seconds(240);
@@ -184,10 +190,10 @@ TEST_F(FacebookRun, InitOpensTheKeptSessionSilentlyAndTheLogHoldsNoToken) {
 
     const std::string log = dir / "out.txt";
     larktest::ProgramRun run;
-    // Paced frames: the installation report has time to reach the server.
+    // On the virtual clock, which holds while the installation report is out.
     ASSERT_TRUE(
-        larktest::Start({LARKHOLLOW_EXE, "--headless", "--country", "GB", "--realtime", "--frames", "150",
-                         "--size", "64x48", "--data", LARK_DATA_DIR, "--user-dir", dir / "user", "--server",
+        larktest::Start({LARKHOLLOW_EXE, "--headless", "--country", "GB", "--frames", "150", "--size",
+                         "64x48", "--data", LARK_DATA_DIR, "--user-dir", dir / "user", "--server",
                          server.servicesUrl(), "--ca-file", server.caFile(), "--social-account", "mira"},
                         log, run));
     EXPECT_EQ(larktest::Finish(run), 0);
@@ -215,14 +221,14 @@ TEST_F(FacebookRun, TheKeptSessionLogsTheAccountInAndTheTownIsStoredUnderIt) {
     ASSERT_EQ(token.size(), 32u);
     const std::string log = dir / "out.txt";
     larktest::ProgramRun run;
-    // Paced frames: the operations' time-outs are game seconds, which the
-    // answers must not lag behind. No frame count: the run ends at the
-    // test's stop signal.
-    ASSERT_TRUE(larktest::Start(
-        {LARKHOLLOW_EXE, "--headless", "--country", "GB", "--realtime", "--size", "64x48", "--draw-every",
-         "120", "--data", LARK_DATA_DIR, "--user-dir", dir / "user", "--server", server.servicesUrl(),
-         "--ca-file", server.caFile(), "--social-account", "nora"},
-        log, run));
+    // On the virtual clock, which holds while a request is outstanding: the
+    // answers never lag behind the operations' time-outs in game seconds.
+    // No frame count: the run ends at the test's stop signal.
+    ASSERT_TRUE(
+        larktest::Start({LARKHOLLOW_EXE, "--headless", "--country", "GB", "--size", "64x48", "--draw-every",
+                         "120", "--data", LARK_DATA_DIR, "--user-dir", dir / "user", "--server",
+                         server.servicesUrl(), "--ca-file", server.caFile(), "--social-account", "nora"},
+                        log, run));
     const std::string stored =
         "SELECT c.credential, d.key FROM storage_data d JOIN auth_credentials c ON c.account = d.account "
         "WHERE c.credential LIKE 'facebook:%' ORDER BY d.key";
@@ -398,31 +404,12 @@ TEST_F(FacebookRun, AGiftSentThroughTheSendGiftStateReachesTheServerAndItsAnswer
                              "790 shot send-gift-chosen\n800 down 1 832 548\n802 up 1 832 548\n"
                              "1000 shot send-gift-answer\n";
     std::string out;
-    EXPECT_TRUE(larktest::RunToEnd({LARKHOLLOW_EXE,
-                                    "--headless",
-                                    "--country",
-                                    "GB",
-                                    "--realtime",
-                                    "--frames",
-                                    "1020",
-                                    "--draw-every",
-                                    "20",
-                                    "--size",
-                                    "960x640",
-                                    "--screenshot",
-                                    shot,
-                                    "--data",
-                                    LARK_DATA_DIR,
-                                    "--user-dir",
-                                    user,
-                                    "--input",
-                                    script,
-                                    "--server",
-                                    server.servicesUrl(),
-                                    "--ca-file",
-                                    server.caFile(),
-                                    "--social-account",
-                                    "bob"},
+    EXPECT_TRUE(larktest::RunToEnd({LARKHOLLOW_EXE, "--headless",    "--country",        "GB",
+                                    "--frames",     "1020",          "--draw-every",     "20",
+                                    "--size",       "960x640",       "--screenshot",     shot,
+                                    "--data",       LARK_DATA_DIR,   "--user-dir",       user,
+                                    "--input",      script,          "--server",         server.servicesUrl(),
+                                    "--ca-file",    server.caFile(), "--social-account", "bob"},
                                    dir / "out.txt", out))
         << out;
     int sends = 0;

@@ -80,12 +80,12 @@ protected:
     }
     void TearDown() override { EXPECT_TRUE(server.stop()) << server.errorOutput(); }
 
-    // On the wall clock, as the other runs against the server: run as fast as
-    // it can, a game on a busy machine gets ahead of the server's answers and
-    // its taps land before the screens they are for.
+    // On the virtual clock, which holds while a request is outstanding: the
+    // game never gets ahead of the server's answers, and its taps land on
+    // the screens they are for however busy the machine.
     std::vector<std::string> Program(const larktest::Headless& run, const std::string& account) {
         std::vector<std::string> args = larktest::HeadlessProgram(run);
-        args.insert(args.end(), {"--realtime", "--server", server.servicesUrl(), "--ca-file", server.caFile(),
+        args.insert(args.end(), {"--server", server.servicesUrl(), "--ca-file", server.caFile(),
                                  "--store-key", storeKey, "--social-account", account, "--verbose"});
         return args;
     }
@@ -397,18 +397,22 @@ TEST_F(OnlineMilestone, TwoPlayersMeetTradeAGiftBuyOnceAndInstallAPack) {
     const std::size_t mark = a2Log.rfind("host: mark at refresh ", received);
     const int arrived = mark == std::string::npos ? 0 : std::atoi(a2Log.c_str() + mark + 22);
     ASSERT_LT(arrived, 1600) << "the gift came too late for the postman's shots";
-    int postman = 0;
-    for (int frame = 700; frame < 1750; frame += 50) {
-        const larktest::Shot town(postmanShot(frame));
-        if (frame > arrived && town.Valid())
-            postman = std::max(postman, town.Count(0, 70, 960, 530, larktest::Colour{0xcc, 0x44, 0x66}, 8));
+    // The postman's sign and the cell are the test set's colours.
+    if (larktest::kTestSetArt) {
+        int postman = 0;
+        for (int frame = 700; frame < 1750; frame += 50) {
+            const larktest::Shot town(postmanShot(frame));
+            if (frame > arrived && town.Valid())
+                postman =
+                    std::max(postman, town.Count(0, 70, 960, 530, larktest::Colour{0xcc, 0x44, 0x66}, 8));
+        }
+        EXPECT_GT(postman, 300) << "no postman after the gift came at refresh " << arrived;
+        const larktest::Shot giftTab(std::string(LARK_SHOT_DIR) + "/a-gifts.png");
+        ASSERT_TRUE(giftTab.Valid());
+        const larktest::Colour cell{0xee, 0xdd, 0xaa};
+        EXPECT_GT(giftTab.Count(190, 310, 880, 410, cell, 8), 20000) << "no gift cell";
+        EXPECT_LT(giftTab.Count(190, 410, 880, 620, cell, 8), 100) << "a second gift cell";
     }
-    EXPECT_GT(postman, 300) << "no postman after the gift came at refresh " << arrived;
-    const larktest::Shot giftTab(std::string(LARK_SHOT_DIR) + "/a-gifts.png");
-    ASSERT_TRUE(giftTab.Valid());
-    const larktest::Colour cell{0xee, 0xdd, 0xaa};
-    EXPECT_GT(giftTab.Count(190, 310, 880, 410, cell, 8), 20000) << "no gift cell";
-    EXPECT_LT(giftTab.Count(190, 410, 880, 620, cell, 8), 100) << "a second gift cell";
 
     // Tracking: both players' events under two device ids, no token twice
     // for one player, every token A1 logged before its kill on the server.

@@ -12,6 +12,7 @@
 // Its own binary: program runs are the costly tests.
 
 #include <gtest/gtest.h>
+#include <json/value.h>
 #include <signal.h>
 
 #include <algorithm>
@@ -27,6 +28,7 @@
 #include "larkhollow/tests/ProgramRun.h"
 #include "master_libs/Kesto/testing/TempDir.h"
 #include "server/testing/ServerFixture.h"
+#include "webtools/Codecs.h"
 
 namespace {
 
@@ -170,26 +172,16 @@ TEST_F(OnlineRun, ACertificateFileThatCannotBeReadStopsTheStartNamingIt) {
 
 TEST_F(OnlineRun, TheOwnTownIsPutUnderTheDeviceAccount) {
     const kesto_test::TempDir dir;
-    // Paced frames: the puts' time-outs are game seconds, which the answers must not lag behind.
-    const std::vector<std::string> args = {LARKHOLLOW_EXE,
-                                           "--headless",
-                                           "--country",
+    // On the virtual clock, which holds while a request is outstanding: the answers never lag
+    // behind the puts' time-outs in game seconds.
+    const std::vector<std::string> args = {LARKHOLLOW_EXE, "--headless",   "--country",
                                            "GB",
-                                           "--realtime",
-                                           "--size",
-                                           "64x48",
-                                           "--draw-every",
-                                           "120",
-                                           "--start-time",
-                                           std::to_string(kDayStart),
-                                           "--user-dir",
-                                           "user",
-                                           "--data",
-                                           LARK_DATA_DIR,
-                                           "--server",
-                                           server.servicesUrl(),
-                                           "--ca-file",
-                                           server.caFile()};
+
+                                           "--size",       "64x48",        "--draw-every",
+                                           "120",          "--start-time", std::to_string(kDayStart),
+                                           "--user-dir",   "user",         "--data",
+                                           LARK_DATA_DIR,  "--server",     server.servicesUrl(),
+                                           "--ca-file",    server.caFile()};
     const std::string log = dir / "run.log";
     larktest::ProgramRun run;
     ASSERT_TRUE(larktest::Start(args, log, run, dir.Path()));
@@ -222,6 +214,108 @@ TEST_F(OnlineRun, TheOwnTownIsPutUnderTheDeviceAccount) {
     EXPECT_EQ(rows[1][3].back(), '\n');
     // The device was registered once the client started.
     EXPECT_EQ(RequestsTo("/devices/mydevice"), 1u);
+}
+
+// The program headless on its virtual clock, a mark every half second of
+// the game's time; ended by the test.
+std::vector<std::string> VirtualClockProgram(const larkserver_test::ServerFixture& server) {
+    return {LARKHOLLOW_EXE, "--headless",
+            "--country",    "GB",
+            "--size",       "64x48",
+            "--draw-every", "120",
+            "--start-time", std::to_string(kDayStart),
+            "--user-dir",   "user",
+            "--data",       LARK_DATA_DIR,
+            "--input",      "marks.txt",
+            "--server",     server.servicesUrl(),
+            "--ca-file",    server.caFile()};
+}
+
+void WriteMarks(const std::string& path) {
+    std::ofstream marks(path);
+    for (int i = 0; i < 4000; ++i) marks << "+30 mark\n";
+}
+
+// Every answer of the server comes 2 s late, far more than the game's
+// time-outs in frames of an unpaced run: the virtual clock holds while a
+// request is outstanding, so the sign-in, the town's puts and a message
+// fetch all end as on a quick server.
+TEST_F(OnlineRun, OnTheVirtualClockAServerAnsweringAfter2SecondsIsWaitedFor) {
+    const kesto_test::TempDir dir;
+    WriteMarks(dir / "marks.txt");
+    ASSERT_GT(server.addScript(R"({"path": "*", "delay_ms": 2000})"), 0) << server.lastError();
+    const std::string log = dir / "run.log";
+    larktest::ProgramRun run;
+    ASSERT_TRUE(larktest::Start(VirtualClockProgram(server), log, run, dir.Path()));
+    const auto stop = [&run] {
+        if (run.pid <= 0) return run.status;
+        ::kill(run.pid, SIGTERM);
+        return larktest::Finish(run);
+    };
+    // Signed in under the device's account.
+    const std::string account = "SELECT credential FROM auth_credentials WHERE credential LIKE 'iphone:%'";
+    if (!Within(run, [&] { return !server.sql(account).empty(); })) {
+        stop();
+        FAIL() << "no sign-in\n" << larktest::ReadText(log);
+    }
+    // A gift for the player, which a message fetch brings.
+    std::string inbox = "/messages/inbox/";
+    ovwebtools::UrlEncode(server.sql(account)[0][0], inbox);
+    Json::Value gift(Json::objectValue);
+    gift["from"] = "iphone:larkfriend02";
+    gift["reply_to"] = "iphone:larkfriend02";
+    gift["from_name"] = "Robin's town";
+    gift["body"] = R"({"gifts": [{"name": "Lantern", "value": "1"}]})";
+    gift["params"]["type"] = "gift";
+    ASSERT_TRUE(server.control("POST", inbox, gift)) << server.lastError();
+    const std::string stored = "SELECT d.key FROM storage_data d ORDER BY d.key";
+    const bool put = Within(run, [&] { return server.sql(stored).size() == 2; });
+    const bool fetched = Within(run, [&] {
+        return larktest::ReadText(log).find("received 1 gift(s) from another player") != std::string::npos;
+    });
+    EXPECT_EQ(stop(), 0) << larktest::ReadText(log);
+    const std::string printed = larktest::ReadText(log);
+    EXPECT_TRUE(put) << "the town's puts did not end\n" << printed;
+    EXPECT_TRUE(fetched) << "the gift was not fetched\n" << printed;
+    // An operation dropped with its session (a network's sign-in clears the
+    // queues) may hear its answer later; none may have timed out.
+    EXPECT_EQ(printed.find("timed out after"), std::string::npos) << printed;
+    EXPECT_EQ(printed.find("did not start"), std::string::npos) << printed;
+}
+
+// A request the server never answers holds the virtual clock only for the
+// cap of real time: the game's refreshes then go on, its operation times
+// out in game seconds, and the answer let go afterwards comes too late.
+TEST_F(OnlineRun, OnTheVirtualClockAServerThatNeverAnswersStillMeetsTheOperationsTimeOut) {
+    const kesto_test::TempDir dir;
+    WriteMarks(dir / "marks.txt");
+    ASSERT_GT(server.addScript(R"({"method": "POST", "path": "/data/*", "hold": true})"), 0)
+        << server.lastError();
+    const std::string log = dir / "run.log";
+    larktest::ProgramRun run;
+    ASSERT_TRUE(larktest::Start(VirtualClockProgram(server), log, run, dir.Path()));
+    const auto stop = [&run] {
+        if (run.pid <= 0) return run.status;
+        ::kill(run.pid, SIGTERM);
+        return larktest::Finish(run);
+    };
+    if (!Within(run, [this] { return server.held() >= 1; })) {
+        stop();
+        FAIL() << "no put held\n" << larktest::ReadText(log);
+    }
+    // 180 game seconds are 15 s of the virtual clock at the time ratio of
+    // 12: 900 refreshes; past the cap the refreshes go on, and the put times
+    // out while its answer is still held.
+    const long atHold = LastMark(log);
+    const bool timedOut = Within(run, [&] {
+        return larktest::ReadText(log).find("online: an operation of kind") != std::string::npos;
+    });
+    EXPECT_TRUE(timedOut) << "no time-out; the refreshes at " << LastMark(log) << " since the hold at "
+                          << atHold << "\n"
+                          << larktest::ReadText(log);
+    EXPECT_GE(server.held(), 1) << "its answer was still held at the time-out";
+    EXPECT_GE(server.release(), 1);
+    EXPECT_EQ(stop(), 0) << larktest::ReadText(log);
 }
 
 TEST_F(OnlineRun, WithoutAServerTheGameRunsOnAndTriesEvery30GameSeconds) {

@@ -213,9 +213,12 @@ TEST(PlantShopRun, AnEmptyFieldOpensThePlantShopWhichSellsThePumpkinsOnce) {
     const Shot shot(std::string(LARK_SHOT_DIR) + "/plant-shop-guided.png");
     ASSERT_TRUE(shot.Valid());
     EXPECT_GT(shot.Count(200, 20, 760, 68, Colour{0xd8, 0xb0, 0x78}, 8), 20000) << "no title bar";
-    EXPECT_GT(shot.Count(370, 104, 740, 254, Colour{0xf0, 0xe2, 0xc4}, 8), 20000) << "no pumpkins' cell";
-    EXPECT_GT(shot.Count(232, 274, 296, 298, Colour{0xe0, 0x40, 0x60}, 8), 800) << "no sale marker";
-    EXPECT_GT(shot.Count(267, 467, 323, 523, Colour{0x70, 0x70, 0x70}, 8), 2000) << "no lock";
+    // The cell, the marker and the lock are drawn in the test set's colours.
+    if (larktest::kTestSetArt) {
+        EXPECT_GT(shot.Count(370, 104, 740, 254, Colour{0xf0, 0xe2, 0xc4}, 8), 20000) << "no pumpkins' cell";
+        EXPECT_GT(shot.Count(232, 274, 296, 298, Colour{0xe0, 0x40, 0x60}, 8), 800) << "no sale marker";
+        EXPECT_GT(shot.Count(267, 467, 323, 523, Colour{0x70, 0x70, 0x70}, 8), 2000) << "no lock";
+    }
 }
 
 }  // namespace

@@ -13,6 +13,15 @@
 
 namespace larktest {
 
+// Whether the build draws the test set's labelled placeholders, whose
+// colours the checks count; a build of the play set draws other pictures
+// (LARK_TEST_SET_ART=0, given to the sources with such checks).
+#if defined(LARK_TEST_SET_ART) && LARK_TEST_SET_ART == 0
+inline constexpr bool kTestSetArt = false;
+#else
+inline constexpr bool kTestSetArt = true;
+#endif
+
 struct Colour {
     int r, g, b;
 };

@@ -13,15 +13,20 @@
 
 #include <gtest/gtest.h>
 #include <json/json.h>
+#include <signal.h>
+#include <sys/wait.h>
 
 #include <algorithm>
+#include <chrono>
 #include <cstdint>
 #include <filesystem>
 #include <fstream>
+#include <functional>
 #include <map>
 #include <regex>
 #include <set>
 #include <string>
+#include <thread>
 #include <utility>
 #include <vector>
 
@@ -57,6 +62,35 @@ protected:
             if (!larktest::Start(args[i], logs[i], runs[i])) return false;
         for (larktest::ProgramRun& run : runs) larktest::Finish(run);
         return true;
+    }
+    // Both games at once until `done` holds (polled, up to `seconds` of real
+    // time) or both ended; then each still running is stopped with SIGTERM,
+    // an orderly end. Whether `done` held; false too when one did not start.
+    bool RunBothUntil(const std::vector<std::string> (&args)[2], const std::string (&logs)[2],
+                      const std::function<bool()>& done, int seconds) {
+        larktest::ProgramRun runs[2];
+        for (int i = 0; i < 2; ++i)
+            if (!larktest::Start(args[i], logs[i], runs[i])) return false;
+        const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(seconds);
+        bool held = false;
+        while (!held && std::chrono::steady_clock::now() < deadline) {
+            held = done();
+            bool running = false;
+            for (const larktest::ProgramRun& run : runs) {
+                // Looked at, not reaped: Finish reaps it.
+                siginfo_t info{};
+                running = running || (waitid(P_PID, static_cast<id_t>(run.pid), &info,
+                                             WEXITED | WNOHANG | WNOWAIT) == 0 &&
+                                      info.si_pid == 0);
+            }
+            if (!running) break;
+            if (!held) std::this_thread::sleep_for(std::chrono::milliseconds(200));
+        }
+        for (larktest::ProgramRun& run : runs) {
+            ::kill(run.pid, SIGTERM);
+            larktest::Finish(run);
+        }
+        return held || done();
     }
     // The udid of each tracking request since `since`, and whether it is the
     // acknowledgement; the anonymous ids of each udid's packages.
@@ -94,7 +128,8 @@ TEST_F(TwoGamesOnServer, BothPlayersEventsReachTheServerOnceEachAcrossAKill) {
         const std::string script = users[i] + "-day.txt";
         std::ofstream(script) << day << kills[i] << " kill\n";
         killed[i] = Program(users[i], kDayStart, "2400", script);
-        again[i] = Program(users[i], kDayStart + 60000, "2400", "");
+        // Ended by the test once the server holds what it waits for.
+        again[i] = Program(users[i], kDayStart + 60000, "1000000", "");
         killLogs[i] = users[i] + "-killed.log";
         againLogs[i] = users[i] + "-again.log";
     }
@@ -109,7 +144,35 @@ TEST_F(TwoGamesOnServer, BothPlayersEventsReachTheServerOnceEachAcrossAKill) {
         for (std::uint32_t token : tokens) lastLogged[i] = std::max(lastLogged[i], token);
     }
     const std::uint64_t second = server.lastSeq();
-    ASSERT_TRUE(RunBoth(again, againLogs));
+    // Each tracking answer of the restarts comes 4 s late: what they send
+    // reaches the server after many more frames than on a quiet machine.
+    ASSERT_GT(server.addScript(R"({"method": "POST", "path": "/", "delay_ms": 4000})"), 0)
+        << server.lastError();
+    // The restarts run until the server holds every token each game logged
+    // before its kill and each restart has asked for its acknowledgement,
+    // however long a loaded machine takes for that.
+    const auto allKept = [&] {
+        std::set<std::string> restarted;
+        for (const auto& [udid, acknowledgement] : TrackingRequests(second)) restarted.insert(udid);
+        if (restarted.size() < 2) return false;
+        Json::Value kept;
+        if (!server.control("GET", "/tracking/events", Json::Value(), &kept)) return false;
+        const std::map<std::string, std::multiset<std::uint32_t>> held = larktest::ServerTokens(kept);
+        for (int i = 0; i < 2; ++i) {
+            const std::string log = larktest::ReadText(users[i] + "/documents/ovot_log.txt");
+            bool covered = false;
+            for (const auto& [udid, own] : held) {
+                if (log.find(udid) == std::string::npos) continue;
+                covered = true;
+                for (std::uint32_t token = 1; token <= lastLogged[i]; ++token)
+                    covered = covered && own.count(token) > 0;
+            }
+            if (!covered) return false;
+        }
+        return true;
+    };
+    EXPECT_TRUE(RunBothUntil(again, againLogs, allKept, 240))
+        << larktest::ReadText(againLogs[0]) << larktest::ReadText(againLogs[1]);
     // The game's session holds the online client of --server.
     std::vector<std::string> seams = Program(users[0], kDayStart + 120000, "600", "");
     seams.push_back("--list-seams");

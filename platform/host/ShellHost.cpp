@@ -41,6 +41,7 @@
 #include "platform/sdl/SdlWindow.h"
 #include "platform/web/WebServices.h"
 #include "renderer/gl/GLCalls.h"
+#include "webtools/RequestsInFlight.h"
 
 namespace app {
 
@@ -523,6 +524,11 @@ int ShellHost::Run(std::string& message) {
             if (state.game != nullptr && state.game->IsExitRequested()) break;
 
             if (m_clock != nullptr) {
+                // The game's clock does not run ahead of the answers it waits
+                // for: no next frame while a request it sent is outstanding,
+                // each for at most the count's cap of real time. Between
+                // frames, so no game code waits.
+                if (m_services.requestsInFlight != nullptr) m_services.requestsInFlight->WaitForAnswers();
                 m_clock->AdvanceFrame(60);
                 continue;
             }

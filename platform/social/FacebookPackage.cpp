@@ -253,7 +253,7 @@ void FacebookSession::RequestPermissions(const std::vector<std::string>& permiss
 FacebookPackage::FacebookPackage(FacebookPackageSettings settings)
     : m_settings(std::move(settings)),
       m_transport({m_settings.serverUrl, m_settings.caFile, m_settings.connectTimeoutMs,
-                   m_settings.transferTimeoutMs}) {}
+                   m_settings.transferTimeoutMs, m_settings.inFlight}) {}
 
 FacebookPackage::~FacebookPackage() = default;
 

@@ -121,6 +121,8 @@ struct FacebookPackageSettings {
     FacebookPresenter presenter;
     int connectTimeoutMs = 10000;
     int transferTimeoutMs = 30000;
+    // The program's count of outstanding requests; null: none.
+    ovwebtools::RequestsInFlight* inFlight = nullptr;
 };
 
 class FacebookPackage;

@@ -42,6 +42,7 @@ SimNetTransport::SimNetTransport(SimNetTransportSettings settings)
     : m_settings(std::move(settings)), m_web(std::make_unique<Web>()) {
     ovwebtools::OvWebTools::CreationSettings made;
     made.ownUpdateThread = false;  // pumped by Pump, on the caller's thread
+    made.inFlight = m_settings.inFlight;
     if (m_web->tools.Initialize(made) != 0)
         ovwebtools::Log(ovwebtools::kLogMinor, "simulated network: the web tools did not start");
 }

@@ -14,6 +14,9 @@
 namespace Json {
 class Value;
 }
+namespace ovwebtools {
+class RequestsInFlight;
+}
 
 namespace platform {
 
@@ -28,6 +31,8 @@ struct SimNetTransportSettings {
     std::string caFile;     // the certificate to trust; empty: the process-wide one
     int connectTimeoutMs = 10000;
     int transferTimeoutMs = 30000;
+    // The program's count of outstanding requests; null: none.
+    ovwebtools::RequestsInFlight* inFlight = nullptr;
 };
 
 class SimNetTransport {

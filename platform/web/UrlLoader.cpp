@@ -52,6 +52,7 @@ UrlLoader::UrlLoader(UrlLoaderSettings settings)
       m_alive(std::make_shared<bool>(true)) {
     ovwebtools::OvWebTools::CreationSettings made;
     made.ownUpdateThread = false;  // pumped by Pump, on the main thread
+    made.inFlight = m_settings.inFlight;
     if (m_tools->Initialize(made) != ovwebtools::kOk)
         ovwebtools::Log(ovwebtools::kLogMajor, "URL loader: the web tools did not start");
 }

@@ -23,8 +23,9 @@
 #include "platform/web/WebAddress.h"
 
 namespace ovwebtools {
+class RequestsInFlight;
 class OvWebTools;
-}
+}  // namespace ovwebtools
 
 namespace platform {
 
@@ -59,6 +60,8 @@ struct UrlLoaderSettings {
     // The servers a redirect may lead to (OriginOf each); empty: any address
     // the loader fetches. A redirect elsewhere fails as an unsupported address.
     std::vector<std::string> redirectOrigins;
+    // The program's count of outstanding requests; null: none.
+    ovwebtools::RequestsInFlight* inFlight = nullptr;
 };
 
 class UrlLoader {

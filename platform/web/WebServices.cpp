@@ -36,7 +36,8 @@ WebServices::WebServices(WebServicesSettings settings)
       // The game's queries carry the install id: their redirects stay on the
       // servers the online settings name.
       m_loader(UrlLoaderSettings{m_settings.caFile, UrlLoaderSettings().bodyLimit,
-                                 UrlLoaderSettings().maxRedirects, OnlineOrigins(m_settings.online)}),
+                                 UrlLoaderSettings().maxRedirects, OnlineOrigins(m_settings.online),
+                                 m_settings.inFlight}),
       m_timers(m_settings.clock),
       m_animator(m_views, m_settings.clock),
       m_opener(m_settings.device) {}

@@ -29,6 +29,8 @@ struct WebServicesSettings {
     LoopClock clock;
     UrlOpener::Device device;  // empty: the opener only records
     Size screen{1024.0f, 768.0f};
+    // The program's count of outstanding requests, handed to the loader; null: none.
+    ovwebtools::RequestsInFlight* inFlight = nullptr;
 };
 
 class WebServices {

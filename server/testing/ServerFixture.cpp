@@ -13,8 +13,10 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <cerrno>
 #include <chrono>
 #include <cstdlib>
+#include <cstring>
 #include <thread>
 
 #include "master_libs/Kesto/testing/TempDir.h"
@@ -185,15 +187,28 @@ bool ServerFixture::start(const StartOptions& options) {
 
     // The first line is the ports line.
     std::string line;
-    const auto deadline = Clock::now() + std::chrono::seconds(kPortsLineSeconds);
+    const auto started = Clock::now();
+    const auto deadline = started + std::chrono::seconds(kPortsLineSeconds);
+    // Why no line came: the server's output closed (it ended), or the wait's end.
+    std::string why = "it did not print one within " + std::to_string(kPortsLineSeconds) + " s";
     while (line.find('\n') == std::string::npos) {
         const auto left =
             std::chrono::duration_cast<std::chrono::milliseconds>(deadline - Clock::now()).count();
+        if (left <= 0) break;
         pollfd watch{m_stdout, POLLIN, 0};
-        if (left <= 0 || poll(&watch, 1, static_cast<int>(left)) <= 0) break;
+        const int ready = poll(&watch, 1, static_cast<int>(left));
+        if (ready < 0 && errno == EINTR) continue;
+        if (ready <= 0) {
+            if (ready < 0) why = std::string("poll failed: ") + std::strerror(errno);
+            break;
+        }
         char buffer[512];
         const ssize_t n = ::read(m_stdout, buffer, sizeof buffer);
-        if (n <= 0) break;
+        if (n < 0 && errno == EINTR) continue;
+        if (n <= 0) {
+            why = n == 0 ? "its output closed" : std::string("read failed: ") + std::strerror(errno);
+            break;
+        }
         line.append(buffer, static_cast<std::size_t>(n));
     }
     const std::size_t end = line.find('\n');
@@ -201,8 +216,13 @@ bool ServerFixture::start(const StartOptions& options) {
     std::string error;
     if (end == std::string::npos || !larkserver::ReadJson(line.substr(0, end), ports, error) ||
         !ports.isObject() || !ports["http"].isInt() || !ports["https"].isInt() || !ports["control"].isInt()) {
+        const long long waited =
+            std::chrono::duration_cast<std::chrono::milliseconds>(Clock::now() - started).count();
+        if (end != std::string::npos) why = "its first line is no ports line";
+        // Its own output says why it ended, or that it was still starting.
         stop();
-        return fail("no ports line from larkserver (got \"" + line + "\"): " + errorOutput());
+        return fail("no ports line from larkserver after " + std::to_string(waited) + " ms (" + why +
+                    ", got \"" + line + "\"): " + errorOutput());
     }
     // The secret the server wrote into the data folder before it listened.
     m_controlSecret = ports["control_secret"].isString()

@@ -42,8 +42,10 @@ void ISNSOperation::Update() {
     // Unsigned: game time going backwards gives a huge difference, a time-out.
     if (Now() - m_startTime <= kTimeoutSeconds) return;
     int expected = kStarted;
-    m_state.compare_exchange_strong(expected, kTimedOut, std::memory_order_acq_rel);
     // Lost the race: the response came first and the next Update finishes it.
+    if (m_state.compare_exchange_strong(expected, kTimedOut, std::memory_order_acq_rel))
+        std::fprintf(stderr, "online: an operation of kind %d timed out after %u game seconds\n", m_kind,
+                     static_cast<unsigned>(kTimeoutSeconds));
 }
 
 void ISNSOperation::Start() {

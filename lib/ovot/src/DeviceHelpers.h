@@ -9,6 +9,10 @@
 #include <functional>
 #include <string>
 
+namespace ovwebtools {
+class RequestsInFlight;
+}
+
 namespace ovot {
 
 class EventDispatcher;
@@ -40,6 +44,9 @@ struct TrackingHost {
     std::function<double()> jitter;
     // Null: the client is never ready.
     OnlineServices* online = nullptr;
+    // The program's count of outstanding requests: each tracking request
+    // holds a ticket until its transfer ends. Null: none.
+    ovwebtools::RequestsInFlight* inFlight = nullptr;
     // The marketing-action manager's and the user profile's dispatchers; null when they do not exist.
     EventDispatcher* marketing = nullptr;
     EventDispatcher* userProfile = nullptr;

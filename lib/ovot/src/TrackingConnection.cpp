@@ -1,5 +1,6 @@
 #include "lib/ovot/src/TrackingConnection.h"
 
+#include "lib/ovot/src/DeviceHelpers.h"
 #include "lib/ovot/src/TrackingManager.h"
 #include "webtools/ServiceUrl.h"
 #include "webtools/UrlRequest.h"
@@ -46,6 +47,7 @@ bool TrackingConnection::Init(const std::string& baseUrl, Handler handler, Track
     if (!m_webTools.IsInitialized()) {
         ovwebtools::OvWebTools::CreationSettings settings;
         settings.ownUpdateThread = false;
+        settings.inFlight = GetTrackingHost().inFlight;
         if (m_webTools.Initialize(settings) != 0) {
             Report(57204, "");
             return false;

@@ -7,6 +7,10 @@
 #include <functional>
 #include <memory>
 
+namespace ovwebtools {
+class RequestsInFlight;
+}
+
 namespace zephra {
 
 class PoolThread {
@@ -50,6 +54,10 @@ struct PoolHooks {
     ThreadFactory makeThread;
     // The pool's clock: its pause between passes while it waits for threads.
     std::function<void(unsigned milliseconds)> sleep;
+    // The program's count of outstanding requests: each queued request or
+    // task holds a ticket until it was answered (its callback ran) or
+    // cancelled, across every HTTP exchange it makes. Null: none.
+    ovwebtools::RequestsInFlight* inFlight = nullptr;
 
     // Hooks with every empty member given its default.
     static PoolHooks WithDefaults(PoolHooks hooks);

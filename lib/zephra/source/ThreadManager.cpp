@@ -79,6 +79,7 @@ int ThreadManager::PushRequest(ZephraRequest* request) {
 }
 
 void ThreadManager::Push(std::unique_ptr<ThreadManagerRequest> entry) {
+    entry->inFlight = ovwebtools::InFlightTicket(m_hooks.inFlight);
     m_lock.Lock();
     m_services[GetServiceIndex(entry->GetOperationCode())]->Push(std::move(entry));
     m_lock.Unlock();

@@ -59,6 +59,7 @@ void ThreadManagerRequest::NotifyCancelled() {
     delete m_request;
     m_task = nullptr;
     m_request = nullptr;
+    inFlight.End();
 }
 
 void ThreadManagerRequest::Dispatch(const PoolHooks& hooks) {
@@ -67,6 +68,8 @@ void ThreadManagerRequest::Dispatch(const PoolHooks& hooks) {
     } else if (m_task != nullptr) {
         hooks.runTask(std::exchange(m_task, nullptr));
     }
+    // Answered: its callback has run.
+    inFlight.End();
 }
 
 void NotifyCancelled(CancelledEntries& entries) {

@@ -11,6 +11,7 @@
 
 #include "lib/zephra/source/PoolHooks.h"
 #include "webtools/Mutex.h"
+#include "webtools/RequestsInFlight.h"
 
 namespace zephra {
 
@@ -44,6 +45,8 @@ public:
 
     bool refusalLogged = false;  // its thread's refused start was reported
     int sortPriority = 0;        // the priority this start sorts by
+    // From its queueing to its answer (Dispatch's or NotifyCancelled's end).
+    ovwebtools::InFlightTicket inFlight;
 
 private:
     int m_kind;

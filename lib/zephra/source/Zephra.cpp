@@ -58,6 +58,7 @@ Zephra::Zephra(ClientSettings settings) : m_settings(std::move(settings)) {
     SetLogThreshold(0);
     ovwebtools::OvWebTools::CreationSettings web;
     web.ownUpdateThread = false;  // the client's tick pumps it
+    web.inFlight = m_settings.inFlight;
     if (m_web.Initialize(web) != 0) Log(1, "the HTTP layer did not start");
     m_environment.web = m_web;
     m_environment.connection.caFile = m_settings.caFile;
@@ -72,6 +73,7 @@ Zephra::Zephra(ClientSettings settings) : m_settings(std::move(settings)) {
     hooks.runTask = [this](AsyncRequestImpl* task) { RunTask(task); };
     hooks.cancelAll = [this] { CancelAllRequests(); };
     hooks.sleep = m_settings.sleep;
+    hooks.inFlight = m_settings.inFlight;
     m_pool = std::make_unique<ThreadManager>(std::move(hooks));
     m_corvale = std::make_unique<Zephra_Corvale>(*this);
     m_quorrel = std::make_unique<Zephra_Quorrel>(*this);

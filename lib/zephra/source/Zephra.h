@@ -93,6 +93,9 @@ struct ClientSettings {
     // The pause of the waits that poll (the pool's for its threads, the user
     // profile's release for its operations); empty: a real sleep.
     std::function<void(unsigned milliseconds)> sleep;
+    // The program's count of outstanding requests, which every request of
+    // the client's HTTP instance takes a ticket of; null: none.
+    ovwebtools::RequestsInFlight* inFlight = nullptr;
 };
 
 class Zephra {

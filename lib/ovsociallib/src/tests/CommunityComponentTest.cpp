@@ -70,8 +70,7 @@ public:
 
 class CommunityComponentTest : public CommunityFixture {
 protected:
-    void SetUp() override {
-        CommunityFixture::SetUp();
+    void SetUpWithServer() override {
         UseCommunityRoute();
         component = std::make_unique<HookRecorder>(*context);
     }

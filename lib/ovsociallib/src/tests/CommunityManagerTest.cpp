@@ -62,10 +62,7 @@ std::string Query(const std::string& text, const std::string& version = "1") {
 
 class CommunityManagerTest : public CommunityFixture {
 protected:
-    void SetUp() override {
-        CommunityFixture::SetUp();
-        component = std::make_unique<RecordingComponent>(*context);
-    }
+    void SetUpWithServer() override { component = std::make_unique<RecordingComponent>(*context); }
 
     void Update() { manager->Update(); }
     // Updates until the component heard `count` answers.

@@ -27,10 +27,7 @@ using namespace sociallib;
 
 class CommunityRequests : public CommunityFixture {
 protected:
-    void SetUp() override {
-        CommunityFixture::SetUp();
-        UseCommunityRoute();
-    }
+    void SetUpWithServer() override { UseCommunityRoute(); }
     // Until the request in flight was answered.
     bool Answered() {
         return UpdateUntil(*manager, [this] { return !manager->IsBusy(); });

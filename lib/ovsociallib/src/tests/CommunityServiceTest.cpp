@@ -29,8 +29,7 @@ std::string CommunityServiceOr(const char* text) {
 
 class CommunityService : public CommunityFixture {
 protected:
-    void SetUp() override {
-        CommunityFixture::SetUp();
+    void SetUpWithServer() override {
         Json::Value seed = CommunityUsersSeed();
         AddAvatars(seed, "iVBORw0KGgo=", "AAH+/w==");
         ASSERT_TRUE(server.server.control("POST", "/community/seed", seed)) << server.server.lastError();

@@ -138,9 +138,13 @@ public:
 // A test's server, and a request manager on an injected clock that trusts
 // the server's certificate, with what components need around it. The
 // manager goes first at the end, so components still waiting hear "606".
+//
+// A test's own setting-up goes in SetUpWithServer, which runs only once the
+// server has started and the manager is there: a server that did not start
+// fails the test with its reason, and nothing goes on to a missing manager.
 class CommunityFixture : public ::testing::Test {
 protected:
-    void SetUp() override {
+    void SetUp() final {
         ASSERT_TRUE(server.start()) << server.server.lastError();
         sociallib::OVWTManager::Settings settings;
         settings.monotonicMs = [this] { return nowMs.load(); };
@@ -148,7 +152,9 @@ protected:
         manager = std::make_unique<sociallib::OVWTManager>(settings);
         context = std::make_unique<sociallib::CommunityContext>(
             sociallib::CommunityContext{*manager, client, config, communitySettings});
+        SetUpWithServer();
     }
+    virtual void SetUpWithServer() {}
     void TearDown() override {
         manager.reset();
         EXPECT_TRUE(server.server.stop()) << server.server.errorOutput();

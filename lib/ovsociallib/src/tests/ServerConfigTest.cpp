@@ -40,8 +40,7 @@ std::string ReadFile(const std::string& path) {
 
 class ServerConfigTest : public CommunityFixture {
 protected:
-    void SetUp() override {
-        CommunityFixture::SetUp();
+    void SetUpWithServer() override {
         settings.serverUrl = server.configBase();
         settings.readFile = [this](const char* name) {
             return std::string(name) == "oconf.bar" ? shipped : "";

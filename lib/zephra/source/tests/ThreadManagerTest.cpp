@@ -19,6 +19,7 @@
 #include "lib/zephra/source/ThreadManagerService.h"
 #include "lib/zephra/source/ZephraRequest.h"
 #include "lib/zephra/source/tests/ThreadCount.h"
+#include "webtools/RequestsInFlight.h"
 
 // The pool with fake dispatchers: no client, no network. Operation codes
 // name the requests; a held code's dispatcher waits until the test opens the
@@ -465,6 +466,34 @@ TEST(ThreadManager, CancelAllAndWaitReturnsWithNothingRunning) {
     EXPECT_GE(cancelAlls.load(), 1);
     EXPECT_EQ(world.Completions().size(), 4u);
     EXPECT_EQ(world.Completions()[0], (Completion{1002, 606, ""}));
+}
+
+// Every request and task holds a ticket of the program's count from its
+// push to its answer: queued, running (across whatever its dispatcher
+// waits for), answered, or answered as cancelled.
+TEST(ThreadManager, EachEntryCountsAsOutstandingUntilItsAnswer) {
+    World world;
+    ovwebtools::RequestsInFlight count;
+    PoolHooks hooks = FakeClient(world);
+    hooks.inFlight = &count;
+    ThreadManager pool(hooks);
+    world.Hold(1001);
+    pool.PushRequest(Request(world, 1001));
+    pool.PushTask(Task(world, 1002));  // the same service, behind the held one
+    pool.PushTask(Task(world, 3002));
+    EXPECT_EQ(count.Outstanding(), 3) << "counted once pushed";
+    ASSERT_TRUE(TickUntil(pool, [&] { return world.Completions().size() == 1; }));
+    EXPECT_EQ(world.Completions()[0].operationCode, 3002);
+    EXPECT_TRUE(TickUntil(pool, [&] { return count.Outstanding() == 2; })) << count.Outstanding();
+    EXPECT_EQ(world.RanCodes(), (std::vector<int>{1001, 3002})) << "1001 runs held";
+    pool.CancelServiceRequests(1000);  // the waiting 1002 is answered as cancelled
+    ASSERT_TRUE(TickUntil(pool, [&] { return world.Completions().size() == 2; }));
+    EXPECT_EQ(world.Completions()[1], (Completion{1002, 606, ""}));
+    EXPECT_EQ(count.Outstanding(), 1) << "the held request still runs";
+    world.OpenGate();
+    ASSERT_TRUE(Drain(pool));
+    EXPECT_EQ(world.Completions().size(), 3u);
+    EXPECT_EQ(count.Outstanding(), 0);
 }
 
 TEST(ThreadManager, DestroyingThePoolAnswersWhatWaitsAndLeavesNoThread) {

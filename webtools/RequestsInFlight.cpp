@@ -1,0 +1,48 @@
+#include "webtools/RequestsInFlight.h"
+
+#include <algorithm>
+
+namespace ovwebtools {
+
+std::uint64_t RequestsInFlight::Begin() {
+    std::lock_guard<std::mutex> hold(m_lock);
+    const std::uint64_t ticket = m_next++;
+    m_started.emplace(ticket, Clock::now());
+    return ticket;
+}
+
+void RequestsInFlight::End(std::uint64_t ticket) {
+    if (ticket == 0) return;
+    {
+        std::lock_guard<std::mutex> hold(m_lock);
+        if (m_started.erase(ticket) == 0) return;
+    }
+    m_changed.notify_all();
+}
+
+int RequestsInFlight::Outstanding() const {
+    std::lock_guard<std::mutex> hold(m_lock);
+    return static_cast<int>(m_started.size());
+}
+
+bool RequestsInFlight::HoldsClock(Clock::time_point now) const {
+    std::lock_guard<std::mutex> hold(m_lock);
+    return std::any_of(m_started.begin(), m_started.end(),
+                       [&](const auto& entry) { return now - entry.second < m_cap; });
+}
+
+std::chrono::milliseconds RequestsInFlight::WaitForAnswers() {
+    const Clock::time_point start = Clock::now();
+    std::unique_lock<std::mutex> hold(m_lock);
+    for (;;) {
+        // The youngest request's cap is the longest the clock may still be held.
+        const Clock::time_point now = Clock::now();
+        Clock::time_point until = now;
+        for (const auto& entry : m_started) until = std::max(until, entry.second + m_cap);
+        if (until <= now) break;
+        m_changed.wait_until(hold, until);
+    }
+    return std::chrono::duration_cast<std::chrono::milliseconds>(Clock::now() - start);
+}
+
+}  // namespace ovwebtools

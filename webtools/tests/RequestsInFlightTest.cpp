@@ -1,0 +1,151 @@
+// The count of outstanding requests: tickets, the cap after which a request
+// no longer holds the clock, the wait for answers; and the transport's
+// requests against a larkserver the test starts, each counted from its start
+// to its end on every path (answered, held then released, cancelled, a
+// refused connection). Also run under ThreadSanitizer.
+
+#include <gtest/gtest.h>
+
+#include <chrono>
+#include <string>
+#include <thread>
+
+#include "server/testing/ServerFixture.h"
+#include "webtools/ErrorCodes.h"
+#include "webtools/OvWebTools.h"
+#include "webtools/RequestsInFlight.h"
+#include "webtools/tests/TransportTestSupport.h"
+
+namespace webtools_test {
+namespace {
+
+using namespace ovwebtools;
+using namespace std::chrono_literals;
+
+// Until `done` holds, up to 20 s.
+template <typename Done>
+bool Eventually(Done done) {
+    const auto until = std::chrono::steady_clock::now() + 20s;
+    while (!done()) {
+        if (std::chrono::steady_clock::now() > until) return false;
+        std::this_thread::sleep_for(2ms);
+    }
+    return true;
+}
+
+TEST(RequestsInFlight, TicketsHoldTheClockUntilTheirEndOrTheCap) {
+    RequestsInFlight count(200ms);
+    EXPECT_FALSE(count.HoldsClock());
+    const std::uint64_t first = count.Begin();
+    const std::uint64_t second = count.Begin();
+    EXPECT_NE(first, 0u);
+    EXPECT_NE(first, second);
+    EXPECT_EQ(count.Outstanding(), 2);
+    EXPECT_TRUE(count.HoldsClock());
+    count.End(first);
+    count.End(first);  // given back once
+    count.End(0);
+    EXPECT_EQ(count.Outstanding(), 1);
+    // Past the cap the old request still counts but no longer holds the clock.
+    EXPECT_FALSE(count.HoldsClock(std::chrono::steady_clock::now() + 201ms));
+    EXPECT_TRUE(count.HoldsClock(std::chrono::steady_clock::now()));
+    count.End(second);
+    EXPECT_EQ(count.Outstanding(), 0);
+    EXPECT_FALSE(count.HoldsClock());
+    {
+        const InFlightTicket ticket(&count);
+        EXPECT_TRUE(ticket.Held());
+        EXPECT_EQ(count.Outstanding(), 1);
+    }
+    EXPECT_EQ(count.Outstanding(), 0) << "a ticket gives itself back when it goes";
+    const InFlightTicket none(nullptr);
+    EXPECT_FALSE(none.Held());
+}
+
+TEST(RequestsInFlight, TheWaitEndsAtTheAnswerOrAtTheCap) {
+    RequestsInFlight count(60s);
+    EXPECT_EQ(count.WaitForAnswers(), 0ms) << "nothing outstanding: no wait";
+    const std::uint64_t ticket = count.Begin();
+    std::thread answer([&] {
+        std::this_thread::sleep_for(20ms);
+        count.End(ticket);
+    });
+    // Far below the cap: the answer ended it.
+    EXPECT_LT(count.WaitForAnswers(), 30s);
+    answer.join();
+    EXPECT_EQ(count.Outstanding(), 0);
+
+    RequestsInFlight capped(50ms);
+    capped.Begin();  // never answered
+    EXPECT_GE(capped.WaitForAnswers(), 50ms);
+    EXPECT_EQ(capped.Outstanding(), 1);
+    EXPECT_FALSE(capped.HoldsClock());
+}
+
+class CountedTransport : public ::testing::Test {
+protected:
+    void SetUp() override {
+        ASSERT_TRUE(server.start()) << server.lastError();
+        OvWebTools::CreationSettings settings;
+        settings.inFlight = &count;
+        ASSERT_EQ(tools.Initialize(settings), kOk);
+    }
+    void TearDown() override {
+        if (tools.IsInitialized()) {
+            EXPECT_EQ(tools.Shutdown(), kOk);
+        }
+        EXPECT_TRUE(server.stop()) << server.lastError();
+    }
+    UrlConnection Start(const std::string& url) {
+        UrlConnection::CreationSettings settings;
+        settings.caFile = server.caFile();
+        UrlConnection connection = tools.CreateUrlConnection(settings);
+        UrlRequest request = tools.CreateUrlRequest();
+        EXPECT_EQ(request.SetUrl(url.c_str(), 0), kOk);
+        EXPECT_EQ(connection.StartRequest(request), kOk);
+        return connection;
+    }
+
+    RequestsInFlight count;
+    larkserver_test::ServerFixture server;
+    OvWebTools tools;
+};
+
+TEST_F(CountedTransport, EachRequestCountsFromItsStartToItsEnd) {
+    ASSERT_GT(server.addScript(R"({"path": "/held", "status": 200, "body": "late", "hold": true})"), 0);
+    ASSERT_GT(server.addScript(R"({"path": "/quick", "status": 200, "body": "at once"})"), 0);
+
+    UrlConnection held = Start(server.servicesUrl() + "/held");
+    EXPECT_EQ(count.Outstanding(), 1) << "counted from its start, before a worker took it";
+    ASSERT_TRUE(server.waitHeld(1)) << server.lastError();
+    EXPECT_EQ(count.Outstanding(), 1) << "still counted while the server holds the answer";
+    EXPECT_TRUE(count.HoldsClock());
+
+    UrlConnection quick = Start(server.servicesUrl() + "/quick");
+    ASSERT_TRUE(WaitWhileRunning(quick));
+    EXPECT_TRUE(quick.IsReady());
+    EXPECT_EQ(count.Outstanding(), 1) << "the answered request gave its ticket back";
+
+    ASSERT_EQ(server.release(), 1);
+    ASSERT_TRUE(WaitWhileRunning(held));
+    EXPECT_TRUE(held.IsReady());
+    EXPECT_EQ(count.Outstanding(), 0);
+
+    // Cancelled while the server holds it.
+    ASSERT_GT(server.addScript(R"({"path": "/cancelled", "status": 200, "hold": true})"), 0);
+    UrlConnection cancelled = Start(server.servicesUrl() + "/cancelled");
+    ASSERT_TRUE(server.waitHeld(1)) << server.lastError();
+    EXPECT_EQ(count.Outstanding(), 1);
+    EXPECT_EQ(cancelled.CancelRequest(), kOk);
+    EXPECT_TRUE(Eventually([&] { return count.Outstanding() == 0; })) << count.Outstanding();
+    server.release();
+
+    // Refused.
+    UrlConnection refused = Start(ClosedPortUrl());
+    ASSERT_TRUE(WaitWhileRunning(refused));
+    EXPECT_TRUE(refused.IsError());
+    EXPECT_EQ(count.Outstanding(), 0);
+}
+
+}  // namespace
+}  // namespace webtools_test
