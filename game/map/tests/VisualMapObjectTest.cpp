@@ -3,10 +3,12 @@
 #include <memory>
 #include <vector>
 
+#include "game/contracts/ExplorationHost.h"
 #include "game/contracts/MapParticles.h"
 #include "game/contracts/Session.h"
 #include "game/core/graphics/SpritePlayer.h"
 #include "game/map/IsoRenderer.h"
+#include "game/map/Worker.h"
 #include "game/map/tests/MapTestSupport.h"
 
 namespace {
@@ -299,6 +301,88 @@ TEST_F(VisualMapObjectTest, PlacementGridLiesUnderEverythingAtItsTile) {
     m_renderer.Draw();
     EXPECT_TRUE(m_backend.sprites.empty());
     m_renderer.RemoveObject(&grid);
+}
+
+}  // namespace
+
+namespace {
+
+// A walker showing a picture given in the test.
+class PictureWorker : public game::CWorker {
+public:
+    explicit PictureWorker(game::CIsoRenderer* renderer) : CWorker(renderer) {}
+    void Show(kesto::Pellis::ASprite* sprite) {
+        SetSprite(std::make_unique<game::SpritePlayer>(sprite, 0.0f, 0.0f));
+    }
+};
+
+// A 6 x 8 figure standing on its anchor, as a small walker is drawn.
+const char* const kSmallFigure = R"({
+  "modules": [{"x": 0, "y": 0, "width": 6, "height": 8}],
+  "frameModules": [{"module": 0, "x": -3, "y": -8}],
+  "frames": [{"count": 1, "first": 0, "rects": 0}]
+})";
+
+class LayoutScale : public game::IExplorationHost {
+public:
+    explicit LayoutScale(float scale) : m_scale(scale) {}
+    float GetUIScale() const override { return m_scale; }
+
+private:
+    float m_scale;
+};
+
+// However small its picture, a walker is hit within the 44-point square
+// about its anchor; a large picture keeps its whole figure; other objects
+// keep their figure only.
+TEST(WorkerHitArea, AtLeastTheTouchSquareAboutTheAnchorWhateverThePicture) {
+    auto small = maptest::MakeSprite(kSmallFigure);
+    auto large = maptest::MakeSprite(kVisualMapObjectHouse);
+    ASSERT_NE(small, nullptr);
+    ASSERT_NE(large, nullptr);
+    for (const float layoutScale : {1.0f, 2.0f}) {
+        LayoutScale host(layoutScale);
+        game::Session session{.explorationHost = host};
+        game::CIsoRenderer renderer{40, 40, 52, 26, &session};
+        maptest::RecordingBackend backend;
+        renderer.SetScreenSize(960, 640);
+        renderer.SetDrawBackend(&backend);
+        PictureWorker smallWalker(&renderer), largeWalker(&renderer);
+        smallWalker.Show(small.get());
+        largeWalker.Show(large.get());
+        TestObject plain(&renderer);
+        plain.ShowSprite(small.get());
+        for (game::CVisualMapObject* object :
+             std::initializer_list<game::CVisualMapObject*>{&smallWalker, &largeWalker, &plain}) {
+            object->SetPosition(300, 200);
+            object->Draw(0, 0, 1.0f, 2);
+        }
+        const float half = 22.0f * layoutScale;
+        const Vector2f origin(0, 0);
+        const struct {
+            float dx, dy;
+            bool small, large;
+        } taps[] = {
+            {0, 0, true, true},                // the anchor itself
+            {half - 1, half - 1, true, true},  // the square's corner, inside
+            {-(half - 1), -(half - 1), true, true},
+            {half + 2, 0, false, false},  // right of the square and of both figures
+            {0, half + 2, false, false},  // below the feet
+            {-20, -20, half > 20, true},  // the large figure's first rectangle
+        };
+        for (const auto& t : taps) {
+            const Vector2f at(300 + t.dx, 200 + t.dy);
+            EXPECT_EQ(smallWalker.HitTest(at, origin, 1.0f), t.small)
+                << layoutScale << ": " << t.dx << "," << t.dy;
+            EXPECT_EQ(largeWalker.HitTest(at, origin, 1.0f), t.large)
+                << layoutScale << ": " << t.dx << "," << t.dy;
+        }
+        // The same tap at the anchor picks the walker either way, at any zoom.
+        EXPECT_TRUE(smallWalker.HitTest(Vector2f(2 * 300 + half - 1, 2 * 200), origin, 2.0f));
+        // A plain object keeps its picture's area: the square is the walkers'.
+        EXPECT_FALSE(plain.HitTest(Vector2f(300 + 10, 200), origin, 1.0f));
+        EXPECT_TRUE(plain.HitTest(Vector2f(300, 200 - 4), origin, 1.0f));
+    }
 }
 
 }  // namespace
