@@ -83,6 +83,7 @@
 #include "renderer/Driver.h"
 #include "renderer/GLES20DriverFactory.h"
 #include "webtools/DeviceValues.h"
+#include "webtools/Log.h"
 #include "webtools/Memory.h"
 #include "webtools/OvWebTools.h"
 
@@ -427,6 +428,9 @@ int main(int argc, char** argv) {
     app::HostOptions options;
     std::string error;
     const bool parsed = app::ParseCommandLine(argc, argv, options, error);
+    // The web tools' minor lines (one a social request, a failed transfer)
+    // are for --verbose; a player's terminal keeps the major ones.
+    ovwebtools::SetMaxLogLevel(parsed && options.verbose ? ovwebtools::kLogMinor : ovwebtools::kLogMajor);
     // Headless on the virtual clock, the mix follows the session: one frame's
     // sound is mixed at each frame, so two runs of one script write the same
     // file. Otherwise it is paced by the steady clock on a thread of its own.
