@@ -11,6 +11,7 @@
 #include <ctime>
 #include <functional>
 #include <memory>
+#include <optional>
 #include <string>
 #include <utility>
 #include <vector>
@@ -37,6 +38,7 @@
 #include "larkhollow/OnlineLayer.h"
 #include "larkhollow/ProgramAudio.h"
 #include "larkhollow/ProgramPurchases.h"
+#include "larkhollow/ServerProbe.h"
 #include "larkhollow/ShellAds.h"
 #include "larkhollow/ShellAgeGate.h"
 #include "larkhollow/ShellAudio.h"
@@ -451,6 +453,9 @@ int main(int argc, char** argv) {
     // the loopback when the game plays against a server on this machine.
     const bool loopbackServer = parsed && app::IsLoopbackServerUrl(options.serverUrl);
     vonder_setNetworkProbe([loopbackServer] { return loopbackServer || app::IsNetworkReachable(); });
+    // One line when the online services cannot be reached at all.
+    std::optional<app::ServerProbe> serverProbe;
+    if (parsed && !options.help) serverProbe.emplace(options.serverUrl);
     if (parsed && !options.help) {
         // The certificate --ca-file names is the HTTP layer's trust for every
         // connection that names none of its own.
