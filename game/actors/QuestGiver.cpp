@@ -291,7 +291,7 @@ bool CWorkerQuestGiver::HitTest(kesto::core::Vector2f point, const kesto::core::
             }
         }
     }
-    return CWorker::HitTest(point, origin, zoom);
+    return CVisualMapObject::HitTest(point, origin, zoom);
 }
 
 void CWorkerQuestGiver::Draw(float originX, float originY, float zoom, TDrawLayer layer) {

@@ -108,6 +108,12 @@ public:
     static constexpr float kTouchSquarePoints = 44.0f;
     // Whether the screen point lies in that square centred on the anchor.
     bool IsNearAnchor(kesto::core::Vector2f point, const kesto::core::Vector2f& origin, float zoom) const;
+    // A hit beside the figure, asked only where no object's figure is hit:
+    // the walkers' touch square; none for other objects.
+    virtual bool HitTestTouchSquare(kesto::core::Vector2f /*point*/, const kesto::core::Vector2f& /*origin*/,
+                                    float /*zoom*/) const {
+        return false;
+    }
     // Draws in pass 2 (layer kind 0) or in every pass (layer kind 1); keeps
     // the hit area up to date with the shown frame, even when invisible.
     virtual void Draw(float originX, float originY, float zoom, TDrawLayer layer);

@@ -27,11 +27,11 @@ public:
     explicit CWorker(CIsoRenderer* renderer) : CVisualMapObject(renderer) {}
 
     int GetObjectType() const override { return kWorker; }
-    // Its figure, and at least the touch square about its anchor however
-    // small the figure is drawn.
-    bool HitTest(kesto::core::Vector2f point, const kesto::core::Vector2f& origin,
-                 float zoom) const override {
-        return CVisualMapObject::HitTest(point, origin, zoom) || IsNearAnchor(point, origin, zoom);
+    // However small its figure is drawn, a finger in the touch square about
+    // its anchor hits it (where no object's figure is under the finger).
+    bool HitTestTouchSquare(kesto::core::Vector2f point, const kesto::core::Vector2f& origin,
+                            float zoom) const override {
+        return IsNearAnchor(point, origin, zoom);
     }
     std::pair<int, int> GetColumnAndRow() const override { return m_tile; }
 

@@ -307,10 +307,11 @@ TEST_F(VisualMapObjectTest, PlacementGridLiesUnderEverythingAtItsTile) {
 
 namespace {
 
-// A walker showing a picture given in the test.
+// A walker one can tap, showing a picture given in the test.
 class PictureWorker : public game::CWorker {
 public:
     explicit PictureWorker(game::CIsoRenderer* renderer) : CWorker(renderer) {}
+    bool CanBeClicked() const override { return true; }
     void Show(kesto::Pellis::ASprite* sprite) {
         SetSprite(std::make_unique<game::SpritePlayer>(sprite, 0.0f, 0.0f));
     }
@@ -332,9 +333,9 @@ private:
     float m_scale;
 };
 
-// However small its picture, a walker is hit within the 44-point square
-// about its anchor; a large picture keeps its whole figure; other objects
-// keep their figure only.
+// However small its picture, a walker is picked within the 44-point square
+// about its anchor; a large picture keeps its whole figure; an object whose
+// figure is under the finger is picked before a walker's square.
 TEST(WorkerHitArea, AtLeastTheTouchSquareAboutTheAnchorWhateverThePicture) {
     auto small = maptest::MakeSprite(kSmallFigure);
     auto large = maptest::MakeSprite(kVisualMapObjectHouse);
@@ -343,45 +344,53 @@ TEST(WorkerHitArea, AtLeastTheTouchSquareAboutTheAnchorWhateverThePicture) {
     for (const float layoutScale : {1.0f, 2.0f}) {
         LayoutScale host(layoutScale);
         game::Session session{.explorationHost = host};
-        game::CIsoRenderer renderer{40, 40, 52, 26, &session};
         maptest::RecordingBackend backend;
-        renderer.SetScreenSize(960, 640);
-        renderer.SetDrawBackend(&backend);
-        PictureWorker smallWalker(&renderer), largeWalker(&renderer);
-        smallWalker.Show(small.get());
-        largeWalker.Show(large.get());
-        TestObject plain(&renderer);
-        plain.ShowSprite(small.get());
-        for (game::CVisualMapObject* object :
-             std::initializer_list<game::CVisualMapObject*>{&smallWalker, &largeWalker, &plain}) {
-            object->SetPosition(300, 200);
-            object->Draw(0, 0, 1.0f, 2);
-        }
         const float half = 22.0f * layoutScale;
         const Vector2f origin(0, 0);
-        const struct {
-            float dx, dy;
-            bool small, large;
-        } taps[] = {
-            {0, 0, true, true},                // the anchor itself
-            {half - 1, half - 1, true, true},  // the square's corner, inside
-            {-(half - 1), -(half - 1), true, true},
-            {half + 2, 0, false, false},  // right of the square and of both figures
-            {0, half + 2, false, false},  // below the feet
-            {-20, -20, half > 20, true},  // the large figure's first rectangle
-        };
-        for (const auto& t : taps) {
-            const Vector2f at(300 + t.dx, 200 + t.dy);
-            EXPECT_EQ(smallWalker.HitTest(at, origin, 1.0f), t.small)
-                << layoutScale << ": " << t.dx << "," << t.dy;
-            EXPECT_EQ(largeWalker.HitTest(at, origin, 1.0f), t.large)
-                << layoutScale << ": " << t.dx << "," << t.dy;
+        // One walker on the map at a time, both at (300, 200).
+        for (const bool smallPicture : {true, false}) {
+            game::CIsoRenderer renderer{40, 40, 52, 26, &session};
+            renderer.SetScreenSize(960, 640);
+            renderer.SetDrawBackend(&backend);
+            PictureWorker walker(&renderer);
+            walker.Show(smallPicture ? small.get() : large.get());
+            walker.SetPosition(300, 200);
+            renderer.AddObject(&walker);
+            walker.Draw(0, 0, 1.0f, 2);
+            const struct {
+                float dx, dy;
+                bool small, large;
+            } taps[] = {
+                {0, 0, true, true},                // the anchor itself
+                {half - 1, half - 1, true, true},  // the square's corner, inside
+                {-(half - 1), -(half - 1), true, true},
+                {half + 2, 0, false, false},  // right of the square and of both figures
+                {0, half + 2, false, false},  // below the feet
+                {-20, -20, true, true},       // the square, or the large figure's first rectangle
+            };
+            for (const auto& t : taps) {
+                const bool expected = smallPicture ? t.small : t.large;
+                EXPECT_EQ(renderer.PickObject(Vector2f(300 + t.dx, 200 + t.dy)) == &walker, expected)
+                    << layoutScale << (smallPicture ? " small " : " large ") << t.dx << "," << t.dy;
+            }
+            // The figure's own test is its picture's: the square is the picking's.
+            EXPECT_EQ(walker.HitTest(Vector2f(300 + half - 1, 200), origin, 1.0f),
+                      !smallPicture && half - 1 <= 20);
+            // At zoom 2 the square keeps its size on the screen.
+            EXPECT_TRUE(walker.HitTestTouchSquare(Vector2f(2 * 300 + half - 1, 2 * 200), origin, 2.0f));
+            EXPECT_FALSE(walker.HitTestTouchSquare(Vector2f(2 * 300 + half + 2, 2 * 200), origin, 2.0f));
+            // A clickable object whose figure is under the finger inside the
+            // walker's square is picked: the square never hides a figure.
+            TestObject house(&renderer);
+            house.clickable = true;
+            house.ShowSprite(large.get());
+            house.SetPosition(300 + 10, 200);
+            renderer.AddObject(&house);
+            house.Draw(0, 0, 1.0f, 2);
+            EXPECT_EQ(renderer.PickObject(Vector2f(300 + 12, 200 - 5)), &house) << layoutScale;
+            renderer.RemoveObject(&house);
+            renderer.RemoveObject(&walker);
         }
-        // The same tap at the anchor picks the walker either way, at any zoom.
-        EXPECT_TRUE(smallWalker.HitTest(Vector2f(2 * 300 + half - 1, 2 * 200), origin, 2.0f));
-        // A plain object keeps its picture's area: the square is the walkers'.
-        EXPECT_FALSE(plain.HitTest(Vector2f(300 + 10, 200), origin, 1.0f));
-        EXPECT_TRUE(plain.HitTest(Vector2f(300, 200 - 4), origin, 1.0f));
     }
 }
 
