@@ -430,9 +430,8 @@ int main(int argc, char** argv) {
     app::HostOptions options;
     std::string error;
     const bool parsed = app::ParseCommandLine(argc, argv, options, error);
-    // The web tools' minor lines (one a social request, a failed transfer)
-    // are for --verbose; a player's terminal keeps the major ones.
-    ovwebtools::SetMaxLogLevel(parsed && options.verbose ? ovwebtools::kLogMinor : ovwebtools::kLogMajor);
+    // The web tools' info lines (one a social request) are for --verbose.
+    if (parsed && options.verbose) ovwebtools::SetMaxLogLevel(ovwebtools::kLogInfo);
     // Headless on the virtual clock, the mix follows the session: one frame's
     // sound is mixed at each frame, so two runs of one script write the same
     // file. Otherwise it is paced by the steady clock on a thread of its own.

@@ -185,11 +185,12 @@ TEST_F(FacebookRun, InitOpensTheKeptSessionSilentlyAndTheLogHoldsNoToken) {
     const std::string log = dir / "out.txt";
     larktest::ProgramRun run;
     // Paced frames: the installation report has time to reach the server.
-    ASSERT_TRUE(
-        larktest::Start({LARKHOLLOW_EXE, "--headless", "--country", "GB", "--realtime", "--frames", "150",
-                         "--size", "64x48", "--data", LARK_DATA_DIR, "--user-dir", dir / "user", "--server",
-                         server.servicesUrl(), "--ca-file", server.caFile(), "--social-account", "mira"},
-                        log, run));
+    ASSERT_TRUE(larktest::Start(
+        {LARKHOLLOW_EXE, "--headless",    "--country",        "GB",       "--realtime",
+         "--frames",     "150",           "--size",           "64x48",    "--data",
+         LARK_DATA_DIR,  "--user-dir",    dir / "user",       "--server", server.servicesUrl(),
+         "--ca-file",    server.caFile(), "--social-account", "mira",     "--verbose"},
+        log, run));
     EXPECT_EQ(larktest::Finish(run), 0);
     const std::string out = kesto_test::TempDir::Slurp(log);
     EXPECT_NE(out.find("snsmanager: SNS_REQUEST_TYPE_INIT of network 4 done"), std::string::npos) << out;
