@@ -315,13 +315,18 @@ endfunction()
 find_package(benchmark REQUIRED)
 
 # lark_benchmark(name SOURCES ... LIBS ...)
-# A Google Benchmark program. Every build compiles it so it never rots; only
-# scripts/bench.sh runs it (on a Release build), and CTest never sees it:
-# benchmarks print figures, they pass or fail nothing. The library's main is
-# linked in; a program with its own main (BENCHMARK_MAIN) keeps that one.
+# A Google Benchmark program. Every build with LARK_BUILD_BENCHMARKS (the
+# test builds) compiles it so it never rots; without it (scripts/run.sh) it is
+# made only by the target `benchmarks`. Only scripts/bench.sh runs it (on a
+# Release build), and CTest never sees it: benchmarks print figures, they pass
+# or fail nothing. The library's main is linked in; a program with its own
+# main (BENCHMARK_MAIN) keeps that one.
 function(lark_benchmark name)
   cmake_parse_arguments(ARG "" "" "SOURCES;LIBS" ${ARGN})
   lark_executable(${name} SOURCES ${ARG_SOURCES} LIBS ${ARG_LIBS} benchmark::benchmark benchmark::benchmark_main)
+  if(NOT LARK_BUILD_BENCHMARKS)
+    set_target_properties(${name} PROPERTIES EXCLUDE_FROM_ALL ON)
+  endif()
   set_property(GLOBAL APPEND PROPERTY LARK_BENCHMARKS ${name})
 endfunction()
 

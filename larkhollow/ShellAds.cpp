@@ -40,6 +40,12 @@ void LogAds(const std::string& line) {
     std::fflush(stderr);
 }
 
+// The ad pages' and controllers' own lines, one or more a request: in the
+// log's info lines (--verbose), not on every player's terminal.
+void LogAdRequest(const std::string& line) {
+    kesto::LogFormat(kesto::LogLevel::kInfo, "ads: %s", line.c_str());
+}
+
 }  // namespace
 
 // The banner's controller as the shell knows it: its view goes onto the
@@ -103,14 +109,14 @@ void ProgramAds::Start(bool initPartners) {
     page.makeView = [&web](platform::WebViewDelegate* delegate) { return web.MakeWebView(delegate); };
     page.openOutside = [&web](const std::string& url) { return web.Opener().Open(url); };
     page.gotoLink = [this](const std::string& command) { m_links.OnLink(command); };
-    page.log = &LogAds;
+    page.log = &LogAdRequest;
     m_interstitial = std::make_unique<game::ads::OrvelleInterstitial>(web.Views(), std::move(page));
 
     game::ads::AdControllerSettings settings;
     settings.redirectBase = web.Online().redirectServer;
     settings.key = web.Online().adServerKey;
     settings.device = values;
-    settings.log = &LogAds;
+    settings.log = &LogAdRequest;
     // The banners and the video ad over the game: portrait points of the
     // screen, a tablet below an aspect ratio of 1.4.
     const platform::Size screen = web.Screen();

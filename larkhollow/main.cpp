@@ -11,6 +11,7 @@
 #include <ctime>
 #include <functional>
 #include <memory>
+#include <optional>
 #include <string>
 #include <utility>
 #include <vector>
@@ -37,6 +38,7 @@
 #include "larkhollow/OnlineLayer.h"
 #include "larkhollow/ProgramAudio.h"
 #include "larkhollow/ProgramPurchases.h"
+#include "larkhollow/ServerProbe.h"
 #include "larkhollow/ShellAds.h"
 #include "larkhollow/ShellAgeGate.h"
 #include "larkhollow/ShellAudio.h"
@@ -83,6 +85,7 @@
 #include "renderer/Driver.h"
 #include "renderer/GLES20DriverFactory.h"
 #include "webtools/DeviceValues.h"
+#include "webtools/Log.h"
 #include "webtools/Memory.h"
 #include "webtools/OvWebTools.h"
 #include "webtools/VonderFileDownload.h"
@@ -436,6 +439,8 @@ int main(int argc, char** argv) {
     app::HostOptions options;
     std::string error;
     const bool parsed = app::ParseCommandLine(argc, argv, options, error);
+    // The web tools' info lines (one a social request) are for --verbose.
+    if (parsed && options.verbose) ovwebtools::SetMaxLogLevel(ovwebtools::kLogInfo);
     // Headless on the virtual clock, the mix follows the session: one frame's
     // sound is mixed at each frame, so two runs of one script write the same
     // file. Otherwise it is paced by the steady clock on a thread of its own.
@@ -456,6 +461,9 @@ int main(int argc, char** argv) {
     // the loopback when the game plays against a server on this machine.
     const bool loopbackServer = parsed && app::IsLoopbackServerUrl(options.serverUrl);
     vonder_setNetworkProbe([loopbackServer] { return loopbackServer || app::IsNetworkReachable(); });
+    // One line when the online services cannot be reached at all.
+    std::optional<app::ServerProbe> serverProbe;
+    if (parsed && !options.help) serverProbe.emplace(options.serverUrl);
     if (parsed && !options.help) {
         // The certificate --ca-file names is the HTTP layer's trust for every
         // connection that names none of its own.

@@ -7,7 +7,7 @@ bash scripts/install-deps.sh --play-art
 # The play set: the shipped sprites and ground drawn from Debian's free game
 # art, every sound and music track cut from its free recordings (data/ART.md);
 # the test builds keep the labelled placeholders and synthesised sounds.
-cmake -S . -B build-release -G Ninja -DCMAKE_BUILD_TYPE=Release -DLARK_BUILD_TESTS=OFF -DLARK_PLAY_ART=ON
+cmake -S . -B build-release -G Ninja -DCMAKE_BUILD_TYPE=Release -DLARK_BUILD_TESTS=OFF -DLARK_BUILD_BENCHMARKS=OFF -DLARK_PLAY_ART=ON
 cmake --build build-release -j "$(nproc)"
 
 GAME=build-release/larkhollow/larkhollow

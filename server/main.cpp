@@ -13,6 +13,14 @@
 #include "server/routes/Routes.h"
 
 int main(int argc, char** argv) {
+    // Asked for the usage: it goes to standard output, and that is no error.
+    for (int i = 1; i < argc; ++i) {
+        const std::string arg = argv[i];
+        if (arg == "--help" || arg == "-h") {
+            std::fputs(larkserver::ServerUsage(), stdout);
+            return 0;
+        }
+    }
     larkserver::ServerOptions options;
     std::string error;
     if (!larkserver::ParseServerOptions(argc, argv, options, error)) {

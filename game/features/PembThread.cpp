@@ -2,7 +2,6 @@
 
 #include <algorithm>
 #include <chrono>
-#include <thread>
 #include <utility>
 
 #include "master_libs/Kesto/thread/Thread.h"
@@ -12,10 +11,22 @@ namespace game {
 CPembThread::CPembThread(std::int32_t periodMs, Sleeper sleep)
     : m_periodMs(periodMs), m_sleep(std::move(sleep)) {
     if (!m_sleep) {
-        m_sleep = [](std::int64_t microseconds) {
-            std::this_thread::sleep_for(std::chrono::microseconds(microseconds));
+        // A stop must not wait out the period: quitting the game waits for it.
+        m_sleep = [this](std::int64_t microseconds) {
+            std::unique_lock<std::mutex> lock(m_wakeMutex);
+            m_wake.wait_for(lock, std::chrono::microseconds(microseconds),
+                            [this] { return m_stopRequested.load(); });
         };
     }
+}
+
+void CPembThread::RequestStop() {
+    {
+        // Under the wait's lock, so a wait about to begin sees the flag.
+        std::lock_guard<std::mutex> lock(m_wakeMutex);
+        m_stopRequested = true;
+    }
+    m_wake.notify_all();
 }
 
 CPembThread::~CPembThread() {

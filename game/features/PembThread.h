@@ -12,9 +12,11 @@
 // base destructor stops and joins too, but only after those members are gone.
 
 #include <atomic>
+#include <condition_variable>
 #include <cstdint>
 #include <functional>
 #include <memory>
+#include <mutex>
 #include <vector>
 
 #include "master_libs/Kesto/core/Singleton.h"
@@ -30,7 +32,8 @@ namespace game {
 class CPembThread {
 public:
     // Waits the period between two steps on the worker's thread, in whole
-    // microseconds; the default sleeps.
+    // microseconds; the default waits until the period ends or a stop is
+    // requested, whichever comes first.
     using Sleeper = std::function<void(std::int64_t microseconds)>;
 
     // Does not start the thread.
@@ -43,8 +46,9 @@ public:
     // Clears the stop request and starts the thread; nothing while a thread
     // of this worker exists.
     void Start();
-    // The loop ends after its current step and sleep.
-    void RequestStop() { m_stopRequested = true; }
+    // The loop ends after its current step; the default wait between steps
+    // ends at once.
+    void RequestStop();
     // Waits until the thread has ended; nothing when none was started.
     void Join();
     // The work loop has ended (also when a stop came before the first step).
@@ -64,6 +68,9 @@ private:
 
     std::unique_ptr<kesto::thread::Thread> m_thread;
     std::atomic<bool> m_stopRequested{false};
+    // The default wait's wake-up on a stop request.
+    std::mutex m_wakeMutex;
+    std::condition_variable m_wake;
     std::int32_t m_periodMs;
     std::atomic<bool> m_finished{false};
     Sleeper m_sleep;

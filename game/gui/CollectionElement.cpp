@@ -292,7 +292,7 @@ void CCollectionElement::Init() {
     int line = 0;
     const auto addLine = [this, &line](int amount, int frame) {
         m_textSlots[static_cast<std::size_t>(2 + line)] = line == 0 ? kFirstLine : kSecondLine;
-        m_texts[static_cast<std::size_t>(2 + line)] = "+" + FormatNumber(amount);
+        m_texts[static_cast<std::size_t>(2 + line)] = std::string("+").append(FormatNumber(amount));
         m_sprites[static_cast<std::size_t>(3 + line)] = frame;
         ++line;
     };

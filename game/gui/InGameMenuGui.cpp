@@ -568,7 +568,8 @@ void CInGameMenuGui::OnTouchCancel(int touch) {
 }
 
 bool CInGameMenuGui::OnKeyRelease(int key) {
-    if (key == 82) {
+    // The menu key, and the back key as every window's close button.
+    if (key == 82 || key == 4) {
         OnButtonClicked(kCloseZone);
         return true;
     }

@@ -67,9 +67,10 @@ CLevelUpGui::CLevelUpGui(int level, std::string titleKey, std::string bodyKey,
         m_rewardOffset = static_cast<float>(layout->GetWord(kRewardIcon1, kLayoutWordX) -
                                             layout->GetWord(kRewardIcon0, kLayoutWordX)) /
                          2.0f;
-    if (coins != 0) AddReward(kCoinAnim, "+" + FormatNumber(coins));
-    if (rubies != 0) AddReward(kRubyAnim, "+" + std::to_string(rubies));
-    if (energy != 0 && m_shownRewards <= 1) AddReward(kEnergyAnim, "+" + std::to_string(energy));
+    if (coins != 0) AddReward(kCoinAnim, std::string("+").append(FormatNumber(coins)));
+    if (rubies != 0) AddReward(kRubyAnim, std::string("+").append(std::to_string(rubies)));
+    if (energy != 0 && m_shownRewards <= 1)
+        AddReward(kEnergyAnim, std::string("+").append(std::to_string(energy)));
 
     m_butterflies = std::make_unique<CelebrationButterflies>(session.gameHost.GetScreenWidth(),
                                                              session.gameHost.GetScreenHeight());

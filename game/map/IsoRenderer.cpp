@@ -150,6 +150,18 @@ CVisualMapObject* CIsoRenderer::PickObject(const kesto::core::Vector2f& point) c
             bestDistance = d;
         }
     }
+    if (choice != nullptr) return choice;
+    // No figure under the finger: the nearest walker whose touch square holds it.
+    for (CVisualMapObject* object : m_objects) {
+        if (!object->CanBeClicked() || !object->HitTestTouchSquare(point, origin, zoom)) continue;
+        const kesto::core::Vector2f at = object->GetScreenPosition(origin, zoom);
+        const float d = (point.x - at.x) * (point.x - at.x) + (point.y - at.y) * (point.y - at.y);
+        if (object->drawPriority > bestPriority || d < bestDistance) {
+            choice = object;
+            bestPriority = object->drawPriority;
+            bestDistance = d;
+        }
+    }
     return choice;
 }
 

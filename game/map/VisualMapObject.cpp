@@ -130,6 +130,15 @@ bool CVisualMapObject::HitTest(kesto::core::Vector2f point, const kesto::core::V
     return false;
 }
 
+bool CVisualMapObject::IsNearAnchor(kesto::core::Vector2f point, const kesto::core::Vector2f& origin,
+                                    float zoom) const {
+    const float layoutScale =
+        m_renderer != nullptr ? m_renderer->GetSession().explorationHost.GetUIScale() : 1.0f;
+    const float half = 0.5f * kTouchSquarePoints * (layoutScale > 0.0f ? layoutScale : 1.0f);
+    const kesto::core::Vector2f at = GetScreenPosition(origin, zoom);
+    return std::fabs(point.x - at.x) <= half && std::fabs(point.y - at.y) <= half;
+}
+
 void CVisualMapObject::UpdateHitArea() {
     if (m_sprite == nullptr) return;
     const int animation = m_sprite->GetAnim();

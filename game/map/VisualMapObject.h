@@ -103,6 +103,17 @@ public:
     };
     virtual bool GetScreenInputs(ScreenInputs& out) const;
     virtual bool HitTest(kesto::core::Vector2f point, const kesto::core::Vector2f& origin, float zoom) const;
+    // The side of the square a finger can surely hit, in points (the phone's
+    // guideline for a touch target); the layout's scale makes it pixels.
+    static constexpr float kTouchSquarePoints = 44.0f;
+    // Whether the screen point lies in that square centred on the anchor.
+    bool IsNearAnchor(kesto::core::Vector2f point, const kesto::core::Vector2f& origin, float zoom) const;
+    // A hit beside the figure, asked only where no object's figure is hit:
+    // the walkers' touch square; none for other objects.
+    virtual bool HitTestTouchSquare(kesto::core::Vector2f /*point*/, const kesto::core::Vector2f& /*origin*/,
+                                    float /*zoom*/) const {
+        return false;
+    }
     // Draws in pass 2 (layer kind 0) or in every pass (layer kind 1); keeps
     // the hit area up to date with the shown frame, even when invisible.
     virtual void Draw(float originX, float originY, float zoom, TDrawLayer layer);

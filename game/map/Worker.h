@@ -27,6 +27,12 @@ public:
     explicit CWorker(CIsoRenderer* renderer) : CVisualMapObject(renderer) {}
 
     int GetObjectType() const override { return kWorker; }
+    // However small its figure is drawn, a finger in the touch square about
+    // its anchor hits it (where no object's figure is under the finger).
+    bool HitTestTouchSquare(kesto::core::Vector2f point, const kesto::core::Vector2f& origin,
+                            float zoom) const override {
+        return IsNearAnchor(point, origin, zoom);
+    }
     std::pair<int, int> GetColumnAndRow() const override { return m_tile; }
 
     // ILoadable: the base has nothing to load.

@@ -196,7 +196,7 @@ CAvatarInventoryItem::CAvatarInventoryItem(Session& session, GUILayout& layout,
     m_sprites = {kBackground, 0, kUse, kBuy, rubies ? kRubyIcon : kCoinIcon};
     m_textElements = {kName, 0, kUseLabel, kPrice, 0};
     m_texts = {InventoryText(m_avatar->GetTextId()), std::string(), InventoryText("STR_UI_INVENTORY_USE"),
-               " " + InventoryNumber(amount), std::string()};
+               std::string(1, ' ').append(InventoryNumber(amount)), std::string()};
     // Names do not fit their box on small screens: they slide.
     if (!(session.gameHost.GetScreenWidth() / 480.0f > 1.3f)) {
         m_scrollingName = std::make_unique<GUIAutoScrollText>(CInventoryGui::kLayout, kName,

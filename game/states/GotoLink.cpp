@@ -163,7 +163,7 @@ std::uint8_t WorldVisitByte() {
 std::string ProductId(const std::string& text) {
     std::string id = text.substr(4);
     for (std::size_t at = id.find("%20"); at != std::string::npos; at = id.find("%20"))
-        id.replace(at, 3, " ");
+        id.replace(at, 3, 1, ' ');
     return id;
 }
 

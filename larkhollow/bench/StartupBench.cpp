@@ -17,6 +17,10 @@
 //   BM_ColdStartToTown  the time from starting the process to the player's
 //                       own town shown (the intro story told beforehand, as
 //                       a returning player's folder has it): town_ms.
+//   BM_LastFrameToExit  the time from the host's mark before the last of
+//                       --frames (logged on standard error) to the process's
+//                       end, so the last frame and the whole shutdown:
+//                       exit_ms, in the town of a returning player.
 // Medians over the runs.
 //
 //   EGL_PLATFORM=surfaceless ./larkhollow_startup_bench   (or scripts/bench.sh)
@@ -56,14 +60,17 @@ double Median(std::vector<double> values) {
 // milliseconds until it wrote a line `wanted` accepts (into `matched`, when
 // given), then waits for its end; -1 when it did not start, wrote no such
 // line or failed.
+// With `untilEnd`, the milliseconds from that line to the process's end
+// instead; `fd` is the output read (1 standard output, 2 standard error).
 double MillisToLine(const std::vector<std::string>& args,
-                    const std::function<bool(const std::string&)>& wanted, std::string* matched = nullptr) {
+                    const std::function<bool(const std::string&)>& wanted, std::string* matched = nullptr,
+                    bool untilEnd = false, int fd = 1) {
     int pipeEnds[2];
     if (::pipe2(pipeEnds, O_CLOEXEC) != 0) return -1;
     posix_spawn_file_actions_t actions;
     posix_spawn_file_actions_init(&actions);
-    posix_spawn_file_actions_adddup2(&actions, pipeEnds[1], 1);
-    posix_spawn_file_actions_addopen(&actions, 2, "/dev/null", O_WRONLY, 0);
+    posix_spawn_file_actions_adddup2(&actions, pipeEnds[1], fd);
+    posix_spawn_file_actions_addopen(&actions, 3 - fd, "/dev/null", O_WRONLY, 0);
     std::vector<char*> argv;
     for (const std::string& a : args) argv.push_back(const_cast<char*>(a.c_str()));
     argv.push_back(nullptr);
@@ -73,6 +80,7 @@ double MillisToLine(const std::vector<std::string>& args,
     posix_spawn_file_actions_destroy(&actions);
     ::close(pipeEnds[1]);
     double ms = -1;
+    std::chrono::steady_clock::time_point seen;
     if (failed == 0) {
         std::string line;
         char buffer[4096];
@@ -84,8 +92,8 @@ double MillisToLine(const std::vector<std::string>& args,
                     continue;
                 }
                 if (wanted(line)) {
-                    ms = std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - start)
-                             .count();
+                    seen = std::chrono::steady_clock::now();
+                    ms = std::chrono::duration<double, std::milli>(seen - start).count();
                     if (matched != nullptr) *matched = line;
                 }
                 line.clear();
@@ -96,6 +104,8 @@ double MillisToLine(const std::vector<std::string>& args,
         }
         int status = 0;
         if (waitpid(pid, &status, 0) != pid || !WIFEXITED(status) || WEXITSTATUS(status) != 0) ms = -1;
+        if (untilEnd && ms >= 0)
+            ms = std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - seen).count();
     }
     ::close(pipeEnds[0]);
     return ms;
@@ -185,5 +195,36 @@ void BM_ColdStartToTown(benchmark::State& state) {
     state.counters["town_ms"] = Median(town);
 }
 BENCHMARK(BM_ColdStartToTown)->Iterations(1)->Unit(benchmark::kMillisecond);
+
+bool IsLastMark(const std::string& line) {
+    return line.find("host: mark at refresh") != std::string::npos && line.ends_with(" last");
+}
+
+void BM_LastFrameToExit(benchmark::State& state) {
+    constexpr int kFrames = 600;
+    std::vector<double> exits;
+    for (auto _ : state) {
+        for (int run = 0; run < kTownRuns; ++run) {
+            const kesto_test::TempDir dir;
+            const std::string user = dir / "user";
+            larktest::TellStory(user, 0);
+            const std::string script = dir / "last.txt";
+            if (std::FILE* file = std::fopen(script.c_str(), "w")) {
+                std::fprintf(file, "%d mark last\n", kFrames - 1);
+                std::fclose(file);
+            }
+            std::vector<std::string> args = ProgramArgs(user, kFrames);
+            args.insert(args.end(), {"--start-time", "0", "--input", script});
+            const double ms = MillisToLine(args, &IsLastMark, nullptr, true, 2);
+            if (ms < 0) {
+                state.SkipWithError("the run did not reach its last frame or failed");
+                return;
+            }
+            exits.push_back(ms);
+        }
+    }
+    state.counters["exit_ms"] = Median(exits);
+}
+BENCHMARK(BM_LastFrameToExit)->Iterations(1)->Unit(benchmark::kMillisecond);
 
 }  // namespace

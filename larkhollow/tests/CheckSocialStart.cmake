@@ -6,12 +6,23 @@
 # and Sina Weibo's are done, and the community network's (6) fails once as it
 # cannot reach its server; the phone book, found logged in, is asked for its
 # name, which it has not, and that empties the queue; the file itself was
-# read.
+# read. The queue's reports are --verbose lines: a second run without it
+# shows none of them, and nothing saying a request is not implemented.
 # cmake -DEXE=... -DUSER=... -P CheckSocialStart.cmake
 cmake_minimum_required(VERSION 3.16)
 file(REMOVE_RECURSE "${USER}")
 execute_process(
   COMMAND "${EXE}" --headless --country GB --frames 30 --size 32x24 --user-dir "${USER}"
+  OUTPUT_VARIABLE quiet ERROR_VARIABLE quiet_err RESULT_VARIABLE result)
+if(NOT result EQUAL 0)
+  message(FATAL_ERROR "larkhollow failed (${result}):\n${quiet}\n${quiet_err}")
+endif()
+if("${quiet}${quiet_err}" MATCHES "snsmanager: SNS_REQUEST|implemented")
+  message(FATAL_ERROR "a run without --verbose shows the social queue's reports:\n${quiet}\n${quiet_err}")
+endif()
+file(REMOVE_RECURSE "${USER}")
+execute_process(
+  COMMAND "${EXE}" --headless --country GB --frames 30 --size 32x24 --user-dir "${USER}" --verbose
   OUTPUT_VARIABLE out ERROR_VARIABLE err RESULT_VARIABLE result)
 if(NOT result EQUAL 0)
   message(FATAL_ERROR "larkhollow failed (${result}):\n${out}\n${err}")

@@ -190,12 +190,13 @@ TEST_F(FacebookRun, InitOpensTheKeptSessionSilentlyAndTheLogHoldsNoToken) {
 
     const std::string log = dir / "out.txt";
     larktest::ProgramRun run;
-    // On the virtual clock, which holds while the installation report is out.
-    ASSERT_TRUE(
-        larktest::Start({LARKHOLLOW_EXE, "--headless", "--country", "GB", "--frames", "150", "--size",
-                         "64x48", "--data", LARK_DATA_DIR, "--user-dir", dir / "user", "--server",
-                         server.servicesUrl(), "--ca-file", server.caFile(), "--social-account", "mira"},
-                        log, run));
+    // On the virtual clock, which holds while the installation report is out;
+    // verbose for the social library's lines.
+    ASSERT_TRUE(larktest::Start(
+        {LARKHOLLOW_EXE, "--headless", "--country", "GB", "--frames", "150", "--size", "64x48", "--data",
+         LARK_DATA_DIR, "--user-dir", dir / "user", "--server", server.servicesUrl(), "--ca-file",
+         server.caFile(), "--social-account", "mira", "--verbose"},
+        log, run));
     EXPECT_EQ(larktest::Finish(run), 0);
     const std::string out = kesto_test::TempDir::Slurp(log);
     EXPECT_NE(out.find("snsmanager: SNS_REQUEST_TYPE_INIT of network 4 done"), std::string::npos) << out;

@@ -32,7 +32,7 @@ std::string RunWithKept(const std::vector<std::string>& items) {
     const std::string log = dir / "out.txt";
     larktest::ProgramRun run;
     EXPECT_TRUE(larktest::Start({LARKHOLLOW_EXE, "--headless", "--country", "GB", "--frames", "30", "--size",
-                                 "64x48", "--data", LARK_DATA_DIR, "--user-dir", dir / "user"},
+                                 "64x48", "--data", LARK_DATA_DIR, "--user-dir", dir / "user", "--verbose"},
                                 log, run));
     EXPECT_EQ(larktest::Finish(run), 0);
     return kesto_test::TempDir::Slurp(log);

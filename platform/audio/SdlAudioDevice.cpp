@@ -1,11 +1,37 @@
 #include "platform/audio/SdlAudioDevice.h"
 
+#include <dlfcn.h>
+
 #include <cstdio>
 #include <string>
 
 #include "platform/sdl/SdlLibrary.h"
 
 namespace platform {
+
+namespace {
+
+// ALSA's error handler type (alsa/error.h), without its headers.
+using AlsaErrorHandler = void (*)(const char* file, int line, const char* function, int err, const char* fmt,
+                                  ...);
+
+void IgnoreAlsaError(const char*, int, const char*, int, const char*, ...) {}
+
+// ALSA prints every step of a failed open (no sound card: eight lines) on
+// standard error; SDL's own error says why in one. The library stays loaded,
+// so SDL's ALSA backend finds the quiet handler in the same library.
+void QuietAlsa() {
+    static const bool quieted = [] {
+        void* alsa = ::dlopen("libasound.so.2", RTLD_NOW | RTLD_GLOBAL);
+        if (alsa == nullptr) return false;
+        using SetHandler = int (*)(AlsaErrorHandler);
+        auto set = reinterpret_cast<SetHandler>(::dlsym(alsa, "snd_lib_error_set_handler"));
+        return set != nullptr && set(&IgnoreAlsaError) == 0;
+    }();
+    (void)quieted;
+}
+
+}  // namespace
 
 SdlAudioDevice::~SdlAudioDevice() {
     Close();
@@ -19,8 +45,9 @@ bool SdlAudioDevice::Open(int rate, Render render) {
         std::fprintf(stderr, "audio: %s\n", why.c_str());
         return false;
     }
+    QuietAlsa();
     if (sdl->InitSubSystem(SDL_INIT_AUDIO) != 0) {
-        std::fprintf(stderr, "audio: SDL audio unavailable: %s\n", sdl->GetError());
+        std::fprintf(stderr, "audio: no sound output (%s): the game plays without sound\n", sdl->GetError());
         return false;
     }
     SDL_AudioSpec want{};
@@ -34,7 +61,7 @@ bool SdlAudioDevice::Open(int rate, Render render) {
     // Format and channels are converted by SDL when the card differs; the rate is the card's.
     m_device = sdl->OpenAudioDevice(nullptr, 0, &want, &have, SDL_AUDIO_ALLOW_FREQUENCY_CHANGE);
     if (m_device == 0) {
-        std::fprintf(stderr, "audio: no SDL audio output: %s\n", sdl->GetError());
+        std::fprintf(stderr, "audio: no sound output (%s): the game plays without sound\n", sdl->GetError());
         sdl->QuitSubSystem(SDL_INIT_AUDIO);
         return false;
     }

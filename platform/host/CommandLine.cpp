@@ -263,7 +263,11 @@ const char* Usage() {
            "--list-seams prints every contract of the game's session once the first town shows\n"
            "(or at the end of --frames), \"real\" or \"null\", and ends. The log on standard error shows "
            "warnings and errors;\n"
-           "--verbose shows the loadings' and tables' info lines too.\n";
+           "--verbose shows the loadings' and tables' info lines too.\n"
+           "Controls in the window: the left mouse button is a finger (tap, hold, drag to pan\n"
+           "the town); the mouse wheel zooms about the pointer (turned away from you: in);\n"
+           "Escape is the phone's back key (closes the window on top, opens the options over\n"
+           "the town); F10 is its menu key.\n";
 }
 
 }  // namespace app

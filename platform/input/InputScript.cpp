@@ -10,6 +10,8 @@
 #include <memory>
 #include <sstream>
 
+#include "platform/input/WheelPinch.h"
+
 namespace platform {
 
 namespace {
@@ -260,6 +262,24 @@ bool ParseEvent(const std::string& word, const std::string& rest, InputEvent& ev
     return false;
 }
 
+// "wheel X Y NOTCHES": the gesture the window makes of the wheel's turn.
+bool ParseWheel(const std::string& rest, std::vector<WheelPinchStep>& steps, std::string& reason) {
+    std::istringstream in(rest);
+    std::vector<std::string> fields;
+    for (std::string f; in >> f;) fields.push_back(f);
+    float x = 0.0f, y = 0.0f;
+    long notches = 0;
+    if (fields.size() != 3 || !ParseFloat(fields[0], x) || !ParseFloat(fields[1], y) ||
+        !ParseLong(fields[2], notches) || notches == 0 || notches < -WheelPinch::kMostNotches ||
+        notches > WheelPinch::kMostNotches) {
+        reason = "\"wheel\" needs X Y and the notches (1 to " + std::to_string(WheelPinch::kMostNotches) +
+                 " away from the user, -1 to -" + std::to_string(WheelPinch::kMostNotches) + " towards)";
+        return false;
+    }
+    steps = WheelPinch::Gesture(x, y, static_cast<int>(notches));
+    return true;
+}
+
 }  // namespace
 
 bool InputScript::Parse(const std::string& text, std::string* error) {
@@ -300,8 +320,11 @@ bool InputScript::Parse(const std::string& text, std::string* error) {
         } else if (!ParseLong(frameWord, scripted.frame) || scripted.frame < 0) {
             reason = "the line must start with a frame number (0 or more) or +N";
         }
+        std::vector<WheelPinchStep> wheel;
         if (reason.empty() && word.empty()) {
             reason = "the event is missing";
+        } else if (reason.empty() && word == "wheel") {
+            ParseWheel(rest, wheel, reason);
         } else if (reason.empty()) {
             ParseEvent(word, rest, scripted.event, reason);
         }
@@ -311,6 +334,18 @@ bool InputScript::Parse(const std::string& text, std::string* error) {
             return false;
         }
         cursor = scripted.frame;
+        if (!wheel.empty()) {
+            // The gesture's events at their refreshes; "+N" counts from its end.
+            const long start = scripted.frame;
+            for (WheelPinchStep& step : wheel) {
+                ScriptedEvent part;
+                part.frame = start + step.afterRefreshes;
+                part.event = std::move(step.event);
+                cursor = part.frame;
+                m_events.push_back(std::move(part));
+            }
+            continue;
+        }
         m_events.push_back(std::move(scripted));
     }
     std::stable_sort(m_events.begin(), m_events.end(),

@@ -17,6 +17,11 @@
 //   FRAME alert INDEX                press a button of the latest alert
 //   FRAME rotate ORIENTATION         device orientation 1 to 6
 //   FRAME key back | menu | CODE     a device key pressed and released
+//   FRAME wheel X Y NOTCHES          the mouse wheel turned at view point X Y:
+//                                    the pinch the window makes of it
+//                                    (WheelPinch.h; NOTCHES 1 to 4 away from
+//                                    the user zoom in, -1 to -4 out), over the
+//                                    next few refreshes; "+N" counts from its end
 //   FRAME token HEX                  push registration gave this device token
 //   FRAME token-fail WORDS...        push registration failed
 //   FRAME pause                      the user leaves the game (resign, then background)

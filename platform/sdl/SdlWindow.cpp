@@ -134,6 +134,14 @@ void SdlWindow::PollEvents(std::vector<InputEvent>& out) {
                                              static_cast<float>(e.button.x), static_cast<float>(e.button.y)));
                 }
                 break;
+            case SDL_MOUSEWHEEL:
+                // Only the vertical turn zooms; a flipped wheel turns the other way.
+                if (e.wheel.which != SDL_TOUCH_MOUSEID && e.wheel.y != 0) {
+                    const int notches = e.wheel.direction == SDL_MOUSEWHEEL_FLIPPED ? -e.wheel.y : e.wheel.y;
+                    m_wheel.Turn(static_cast<float>(e.wheel.mouseX), static_cast<float>(e.wheel.mouseY),
+                                 notches);
+                }
+                break;
             case SDL_FINGERDOWN:
             case SDL_FINGERMOTION:
             case SDL_FINGERUP: {
@@ -186,6 +194,8 @@ void SdlWindow::PollEvents(std::vector<InputEvent>& out) {
                 break;
         }
     }
+    // The wheel's pinch goes on, a step every few refreshes.
+    m_wheel.Poll(out);
 }
 
 }  // namespace platform

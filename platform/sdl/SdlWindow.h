@@ -1,9 +1,9 @@
 #pragma once
 // The one window of the windowed host, made with SDL2 on X11: its native
 // handles for EGL, and its events turned into device input events (mouse and
-// touch as touches in window points, text input, focus and minimise as the
-// application's life-cycle, quit as termination). Only this library includes
-// the SDL headers.
+// touch as touches in window points, the wheel as a pinch about the pointer,
+// text input, focus and minimise as the application's life-cycle, quit as
+// termination). Only this library includes the SDL headers.
 
 #include <cstdint>
 #include <memory>
@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "platform/input/InputEvent.h"
+#include "platform/input/WheelPinch.h"
 
 namespace platform {
 
@@ -50,6 +51,7 @@ private:
     int m_width = 0;
     int m_height = 0;
     bool m_mouseDown = false;
+    WheelPinch m_wheel;
 };
 
 }  // namespace platform

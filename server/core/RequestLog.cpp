@@ -131,7 +131,7 @@ LoggedRequest MaskedRequest(const LoggedRequest& request) {
         masked.body = WriteJson(body);
     } else if (!request.body.empty()) {
         // Unknown formats may carry secrets anywhere: only the size is kept.
-        masked.body = "(" + std::to_string(request.body.size()) + " bytes)";
+        masked.body = std::string("(").append(std::to_string(request.body.size())).append(" bytes)");
     }
     for (LoggedRequest::FormPart& part : masked.parts)
         if (IsSecret(part.name)) part.content = "***";

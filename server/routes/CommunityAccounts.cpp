@@ -270,7 +270,7 @@ std::string AvatarData(Call& call) {
         Query(call.Store(), std::string("SELECT bytes FROM ") + kAvatarStore + " WHERE name = ?1", {id});
     if (rows.empty()) return Failure(call, kNoSuchUser);
     // One character of kind ("P", a picture), then the picture's bytes in Base64.
-    return Success(call, "P" + EncodeBase64(SqlText(rows[0][0])) + "|");
+    return Success(call, std::string("P").append(EncodeBase64(SqlText(rows[0][0]))).append("|"));
 }
 
 namespace {

@@ -85,7 +85,8 @@ void AddLocatorRoutes(Router& router, ServerContext& context) {
             for (const SqlRow& row : rows) {
                 Json::Value value;
                 std::string ignored;
-                if (ReadJson("[" + SqlText(row[1]) + "]", value, ignored)) config[SqlText(row[0])] = value[0];
+                if (ReadJson(std::string("[").append(SqlText(row[1])).append("]"), value, ignored))
+                    config[SqlText(row[0])] = value[0];
             }
             answer.Json(200, config);
         });
@@ -105,7 +106,7 @@ void AddLocatorRoutes(Router& router, ServerContext& context) {
         for (const SqlRow& row : rows) {
             Json::Value value;
             std::string ignored;
-            if (ReadJson("[" + SqlText(row[1]) + "]", value, ignored))
+            if (ReadJson(std::string("[").append(SqlText(row[1])).append("]"), value, ignored))
                 reply["members"][SqlText(row[0])] = value[0];
         }
         answer.Json(200, reply);

@@ -693,7 +693,7 @@ bool WallOwner(ServerContext& context, const RouteRequest& request, const TokenO
 
 Json::Value PostJson(const SqlRow& row) {
     Json::Value post(Json::objectValue);
-    post["id"] = "a" + SqlText(row[0]);
+    post["id"] = std::string("a").append(SqlText(row[0]));
     post["author"] = SqlText(row[1]);
     post["text"] = SqlText(row[2]);
     post["language"] = SqlText(row[3]);

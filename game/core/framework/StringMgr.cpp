@@ -19,7 +19,7 @@ void ReplaceLineBreaks(std::string& text) {
         size_t at = text.find("/n");
         if (at == std::string::npos) at = text.find("\\n");
         if (at == std::string::npos) return;
-        text.replace(at, 2, "\n");
+        text.replace(at, 2, 1, '\n');
     }
 }
 

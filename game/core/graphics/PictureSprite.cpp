@@ -140,7 +140,8 @@ std::string IdOf(const SocialUserData& user) {
 }  // namespace
 
 PortraitSpritePlayer::PortraitSpritePlayer(const SocialUserData& user)
-    : PictureSpritePlayer(PictureBytes(user), user.picture.size(), "portrait:", ":" + IdOf(user)) {}
+    : PictureSpritePlayer(PictureBytes(user), user.picture.size(),
+                          "portrait:", std::string(":").append(IdOf(user))) {}
 
 std::unique_ptr<SpritePlayer> NullPortraitSprites::CreatePortraitSprite(const std::uint8_t*, std::size_t,
                                                                         const std::string&) {

@@ -1,11 +1,13 @@
 // Periodic workers: the loop's ends (done, stopped during a step, stopped
 // before a thread exists, deleted while running) and the manager's reaping
 // once more than 200 ms of frame time have gathered. The period's wait is
-// injected, so nothing here depends on how long anything takes.
+// injected, so nothing here depends on how long anything takes; only the
+// default wait's end at a stop is checked against its minute-long period.
 
 #include <gtest/gtest.h>
 
 #include <atomic>
+#include <chrono>
 #include <future>
 #include <memory>
 #include <thread>
@@ -102,6 +104,37 @@ TEST(PembThreadTest, TheLoopEndsAsItsStepsAndStopRequestsSay) {
         EXPECT_EQ(1, worker.sleeps);
         EXPECT_EQ(1, worker.stops);
     }
+}
+
+// Steps once a minute with the default wait; counts its steps.
+class MinuteWorker : public CPembThread {
+public:
+    MinuteWorker() : CPembThread(60'000) {}
+    ~MinuteWorker() override { StopAndJoin(); }
+    std::atomic<int> steps{0};
+
+protected:
+    bool Step() override {
+        ++steps;
+        return false;
+    }
+    void OnStopped() override {}
+};
+
+TEST(PembThreadTest, AStopEndsTheDefaultWaitAtOnce) {
+    // A stop asked during the minute's wait ends it: the join comes long
+    // before the minute is over (half of it is the margin of a loaded machine).
+    MinuteWorker worker;
+    worker.Start();
+    while (worker.steps == 0) std::this_thread::yield();
+    auto joined = std::async(std::launch::async, [&worker] {
+        worker.RequestStop();
+        worker.Join();
+    });
+    ASSERT_EQ(std::future_status::ready, joined.wait_for(std::chrono::seconds(30)))
+        << "the stop waited for the period's end";
+    EXPECT_TRUE(worker.IsFinished());
+    EXPECT_EQ(1, worker.steps);
 }
 
 TEST(PembThreadTest, WorkersNeverStartedOrStillRunningAreDeletedCleanly) {

@@ -421,6 +421,16 @@ TEST_F(OptionsWindowTest, KeyEightyTwoClosesAndTheWorldMapWaitsForAStartedLogin)
     EXPECT_NE(std::find(m_options.log.begin(), m_options.log.end(), "await login 4"), m_options.log.end());
 }
 
+TEST_F(OptionsWindowTest, TheBackKeyClosesAsTheMenuKeyDoesOtherKeysNot) {
+    CInGameMenuGui& window = Open();
+    m_game->Key(24, 2);
+    Steps(2);
+    EXPECT_TRUE(GUIStack::GetInstance()->Contains(&window)) << "a key without a meaning here";
+    m_game->Key(4, 2);
+    Steps(2);
+    EXPECT_FALSE(GUIStack::GetInstance()->Contains(&window));
+}
+
 TEST_F(OptionsWindowTest, TheTutorialHighlightShowsOnTheConnectPageOnly) {
     m_window = std::make_unique<CInGameMenuGui>();
     m_window->SetTutorialHighlight(true);

@@ -3,10 +3,12 @@
 #include <memory>
 #include <vector>
 
+#include "game/contracts/ExplorationHost.h"
 #include "game/contracts/MapParticles.h"
 #include "game/contracts/Session.h"
 #include "game/core/graphics/SpritePlayer.h"
 #include "game/map/IsoRenderer.h"
+#include "game/map/Worker.h"
 #include "game/map/tests/MapTestSupport.h"
 
 namespace {
@@ -299,6 +301,97 @@ TEST_F(VisualMapObjectTest, PlacementGridLiesUnderEverythingAtItsTile) {
     m_renderer.Draw();
     EXPECT_TRUE(m_backend.sprites.empty());
     m_renderer.RemoveObject(&grid);
+}
+
+}  // namespace
+
+namespace {
+
+// A walker one can tap, showing a picture given in the test.
+class PictureWorker : public game::CWorker {
+public:
+    explicit PictureWorker(game::CIsoRenderer* renderer) : CWorker(renderer) {}
+    bool CanBeClicked() const override { return true; }
+    void Show(kesto::Pellis::ASprite* sprite) {
+        SetSprite(std::make_unique<game::SpritePlayer>(sprite, 0.0f, 0.0f));
+    }
+};
+
+// A 6 x 8 figure standing on its anchor, as a small walker is drawn.
+const char* const kSmallFigure = R"({
+  "modules": [{"x": 0, "y": 0, "width": 6, "height": 8}],
+  "frameModules": [{"module": 0, "x": -3, "y": -8}],
+  "frames": [{"count": 1, "first": 0, "rects": 0}]
+})";
+
+class LayoutScale : public game::IExplorationHost {
+public:
+    explicit LayoutScale(float scale) : m_scale(scale) {}
+    float GetUIScale() const override { return m_scale; }
+
+private:
+    float m_scale;
+};
+
+// However small its picture, a walker is picked within the 44-point square
+// about its anchor; a large picture keeps its whole figure; an object whose
+// figure is under the finger is picked before a walker's square.
+TEST(WorkerHitArea, AtLeastTheTouchSquareAboutTheAnchorWhateverThePicture) {
+    auto small = maptest::MakeSprite(kSmallFigure);
+    auto large = maptest::MakeSprite(kVisualMapObjectHouse);
+    ASSERT_NE(small, nullptr);
+    ASSERT_NE(large, nullptr);
+    for (const float layoutScale : {1.0f, 2.0f}) {
+        LayoutScale host(layoutScale);
+        game::Session session{.explorationHost = host};
+        maptest::RecordingBackend backend;
+        const float half = 22.0f * layoutScale;
+        const Vector2f origin(0, 0);
+        // One walker on the map at a time, both at (300, 200).
+        for (const bool smallPicture : {true, false}) {
+            game::CIsoRenderer renderer{40, 40, 52, 26, &session};
+            renderer.SetScreenSize(960, 640);
+            renderer.SetDrawBackend(&backend);
+            PictureWorker walker(&renderer);
+            walker.Show(smallPicture ? small.get() : large.get());
+            walker.SetPosition(300, 200);
+            renderer.AddObject(&walker);
+            walker.Draw(0, 0, 1.0f, 2);
+            const struct {
+                float dx, dy;
+                bool small, large;
+            } taps[] = {
+                {0, 0, true, true},                // the anchor itself
+                {half - 1, half - 1, true, true},  // the square's corner, inside
+                {-(half - 1), -(half - 1), true, true},
+                {half + 2, 0, false, false},  // right of the square and of both figures
+                {0, half + 2, false, false},  // below the feet
+                {-20, -20, true, true},       // the square, or the large figure's first rectangle
+            };
+            for (const auto& t : taps) {
+                const bool expected = smallPicture ? t.small : t.large;
+                EXPECT_EQ(renderer.PickObject(Vector2f(300 + t.dx, 200 + t.dy)) == &walker, expected)
+                    << layoutScale << (smallPicture ? " small " : " large ") << t.dx << "," << t.dy;
+            }
+            // The figure's own test is its picture's: the square is the picking's.
+            EXPECT_EQ(walker.HitTest(Vector2f(300 + half - 1, 200), origin, 1.0f),
+                      !smallPicture && half - 1 <= 20);
+            // At zoom 2 the square keeps its size on the screen.
+            EXPECT_TRUE(walker.HitTestTouchSquare(Vector2f(2 * 300 + half - 1, 2 * 200), origin, 2.0f));
+            EXPECT_FALSE(walker.HitTestTouchSquare(Vector2f(2 * 300 + half + 2, 2 * 200), origin, 2.0f));
+            // A clickable object whose figure is under the finger inside the
+            // walker's square is picked: the square never hides a figure.
+            TestObject house(&renderer);
+            house.clickable = true;
+            house.ShowSprite(large.get());
+            house.SetPosition(300 + 10, 200);
+            renderer.AddObject(&house);
+            house.Draw(0, 0, 1.0f, 2);
+            EXPECT_EQ(renderer.PickObject(Vector2f(300 + 12, 200 - 5)), &house) << layoutScale;
+            renderer.RemoveObject(&house);
+            renderer.RemoveObject(&walker);
+        }
+    }
 }
 
 }  // namespace

@@ -63,7 +63,8 @@ float Fraction() {
 
 std::vector<WormRewardLine> WormRewardLines(WormRewardBundle& bundle) {
     std::vector<WormRewardLine> lines;
-    if (bundle.coins / 100 != 0) lines.push_back({kCoinsAnimation, "+" + FormatNumber(bundle.coins / 100)});
+    if (bundle.coins / 100 != 0)
+        lines.push_back({kCoinsAnimation, std::string("+").append(FormatNumber(bundle.coins / 100))});
     if (bundle.xp / 100 != 0) lines.push_back({kXpAnimation, Plus(bundle.xp / 100)});
     // A fraction of one energy still gives one.
     if (bundle.energy > 1 && bundle.energy < 100) bundle.energy = 100;

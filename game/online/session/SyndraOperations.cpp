@@ -80,7 +80,7 @@ void CSNSOperation_Login::Track(int outcome, int reason) {
     std::string credential;
     zephra::Zephra* client = m_manager.Client();
     if (client == nullptr || client->GetCredentialDetails(kDeviceCredentialType, 2, credential) != 0)
-        credential = "0";
+        credential.assign(1, '0');
     const int level = host.trackingLevel ? host.trackingLevel() : 0;
     host.track(kLoginEvent, {TrackingValue(credential), outcome, reason, level});
 }

@@ -51,12 +51,13 @@ void SNSManager::Update() {
     const std::string type = sociallib::RequestTypeDisplayText(done.m_requestType);
     if (done.m_state == sociallib::SNS_REQUEST_STATE_ERROR) {
         // Error texts are the library's own; answers may hold user data and are never logged.
+        // One line a request: an info line (the program's --verbose).
         std::string text = done.m_resultString;
         while (!text.empty() && text.back() == '\n') text.pop_back();
-        ovwebtools::Log(ovwebtools::kLogMinor, "snsmanager: %s of network %d failed: %s (%zu queued)",
+        ovwebtools::Log(ovwebtools::kLogInfo, "snsmanager: %s of network %d failed: %s (%zu queued)",
                         type.c_str(), done.m_snsType, text.c_str(), m_library.queueSize());
     } else {
-        ovwebtools::Log(ovwebtools::kLogMinor, "snsmanager: %s of network %d done (%zu queued)", type.c_str(),
+        ovwebtools::Log(ovwebtools::kLogInfo, "snsmanager: %s of network %d done (%zu queued)", type.c_str(),
                         done.m_snsType, m_library.queueSize());
     }
     m_dispatcher->Dispatch(done);

@@ -11,6 +11,7 @@
 #include "lib/aurik/src/PacedOutput.h"
 #include "lib/aurik/src/PcmDecoder.h"
 #include "lib/aurik/src/Voice.h"
+#include "master_libs/Kesto/System.h"
 
 namespace aurik {
 
@@ -100,8 +101,10 @@ bool Engine::Initialize() {
         }
     }
     if (m_device == nullptr) {
+        // The device has said why on the terminal: this is for --verbose.
         if (device != nullptr)
-            std::fprintf(stderr, "aurik: the audio output did not open; mixing without one\n");
+            kesto::LogFormat(kesto::LogLevel::kInfo,
+                             "aurik: the audio output did not open; mixing without one");
         m_nullOutput = std::make_unique<PacedOutput>(kNullOutputRate, nullptr, nullptr, true);
         m_nullOutput->Open(m_mixer.get());
         m_device = m_nullOutput.get();

@@ -272,8 +272,8 @@ void LiveState::RequestPhotoUpload(std::vector<uint8_t> png) {
 }
 
 int LiveState::UploadPhoto(const uint8_t* bytes, size_t length) {
-    const std::string text = "\"" + ovwebtools::Base64EncodeText(std::string(
-                                        reinterpret_cast<const char*>(bytes), bytes ? length : 0));
+    const std::string text = std::string("\"").append(
+        ovwebtools::Base64EncodeText(std::string(reinterpret_cast<const char*>(bytes), bytes ? length : 0)));
     return User().sendUploadUserPhoto(text.c_str());
 }
 

@@ -122,7 +122,7 @@ int VonderUser::sendAwardTrophy(const int* trophies, int count) {
     if (trophies == nullptr || count <= 0) return Refuse(kAwardTrophy);
     std::string list;
     for (int i = 0; i < count; ++i) {
-        const std::string number = (i > 0 ? "," : "") + std::to_string(trophies[i]);
+        const std::string number = std::string(i > 0 ? "," : "").append(std::to_string(trophies[i]));
         // The list holds whole numbers only: one that does not fit is left out.
         if (list.size() + number.size() > m_trophyListLimit) break;
         list += number;

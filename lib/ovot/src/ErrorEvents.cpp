@@ -57,14 +57,16 @@ bool Exists(const std::string& path) {
     return ::access(path.c_str(), F_OK) == 0;
 }
 
-// The reason formatted into at most 256 bytes.
+// The reason formatted into at most 255 bytes: a longer one is cut there on
+// purpose, and a format error gives an empty reason.
 std::string Formatted(const char* format, ...) __attribute__((format(printf, 1, 2)));
 std::string Formatted(const char* format, ...) {
     char text[256];
     va_list args;
     va_start(args, format);
-    std::vsnprintf(text, sizeof text, format, args);
+    const int length = std::vsnprintf(text, sizeof text, format, args);
     va_end(args);
+    if (length < 0) return std::string();
     return text;
 }
 

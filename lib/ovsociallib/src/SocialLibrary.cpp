@@ -112,7 +112,8 @@ bool ClientSocialLibrary::GetLatestVersion(std::string& version) const {
 
 void ClientSocialLibrary::ApplicationBecameActive() {
     std::string told;
-    for (const int network : m_client->onApplicationBecameActive()) told += " " + std::to_string(network);
+    for (const int network : m_client->onApplicationBecameActive())
+        told.append(1, ' ').append(std::to_string(network));
     ovwebtools::Log(ovwebtools::kLogMinor, "sociallib: the application became active (networks%s told)",
                     told.c_str());
 }

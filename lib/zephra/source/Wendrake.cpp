@@ -299,7 +299,7 @@ bool ValueText(const Json::Value& value, Kind kind, Wendrake::Table table, std::
         case Kind::kLookup:
             return LookUp(value, table, text);
         case Kind::kFlag:
-            if (value.isBool() && value.asBool()) text = "1";
+            if (value.isBool() && value.asBool()) text.assign(1, '1');
             return true;
     }
     return true;

@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <atomic>
 #include <chrono>
 #include <cmath>
@@ -115,6 +116,27 @@ TEST(SdlAudioDeviceTest, TheRenderFunctionIsPulledWhileStartedOnly) {
     std::remove(raw.c_str());
     ::unsetenv("SDL_AUDIODRIVER");
     ::unsetenv("SDL_DISKAUDIOFILE");
+}
+
+// On a machine without a sound card ALSA's open fails: one line of ours
+// says so, and none of ALSA's own steps reach the terminal.
+TEST(SdlAudioDeviceTest, AFailedOpenOfALSAIsOneLine) {
+    ::setenv("SDL_AUDIODRIVER", "alsa", 1);
+    // A card name that no machine has: ALSA's open fails everywhere.
+    ::setenv("AUDIODEV", "hw:LarkNoSuchCard", 1);
+    testing::internal::CaptureStderr();
+    platform::SdlAudioDevice device;
+    const bool opened = device.Open(48000, [](float* stereo, int n) {
+        for (int i = 0; i < 2 * n; ++i) stereo[i] = 0.0f;
+    });
+    device.Close();
+    const std::string printed = testing::internal::GetCapturedStderr();
+    ::unsetenv("SDL_AUDIODRIVER");
+    ::unsetenv("AUDIODEV");
+    EXPECT_FALSE(opened);
+    EXPECT_EQ(printed.find("ALSA lib"), std::string::npos) << printed;
+    EXPECT_EQ(std::count(printed.begin(), printed.end(), '\n'), 1) << printed;
+    EXPECT_EQ(printed.rfind("audio: no sound output (", 0), 0u) << printed;
 }
 
 }  // namespace

@@ -119,6 +119,14 @@ TEST(CommandLine, ReadsEveryFlag) {
     EXPECT_EQ(legacy.legacyCommunityUrl, "http://localhost:9");
 }
 
+// --help tells a desktop player the phone's stand-ins: every control has its line.
+TEST(CommandLine, TheUsageNamesTheControls) {
+    const std::string usage = app::Usage();
+    for (const char* control : {"left mouse button is a finger", "mouse wheel zooms about the pointer",
+                                "Escape is the phone's back key", "F10 is its menu key"})
+        EXPECT_NE(usage.find(control), std::string::npos) << control;
+}
+
 TEST(CommandLine, TellsLoopbackServers) {
     const struct {
         const char* url;

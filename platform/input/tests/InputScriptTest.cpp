@@ -1,6 +1,11 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <iterator>
+#include <vector>
+
 #include "platform/input/InputScript.h"
+#include "platform/input/WheelPinch.h"
 
 namespace {
 
@@ -265,6 +270,84 @@ TEST(InputScript, ReadsTheDeviceKeysByNameOrCode) {
         EXPECT_FALSE(script.Parse(bad, &error)) << bad;
         EXPECT_EQ(error, "line 1: \"key\" needs back, menu or a small key code") << bad;
     }
+}
+
+// The wheel's line: two fingers about the point land, spread (or close) by
+// the notches' scale and are cancelled, two refreshes apart; "+N" counts
+// from the gesture's end.
+TEST(InputScript, ReadsTheWheelAsAPinchAboutThePoint) {
+    using platform::WheelPinch;
+    const struct {
+        int notches;
+        float endHalf;
+    } cases[] = {{1, 75.0f}, {-1, 48.0f}, {2, 93.75f}};
+    for (const auto& c : cases) {
+        InputScript script;
+        std::string error;
+        const std::string text = "10 wheel 200 150 " + std::to_string(c.notches) + "\n+1 key back\n";
+        ASSERT_TRUE(script.Parse(text, &error)) << error;
+        const auto& events = script.GetEvents();
+        ASSERT_EQ(events.size(), 4u) << text;
+        const InputEventType types[] = {InputEventType::TouchDown, InputEventType::TouchMove,
+                                        InputEventType::TouchCancel};
+        const float halves[] = {WheelPinch::kHalfSpread, c.endHalf, c.endHalf};
+        for (int i = 0; i < 3; ++i) {
+            const auto& e = events[static_cast<std::size_t>(i)];
+            EXPECT_EQ(e.frame, 10 + 2 * i) << text;
+            EXPECT_EQ(e.event.type, types[i]) << text;
+            ASSERT_EQ(e.event.touches.size(), 2u);
+            EXPECT_EQ(e.event.touches[0].id, WheelPinch::kFingerOne);
+            EXPECT_EQ(e.event.touches[1].id, WheelPinch::kFingerTwo);
+            // About the point: the fingers' middle stays on it.
+            EXPECT_FLOAT_EQ(e.event.touches[0].x, 200.0f - halves[i]) << text << " event " << i;
+            EXPECT_FLOAT_EQ(e.event.touches[1].x, 200.0f + halves[i]) << text << " event " << i;
+            EXPECT_FLOAT_EQ(e.event.touches[0].y, 150.0f);
+            EXPECT_FLOAT_EQ(e.event.touches[1].y, 150.0f);
+        }
+        EXPECT_EQ(events[3].frame, 15);
+        EXPECT_EQ(events[3].event.type, InputEventType::Key);
+    }
+    InputScript script;
+    std::string error;
+    for (const char* bad : {"1 wheel 10 10\n", "1 wheel 10 10 0\n", "1 wheel 10 10 5\n", "1 wheel x 10 1\n",
+                            "1 wheel 10 10 1 2\n"}) {
+        EXPECT_FALSE(script.Parse(bad, &error)) << bad;
+        EXPECT_EQ(error,
+                  "line 1: \"wheel\" needs X Y and the notches (1 to 4 away from the user, -1 to -4 towards)")
+            << bad;
+    }
+}
+
+// The window's wheel: a turn during a gesture waits for its end, and the
+// notches gathered meanwhile come as one gesture at the latest pointer.
+TEST(WheelPinch, QueuesTurnsBehindTheRunningGesture) {
+    using platform::WheelPinch;
+    WheelPinch wheel;
+    EXPECT_TRUE(wheel.IsIdle());
+    wheel.Turn(100.0f, 80.0f, 1);
+    std::vector<std::vector<platform::InputEvent>> refreshes;
+    for (int i = 0; i < 12; ++i) {
+        if (i == 1) {
+            wheel.Turn(300.0f, 90.0f, -1);
+            wheel.Turn(300.0f, 90.0f, -1);
+        }
+        refreshes.emplace_back();
+        wheel.Poll(refreshes.back());
+    }
+    EXPECT_TRUE(wheel.IsIdle());
+    // Refreshes 0, 2, 4: the first gesture; 5, 7, 9: the second, two notches in.
+    const int with[] = {0, 2, 4, 5, 7, 9};
+    for (int i = 0; i < 12; ++i) {
+        const bool expected = std::find(std::begin(with), std::end(with), i) != std::end(with);
+        EXPECT_EQ(refreshes[static_cast<std::size_t>(i)].size(), expected ? 1u : 0u) << "refresh " << i;
+    }
+    ASSERT_EQ(refreshes[4].size(), 1u);
+    EXPECT_EQ(refreshes[4][0].type, InputEventType::TouchCancel);
+    EXPECT_FLOAT_EQ(refreshes[4][0].touches[1].x, 100.0f + 75.0f);
+    ASSERT_EQ(refreshes[7].size(), 1u);
+    EXPECT_EQ(refreshes[7][0].type, InputEventType::TouchMove);
+    EXPECT_FLOAT_EQ(refreshes[7][0].touches[0].x, 300.0f - 38.4f);
+    EXPECT_FLOAT_EQ(refreshes[7][0].touches[1].y, 90.0f);
 }
 
 TEST(InputScript, LoadReportsAMissingFile) {

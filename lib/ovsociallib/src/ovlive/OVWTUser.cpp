@@ -84,7 +84,7 @@ int OVWTUser::sendAwardTrophy(const int* trophyIds, int count) {
     if (count < 1 || trophyIds == nullptr || !HasUserName()) return Refuse(kAwardTrophy, kRefused);
     std::string list;
     for (int i = 0; i < count; ++i) {
-        const std::string id = (i > 0 ? "," : "") + std::to_string(trophyIds[i]);
+        const std::string id = std::string(i > 0 ? "," : "").append(std::to_string(trophyIds[i]));
         if (list.size() + id.size() > kTrophyListLength) {
             vonder_log("OVWTUser::sendAwardTrophy: %d of %d ids fit the list\n", i, count);
             break;
