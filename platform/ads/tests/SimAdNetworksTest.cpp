@@ -4,6 +4,9 @@
 #include <gtest/gtest.h>
 #include <json/value.h>
 
+#include <algorithm>
+#include <string>
+#include <utility>
 #include <vector>
 
 #include "master_libs/Kesto/testing/StepUntil.h"
@@ -144,16 +147,22 @@ TEST_F(SimAdNetworksTest, ShownDismissedAndAwardedAsTheAdRunsItsTimeOrIsClosed) 
         now += 1.0;
     }
     EXPECT_EQ(events[3].kind, AdEventKind::kOfferWallClosed);
-    // Each shown ad's impression, as its report arrives.
+    // Each shown ad's impression, as its report arrives: each report goes on a
+    // connection of its own, so they may arrive in any order.
     Json::Value kept;
     EXPECT_TRUE(kesto_test::StepUntil([this] { networks->Pump(); },
                                       [&] { return (kept = Kept())["impressions"].size() >= 3u; }));
     ASSERT_EQ(kept["impressions"].size(), 3u);
-    EXPECT_EQ(kept["impressions"][0]["token"].asString(), "ADCOLONY");
-    EXPECT_EQ(kept["impressions"][0]["placement"].asString(), "freecash");
-    EXPECT_EQ(kept["impressions"][1]["token"].asString(), "BURSTLY");
-    EXPECT_EQ(kept["impressions"][1]["placement"].asString(), "interstitial");
-    EXPECT_EQ(kept["impressions"][2]["device"].asString(), kDevice);
+    std::vector<std::pair<std::string, std::string>> shown;
+    for (const Json::Value& impression : kept["impressions"]) {
+        shown.emplace_back(impression["token"].asString(), impression["placement"].asString());
+        EXPECT_EQ(impression["device"].asString(), kDevice);
+    }
+    std::sort(shown.begin(), shown.end());
+    ASSERT_EQ(shown.size(), 3u);
+    EXPECT_EQ(shown[0], (std::pair<std::string, std::string>{"ADCOLONY", "freecash"}));
+    EXPECT_EQ(shown[1], (std::pair<std::string, std::string>{"BURSTLY", "interstitial"}));
+    EXPECT_EQ(shown[2].first, "TAPJOY");
 }
 
 TEST_F(SimAdNetworksTest, TheAwardCarriesItsCurrencyAndAmount) {
