@@ -32,6 +32,9 @@ struct TypeInfo {
     std::vector<Field> fields;
 };
 
+// The game's slot of the interface's frames (ui/ui_faces.bsprite).
+constexpr int kFacesSlot = 95;
+
 const std::vector<TypeInfo>& Types() {
     static const std::vector<TypeInfo> types = {
         {"sprite",
@@ -82,6 +85,18 @@ const std::vector<TypeInfo>& Types() {
           {"normal", Kind::Ref, 11, 0, {}},
           {"pressed", Kind::Ref, 12, 0, {}},
           {"stretch", Kind::Stretch, 13, 0, {}}}},
+        // A colour box's words, its colour the stand-in where the sprite is
+        // missing, then a sprite frame drawn over the box in nine pieces.
+        {"frame",
+         {{"width", Kind::Int, 5, 0, {}},
+          {"height", Kind::Int, 6, 0, {}},
+          {"colour", Kind::Colour, 7, static_cast<int>(0xFFFFFFFFu), {7, 8, 9, 10}},
+          {"visible", Kind::Bool, 11, 1, {}},
+          {"slot", Kind::Int, 12, kFacesSlot, {}},
+          {"anchor", Kind::Anchor, 13, 0, {}},
+          {"stretch", Kind::Stretch, 14, 0, {}},
+          {"frame", Kind::Int, 15, 0, {}},
+          {"border", Kind::Int, 16, 0, {}}}},
     };
     return types;
 }
@@ -221,7 +236,7 @@ bool LayoutFromJson(const Json::Value& json, std::vector<LayoutRecord>& records,
         const int type = TypeOf(e["type"]);
         if (type < INT16_MIN || type > INT16_MAX)
             return Fail(error, Member(path, "type"),
-                        "expected sprite, text, box, colour, nested, zone or a number");
+                        "expected sprite, text, box, colour, nested, zone, frame or a number");
         const std::vector<Field>* fields =
             type >= 0 && type < static_cast<int>(Types().size()) ? &Types()[type].fields : nullptr;
         std::vector<std::string> allowedNames = {"name", "type", "id", "x", "y", "play", "words"};
