@@ -10,14 +10,15 @@
 
 namespace game {
 
-namespace {
-
-kesto::Pellis::Sprite* SlotSprite(int slot) {
+kesto::Pellis::Sprite* SpriteLayoutCanvas::SlotSprite(int slot) {
     SpriteMgr* sprites = SpriteMgr::GetInstance();
-    return sprites != nullptr ? sprites->GetSprite(slot) : nullptr;
+    if (sprites == nullptr) return nullptr;
+    if (slot == kLayoutFacesSlot && sprites->GetSprite(slot) == nullptr && !m_facesTried) {
+        m_facesTried = true;
+        sprites->LoadSprite(kLayoutFacesSlot, kesto::String("ui/ui_faces.bsprite"), kesto::String());
+    }
+    return sprites->GetSprite(slot);
 }
-
-}  // namespace
 
 bool SpriteLayoutCanvas::HasSprite(int slot) {
     return SlotSprite(slot) != nullptr;
@@ -73,13 +74,7 @@ void SpriteLayoutCanvas::PaintSprite(const LayoutSpritePaint& paint) {
 
 bool SpriteLayoutCanvas::PaintFramed(const LayoutSpritePaint& paint, float width, float height,
                                      float border) {
-    SpriteMgr* sprites = SpriteMgr::GetInstance();
-    if (sprites == nullptr) return false;
-    if (paint.slot == kLayoutFacesSlot && sprites->GetSprite(paint.slot) == nullptr && !m_facesTried) {
-        m_facesTried = true;
-        sprites->LoadSprite(kLayoutFacesSlot, kesto::String("ui/ui_faces.bsprite"), kesto::String());
-    }
-    kesto::Pellis::Sprite* sprite = sprites->GetSprite(paint.slot);
+    kesto::Pellis::Sprite* sprite = SlotSprite(paint.slot);
     if (sprite == nullptr || paint.frame < 0 || paint.frame >= sprite->GetFrameCount()) return false;
     const kesto::core::Rectf bounds = sprite->GetFrameModuleBounds(paint.frame);
     const float frameWidth = bounds.GetWidth(), frameHeight = bounds.GetHeight();

@@ -11,6 +11,9 @@
 #include "master_libs/Kesto/core/Vector.h"
 
 namespace kesto {
+namespace Pellis {
+class Sprite;
+}
 namespace video {
 class Painter;
 }
@@ -93,6 +96,9 @@ public:
     void DrawShadedQuad(const kesto::core::Vector2f corners[4], const std::uint32_t colours[4]) override;
 
 private:
+    // The sprite of the slot; the interface's frames loaded on the first ask.
+    kesto::Pellis::Sprite* SlotSprite(int slot);
+
     kesto::video::Painter* m_painter = nullptr;  // not owned
     bool m_facesTried = false;                   // the interface's frames asked for once
 };
