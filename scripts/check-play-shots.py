@@ -231,7 +231,7 @@ def flat(pixels):
 def currency(e):
     name = e.get("name", "")
     if e.get("type") == "frame":
-        return e.get("frame") in CURRENCY_FRAMES
+        return e.get("frame") in CURRENCY_FRAMES or e.get("icon") in CURRENCY_FRAMES
     if e.get("type") == "sprite":
         return (e.get("slot") == FACES_SLOT and e.get("frame") in CURRENCY_FRAMES) or "coin" in name or "ruby" in name
     return False

@@ -23,6 +23,7 @@ FACE = {"green": 0, "red": 2, "blue": 4, "gold": 6, "wood": 8, "grey": 10, "purp
 PANEL, DARK_PANEL = 14, 15
 SYMBOL_BUTTON = {"close": 20, "okay": 22, "next": 24, "back": 26, "plus": 28, "rotate": 36, "sell": 38, "home": 40,
                  "gift": 42, "collect": 44, "world": 46, "people": 48, "menu": 50}
+SYMBOL_FRAMES = {f + down for f in SYMBOL_BUTTON.values() for down in (0, 1)}
 COIN, RUBY, ARROW = 30, 31, 32
 BUTTON_BORDER, PANEL_BORDER = 14, 24
 
@@ -57,7 +58,7 @@ def symbol_of(name):
     for token, symbol in (("close", "close"), ("cancel", "close"), ("exit", "close"), ("ok", "okay"),
                           ("accept", "okay"), ("confirm", "okay"), ("next", "next"), ("forward", "next"),
                           ("back", "back"), ("prev", "back"), ("plus", "plus"), ("add", "plus"),
-                          ("rotate", "rotate"), ("sell", "sell"), ("home", "home"), ("gift", "gift"),
+                          ("buy", "plus"), ("rotate", "rotate"), ("sell", "sell"), ("home", "home"), ("gift", "gift"),
                           ("collect", "collect"), ("world", "world"), ("community", "people"),
                           ("facebook", "people"), ("weibo", "people"), ("friends", "people"), ("menu", "menu")):
         if token in words.split("_"):
@@ -73,7 +74,7 @@ def inside(outer, x, y):
 def captioned(elements, box):
     """A text, or a sprite that is no face, drawn over the box's middle."""
     for e in elements:
-        if e is box or e.get("type") not in ("text", "sprite") or "x" not in e:
+        if e is box or e.get("type") not in ("text", "sprite") or "x" not in e or e.get("visible") is False:
             continue
         if e.get("anchor") != box.get("anchor"):
             continue
@@ -88,7 +89,7 @@ def to_frame(e, frame, border):
             if k in ("name", "type", "id", "x", "y", "width", "height", "colour", "visible", "anchor", "stretch")}
     e.clear()
     e.update(kept)
-    e["frame"] = frame
+    e["frame"] = frame  # a border the element had goes with its old frame
     if border:
         e["border"] = border
 
@@ -97,7 +98,7 @@ def face_frame(elements, e, zone, down):
     base = zone if zone is not None else e
     symbol = symbol_of(base.get("name", "")) or symbol_of(e.get("name", ""))
     w, h = e.get("width", 0), e.get("height", 0)
-    if symbol and not captioned(elements, e) and h > 0 and w / h <= 1.6:
+    if symbol and not captioned(elements, e) and h > 0 and w / h <= 2.3:
         return SYMBOL_BUTTON[symbol] + down, 0
     colour = e.get("colour", "#FFFFFFFF")
     if rgba(colour)[3] < 0xF0 and max(rgba(colour)[:3]) < 0.3:
@@ -115,12 +116,15 @@ def convert(elements):
         for key in ("normal", "pressed"):
             ref = zone.get(key)
             e = by_name.get(ref) if isinstance(ref, str) else by_id.get(ref)
-            if e is None or e.get("type") != "colour" or id(e) in done:
+            if e is None or e.get("type") not in ("colour", "frame") or id(e) in done:
                 continue
             down = 1 if key == "pressed" and zone.get("normal") != zone.get("pressed") else 0
             if "down" in e.get("name", "") or "pressed" in e.get("name", ""):
                 down = 1
             frame, border = face_frame(elements, e, zone, down)
+            # A framed face already made keeps its frame unless it gains its symbol.
+            if e["type"] == "frame" and not (e.get("frame", 0) < PANEL and frame in SYMBOL_FRAMES):
+                continue
             to_frame(e, frame, border)
             done.add(id(e))
     for e in elements:

@@ -538,7 +538,19 @@ void GUILayout::RenderColourBox(int element) {
         // The frame keeps its own colours; the box's colour is its stand-in.
         paint.colour = (static_cast<std::uint32_t>(alpha & 0xFF) << 24) | 0x00FFFFFFu;
         const float border = static_cast<float>(GetWord(element, w::kFrameBorder));
-        if (Canvas().PaintFramed(paint, width, height, border)) return;
+        if (Canvas().PaintFramed(paint, width, height, border)) {
+            const int icon = GetWord(element, w::kFrameIcon);
+            if (icon >= 0) {
+                const float side =
+                    m_scale * std::min(28.0f, static_cast<float>(GetWord(element, w::kColourHeight)) - 12.0f);
+                if (side <= 0.0f) return;
+                paint.frame = icon;
+                paint.x = x + 6.0f * m_scale;
+                paint.y = y + (height - side) / 2.0f;
+                Canvas().PaintFramed(paint, side, side, 0.0f);
+            }
+            return;
+        }
     }
     const kesto::core::Vector2f corners[4] = {
         {x, y}, {x + width, y}, {x + width, y + height}, {x, y + height}};

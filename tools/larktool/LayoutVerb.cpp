@@ -86,7 +86,8 @@ const std::vector<TypeInfo>& Types() {
           {"pressed", Kind::Ref, 12, 0, {}},
           {"stretch", Kind::Stretch, 13, 0, {}}}},
         // A colour box's words, its colour the stand-in where the sprite is
-        // missing, then a sprite frame drawn over the box in nine pieces.
+        // missing, then a sprite frame drawn over the box in nine pieces and
+        // another (an icon, none when negative) at its left.
         {"frame",
          {{"width", Kind::Int, 5, 0, {}},
           {"height", Kind::Int, 6, 0, {}},
@@ -96,7 +97,8 @@ const std::vector<TypeInfo>& Types() {
           {"anchor", Kind::Anchor, 13, 0, {}},
           {"stretch", Kind::Stretch, 14, 0, {}},
           {"frame", Kind::Int, 15, 0, {}},
-          {"border", Kind::Int, 16, 0, {}}}},
+          {"border", Kind::Int, 16, 0, {}},
+          {"icon", Kind::Int, 17, -1, {}}}},
     };
     return types;
 }

@@ -22,7 +22,7 @@ int LayoutMinimumWords(int type) {
         case kLayoutTouchZone:
             return 14;
         case kLayoutFrame:
-            return 17;
+            return 18;
         default:
             return kLayoutHeaderWords;
     }

@@ -127,14 +127,14 @@ TEST_F(LayoutDrawingTest, FramedBoxesDrawTheirFrameOverTheBoxOrTheirColourWithou
     SetScreen(1136, 640, 1);
     const int index = Add(R"({"elements": [
         {"type": "frame", "x": 10, "y": 20, "width": 300, "height": 40, "slot": 0, "frame": 2, "border": 12,
-         "colour": "#C0FF2010", "anchor": "right"},
+         "colour": "#C0FF2010", "anchor": "right", "icon": 1},
         {"type": "frame", "width": 30, "height": 40, "slot": 7, "colour": "#FF00FF00"},
         {"type": "frame", "width": 30, "height": 40, "slot": 0, "frame": 5, "colour": "#FF0000FF"},
         {"type": "frame", "width": 30, "height": 40, "slot": 0, "visible": false},
         {"type": "zone", "x": 10, "y": 20, "width": 300, "height": 40, "normal": 0}]})");
     GUILayout& layout = Layout(index);
     layout.Render();
-    ASSERT_EQ(m_canvas.framed.size(), 1u);
+    ASSERT_EQ(m_canvas.framed.size(), 2u);
     const RecordingCanvas::Framed& f = m_canvas.framed[0];
     EXPECT_EQ(f.paint.slot, 0);
     EXPECT_EQ(f.paint.frame, 2);
@@ -144,6 +144,14 @@ TEST_F(LayoutDrawingTest, FramedBoxesDrawTheirFrameOverTheBoxOrTheirColourWithou
     EXPECT_FLOAT_EQ(f.height, 40);
     EXPECT_FLOAT_EQ(f.border, 12);
     EXPECT_EQ(f.paint.colour, 0xC0FFFFFFu);  // its own colours at the box's alpha
+    // Its icon at its left, whole: a square of its height less 6 a side.
+    const RecordingCanvas::Framed& icon = m_canvas.framed[1];
+    EXPECT_EQ(icon.paint.frame, 1);
+    EXPECT_FLOAT_EQ(icon.paint.x, 10 + 176 + 6);
+    EXPECT_FLOAT_EQ(icon.paint.y, 20 + 6);
+    EXPECT_FLOAT_EQ(icon.width, 28);
+    EXPECT_FLOAT_EQ(icon.height, 28);
+    EXPECT_FLOAT_EQ(icon.border, 0);
     // A missing sprite or frame: the box's colour in its place; hidden: nothing.
     ASSERT_EQ(m_canvas.quads.size(), 2u);
     EXPECT_EQ(m_canvas.quads[0].colour, 0xFF00FF00u);

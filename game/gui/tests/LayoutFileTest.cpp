@@ -96,15 +96,17 @@ TEST(LayoutFileTest, TheToolWritesWhatTheDescriptionMeansAndDumpsItBack) {
     // A framed box: a colour box's words, then its slot, frame and border.
     const std::vector<LayoutRecord> framed = guitest::LayoutTest::Records(R"({"elements": [
       {"type": "frame", "x": 4, "y": 5, "width": 120, "height": 42, "frame": 3, "border": 14, "anchor": "centre"},
-      {"type": "frame", "slot": 18, "colour": "#80102030", "visible": false}]})");
+      {"type": "frame", "slot": 18, "colour": "#80102030", "visible": false, "icon": 31}]})");
     ASSERT_EQ(framed.size(), 2u);
-    EXPECT_EQ(framed[0], (LayoutRecord{6, 0, 4, 5, 12, 120, 42, 0xFF, 0xFF, 0xFF, 0xFF, 1, 95, 4, 0, 3, 14}));
+    EXPECT_EQ(framed[0],
+              (LayoutRecord{6, 0, 4, 5, 13, 120, 42, 0xFF, 0xFF, 0xFF, 0xFF, 1, 95, 4, 0, 3, 14, -1}));
     EXPECT_EQ(framed[1][12], 18);
     EXPECT_EQ(framed[1][11], 0);
     EXPECT_EQ(framed[1][7], 0x80);
+    EXPECT_EQ(framed[1][17], 31);
     ASSERT_TRUE(larktool::LayoutFromJson(larktool::LayoutToJson(framed), again, error)) << error;
     EXPECT_EQ(again, framed);
-    EXPECT_EQ(game::LayoutMinimumWords(game::kLayoutFrame), 17);
+    EXPECT_EQ(game::LayoutMinimumWords(game::kLayoutFrame), 18);
 
     for (const char* bad : {R"({"elements": [{"type": "zone", "normal": "nobody"}]})",
                             R"({"elements": [{"type": "frame", "border": "wide"}]})",
