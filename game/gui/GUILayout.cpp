@@ -535,8 +535,10 @@ void GUILayout::RenderColourBox(int element) {
         paint.x = x;
         paint.y = y;
         paint.scale = m_scale;
-        // The frame keeps its own colours; the box's colour is its stand-in.
-        paint.colour = (static_cast<std::uint32_t>(alpha & 0xFF) << 24) | 0x00FFFFFFu;
+        // The frame tinted by the box's colour: the test set's white placeholders
+        // take the box's colour; the play set's layouts leave their frames white.
+        paint.colour = Argb(alpha, GetWord(element, w::kColourRed), GetWord(element, w::kColourGreen),
+                            GetWord(element, w::kColourBlue));
         const float border = static_cast<float>(GetWord(element, w::kFrameBorder));
         if (Canvas().PaintFramed(paint, width, height, border)) {
             const int icon = GetWord(element, w::kFrameIcon);

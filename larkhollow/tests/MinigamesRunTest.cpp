@@ -72,8 +72,7 @@ const Colour kFrog{0x55, 0xaa, 0x44};
 const Colour kCatchingFrog{0xbb, 0x44, 0x77};
 const Colour kInsect{0x33, 0x88, 0xdd};
 const Colour kRubyShard{0xee, 0x44, 0x55};
-// The panel frame's placeholder (data/sprites/ui_faces.json), its large label over it.
-const Colour kPanel{0xf4, 0xea, 0xd2};
+const Colour kPanel{0xf0, 0xe0, 0xc0};
 const Colour kWorm{0xcc, 0x88, 0x77};
 const Colour kCoinIcon{0xee, 0xbb, 0x33};
 const Colour kXpIcon{0x55, 0x99, 0xdd};
@@ -99,7 +98,7 @@ const Area kAreas[] = {
     {"catch", "right frog with its tongue out", 730, 420, 870, 520, kCatchingFrog, 12, 3000},
     {"catch", "insect at the tongue", 740, 420, 820, 470, kInsect, 12, 200},
     {"prize", "prize icon", 400, 120, 560, 280, kRubyShard, 12, 3000},
-    {"launcher", "launcher panel", 180, 70, 780, 570, kPanel, 4, 180000},
+    {"launcher", "launcher panel", 180, 70, 780, 570, kPanel, 4, 200000},
     {"worms", "worm coming up in the playfield", 20, 130, 820, 620, kWorm, 12, 1000},
     // The round's window covers the screen: its frame where the town's info bar would be.
     {"worms", "the round's frame over the info bar's place", 0, 0, 240, 18, Colour{0x33, 0x55, 0x22}, 4,

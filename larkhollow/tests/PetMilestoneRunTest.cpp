@@ -155,8 +155,7 @@ TEST(PetMilestoneRun, APetIsAdoptedHatchedNamedAndFedTheSameEveryTimeAndKeptOnRe
         const Colour house{0xc0, 0x50, 0x4d};
         const Colour puppy{0xe0, 0x98, 0x40};
         const Colour ink{0x40, 0x20, 0x10};
-        // The food windows' panel: the panel frame's placeholder (data/sprites/ui_faces.json).
-        const Colour paper{0xf4, 0xea, 0xd2};
+        const Colour paper{0xf0, 0xe0, 0xc0};
         const struct {
             const char* shot;
             int x0, y0, x1, y1;
@@ -174,7 +173,7 @@ TEST(PetMilestoneRun, APetIsAdoptedHatchedNamedAndFedTheSameEveryTimeAndKeptOnRe
             {"naming", 440, 280, 520, 316, ink, 40, 60, "the typed name in its field"},
             {"naming", 520, 280, 680, 316, ink, 40, -10, "nothing after the typed name"},
             {"named", 380, 200, 580, 420, puppy, 40, 8000, "the hatched puppy"},
-            {"named", 824, 564, 944, 624, {0x5a, 0xa8, 0x3c}, 10, 4000, "the care button"},
+            {"named", 824, 564, 944, 624, {0x4e, 0x9a, 0x48}, 10, 5000, "the care button"},
             {"bakery", 170, 560, 790, 600, paper, 8, 15000, "the bakery's food window"},
             {"bakery", 604, 290, 756, 390, {0xee, 0xbb, 0x33}, 12, 8000, "the cake's buy button"},
             {"feed", 380, 200, 580, 420, puppy, 40, 8000, "the puppy eating"},

@@ -246,8 +246,8 @@ TEST(TownDayRun, APauseRightAfterACollectTapSavesTheCollection) {
     ASSERT_EQ(0, Finish(run)) << ReadText(dir / "pause.log");
     std::printf("town pause run: %.1f s\n", run.seconds);
 
-    // The colour of the shop's cells and tab strip (the dark panel frame's placeholder).
-    const Colour kShopTab{0x2c, 0x3a, 0x4c};
+    // The colour of the shop's tabs.
+    const Colour kShopTab{0x2a, 0x4a, 0x6a};
     {
         SCOPED_TRACE("the back key closed the shop");
         const Shot open(shots + "/shop.png");

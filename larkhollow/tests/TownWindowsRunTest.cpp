@@ -130,23 +130,20 @@ struct Window {
 };
 
 // The windows' layouts at 960 x 640 (data/gui/level*.json and their sprite
-// sheets): each area holds at least the given pixels of its colour. Framed
-// faces and panels show the placeholders of the interface's frames
-// (data/sprites/ui_faces.json: green 5aa83c, red c8463c, blue 3c7ac8, the
-// panel f4ead2 under its large label, the dark panel 2c3a4c).
+// sheets): each area holds at least the given pixels of its colour.
 const std::vector<Window> kWindows = {
     {"quest-accept",
-     {{"accept", 500, 420, 690, 480, {0x5a, 0xa8, 0x3c}, 6000},
-      {"not now", 270, 420, 460, 480, {0xc8, 0x46, 0x3c}, 6000},
+     {{"accept", 500, 420, 690, 480, {0x60, 0xa0, 0x40}, 6000},
+      {"not now", 270, 420, 460, 480, {0xa0, 0x40, 0x40}, 6000},
       {"text box", 390, 210, 710, 390, {0xe4, 0xd0, 0xa8}, 20000}}},
     {"shop",
-     {{"houses tab strip", 20, 60, 140, 470, {0x2c, 0x3a, 0x4c}, 20000},
+     {{"houses tab strip", 20, 60, 140, 470, {0x6a, 0x4a, 0x2a}, 20000},
       {"cottage's price", 205, 228, 375, 263, {0xcc, 0xee, 0xaa}, 3000}}},
     {"coins-offer",
-     {{"panel", 180, 120, 780, 420, {0xf4, 0xea, 0xd2}, 100000},
+     {{"panel", 180, 120, 780, 420, {0xf0, 0xe0, 0xc0}, 100000},
       // Yes buys (the confirm colour), no only closes (the cancel colour).
-      {"yes", 230, 430, 430, 490, {0x5a, 0xa8, 0x3c}, 6000},
-      {"no", 530, 430, 730, 490, {0xc8, 0x46, 0x3c}, 6000}}},
+      {"yes", 230, 430, 430, 490, {0x60, 0xa0, 0x40}, 6000},
+      {"no", 530, 430, 730, 490, {0xa0, 0x40, 0x40}, 6000}}},
     {"info",
      {{"panel", 505, 175, 765, 375, {0xee, 0xee, 0xcc}, 15000},
       {"completion button", 535, 295, 735, 357, {0x44, 0xaa, 0x55}, 6000}}},
@@ -167,14 +164,14 @@ const std::vector<Window> kWindows = {
       {"the days ahead", 410, 290, 850, 490, {0xee, 0xdd, 0xaa}, 40000},
       {"OK", 390, 520, 570, 575, {0xdd, 0x77, 0x22}, 5000}}},
     {"expansion",
-     {{"panel", 250, 220, 710, 290, {0xf4, 0xea, 0xd2}, 10000},
-      {"coins", 280, 310, 460, 430, {0x5a, 0xa8, 0x3c}, 10000},
-      {"rubies", 500, 310, 680, 430, {0xc8, 0x46, 0x3c}, 10000}}},
+     {{"panel", 250, 220, 710, 290, {0xf4, 0xe6, 0xc4}, 20000},
+      {"coins", 280, 310, 460, 430, {0x4c, 0xaf, 0x50}, 10000},
+      {"rubies", 500, 310, 680, 430, {0xd0, 0x30, 0x48}, 10000}}},
     {"plant-shop", {{"wheat's cell", 370, 104, 740, 254, {0xf0, 0xe2, 0xc4}, 20000}}},
     {"world-map",
      {{"sea", 0, 20, 960, 620, {0x77, 0x99, 0xbb}, 200000},
       {"own island", 430, 340, 610, 520, {0x66, 0xaa, 0x55}, 15000},
-      {"HUD's menu button", 812, 568, 948, 628, {0x3c, 0x7a, 0xc8}, 3000}}},
+      {"HUD's menu button", 812, 568, 948, 628, {0x33, 0x56, 0x8c}, 3000}}},
 };
 
 TEST(TownWindowsRun, EveryWindowOfTheTownIsOpenedUsedAndSavedTheSameEveryTime) {

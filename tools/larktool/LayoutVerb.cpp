@@ -10,7 +10,9 @@
 namespace larktool {
 
 const char* const kLayoutUsage =
-    "    build SPEC.json OUT.layers   write a window layout\n"
+    "    build SPEC.json OUT.layers [--untinted]\n"
+    "                                 write a window layout (--untinted: framed boxes\n"
+    "                                 drawn in their frame's own colours, not tinted)\n"
     "    dump FILE.layers             print a window layout as JSON";
 
 namespace {
@@ -391,9 +393,17 @@ Json::Value LayoutToJson(const std::vector<LayoutRecord>& records) {
     return json;
 }
 
-bool BuildLayoutBytes(const Json::Value& json, std::vector<std::uint8_t>& bytes, std::string& error) {
+bool BuildLayoutBytes(const Json::Value& json, std::vector<std::uint8_t>& bytes, std::string& error,
+                      bool untinted) {
     std::vector<LayoutRecord> records;
     if (!LayoutFromJson(json, records, error)) return false;
+    if (untinted) {
+        // The play set's frames keep their own colours: white tints, the alpha kept.
+        for (LayoutRecord& r : records) {
+            if (r[game::kLayoutWordType] != game::kLayoutFrame) continue;
+            for (int word : {8, 9, 10}) r[static_cast<std::size_t>(word)] = 0xFF;
+        }
+    }
     if (!game::WriteLayoutRecords(records, bytes)) {
         error = "a record does not fit the format";
         return false;
@@ -403,10 +413,11 @@ bool BuildLayoutBytes(const Json::Value& json, std::vector<std::uint8_t>& bytes,
 
 int RunLayout(const std::vector<std::string>& args) {
     std::string error;
-    if (args.size() == 3 && args[0] == "build") {
+    const bool untinted = args.size() == 4 && args[3] == "--untinted";
+    if ((args.size() == 3 || untinted) && args[0] == "build") {
         Json::Value spec;
         std::vector<std::uint8_t> bytes;
-        if (!ReadJsonFile(args[1], spec, error) || !BuildLayoutBytes(spec, bytes, error)) {
+        if (!ReadJsonFile(args[1], spec, error) || !BuildLayoutBytes(spec, bytes, error, untinted)) {
             std::fprintf(stderr, "larktool layout build: %s\n", OneLine(error).c_str());
             return 1;
         }

@@ -143,7 +143,7 @@ TEST_F(LayoutDrawingTest, FramedBoxesDrawTheirFrameOverTheBoxOrTheirColourWithou
     EXPECT_FLOAT_EQ(f.width, 300);
     EXPECT_FLOAT_EQ(f.height, 40);
     EXPECT_FLOAT_EQ(f.border, 12);
-    EXPECT_EQ(f.paint.colour, 0xC0FFFFFFu);  // its own colours at the box's alpha
+    EXPECT_EQ(f.paint.colour, 0xC0FF2010u);  // tinted by the box's colour
     // Its icon at its left, whole: a square of its height less 6 a side.
     const RecordingCanvas::Framed& icon = m_canvas.framed[1];
     EXPECT_EQ(icon.paint.frame, 1);

@@ -108,6 +108,22 @@ TEST(LayoutFileTest, TheToolWritesWhatTheDescriptionMeansAndDumpsItBack) {
     EXPECT_EQ(again, framed);
     EXPECT_EQ(game::LayoutMinimumWords(game::kLayoutFrame), 18);
 
+    // The play set's build leaves its frames untinted (white, their alpha
+    // kept); a colour box keeps its colour.
+    Json::Value tinted;
+    ASSERT_TRUE(larktool::ParseJson(R"({"elements": [
+      {"type": "frame", "colour": "#80102030"}, {"type": "colour", "colour": "#80102030"}]})",
+                                    tinted, error));
+    std::vector<std::uint8_t> bytes;
+    ASSERT_TRUE(larktool::BuildLayoutBytes(tinted, bytes, error, true)) << error;
+    std::vector<LayoutRecord> untinted;
+    ASSERT_TRUE(game::ReadLayoutRecords(bytes.data(), bytes.size(), untinted, error)) << error;
+    ASSERT_EQ(untinted.size(), 2u);
+    EXPECT_EQ((std::vector<int>{untinted[0][7], untinted[0][8], untinted[0][9], untinted[0][10]}),
+              (std::vector<int>{0x80, 0xFF, 0xFF, 0xFF}));
+    EXPECT_EQ((std::vector<int>{untinted[1][7], untinted[1][8], untinted[1][9], untinted[1][10]}),
+              (std::vector<int>{0x80, 0x10, 0x20, 0x30}));
+
     for (const char* bad : {R"({"elements": [{"type": "zone", "normal": "nobody"}]})",
                             R"({"elements": [{"type": "frame", "border": "wide"}]})",
                             R"({"elements": [{"type": "box", "silent": true}]})",
