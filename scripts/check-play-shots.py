@@ -18,6 +18,12 @@ where the sprites differ:
   ratio) against the picture around it, or against its outline where the
   font draws one.
 
+- by the layouts' element rectangles, in the shots whose windows stand
+  still at 960 x 640 (LAYOUTS_OF below): a tappable zone whose face is drawn
+  there (the test set's label shows in it) is not one flat colour in the
+  play shot; a price drawn there has a coin or a ruby beside it, drawn; no
+  text of a picture runs off the screen's edge.
+
 Writes OUT/report.txt (also printed) and OUT/contact.png, every play shot in
 rows with its name (then those of OUT/pet-clips/, which have no other set to
 compare with); exits 1 when a check fails.
@@ -183,6 +189,92 @@ def text_contrast(play, changed, box, strokes):
     return ratio
 
 
+# The window layouts open, standing still, in these shots.
+LAYOUTS_OF = {
+    "first-day/story": ["level25"],
+    "minigames/pond-selection": ["level48"],
+    "minigames/launcher": ["level80"],
+    "town-windows/quest-details": ["level75"],
+    "town-windows/daily-reward": ["level8"],
+}
+# The interface's currency frames (data/sprites/ui_faces.json) and its slot.
+FACES_SLOT, CURRENCY_FRAMES = 95, {30, 31, 52, 53}
+FLAT = 0.97   # this share of a face within FLAT_LEVELS of its median: one colour
+FLAT_LEVELS = 6
+MARGIN = 3    # pixels off a rectangle's edges, where antialiasing blends
+
+
+def layout(root, name):
+    with open(os.path.join(root, "data", "gui", name + ".json")) as f:
+        return json.load(f)["elements"]
+
+
+def rect(e, margin=0):
+    x0, y0 = e.get("x", 0) + margin, e.get("y", 0) + margin
+    return x0, y0, x0 + e.get("width", 0) - 2 * margin, y0 + e.get("height", 0) - 2 * margin
+
+
+def region(image, r):
+    x0, y0, x1, y1 = (int(round(v)) for v in r)
+    h, w = image.shape[:2]
+    return image[max(y0, 0):max(min(y1, h), 0), max(x0, 0):max(min(x1, w), 0)]
+
+
+def flat(pixels):
+    if pixels.size == 0:
+        return True
+    flat_pixels = pixels.reshape(-1, 3)
+    median = np.median(flat_pixels, axis=0)
+    return (np.abs(flat_pixels - median).max(axis=1) <= FLAT_LEVELS).mean() >= FLAT
+
+
+def currency(e):
+    name = e.get("name", "")
+    if e.get("type") == "frame":
+        return e.get("frame") in CURRENCY_FRAMES or e.get("icon") in CURRENCY_FRAMES
+    if e.get("type") == "sprite":
+        return (e.get("slot") == FACES_SLOT and e.get("frame") in CURRENCY_FRAMES) or "coin" in name or "ruby" in name
+    return False
+
+
+def layout_faults(root, names, play, test, bare):
+    """The faults the layouts' rectangles show in one shot."""
+    found = []
+    drawn = np.any(np.abs(test - bare) >= VISIBLE, axis=2)
+    for name in names:
+        elements = layout(root, name)
+        by = {e.get("name"): e for e in elements}
+        by.update({e.get("id"): e for e in elements if "id" in e})
+        for zone in elements:
+            face = by.get(zone.get("normal"))
+            if zone.get("type") != "zone" or face is None:
+                continue
+            inner = rect(zone, MARGIN)
+            if not region(drawn, inner).any():
+                continue  # not shown in this shot
+            if flat(region(play, inner)):
+                found.append("%s: the face of %s is one flat colour" % (name, zone.get("name")))
+        for text in elements:
+            label = text.get("name", "")
+            if text.get("type") != "text" or not label.endswith("price") or "old" in label or "reference" in label:
+                continue
+            if flat(region(play, rect(text, 1))):
+                continue  # no price written there in this shot
+            x0, y0, x1, y1 = rect(text)
+            beside = [e for e in elements if currency(e) and e.get("visible", True) is not False]
+            near = [e for e in beside
+                    if e.get("y", 0) < y1 and e.get("y", 0) + 26 > y0 and x0 - 44 <= e.get("x", 0) <= x1 + 8]
+            if not near:
+                found.append("%s: the price %s has no coin or ruby beside it" % (name, label))
+                continue
+            symbol = near[0]
+            box = rect(symbol) if symbol.get("width") else (symbol["x"], symbol["y"], symbol["x"] + 26,
+                                                              symbol["y"] + 26)
+            if flat(region(play, box)):
+                found.append("%s: the coin or ruby beside %s is not drawn" % (name, label))
+    return found
+
+
 def contact_sheet(paths, names, out):
     scale, columns, label = 0.5, 4, 18
     w, h = int(960 * scale), int(640 * scale)
@@ -201,7 +293,8 @@ def contact_sheet(paths, names, out):
 
 def main():
     out = sys.argv[1]
-    colours = text_colours(os.path.join(os.path.dirname(os.path.abspath(__file__)), ".."))
+    root = os.path.join(os.path.dirname(os.path.abspath(__file__)), "..")
+    colours = text_colours(root)
     lines, failures, paths, names = [], 0, [], []
     worst = None
     for session in sorted(os.listdir(os.path.join(out, "play"))):
@@ -231,7 +324,11 @@ def main():
                 if ratio is not None:
                     texts.append((ratio, box))
             low = [t for t in texts if t[0] < MIN_CONTRAST]
-            failures += shown + len(low)
+            # A text of a picture cut by the screen's edge.
+            edge = [b for b in boxes if b[0] <= 0 or b[2] >= play.shape[1]]
+            faults = layout_faults(root, LAYOUTS_OF.get(name, []), play, test, bare)
+            faults += ["a text at %s runs off the screen" % (b,) for b in edge]
+            failures += shown + len(low) + len(faults)
             line = "%s: %.1f%% of pixels drawn by other art; %d label pixels replaced, %d still shown%s; " % (
                 name, 100.0 * changed.mean(), int(labels.sum()) - kept, kept, " (FAIL)" if shown else "")
             if texts:
@@ -241,6 +338,8 @@ def main():
                     worst = (least[0], name, least[1])
             else:
                 line += "no text over pictures"
+            for fault in faults:
+                line += "\n    %s (FAIL)" % fault
             for ratio, box in low:
                 line += "\n    contrast %.2f:1 below %.1f:1 in the box %s (FAIL)" % (ratio, MIN_CONTRAST, box)
             lines.append(line)

@@ -136,7 +136,7 @@ for set in play test unlabelled; do
   data=build-release/larkhollow/data
   if [ $set != play ]; then data=$out/data-$set; fi
   run $set first-day "$data" scripts/play-shots.txt 1700 empty
-  run $set windows "$data" scripts/play-shots-windows.txt 940 prepared
+  run $set windows "$data" scripts/play-shots-windows.txt 1060 prepared
   run $set walkers "$data" scripts/play-shots-walkers.txt 470 prepared
   run $set town-windows "$data" "$out/town-windows.txt" 2400 prepared
   # The minigames: the frog pond's three ponds, the worm rounds.

@@ -52,7 +52,7 @@ std::shared_ptr<CAchievementEntity> FindAchievement(const CAchievementSaveEntity
 // Width and height of a sized element (text box, box, colour box, zone); 0 for others.
 kesto::core::Vector2f ElementSize(const GUILayout& layout, int element) {
     const int type = layout.GetType(element);
-    if (type != kLayoutTextBox && type != kLayoutBox && type != kLayoutColourBox && type != kLayoutTouchZone)
+    if (type != kLayoutTextBox && type != kLayoutBox && !IsFilledBox(type) && type != kLayoutTouchZone)
         return kesto::core::Vector2f(0.0f, 0.0f);
     return kesto::core::Vector2f(static_cast<float>(layout.GetWord(element, w::kBoxWidth)),
                                  static_cast<float>(layout.GetWord(element, w::kBoxHeight)));

@@ -23,8 +23,7 @@ namespace w = layout_word;
 namespace {
 
 bool HasSize(int type) {
-    return type == kLayoutTextBox || type == kLayoutBox || type == kLayoutColourBox ||
-           type == kLayoutTouchZone;
+    return type == kLayoutTextBox || type == kLayoutBox || IsFilledBox(type) || type == kLayoutTouchZone;
 }
 
 }  // namespace

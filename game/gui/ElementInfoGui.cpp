@@ -47,7 +47,7 @@ std::string Text(const std::string& key) {
 float BoxWord(const GUILayout& layout, int element, int word) {
     const int type = layout.GetType(element);
     const bool sized =
-        type == kLayoutTextBox || type == kLayoutBox || type == kLayoutColourBox || type == kLayoutTouchZone;
+        type == kLayoutTextBox || type == kLayoutBox || IsFilledBox(type) || type == kLayoutTouchZone;
     return sized ? static_cast<float>(layout.GetWord(element, word)) : 0.0f;
 }
 

@@ -60,6 +60,7 @@ int StretchWordOf(int type) {
         case kLayoutBox:
             return w::kBoxStretch;
         case kLayoutColourBox:
+        case kLayoutFrame:
             return w::kColourStretch;
         case kLayoutTouchZone:
             return w::kZoneStretch;
@@ -73,6 +74,7 @@ int VisibleWordOf(int type) {
         case kLayoutSprite:
             return w::kSpriteVisible;
         case kLayoutColourBox:
+        case kLayoutFrame:
             return w::kColourVisible;
         case kLayoutNested:
             return w::kNestedVisible;
@@ -327,6 +329,7 @@ void GUILayout::SetElementShown(int element, bool shown) {
             SetWord(element, w::kSpriteVisible, shown ? 1 : 0);
             break;
         case kLayoutColourBox:
+        case kLayoutFrame:
             SetWord(element, w::kColourVisible, shown ? 1 : 0);
             break;
         case kLayoutTouchZone:
@@ -381,6 +384,7 @@ int GUILayout::AnchorWordOf(int type) const {
         case kLayoutBox:
             return w::kBoxAnchor;
         case kLayoutColourBox:
+        case kLayoutFrame:
             return w::kColourAnchor;
         case kLayoutTouchZone:
             return w::kZoneAnchor;
@@ -424,7 +428,7 @@ void GUILayout::GetScreenRect(float x, float y, float width, float height, int a
 bool GUILayout::GetElementRect(int element, float dx, float dy, float out[4]) const {
     const int type = GetType(element);
     const bool sized =
-        type == kLayoutTextBox || type == kLayoutBox || type == kLayoutColourBox || type == kLayoutTouchZone;
+        type == kLayoutTextBox || type == kLayoutBox || IsFilledBox(type) || type == kLayoutTouchZone;
     if (!IsElement(element) || !sized) return false;
     // Width and height are the first two parameter words of all four types.
     const int width = GetWord(element, w::kBoxWidth);
@@ -465,7 +469,7 @@ void GUILayout::RenderNested(std::vector<const GUILayout*>& path) {
             path.push_back(nested);
             nested->RenderNested(path);
             path.pop_back();
-        } else if (type == kLayoutColourBox && GetWord(e, w::kColourVisible) != 0) {
+        } else if (IsFilledBox(type) && GetWord(e, w::kColourVisible) != 0) {
             RenderColourBox(e);
         } else if (type == kLayoutSprite && GetWord(e, w::kSpriteVisible) != 0) {
             const int alpha = static_cast<int>(m_alpha * static_cast<float>(GetWord(e, w::kSpriteAlpha)));
@@ -515,7 +519,7 @@ void GUILayout::RenderSpriteElement(int element, float dx, float dy, std::uint32
 }
 
 void GUILayout::RenderColourBox(int element) {
-    if (GetType(element) != kLayoutColourBox || !IsElement(element)) return;
+    if (!IsFilledBox(GetType(element)) || !IsElement(element)) return;
     const int alpha = GetWord(element, w::kColourAlpha);
     if (alpha == 0) return;
     const kesto::core::Vector2f anchor =
@@ -524,6 +528,32 @@ void GUILayout::RenderColourBox(int element) {
     const float y = m_scale * (m_offsetY + static_cast<float>(GetWord(element, kLayoutWordY))) + anchor.y;
     const float width = m_scale * static_cast<float>(GetWord(element, w::kColourWidth));
     const float height = m_scale * static_cast<float>(GetWord(element, w::kColourHeight));
+    if (GetType(element) == kLayoutFrame) {
+        LayoutSpritePaint paint;
+        paint.slot = GetWord(element, w::kFrameSlot);
+        paint.frame = GetWord(element, w::kFrameFrame);
+        paint.x = x;
+        paint.y = y;
+        paint.scale = m_scale;
+        // The frame tinted by the box's colour: the test set's white placeholders
+        // take the box's colour; the play set's layouts leave their frames white.
+        paint.colour = Argb(alpha, GetWord(element, w::kColourRed), GetWord(element, w::kColourGreen),
+                            GetWord(element, w::kColourBlue));
+        const float border = static_cast<float>(GetWord(element, w::kFrameBorder));
+        if (Canvas().PaintFramed(paint, width, height, border)) {
+            const int icon = GetWord(element, w::kFrameIcon);
+            if (icon >= 0) {
+                const float side =
+                    m_scale * std::min(28.0f, static_cast<float>(GetWord(element, w::kColourHeight)) - 12.0f);
+                if (side <= 0.0f) return;
+                paint.frame = icon;
+                paint.x = x + 6.0f * m_scale;
+                paint.y = y + (height - side) / 2.0f;
+                Canvas().PaintFramed(paint, side, side, 0.0f);
+            }
+            return;
+        }
+    }
     const kesto::core::Vector2f corners[4] = {
         {x, y}, {x + width, y}, {x + width, y + height}, {x, y + height}};
     Canvas().DrawColourQuad(corners,

@@ -44,6 +44,12 @@ constexpr int kBoxWidth = 5, kBoxHeight = 6, kBoxAnchor = 7, kBoxStretch = 8;
 // Colour box.
 constexpr int kColourWidth = 5, kColourHeight = 6, kColourAlpha = 7, kColourRed = 8, kColourGreen = 9,
               kColourBlue = 10, kColourVisible = 11, kColourAnchor = 13, kColourStretch = 14;
+// Framed box: the colour box's words, then its sprite slot, frame and the
+// width of the border kept unstretched (reference pixels; 0: the whole frame
+// stretched to the box), then a second frame (negative: none) drawn whole at
+// the box's left, a square of its height less 6 reference pixels a side at
+// most 28 across: the coin or ruby of a price written on the face.
+constexpr int kFrameSlot = 12, kFrameFrame = 15, kFrameBorder = 16, kFrameIcon = 17;
 // Nested layout.
 constexpr int kNestedLayout = 5, kNestedVisible = 6;
 // Touch zone.
@@ -159,6 +165,8 @@ public:
     // Drawing.
     void Render();
     void RenderSpriteElement(int element, float dx, float dy, std::uint32_t colour);
+    // A colour box, or a framed box (its sprite in nine pieces; its colour
+    // where the sprite is missing).
     void RenderColourBox(int element);
     void RenderButtonSprites(int zoneElement, float dx, float dy, std::uint32_t colour);
     void UpdateAnimations(int elapsedMs);

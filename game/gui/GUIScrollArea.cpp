@@ -14,8 +14,7 @@ namespace {
 
 // Size words are those of text boxes, boxes, colour boxes and touch zones.
 bool HasSize(int type) {
-    return type == kLayoutTextBox || type == kLayoutBox || type == kLayoutColourBox ||
-           type == kLayoutTouchZone;
+    return type == kLayoutTextBox || type == kLayoutBox || IsFilledBox(type) || type == kLayoutTouchZone;
 }
 
 // The word every cell reference is anchored by (that of a box).

@@ -68,7 +68,7 @@ void CGui::MakeTutorialHighlight() {
     }
     const int type = m_layout->GetType(element);
     const bool sized =
-        type == kLayoutTextBox || type == kLayoutBox || type == kLayoutColourBox || type == kLayoutTouchZone;
+        type == kLayoutTextBox || type == kLayoutBox || IsFilledBox(type) || type == kLayoutTouchZone;
     const float width = sized ? static_cast<float>(m_layout->GetWord(element, w::kZoneWidth)) : 0.0f;
     const float height = sized ? static_cast<float>(m_layout->GetWord(element, w::kZoneHeight)) : 0.0f;
     float r[4];

@@ -1,5 +1,6 @@
 #include "game/gui/LayoutCanvas.h"
 
+#include <algorithm>
 #include <cstring>
 
 #include "game/core/graphics/GameDrawing.h"
@@ -9,14 +10,15 @@
 
 namespace game {
 
-namespace {
-
-kesto::Pellis::Sprite* SlotSprite(int slot) {
+kesto::Pellis::Sprite* SpriteLayoutCanvas::SlotSprite(int slot) {
     SpriteMgr* sprites = SpriteMgr::GetInstance();
-    return sprites != nullptr ? sprites->GetSprite(slot) : nullptr;
+    if (sprites == nullptr) return nullptr;
+    if (slot == kLayoutFacesSlot && sprites->GetSprite(slot) == nullptr && !m_facesTried) {
+        m_facesTried = true;
+        sprites->LoadSprite(kLayoutFacesSlot, kesto::String("ui/ui_faces.bsprite"), kesto::String());
+    }
+    return sprites->GetSprite(slot);
 }
-
-}  // namespace
 
 bool SpriteLayoutCanvas::HasSprite(int slot) {
     return SlotSprite(slot) != nullptr;
@@ -68,6 +70,69 @@ void SpriteLayoutCanvas::PaintSprite(const LayoutSpritePaint& paint) {
     kesto::Pellis::ASprite::SetGlobalOption(0);
     sprite->color = kesto::video::Color(0xFFFFFFFFu);
     sprite->SetScale(1.0f);
+}
+
+bool SpriteLayoutCanvas::PaintFramed(const LayoutSpritePaint& paint, float width, float height,
+                                     float border) {
+    kesto::Pellis::Sprite* sprite = SlotSprite(paint.slot);
+    if (sprite == nullptr || paint.frame < 0 || paint.frame >= sprite->GetFrameCount()) return false;
+    const kesto::core::Rectf bounds = sprite->GetFrameModuleBounds(paint.frame);
+    const float frameWidth = bounds.GetWidth(), frameHeight = bounds.GetHeight();
+    if (frameWidth <= 0.0f || frameHeight <= 0.0f || width <= 0.0f || height <= 0.0f) return false;
+    // Columns and rows: screen start and end, frame start and end.
+    struct Span {
+        float screen0, screen1, frame0, frame1;
+    };
+    Span columns[3], rows[3];
+    int pieces = 1;
+    if (border <= 0.0f || 2.0f * border >= frameWidth || 2.0f * border >= frameHeight) {
+        columns[0] = {paint.x, paint.x + width, bounds.min.x, bounds.max.x};
+        rows[0] = {paint.y, paint.y + height, bounds.min.y, bounds.max.y};
+    } else {
+        pieces = 3;
+        // A box smaller than its borders shrinks them alike.
+        const float screenBorder = std::min({border * paint.scale, width / 2.0f, height / 2.0f});
+        const float x0 = paint.x, x1 = paint.x + width, y0 = paint.y, y1 = paint.y + height;
+        const float fx0 = bounds.min.x, fx1 = bounds.max.x, fy0 = bounds.min.y, fy1 = bounds.max.y;
+        columns[0] = {x0, x0 + screenBorder, fx0, fx0 + border};
+        columns[1] = {x0 + screenBorder, x1 - screenBorder, fx0 + border, fx1 - border};
+        columns[2] = {x1 - screenBorder, x1, fx1 - border, fx1};
+        rows[0] = {y0, y0 + screenBorder, fy0, fy0 + border};
+        rows[1] = {y0 + screenBorder, y1 - screenBorder, fy0 + border, fy1 - border};
+        rows[2] = {y1 - screenBorder, y1, fy1 - border, fy1};
+    }
+    // Each piece is the whole frame scaled so its part lands on the piece,
+    // clipped to the piece (and to the clip already on).
+    const bool wasClipping = kesto::Pellis::ASprite::IsClipping();
+    const kesto::core::Rectf outer = kesto::Pellis::ASprite::GetClip();
+    kesto::Pellis::ASprite::SetGlobalOption(paint.option);
+    sprite->color = kesto::video::Color(paint.colour);
+    kesto::Pellis::ASprite::SetClipOffsets(false, nullptr);
+    for (int r = 0; r < pieces; ++r) {
+        for (int c = 0; c < pieces; ++c) {
+            const Span& h = columns[c];
+            const Span& v = rows[r];
+            if (h.screen1 - h.screen0 <= 0.0f || v.screen1 - v.screen0 <= 0.0f) continue;
+            if (h.frame1 - h.frame0 <= 0.0f || v.frame1 - v.frame0 <= 0.0f) continue;
+            const float sx = (h.screen1 - h.screen0) / (h.frame1 - h.frame0);
+            const float sy = (v.screen1 - v.screen0) / (v.frame1 - v.frame0);
+            kesto::core::Rectf piece(h.screen0, v.screen0, h.screen1, v.screen1);
+            if (wasClipping) piece.ClipAgainst(outer);
+            if (piece.GetWidth() <= 0.0f || piece.GetHeight() <= 0.0f) continue;
+            kesto::Pellis::ASprite::SetClip(piece.min.x, piece.min.y, piece.GetWidth(), piece.GetHeight(), 0);
+            sprite->SetScale(kesto::core::Vector2f(sx, sy));
+            sprite->PaintFrame(paint.frame, h.screen0 - h.frame0 * sx, v.screen0 - v.frame0 * sy, 0);
+        }
+    }
+    if (wasClipping) {
+        kesto::Pellis::ASprite::SetClip(outer.min.x, outer.min.y, outer.GetWidth(), outer.GetHeight(), 0);
+    } else {
+        kesto::Pellis::ASprite::ResetClip();
+    }
+    kesto::Pellis::ASprite::SetGlobalOption(0);
+    sprite->color = kesto::video::Color(0xFFFFFFFFu);
+    sprite->SetScale(1.0f);
+    return true;
 }
 
 void SpriteLayoutCanvas::SetClip(float x, float y, float width, float height, int anchor) {

@@ -11,6 +11,9 @@
 #include "master_libs/Kesto/core/Vector.h"
 
 namespace kesto {
+namespace Pellis {
+class Sprite;
+}
 namespace video {
 class Painter;
 }
@@ -51,6 +54,16 @@ public:
     virtual kesto::core::Rectf GetFrameModuleBounds(int /*slot*/, int /*frame*/) { return {}; }
 
     virtual void PaintSprite(const LayoutSpritePaint& paint) = 0;
+    // The paint's frame drawn over the box (paint.x, paint.y, width, height),
+    // screen pixels: with a border (the frame's own pixels, times
+    // paint.scale on the screen) in nine pieces, corners as they are, edges
+    // and middle stretched; without one the whole frame stretched. False, and
+    // nothing drawn, when the slot's sprite or its frame is missing (the
+    // caller draws a stand-in).
+    virtual bool PaintFramed(const LayoutSpritePaint& /*paint*/, float /*width*/, float /*height*/,
+                             float /*border*/) {
+        return false;
+    }
     // Clipping on to the rectangle, moved by the screen anchor `anchor`.
     virtual void SetClip(float x, float y, float width, float height, int anchor) = 0;
     virtual void ResetClip() = 0;
@@ -76,13 +89,22 @@ public:
     int GetAFrameFrame(int slot, int animation, int n) override;
     kesto::core::Rectf GetFrameModuleBounds(int slot, int frame) override;
     void PaintSprite(const LayoutSpritePaint& paint) override;
+    bool PaintFramed(const LayoutSpritePaint& paint, float width, float height, float border) override;
     void SetClip(float x, float y, float width, float height, int anchor) override;
     void ResetClip() override;
     void DrawColourQuad(const kesto::core::Vector2f corners[4], std::uint32_t colour) override;
     void DrawShadedQuad(const kesto::core::Vector2f corners[4], const std::uint32_t colours[4]) override;
 
 private:
+    // The sprite of the slot; the interface's frames loaded on the first ask.
+    kesto::Pellis::Sprite* SlotSprite(int slot);
+
     kesto::video::Painter* m_painter = nullptr;  // not owned
+    bool m_facesTried = false;                   // the interface's frames asked for once
 };
+
+// The slot of the interface's frames (ui/ui_faces.bsprite: the faces of
+// buttons, tabs, bars and windows), loaded when a layout first draws one.
+constexpr int kLayoutFacesSlot = 95;
 
 }  // namespace game

@@ -286,12 +286,13 @@ void CPopupGui::SetUpElements() {
     GUILayout& l = *GetLayout();
     // The button that acts wears the layout's confirm colour and the one that
     // only closes its cancel colour: a question whose first button only
-    // closes (the second acts) swaps the two faces' colours of the reset layout.
+    // closes (the second acts) swaps the two faces' colours of the reset layout
+    // (and their frames, where they are framed boxes).
     if (m_type == kQuestion && !m_first && m_second) {
         for (const auto& [second, first] :
              {std::pair{kSecondButtonUp, kFirstButtonUp}, std::pair{kSecondButtonDown, kFirstButtonDown}}) {
-            for (const int word :
-                 {layout_word::kColourRed, layout_word::kColourGreen, layout_word::kColourBlue}) {
+            for (const int word : {layout_word::kColourRed, layout_word::kColourGreen,
+                                   layout_word::kColourBlue, layout_word::kFrameFrame}) {
                 const int face = l.GetWord(second, word);
                 l.SetWord(second, word, l.GetWord(first, word));
                 l.SetWord(first, word, face);

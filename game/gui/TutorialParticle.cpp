@@ -54,7 +54,7 @@ void CTutorialParticle::SetEllipse(float x, float y, float w, float h) {
 void CTutorialParticle::FitToElement(const GUILayout& layout, int element) {
     const int type = layout.GetType(element);
     const bool sized =
-        type == kLayoutTextBox || type == kLayoutBox || type == kLayoutColourBox || type == kLayoutTouchZone;
+        type == kLayoutTextBox || type == kLayoutBox || IsFilledBox(type) || type == kLayoutTouchZone;
     const float w = sized ? static_cast<float>(layout.GetWord(element, w::kZoneWidth)) : 0.0f;
     const float h = sized ? static_cast<float>(layout.GetWord(element, w::kZoneHeight)) : 0.0f;
     float r[4];

@@ -53,7 +53,7 @@ float PanelOffset(const GUILayout& layout, float cellY, float screenHeight) {
     const float y101 = static_cast<float>(layout.GetWord(kPanelFrame, kLayoutWordY));
     const int type = layout.GetType(kPanelFrame);
     const bool sized =
-        type == kLayoutTextBox || type == kLayoutBox || type == kLayoutColourBox || type == kLayoutTouchZone;
+        type == kLayoutTextBox || type == kLayoutBox || IsFilledBox(type) || type == kLayoutTouchZone;
     const float h101 =
         sized ? static_cast<float>(layout.GetWord(kPanelFrame, layout_word::kBoxHeight)) : 0.0f;
     const float scale = layout.GetScale() > 0.0f ? layout.GetScale() : 1.0f;

@@ -41,8 +41,7 @@ std::string Text(const char* key) {
 }
 
 bool Sized(int type) {
-    return type == kLayoutTextBox || type == kLayoutBox || type == kLayoutColourBox ||
-           type == kLayoutTouchZone;
+    return type == kLayoutTextBox || type == kLayoutBox || IsFilledBox(type) || type == kLayoutTouchZone;
 }
 
 }  // namespace

@@ -210,7 +210,7 @@ void CNewMarketGui2::DrawCells() {
 
 void CNewMarketGui2::RenderCellElement(int element, float dx, float dy) {
     GUILayout& layout = *GetLayout();
-    if (layout.GetType(element) != kLayoutColourBox) {
+    if (!IsFilledBox(layout.GetType(element))) {
         layout.RenderSpriteElement(element, dx, dy, kWhite);
         return;
     }

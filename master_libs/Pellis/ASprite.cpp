@@ -123,6 +123,10 @@ void ASprite::ResetClip() {
     SpriteBatch::Instance().clipping = false;
 }
 
+bool ASprite::IsClipping() {
+    return SpriteBatch::Instance().clipping;
+}
+
 core::Rectf ASprite::GetClip() {
     return SpriteBatch::Instance().clip;
 }

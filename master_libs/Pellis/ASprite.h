@@ -99,6 +99,8 @@ public:
     // Clipping off; the rectangle stays.
     static void ResetClip();
     static core::Rectf GetClip();
+    // True while clipping is on.
+    static bool IsClipping();
     // The table belongs to the caller and must outlive its use; it holds at
     // least as many entries as the anchors passed to SetClip.
     static void SetClipOffsets(bool enabled, const core::Vector2f* offsets);

@@ -10,7 +10,9 @@
 namespace larktool {
 
 const char* const kLayoutUsage =
-    "    build SPEC.json OUT.layers   write a window layout\n"
+    "    build SPEC.json OUT.layers [--untinted]\n"
+    "                                 write a window layout (--untinted: framed boxes\n"
+    "                                 drawn in their frame's own colours, not tinted)\n"
     "    dump FILE.layers             print a window layout as JSON";
 
 namespace {
@@ -31,6 +33,9 @@ struct TypeInfo {
     const char* name;
     std::vector<Field> fields;
 };
+
+// The game's slot of the interface's frames (ui/ui_faces.bsprite).
+constexpr int kFacesSlot = 95;
 
 const std::vector<TypeInfo>& Types() {
     static const std::vector<TypeInfo> types = {
@@ -82,6 +87,20 @@ const std::vector<TypeInfo>& Types() {
           {"normal", Kind::Ref, 11, 0, {}},
           {"pressed", Kind::Ref, 12, 0, {}},
           {"stretch", Kind::Stretch, 13, 0, {}}}},
+        // A colour box's words, its colour the stand-in where the sprite is
+        // missing, then a sprite frame drawn over the box in nine pieces and
+        // another (an icon, none when negative) at its left.
+        {"frame",
+         {{"width", Kind::Int, 5, 0, {}},
+          {"height", Kind::Int, 6, 0, {}},
+          {"colour", Kind::Colour, 7, static_cast<int>(0xFFFFFFFFu), {7, 8, 9, 10}},
+          {"visible", Kind::Bool, 11, 1, {}},
+          {"slot", Kind::Int, 12, kFacesSlot, {}},
+          {"anchor", Kind::Anchor, 13, 0, {}},
+          {"stretch", Kind::Stretch, 14, 0, {}},
+          {"frame", Kind::Int, 15, 0, {}},
+          {"border", Kind::Int, 16, 0, {}},
+          {"icon", Kind::Int, 17, -1, {}}}},
     };
     return types;
 }
@@ -221,7 +240,7 @@ bool LayoutFromJson(const Json::Value& json, std::vector<LayoutRecord>& records,
         const int type = TypeOf(e["type"]);
         if (type < INT16_MIN || type > INT16_MAX)
             return Fail(error, Member(path, "type"),
-                        "expected sprite, text, box, colour, nested, zone or a number");
+                        "expected sprite, text, box, colour, nested, zone, frame or a number");
         const std::vector<Field>* fields =
             type >= 0 && type < static_cast<int>(Types().size()) ? &Types()[type].fields : nullptr;
         std::vector<std::string> allowedNames = {"name", "type", "id", "x", "y", "play", "words"};
@@ -374,9 +393,17 @@ Json::Value LayoutToJson(const std::vector<LayoutRecord>& records) {
     return json;
 }
 
-bool BuildLayoutBytes(const Json::Value& json, std::vector<std::uint8_t>& bytes, std::string& error) {
+bool BuildLayoutBytes(const Json::Value& json, std::vector<std::uint8_t>& bytes, std::string& error,
+                      bool untinted) {
     std::vector<LayoutRecord> records;
     if (!LayoutFromJson(json, records, error)) return false;
+    if (untinted) {
+        // The play set's frames keep their own colours: white tints, the alpha kept.
+        for (LayoutRecord& r : records) {
+            if (r[game::kLayoutWordType] != game::kLayoutFrame) continue;
+            for (int word : {8, 9, 10}) r[static_cast<std::size_t>(word)] = 0xFF;
+        }
+    }
     if (!game::WriteLayoutRecords(records, bytes)) {
         error = "a record does not fit the format";
         return false;
@@ -386,10 +413,11 @@ bool BuildLayoutBytes(const Json::Value& json, std::vector<std::uint8_t>& bytes,
 
 int RunLayout(const std::vector<std::string>& args) {
     std::string error;
-    if (args.size() == 3 && args[0] == "build") {
+    const bool untinted = args.size() == 4 && args[3] == "--untinted";
+    if ((args.size() == 3 || untinted) && args[0] == "build") {
         Json::Value spec;
         std::vector<std::uint8_t> bytes;
-        if (!ReadJsonFile(args[1], spec, error) || !BuildLayoutBytes(spec, bytes, error)) {
+        if (!ReadJsonFile(args[1], spec, error) || !BuildLayoutBytes(spec, bytes, error, untinted)) {
             std::fprintf(stderr, "larktool layout build: %s\n", OneLine(error).c_str());
             return 1;
         }

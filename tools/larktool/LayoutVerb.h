@@ -31,6 +31,9 @@ extern const char* const kLayoutUsage;
 bool LayoutFromJson(const Json::Value& json, std::vector<game::LayoutRecord>& records, std::string& error);
 Json::Value LayoutToJson(const std::vector<game::LayoutRecord>& records);
 // The file bytes of a description; false with a message in `error`.
-bool BuildLayoutBytes(const Json::Value& json, std::vector<std::uint8_t>& bytes, std::string& error);
+// `untinted`: framed boxes written with white tints (their alpha kept), so
+// they draw in their frame's own colours.
+bool BuildLayoutBytes(const Json::Value& json, std::vector<std::uint8_t>& bytes, std::string& error,
+                      bool untinted = false);
 
 }  // namespace larktool

@@ -48,7 +48,10 @@ struct FrameArt {
     bool placed = false;  // the origin at (originX, originY) of the frame
     int originX = 0;
     int originY = 0;
-    std::string image;    // a picture file drawn instead of the shape and label
+    std::string image;  // a picture file drawn instead of the shape and label
+    // A frame drawn in nine pieces: its number alone, in its top-left corner
+    // square of this side, which is never stretched (0: label and number centred).
+    int corner = 0;
     bool unused = false;  // "unused" or "spare": a number the code never shows
     // Hit rectangles and markers, relative to the frame's origin.
     std::vector<SpriteFile::Rect> rects;
@@ -152,7 +155,7 @@ bool ReadArt(const Json::Value& e, const std::string& path, FrameArt& art, int& 
                                                   error)
                                    : CheckMembers(e, path,
                                                   {"label", "count", "width", "height", "colour", "shape",
-                                                   "origin", "image", "rects", "markers", "marked"},
+                                                   "origin", "image", "rects", "markers", "marked", "corner"},
                                                   error);
     if (!members) return false;
     if (!e["image"].isNull()) {
@@ -170,7 +173,8 @@ bool ReadArt(const Json::Value& e, const std::string& path, FrameArt& art, int& 
     if (!ReadInt(e, "count", 1, 255, count, path, error, animation) ||
         !ReadInt(e, "width", 1, kMaxSide, art.width, path, error, sized) ||
         !ReadInt(e, "height", 1, kMaxSide, art.height, path, error, sized) ||
-        (animation && !ReadInt(e, "time", 0, 255, time, path, error))) {
+        (animation && !ReadInt(e, "time", 0, 255, time, path, error)) ||
+        (!animation && !ReadInt(e, "corner", 0, kMaxSide, art.corner, path, error, false))) {
         return false;
     }
     if (!e["colour"].isNull()) {
@@ -282,12 +286,15 @@ bool Draw(const FrameArt& art, std::size_t index, cairo_font_face_t* face, Atlas
     ShapePath(cr, art, 0);
     cairo_set_source_rgba(cr, c.r, c.g, c.b, c.a);
     cairo_fill(cr);
-    // A darker rim shows the frame's extent.
-    const double rim = std::max(1.0, std::min(art.width, art.height) / 32.0);
-    ShapePath(cr, art, rim / 2);
-    cairo_set_line_width(cr, rim);
-    cairo_set_source_rgba(cr, c.r * 0.5, c.g * 0.5, c.b * 0.5, 1.0);
-    cairo_stroke(cr);
+    // A darker rim shows the frame's extent (a frame numbered in its corner
+    // goes without: its boxes' edges are the layout's).
+    if (art.corner <= 2) {
+        const double rim = std::max(1.0, std::min(art.width, art.height) / 32.0);
+        ShapePath(cr, art, rim / 2);
+        cairo_set_line_width(cr, rim);
+        cairo_set_source_rgba(cr, c.r * 0.5, c.g * 0.5, c.b * 0.5, 1.0);
+        cairo_stroke(cr);
+    }
 
     const double luma = 0.299 * c.r + 0.587 * c.g + 0.114 * c.b;
     const double ink = luma > 0.55 ? 0.0 : 1.0;
@@ -296,7 +303,10 @@ bool Draw(const FrameArt& art, std::size_t index, cairo_font_face_t* face, Atlas
     const double w = art.width, h = art.height;
     const double pad = std::max(2.0, std::min(w, h) / 10.0);
     const std::string number = "#" + std::to_string(index);
-    if (art.label.empty() || h < 24) {
+    if (art.corner > 2) {
+        const double side = std::min({static_cast<double>(art.corner), w, h});
+        CentredText(cr, number, 1, 1, side - 2, side - 2, side * 0.6);
+    } else if (art.label.empty() || h < 24) {
         CentredText(cr, art.label.empty() ? number : art.label, pad, pad, w - 2 * pad, h - 2 * pad, h * 0.5);
     } else {
         CentredText(cr, art.label, pad, pad, w - 2 * pad, (h - 2 * pad) * 0.6, h * 0.3);

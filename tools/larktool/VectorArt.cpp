@@ -1245,6 +1245,22 @@ const std::map<std::string, SymbolDef>& Symbols() {
               Polygon(cr, {{6, 36}, {52, 36}, {52, 12}, {94, 50}, {52, 88}, {52, 64}, {6, 64}});
               Styled(cr, c, kLine);
           }}},
+        // Two arrows chasing each other round a circle: turn the building.
+        {"rotate",
+         {0x3c7ac8,
+          [](cairo_t* cr, const ArtColour& c) {
+              for (int half = 0; half < 2; ++half) {
+                  const double a0 = half * M_PI + 0.35, a1 = half * M_PI + M_PI - 0.55;
+                  cairo_new_path(cr);
+                  cairo_arc(cr, 50, 50, 32, a0, a1);
+                  Stroked(cr, c, 12);
+                  const double ex = 50 + 32 * std::cos(a1), ey = 50 + 32 * std::sin(a1);
+                  const double tx = -std::sin(a1), ty = std::cos(a1);  // along the turn
+                  const double nx = std::cos(a1), ny = std::sin(a1);   // out from the middle
+                  Polygon(cr, {{ex + 18 * tx, ey + 18 * ty}, {ex + 16 * nx, ey + 16 * ny}, {ex - 16 * nx, ey - 16 * ny}});
+                  Styled(cr, c, kLine);
+              }
+          }}},
         {"chevron",
          {0xffa020,
           [](cairo_t* cr, const ArtColour& c) {

@@ -21,6 +21,8 @@ int LayoutMinimumWords(int type) {
             return 7;
         case kLayoutTouchZone:
             return 14;
+        case kLayoutFrame:
+            return 18;
         default:
             return kLayoutHeaderWords;
     }

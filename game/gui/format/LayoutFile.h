@@ -18,7 +18,16 @@ enum LayoutElementType : int {
     kLayoutColourBox = 3,
     kLayoutNested = 4,
     kLayoutTouchZone = 5,
+    // A colour box's record with a sprite frame drawn over its rectangle in
+    // nine pieces: corners kept, edges and middle stretched. Its colour is the
+    // fill drawn when the frame's sprite is missing.
+    kLayoutFrame = 6,
 };
+
+// A rectangle filled flat or by a framed sprite: the words of both agree.
+inline bool IsFilledBox(int type) {
+    return type == kLayoutColourBox || type == kLayoutFrame;
+}
 
 // Header words of every record.
 constexpr int kLayoutWordType = 0;
@@ -32,7 +41,7 @@ constexpr int kLayoutHeaderWords = 5;
 using LayoutRecord = std::vector<std::int16_t>;
 
 // The words a record of `type` needs so every word its operations read is
-// there; the header alone for types outside 0-5.
+// there; the header alone for types outside 0-6.
 int LayoutMinimumWords(int type);
 
 // "level<number>.layers".

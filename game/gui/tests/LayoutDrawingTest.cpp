@@ -123,6 +123,54 @@ TEST_F(LayoutDrawingTest, ColourBoxesClipsNestingAndTheVisibleSwitch) {
     EXPECT_EQ(m_canvas.paints.size(), 3u);
 }
 
+TEST_F(LayoutDrawingTest, FramedBoxesDrawTheirFrameOverTheBoxOrTheirColourWithoutIt) {
+    SetScreen(1136, 640, 1);
+    const int index = Add(R"({"elements": [
+        {"type": "frame", "x": 10, "y": 20, "width": 300, "height": 40, "slot": 0, "frame": 2, "border": 12,
+         "colour": "#C0FF2010", "anchor": "right", "icon": 1},
+        {"type": "frame", "width": 30, "height": 40, "slot": 7, "colour": "#FF00FF00"},
+        {"type": "frame", "width": 30, "height": 40, "slot": 0, "frame": 5, "colour": "#FF0000FF"},
+        {"type": "frame", "width": 30, "height": 40, "slot": 0, "visible": false},
+        {"type": "zone", "x": 10, "y": 20, "width": 300, "height": 40, "normal": 0}]})");
+    GUILayout& layout = Layout(index);
+    layout.Render();
+    ASSERT_EQ(m_canvas.framed.size(), 2u);
+    const RecordingCanvas::Framed& f = m_canvas.framed[0];
+    EXPECT_EQ(f.paint.slot, 0);
+    EXPECT_EQ(f.paint.frame, 2);
+    EXPECT_FLOAT_EQ(f.paint.x, 10 + 176);  // moved by its anchor as a colour box is
+    EXPECT_FLOAT_EQ(f.paint.y, 20);
+    EXPECT_FLOAT_EQ(f.width, 300);
+    EXPECT_FLOAT_EQ(f.height, 40);
+    EXPECT_FLOAT_EQ(f.border, 12);
+    EXPECT_EQ(f.paint.colour, 0xC0FF2010u);  // tinted by the box's colour
+    // Its icon at its left, whole: a square of its height less 6 a side.
+    const RecordingCanvas::Framed& icon = m_canvas.framed[1];
+    EXPECT_EQ(icon.paint.frame, 1);
+    EXPECT_FLOAT_EQ(icon.paint.x, 10 + 176 + 6);
+    EXPECT_FLOAT_EQ(icon.paint.y, 20 + 6);
+    EXPECT_FLOAT_EQ(icon.width, 28);
+    EXPECT_FLOAT_EQ(icon.height, 28);
+    EXPECT_FLOAT_EQ(icon.border, 0);
+    // A missing sprite or frame: the box's colour in its place; hidden: nothing.
+    ASSERT_EQ(m_canvas.quads.size(), 2u);
+    EXPECT_EQ(m_canvas.quads[0].colour, 0xFF00FF00u);
+    EXPECT_EQ(m_canvas.quads[1].colour, 0xFF0000FFu);
+
+    // Shown, hidden, sized and anchored as a colour box.
+    layout.SetElementShown(0, false);
+    layout.SetElementShown(3, true);
+    m_canvas.framed.clear();
+    layout.Render();
+    ASSERT_EQ(m_canvas.framed.size(), 1u);
+    EXPECT_EQ(m_canvas.framed[0].paint.frame, 0);
+    float rect[4] = {};
+    ASSERT_TRUE(layout.GetElementRect(0, rect));
+    EXPECT_FLOAT_EQ(rect[0], 10 + 176);
+    EXPECT_FLOAT_EQ(rect[2], 300);
+    EXPECT_EQ(layout.GetElementAnchor(0), 5);
+}
+
 TEST_F(LayoutDrawingTest, TextIsPlacedAlignedFadedAndShrunk) {
     const int index = Add(R"({"elements": [
         {"type": "text", "x": 10, "y": 100, "width": 200, "height": 40, "vAlign": "middle", "hAlign": "centre",

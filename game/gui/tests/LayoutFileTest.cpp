@@ -93,7 +93,39 @@ TEST(LayoutFileTest, TheToolWritesWhatTheDescriptionMeansAndDumpsItBack) {
     ASSERT_TRUE(larktool::LayoutFromJson(larktool::LayoutToJson(records), again, error)) << error;
     EXPECT_EQ(again, records);
 
+    // A framed box: a colour box's words, then its slot, frame and border.
+    const std::vector<LayoutRecord> framed = guitest::LayoutTest::Records(R"({"elements": [
+      {"type": "frame", "x": 4, "y": 5, "width": 120, "height": 42, "frame": 3, "border": 14, "anchor": "centre"},
+      {"type": "frame", "slot": 18, "colour": "#80102030", "visible": false, "icon": 31}]})");
+    ASSERT_EQ(framed.size(), 2u);
+    EXPECT_EQ(framed[0],
+              (LayoutRecord{6, 0, 4, 5, 13, 120, 42, 0xFF, 0xFF, 0xFF, 0xFF, 1, 95, 4, 0, 3, 14, -1}));
+    EXPECT_EQ(framed[1][12], 18);
+    EXPECT_EQ(framed[1][11], 0);
+    EXPECT_EQ(framed[1][7], 0x80);
+    EXPECT_EQ(framed[1][17], 31);
+    ASSERT_TRUE(larktool::LayoutFromJson(larktool::LayoutToJson(framed), again, error)) << error;
+    EXPECT_EQ(again, framed);
+    EXPECT_EQ(game::LayoutMinimumWords(game::kLayoutFrame), 18);
+
+    // The play set's build leaves its frames untinted (white, their alpha
+    // kept); a colour box keeps its colour.
+    Json::Value tinted;
+    ASSERT_TRUE(larktool::ParseJson(R"({"elements": [
+      {"type": "frame", "colour": "#80102030"}, {"type": "colour", "colour": "#80102030"}]})",
+                                    tinted, error));
+    std::vector<std::uint8_t> bytes;
+    ASSERT_TRUE(larktool::BuildLayoutBytes(tinted, bytes, error, true)) << error;
+    std::vector<LayoutRecord> untinted;
+    ASSERT_TRUE(game::ReadLayoutRecords(bytes.data(), bytes.size(), untinted, error)) << error;
+    ASSERT_EQ(untinted.size(), 2u);
+    EXPECT_EQ((std::vector<int>{untinted[0][7], untinted[0][8], untinted[0][9], untinted[0][10]}),
+              (std::vector<int>{0x80, 0xFF, 0xFF, 0xFF}));
+    EXPECT_EQ((std::vector<int>{untinted[1][7], untinted[1][8], untinted[1][9], untinted[1][10]}),
+              (std::vector<int>{0x80, 0x10, 0x20, 0x30}));
+
     for (const char* bad : {R"({"elements": [{"type": "zone", "normal": "nobody"}]})",
+                            R"({"elements": [{"type": "frame", "border": "wide"}]})",
                             R"({"elements": [{"type": "box", "silent": true}]})",
                             R"({"elements": [{"type": "sprite", "x": 40000}]})",
                             R"({"elements": [{"type": "text", "colour": "red"}]})"}) {

@@ -35,12 +35,17 @@ public:
         kesto::core::Vector2f corners[4];
         std::uint32_t colour;
     };
+    struct Framed {
+        game::LayoutSpritePaint paint;
+        float width, height, border;
+    };
 
     std::vector<Sprite> sprites;
     std::vector<game::LayoutSpritePaint> paints;
     std::vector<Clip> clips;
     int resets = 0;
     std::vector<Quad> quads;
+    std::vector<Framed> framed;
     // Module bounds by slot and frame (empty when not set).
     std::map<std::pair<int, int>, kesto::core::Rectf> bounds;
 
@@ -61,6 +66,12 @@ public:
         return it != bounds.end() ? it->second : kesto::core::Rectf();
     }
     void PaintSprite(const game::LayoutSpritePaint& paint) override { paints.push_back(paint); }
+    bool PaintFramed(const game::LayoutSpritePaint& paint, float width, float height, float border) override {
+        if (!HasSprite(paint.slot) || paint.frame < 0 || paint.frame >= sprites[paint.slot].frames)
+            return false;
+        framed.push_back({paint, width, height, border});
+        return true;
+    }
     void SetClip(float x, float y, float w, float h, int anchor) override {
         clips.push_back({x, y, w, h, anchor});
     }

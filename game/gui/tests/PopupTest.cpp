@@ -192,6 +192,12 @@ TEST_F(PopupTest, AQuestionsActingButtonWearsTheConfirmColourAndItsClosingOneThe
         EXPECT_EQ(face(CPopupGui::kFirstButtonUp), c.secondGreen ? red : green);
         EXPECT_EQ(face(CPopupGui::kSecondButtonDown), c.secondGreen ? greenPressed : redPressed);
         EXPECT_EQ(face(CPopupGui::kFirstButtonDown), c.secondGreen ? redPressed : greenPressed);
+        // The framed faces swap their frames with their colours: green 0, red 2, pressed one on.
+        const game::GUILayout& l = Layout(CPopupGui::kLayout);
+        EXPECT_EQ(l.GetWord(CPopupGui::kSecondButtonUp, w::kFrameFrame), c.secondGreen ? 0 : 2);
+        EXPECT_EQ(l.GetWord(CPopupGui::kFirstButtonUp, w::kFrameFrame), c.secondGreen ? 2 : 0);
+        EXPECT_EQ(l.GetWord(CPopupGui::kSecondButtonDown, w::kFrameFrame), c.secondGreen ? 1 : 3);
+        EXPECT_EQ(l.GetWord(CPopupGui::kFirstButtonDown, w::kFrameFrame), c.secondGreen ? 3 : 1);
     }
 }
 

@@ -119,6 +119,7 @@ bool CFriendVisitGui::IsElementShown(int element) const {
         case kLayoutSprite:
             return layout->GetWord(element, layout_word::kSpriteVisible) != 0;
         case kLayoutColourBox:
+        case kLayoutFrame:
             return layout->GetWord(element, layout_word::kColourVisible) != 0;
         case kLayoutTouchZone:
             return layout->IsElementEnabled(element);

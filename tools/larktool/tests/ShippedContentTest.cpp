@@ -743,7 +743,7 @@ TEST_F(ShippedContent, TheWindowLayoutsLoadNumberedWithoutGaps) {
 
 // Every layout a window opens by number, with the elements it addresses by
 // index: "T9-12,15" means text boxes 9 to 12 and 15 (S sprite, T text box,
-// B box, C colour box, Z touch zone).
+// B box, C colour box, F framed box, Z touch zone).
 TEST_F(ShippedContent, EveryWindowLayoutHoldsTheElementsItsWindowAddresses) {
     const struct {
         int layout;
@@ -758,7 +758,7 @@ TEST_F(ShippedContent, EveryWindowLayoutHoldsTheElementsItsWindowAddresses) {
         {6, "T1,11-12 Z6,13-14"},                                // limited restart notice
         {7, "S1-10,12-18 T23-48 Z56 B49-55"},                    // daily rewards
         {8, "S0-4 T5-10 Z12 B11,13"},                            // element information
-        {9, "C0-4 T8-11 Z13-15 B12"},                            // name popup
+        {9, "C0,2 T8-11 Z13-15 B12 F1,3-4"},                     // name popup
         {10, "T3,10-11,18-19 Z6,12,20"},                         // land expansion
         {12, "S5,7-12 T15-18 Z23-25 B19-22"},                    // fairy styles
         {13, "S8-37,39-40,44,47-50 T53-56 Z57-62"},              // fashion house
@@ -784,7 +784,7 @@ TEST_F(ShippedContent, EveryWindowLayoutHoldsTheElementsItsWindowAddresses) {
         {30, "S0-1,5-8 T13-17 Z9-11 B18-23"},                       // town HUD (phone)
         {31, "S0-1,5-8 T13-17 Z9-11 B18-23"},                       // town HUD (tablet)
         {32, "S1-6,11-12,15-17,19 T20-34 Z35-36 B37-40,42-47,49"},  // pet building upgrade
-        {34, "C2,4,6 T8-16 Z17-19 B20-24"},                         // level-up popup
+        {34, "T8-16 Z17-19 B20-24 F2,4,6"},                         // level-up popup
         {35,
          "S0-4,6-10,47-52,57,60,66,70-75 T11-12,58-59,61,106-107,109-115 Z116,118-123 "
          "B117,124-126,129-131,133-134"},  // shop (3:2 phone)
@@ -794,28 +794,28 @@ TEST_F(ShippedContent, EveryWindowLayoutHoldsTheElementsItsWindowAddresses) {
          "B117,124-126,129-131,133-134"},  // shop (tablet)
         {39,
          "S0-4,6-10,47-52,57,60,66,70-75 T11-12,58-59,61,106-107,109-115 Z116,118-123 "
-         "B117,124-126,129-131,133-134"},                                           // shop (wide phone)
-        {40, "C0,6-9,41-42 S1-3,10,14-15 T16,18-26 Z27-29,32 B30-31,34-36,38-40"},  // building upgrade
-        {43, "T4,6-12 Z13 B14-18"},                                                 // whack-a-worm completion
-        {45, "S0,7,9-10,12,14-15 T11,17-18,30-31 Z5-6,21 B2,19,22-29"},             // whack-a-worm (phone)
-        {46, "S0,7,9-10,12,14-15 T11,17-18,30-31 Z5-6,21 B2,19,22-29"},             // whack-a-worm (tablet)
-        {47, "S0,13-15 T30-35 Z16-29 B36-38"},                                      // pond selection
-        {48, "T10 Z8"},                                                             // lottery (phone)
-        {49, "T10 Z8"},                                                             // lottery (tablet)
+         "B117,124-126,129-131,133-134"},                                                // shop (wide phone)
+        {40, "C7,9,41 S1-3,10,14-15 T16,18-26 Z27-29,32 B30-31,34-36,38-40 F0,6,8,42"},  // building upgrade
+        {43, "T4,6-12 Z13 B14-18"},                                      // whack-a-worm completion
+        {45, "S0,7,9-10,12,14-15 T11,17-18,30-31 Z5-6,21 B2,19,22-29"},  // whack-a-worm (phone)
+        {46, "S0,7,9-10,12,14-15 T11,17-18,30-31 Z5-6,21 B2,19,22-29"},  // whack-a-worm (tablet)
+        {47, "S0,13-15 T30-35 Z16-29 B36-38"},                           // pond selection
+        {48, "T10 Z8"},                                                  // lottery (phone)
+        {49, "T10 Z8"},                                                  // lottery (tablet)
         {50,
          "S0,3-5,7-8,11-12,14-18,20-21,23-24,27-29,36,43 T70-76,78-85 Z51-62,65-69 B63"},  // pet HUD (phone)
         {51,
          "S0,3-5,7-8,11-12,14-18,20-21,23-24,27-29,36,43 T70-76,78-85 Z51-62,65-69 B63"},  // pet HUD (tablet)
-        {52, "T7-10 Z11-13"},           // minigame menu (phone)
-        {53, "T7-10 Z11-13"},           // minigame menu (tablet)
-        {54, "S1 T3 Z2 C0"},            // minigame menu panel (phone)
-        {55, "S1 T4 Z2 C0"},            // minigame menu panel (tablet)
-        {56, "C5,7-9 T16-24 Z25-28"},   // friend town
-        {57, "C7-9,11 T12-19 Z20-22"},  // sample town
+        {52, "T7-10 Z11-13"},              // minigame menu (phone)
+        {53, "T7-10 Z11-13"},              // minigame menu (tablet)
+        {54, "S1 T3 Z2 F0"},               // minigame menu panel (phone)
+        {55, "S1 T4 Z2 F0"},               // minigame menu panel (tablet)
+        {56, "C5,7-8 T16-24 Z25-28 F9"},   // friend town
+        {57, "C8-9,11 T12-19 Z20-22 F7"},  // sample town
         {62,
          "S1-5,8-21,23,25-39,41-46,48,50-51 T54-62,64-66,68,70-76 Z77-78,80,82,84-89 "
-         "B90-91,93-98,100-103 C0,6-7"},                  // pet item lists and food creation
-        {63, "C1,3,5 T7-12 Z13-15 B16-21"},               // pet level-up popup
+         "B90-91,93-98,100-103 C6 F0,7"},                 // pet item lists and food creation
+        {63, "T7-12 Z13-15 B16-21 F1,3,5"},               // pet level-up popup
         {64, "S0-4 T5-9"},                                // pet HUD popup (phone)
         {65, "S0-4 T5-9"},                                // pet HUD popup (tablet)
         {66, "S1-5,8,10,12-18 T19-27 Z28-32 B34-38"},     // plant shop
@@ -826,23 +826,23 @@ TEST_F(ShippedContent, EveryWindowLayoutHoldsTheElementsItsWindowAddresses) {
         {74, "S0,3-7,10,13,16-20 T27-48 Z49-55 B57-60"},  // quest details
         {75, "T8-13 Z14-16 B17"},                         // rate the game
         {77, "S0 T2 B1"},                                 // busy overlay
-        {78, "C0-2,4-9,11 T12 Z13-15"},                   // share bubble
+        {78, "C1-2,4-9,11 T12 Z13-15 F0"},                // share bubble
         {79, "S2-3,6-8,11-13,15-17,19-20,22 C9 T18,23-24,26-31 Z14,32-34 B25,35-37"},  // minigame launcher
         {80, "Z5-6 B0"},                                 // placement panel (new)
         {81, "Z7-9 B0"},                                 // placement panel (move)
         {83, "T4 Z5 B3"},                                // map tool (tablet)
         {84, "T4 Z5 B3"},                                // map tool (phone)
         {86, "S3-12 T14-23 Z25 B30,34-36"},              // jewel tower upgrade
-        {87, "C1,3,5 T7-11 Z12-14 B15-18"},              // trade popup
+        {87, "T7-11 Z12-14 B15-18 F1,3,5"},              // trade popup
         {88, "T4-6 Z7 B8"},                              // item info bubble
-        {89, "S0-5,14-15 T6-7 Z8-10 B11-13 C16"},        // tutorial popup
+        {89, "S0-5,14-15 T6-7 Z8-10 B11-13 F16"},        // tutorial popup
         {90, "S1-30,32-41 T31 B42"},                     // wonder progress banner
         {91, "S6-45,48-51,57-67 T68-74 Z75-86 B55-56"},  // wonder requirements (phone)
         {92, "S6-45,48-51,57-67 T68-74 Z75-86 B55-56"},  // wonder requirements (tablet)
         {93, "T6,9"},                                    // island tile label styles
-        {94, "C0-4 T13-17 Z9-12"},                       // world menu
-        {95, "C0-2 T7-9 Z5-6"},                          // world menu (child protection)
-        {97, "S2 T6-8 Z4-5 C3,9"},                       // world map HUD
+        {94, "T13-17 Z9-12 F0-4"},                       // world menu
+        {95, "T7-9 Z5-6 F0-2"},                          // world menu (child protection)
+        {97, "S2 T6-8 Z4-5 F3,9"},                       // world map HUD
     };
     game::GUIMgr mgr;
     ASSERT_EQ(mgr.LoadLayouts(kData + "/gui"), 98);
@@ -856,6 +856,7 @@ TEST_F(ShippedContent, EveryWindowLayoutHoldsTheElementsItsWindowAddresses) {
                              : group[0] == 'T' ? game::kLayoutTextBox
                              : group[0] == 'B' ? game::kLayoutBox
                              : group[0] == 'C' ? game::kLayoutColourBox
+                             : group[0] == 'F' ? game::kLayoutFrame
                                                : game::kLayoutTouchZone;
             std::istringstream spans(group.substr(1));
             std::string span;

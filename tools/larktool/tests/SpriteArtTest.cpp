@@ -138,6 +138,38 @@ TEST(SpriteArt, PictureFilesArePackedBesideDrawnFrames) {
                                       texture, error));
 }
 
+// A frame drawn in nine pieces writes its number in its corner square, which
+// is never stretched, and leaves the rest its plain colour: no label, no rim.
+TEST(SpriteArt, ACornerFrameIsNumberedInItsCornerAndPlainElsewhere) {
+    kesto_test::TempDir dir;
+    SpriteFile sprite;
+    std::vector<std::uint8_t> texture;
+    std::string error;
+    ASSERT_TRUE(larktool::DrawSprite(Spec(R"({"frames": [
+        {"label": "green button", "width": 48, "height": 48, "colour": "#ffffff", "origin": "top-left",
+         "corner": 14},
+        {"label": "green button", "width": 48, "height": 48, "colour": "#ffffff", "origin": "top-left"}]})"),
+                                     dir.Path(), sprite, texture, error))
+        << error;
+    ASSERT_EQ(sprite.modules.size(), 2u);
+    const auto inked = [&](const SpriteFile::Module& m, int x0, int y0, int x1, int y1) {
+        int dark = 0;
+        for (int y = y0; y < y1; ++y)
+            for (int x = x0; x < x1; ++x) {
+                const Rgba p = PixelAt(texture, m.x + x, m.y + y);
+                dark += p.a > 128 && p.r < 100 ? 1 : 0;
+            }
+        return dark;
+    };
+    const SpriteFile::Module& corner = sprite.modules[0];
+    EXPECT_GT(inked(corner, 0, 0, 14, 14), 5) << "no number in the corner";
+    EXPECT_EQ(inked(corner, 14, 0, 48, 48) + inked(corner, 0, 14, 14, 48), 0) << "ink past the corner";
+    // Without a corner the label and number stand in the middle.
+    EXPECT_GT(inked(sprite.modules[1], 14, 14, 34, 34), 5);
+    EXPECT_FALSE(larktool::DrawSprite(Spec(R"({"frames": [{"width": 8, "height": 8, "corner": -1}]})"),
+                                      dir.Path(), sprite, texture, error));
+}
+
 // Hit rectangles and markers go with every frame of an entry, or only with
 // the frames "marked" names; one marker module serves them all.
 TEST(SpriteArt, FramesKeepTheirHitRectanglesAndMarkers) {
