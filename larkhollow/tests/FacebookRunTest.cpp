@@ -307,6 +307,9 @@ TEST_F(FacebookRun, AGiftAndACustomerCareCreditPostedBetweenStartsReachThePlayer
     EXPECT_NE(larktest::ReadText(second).find("larkhollow: received 1 gift(s) from another player"),
               std::string::npos)
         << larktest::ReadText(second);
+    // The device was registered in the region the run names.
+    EXPECT_EQ(server.sql("SELECT DISTINCT country FROM auth_devices"),
+              (std::vector<std::vector<std::string>>{{"gb"}}));
     Json::Value gifts;
     ASSERT_TRUE(Json::Reader().parse(Dump(documents + "/giftdata"), gifts));
     ASSERT_EQ(gifts["records"].size(), 3u) << gifts.toStyledString();

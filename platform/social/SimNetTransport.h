@@ -28,6 +28,10 @@ struct SimNetTransportSettings {
     std::string caFile;     // the certificate to trust; empty: the process-wide one
     int connectTimeoutMs = 10000;
     int transferTimeoutMs = 30000;
+    // The largest answer body a client takes (a photo at most); a larger one
+    // ends its transfer as it arrives and comes as no answer, so no frame
+    // copies or parses it.
+    std::size_t answerLimit = 8u << 20;
 };
 
 class SimNetTransport {
