@@ -3,6 +3,7 @@
 #include <json/value.h>
 #include <json/writer.h>
 
+#include <cstdio>
 #include <utility>
 
 #include "datarecords/entities/TemplateManager.h"
@@ -279,7 +280,7 @@ void CSyndraManager::PutTownData() {
 }
 
 void CSyndraManager::GetMessages() {
-    // A fetch deletes the messages on the server: none without handlers.
+    // What a fetch answered is deleted once handled: none without handlers.
     if (!m_handlers.playerMessage && !m_handlers.customerCareMessage) return;
     // Nor before the player who keeps what they bring.
     if (m_host.hasPlayer && !m_host.hasPlayer()) return;
@@ -418,6 +419,13 @@ std::shared_ptr<ISNSOperation> CSyndraManager::QueueGetMessages(int credentialTy
     return fetch;
 }
 
+std::shared_ptr<ISNSOperation> CSyndraManager::QueueDeleteMessages(int credentialType, int transport,
+                                                                   const std::string& ids) {
+    auto remove = std::make_shared<CSYNOperation_DeleteMessages>(*this, credentialType, transport, ids);
+    m_mainQueue.push_back(remove);
+    return remove;
+}
+
 std::shared_ptr<ISNSOperation> CSyndraManager::QueueGetGameNews(int credentialType) {
     auto news = std::make_shared<CSYNOperation_GetGameNews>(*this, credentialType, m_host.gameId);
     m_mainQueue.push_back(news);
@@ -480,6 +488,16 @@ void CSyndraManager::SendGift(const std::string& senderName, const std::string& 
     request["replace_label"] = "";
     request["delay"] = 0;
     request["payload"] = Json::Value();
+    // The send's own id, 128 random bits: a retry of it is kept once.
+    std::string id;
+    for (int word = 0; word < 4; ++word) {
+        char hex[9];
+        std::snprintf(
+            hex, sizeof hex, "%08x",
+            static_cast<unsigned>(m_host.randomWord ? m_host.randomWord() : kesto::core::RandomWord()));
+        id += hex;
+    }
+    request["message_id"] = id;
     const int queued = m_client->GetZephraPlinket().SendMessageToUser(&request);
     if (queued != 0) {
         Log("a gift was not sent: the online client refused it (" + std::to_string(queued) + ")");

@@ -211,6 +211,9 @@ public:
     std::shared_ptr<ISNSOperation> QueueGetData(int credentialType, const std::string& owner,
                                                 const std::string& key);
     std::shared_ptr<ISNSOperation> QueueGetMessages(int credentialType, int transport);
+    // The kept messages' ids (comma-separated), deleted on the server.
+    std::shared_ptr<ISNSOperation> QueueDeleteMessages(int credentialType, int transport,
+                                                       const std::string& ids);
     std::shared_ptr<ISNSOperation> QueueGetGameNews(int credentialType);
     std::shared_ptr<ISNSOperation> QueueRegisterPush(int credentialType);
     std::shared_ptr<ISNSOperation> QueueUnregisterPush(int credentialType);
