@@ -3,6 +3,7 @@
 #include <json/value.h>
 #include <json/writer.h>
 
+#include <algorithm>
 #include <cstdio>
 #include <utility>
 
@@ -251,8 +252,9 @@ void CSyndraManager::QueueFeatureSynchronizer(std::shared_ptr<CRMGameFeatureSync
 
 void CSyndraManager::RunPeriodicJobs() {
     const std::uint32_t now = Now();
-    if (m_townInfo.pending && Since(now, m_lastTownInfoPut, kPutInterval)) PutTownInfo();
-    if (m_townDataFlag.pending && Since(now, m_lastTownDataPut, kPutInterval)) PutTownData();
+    const auto wait = [](const Pending& flag) { return flag.retryWait > 0 ? flag.retryWait : kPutInterval; };
+    if (m_townInfo.pending && Since(now, m_lastTownInfoPut, wait(m_townInfo))) PutTownInfo();
+    if (m_townDataFlag.pending && Since(now, m_lastTownDataPut, wait(m_townDataFlag))) PutTownData();
     if (Since(now, m_lastMessageFetch, kMessageInterval)) GetMessages();
     if (Since(now, m_lastNewsFetch, kNewsInterval) && m_host.hasExternalQuests && m_host.hasExternalQuests())
         GetGameNews();
@@ -392,7 +394,28 @@ bool CSyndraManager::UpdateTownSnapshot(const std::function<void(COSPSaveGameEnt
 
 void CSyndraManager::OnPutSucceeded(const std::string& key, std::uint64_t generation) {
     Pending* flag = key == kTownInfoKey ? &m_townInfo : key == kTownDataKey ? &m_townDataFlag : nullptr;
-    if (flag != nullptr && flag->generation == generation) flag->pending = false;
+    if (flag == nullptr) return;
+    if (flag->failures > 0)
+        Log("the cloud record \"" + key + "\" was stored after " + std::to_string(flag->failures + 1) +
+            " tries");
+    flag->failures = 0;
+    flag->retryWait = 0;
+    if (flag->generation == generation) flag->pending = false;
+}
+
+void CSyndraManager::OnPutFailed(const std::string& key, const std::string& reason) {
+    Pending* flag = key == kTownInfoKey ? &m_townInfo : key == kTownDataKey ? &m_townDataFlag : nullptr;
+    if (flag == nullptr) return;
+    if (flag->failures++ == 0)
+        Log("the cloud record \"" + key + "\" was not stored (" + reason +
+            "): it goes again, each wait longer");
+    flag->retryWait = flag->retryWait == 0 ? kPutRetryFirst : std::min(flag->retryWait * 2, kPutRetryMost);
+    // The wait counts from the failure.
+    (key == kTownInfoKey ? m_lastTownInfoPut : m_lastTownDataPut) = Now();
+}
+
+std::uint32_t CSyndraManager::PutRetryWait(const std::string& key) const {
+    return key == kTownInfoKey ? m_townInfo.retryWait : key == kTownDataKey ? m_townDataFlag.retryWait : 0;
 }
 
 std::shared_ptr<ISNSOperation> CSyndraManager::QueuePutData(int credentialType, const std::string& data,

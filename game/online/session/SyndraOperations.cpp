@@ -1,7 +1,9 @@
 #include "game/online/session/SyndraOperations.h"
 
+#include <json/reader.h>
 #include <json/value.h>
 
+#include <memory>
 #include <utility>
 #include <vector>
 
@@ -234,7 +236,19 @@ void CSNSOperation_PutDataToBramholt::Start() {
 void CSNSOperation_PutDataToBramholt::Finish() {
     ISNSOperation::Finish();
     zephra::ZephraRequest response = Response();
-    if (response.GetResponseCode() != 0) {
+    // Only an answer that reads (the service's JSON object) is a stored record.
+    std::string text;
+    bool read = response.GetResponseCode() == 0 && response.GetResponseText(text) == 0;
+    if (read) {
+        Json::Value answer;
+        std::string error;
+        const std::unique_ptr<Json::CharReader> reader(Json::CharReaderBuilder().newCharReader());
+        read = reader->parse(text.data(), text.data() + text.size(), &answer, &error) && answer.isObject();
+    }
+    if (!read) {
+        m_manager.OnPutFailed(m_key, response.GetResponseCode() == 0
+                                         ? "an answer that does not read"
+                                         : std::to_string(response.GetResponseCode()));
         SetState(kFailed);
         return;
     }
