@@ -240,7 +240,9 @@ void OnlineServices::RefreshUpdateNotifications() {
 void OnlineServices::CreateOperationQueues() {
     if (m_syndra != nullptr) return;
     SyndraHost host;
-    host.now = [clock = &m_clock] { return static_cast<std::uint32_t>(clock->GetGameTime()); };
+    // The session manager's waits, polls and time-outs are network ones:
+    // real seconds (the injectable wall clock), not the game clock's ratio.
+    host.now = [] { return static_cast<std::uint32_t>(kesto::SystemImpl::CurrentTimeMillis() / 1000); };
     host.reachable = m_program.reachable;
     host.clientId = [] {
         const CGameConfig* config = CGameConfig::GetInstance();
