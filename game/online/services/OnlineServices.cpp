@@ -274,7 +274,8 @@ void OnlineServices::CreateOperationQueues() {
     };
     host.townName = [] {
         const CPlayer* player = CPlayer::GetInstance();
-        return player != nullptr ? player->GetTownName() : std::string();
+        // None before the town's name is known: nothing goes to the cloud before it.
+        return player != nullptr && player->IsTownNameKnown() ? player->GetTownName() : std::string();
     };
     host.initialConfig = [this] {
         InitialConfig initial;

@@ -253,8 +253,10 @@ void CSyndraManager::QueueFeatureSynchronizer(std::shared_ptr<CRMGameFeatureSync
 void CSyndraManager::RunPeriodicJobs() {
     const std::uint32_t now = Now();
     const auto wait = [](const Pending& flag) { return flag.retryWait > 0 ? flag.retryWait : kPutInterval; };
-    if (m_townInfo.pending && Since(now, m_lastTownInfoPut, wait(m_townInfo))) PutTownInfo();
-    if (m_townDataFlag.pending && Since(now, m_lastTownDataPut, wait(m_townDataFlag))) PutTownData();
+    // Nothing goes to the cloud before the town's name is known.
+    const bool named = !m_townName.empty();
+    if (named && m_townInfo.pending && Since(now, m_lastTownInfoPut, wait(m_townInfo))) PutTownInfo();
+    if (named && m_townDataFlag.pending && Since(now, m_lastTownDataPut, wait(m_townDataFlag))) PutTownData();
     if (Since(now, m_lastMessageFetch, kMessageInterval)) GetMessages();
     if (Since(now, m_lastNewsFetch, kNewsInterval) && m_host.hasExternalQuests && m_host.hasExternalQuests())
         GetGameNews();
