@@ -16,6 +16,7 @@
 #include "game/features/GameOptions.h"
 #include "game/features/PushNotificationsMgr.h"
 #include "game/gui/NativePopupMgr.h"
+#include "game/map/GameMap.h"
 #include "game/market/Market.h"
 #include "game/online/messages/SyndraMessages.h"
 #include "game/online/notices/BlockGui.h"
@@ -274,8 +275,13 @@ void OnlineServices::CreateOperationQueues() {
     };
     host.townName = [] {
         const CPlayer* player = CPlayer::GetInstance();
-        // None before the town's name is known: nothing goes to the cloud before it.
-        return player != nullptr && player->IsTownNameKnown() ? player->GetTownName() : std::string();
+        // The name given to the player, else the one the own town shows (its
+        // default before the player names it); none before either is known
+        // (the player's placeholder never goes to the cloud).
+        if (player == nullptr) return std::string();
+        if (player->IsTownNameKnown()) return player->GetTownName();
+        const game::CGameMap* town = game::CGameMap::GetInstance();
+        return town != nullptr && town->IsSavedTown() ? town->GetTownName() : std::string();
     };
     host.initialConfig = [this] {
         InitialConfig initial;

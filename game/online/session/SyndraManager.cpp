@@ -253,7 +253,12 @@ void CSyndraManager::QueueFeatureSynchronizer(std::shared_ptr<CRMGameFeatureSync
 void CSyndraManager::RunPeriodicJobs() {
     const std::uint32_t now = Now();
     const auto wait = [](const Pending& flag) { return flag.retryWait > 0 ? flag.retryWait : kPutInterval; };
-    // Nothing goes to the cloud before the town's name is known.
+    // Nothing goes to the cloud before the town's name is known; until then
+    // it is asked for each frame (a snapshot may have come before it).
+    if (m_townName.empty() && m_host.townName) {
+        if (m_host.playerLevel) SetLevel(m_host.playerLevel());
+        SetTownName(m_host.townName());
+    }
     const bool named = !m_townName.empty();
     if (named && m_townInfo.pending && Since(now, m_lastTownInfoPut, wait(m_townInfo))) PutTownInfo();
     if (named && m_townDataFlag.pending && Since(now, m_lastTownDataPut, wait(m_townDataFlag))) PutTownData();

@@ -95,8 +95,8 @@ TEST_F(SyndraTownTest, NothingIsPutBeforeTheTownsNameIsKnown) {
     EXPECT_TRUE(RequestsWith("/townData", "POST").empty());
     EXPECT_TRUE(RequestsWith("/townInfo", "POST").empty());
     EXPECT_TRUE(manager->IsTownDataPending());
+    // Named later (the intro's name entry): the waiting snapshot goes with the name.
     name = "Hollow";
-    ASSERT_TRUE(manager->UpdateTownSnapshot(Town(3)));
     ASSERT_TRUE(FramesUntil([&] { return !manager->IsTownDataPending() && !manager->IsTownInfoPending(); }));
     const auto info = server.sql("SELECT data FROM storage_data WHERE key = 'townInfo'");
     ASSERT_EQ(info.size(), 1u);
