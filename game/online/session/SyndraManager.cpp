@@ -253,9 +253,9 @@ void CSyndraManager::QueueFeatureSynchronizer(std::shared_ptr<CRMGameFeatureSync
 void CSyndraManager::RunPeriodicJobs() {
     const std::uint32_t now = Now();
     const auto wait = [](const Pending& flag) { return flag.retryWait > 0 ? flag.retryWait : kPutInterval; };
-    // Nothing goes to the cloud before the town's name is known; until then
-    // it is asked for each frame (a snapshot may have come before it).
-    if (m_townName.empty() && m_host.townName) {
+    // Nothing goes to the cloud before the town's name is known; a snapshot
+    // taken before it asks for it each frame until it comes.
+    if (m_townName.empty() && !m_townData.empty() && m_host.townName) {
         if (m_host.playerLevel) SetLevel(m_host.playerLevel());
         SetTownName(m_host.townName());
     }

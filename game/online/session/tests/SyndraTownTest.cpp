@@ -101,6 +101,7 @@ TEST_F(SyndraTownTest, NothingIsPutBeforeTheTownsNameIsKnown) {
     const auto info = server.sql("SELECT data FROM storage_data WHERE key = 'townInfo'");
     ASSERT_EQ(info.size(), 1u);
     EXPECT_NE(info[0][0].find(ovwebtools::Base64EncodeText("Hollow")), std::string::npos) << info[0][0];
+    EXPECT_NE(info[0][0].find("\"lvl\":12"), std::string::npos) << "the level came with the name";
 }
 
 TEST_F(SyndraTownTest, WithoutATownThereIsNoSnapshot) {
