@@ -59,8 +59,8 @@ CommunityIdentity CommunityBridge::Identity() const {
     id.languageIndex = GetCommunityLanguageIndex(mServices);
     id.gameCode = GetIGPCode(mShell);
     if (mServices.gameConfig != nullptr) {
+        // Already the version without its last character.
         id.shortVersion = mServices.gameConfig->GetShortGameVersion();
-        if (!id.shortVersion.empty()) id.shortVersion.pop_back();
         id.gameId = mServices.gameConfig->GetGameId();
     }
     return id;

@@ -4,6 +4,7 @@
 #include <cstdio>
 
 #include "app/AppController.h"
+#include "app/DeviceQueries.h"
 #include "app/ShellState.h"
 #include "lib/ovlive2/OVLiveManager/OVLiveState.h"
 #include "lib/ovlive2/client/Utility.h"
@@ -28,7 +29,7 @@ ShellCommunity::ShellCommunity(platform::WebServices& web, const app::HostOption
     env.outsideLinkPrefixes = web.Online().storeLinkPrefixes;
     env.hardwareModel = options.tabletIdiom ? "iPad3,1" : "iPhone4,1";
     env.systemVersion = std::to_string(options.systemVersion) + ".0";
-    env.countryCode = "US";
+    app::GetCountryCode(env.countryCode);
     // The phone's portrait points: the screen's short and long sides.
     env.screenWidth = std::min(options.width, options.height);
     env.screenHeight = std::max(options.width, options.height);

@@ -72,6 +72,7 @@
 #include "lib/zephra/source/Zephra.h"
 #include "master_libs/Kesto/System.h"
 #include "master_libs/Kesto/core/Memory.h"
+#include "platform/device/DeviceInfo.h"
 #include "platform/device/PhysicalMemory.h"
 #include "platform/host/CommandLine.h"
 #include "platform/host/ShellHost.h"
@@ -441,6 +442,8 @@ int main(int argc, char** argv) {
     const bool parsed = app::ParseCommandLine(argc, argv, options, error);
     // The web tools' info lines (one a social request) are for --verbose.
     if (parsed && options.verbose) ovwebtools::SetMaxLogLevel(ovwebtools::kLogInfo);
+    // The device's region, before any thread starts or anything reads it.
+    if (parsed && !options.country.empty()) platform::SetDeviceRegion(options.country);
     // Headless on the virtual clock, the mix follows the session: one frame's
     // sound is mixed at each frame, so two runs of one script write the same
     // file. Otherwise it is paced by the steady clock on a thread of its own.

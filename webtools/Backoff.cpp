@@ -23,8 +23,8 @@ int BackoffWaitMs(int failures, int firstMs, int capMs, double share) {
     for (int i = 1; i < failures && wait < capMs; ++i) wait *= 2;
     wait = std::min<long long>(wait, capMs);
     share = std::clamp(share, 0.0, 1.0);
-    const long long lower = wait / 2;
-    return static_cast<int>(lower + static_cast<long long>(share * static_cast<double>(wait - lower)));
+    const long long upper = std::min<long long>(wait + wait / 2, std::max(capMs, 1));
+    return static_cast<int>(wait + static_cast<long long>(share * static_cast<double>(upper - wait)));
 }
 
 Backoff::Backoff(int firstMs, int capMs, Draw draw)

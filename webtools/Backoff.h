@@ -1,9 +1,9 @@
 #pragma once
 // The wait before the next try of something that failed: the first wait,
 // doubled for each further failure in a row, at most the cap, and jittered
-// so clients that failed together spread out: the wait is its lower half
-// plus a drawn share of its upper half. A success starts again from the
-// first wait.
+// so clients that failed together spread out: the wait plus a drawn share of
+// its half, never below the wait itself nor above the cap. A success starts
+// again from the first wait.
 
 #include <functional>
 
@@ -29,7 +29,7 @@ private:
 };
 
 // The wait after `failures` failures in a row (1: the first), with `share`
-// of its upper half.
+// of its half added (up to the cap).
 int BackoffWaitMs(int failures, int firstMs, int capMs, double share);
 
 }  // namespace ovwebtools

@@ -101,7 +101,7 @@ TEST_F(CommunityBridgeTest, ClosingTheScreenDeliversTheLoginOnceAndOffersWelcome
     std::snprintf(shell.pushDeviceToken, sizeof(shell.pushDeviceToken), "%s", "abcd");
     bridge->InitTrophyList("1,2");
     bridge->StartOVLive(0, 3, 10);
-    EXPECT_EQ(community.events, std::vector<std::string>{"start 0 BRMR 1.2. game-id [1,2] [abcd] 3"});
+    EXPECT_EQ(community.events, std::vector<std::string>{"start 0 BRMR 1.2.3 game-id [1,2] [abcd] 3"});
     for (int i = 0; i < 3; ++i) controller->DrawView();
     EXPECT_TRUE(logins.empty());
     // Closed without a saved login: told so once, no welcome back.

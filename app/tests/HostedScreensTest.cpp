@@ -370,11 +370,11 @@ TEST_F(HostedScreensTest, CommunityOpenedFromAnotherThreadDeliversTheLoginOnceWh
     const auto events = ScreenEvents();
     ASSERT_EQ(events.size(), 5u);
     EXPECT_EQ(events[0],
-              "open community: language 0, game BRMR 1.2. (game-id), trophies [], with push token, "
+              "open community: language 0, game BRMR 1.2.3 (game-id), trophies [], with push token, "
               "orientation 3");
     EXPECT_EQ(events[1], "note community: logout");
     EXPECT_EQ(events[2], "closed by player community");
-    EXPECT_EQ(events[3], "open welcome back: language 0, game BRMR 1.2. (game-id), orientation 3");
+    EXPECT_EQ(events[3], "open welcome back: language 0, game BRMR 1.2.3 (game-id), orientation 3");
     EXPECT_EQ(events[4], "closed by player welcome back");
     for (const auto& e : events) EXPECT_EQ(e.find("abcd"), std::string::npos) << e;
 }

@@ -53,6 +53,17 @@ void LogKept(const kesto::String& group, const kesto::String& name, int added) {
 
 }  // namespace
 
+void DataEntityLoader::LogRefused(std::uint32_t tag) {
+    char name[5] = {};
+    for (int i = 0; i < 4; ++i) {
+        const char c = static_cast<char>((tag >> (8 * i)) & 0xFF);
+        name[i] = c >= 0x20 && c < 0x7F ? c : '?';
+    }
+    char line[96];
+    std::snprintf(line, sizeof line, "a \"%s\" record with values outside their bounds was refused", name);
+    g_logSink(line);
+}
+
 int DataEntityLoader::LoadFile(const kesto::String& group, const kesto::String& name,
                                const std::function<Kept(IRecordInput&)>& read) {
     kesto::stream::StreamManager& streams = kesto::stream::StreamManager::GetInstance();

@@ -3,6 +3,7 @@
 // first byte) into a table from id to shared entity. The first entity of an id
 // wins; a table is only ever added to, so precedence is load order.
 
+#include <cstdint>
 #include <functional>
 #include <map>
 #include <memory>
@@ -41,7 +42,11 @@ public:
         int added = 0;
         while (std::unique_ptr<CEntity> entity = registry.ReadEntity(input)) {
             auto* typed = dynamic_cast<TEntity*>(entity.get());
-            if (typed == nullptr || !typed->IsValid()) continue;
+            if (typed == nullptr) continue;
+            if (!typed->IsValid()) {
+                LogRefused(typed->GetType());
+                continue;
+            }
             // A taken id costs no table entry and no shared owner: the entity
             // is freed with `entity`.
             const auto id = key(*typed);
@@ -84,4 +89,6 @@ public:
 
 private:
     static const kesto::String& MainGroup();
+    // Says that a record of `tag` held values outside its bounds and was dropped.
+    static void LogRefused(std::uint32_t tag);
 };

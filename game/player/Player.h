@@ -386,7 +386,13 @@ public:
     // Stores 1 for the id unless it is stored, and counts one more expansion.
     void AddOwnedExpansion(int32_t id);
     const std::string& GetTownName() const { return m_townName; }
-    void SetTownName(const std::string& name) { m_townName = name; }
+    void SetTownName(const std::string& name) {
+        m_townName = name;
+        m_townNameKnown = m_townNameKnown || !name.empty();
+    }
+    // Whether the town's name was given (loaded with the town or entered):
+    // before, the name is a placeholder nothing is to show or store.
+    bool IsTownNameKnown() const { return m_townNameKnown; }
     const std::string& GetPopulationText() const { return m_populationText; }
     void SetPopulationText(const std::string& text) { m_populationText = text; }
     static void SetLastTownPopulation(int32_t count) { s_lastTownPopulation = count; }
@@ -491,6 +497,7 @@ private:
     std::vector<std::pair<const void*, game::SavedPartFiles>> m_savedParts;
     int m_townSaveReset = -1;
     std::string m_townName = "Error";
+    bool m_townNameKnown = false;
     std::map<int32_t, std::unique_ptr<CCollectionItemEntity>> m_collections;
     std::map<int32_t, std::unique_ptr<CInventoryItemEntity>> m_inventory;
     int32_t m_maxEnergy = 0;

@@ -220,6 +220,9 @@ TEST_F(FacebookRun, TheKeptSessionLogsTheAccountInAndTheTownIsStoredUnderIt) {
     ASSERT_FALSE(dir.Put("user/documents/.made", "").empty());
     const std::string token = SignIn("nora", dir / "user/documents/secure-items");
     ASSERT_EQ(token.size(), 32u);
+    // The story told: the own town comes first, its name known (the intro's
+    // town puts nothing in the cloud).
+    larktest::TellStory(dir / "user");
     const std::string log = dir / "out.txt";
     larktest::ProgramRun run;
     // On the virtual clock, which holds while a request is outstanding: the
@@ -322,6 +325,9 @@ TEST_F(FacebookRun, AGiftAndACustomerCareCreditPostedBetweenStartsReachThePlayer
     const std::string secondLog = larktest::ReadText(second);
     ASSERT_NE(secondLog.find(refused), std::string::npos) << secondLog;
     EXPECT_EQ(secondLog.find(refused), secondLog.rfind(refused)) << "refused once";
+    // The device was registered in the region the run names.
+    EXPECT_EQ(server.sql("SELECT DISTINCT country FROM auth_devices"),
+              (std::vector<std::vector<std::string>>{{"gb"}}));
     Json::Value gifts;
     ASSERT_TRUE(Json::Reader().parse(Dump(documents + "/giftdata"), gifts));
     ASSERT_EQ(gifts["records"].size(), 3u) << gifts.toStyledString();
@@ -559,14 +565,15 @@ TEST_F(FacebookRun, TwoFriendsFindEachOtherAndTheSecondVisitsTheFirstsTown) {
     // A again: B is now among A's friends, and B's gift arrives once.
     const std::string received = "larkhollow: received 1 gift(s) from another player";
     const std::string annaAgain = RunUntil("anna", dir / "anna", [&](const std::string& log) {
+        // The kept gift is deleted on the server after its save.
         return !expected(ben).empty() && log.find(expected(ben)) != std::string::npos &&
-               log.find(received) != std::string::npos;
+               log.find(received) != std::string::npos &&
+               server.sql("SELECT id FROM messaging_messages").empty();
     });
     EXPECT_NE(annaAgain.find(expected(ben)), std::string::npos) << annaAgain;
     EXPECT_NE(annaAgain.find(received), std::string::npos) << annaAgain;
     EXPECT_EQ(annaAgain.find(received), annaAgain.rfind(received)) << "one fetch brought it";
-    EXPECT_TRUE(server.sql("SELECT id FROM messaging_messages").empty())
-        << "the fetch took it off the server";
+    EXPECT_TRUE(server.sql("SELECT id FROM messaging_messages").empty()) << "taken off the server once saved";
     Json::Value gifts;
     ASSERT_TRUE(Json::Reader().parse(Dump(dir / "anna/documents/giftdata"), gifts));
     int fromBen = 0;

@@ -138,6 +138,30 @@ std::string LocaleCountry(const std::string& localeName) {
     return base.substr(underscore + 1);
 }
 
+std::string LocaleWithCountry(const std::string& localeName, const std::string& country) {
+    const std::string language = LocaleLanguage(localeName);
+    if (language.empty()) return "en_" + country + ".UTF-8";
+    const std::string base = LocaleBase(localeName);
+    return language + "_" + country + localeName.substr(base.size());
+}
+
+void SetDeviceRegion(const std::string& country) {
+    LinuxDeviceInfo device;
+    const std::string languages = device.GetLanguageList();
+    const std::string locale = LocaleWithCountry(device.GetLocaleName(), country);
+    // The variable the locale is read from first, so the answer changes and
+    // nothing else of the environment does.
+    const char* which = "LANG";
+    for (const char* name : {"LC_ALL", "LC_MESSAGES", "LANG"}) {
+        if (!Env(name).empty()) {
+            which = name;
+            break;
+        }
+    }
+    if (Env("LANGUAGE").empty() && !languages.empty()) ::setenv("LANGUAGE", languages.c_str(), 1);
+    ::setenv(which, locale.c_str(), 1);
+}
+
 std::string PreferredLanguageCode(const std::string& localeName) {
     const std::string language = LocaleLanguage(localeName);
     const std::string country = LocaleCountry(localeName);

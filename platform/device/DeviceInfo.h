@@ -48,6 +48,16 @@ std::string LocaleCountry(const std::string& localeName);
 // locale: "en", "fr", "de", "es", "it", "pt" (Brazilian), "pt-PT", "ja", "ko",
 // "zh-Hans", "zh-Hant", "ru", ...; empty for "C" and "POSIX".
 std::string PreferredLanguageCode(const std::string& localeName);
+// `localeName` in the region `country` (two capitals): "de_DE.UTF-8" and "AT"
+// give "de_AT.UTF-8"; a locale without a language ("C", empty) gives English
+// there, "en_AT.UTF-8".
+std::string LocaleWithCountry(const std::string& localeName, const std::string& country);
+// Sets the region of the device, as the phone's settings do, before anything
+// asks for it: the locale the device reports is in `country`, its preferred
+// languages stay as they were. Every reader of the device's locale (the
+// registration, the profile, the age gate, the community) then sees one
+// country.
+void SetDeviceRegion(const std::string& country);
 
 // The identity of this installation: 32 lower-case hex digits of random bytes,
 // made on first use and kept in the file `path`. Not derived from any hardware

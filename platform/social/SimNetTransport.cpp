@@ -66,6 +66,7 @@ void SimNetTransport::Send(const std::string& method, const std::string& target,
     settings.queueTimeoutMs = 0;
     settings.followRedirects = false;
     settings.caFile = m_settings.caFile;
+    settings.bodyLimit = m_settings.answerLimit;
     ovwebtools::UrlConnection connection = m_settings.serverUrl.empty()
                                                ? ovwebtools::UrlConnection()
                                                : m_web->tools.CreateUrlConnection(settings);

@@ -33,6 +33,10 @@ struct SimNetTransportSettings {
     int transferTimeoutMs = 30000;
     // The program's count of outstanding requests; null: none.
     ovwebtools::RequestsInFlight* inFlight = nullptr;
+    // The largest answer body a client takes (a photo at most); a larger one
+    // ends its transfer as it arrives and comes as no answer, so no frame
+    // copies or parses it.
+    std::size_t answerLimit = 8u << 20;
 };
 
 class SimNetTransport {

@@ -5,7 +5,9 @@
 // customer care ("secured", which credits money in the game) is posted
 // through the control interface only, and the customer-care name goes only
 // on messages of a token holding "customer_care" (a credential the control
-// interface seeded so). No push is sent.
+// interface seeded so). No push is sent. A fetch may delete what it
+// answered at once ("delete=1", older clients); the game fetches without
+// and deletes by id what it kept.
 #include <openssl/evp.h>
 #include <unicode/normalizer2.h>
 #include <unicode/uchar.h>
@@ -37,6 +39,7 @@ constexpr std::size_t kMaxBodyBytes = 64u << 10;
 // A client's own id of a send, so that a retry is kept once.
 constexpr const char* kMessageIdField = "message_id";
 constexpr std::size_t kMaxMessageIdBytes = 128;
+constexpr std::size_t kMaxDeletedIds = 500;
 // The texts of a fetched message; a parameter of one of these names is dropped.
 constexpr const char* kTextNames[] = {"from", "from_name", "to", "reply_to", "body", "label", "id", "date"};
 
@@ -351,6 +354,48 @@ void Fetch(ServerContext& context, const RouteRequest& request, Answer& answer) 
     answer.Json(200, messages);
 }
 
+// Deletes the caller's messages of a transport whose ids "ids" lists
+// (decimal, comma-separated), once the game kept what they gave; ids of
+// other accounts or transports, or already gone, are skipped.
+void Delete(ServerContext& context, const RouteRequest& request, Answer& answer) {
+    TokenOwner caller;
+    if (!CheckAccessToken(context, request, kScope, caller, answer)) return;
+    const std::string& transport = request.params.at("transport");
+    if (!IsTransport(transport)) return Refuse(answer, 404, "no such transport");
+    const std::string list = RequestField(request, "ids");
+    std::vector<int64_t> ids;
+    std::size_t start = 0;
+    while (start <= list.size() && ids.size() <= kMaxDeletedIds) {
+        const std::size_t comma = std::min(list.find(',', start), list.size());
+        const std::string id = list.substr(start, comma - start);
+        if (id.empty() || id.size() > 18 ||
+            !std::all_of(id.begin(), id.end(), [](char c) { return c >= '0' && c <= '9'; }))
+            return Refuse(answer, 400, "\"ids\" lists message ids, comma-separated");
+        ids.push_back(std::stoll(id));
+        start = comma + 1;
+    }
+    if (ids.size() > kMaxDeletedIds) return Refuse(answer, 400, "more than 500 ids");
+    int64_t deleted = 0;
+    std::string error;
+    const bool ok = context.store.Transaction(
+        [&](std::string& failure) {
+            for (const int64_t id : ids) {
+                std::vector<SqlRow> rows;
+                if (!context.store.Run("DELETE FROM messaging_messages WHERE id = ?1 AND account = ?2 AND "
+                                       "transport = ?3 RETURNING id",
+                                       {id, caller.account, transport}, &rows, failure))
+                    return false;
+                deleted += static_cast<int64_t>(rows.size());
+            }
+            return true;
+        },
+        error);
+    if (!ok) return answer.Text(500, error);
+    Json::Value reply(Json::objectValue);
+    reply["deleted"] = Json::Int64(deleted);
+    answer.Json(200, reply);
+}
+
 void SetEndpoint(ServerContext& context, const RouteRequest& request, bool remove, Answer& answer) {
     TokenOwner caller;
     if (!CheckAccessToken(context, request, kScope, caller, answer)) return;
@@ -439,6 +484,8 @@ void AddMessagingRoutes(Router& router, ServerContext& context) {
         [ctx, names](const RouteRequest& request, Answer& answer) { Send(*ctx, *names, request, answer); });
     router.Add("GET", "/messages/{transport}/me", kHttpsListener,
                [ctx](const RouteRequest& request, Answer& answer) { Fetch(*ctx, request, answer); });
+    router.Add("POST", "/messages/{transport}/me/delete", kHttpsListener,
+               [ctx](const RouteRequest& request, Answer& answer) { Delete(*ctx, request, answer); });
     router.Add("POST", "/messages/{transport}/{recipient}", kControlListener,
                [ctx](const RouteRequest& request, Answer& answer) { Post(*ctx, request, answer); });
 }

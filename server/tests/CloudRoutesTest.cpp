@@ -193,4 +193,77 @@ TEST_F(CloudRoutes, MessagingRefusesWhatItCannotKeep) {
     EXPECT_EQ(SqlText(kept[0][1]), std::to_string(64u << 10));
 }
 
+// A fetch without "delete" keeps the messages; a delete by id removes only
+// the caller's of that transport; an older client's deleting fetch still works.
+TEST_F(CloudRoutes, MessagesGoByTheirIdsOnceKept) {
+    const auto send = [&](const std::string& transport, const std::string& to) {
+        Json::Value json(Json::objectValue);
+        json["body"] = "b";
+        const Answer answer =
+            Send("POST", "/messages/" + transport + "/" + to, WriteJson(json), Listener::Control);
+        EXPECT_EQ(answer.status, 200) << answer.body;
+        Json::Value reply;
+        std::string error;
+        EXPECT_TRUE(ReadJson(answer.body, reply, error)) << error;
+        return reply["id"].asString();
+    };
+    const std::string first = send("inbox", "corvale:ann");
+    const std::string second = send("inbox", "corvale:ann");
+    const std::string bobs = send("inbox", "corvale:bob");
+    const std::string secured = send("secured", "corvale:ann");
+    const auto fetched = [&](const std::string& query) {
+        const Answer answer =
+            Send("GET", "/messages/inbox/me?access_token=" + ann + query, "", Listener::Https);
+        EXPECT_EQ(answer.status, 200);
+        Json::Value list;
+        std::string error;
+        EXPECT_TRUE(ReadJson(answer.body, list, error)) << error;
+        std::vector<std::string> ids;
+        for (const Json::Value& item : list) ids.push_back(item["id"].asString());
+        return ids;
+    };
+    EXPECT_EQ(fetched(""), (std::vector<std::string>{first, second}));
+    EXPECT_EQ(fetched(""), (std::vector<std::string>{first, second})) << "a plain fetch keeps them";
+
+    struct Case {
+        const char* name;
+        std::string ids;
+        int status;
+    };
+    const Case refused[] = {{"no ids", "", 400},
+                            {"a word", first + ",x", 400},
+                            {"an empty id", first + ",", 400},
+                            {"a sign", "-" + first, 400},
+                            {"too many",
+                             [] {
+                                 std::string many = "1";
+                                 for (int i = 0; i < 500; ++i) many += ",1";
+                                 return many;
+                             }(),
+                             400}};
+    for (const Case& c : refused) {
+        SCOPED_TRACE(c.name);
+        EXPECT_EQ(Send("POST", "/messages/inbox/me/delete", "access_token=" + ann + "&ids=" + c.ids,
+                       Listener::Https)
+                      .status,
+                  c.status);
+    }
+    // Bob's message and Ann's customer care are not hers to delete here.
+    const Answer deleted =
+        Send("POST", "/messages/inbox/me/delete",
+             "access_token=" + ann + "&ids=" + first + "," + bobs + "," + secured, Listener::Https);
+    EXPECT_EQ(deleted.status, 200);
+    Json::Value reply;
+    std::string error;
+    ASSERT_TRUE(ReadJson(deleted.body, reply, error)) << error;
+    EXPECT_EQ(reply["deleted"].asInt(), 1) << deleted.body;
+    EXPECT_EQ(fetched(""), std::vector<std::string>{second});
+    EXPECT_EQ(Rows("SELECT id FROM messaging_messages").size(), 3u);
+    EXPECT_EQ(
+        Send("POST", "/messages/mail/me/delete", "access_token=" + ann + "&ids=1", Listener::Https).status,
+        404);
+    EXPECT_EQ(fetched("&delete=1"), std::vector<std::string>{second});
+    EXPECT_TRUE(fetched("").empty());
+}
+
 }  // namespace

@@ -65,16 +65,16 @@ TEST_F(MainLoopTest, OtherThreadsAndAnEndedLoopMayWait) {
     CheckNetworkWaitAllowed("after the loop");
 }
 
-TEST(Backoff, TheFirstWaitDoublesUpToTheCapWithItsUpperHalfDrawn) {
+TEST(Backoff, TheFirstWaitDoublesUpToTheCapWithADrawnHalfAbove) {
     struct Case {
         int failures;
         double share;
         int waitMs;
     };
     const Case cases[] = {
-        {1, 0.0, 2500},      {1, 0.5, 3750},  {1, 1.0, 5000},      {2, 0.0, 5000},
-        {3, 0.5, 15000},     {6, 0.0, 80000}, {7, 0.0, 150000},    {7, 1.0, 300000},
-        {40, 0.999, 299850}, {0, 0.0, 2500},  {2000, 1.0, 300000},
+        {1, 0.0, 5000},      {1, 0.5, 6250},   {1, 1.0, 7500},      {2, 0.0, 10000},
+        {3, 0.5, 25000},     {6, 0.0, 160000}, {7, 0.0, 300000},    {6, 1.0, 240000},
+        {40, 0.999, 300000}, {0, 0.0, 5000},   {2000, 1.0, 300000}, {5, 1.0, 120000},
     };
     for (const Case& c : cases)
         EXPECT_EQ(ovwebtools::BackoffWaitMs(c.failures, 5000, 300000, c.share), c.waitMs)
@@ -84,17 +84,17 @@ TEST(Backoff, TheFirstWaitDoublesUpToTheCapWithItsUpperHalfDrawn) {
     ovwebtools::Backoff backoff(5000, 300000, [&share] { return share; });
     std::vector<int> waits;
     for (int i = 0; i < 8; ++i) waits.push_back(backoff.Failed());
-    EXPECT_EQ(waits, (std::vector<int>{2500, 5000, 10000, 20000, 40000, 80000, 150000, 150000}));
+    EXPECT_EQ(waits, (std::vector<int>{5000, 10000, 20000, 40000, 80000, 160000, 300000, 300000}));
     EXPECT_EQ(backoff.Failures(), 8);
     backoff.Succeeded();
     share = 1.0;
-    EXPECT_EQ(backoff.Failed(), 5000);
+    EXPECT_EQ(backoff.Failed(), 7500);
     // Without a draw of its own every wait still lies in its range.
     ovwebtools::Backoff drawn(1000, 4000);
     for (int expected : {1000, 2000, 4000, 4000}) {
         const int wait = drawn.Failed();
-        EXPECT_GE(wait, expected / 2);
-        EXPECT_LE(wait, expected);
+        EXPECT_GE(wait, expected);
+        EXPECT_LE(wait, std::min(expected * 3 / 2, 4000));
     }
 }
 

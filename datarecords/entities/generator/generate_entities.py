@@ -54,7 +54,7 @@ class Field:
         self.owner = owner
         where = '%s field %s' % (where, data.get('name', '?'))
         for key in data:
-            if key not in ('name', 'type', 'wire', 'default', 'hides', 'read_filter'):
+            if key not in ('name', 'type', 'wire', 'default', 'hides', 'read_filter', 'bounds'):
                 fail(where, 'unknown key "%s"' % key)
         self.name = data.get('name', '')
         if not re.fullmatch(r'[A-Z][A-Za-z0-9]*', self.name):
@@ -96,6 +96,18 @@ class Field:
             fail(where, 'list and entity fields start empty and take no default')
         else:
             self.default = None
+        # A record whose value lies outside [low, high] is no valid entity: a
+        # table reader drops it (tables also come in downloaded packs).
+        self.bounds = data.get('bounds')
+        if self.bounds is not None:
+            if self.type not in ('byte', 'short', 'int', 'int64', 'float', 'double'):
+                fail(where, 'only number fields take bounds')
+            if (not isinstance(self.bounds, list) or len(self.bounds) != 2 or
+                    not all(isinstance(b, (int, float)) and not isinstance(b, bool) for b in self.bounds) or
+                    self.bounds[0] > self.bounds[1]):
+                fail(where, 'bounds are [low, high] with low <= high')
+            if not self.bounds[0] <= self.default <= self.bounds[1]:
+                fail(where, 'the default lies outside the bounds')
 
     @property
     def member(self):
@@ -415,6 +427,17 @@ def header_text(t, by_tag):
     if accessors:
         lines.append('')
         lines += accessors
+    bounded = [f for f in t.fields if f.is_scalar and f.bounds is not None]
+    if bounded:
+        checks = ['%s::IsValid()' % base_class]
+        for f in bounded:
+            checks.append('%s >= %s && %s <= %s' % (f.member, c_literal(f.type, f.bounds[0]), f.member,
+                                                   c_literal(f.type, f.bounds[1])))
+        lines.append('')
+        lines.append('    // Values outside their bounds make no valid entity.')
+        lines.append('    bool IsValid() const override {')
+        lines.append('        return %s;' % ' &&\n               '.join(checks))
+        lines.append('    }')
     public_members = [f for f in t.fields if not f.is_scalar]
     if public_members:
         lines.append('')

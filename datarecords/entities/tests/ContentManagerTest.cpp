@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <cstdio>
+#include <functional>
 #include <map>
 #include <memory>
 #include <string>
@@ -11,6 +12,10 @@
 #include "datarecords/entities/DataEntityLoader.h"
 #include "datarecords/entities/EntityFactory.h"
 #include "datarecords/entities/TemplateManager.h"
+#include "datarecords/entities/gen/CAchievementEntity.h"
+#include "datarecords/entities/gen/CDecorationTemplateEntity.h"
+#include "datarecords/entities/gen/CPetFoodTemplateEntity.h"
+#include "datarecords/entities/gen/CProductionBuildingTemplateEntity.h"
 #include "datarecords/entities/gen/CWormLevelEntity.h"
 #include "datarecords/entities/record/DataStreams.h"
 #include "datarecords/entities/record/EntityRecordHeader.h"
@@ -212,6 +217,51 @@ TEST_F(ContentManagerTest, TheLoaderKeepsWhatPrecedesADamagedRecordAndLogsEachFi
 
     DataEntityLoader::SetLogSink(nullptr);
     kesto::stream::StreamManager::ResetForTests();
+}
+
+// Tables also come in downloaded packs: a record whose values lie outside
+// their bounds is refused and logged, the records around it kept.
+template <class TEntity>
+void ExpectTheSpoiledRecordRefused(const char* tag, const std::function<void(TEntity&)>& spoil) {
+    SCOPED_TRACE(tag);
+    const kesto_test::TempDir dir;
+    Bytes table;
+    for (int id : {1, 2, 3}) {
+        TEntity entity;
+        entity.SetId(id);
+        if (id == 2) spoil(entity);
+        EXPECT_EQ(entity.IsValid(), id != 2);
+        const Bytes record = WriteRecord(entity, kHeadIdSave);
+        table.insert(table.end(), record.begin(), record.end());
+    }
+    ASSERT_FALSE(dir.Put("table.data", table).empty());
+    kesto::stream::StreamManager::ResetForTests();
+    const kesto::String group("loadertest");
+    ASSERT_TRUE(kesto::stream::StreamManager::GetInstance().AddFolder(group, dir.Path(), kesto::ci_string()));
+    g_loaderLog.clear();
+    DataEntityLoader::SetLogSink(&RecordLoaderLine);
+    DataEntityLoader loader;
+    std::map<int, std::shared_ptr<TEntity>> loaded;
+    EXPECT_EQ(loader.Load<TEntity>(group, "table.data", loaded), 2);
+    EXPECT_EQ(loaded.count(1) + loaded.count(3), 2u);
+    EXPECT_EQ(loaded.count(2), 0u);
+    ASSERT_EQ(g_loaderLog.size(), 2u);
+    EXPECT_EQ(g_loaderLog[0],
+              std::string("a \"") + tag + "\" record with values outside their bounds was refused");
+    DataEntityLoader::SetLogSink(nullptr);
+    kesto::stream::StreamManager::ResetForTests();
+}
+
+TEST_F(ContentManagerTest, RecordsOutsideTheirBoundsAreRefusedAndTheRestKept) {
+    ExpectTheSpoiledRecordRefused<CProductionBuildingTemplateEntity>(
+        "PROD", [](auto& e) { e.SetPopulation(2147483647); });
+    ExpectTheSpoiledRecordRefused<CProductionBuildingTemplateEntity>("PROD",
+                                                                     [](auto& e) { e.SetPopulation(-1); });
+    ExpectTheSpoiledRecordRefused<CDecorationTemplateEntity>("DECT",
+                                                             [](auto& e) { e.SetBonusRadius(1 << 30); });
+    ExpectTheSpoiledRecordRefused<CAchievementEntity>("ACHT",
+                                                      [](auto& e) { e.SetNotificationStep(1 << 30); });
+    ExpectTheSpoiledRecordRefused<CPetFoodTemplateEntity>("PETF", [](auto& e) { e.SetFoodInt9(1 << 30); });
 }
 
 // A table loads the same whether it arrives whole in one read (a small file),

@@ -10,6 +10,7 @@
 #include "game/contracts/Session.h"
 #include "game/core/framework/StringMgr.h"
 #include "game/gui/GUIStack.h"
+#include "game/gui/InGameMenuGui.h"
 #include "game/gui/NativePopupMgr.h"
 #include "game/map/GameMap.h"
 #include "game/map/House.h"
@@ -69,12 +70,15 @@ void GameTownHud::OpenEditTool() {
 }
 
 void GameTownHud::OpenCommunity() {
-    if (!m_game.IsNetworkReachable()) {
-        const std::string ok = Text("STR_BUT_OK");
-        game::AddNativePopup(Text("STR_ERROR_NO_INTERNET"), &ok, std::string(), true, nullptr, nullptr);
+    // The town's options window runs its community button as if tapped: the
+    // community screens, the sign-in first, or the no-connection notice.
+    game::GS_Shire* town = CurrentTown(m_game);
+    game::CGui* options = town != nullptr ? town->GetOptionsWindow() : nullptr;
+    if (options == nullptr) {
+        std::fprintf(stderr, "hud: no options window to open the community from\n");
         return;
     }
-    std::fprintf(stderr, "hud: no community screens to open\n");
+    options->OnButtonClicked(game::CInGameMenuGui::kCommunityAction);
 }
 
 void GameTownHud::ShowOptionsWindow() {

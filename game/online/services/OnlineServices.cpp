@@ -16,6 +16,7 @@
 #include "game/features/GameOptions.h"
 #include "game/features/PushNotificationsMgr.h"
 #include "game/gui/NativePopupMgr.h"
+#include "game/map/GameMap.h"
 #include "game/market/Market.h"
 #include "game/online/messages/SyndraMessages.h"
 #include "game/online/notices/BlockGui.h"
@@ -240,7 +241,9 @@ void OnlineServices::RefreshUpdateNotifications() {
 void OnlineServices::CreateOperationQueues() {
     if (m_syndra != nullptr) return;
     SyndraHost host;
-    host.now = [clock = &m_clock] { return static_cast<std::uint32_t>(clock->GetGameTime()); };
+    // The session manager's waits, polls and time-outs are network ones:
+    // real seconds (the injectable wall clock), not the game clock's ratio.
+    host.now = [] { return static_cast<std::uint32_t>(kesto::SystemImpl::CurrentTimeMillis() / 1000); };
     host.reachable = m_program.reachable;
     host.clientId = [] {
         const CGameConfig* config = CGameConfig::GetInstance();
@@ -272,7 +275,13 @@ void OnlineServices::CreateOperationQueues() {
     };
     host.townName = [] {
         const CPlayer* player = CPlayer::GetInstance();
-        return player != nullptr ? player->GetTownName() : std::string();
+        // The name given to the player, else the one the own town shows (its
+        // default before the player names it); none before either is known
+        // (the player's placeholder never goes to the cloud).
+        if (player == nullptr) return std::string();
+        if (player->IsTownNameKnown()) return player->GetTownName();
+        const game::CGameMap* town = game::CGameMap::GetInstance();
+        return town != nullptr && town->IsSavedTown() ? town->GetTownName() : std::string();
     };
     host.initialConfig = [this] {
         InitialConfig initial;

@@ -3,6 +3,8 @@
 #include <json/value.h>
 #include <json/writer.h>
 
+#include <algorithm>
+#include <cstdio>
 #include <utility>
 
 #include "datarecords/entities/TemplateManager.h"
@@ -250,8 +252,16 @@ void CSyndraManager::QueueFeatureSynchronizer(std::shared_ptr<CRMGameFeatureSync
 
 void CSyndraManager::RunPeriodicJobs() {
     const std::uint32_t now = Now();
-    if (m_townInfo.pending && Since(now, m_lastTownInfoPut, kPutInterval)) PutTownInfo();
-    if (m_townDataFlag.pending && Since(now, m_lastTownDataPut, kPutInterval)) PutTownData();
+    const auto wait = [](const Pending& flag) { return flag.retryWait > 0 ? flag.retryWait : kPutInterval; };
+    // Nothing goes to the cloud before the town's name is known; a snapshot
+    // taken before it asks for it each frame until it comes.
+    if (m_townName.empty() && !m_townData.empty() && m_host.townName) {
+        if (m_host.playerLevel) SetLevel(m_host.playerLevel());
+        SetTownName(m_host.townName());
+    }
+    const bool named = !m_townName.empty();
+    if (named && m_townInfo.pending && Since(now, m_lastTownInfoPut, wait(m_townInfo))) PutTownInfo();
+    if (named && m_townDataFlag.pending && Since(now, m_lastTownDataPut, wait(m_townDataFlag))) PutTownData();
     if (Since(now, m_lastMessageFetch, kMessageInterval)) GetMessages();
     if (Since(now, m_lastNewsFetch, kNewsInterval) && m_host.hasExternalQuests && m_host.hasExternalQuests())
         GetGameNews();
@@ -279,7 +289,7 @@ void CSyndraManager::PutTownData() {
 }
 
 void CSyndraManager::GetMessages() {
-    // A fetch deletes the messages on the server: none without handlers.
+    // What a fetch answered is deleted once handled: none without handlers.
     if (!m_handlers.playerMessage && !m_handlers.customerCareMessage) return;
     // Nor before the player who keeps what they bring.
     if (m_host.hasPlayer && !m_host.hasPlayer()) return;
@@ -391,7 +401,28 @@ bool CSyndraManager::UpdateTownSnapshot(const std::function<void(COSPSaveGameEnt
 
 void CSyndraManager::OnPutSucceeded(const std::string& key, std::uint64_t generation) {
     Pending* flag = key == kTownInfoKey ? &m_townInfo : key == kTownDataKey ? &m_townDataFlag : nullptr;
-    if (flag != nullptr && flag->generation == generation) flag->pending = false;
+    if (flag == nullptr) return;
+    if (flag->failures > 0)
+        Log("the cloud record \"" + key + "\" was stored after " + std::to_string(flag->failures + 1) +
+            " tries");
+    flag->failures = 0;
+    flag->retryWait = 0;
+    if (flag->generation == generation) flag->pending = false;
+}
+
+void CSyndraManager::OnPutFailed(const std::string& key, const std::string& reason) {
+    Pending* flag = key == kTownInfoKey ? &m_townInfo : key == kTownDataKey ? &m_townDataFlag : nullptr;
+    if (flag == nullptr) return;
+    if (flag->failures++ == 0)
+        Log("the cloud record \"" + key + "\" was not stored (" + reason +
+            "): it goes again, each wait longer");
+    flag->retryWait = flag->retryWait == 0 ? kPutRetryFirst : std::min(flag->retryWait * 2, kPutRetryMost);
+    // The wait counts from the failure.
+    (key == kTownInfoKey ? m_lastTownInfoPut : m_lastTownDataPut) = Now();
+}
+
+std::uint32_t CSyndraManager::PutRetryWait(const std::string& key) const {
+    return key == kTownInfoKey ? m_townInfo.retryWait : key == kTownDataKey ? m_townDataFlag.retryWait : 0;
 }
 
 std::shared_ptr<ISNSOperation> CSyndraManager::QueuePutData(int credentialType, const std::string& data,
@@ -416,6 +447,13 @@ std::shared_ptr<ISNSOperation> CSyndraManager::QueueGetMessages(int credentialTy
     auto fetch = std::make_shared<CSYNOperation_GetMessages>(*this, credentialType, transport);
     m_mainQueue.push_back(fetch);
     return fetch;
+}
+
+std::shared_ptr<ISNSOperation> CSyndraManager::QueueDeleteMessages(int credentialType, int transport,
+                                                                   const std::string& ids) {
+    auto remove = std::make_shared<CSYNOperation_DeleteMessages>(*this, credentialType, transport, ids);
+    m_mainQueue.push_back(remove);
+    return remove;
 }
 
 std::shared_ptr<ISNSOperation> CSyndraManager::QueueGetGameNews(int credentialType) {
@@ -480,6 +518,16 @@ void CSyndraManager::SendGift(const std::string& senderName, const std::string& 
     request["replace_label"] = "";
     request["delay"] = 0;
     request["payload"] = Json::Value();
+    // The send's own id, 128 random bits: a retry of it is kept once.
+    std::string id;
+    for (int word = 0; word < 4; ++word) {
+        char hex[9];
+        std::snprintf(
+            hex, sizeof hex, "%08x",
+            static_cast<unsigned>(m_host.randomWord ? m_host.randomWord() : kesto::core::RandomWord()));
+        id += hex;
+    }
+    request["message_id"] = id;
     const int queued = m_client->GetZephraPlinket().SendMessageToUser(&request);
     if (queued != 0) {
         Log("a gift was not sent: the online client refused it (" + std::to_string(queued) + ")");

@@ -150,6 +150,9 @@ public:
     };
 
     static constexpr std::uint32_t kPutInterval = 2 * 60;
+    // A failed put's waits: the put interval, doubling, 30 min at most.
+    static constexpr std::uint32_t kPutRetryFirst = kPutInterval;
+    static constexpr std::uint32_t kPutRetryMost = 30 * 60;
     static constexpr std::uint32_t kMessageInterval = 15 * 60;
     static constexpr std::uint32_t kNewsInterval = 10 * 60;
     static constexpr std::uint32_t kUnregisterInterval = 5 * 60;
@@ -203,6 +206,12 @@ public:
     // A put of `key` sent at `generation` succeeded: its flag clears unless
     // a newer change came since.
     void OnPutSucceeded(const std::string& key, std::uint64_t generation);
+    // A put of `key` failed (`reason` for the log): it stays pending and goes
+    // again after a wait that doubles with each failure; the first failure
+    // of a run is logged.
+    void OnPutFailed(const std::string& key, const std::string& reason);
+    // The wait before a failed put of `key` goes again; 0 when none failed.
+    std::uint32_t PutRetryWait(const std::string& key) const;
 
     // Operations queued directly; each answers the queued operation.
     std::shared_ptr<ISNSOperation> QueuePutData(int credentialType, const std::string& data,
@@ -211,6 +220,9 @@ public:
     std::shared_ptr<ISNSOperation> QueueGetData(int credentialType, const std::string& owner,
                                                 const std::string& key);
     std::shared_ptr<ISNSOperation> QueueGetMessages(int credentialType, int transport);
+    // The kept messages' ids (comma-separated), deleted on the server.
+    std::shared_ptr<ISNSOperation> QueueDeleteMessages(int credentialType, int transport,
+                                                       const std::string& ids);
     std::shared_ptr<ISNSOperation> QueueGetGameNews(int credentialType);
     std::shared_ptr<ISNSOperation> QueueRegisterPush(int credentialType);
     std::shared_ptr<ISNSOperation> QueueUnregisterPush(int credentialType);
@@ -296,6 +308,8 @@ private:
     struct Pending {
         bool pending = false;
         std::uint64_t generation = 0;
+        std::uint32_t retryWait = 0;  // seconds; 0 while no put failed
+        int failures = 0;
         void Mark() {
             pending = true;
             ++generation;

@@ -1,7 +1,9 @@
 #include "game/online/session/SyndraOperations.h"
 
+#include <json/reader.h>
 #include <json/value.h>
 
+#include <memory>
 #include <utility>
 #include <vector>
 
@@ -110,7 +112,8 @@ void CSYNOperation_GetMessages::Start() {
     zephra::ZephraRequest& request = NewRequest(true);
     request["accountType"] = m_credentialType;
     request["transport"] = m_transport;
-    request["delete"] = true;
+    // Nothing is deleted before the game kept what the messages give: a lost
+    // answer leaves them for the next fetch.
     FailUnlessQueued(m_manager.Client()->GetZephraPlinket().GetMessages(&request));
 }
 
@@ -123,6 +126,13 @@ void CSYNOperation_GetMessages::Finish() {
                         response.GetResponseState() == zephra::ZephraRequest::kResponseList &&
                         response.GetResponseList(list) == 0;
     const SyndraMessageHandlers& handlers = m_manager.MessageHandlers();
+    std::string ids;
+    for (const zephra::BaseJSONServiceResponse& message : list) {
+        const Json::Value& id = message.GetJSONMessage()["id"];
+        if (!id.isString() || id.asString().empty()) continue;
+        if (!ids.empty()) ids += ',';
+        ids += id.asString();
+    }
     if (transport == kPlayerTransport && listed) {
         for (const zephra::BaseJSONServiceResponse& message : list)
             if (handlers.playerMessage) handlers.playerMessage(message);
@@ -134,8 +144,32 @@ void CSYNOperation_GetMessages::Finish() {
         SetState(kFailed);
         return;
     }
+    // The handled ones are saved now (the handler saves): they go from the server.
     if (handlers.answerHandled) handlers.answerHandled();
+    if (!ids.empty()) m_manager.QueueDeleteMessages(m_credentialType, transport, ids);
     SetState(kSucceeded);
+}
+
+CSYNOperation_DeleteMessages::CSYNOperation_DeleteMessages(CSyndraManager& manager, int credentialType,
+                                                           int transport, std::string ids)
+    : ISYNOperation(16, manager.Clock()),
+      m_manager(manager),
+      m_credentialType(credentialType),
+      m_transport(transport),
+      m_ids(std::move(ids)) {}
+
+void CSYNOperation_DeleteMessages::Start() {
+    ISNSOperation::Start();
+    zephra::ZephraRequest& request = NewRequest(true);
+    request["accountType"] = m_credentialType;
+    request["transport"] = m_transport;
+    request["ids"] = m_ids;
+    FailUnlessQueued(m_manager.Client()->GetZephraPlinket().DeleteMessages(&request));
+}
+
+void CSYNOperation_DeleteMessages::Finish() {
+    ISNSOperation::Finish();
+    SetState(Response().GetResponseCode() == 0 ? kSucceeded : kFailed);
 }
 
 CSYNOperation_GetGameNews::CSYNOperation_GetGameNews(CSyndraManager& manager, int credentialType,
@@ -202,7 +236,19 @@ void CSNSOperation_PutDataToBramholt::Start() {
 void CSNSOperation_PutDataToBramholt::Finish() {
     ISNSOperation::Finish();
     zephra::ZephraRequest response = Response();
-    if (response.GetResponseCode() != 0) {
+    // Only an answer that reads (the service's JSON object) is a stored record.
+    std::string text;
+    bool read = response.GetResponseCode() == 0 && response.GetResponseText(text) == 0;
+    if (read) {
+        Json::Value answer;
+        std::string error;
+        const std::unique_ptr<Json::CharReader> reader(Json::CharReaderBuilder().newCharReader());
+        read = reader->parse(text.data(), text.data() + text.size(), &answer, &error) && answer.isObject();
+    }
+    if (!read) {
+        m_manager.OnPutFailed(m_key, response.GetResponseCode() == 0
+                                         ? "an answer that does not read"
+                                         : std::to_string(response.GetResponseCode()));
         SetState(kFailed);
         return;
     }

@@ -94,6 +94,24 @@ private:
     int m_transport;
 };
 
+// Kind 16: the fetched messages the game kept, deleted on the server by
+// their ids; a failure leaves them there for the next fetch, whose doubles
+// the handled-id record skips.
+class CSYNOperation_DeleteMessages : public ISYNOperation {
+public:
+    CSYNOperation_DeleteMessages(CSyndraManager& manager, int credentialType, int transport, std::string ids);
+
+protected:
+    void Start() override;
+    void Finish() override;
+
+private:
+    CSyndraManager& m_manager;
+    int m_credentialType;
+    int m_transport;
+    std::string m_ids;
+};
+
 // Kind 15: the game's news document, handed to the news handler with its exact length.
 class CSYNOperation_GetGameNews : public ISYNOperation {
 public:

@@ -56,7 +56,7 @@ int Bramholt::DeleteData(const std::string& token, const std::string& key, const
 
 int Bramholt::SetDataWithETag(const std::string& token, const std::string& key, const std::string& etag,
                               const std::string& data, const std::string& owner, int visibility,
-                              const ZephraRequest* bound) {
+                              const ZephraRequest* bound, std::string* answer) {
     if (!IsVisibility(visibility)) return kInvalidArgument;
     std::string path;
     AppendParam(path, "/data/", owner);
@@ -65,6 +65,7 @@ int Bramholt::SetDataWithETag(const std::string& token, const std::string& key, 
     AppendParam(request->parameters, "&data=", data);
     AppendParam(request->parameters, "&visibility=", VisibilityText(visibility));
     if (!etag.empty()) request->requestHeaders["If-Match"] = etag;
+    if (answer != nullptr) return SendRequestText(request, *answer);
     return SendRequestNoBody(request);
 }
 

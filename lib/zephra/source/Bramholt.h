@@ -57,10 +57,11 @@ public:
                 const std::string& owner, const ZephraRequest* bound = nullptr);
     int DeleteData(const std::string& token, const std::string& key, const ZephraRequest* bound = nullptr);
     // With a non-empty tag: "If-Match" (the write) and "If-None-Match" (the
-    // read, 304 when the stored object still has that tag).
+    // read, 304 when the stored object still has that tag). With `answer`
+    // the write's answer body is kept there.
     int SetDataWithETag(const std::string& token, const std::string& key, const std::string& etag,
                         const std::string& data, const std::string& owner, int visibility,
-                        const ZephraRequest* bound = nullptr);
+                        const ZephraRequest* bound = nullptr, std::string* answer = nullptr);
     int GetDataWithETag(const std::string& token, const std::string& key, const std::string& etag,
                         char** body, int* length, const std::string& owner,
                         const ZephraRequest* bound = nullptr);

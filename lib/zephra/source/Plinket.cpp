@@ -79,7 +79,7 @@ int Plinket::UnregisterEndpoint(const std::string& token, int transport, const Z
 int Plinket::SendMessageToUser(const std::string& token, int transport, int credentialType,
                                const std::string& userName, const PlinketBaseMessage& message,
                                const std::string& replaceLabel, int delay, const Json::Value& payload,
-                               const ZephraRequest* bound) {
+                               const std::string& messageId, const ZephraRequest* bound) {
     const char* name = TransportName(transport);
     const std::string credential = CredentialsToString(credentialType);
     if (name == nullptr || credential.empty()) return kInvalidArgument;
@@ -91,6 +91,7 @@ int Plinket::SendMessageToUser(const std::string& token, int transport, int cred
     AppendParam(request->parameters, "&replace_label=", replaceLabel);
     AppendIntParam(request->parameters, "&delay=", delay, false);
     if (!payload.isNull()) AppendParam(request->parameters, "&payload=", CompactJson(payload));
+    AppendParam(request->parameters, "&message_id=", messageId);
     return SendRequestNoBody(request);
 }
 
@@ -102,6 +103,16 @@ int Plinket::GetMessages(const std::string& token, int transport, bool remove, c
                                               std::string("/messages/") + name + "/me", token, bound);
     if (remove) request->parameters += "&delete=1";
     return SendRequest(request, body, length);
+}
+
+int Plinket::DeleteMessages(const std::string& token, int transport, const std::string& ids,
+                            const ZephraRequest* bound) {
+    const char* name = TransportName(transport);
+    if (name == nullptr || ids.empty()) return kInvalidArgument;
+    ServiceRequest* request = NewTokenRequest(kDeleteMessagesCode, ServiceMethod::kPost,
+                                              std::string("/messages/") + name + "/me/delete", token, bound);
+    AppendParam(request->parameters, "&ids=", ids);
+    return SendRequestNoBody(request);
 }
 
 std::string Plinket::MessageToJson(const PlinketBaseMessage& message) {

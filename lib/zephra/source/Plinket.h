@@ -31,6 +31,7 @@ public:
         kUnregisterEndpointCode = 3502,
         kSendMessageCode = 3503,
         kGetMessagesCode = 3505,
+        kDeleteMessagesCode = 3506,
         kInvalidArgument = -22,
         kServiceIndex = 2,
     };
@@ -46,15 +47,21 @@ public:
     int UnregisterEndpoint(const std::string& token, int transport, const ZephraRequest* bound = nullptr);
     // To CREDENTIAL:USER of that type. A non-empty `replaceLabel` replaces the
     // recipient's unread message of that label; `delay` (seconds, sent when
-    // positive) holds it back; `payload` travels as compact JSON unless null.
+    // positive) holds it back; `payload` travels as compact JSON unless null;
+    // a non-empty `messageId` (the sender's own id of this send) lets the
+    // service keep a retried send once.
     int SendMessageToUser(const std::string& token, int transport, int credentialType,
                           const std::string& userName, const PlinketBaseMessage& message,
                           const std::string& replaceLabel, int delay, const Json::Value& payload,
-                          const ZephraRequest* bound = nullptr);
+                          const std::string& messageId = std::string(), const ZephraRequest* bound = nullptr);
     // The player's messages as a JSON array (the body as a block from the C
     // heap the caller frees); with `remove` the service deletes what it answered.
     int GetMessages(const std::string& token, int transport, bool remove, char** body, int* length,
                     const ZephraRequest* bound = nullptr);
+    // Deletes the player's messages of the transport by their ids (as a
+    // fetch answered them), once the game kept what they gave.
+    int DeleteMessages(const std::string& token, int transport, const std::string& ids,
+                       const ZephraRequest* bound = nullptr);
 
     // The message as it is sent.
     static std::string MessageToJson(const PlinketBaseMessage& message);

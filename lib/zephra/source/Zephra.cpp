@@ -633,6 +633,9 @@ void Zephra::RunQueuedRequest(ZephraRequest* request) {
         case Zephra_Plinket::kGetMessages:
             result = m_plinket->GetMessages(request);
             break;
+        case Zephra_Plinket::kDeleteMessages:
+            result = m_plinket->DeleteMessages(request);
+            break;
         case Zephra_Ferrow::kGetFeeds:
             result = m_ferrow->GetFeeds(request);
             break;

@@ -5,6 +5,7 @@
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <string>
 
 #include "master_libs/Kesto/testing/TempDir.h"
 #include "platform/device/DeviceInfo.h"
@@ -39,6 +40,33 @@ TEST(DeviceInfo, LocaleNamesSplitIntoLanguageCountryAndPreferredCode) {
         EXPECT_EQ(platform::LocaleCountry(c.locale), c.country) << c.locale;
         EXPECT_EQ(platform::PreferredLanguageCode(c.locale), c.preferred) << c.locale;
     }
+}
+
+// The device's region set as the phone's settings set it: the locale the
+// device reports is in that country, whichever variable holds it; the
+// preferred languages stay.
+TEST(DeviceInfo, TheRegionSetIsTheLocalesCountryAndTheLanguagesStay) {
+    EXPECT_EQ(platform::LocaleWithCountry("de_DE.UTF-8", "AT"), "de_AT.UTF-8");
+    EXPECT_EQ(platform::LocaleWithCountry("sr_RS@latin", "ME"), "sr_ME@latin");
+    EXPECT_EQ(platform::LocaleWithCountry("fr", "CA"), "fr_CA");
+    EXPECT_EQ(platform::LocaleWithCountry("C", "GB"), "en_GB.UTF-8");
+    EXPECT_EQ(platform::LocaleWithCountry("", "GB"), "en_GB.UTF-8");
+    const struct {
+        const char* variable;
+        const char* locale;
+        const char* language;
+    } cases[] = {{"LANG", "pt_PT.UTF-8", "pt-PT"}, {"LC_ALL", "zh_TW.UTF-8", "zh-Hant"}, {nullptr, "", "en"}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.locale);
+        for (const char* name : {"LC_ALL", "LC_MESSAGES", "LANG", "LANGUAGE"}) ::unsetenv(name);
+        if (c.variable != nullptr) ::setenv(c.variable, c.locale, 1);
+        platform::SetDeviceRegion("GB");
+        platform::LinuxDeviceInfo device;
+        EXPECT_EQ(platform::LocaleCountry(device.GetLocaleName()), "GB");
+        const std::string languages = device.GetLanguageList();
+        EXPECT_EQ(platform::PreferredLanguageCode(languages.substr(0, languages.find(':'))), c.language);
+    }
+    for (const char* name : {"LC_ALL", "LC_MESSAGES", "LANG", "LANGUAGE"}) ::unsetenv(name);
 }
 
 TEST(DeviceInfo, InstallIdIsMadeOnceAndKept) {

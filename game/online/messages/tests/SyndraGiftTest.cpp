@@ -222,12 +222,22 @@ TEST_F(SyndraGiftTest, AGiftFromAIsStoredForBAndAddedOnceByBsFetch) {
     EXPECT_EQ(Send("facebook:nobody", kRose), 0);
     EXPECT_EQ(Send("facebook:" + bobUser, 12345), 0);
     EXPECT_EQ(server.sql("SELECT id FROM messaging_messages").size(), 1u);
+    // Each send carries an id of its own, so that a retry of it is kept once.
+    std::vector<std::string> ids;
+    for (const auto& request : server.requests())
+        if (request.method == "POST" && request.path.rfind("/messages/inbox/", 0) == 0)
+            ids.push_back(request.formField("message_id"));
+    ASSERT_EQ(ids.size(), 2u) << "the gift and the one to nobody; the unknown item is not sent";
+    for (const std::string& id : ids)
+        EXPECT_TRUE(id.size() == 32 && id.find_first_not_of("0123456789abcdef") == std::string::npos) << id;
+    EXPECT_NE(ids[0], ids[1]);
 
     EXPECT_EQ(FetchBob(), ISNSOperation::kSucceeded);
     EXPECT_EQ(SavedGifts(), std::vector<std::string>{"facebook:" + annUser + " 960 facebook:" + annUser});
     EXPECT_TRUE(player->HasNewGifts());
     EXPECT_EQ(host.saves, savesBefore + 1);
-    // The fetch deleted it: the next adds nothing and saves nothing.
+    // Saved, it was deleted by its id: the next fetch adds nothing and saves nothing.
+    EXPECT_TRUE(FramesOf(*bob, [&] { return server.sql("SELECT id FROM messaging_messages").empty(); }));
     EXPECT_EQ(FetchBob(), ISNSOperation::kSucceeded);
     EXPECT_EQ(player->GetGifts().size(), 1u);
     EXPECT_EQ(host.saves, savesBefore + 1);

@@ -3,10 +3,10 @@
 // own, fetches a customer-care answer holding "cash" 100 from the test's
 // larkserver, applies it in its own town and confirms the popup. It is
 // killed with SIGKILL at each step of that road, or at a random instant
-// (the seed is printed). A restart on the same folder then has the start's
-// rubies plus 100 whenever the kill came after the answer's save, the
-// start's when it came before it (the server deleted what it answered), and
-// never plus 200.
+// (the seed is printed). The server deletes a message only once the game
+// kept it, so a restart on the same folder that fetches again has the
+// start's rubies plus 100 wherever the kill came, never plus 200, and the
+// server keeps no message.
 #include <gtest/gtest.h>
 #include <json/value.h>
 #include <json/writer.h>
@@ -118,6 +118,8 @@ protected:
         if (town.host.confirmPopup) town.host.confirmPopup();
         if (town.player->IsGiftedValueShown() || !town.player->GetGiftedValues().empty()) ::_exit(5);
         step("popup");
+        // The kept credit's delete reaches the server before the child ends.
+        if (!FramesUntil([&] { return manager->MainQueueSize() == 0; })) ::_exit(6);
         manager.reset();
         client.reset();
     }
@@ -177,7 +179,7 @@ protected:
     std::string device;
 };
 
-TEST_F(SyndraKillTest, AKillLosesTheCreditOnlyBeforeTheAnswersSaveAndNeverPaysItTwice) {
+TEST_F(SyndraKillTest, AKillAnywhereLeavesTheCreditPaidExactlyOnceAfterARestart) {
     // A child without a kill makes the device's account and shows the road's length.
     const std::string warm = dir / "warm";
     const auto began = std::chrono::steady_clock::now();
@@ -195,7 +197,7 @@ TEST_F(SyndraKillTest, AKillLosesTheCreditOnlyBeforeTheAnswersSaveAndNeverPaysIt
 
     struct Case {
         const char* killAt;
-        int rubies;  // over the start
+        int rubies;  // over the start, before a restart fetched again
     };
     const Case steps[] = {
         {"answered", 0}, {"recorded", 0}, {"saved", kCash}, {"credited", kCash}, {"popup", kCash}};
@@ -207,8 +209,11 @@ TEST_F(SyndraKillTest, AKillLosesTheCreditOnlyBeforeTheAnswersSaveAndNeverPaysIt
         const int status = RunChild(folder, folder + ".marks", step.killAt, -1);
         ASSERT_TRUE(WIFSIGNALED(status) && WTERMSIG(status) == SIGKILL) << status;
         EXPECT_EQ(RubiesAfterRestart(folder), start + step.rubies);
-        // A second restart pays nothing more.
-        EXPECT_EQ(RubiesAfterRestart(folder), start + step.rubies);
+        // The credit stayed on the server: a restart's fetch pays it once,
+        // or skips it as handled, and deletes it.
+        ASSERT_EQ(RunChild(folder, folder + ".again", "", -1), 0);
+        EXPECT_EQ(RubiesAfterRestart(folder), start + kCash);
+        EXPECT_TRUE(server.sql("SELECT id FROM messaging_messages").empty());
     }
 
     const unsigned seed = static_cast<unsigned>(std::random_device{}());
@@ -219,9 +224,6 @@ TEST_F(SyndraKillTest, AKillLosesTheCreditOnlyBeforeTheAnswersSaveAndNeverPaysIt
         const long delay = instant(random);
         SCOPED_TRACE("kill after " + std::to_string(delay) + " us, seed " + std::to_string(seed));
         const std::string folder = dir / ("instant" + std::to_string(kill));
-        // A credit a child killed before its fetch left on the server goes first.
-        while (!server.sql("SELECT id FROM messaging_messages").empty())
-            ASSERT_EQ(RunChild(dir / "drain", dir / "drain.marks", "", -1), 0);
         PostCash();
         RunChild(folder, folder + ".marks", "", delay);
         const int rubies = RubiesAfterRestart(folder);
@@ -230,6 +232,10 @@ TEST_F(SyndraKillTest, AKillLosesTheCreditOnlyBeforeTheAnswersSaveAndNeverPaysIt
         } else {
             EXPECT_TRUE(rubies == start || rubies == start + kCash) << rubies;
         }
+        // The restart that fetches again has the credit exactly once.
+        ASSERT_EQ(RunChild(folder, folder + ".again", "", -1), 0);
+        EXPECT_EQ(RubiesAfterRestart(folder), start + kCash);
+        EXPECT_TRUE(server.sql("SELECT id FROM messaging_messages").empty());
     }
 }
 

@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 #include <json/value.h>
 
+#include <algorithm>
 #include <string>
 #include <thread>
 #include <vector>
@@ -74,13 +75,40 @@ TEST_F(SyndraMessagingTest, CustomerCareMessagesCarryTheirFlagAndAnEmptyListCall
     for (const char* body : {"one", "two", "three"}) SendToDevice("secured", body);
     EXPECT_EQ(Run(manager->QueueGetMessages(16, 3)), game::sns::ISNSOperation::kSucceeded);
     EXPECT_EQ(seen, (std::vector<std::string>{"one false", "two true", "three false"}));
-    // The fetch deleted them.
+    // Handled, they were deleted by their ids; the fetch itself deletes nothing.
+    ASSERT_TRUE(FramesUntil([&] { return server.sql("SELECT id FROM messaging_messages").empty(); }));
     seen.clear();
     EXPECT_EQ(Run(manager->QueueGetMessages(16, 3)), game::sns::ISNSOperation::kSucceeded);
     EXPECT_TRUE(seen.empty());
     const auto fetches = RequestsTo("/messages/secured/me", since);
     ASSERT_EQ(fetches.size(), 3u);
-    EXPECT_EQ(fetches[1].queryField("delete"), "1");
+    for (const auto& fetch : fetches) EXPECT_TRUE(fetch.queryField("delete").empty());
+    const auto deletes = RequestsWith("/messages/secured/me/delete", "POST");
+    ASSERT_EQ(deletes.size(), 1u);
+    const std::string ids = deletes[0].formField("ids");
+    EXPECT_EQ(std::count(ids.begin(), ids.end(), ','), 2) << ids;
+}
+
+// A fetch whose answer is cut deletes nothing: the next fetch hands the
+// same message, and only then is it deleted.
+TEST_F(SyndraMessagingTest, AMessageWhoseFetchAnswerIsCutComesWithTheNextFetch) {
+    std::vector<std::string> seen;
+    game::sns::SyndraMessageHandlers handlers;
+    handlers.customerCareMessage = [&](const zephra::BaseJSONServiceResponse& message, bool flag) {
+        seen.push_back(message.GetJSONMessage()["body"].asString());
+        return flag;
+    };
+    Settle(handlers);
+    SendToDevice("secured", "credit");
+    ASSERT_GE(
+        server.addScript(R"({"path": "/messages/secured/me", "method": "GET", "cut_after": 5, "times": 1})"),
+        0);
+    EXPECT_EQ(Run(manager->QueueGetMessages(16, 3)), game::sns::ISNSOperation::kFailed);
+    EXPECT_TRUE(seen.empty());
+    EXPECT_EQ(server.sql("SELECT id FROM messaging_messages").size(), 1u);
+    EXPECT_EQ(Run(manager->QueueGetMessages(16, 3)), game::sns::ISNSOperation::kSucceeded);
+    EXPECT_EQ(seen, std::vector<std::string>{"credit"});
+    ASSERT_TRUE(FramesUntil([&] { return server.sql("SELECT id FROM messaging_messages").empty(); }));
 }
 
 TEST_F(SyndraMessagingTest, PlayerMessagesReachTheirHandlerInOrder) {

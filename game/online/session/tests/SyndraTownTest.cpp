@@ -81,6 +81,29 @@ TEST_F(SyndraTownTest, TheSnapshotIsStoredAsOneOnlineSaveRecord) {
     EXPECT_EQ(info[0][0], "{\"kn\":\"SG9sbG93\",\"lvl\":12}\n");
 }
 
+// A snapshot taken before the town's name is known (the host answers none)
+// waits: nothing goes to the cloud until the name comes.
+TEST_F(SyndraTownTest, NothingIsPutBeforeTheTownsNameIsKnown) {
+    ASSERT_EQ(client->Init("larkhollow"), 0);
+    std::string name;
+    game::sns::SyndraHost host = TownHost();
+    host.townName = [&name] { return name; };
+    manager = std::make_unique<game::sns::CSyndraManager>(client.get(), host);
+    ASSERT_TRUE(manager->UpdateTownSnapshot(Town(3)));
+    now += game::sns::CSyndraManager::kPutInterval + 1;
+    ASSERT_TRUE(FramesUntilIdle());
+    EXPECT_TRUE(RequestsWith("/townData", "POST").empty());
+    EXPECT_TRUE(RequestsWith("/townInfo", "POST").empty());
+    EXPECT_TRUE(manager->IsTownDataPending());
+    // Named later (the intro's name entry): the waiting snapshot goes with the name.
+    name = "Hollow";
+    ASSERT_TRUE(FramesUntil([&] { return !manager->IsTownDataPending() && !manager->IsTownInfoPending(); }));
+    const auto info = server.sql("SELECT data FROM storage_data WHERE key = 'townInfo'");
+    ASSERT_EQ(info.size(), 1u);
+    EXPECT_NE(info[0][0].find(ovwebtools::Base64EncodeText("Hollow")), std::string::npos) << info[0][0];
+    EXPECT_NE(info[0][0].find("\"lvl\":12"), std::string::npos) << "the level came with the name";
+}
+
 TEST_F(SyndraTownTest, WithoutATownThereIsNoSnapshot) {
     MakeManager();
     EXPECT_FALSE(manager->UpdateTownSnapshot(nullptr));

@@ -227,22 +227,22 @@ TEST_F(UploadCycleTest, TheServersAnswerToAPackageDecidesWhetherItIsSentAgain) {
 }
 
 TEST_F(UploadCycleTest, EveryKindOfFailedSendWaitsLongerEachTimeAndTheEventsArriveOnceAfter) {
-    // The jitter at its least: the waits are 2.5, 5, 10, 20 and 40 s.
+    // The jitter at its least: the waits are 5, 10, 20 and 40 s.
     mJitter = [] { return 0.0; };
     struct Case {
         const char* failure;
         const char* script;
-        std::size_t packages;  // package requests in the minute (5 sends)
+        std::size_t packages;  // package requests in the minute (4 sends: at 0, 5, 15 and 35 s)
         std::size_t acknowledgements;
     };
     const Case cases[] = {
-        {"HTTP 500", R"({"path": "/", "status": 500, "body": "busy"})", 5, 5},
-        {"server code 503", R"({"path": "/", "status": 200, "body": "503 busy"})", 5, 5},
-        {"a page in place of a code", R"({"path": "/", "status": 200, "body": "<html>busy</html>"})", 5, 5},
-        {"an empty answer", R"({"path": "/", "status": 200, "body": ""})", 5, 5},
+        {"HTTP 500", R"({"path": "/", "status": 500, "body": "busy"})", 4, 4},
+        {"server code 503", R"({"path": "/", "status": 200, "body": "503 busy"})", 4, 4},
+        {"a page in place of a code", R"({"path": "/", "status": 200, "body": "<html>busy</html>"})", 4, 4},
+        {"an empty answer", R"({"path": "/", "status": 200, "body": ""})", 4, 4},
         // Closed on a kept-alive connection, each package is tried once
         // more by the transport on a fresh one.
-        {"the connection closed", R"({"path": "/", "close": true})", 10, 5},
+        {"the connection closed", R"({"path": "/", "close": true})", 8, 4},
         // The third failed acknowledgement in a row waits the period.
         {"acknowledgements refused", R"({"path": "/get_last_sent_package_id.php", "status": 503})", 0, 3},
     };

@@ -73,10 +73,13 @@ int Zephra_Bramholt::Write(ZephraRequest* request, bool tagged) {
     Bramholt* manager = GetBramholt();
     if (manager == nullptr) return Store(request, kNoManager);
     const std::string etag = tagged ? request->GetParameter("e-tag").asString() : std::string();
-    return Store(request, manager->SetDataWithETag(token, request->GetParameter("key").asString(), etag,
-                                                   request->GetParameter("data").asString(),
-                                                   request->GetParameter("credential").asString(), visibility,
-                                                   request));
+    // The answer's text goes on the request: its caller judges whether it reads.
+    std::string answer;
+    const int result = manager->SetDataWithETag(
+        token, request->GetParameter("key").asString(), etag, request->GetParameter("data").asString(),
+        request->GetParameter("credential").asString(), visibility, request, &answer);
+    if (result == 0) request->SetResponse(answer);
+    return Store(request, result);
 }
 
 int Zephra_Bramholt::GetData(ZephraRequest* request) {

@@ -80,17 +80,20 @@ int Zephra_Plinket::SendMessageToUser(ZephraRequest* request) {
                 {"username", Json::stringValue, true},
                 {"credential_type", Json::intValue, true},
                 {"replace_label", Json::stringValue, false},
-                {"delay", Json::intValue, false}},
+                {"delay", Json::intValue, false},
+                {"message_id", Json::stringValue, false}},
                token, manager, result))
         return result;
     const Json::Value label = request->GetParameter("replace_label");
     const Json::Value delay = request->GetParameter("delay");
-    return Store(request, manager->SendMessageToUser(
-                              token, request->GetParameter("transport").asInt(),
-                              request->GetParameter("credential_type").asInt(),
-                              request->GetParameter("username").asString(), *request->GetMessage(),
-                              label.isNull() ? std::string() : label.asString(),
-                              delay.isNull() ? 0 : delay.asInt(), request->GetParameter("payload"), request));
+    const Json::Value id = request->GetParameter("message_id");
+    return Store(request,
+                 manager->SendMessageToUser(
+                     token, request->GetParameter("transport").asInt(),
+                     request->GetParameter("credential_type").asInt(),
+                     request->GetParameter("username").asString(), *request->GetMessage(),
+                     label.isNull() ? std::string() : label.asString(), delay.isNull() ? 0 : delay.asInt(),
+                     request->GetParameter("payload"), id.isNull() ? std::string() : id.asString(), request));
 }
 
 int Zephra_Plinket::GetMessages(ZephraRequest* request) {
@@ -113,6 +116,18 @@ int Zephra_Plinket::GetMessages(ZephraRequest* request) {
     std::free(body);
     request->SetResponse(items);
     return Store(request, result);
+}
+
+int Zephra_Plinket::DeleteMessages(ZephraRequest* request) {
+    std::string token;
+    Plinket* manager = nullptr;
+    int result = 0;
+    if (!Begin(request, kDeleteMessages,
+               {{"transport", Json::intValue, true}, {"ids", Json::stringValue, true}}, token, manager,
+               result))
+        return result;
+    return Store(request, manager->DeleteMessages(token, request->GetParameter("transport").asInt(),
+                                                  request->GetParameter("ids").asString(), request));
 }
 
 }  // namespace zephra

@@ -7,10 +7,13 @@
 // RegisterEndpoint (3501): "endpoint" string. UnregisterEndpoint (3502).
 // SendMessageToUser (3503): the message set on the request (SetMessage),
 // to "credential_type" (signed int) ":" "username" (string); optional
-// "replace_label" (string), "delay" (signed int, seconds) and "payload" (any
-// JSON). GetMessages (3505): optional "delete" (boolean: the service removes
+// "replace_label" (string), "delay" (signed int, seconds), "payload" (any
+// JSON) and "message_id" (string: the sender's id of the send, so that a
+// retry is kept once). GetMessages (3505): optional "delete" (boolean: the service removes
 // what it answered); the answer as a list, one item of type
 // kMessageResponseType per message (-12 when it is not JSON).
+// DeleteMessages (3506): "ids" (string: the fetched messages' ids,
+// comma-separated), deleted once the game kept what they gave.
 //
 // A missing or mistyped parameter, a transport outside 0-6, a credential type
 // without a name or a send without a message answer -22 without sending.
@@ -32,6 +35,7 @@ public:
         kUnregisterEndpoint = 3502,
         kSendMessageToUser = 3503,
         kGetMessages = 3505,
+        kDeleteMessages = 3506,
         kMessageResponseType = 2,
     };
     static constexpr const char* kScope = "message";
@@ -42,6 +46,7 @@ public:
     int UnregisterEndpoint(ZephraRequest* request);
     int SendMessageToUser(ZephraRequest* request);
     int GetMessages(ZephraRequest* request);
+    int DeleteMessages(ZephraRequest* request);
 
     // The manager, or null.
     Plinket* GetPlinket();
