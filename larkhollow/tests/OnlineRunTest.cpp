@@ -323,102 +323,91 @@ TEST_F(OnlineRun, OnTheVirtualClockAServerThatNeverAnswersStillMeetsTheOperation
     EXPECT_EQ(stop(), 0) << larktest::ReadText(log);
 }
 
-TEST_F(OnlineRun, WithoutAServerTheGameRunsOnAndTriesEvery30GameSeconds) {
-    // The town's record answered 500 for a minute: the failure is logged once,
-    // the put goes again after its wait and is stored once the server recovered.
-    TEST_F(OnlineRun, ATownPutAnswered500ForAMinuteIsStoredOnceTheServerRecovers) {
-        const kesto_test::TempDir dir;
-        larktest::TellStory(dir / "user", kDayStart);
-        ASSERT_GE(server.addScript(R"({"path": "/data/*/townData", "method": "POST", "status": 500})"), 0);
-        const std::vector<std::string> args = {LARKHOLLOW_EXE,
-                                               "--headless",
-                                               "--country",
-                                               "GB",
-                                               "--realtime",
-                                               "--size",
-                                               "64x48",
-                                               "--draw-every",
-                                               "120",
-                                               "--start-time",
-                                               std::to_string(kDayStart),
-                                               "--user-dir",
-                                               "user",
-                                               "--data",
-                                               LARK_DATA_DIR,
-                                               "--server",
-                                               server.servicesUrl(),
-                                               "--ca-file",
-                                               server.caFile()};
-        const std::string log = dir / "run.log";
-        larktest::ProgramRun run;
-        ASSERT_TRUE(larktest::Start(args, log, run, dir.Path()));
-        const auto stop = [&run] {
-            if (run.pid <= 0) return run.status;
-            ::kill(run.pid, SIGTERM);
-            return larktest::Finish(run);
-        };
-        const std::string stored = "SELECT data FROM storage_data WHERE key = 'townData'";
-        const auto townPuts = [&] {
-            std::size_t count = 0;
-            for (const larkserver_test::LoggedRequest& request : server.requests())
-                count += request.method == "POST" && request.path.size() > 9 &&
-                         request.path.compare(request.path.size() - 9, 9, "/townData") == 0;
-            return count;
-        };
-        const bool refused = Within(run, [&] { return townPuts() >= 1; });
-        const auto began = std::chrono::steady_clock::now();
-        // A minute of 500s (the fault's length, not a wait for a result), then the server recovers.
-        Within(run, [&] { return std::chrono::steady_clock::now() - began > std::chrono::seconds(60); });
-        const std::size_t refusedPuts = townPuts();
-        ASSERT_TRUE(server.clearScripts());
-        const bool put = Within(run, [&] { return server.sql(stored).size() == 1; });
-        EXPECT_EQ(stop(), 0) << larktest::ReadText(log);
-        ASSERT_TRUE(refused) << larktest::ReadText(log);
-        ASSERT_TRUE(put) << larktest::ReadText(log);
-        EXPECT_EQ(refusedPuts, 1u) << "one put in the minute: the next waits its growing wait";
-        const std::string printed = larktest::ReadText(log);
-        EXPECT_EQ(Count(printed, "\"townData\" was not stored"), 1u) << printed;
-        EXPECT_GT(server.sql(stored)[0][0].size(), 200u);
-    }
+// The town's record answered 500 for a minute: the failure is logged once,
+// the put goes again after its wait and is stored once the server recovered.
+TEST_F(OnlineRun, ATownPutAnswered500ForAMinuteIsStoredOnceTheServerRecovers) {
+    const kesto_test::TempDir dir;
+    larktest::TellStory(dir / "user", kDayStart);
+    ASSERT_GE(server.addScript(R"({"path": "/data/*/townData", "method": "POST", "status": 500})"), 0);
+    const std::vector<std::string> args = {LARKHOLLOW_EXE,
+                                           "--headless",
+                                           "--country",
+                                           "GB",
+                                           "--realtime",
+                                           "--size",
+                                           "64x48",
+                                           "--draw-every",
+                                           "120",
+                                           "--start-time",
+                                           std::to_string(kDayStart),
+                                           "--user-dir",
+                                           "user",
+                                           "--data",
+                                           LARK_DATA_DIR,
+                                           "--server",
+                                           server.servicesUrl(),
+                                           "--ca-file",
+                                           server.caFile()};
+    const std::string log = dir / "run.log";
+    larktest::ProgramRun run;
+    ASSERT_TRUE(larktest::Start(args, log, run, dir.Path()));
+    const auto stop = [&run] {
+        if (run.pid <= 0) return run.status;
+        ::kill(run.pid, SIGTERM);
+        return larktest::Finish(run);
+    };
+    const std::string stored = "SELECT data FROM storage_data WHERE key = 'townData'";
+    const auto townPuts = [&] {
+        std::size_t count = 0;
+        for (const larkserver_test::LoggedRequest& request : server.requests())
+            count += request.method == "POST" && request.path.size() > 9 &&
+                     request.path.compare(request.path.size() - 9, 9, "/townData") == 0;
+        return count;
+    };
+    const bool refused = Within(run, [&] { return townPuts() >= 1; });
+    const auto began = std::chrono::steady_clock::now();
+    // A minute of 500s (the fault's length, not a wait for a result), then the server recovers.
+    Within(run, [&] { return std::chrono::steady_clock::now() - began > std::chrono::seconds(60); });
+    const std::size_t refusedPuts = townPuts();
+    ASSERT_TRUE(server.clearScripts());
+    const bool put = Within(run, [&] { return server.sql(stored).size() == 1; });
+    EXPECT_EQ(stop(), 0) << larktest::ReadText(log);
+    ASSERT_TRUE(refused) << larktest::ReadText(log);
+    ASSERT_TRUE(put) << larktest::ReadText(log);
+    EXPECT_EQ(refusedPuts, 1u) << "one put in the minute: the next waits its growing wait";
+    const std::string printed = larktest::ReadText(log);
+    EXPECT_EQ(Count(printed, "\"townData\" was not stored"), 1u) << printed;
+    EXPECT_GT(server.sql(stored)[0][0].size(), 200u);
+}
 
-    TEST_F(OnlineRun, WithoutAServerTheGameRunsOnAndTriesEvery30Seconds) {
-        const kesto_test::TempDir dir;
-        // 3900 frames of 1/60 s: 65 s of the virtual clock (780 game seconds at
-        // the ratio of 12: the start's retry wait counts real seconds).
-        const std::vector<std::string> args = {
-            LARKHOLLOW_EXE,
-            "--headless",
-            "--country",
-            "GB",
-            "--size",
-            "64x48",
-            "--frames",
-            "3900",
-            "--draw-every",
-            "390",
-            "--start-time",
-            std::to_string(kDayStart),
-            "--user-dir",
-            "user",
-            "--data",
-            LARK_DATA_DIR,
-            "--server",
-            "https://127.0.0.1:" + std::to_string(larkserver_test::ServerFixture::closedPort()),
-            "--ca-file",
-            server.caFile()};
-        const std::string log = dir / "run.log";
-        larktest::ProgramRun run;
-        ASSERT_TRUE(larktest::Start(args, log, run, dir.Path()));
-        EXPECT_EQ(larktest::Finish(run), 0) << larktest::ReadText(log);
-        const std::string printed = larktest::ReadText(log);
-        const std::size_t failures =
-            Count(printed, "larkhollow: the online client did not start: cannot connect");
-        // Tried again, but never sooner than 31 seconds after the try before
-        // (the first at the first frame): a try that has not answered yet (the
-        // client's threads run on the wall clock) holds the next one back.
-        EXPECT_GE(failures, 2u) << printed;
-        EXPECT_LE(failures, 3u) << printed;
-        EXPECT_EQ(Count(printed, "did not start"), failures) << "every failure names its reason";
-    }
+TEST_F(OnlineRun, WithoutAServerTheGameRunsOnAndTriesEvery30Seconds) {
+    const kesto_test::TempDir dir;
+    // 3900 frames of 1/60 s: 65 s of the virtual clock (780 game seconds at
+    // the ratio of 12: the start's retry wait counts real seconds).
+    const std::vector<std::string> args = {
+        LARKHOLLOW_EXE, "--headless",
+        "--country",    "GB",
+        "--size",       "64x48",
+        "--frames",     "3900",
+        "--draw-every", "390",
+        "--start-time", std::to_string(kDayStart),
+        "--user-dir",   "user",
+        "--data",       LARK_DATA_DIR,
+        "--server",     "https://127.0.0.1:" + std::to_string(larkserver_test::ServerFixture::closedPort()),
+        "--ca-file",    server.caFile()};
+    const std::string log = dir / "run.log";
+    larktest::ProgramRun run;
+    ASSERT_TRUE(larktest::Start(args, log, run, dir.Path()));
+    EXPECT_EQ(larktest::Finish(run), 0) << larktest::ReadText(log);
+    const std::string printed = larktest::ReadText(log);
+    const std::size_t failures =
+        Count(printed, "larkhollow: the online client did not start: cannot connect");
+    // Tried again, but never sooner than 31 seconds after the try before
+    // (the first at the first frame): a try that has not answered yet (the
+    // client's threads run on the wall clock) holds the next one back.
+    EXPECT_GE(failures, 2u) << printed;
+    EXPECT_LE(failures, 3u) << printed;
+    EXPECT_EQ(Count(printed, "did not start"), failures) << "every failure names its reason";
+}
 
 }  // namespace
