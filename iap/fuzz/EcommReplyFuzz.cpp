@@ -2,7 +2,9 @@
 // reads it, error details included (the first byte picks the status, the
 // second the kind). Whatever the bytes, the outcome is one of the kind's
 // codes, and its output is what that code promises: the input on success
-// and on a server error, a transaction record after readable details.
+// and on a server error, a transaction record after readable details. The
+// end of a transaction settles its record on every answer but a 200: its
+// output is then the record (an object) with the answer's outcome.
 
 #include <cstddef>
 #include <cstdint>
@@ -50,6 +52,11 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     if (static_cast<iap::Code>(request->m_result.m_errorCode) != code) __builtin_trap();
     const std::string& output = request->m_outputData;
     const bool limits = kind % 3 == 2;
+    // The input, or for an ended transaction's failed answer its settled record.
+    const auto asInput = [&] {
+        return output == kInput ||
+               (kind % 3 == 1 && status != 200 && ovwebtools::JsonReader(output).IsObject());
+    };
     switch (code) {
         case iap::kOk:
             if (status != 200 || output != (limits ? sent : std::string(kInput))) __builtin_trap();
@@ -57,10 +64,10 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         case iap::kPartnerRefused:
         case iap::kPartnerUnread:
             if (status == 200 && (limits || !output.empty())) __builtin_trap();
-            if (status != 200 && output != kInput) __builtin_trap();
+            if (status != 200 && !asInput()) __builtin_trap();
             break;
         case iap::kPartnerError:
-            if (status != 500 || output != kInput) __builtin_trap();
+            if (status != 500 || !asInput()) __builtin_trap();
             break;
         case iap::kPartnerDetails:
             if (status == 200 || status == 500 || !ovwebtools::JsonReader(output).IsObject())

@@ -5,6 +5,8 @@
 
 #include <cstring>
 #include <mutex>
+#include <string>
+#include <utility>
 
 namespace larkserver {
 
@@ -67,6 +69,8 @@ int Sextet(char c) {
 bool DecodeBase64Strict(const std::string& text, std::string& bytes) {
     bytes.clear();
     if (text.size() % 4 != 0) return false;
+    // Decoded aside: a text refused part of the way leaves no bytes.
+    std::string out;
     for (std::size_t i = 0; i < text.size(); i += 4) {
         const bool lastGroup = i + 4 == text.size();
         int values[4];
@@ -86,10 +90,11 @@ bool DecodeBase64Strict(const std::string& text, std::string& bytes) {
         const unsigned group = (static_cast<unsigned>(values[0]) << 18) |
                                (static_cast<unsigned>(values[1]) << 12) |
                                (static_cast<unsigned>(values[2]) << 6) | static_cast<unsigned>(values[3]);
-        bytes += static_cast<char>((group >> 16) & 0xFF);
-        if (padding < 2) bytes += static_cast<char>((group >> 8) & 0xFF);
-        if (padding < 1) bytes += static_cast<char>(group & 0xFF);
+        out += static_cast<char>((group >> 16) & 0xFF);
+        if (padding < 2) out += static_cast<char>((group >> 8) & 0xFF);
+        if (padding < 1) out += static_cast<char>(group & 0xFF);
     }
+    bytes = std::move(out);
     return true;
 }
 

@@ -110,8 +110,11 @@ TEST_F(AdServerRoutes, RefusesDataThatIsNoEncryptedQueryAndKeepsNothing) {
     EXPECT_EQ(bytes, "Man");
     EXPECT_TRUE(DecodeBase64Strict("TWE=", bytes));
     EXPECT_EQ(bytes, "Ma");
-    for (const char* bad : {"TWE", "T=Fu", "TW=u", "TWFu====", "TW\nu", "TW u"})
+    // A text refused after a group that read leaves no bytes either.
+    for (const char* bad : {"TWE", "T=Fu", "TW=u", "TWFu====", "TW\nu", "TW u", "TWFuTW*u"}) {
         EXPECT_FALSE(DecodeBase64Strict(bad, bytes)) << bad;
+        EXPECT_TRUE(bytes.empty()) << bad;
+    }
 }
 
 TEST_F(AdServerRoutes, TheLogMasksAnEncryptedQuerysData) {

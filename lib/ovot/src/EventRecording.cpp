@@ -101,7 +101,12 @@ int TrackingManager::Init(const std::string& clientId, const char* text, std::si
 }
 
 int TrackingManager::ParseEventParameters(const char* text, std::size_t length) {
-    if (text == nullptr || length == 0 || length > kLongestText || text[0] == '\0') return 1;
+    if (text == nullptr || length == 0 || length > kLongestText || text[0] == '\0') {
+        // Refused like any text that does not read: no earlier definition stays.
+        ovwebtools::MutexHold config(m_configMutex);
+        *m_eventConfiguration = Json::Value();
+        return 1;
+    }
     // A terminated copy: the caller's text need not end in a zero byte.
     std::unique_ptr<char, decltype(&std::free)> copy(static_cast<char*>(std::malloc(length + 1)), &std::free);
     if (copy == nullptr) {

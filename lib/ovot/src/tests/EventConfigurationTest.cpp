@@ -77,6 +77,15 @@ TEST_F(EventConfigurationTest, InitAnswersWithTheCodeOfTheFirstFault) {
         // A refused configuration leaves nothing defined.
         EXPECT_EQ(tracking->GetEventConfiguration("1").isNull(), c.code != 0) << c.what;
     }
+    // A text refused after one that passed leaves nothing of the earlier one,
+    // whichever refusal: one opening with a zero byte as one that does not read.
+    for (const std::string& refused : {std::string("\0{}", 3), std::string("{")}) {
+        ovot::TrackingManager::ResetForTests();
+        ovot::TrackingManager* again = Start();
+        ASSERT_EQ(again->ParseEventParameters(good.data(), good.size()), 0);
+        EXPECT_NE(again->ParseEventParameters(refused.data(), refused.size()), 0);
+        EXPECT_TRUE(again->GetEventConfiguration("1").isNull()) << refused.size();
+    }
     // The parser's faults and a missing "events" are reported; so is a null text.
     ovot::TrackingManager::ResetForTests();
     ovot::TrackingManager* tracking = Start();
