@@ -10,7 +10,8 @@ namespace app {
 
 namespace {
 
-constexpr int kFirstRetryMs = 2000;
+// The least first wait: the back-off draws up to half of it more.
+constexpr int kFirstRetryMs = 1000;
 constexpr int kLongestRetryMs = 300000;
 
 const char* TransferFailure(std::uint32_t code) {

@@ -3,8 +3,8 @@
 // second the kind). Whatever the bytes, the outcome is one of the kind's
 // codes, and its output is what that code promises: the input on success
 // and on a server error, a transaction record after readable details. The
-// end of a transaction settles its record on every answer but a 200: its
-// output is then the record (an object) with the answer's outcome.
+// end of a transaction settles its record on every answer it does not take:
+// its output is then the record (an object) with the answer's outcome.
 
 #include <cstddef>
 #include <cstdint>
@@ -52,18 +52,16 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     if (static_cast<iap::Code>(request->m_result.m_errorCode) != code) __builtin_trap();
     const std::string& output = request->m_outputData;
     const bool limits = kind % 3 == 2;
-    // The input, or for an ended transaction's failed answer its settled record.
-    const auto asInput = [&] {
-        return output == kInput ||
-               (kind % 3 == 1 && status != 200 && ovwebtools::JsonReader(output).IsObject());
-    };
+    // An ended transaction's answer it does not take settles its record.
+    const bool settled = kind % 3 == 1 && ovwebtools::JsonReader(output).IsObject();
+    const auto asInput = [&] { return output == kInput || settled; };
     switch (code) {
         case iap::kOk:
             if (status != 200 || output != (limits ? sent : std::string(kInput))) __builtin_trap();
             break;
         case iap::kPartnerRefused:
         case iap::kPartnerUnread:
-            if (status == 200 && (limits || !output.empty())) __builtin_trap();
+            if (status == 200 && (limits || !(output.empty() || settled))) __builtin_trap();
             if (status != 200 && !asInput()) __builtin_trap();
             break;
         case iap::kPartnerError:

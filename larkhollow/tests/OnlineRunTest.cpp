@@ -247,6 +247,8 @@ void WriteMarks(const std::string& path) {
 // fetch all end as on a quick server.
 TEST_F(OnlineRun, OnTheVirtualClockAServerAnsweringAfter2SecondsIsWaitedFor) {
     const kesto_test::TempDir dir;
+    // The story told: the own town's name is known, so its records go to the cloud.
+    larktest::TellStory(dir / "user", kDayStart);
     WriteMarks(dir / "marks.txt");
     ASSERT_GT(server.addScript(R"({"path": "*", "delay_ms": 2000})"), 0) << server.lastError();
     const std::string log = dir / "run.log";
@@ -293,6 +295,8 @@ TEST_F(OnlineRun, OnTheVirtualClockAServerAnsweringAfter2SecondsIsWaitedFor) {
 // out in game seconds, and the answer let go afterwards comes too late.
 TEST_F(OnlineRun, OnTheVirtualClockAServerThatNeverAnswersStillMeetsTheOperationsTimeOut) {
     const kesto_test::TempDir dir;
+    // The story told: the own town's name is known, so its records go to the cloud.
+    larktest::TellStory(dir / "user", kDayStart);
     WriteMarks(dir / "marks.txt");
     ASSERT_GT(server.addScript(R"({"method": "POST", "path": "/data/*", "hold": true})"), 0)
         << server.lastError();
@@ -308,9 +312,9 @@ TEST_F(OnlineRun, OnTheVirtualClockAServerThatNeverAnswersStillMeetsTheOperation
         stop();
         FAIL() << "no put held\n" << larktest::ReadText(log);
     }
-    // 180 game seconds are 15 s of the virtual clock at the time ratio of
-    // 12: 900 refreshes; past the cap the refreshes go on, and the put times
-    // out while its answer is still held.
+    // The operation's 180 s time-out counts the clock's own seconds; past the
+    // cap the refreshes go on, and the put times out while its answer is
+    // still held.
     const long atHold = LastMark(log);
     const bool timedOut = Within(run, [&] {
         return larktest::ReadText(log).find("online: an operation of kind") != std::string::npos;

@@ -27,7 +27,9 @@ bool StartsWith(const std::string& text, const char* prefix) {
 std::string StringForm(const Json::Value& value) {
     if (value.isString()) return value.asString();
     if (value.isBool()) return value.asBool() ? "1" : "0";
-    if (value.isIntegral()) return std::to_string(value.asInt64());
+    // Numbers past 64 bits' range read as nothing: jsoncpp throws on them.
+    if (value.isInt64()) return std::to_string(value.asInt64());
+    if (value.isUInt64()) return std::to_string(value.asUInt64());
     return std::string();
 }
 
