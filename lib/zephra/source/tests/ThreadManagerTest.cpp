@@ -485,7 +485,10 @@ TEST(ThreadManager, EachEntryCountsAsOutstandingUntilItsAnswer) {
     ASSERT_TRUE(TickUntil(pool, [&] { return world.Completions().size() == 1; }));
     EXPECT_EQ(world.Completions()[0].operationCode, 3002);
     EXPECT_TRUE(TickUntil(pool, [&] { return count.Outstanding() == 2; })) << count.Outstanding();
-    EXPECT_EQ(world.RanCodes(), (std::vector<int>{1001, 3002})) << "1001 runs held";
+    // On two services each: either may start first.
+    std::vector<int> ran = world.RanCodes();
+    std::sort(ran.begin(), ran.end());
+    EXPECT_EQ(ran, (std::vector<int>{1001, 3002})) << "1001 runs held";
     pool.CancelServiceRequests(1000);  // the waiting 1002 is answered as cancelled
     ASSERT_TRUE(TickUntil(pool, [&] { return world.Completions().size() == 2; }));
     EXPECT_EQ(world.Completions()[1], (Completion{1002, 606, ""}));
