@@ -75,9 +75,12 @@ TEST(RequestsInFlight, TheWaitEndsAtTheAnswerOrAtTheCap) {
     answer.join();
     EXPECT_EQ(count.Outstanding(), 0);
 
+    // The cap counts from the request's start, not from the wait's: judge it from before Begin.
     RequestsInFlight capped(50ms);
+    const auto begun = std::chrono::steady_clock::now();
     capped.Begin();  // never answered
-    EXPECT_GE(capped.WaitForAnswers(), 50ms);
+    capped.WaitForAnswers();
+    EXPECT_GE(std::chrono::steady_clock::now() - begun, 50ms);
     EXPECT_EQ(capped.Outstanding(), 1);
     EXPECT_FALSE(capped.HoldsClock());
 }
