@@ -50,3 +50,8 @@ bool IsSeasonActive(int seasonId) {
     if (g_seasons == nullptr || !g_seasons->FindSeason(seasonId, first, last)) return true;
     return IsDateWithin(CSeasonCalendar::Today(), first, last);
 }
+
+std::vector<std::string> ActiveSeasonNames() {
+    if (g_seasons == nullptr) return {};
+    return g_seasons->NamesOfSeasonsOn(CSeasonCalendar::Today());
+}

@@ -4,6 +4,9 @@
 // ISeasonTable; today's date is the session clock's local day unless a test
 // installs its own.
 
+#include <string>
+#include <vector>
+
 // A calendar day; Month counts from 0 (January).
 struct SCalendarDate {
     int Year = 0;
@@ -26,6 +29,8 @@ public:
     virtual ~ISeasonTable() = default;
     // The first and last day of season `id`; false when no season has that id.
     virtual bool FindSeason(int id, SCalendarDate& first, SCalendarDate& last) const = 0;
+    // The name of every season whose days include `day`, in id order.
+    virtual std::vector<std::string> NamesOfSeasonsOn(const SCalendarDate& /*day*/) const { return {}; }
 };
 
 class CSeasonCalendar {
@@ -41,3 +46,6 @@ public:
 
 // True when no season has the id, otherwise whether today lies within it.
 bool IsSeasonActive(int seasonId);
+
+// The names of today's seasons in id order (none without a table).
+std::vector<std::string> ActiveSeasonNames();

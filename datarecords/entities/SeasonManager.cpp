@@ -23,3 +23,15 @@ bool TSeasonManager::FindSeason(int id, SCalendarDate& first, SCalendarDate& las
     last.Day = season->GetEndDay();
     return true;
 }
+
+std::vector<std::string> TSeasonManager::NamesOfSeasonsOn(const SCalendarDate& day) const {
+    std::vector<std::string> names;
+    for (const auto& [id, season] : GetItems()) {
+        SCalendarDate first, last;
+        if (season && !season->GetString1().empty() && FindSeason(id, first, last) &&
+            IsDateWithin(day, first, last)) {
+            names.push_back(season->GetString1());
+        }
+    }
+    return names;
+}

@@ -15,6 +15,8 @@ public:
     int Load(IRecordInput& input);
     // The first and last day of season `id`; false when no season has that id.
     bool FindSeason(int id, SCalendarDate& first, SCalendarDate& last) const override;
+    // The name (String1) of every named season whose days include `day`, in id order.
+    std::vector<std::string> NamesOfSeasonsOn(const SCalendarDate& day) const override;
 
 private:
     friend class Singleton<TSeasonManager>;

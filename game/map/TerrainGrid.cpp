@@ -4,6 +4,7 @@
 #include <deque>
 #include <utility>
 
+#include "datarecords/entities/SeasonCalendar.h"
 #include "datarecords/entities/gen/CLandExpansionEntity.h"
 #include "datarecords/entities/gen/CTerrainConditionEntity.h"
 #include "datarecords/entities/record/EntityRecordHeader.h"
@@ -195,6 +196,18 @@ bool CGroundMap::Load(const std::vector<std::uint8_t>& tileMap, const std::vecto
     return true;
 }
 
+std::string CGroundMap::GroundTextureName(int kind) {
+    // Today's seasons as the town loads: a season's own ground where the data has one.
+    return SeasonalTerrainTextureName(kind, ActiveSeasonNames(), [](const std::string& name) {
+        kesto::stream::StreamManager& streams = kesto::stream::StreamManager::GetInstance();
+        const kesto::String& group = kesto::stream::StreamManager::GetMainGroup();
+        kesto::stream::IStream* stream = streams.Open(group, kesto::String(name));
+        if (stream == nullptr) return false;
+        streams.Close(group, stream);
+        return true;
+    });
+}
+
 void CGroundMap::MakeBatchQuads() {
     const float w = static_cast<float>(GetTileWidth());
     const float h = static_cast<float>(GetTileHeight());
@@ -206,7 +219,7 @@ void CGroundMap::MakeBatchQuads() {
         const int kind = word & 0xFF;
         if (m_quads[kind] != nullptr) continue;
         m_quads[kind] =
-            std::make_unique<BatchQuad>(corners, m_atlas[0], kesto::String(TerrainTextureName(kind)),
+            std::make_unique<BatchQuad>(corners, m_atlas[0], kesto::String(GroundTextureName(kind)),
                                         kesto::core::Vector4f(2.5f * w, 0.0f, 0.0f, 0.0f), kWhite);
     }
 }

@@ -6,7 +6,8 @@
 // conditions, and how far the camera may scroll. It keeps the player's land
 // (a level per cell: 0 not owned, 1..254 being revealed, 255 owned) and the
 // expansions that grew it, and draws the cells as textured diamonds, one
-// batch per terrain kind. Loading validates the files (they may come from
+// batch per terrain kind, in the ground of today's season where the data
+// has one. Loading validates the files (they may come from
 // content packs): a bad tile map fails its load.
 
 #include <cstdint>
@@ -186,6 +187,10 @@ public:
     int GetLandLevelAt(int column, int row) const override;
     // The camera bounds at zoom 1; false while nothing is loaded.
     bool GetPixelBounds(PixelBounds& out) const override;
+
+    // The texture kind `kind` draws with: its own season's when one of
+    // today's seasons has a ground in the data, else the kind's one texture.
+    static std::string GroundTextureName(int kind);
 
 private:
     int CellOfTile(int column, int row) const;

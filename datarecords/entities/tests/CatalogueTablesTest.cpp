@@ -10,6 +10,7 @@
 #include <memory>
 #include <string>
 #include <type_traits>
+#include <vector>
 
 #include "datarecords/entities/AchievementManager.h"
 #include "datarecords/entities/ExpansionPriceManager.h"
@@ -319,6 +320,7 @@ TEST_F(CatalogueTablesTest, TheSeasonTableTellsTheCalendarWhenASeasonIsActive) {
     season.SetEndYear(2012);
     season.SetEndMonth(11);
     season.SetEndDay(26);
+    season.SetString1("winter");
     table = WriteRecord(season, kHeadIdSave);
     const Bytes defaults = Record(4, "SEAS", Concat({Key(2, 0), U32(5)}));
     table.insert(table.end(), defaults.begin(), defaults.end());
@@ -348,6 +350,9 @@ TEST_F(CatalogueTablesTest, TheSeasonTableTellsTheCalendarWhenASeasonIsActive) {
         EXPECT_EQ(IsSeasonActive(3), c.active3);
         EXPECT_EQ(IsSeasonActive(5), c.active5);
         EXPECT_TRUE(IsSeasonActive(4));  // no season has this id
+        // Season 5 has no name: only season 3 is named, and only on its days.
+        EXPECT_EQ(ActiveSeasonNames(),
+                  c.active3 ? std::vector<std::string>{"winter"} : std::vector<std::string>{});
     }
     CSeasonCalendar::SetTodaySource(nullptr);
     CSeasonCalendar::SetSeasonTable(nullptr);

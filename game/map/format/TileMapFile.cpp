@@ -1,5 +1,6 @@
 #include "game/map/format/TileMapFile.h"
 
+#include <algorithm>
 #include <cstdint>
 
 #include "master_libs/Kesto/stream/ByteReader.h"
@@ -93,6 +94,22 @@ std::string TerrainMaskFileName(int kind) {
     std::string name = TerrainTextureName(kind);
     if (name.size() >= 3) name.replace(name.size() - 3, 3, "bin");
     return name;
+}
+
+std::string SeasonalTerrainTextureName(int kind, const std::vector<std::string>& seasons,
+                                       const std::function<bool(const std::string&)>& exists) {
+    const std::string base = TerrainTextureName(kind);
+    if (base.empty()) return base;
+    for (const std::string& season : seasons) {
+        const bool plain =
+            !season.empty() && season.size() <= 32 && std::all_of(season.begin(), season.end(), [](char c) {
+                return (c >= 'a' && c <= 'z') || (c >= '0' && c <= '9');
+            });
+        if (!plain) continue;
+        const std::string name = base.substr(0, base.size() - 4) + "_" + season + ".tga";
+        if (exists && exists(name)) return name;
+    }
+    return base;
 }
 
 std::array<float, 8> TerrainAtlasCorners(int tile) {

@@ -9,6 +9,7 @@
 #include <array>
 #include <cstddef>
 #include <cstdint>
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -51,6 +52,12 @@ bool WriteTileMasks(const std::vector<TileMask>& masks, std::vector<std::uint8_t
 std::string TerrainTextureName(int kind);
 // The texture name with its last three characters made "bin".
 std::string TerrainMaskFileName(int kind);
+// The kind's texture for today's seasons: the first season (in the order
+// given) whose own texture "<kind's name>_<season>.tga" exists, else the
+// kind's one texture. A season name other than lower-case letters and
+// digits (the table may come from a content pack) names no texture.
+std::string SeasonalTerrainTextureName(int kind, const std::vector<std::string>& seasons,
+                                       const std::function<bool(const std::string&)>& exists);
 
 // The four corners (top, right, bottom, left), in atlas pixels, of the
 // diamond of `tile` (0..27), the same in every kind's atlas: 11 tiles to a

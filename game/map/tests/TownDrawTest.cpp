@@ -6,12 +6,14 @@
 #include <gtest/gtest.h>
 #include <json/value.h>
 
+#include <cstdlib>
 #include <fstream>
 #include <iterator>
 #include <memory>
 #include <string>
 #include <vector>
 
+#include "datarecords/entities/SeasonCalendar.h"
 #include "datarecords/entities/TemplateManager.h"
 #include "datarecords/entities/gen/CDecorationTemplateEntity.h"
 #include "datarecords/entities/gen/CProductionBuildingTemplateEntity.h"
@@ -198,7 +200,24 @@ protected:
         kesto::Pellis::SpriteBatch::Instance().Flush();
     }
 
+    static std::string Describe(const Pixel& p) {
+        return std::to_string(p[0]) + "/" + std::to_string(p[1]) + "/" + std::to_string(p[2]) + "/" +
+               std::to_string(p[3]);
+    }
     static Pixel PixelAt(const Vector2f& p) { return At(static_cast<int>(p.x), static_cast<int>(p.y)); }
+    // Whether every pixel of the `side` x `side` square at (x, y) lies within
+    // `margin` of `colour` in each channel.
+    static bool RegionIs(int x, int y, int side, const Pixel& colour, int margin) {
+        for (int j = y; j < y + side; ++j) {
+            for (int i = x; i < x + side; ++i) {
+                const Pixel p = At(i, j);
+                for (int c = 0; c < 4; ++c) {
+                    if (std::abs(static_cast<int>(p[c]) - static_cast<int>(colour[c])) > margin) return false;
+                }
+            }
+        }
+        return true;
+    }
 
     kesto_test::TempDir m_dir;
     PaintedIcons m_icons;
@@ -227,6 +246,49 @@ TEST_F(TownDrawTest, TheDemoTownPaintsItsTerrainUnderItsObjectsAndTheIconsOverTh
     EXPECT_TRUE(ground[1] > ground[0] && ground[1] > ground[2] && ground[3] == 255)
         << "owned grass beside the house: " << ground[0] << " " << ground[1] << " " << ground[2];
     EXPECT_EQ(At(0, 0)[3], 255) << "the terrain covers the frame";
+}
+
+// The calendar's seasons as a fixed list of today's names, installed while it lives.
+class TodaysSeasons final : public ISeasonTable {
+public:
+    TodaysSeasons() { CSeasonCalendar::SetSeasonTable(this); }
+    ~TodaysSeasons() override { CSeasonCalendar::SetSeasonTable(nullptr); }
+    TodaysSeasons(const TodaysSeasons&) = delete;
+    TodaysSeasons& operator=(const TodaysSeasons&) = delete;
+    bool FindSeason(int, SCalendarDate&, SCalendarDate&) const override { return false; }
+    std::vector<std::string> NamesOfSeasonsOn(const SCalendarDate&) const override { return names; }
+    std::vector<std::string> names;
+};
+
+// A season with a ground of its own in the data lays the town on it; a
+// season without one, and no season, keep the one ground.
+TEST_F(TownDrawTest, TheTownLiesOnTheGroundOfTodaysSeason) {
+    const Pixel snow = {220, 235, 250, 255};
+    PutSolidTexture("map_tiles_grass_winter.tga", 8, snow);
+    TodaysSeasons seasons;
+    struct Case {
+        std::vector<std::string> seasons;
+        Pixel ground;
+    };
+    const Case cases[] = {
+        {{}, kGrass}, {{"winter"}, snow}, {{"spring"}, kGrass}, {{"spring", "winter"}, snow}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.seasons.empty() ? std::string("no season") : c.seasons.back());
+        seasons.names = c.seasons;
+        CGameMap& map = LoadHome();
+        ASSERT_NE(House(), nullptr);
+        map.GetCamera()->SetPosition(House()->GetPosition());
+        map.GetCamera()->UpdateDrawables();
+        DrawFrame();
+        const Rectf house = HouseRect();
+        // Owned ground left of the house, clear of it and inside the frame.
+        const int x = static_cast<int>(house.min.x) - 12;
+        const int y = static_cast<int>(house.max.y) - 8;
+        ASSERT_TRUE(x >= 0 && y >= 0 && y + 8 <= kSize) << x << "," << y;
+        EXPECT_TRUE(RegionIs(x, y, 8, c.ground, 8))
+            << Describe(At(x, y)) << " " << Describe(At(x + 7, y + 7));
+        m_map.reset();
+    }
 }
 
 // A loaded town opens over the middle of its land (the demo town's one

@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include <cstdint>
+#include <set>
 #include <string>
 #include <vector>
 
@@ -74,6 +75,42 @@ TEST(TileMapFile, MaskFilesHoldAtMost28MasksAndOneByteHoldsNone) {
     EXPECT_TRUE(none.empty());
     EXPECT_EQ(game::TerrainMaskFileName(0), "map_tiles_grass.bin");
     EXPECT_EQ(game::TerrainMaskFileName(1), "map_tiles_sea.bin");
+}
+
+TEST(TileMapFile, TheGroundTakesTheTextureOfTheFirstOfTodaysSeasonsThatHasOne) {
+    const std::set<std::string> files = {"map_tiles_grass_winter.tga", "map_tiles_sea_winter.tga",
+                                         "map_tiles_grass_spring2.tga"};
+    const auto exists = [&files](const std::string& name) { return files.count(name) != 0; };
+    struct Case {
+        int kind;
+        std::vector<std::string> seasons;
+        const char* texture;
+    };
+    const Case cases[] = {
+        {0, {}, "map_tiles_grass.tga"},
+        {1, {}, "map_tiles_sea.tga"},
+        {0, {"winter"}, "map_tiles_grass_winter.tga"},
+        {1, {"winter"}, "map_tiles_sea_winter.tga"},
+        {0, {"autumn"}, "map_tiles_grass.tga"},  // a season without a ground of its own
+        {0, {"autumn", "winter"}, "map_tiles_grass_winter.tga"},
+        {0, {"spring2", "winter"}, "map_tiles_grass_spring2.tga"},
+        {1, {"spring2", "winter"}, "map_tiles_sea_winter.tga"},
+        {0, {"../winter"}, "map_tiles_grass.tga"},  // names no file outside the ground's own
+        {0, {"Winter"}, "map_tiles_grass.tga"},
+        {0, {""}, "map_tiles_grass.tga"},
+        {2, {"winter"}, ""},
+    };
+    for (const Case& c : cases) {
+        EXPECT_EQ(game::SeasonalTerrainTextureName(c.kind, c.seasons, exists), c.texture)
+            << c.kind << " " << (c.seasons.empty() ? std::string("no season") : c.seasons[0]);
+    }
+    std::vector<std::string> asked;
+    game::SeasonalTerrainTextureName(0, {"../x", "winter"}, [&asked](const std::string& name) {
+        asked.push_back(name);
+        return false;
+    });
+    EXPECT_EQ(asked, std::vector<std::string>{"map_tiles_grass_winter.tga"})
+        << "a bad name is never looked up";
 }
 
 TEST(TileMapFile, AtlasDiamondsSitInPairsOfColumns) {
