@@ -296,7 +296,10 @@ int CConstructable::BuildEffectAlpha(int timeLeft) {
 }
 
 int CConstructable::SiteAnimation(int width, int step, int animations) {
-    int i = std::max(7 * width - 28 + step, 0);
+    // Seven stages a width from four tiles up; a narrower building takes the
+    // first seven, at its own step, so a site loaded mid-build shows the
+    // stage its taps reached.
+    int i = std::max(7 * width - 28, 0) + std::max(step, 0);
     if (i >= animations) i = animations + step - 7;
     return i;
 }

@@ -76,7 +76,9 @@ public:
     // Alpha of the figures with `timeLeft` ms of the effect to go.
     static int BuildEffectAlpha(int timeLeft);
     // The first site animation of a template `width` tiles wide at `step`
-    // for a site sprite of `animations` animations.
+    // for a site sprite of `animations` animations: the width's group of
+    // seven (the first for four tiles and fewer) at the step; past the
+    // sprite's animations, counted back from its last seven.
     static int SiteAnimation(int width, int step, int animations);
     // The most figure places (stored rectangles of at most 1 x 1 pixel) in
     // one frame of the site animations `first` to `first` + 6.

@@ -163,8 +163,24 @@ TEST(ConstructableTest, SiteAnimationFromWidthAndStep) {
         int animations;
         int first;
     };
-    const Case cases[] = {{4, 0, 30, 0}, {5, 0, 30, 7}, {5, 2, 30, 9},
-                          {2, 1, 30, 0}, {6, 0, 10, 3}, {6, 2, 10, 5}};
+    const Case cases[] = {{4, 0, 30, 0},
+                          {5, 0, 30, 7},
+                          {5, 2, 30, 9},
+                          {6, 0, 10, 3},
+                          {6, 2, 10, 5},
+                          // a small house (2 wide, 2 steps) and a 3-wide shop (5 steps) at each of
+                          // their steps: the site's stages in turn, as the taps advance them
+                          {2, 0, 30, 0},
+                          {2, 1, 30, 1},
+                          {3, 0, 30, 0},
+                          {3, 2, 30, 2},
+                          {3, 4, 30, 4},
+                          {2, 1, 3, 1},
+                          {3, 2, 3, 2},
+                          // the wonder (4 wide, 10 steps) at its first, middle and last steps
+                          {4, 3, 30, 3},
+                          {4, 9, 30, 9},
+                          {4, 9, 7, 9}};
     for (const Case& c : cases) {
         EXPECT_EQ(CConstructable::SiteAnimation(c.width, c.step, c.animations), c.first)
             << c.width << " wide, step " << c.step;
