@@ -24,6 +24,11 @@ where the sprites differ:
   play shot; a price drawn there has a coin or a ruby beside it, drawn; no
   text of a picture runs off the screen's edge.
 
+- the town's ground by its season (GROUND_OF below): a region of open
+  owned ground, judged by its mean colour with a margin, is the season's:
+  snow (light, bluer than red) on a winter day, meadow (green over red and
+  blue) on a summer one.
+
 Writes OUT/report.txt (also printed) and OUT/contact.png, every play shot in
 rows with its name (then those of OUT/pet-clips/, which have no other set to
 compare with); exits 1 when a check fails.
@@ -204,6 +209,27 @@ FLAT_LEVELS = 6
 MARGIN = 3    # pixels off a rectangle's edges, where antialiasing blends
 
 
+# Open owned ground in the season shots (x0, y0, x1, y1), clear of the
+# buildings and the HUD, and the season it must show.
+GROUND_OF = {
+    "winter-town/town": ((560, 520, 640, 600), "winter"),
+    "summer-town/town": ((560, 520, 640, 600), "summer"),
+}
+
+
+def ground_fault(play, box, season):
+    """None when the region's mean colour is the season's ground, else why."""
+    x0, y0, x1, y1 = box
+    r, g, b = play[y0:y1, x0:x1].reshape(-1, 3).mean(axis=0)
+    if season == "winter":
+        good = min(r, g, b) >= 150 and b >= r + 20
+    else:
+        good = g >= r + 30 and g >= b + 30
+    if good:
+        return None
+    return "the ground at %s is not %s's: mean colour %d/%d/%d" % (box, season, r, g, b)
+
+
 def layout(root, name):
     with open(os.path.join(root, "data", "gui", name + ".json")) as f:
         return json.load(f)["elements"]
@@ -328,6 +354,10 @@ def main():
             edge = [b for b in boxes if b[0] <= 0 or b[2] >= play.shape[1]]
             faults = layout_faults(root, LAYOUTS_OF.get(name, []), play, test, bare)
             faults += ["a text at %s runs off the screen" % (b,) for b in edge]
+            if name in GROUND_OF:
+                fault = ground_fault(play, *GROUND_OF[name])
+                if fault is not None:
+                    faults.append(fault)
             failures += shown + len(low) + len(faults)
             line = "%s: %.1f%% of pixels drawn by other art; %d label pixels replaced, %d still shown%s; " % (
                 name, 100.0 * changed.mean(), int(labels.sum()) - kept, kept, " (FAIL)" if shown else "")

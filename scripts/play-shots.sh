@@ -6,6 +6,9 @@
 #     built, the world map (on 15 January: a winter town);
 #   walkers/ (scripts/play-shots-walkers.txt, on a prepared folder): the
 #     town's walkers and workers, a second apart;
+#   winter-town/ and summer-town/ (scripts/play-shots-seasons.txt, on the
+#     prepared folder with scripts/play-shots-sites.json's buildings in
+#     construction): the town on its winter and its summer ground;
 #   windows/ (scripts/play-shots-windows.txt, on a prepared folder): the town
 #     with its HUD, the shop on three tabs, the inventory's avatars, items and
 #     gifts, a collection row, the achievements list, the options window;
@@ -58,7 +61,7 @@ users=larkhollow/tests/users
 # a stored decoration, a friend's gift, a daily reward due, the demo town
 # with a plot), with two collection items and an achievement's progress.
 prepare() {
-  local documents=$1/documents
+  local documents=$1/documents more=${2:-}
   mkdir -p "$documents"
   $larktool db build $users/gamesettings-intro-finished.json "$documents/gamesettings"
   for block in gameplayer questdata inventorydata giftdata dailyrewardsdata; do
@@ -66,11 +69,12 @@ prepare() {
   done
   $larktool save build $users/collectiondata-two-items.json "$documents/collectiondata"
   $larktool save build $users/achievementdata-progress.json "$documents/achievementdata"
-  python3 - data/towns/defaultisomap.json $users/town-windows/gamemap1-added.json "$1/town.json" <<'EOF'
+  python3 - data/towns/defaultisomap.json "$1/town.json" $users/town-windows/gamemap1-added.json $more <<'EOF'
 import json, sys
 town = json.load(open(sys.argv[1]))
-town["elements"] += json.load(open(sys.argv[2]))["elements"]
-json.dump(town, open(sys.argv[3], "w"))
+for added in sys.argv[3:]:
+    town["elements"] += json.load(open(added))["elements"]
+json.dump(town, open(sys.argv[2], "w"))
 EOF
   $larktool town build "$1/town.json" "$documents/gamemap1"
 }
@@ -119,17 +123,19 @@ awk '{ print } $1 == "506" && $2 == "up" { print "528 shot quest-details" }' \
 awk '{ print } $1 == "2422" && $2 == "up" { print "2530 shot silver-pond" }' \
   larkhollow/tests/scripts/minigames.txt > "$out/minigames.txt"
 
-# run SET DATA NAME SCRIPT FRAMES PREPARED: one session on one data folder,
-# its shots in $out/SET/NAME/. The clock starts at the same instant each
-# time, so the sessions differ only by their pictures.
+# run SET DATA NAME SCRIPT FRAMES PREPARED [START]: one session on one data
+# folder, its shots in $out/SET/NAME/. The clock starts at the same instant
+# each time (15 January, a winter day, unless START says otherwise), so the
+# sessions differ only by their pictures.
 run() {
   local user=$out/$1/$2
   mkdir -p "$user"
   if [ "$6" = prepared ]; then prepare "$user"; fi
+  if [ "$6" = sites ]; then prepare "$user" scripts/play-shots-sites.json; fi
   if [ "$6" = minigames ]; then prepare_minigames "$user"; fi
   if [ "$6" = pet ]; then prepare_pet "$user"; fi
   EGL_PLATFORM=surfaceless build-release/larkhollow/larkhollow --headless --country GB --size 960x640 \
-    --start-time 1800000000000 --frames "$5" --draw-every 16 --data "$3" --input "$4" \
+    --start-time "${7:-1800000000000}" --frames "$5" --draw-every 16 --data "$3" --input "$4" \
     --user-dir "$user" > "$user/run.log" 2>&1
 }
 for set in play test unlabelled; do
@@ -138,6 +144,10 @@ for set in play test unlabelled; do
   run $set first-day "$data" scripts/play-shots.txt 1700 empty
   run $set windows "$data" scripts/play-shots-windows.txt 1060 prepared
   run $set walkers "$data" scripts/play-shots-walkers.txt 470 prepared
+  # The town on a winter and a summer day (14 July 2027), with a cottage
+  # placed, one half built and a pie shop at its third step.
+  run $set winter-town "$data" scripts/play-shots-seasons.txt 441 sites
+  run $set summer-town "$data" scripts/play-shots-seasons.txt 441 sites 1815552000000
   run $set town-windows "$data" "$out/town-windows.txt" 2400 prepared
   # The minigames: the frog pond's three ponds, the worm rounds.
   run $set minigames "$data" "$out/minigames.txt" 5000 minigames
