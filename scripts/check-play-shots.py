@@ -26,8 +26,8 @@ where the sprites differ:
 
 - the town's ground by its season (GROUND_OF below): a region of open
   owned ground, judged by its mean colour with a margin, is the season's:
-  snow (light, bluer than red) on a winter day, meadow (green over red and
-  blue) on a summer one.
+  snow (light grey-blue: bluer and greener than red) on a winter day, meadow
+  (green over red and blue) on a summer one.
 
 Writes OUT/report.txt (also printed) and OUT/contact.png, every play shot in
 rows with its name (then those of OUT/pet-clips/, which have no other set to
@@ -222,7 +222,7 @@ def ground_fault(play, box, season):
     x0, y0, x1, y1 = box
     r, g, b = play[y0:y1, x0:x1].reshape(-1, 3).mean(axis=0)
     if season == "winter":
-        good = min(r, g, b) >= 150 and b >= r + 20
+        good = min(r, g, b) >= 100 and b >= r + 20 and g >= r + 10
     else:
         good = g >= r + 30 and g >= b + 30
     if good:
