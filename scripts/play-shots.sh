@@ -2,8 +2,8 @@
 # Builds the game with the play set (as scripts/run.sh does) and keeps
 # headless screenshots of its screens in build-release/play-shots/play/:
 #   first-day/ (scripts/play-shots.txt, from an empty folder): the intro
-#     story, the town, the shop, a house being placed, placed, half built and
-#     built, the world map (on 15 January: a winter town);
+#     story, the town, the shop, a house being placed, placed and built, the
+#     world map (on 15 January: a winter town);
 #   walkers/ (scripts/play-shots-walkers.txt, on a prepared folder): the
 #     town's walkers and workers, a second apart;
 #   winter-town/ and summer-town/ (scripts/play-shots-seasons.txt, on the
