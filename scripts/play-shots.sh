@@ -16,7 +16,8 @@
 #   minigames/ (larkhollow/tests/scripts/minigames.txt, on the minigames
 #     player): the pond selection, a frog catching an insect, the prize
 #     level, the silver pond and its prize, the worm launcher, a round and its
-#     completion popup;
+#     completion popup (its taps wait for the round's end: "until" lines of
+#     platform/input/InputScript.h, which every session's screens settle by);
 #   ponds/ (scripts/play-shots-ponds.txt, the same player): the golden pond
 #     and its prize;
 #   worms/ (scripts/play-shots-worms.txt, the same player): a round left to
@@ -29,6 +30,8 @@
 #   and pet-clips/: the play set's puppy at the middle of each of its clips.
 # The same sessions run again on the test set and on the test set without
 # the labels the play set replaces (both in build-release-testset/), and
+# Beside each shot NAME.png the game writes NAME.texts.json, the texts its
+# layouts drew and where (their box, their lines' place and clip).
 # scripts/check-play-shots.py compares them: no label the play set replaces
 # shows, numbers and texts over its icons keep a contrast of 4.5:1; it writes
 # build-release/play-shots/contact.png and report.txt.
@@ -110,13 +113,20 @@ awk '$1 ~ /^[+]/ || $1 + 0 >= 3170 { next }
 cat scripts/play-shots-pet-toy.txt >> "$out/pet.txt"
 
 # The town-windows session with a shot of the quest's details, which open
-# when its accept button is let go.
-awk '{ print } $1 == "506" && $2 == "up" { print "528 shot quest-details" }' \
+# when its accept button is let go; the postman's tap must open the daily
+# rewards calendar (the run fails when it does not within 2 s).
+awk '{ print } $1 == "506" && $2 == "up" { print "528 shot quest-details" }
+  $1 == "1840" && $2 == "up" { print "1842 until 120 text Daily Rewards" }' \
   larkhollow/tests/scripts/town-windows.txt > "$out/town-windows.txt"
 
 # The minigames session with a shot of the silver pond in play, between its
-# selection and the tap on its frog.
-awk '{ print } $1 == "2422" && $2 == "up" { print "2530 shot silver-pond" }' \
+# selection and the tap on its frog. The worm round runs at the game's own
+# pace in the play set, longer than the test set's: the result popup's OK
+# waits until the popup shows its verdict (each speaks of the apples), and
+# the completion's shot until it shows its title.
+awk '$1 == "4620" && $2 == "down" { print "4600 until 3000 text apples" }
+  $1 == "4710" && $2 == "shot" { print "4704 until 600 text Well whacked!" }
+  { print } $1 == "2422" && $2 == "up" { print "2530 shot silver-pond" }' \
   larkhollow/tests/scripts/minigames.txt > "$out/minigames.txt"
 
 # run SET DATA NAME SCRIPT FRAMES PREPARED: one session on one data folder,
@@ -136,11 +146,11 @@ for set in play test unlabelled; do
   data=build-release/larkhollow/data
   if [ $set != play ]; then data=$out/data-$set; fi
   run $set first-day "$data" scripts/play-shots.txt 1700 empty
-  run $set windows "$data" scripts/play-shots-windows.txt 1060 prepared
+  run $set windows "$data" scripts/play-shots-windows.txt 1400 prepared
   run $set walkers "$data" scripts/play-shots-walkers.txt 470 prepared
   run $set town-windows "$data" "$out/town-windows.txt" 2400 prepared
   # The minigames: the frog pond's three ponds, the worm rounds.
-  run $set minigames "$data" "$out/minigames.txt" 5000 minigames
+  run $set minigames "$data" "$out/minigames.txt" 9000 minigames
   run $set ponds "$data" scripts/play-shots-ponds.txt 3710 minigames
   run $set worms "$data" scripts/play-shots-worms.txt 10010 minigames
   run $set pet "$data" "$out/pet.txt" 4320 pet
