@@ -18,6 +18,10 @@ where the sprites differ:
   ratio) against the picture around it, or against its outline where the
   font draws one.
 
+- by the shot's own record of the texts its layouts drew (NAME.texts.json,
+  shot_texts.py): no text runs off the screen or out of its box, no two
+  texts of one window lie over each other; the texts smaller than the HUD's
+  numbers are counted (not a failure yet);
 - by the layouts' element rectangles, in the shots whose windows stand
   still at 960 x 640 (LAYOUTS_OF below): a tappable zone whose face is drawn
   there (the test set's label shows in it) is not one flat colour in the
@@ -35,6 +39,8 @@ import sys
 
 import numpy as np
 from PIL import Image, ImageDraw
+
+import shot_texts
 
 MIN_CONTRAST = 4.5
 # A label pixel counts where the label changes it visibly: under a window
@@ -297,6 +303,7 @@ def main():
     colours = text_colours(root)
     lines, failures, paths, names = [], 0, [], []
     worst = None
+    small_texts = 0
     for session in sorted(os.listdir(os.path.join(out, "play"))):
         folder = os.path.join(out, "play", session)
         for shot in sorted(f for f in os.listdir(folder) if f.endswith(".png")):
@@ -328,6 +335,13 @@ def main():
             edge = [b for b in boxes if b[0] <= 0 or b[2] >= play.shape[1]]
             faults = layout_faults(root, LAYOUTS_OF.get(name, []), play, test, bare)
             faults += ["a text at %s runs off the screen" % (b,) for b in edge]
+            record = found[0][:-4] + ".texts.json"
+            if os.path.exists(record):
+                drawn = shot_texts.load(record)
+                faults += shot_texts.faults(drawn, play.shape[1], play.shape[0])
+                small_texts += len(shot_texts.small(drawn))
+            else:
+                faults.append("no record of its texts (%s)" % os.path.basename(record))
             failures += shown + len(low) + len(faults)
             line = "%s: %.1f%% of pixels drawn by other art; %d label pixels replaced, %d still shown%s; " % (
                 name, 100.0 * changed.mean(), int(labels.sum()) - kept, kept, " (FAIL)" if shown else "")
@@ -353,6 +367,7 @@ def main():
             names.append("pet-clips/" + shot[:-4])
     if worst is not None:
         lines.append("least contrast of a text over a picture: %.1f:1 (%s at %s)" % worst)
+    lines.append("texts smaller than the HUD's numbers: %d (in all shots)" % small_texts)
     lines.append("%d shots, %d failures" % (len(paths), failures))
     contact_sheet(paths, names, os.path.join(out, "contact.png"))
     report = "\n".join(lines) + "\n"
