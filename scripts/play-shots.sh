@@ -111,6 +111,13 @@ awk '$1 ~ /^[+]/ || $1 + 0 >= 3170 { next }
   $1 == "2962" && $2 == "up" { print "2972 shot eating" }' \
   larkhollow/tests/scripts/pet-adopt.txt > "$out/pet.txt"
 cat scripts/play-shots-pet-toy.txt >> "$out/pet.txt"
+# At the play set's own pace the egg's waking dialogue is still up when the
+# level-up popup is continued: the tap meant for the hatched dialogue's OK
+# closes it. The play set's session waits for the hatched dialogue, taps its
+# OK, and types the name once the naming popup shows.
+awk '{ print } $1 == "1810" && $2 == "up" { print "1812 until 300 text Say hello to your"
+    print "+30 down 1 740 552"; print "+2 up 1 740 552"; print "+4 until 300 text What will you call your pet" }' \
+  "$out/pet.txt" > "$out/pet-play.txt"
 
 # The town-windows session with a shot of the quest's details, which open
 # when its accept button is let go; the postman's tap must open the daily
@@ -153,7 +160,9 @@ for set in play test unlabelled; do
   run $set minigames "$data" "$out/minigames.txt" 9000 minigames
   run $set ponds "$data" scripts/play-shots-ponds.txt 3710 minigames
   run $set worms "$data" scripts/play-shots-worms.txt 10010 minigames
-  run $set pet "$data" "$out/pet.txt" 4320 pet
+  pet=$out/pet.txt
+  if [ $set = play ]; then pet=$out/pet-play.txt; fi
+  run $set pet "$data" "$pet" 6000 pet
 done
 # The play set's puppy at the middle of each clip its scene plays, as the
 # pet scene's frame test draws it, into pet-clips/ for the contact sheet.
