@@ -61,7 +61,11 @@ def main():
     if small != ["the text \"Collections\" (layout 5, element 1) is 7 pixels a line, under 24"]:
         print("FAIL the small texts: got %s" % small)
         failed += 1
-    print("%d of %d cases failed" % (failed, len(CASES) + 1))
+    record = [text("OK", [400, 500, 160, 40], [463, 508, 34, 24])]
+    if not shot_texts.near(record, (470, 512, 478, 520)) or shot_texts.near(record, (384, 192, 392, 200)):
+        print("FAIL near: a box on the text meets it, one far off does not")
+        failed += 1
+    print("%d of %d cases failed" % (failed, len(CASES) + 2))
     return 1 if failed else 0
 
 

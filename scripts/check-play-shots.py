@@ -16,7 +16,8 @@ where the sprites differ:
   the layouts (data/gui) that changed pixels surround are such text, and each
   text's ink must keep a contrast of at least 4.5:1 (the relative luminance
   ratio) against the picture around it, or against its outline where the
-  font draws one.
+  font draws one (a found box smaller than a line each way, over no text of
+  the shot's record, is a picture's detail and not judged).
 
 - by the shot's own record of the texts its layouts drew (NAME.texts.json,
   shot_texts.py): no text runs off the screen or out of its box, no two
@@ -50,6 +51,7 @@ VISIBLE = 24
 # a picture that happen to match the label's ink exactly.
 LABEL_SLACK = 0.01
 CELL = 4  # text boxes are found on a grid of 4 x 4 pixel cells
+SMALL_BOX = 12  # a found box under this each way is no line of text unless the layouts drew one there
 
 
 def load(path):
@@ -321,8 +323,14 @@ def main():
             texts = []
             boxes, strokes = text_boxes(play, changed, colours, bare)
             shade = shaded(found[0])
+            record = found[0][:-4] + ".texts.json"
+            drawn = shot_texts.load(record) if os.path.exists(record) else None
             for box in boxes:
                 x0, y0, x1, y1 = box
+                # Smaller than a line each way and over none of the texts the
+                # layouts drew: a detail of a picture in a text's colour.
+                if drawn is not None and x1 - x0 < SMALL_BOX and y1 - y0 < SMALL_BOX and not shot_texts.near(drawn, box):
+                    continue
                 # Texts under a modal window's shade are not for reading: the
                 # shade caps any contrast below 4.5:1.
                 if shade is not None and shade[y0:y1, x0:x1][strokes[y0:y1, x0:x1]].mean() > 0.5:
@@ -335,9 +343,7 @@ def main():
             edge = [b for b in boxes if b[0] <= 0 or b[2] >= play.shape[1]]
             faults = layout_faults(root, LAYOUTS_OF.get(name, []), play, test, bare)
             faults += ["a text at %s runs off the screen" % (b,) for b in edge]
-            record = found[0][:-4] + ".texts.json"
-            if os.path.exists(record):
-                drawn = shot_texts.load(record)
+            if drawn is not None:
                 faults += shot_texts.faults(drawn, play.shape[1], play.shape[0])
                 small_texts += len(shot_texts.small(drawn))
             else:

@@ -81,3 +81,13 @@ def small(texts):
     """The texts that show at a smaller line than the HUD's numbers."""
     return ["the text %s is %.0f pixels a line, under %.0f" % (name(t), t["size"], MIN_SIZE)
             for t in texts if shown(t) is not None and 0 < t.get("size", MIN_SIZE) < MIN_SIZE - 0.5]
+
+
+def near(texts, box, margin=4):
+    """Whether a box (x0, y0, x1, y1) meets what shows of any of the texts."""
+    for text in texts:
+        r = shown(text)
+        if r is not None and (box[0] < r[0] + r[2] + margin and box[2] > r[0] - margin
+                              and box[1] < r[1] + r[3] + margin and box[3] > r[1] - margin):
+            return True
+    return False
