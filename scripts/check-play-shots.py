@@ -16,8 +16,13 @@ where the sprites differ:
   the layouts (data/gui) that changed pixels surround are such text, and each
   text's ink must keep a contrast of at least 4.5:1 (the relative luminance
   ratio) against the picture around it, or against its outline where the
-  font draws one.
+  font draws one (a found box smaller than a line each way, over no text of
+  the shot's record, is a picture's detail and not judged).
 
+- by the shot's own record of the texts its layouts drew (NAME.texts.json,
+  shot_texts.py): no text runs off the screen or out of its box, no two
+  texts of one window lie over each other; the texts smaller than the HUD's
+  numbers are counted (not a failure yet);
 - by the layouts' element rectangles, in the shots whose windows stand
   still at 960 x 640 (LAYOUTS_OF below): a tappable zone whose face is drawn
   there (the test set's label shows in it) is not one flat colour in the
@@ -41,6 +46,8 @@ import sys
 import numpy as np
 from PIL import Image, ImageDraw
 
+import shot_texts
+
 MIN_CONTRAST = 4.5
 # A label pixel counts where the label changes it visibly: under a window
 # that covers it almost whole, a label shows too little to read.
@@ -49,6 +56,7 @@ VISIBLE = 24
 # a picture that happen to match the label's ink exactly.
 LABEL_SLACK = 0.01
 CELL = 4  # text boxes are found on a grid of 4 x 4 pixel cells
+SMALL_BOX = 12  # a found box under this each way is no line of text unless the layouts drew one there
 
 
 def load(path):
@@ -323,6 +331,7 @@ def main():
     colours = text_colours(root)
     lines, failures, paths, names = [], 0, [], []
     worst = None
+    small_texts = 0
     for session in sorted(os.listdir(os.path.join(out, "play"))):
         folder = os.path.join(out, "play", session)
         for shot in sorted(f for f in os.listdir(folder) if f.endswith(".png")):
@@ -340,8 +349,14 @@ def main():
             texts = []
             boxes, strokes = text_boxes(play, changed, colours, bare)
             shade = shaded(found[0])
+            record = found[0][:-4] + ".texts.json"
+            drawn = shot_texts.load(record) if os.path.exists(record) else None
             for box in boxes:
                 x0, y0, x1, y1 = box
+                # Smaller than a line each way and over none of the texts the
+                # layouts drew: a detail of a picture in a text's colour.
+                if drawn is not None and x1 - x0 < SMALL_BOX and y1 - y0 < SMALL_BOX and not shot_texts.near(drawn, box):
+                    continue
                 # Texts under a modal window's shade are not for reading: the
                 # shade caps any contrast below 4.5:1.
                 if shade is not None and shade[y0:y1, x0:x1][strokes[y0:y1, x0:x1]].mean() > 0.5:
@@ -358,6 +373,11 @@ def main():
                 fault = ground_fault(play, *GROUND_OF[name])
                 if fault is not None:
                     faults.append(fault)
+            if drawn is not None:
+                faults += shot_texts.faults(drawn, play.shape[1], play.shape[0])
+                small_texts += len(shot_texts.small(drawn))
+            else:
+                faults.append("no record of its texts (%s)" % os.path.basename(record))
             failures += shown + len(low) + len(faults)
             line = "%s: %.1f%% of pixels drawn by other art; %d label pixels replaced, %d still shown%s; " % (
                 name, 100.0 * changed.mean(), int(labels.sum()) - kept, kept, " (FAIL)" if shown else "")
@@ -383,6 +403,7 @@ def main():
             names.append("pet-clips/" + shot[:-4])
     if worst is not None:
         lines.append("least contrast of a text over a picture: %.1f:1 (%s at %s)" % worst)
+    lines.append("texts smaller than the HUD's numbers: %d (in all shots)" % small_texts)
     lines.append("%d shots, %d failures" % (len(paths), failures))
     contact_sheet(paths, names, os.path.join(out, "contact.png"))
     report = "\n".join(lines) + "\n"

@@ -19,7 +19,8 @@
 #   minigames/ (larkhollow/tests/scripts/minigames.txt, on the minigames
 #     player): the pond selection, a frog catching an insect, the prize
 #     level, the silver pond and its prize, the worm launcher, a round and its
-#     completion popup;
+#     completion popup (its taps wait for the round's end: "until" lines of
+#     platform/input/InputScript.h, which every session's screens settle by);
 #   ponds/ (scripts/play-shots-ponds.txt, the same player): the golden pond
 #     and its prize;
 #   worms/ (scripts/play-shots-worms.txt, the same player): a round left to
@@ -32,6 +33,8 @@
 #   and pet-clips/: the play set's puppy at the middle of each of its clips.
 # The same sessions run again on the test set and on the test set without
 # the labels the play set replaces (both in build-release-testset/), and
+# Beside each shot NAME.png the game writes NAME.texts.json, the texts its
+# layouts drew and where (their box, their lines' place and clip).
 # scripts/check-play-shots.py compares them: no label the play set replaces
 # shows, numbers and texts over its icons keep a contrast of 4.5:1; it writes
 # build-release/play-shots/contact.png and report.txt.
@@ -112,15 +115,29 @@ awk '$1 ~ /^[+]/ || $1 + 0 >= 3170 { next }
   $1 == "2962" && $2 == "up" { print "2972 shot eating" }' \
   larkhollow/tests/scripts/pet-adopt.txt > "$out/pet.txt"
 cat scripts/play-shots-pet-toy.txt >> "$out/pet.txt"
+# At the play set's own pace the egg's waking dialogue is still up when the
+# level-up popup is continued: the tap meant for the hatched dialogue's OK
+# closes it. The play set's session waits for the hatched dialogue, taps its
+# OK, and types the name once the naming popup shows.
+awk '{ print } $1 == "1810" && $2 == "up" { print "1812 until 300 text Say hello to your"
+    print "+30 down 1 740 552"; print "+2 up 1 740 552"; print "+4 until 300 text What will you call your pet" }' \
+  "$out/pet.txt" > "$out/pet-play.txt"
 
 # The town-windows session with a shot of the quest's details, which open
-# when its accept button is let go.
-awk '{ print } $1 == "506" && $2 == "up" { print "528 shot quest-details" }' \
+# when its accept button is let go; the postman's tap must open the daily
+# rewards calendar (the run fails when it does not within 2 s).
+awk '{ print } $1 == "506" && $2 == "up" { print "528 shot quest-details" }
+  $1 == "1840" && $2 == "up" { print "1842 until 120 text Daily Rewards" }' \
   larkhollow/tests/scripts/town-windows.txt > "$out/town-windows.txt"
 
 # The minigames session with a shot of the silver pond in play, between its
-# selection and the tap on its frog.
-awk '{ print } $1 == "2422" && $2 == "up" { print "2530 shot silver-pond" }' \
+# selection and the tap on its frog. The worm round runs at the game's own
+# pace in the play set, longer than the test set's: the result popup's OK
+# waits until the popup shows its verdict (each speaks of the apples), and
+# the completion's shot until it shows its title.
+awk '$1 == "4620" && $2 == "down" { print "4600 until 3000 text apples" }
+  $1 == "4710" && $2 == "shot" { print "4704 until 600 text Well whacked!" }
+  { print } $1 == "2422" && $2 == "up" { print "2530 shot silver-pond" }' \
   larkhollow/tests/scripts/minigames.txt > "$out/minigames.txt"
 
 # run SET DATA NAME SCRIPT FRAMES PREPARED [START]: one session on one data
@@ -142,7 +159,7 @@ for set in play test unlabelled; do
   data=build-release/larkhollow/data
   if [ $set != play ]; then data=$out/data-$set; fi
   run $set first-day "$data" scripts/play-shots.txt 1700 empty
-  run $set windows "$data" scripts/play-shots-windows.txt 1060 prepared
+  run $set windows "$data" scripts/play-shots-windows.txt 1400 prepared
   run $set walkers "$data" scripts/play-shots-walkers.txt 470 prepared
   # The town on a winter and a summer day (14 July 2027), with a cottage
   # placed, one half built and a pie shop at its third step.
@@ -150,10 +167,12 @@ for set in play test unlabelled; do
   run $set summer-town "$data" scripts/play-shots-seasons.txt 441 sites 1815552000000
   run $set town-windows "$data" "$out/town-windows.txt" 2400 prepared
   # The minigames: the frog pond's three ponds, the worm rounds.
-  run $set minigames "$data" "$out/minigames.txt" 5000 minigames
+  run $set minigames "$data" "$out/minigames.txt" 9000 minigames
   run $set ponds "$data" scripts/play-shots-ponds.txt 3710 minigames
   run $set worms "$data" scripts/play-shots-worms.txt 10010 minigames
-  run $set pet "$data" "$out/pet.txt" 4320 pet
+  pet=$out/pet.txt
+  if [ $set = play ]; then pet=$out/pet-play.txt; fi
+  run $set pet "$data" "$pet" 6000 pet
 done
 # The play set's puppy at the middle of each clip its scene plays, as the
 # pet scene's frame test draws it, into pet-clips/ for the contact sheet.

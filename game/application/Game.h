@@ -377,6 +377,10 @@ public:
     bool GetReservedState() override { return refreshOnResume; }
     bool GetReservedSupport() override { return true; }
     void SetChangeFlag(bool) override {}
+    // The window layouts' texts of the frame drawn last (GUIMgr's record).
+    void RecordDrawnTexts(bool record) override;
+    bool ShowsCondition(const std::string& condition) override;
+    std::string DescribeDrawnTexts() override;
     void OnTouchBegan(std::intptr_t id, int x, int y);
     void OnTouchEnded(std::intptr_t id, int x, int y);
 

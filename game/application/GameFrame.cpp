@@ -23,6 +23,7 @@
 #include "game/features/FeatureServices.h"
 #include "game/features/KeyEventManager.h"
 #include "game/features/PushNotificationsMgr.h"
+#include "game/gui/GUIMgr.h"
 #include "game/gui/GUIStack.h"
 #include "game/gui/InGameAlert.h"
 #include "game/input/SoundMgr.h"
@@ -350,7 +351,29 @@ void Game::ReportResumeFromNotification() {
                           game::GetTrackingLevelValue()});
 }
 
+void Game::RecordDrawnTexts(bool record) {
+    if (game::GUIMgr* layouts = game::GUIMgr::GetInstance()) layouts->SetRecordingTexts(record);
+}
+
+bool Game::ShowsCondition(const std::string& condition) {
+    const std::string kText = "text ";
+    game::GUIMgr* layouts = game::GUIMgr::GetInstance();
+    if (layouts == nullptr || condition.compare(0, kText.size(), kText) != 0) return false;
+    const std::string words = condition.substr(kText.size());
+    for (const game::DrawnText& text : layouts->GetDrawnTexts()) {
+        if (text.text.find(words) != std::string::npos) return true;
+    }
+    return false;
+}
+
+std::string Game::DescribeDrawnTexts() {
+    game::GUIMgr* layouts = game::GUIMgr::GetInstance();
+    return layouts != nullptr && layouts->IsRecordingTexts() ? game::DrawnTextsJson(layouts->GetDrawnTexts())
+                                                             : std::string();
+}
+
 void Game::Render() {
+    if (game::GUIMgr* layouts = game::GUIMgr::GetInstance()) layouts->BeginTextFrame();
     kesto::video::Driver* driver = kesto::System::GetDriver();
     if (driver != nullptr) driver->BeginFrame();
     if (stateMachine != nullptr) stateMachine->RenderCurrentState();

@@ -56,6 +56,9 @@ public:
                                        float size) = 0;
     virtual void DrawString(const std::string& font, const std::string& text, const TextDraw& draw) = 0;
     virtual void DrawWrappedText(const std::string& font, const TextLines& lines, const TextDraw& draw) = 0;
+    // The height of one line at `size` (as GetStringWidthScaled's); 0 for a
+    // missing font.
+    virtual float GetLineHeightScaled(const std::string& /*font*/, float /*size*/) { return 0.0f; }
     // The font's colour back to opaque white, keeping its alpha.
     virtual void ResetFontColour(const std::string& font) = 0;
     // The space between characters, in the font's units; 0 and nothing

@@ -73,6 +73,14 @@ float FontMgrText::GetStringWidthScaled(const std::string& font, const std::stri
     return FontMgr::GetInstance()->GetStringWidthScaled(text.c_str(), maxBytes, font.c_str(), size);
 }
 
+float FontMgrText::GetLineHeightScaled(const std::string& font, float size) {
+    const Font* f = Find(font);
+    if (f == nullptr) return 0.0f;
+    float scale = size * f->GetScale();
+    if (scale < 0.01f) scale = 1.0f;
+    return f->GetRawLineHeight() * scale;
+}
+
 void FontMgrText::DrawString(const std::string& font, const std::string& text, const TextDraw& draw) {
     FontMgr* fonts = FontMgr::GetInstance();
     if (fonts == nullptr) return;

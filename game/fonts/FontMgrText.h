@@ -27,6 +27,7 @@ public:
                   bool anyCharacter) override;
     float GetStringWidthScaled(const std::string& font, const std::string& text, int maxBytes,
                                float size) override;
+    float GetLineHeightScaled(const std::string& font, float size) override;
     // The fit flag draws at double size, as the font manager reads it.
     void DrawString(const std::string& font, const std::string& text, const TextDraw& draw) override;
     // The caller placed the block: only the horizontal placement bits apply.

@@ -12,6 +12,7 @@
 #include "game/gui/LayoutCanvas.h"
 #include "game/gui/LayoutScreen.h"
 #include "master_libs/Kesto/stream/IStream.h"
+#include "master_libs/Pellis/ASprite.h"
 
 namespace game {
 
@@ -109,6 +110,7 @@ struct GUILayout::TextBox {
     float size = 1.0f;
     bool shrink = false;
     bool halfWidthFit = false;
+    int element = 0;
 };
 
 GUILayout::GUILayout() : m_scale(GetUIScale()) {}
@@ -692,6 +694,7 @@ void GUILayout::DrawTextLine(const std::string& text, int element, const TextLin
     box.size = factor * m_scale * static_cast<float>(GetWord(element, w::kTextSize)) / 1000.0f;
     box.shrink = GetWord(element, w::kTextShrink) == 1;
     box.halfWidthFit = halfWidthFit;
+    box.element = element;
     DrawTextInBox(text, box, lines);
 }
 
@@ -748,6 +751,61 @@ void GUILayout::DrawTextInBox(const std::string& text, const TextBox& box, const
         fonts.DrawString(box.font, text, draw);
     }
     if (box.resetColour) fonts.ResetFontColour(box.font);
+    GUIMgr* mgr = GUIMgr::GetInstance();
+    if (mgr != nullptr && mgr->IsRecordingTexts()) {
+        Record(*mgr, fonts, text, box, lines, draw, m_scale * box.x + anchor.x, m_scale * box.y + anchor.y);
+    }
+}
+
+void GUILayout::Record(GUIMgr& mgr, IFontText& fonts, const std::string& text, const TextBox& box,
+                       const TextLines* lines, const TextDraw& draw, float left, float top) const {
+    DrawnText drawn;
+    drawn.text = text;
+    drawn.layout = mgr.FindLayoutIndex(this);
+    drawn.element = box.element;
+    drawn.box[0] = left;
+    drawn.box[1] = top;
+    drawn.box[2] = m_scale * box.w;
+    drawn.box[3] = m_scale * box.h;
+    const float line = fonts.GetLineHeightScaled(box.font, draw.size);
+    float width = 0.0f;
+    float height = line;
+    if (lines != nullptr) {
+        for (const std::string& l : lines->lines)
+            width = std::max(width, fonts.GetStringWidthScaled(box.font, l, 0xFFFF, draw.size));
+        height = draw.maxHeight;
+    } else {
+        width =
+            fonts.GetStringWidthScaled(box.font, text, 0xFFFF, draw.size) * (draw.halfWidthFit ? 2.0f : 1.0f);
+    }
+    // Placed as the font places it at (x, y) by the box's alignment; a
+    // wrapped block's y is already its top.
+    float x = draw.x;
+    float y = draw.y;
+    if ((draw.flags & kTextCentre) != 0) {
+        x -= width / 2.0f;
+    } else if ((draw.flags & kTextRight) != 0) {
+        x -= width;
+    }
+    if (lines == nullptr && (draw.flags & kTextMiddle) != 0) {
+        y -= height / 2.0f;
+    } else if (lines == nullptr && (draw.flags & kTextBottom) != 0) {
+        y -= height;
+    }
+    drawn.ink[0] = x;
+    drawn.ink[1] = y;
+    drawn.ink[2] = width;
+    drawn.ink[3] = height;
+    drawn.size = line;
+    drawn.clipped = kesto::Pellis::ASprite::IsClipping();
+    if (drawn.clipped) {
+        const kesto::core::Rectf clip = kesto::Pellis::ASprite::GetClip();
+        drawn.clip[0] = clip.min.x;
+        drawn.clip[1] = clip.min.y;
+        drawn.clip[2] = clip.GetWidth();
+        drawn.clip[3] = clip.GetHeight();
+    }
+    mgr.AddDrawnText(std::move(drawn));
 }
 
 void GUILayout::SetLayoutsVisible(bool visible) {

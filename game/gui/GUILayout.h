@@ -23,8 +23,10 @@ class IStream;
 
 namespace game {
 
+class GUIMgr;
 class IFontText;
 class SpritePlayer;
+struct TextDraw;
 struct TextLines;
 
 // Parameter words of the element types.
@@ -198,6 +200,9 @@ public:
 private:
     struct TextBox;
     void DrawTextInBox(const std::string& text, const TextBox& box, const TextLines* lines);
+    // Adds the text just drawn to the manager's record of the frame's texts.
+    void Record(GUIMgr& mgr, IFontText& fonts, const std::string& text, const TextBox& box,
+                const TextLines* lines, const TextDraw& draw, float left, float top) const;
     void RenderNested(std::vector<const GUILayout*>& path);
     void RebuildZonesInto(GUILayout& owner, std::vector<const GUILayout*>& path);
     void SetVisibleById(int id, bool visible);

@@ -1,5 +1,6 @@
 #include "game/gui/GUIMgr.h"
 
+#include <cstdio>
 #include <filesystem>
 
 #include "game/contracts/Session.h"
@@ -53,6 +54,59 @@ void GUIMgr::Clear() {
 
 GUILayout* GUIMgr::GetLayout(int index) const {
     return index >= 0 && index < GetLayoutCount() ? m_layouts[index].get() : nullptr;
+}
+
+namespace {
+
+void AppendQuoted(std::string& out, const std::string& text) {
+    out += '"';
+    for (const char c : text) {
+        const auto u = static_cast<unsigned char>(c);
+        if (c == '"' || c == '\\') {
+            out += '\\';
+            out += c;
+        } else if (u < 0x20) {
+            char escaped[8];
+            std::snprintf(escaped, sizeof escaped, "\\u%04x", u);
+            out += escaped;
+        } else {
+            out += c;
+        }
+    }
+    out += '"';
+}
+
+void AppendRect(std::string& out, const float r[4]) {
+    char numbers[96];
+    std::snprintf(numbers, sizeof numbers, "[%.1f, %.1f, %.1f, %.1f]", r[0], r[1], r[2], r[3]);
+    out += numbers;
+}
+
+}  // namespace
+
+std::string DrawnTextsJson(const std::vector<DrawnText>& texts) {
+    std::string out = "[";
+    for (std::size_t i = 0; i < texts.size(); ++i) {
+        const DrawnText& t = texts[i];
+        out += i == 0 ? "\n" : ",\n";
+        out += "{\"text\": ";
+        AppendQuoted(out, t.text);
+        out += ", \"layout\": " + std::to_string(t.layout) + ", \"element\": " + std::to_string(t.element);
+        out += ", \"box\": ";
+        AppendRect(out, t.box);
+        out += ", \"ink\": ";
+        AppendRect(out, t.ink);
+        char size[32];
+        std::snprintf(size, sizeof size, ", \"size\": %.1f", t.size);
+        out += size;
+        if (t.clipped) {
+            out += ", \"clip\": ";
+            AppendRect(out, t.clip);
+        }
+        out += "}";
+    }
+    out += "\n]\n";
+    return out;
 }
 
 int GUIMgr::FindLayoutIndex(const GUILayout* layout) const {

@@ -20,6 +20,25 @@ namespace game {
 
 class GUILayout;
 class ILayoutCanvas;
+
+// A text a layout drew, in screen pixels (x, y, width, height): the text
+// box element's rectangle and the rectangle its lines were laid out in (the
+// advance of the widest line by the lines' height, as placed by the box's
+// alignment). `layout` is the manager's index of the layout, -1 for one it
+// does not hold.
+struct DrawnText {
+    std::string text;
+    int layout = -1;
+    int element = 0;
+    float box[4] = {};
+    float ink[4] = {};
+    float size = 0.0f;     // the font's line height in pixels
+    bool clipped = false;  // drawn inside `clip` only
+    float clip[4] = {};
+};
+// The texts as a JSON array of objects (text, layout, element, box, ink,
+// size, and clip where one was on).
+std::string DrawnTextsJson(const std::vector<DrawnText>& texts);
 class SpriteLayoutCanvas;
 struct Session;
 
@@ -54,11 +73,21 @@ public:
     Session& GetSession() const { return *m_session; }
     void UseSession(Session& session) { m_session = &session; }
 
+    // The texts the layouts drew since BeginTextFrame, kept while recording
+    // is on (off at start: nothing is measured twice in a plain run).
+    void SetRecordingTexts(bool on) { m_recordingTexts = on; }
+    bool IsRecordingTexts() const { return m_recordingTexts; }
+    void BeginTextFrame() { m_drawnTexts.clear(); }
+    void AddDrawnText(DrawnText text) { m_drawnTexts.push_back(std::move(text)); }
+    const std::vector<DrawnText>& GetDrawnTexts() const { return m_drawnTexts; }
+
 private:
     std::vector<std::unique_ptr<GUILayout>> m_layouts;
     std::unique_ptr<SpriteLayoutCanvas> m_engineCanvas;
     ILayoutCanvas* m_canvas = nullptr;
     Session* m_session;
+    bool m_recordingTexts = false;
+    std::vector<DrawnText> m_drawnTexts;
 };
 
 }  // namespace game

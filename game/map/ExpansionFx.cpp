@@ -1,5 +1,6 @@
 #include "game/map/ExpansionFx.h"
 
+#include <algorithm>
 #include <memory>
 
 #include "game/contracts/FontText.h"
@@ -59,7 +60,25 @@ void CExpansionFx::Draw(float originX, float originY, float zoom, TDrawLayer lay
     const StringMgr* strings = StringMgr::GetInstance();
     const std::string text =
         strings != nullptr ? strings->GetString(kesto::String(kInvitation)) : std::string();
-    backend.DrawText(text, p.x + zoom, p.y + half * h * zoom, kTextCentre, 0xFFFFFFFFu);
+    float x = p.x + zoom;
+    float y = p.y + half * h * zoom;
+    if (renderer != nullptr)
+        KeepOnScreen(backend, text, renderer->GetScreenWidth(), renderer->GetScreenHeight(), x, y);
+    backend.DrawText(text, x, y, kTextCentre, 0xFFFFFFFFu);
+}
+
+void CExpansionFx::KeepOnScreen(IIsoDrawBackend& backend, const std::string& text, float screenWidth,
+                                float screenHeight, float& x, float& y) {
+    float width = 0.0f;
+    float height = 0.0f;
+    backend.MeasureText(text, width, height);
+    // Centred at x: its half each side stays a margin inside the edges; a
+    // text wider than the screen is centred on it.
+    const float halfWidth = width / 2.0f + kScreenMargin;
+    x = screenWidth <= 2.0f * halfWidth ? screenWidth / 2.0f
+                                        : std::clamp(x, halfWidth, screenWidth - halfWidth);
+    const float bottom = screenHeight - height - kScreenMargin;
+    y = bottom <= kScreenMargin ? kScreenMargin : std::clamp(y, kScreenMargin, bottom);
 }
 
 }  // namespace game

@@ -6,11 +6,14 @@
 // answers a tap there (the tool takes the taps itself).
 
 #include <cstdint>
+#include <string>
 #include <utility>
 
 #include "game/map/VisualMapObject.h"
 
 namespace game {
+
+class IIsoDrawBackend;
 
 class CExpansionFx : public CVisualMapObject {
 public:
@@ -20,6 +23,8 @@ public:
     static constexpr std::uint32_t kChosenGridColour = 0xFF82FF39u;
     static constexpr const char* kSpriteFile = "ui/expansion_grid.bsprite";
     static constexpr const char* kInvitation = "STR_UI_EXPLORATION_CLICK_TO_EXPLORE";
+    // The invitation keeps this far inside the screen's edges.
+    static constexpr float kScreenMargin = 8.0f;
 
     // At iso position `position` over the zone whose corner tile is (column,
     // row); plays animation 0 of the grid sprite in a loop (none when the
@@ -41,6 +46,11 @@ public:
     // The expansion window chose this zone: the grid turns green.
     void SetSelected(bool selected) { m_selected = selected; }
     bool IsSelected() const { return m_selected; }
+
+    // Moves the invitation's place (x its centre, y its top) so that all of
+    // it, as the backend measures it, shows on a screen of that size.
+    static void KeepOnScreen(IIsoDrawBackend& backend, const std::string& text, float screenWidth,
+                             float screenHeight, float& x, float& y);
 
 private:
     int m_column;

@@ -39,17 +39,26 @@ public:
     void DrawText(const std::string& text, float x, float y, std::uint32_t flags,
                   std::uint32_t colour) override {
         IFontText& fonts = m_fonts;
-        const StringMgr* strings = StringMgr::GetInstance();
         TextDraw draw;
         draw.x = x;
         draw.y = y;
         draw.flags = flags;
         draw.colour = colour;
-        draw.size = m_shapes.IsFullSizeText() ? 1.0f : 0.5f;
-        fonts.DrawString(fonts.GetFontName(0, strings != nullptr ? strings->GetLanguage() : 0), text, draw);
+        draw.size = TextSize();
+        fonts.DrawString(FontName(), text, draw);
+    }
+    void MeasureText(const std::string& text, float& width, float& height) override {
+        width = m_fonts.GetStringWidthScaled(FontName(), text, 0xFFFF, TextSize());
+        height = m_fonts.GetLineHeightScaled(FontName(), TextSize());
     }
 
 private:
+    float TextSize() const { return m_shapes.IsFullSizeText() ? 1.0f : 0.5f; }
+    std::string FontName() const {
+        const StringMgr* strings = StringMgr::GetInstance();
+        return m_fonts.GetFontName(0, strings != nullptr ? strings->GetLanguage() : 0);
+    }
+
     IFontText& m_fonts;
     const IGameHost& m_game;
     IShapePainter& m_shapes;

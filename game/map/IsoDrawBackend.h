@@ -40,6 +40,11 @@ public:
     // placed by the text flags (FontText.h), at the map's text scale.
     virtual void DrawText(const std::string& text, float x, float y, std::uint32_t flags,
                           std::uint32_t colour) = 0;
+    // The width and line height DrawText gives `text`; 0 where nothing is measured.
+    virtual void MeasureText(const std::string& /*text*/, float& width, float& height) {
+        width = 0.0f;
+        height = 0.0f;
+    }
     // An elliptic ring around `centre` in 100 steps: from the outer ellipse
     // (edge colour) to the middle line (middle colour) and in to the inner
     // ellipse (edge colour).

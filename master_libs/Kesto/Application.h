@@ -4,6 +4,7 @@
 // frame time through the time steps below.
 
 #include <cstdint>
+#include <string>
 
 namespace kesto {
 
@@ -46,6 +47,16 @@ public:
     virtual bool GetReservedState() = 0;
     virtual bool GetReservedSupport() = 0;
     virtual void SetChangeFlag(bool changed) = 0;
+
+    // What a scripted session reads off the frames (the host's input
+    // script): from RecordDrawnTexts(true) on, the texts each frame draws are
+    // kept until the next frame; ShowsCondition answers whether the frame
+    // drawn last shows `condition` ("text WORDS": a text holding WORDS);
+    // DescribeDrawnTexts gives that frame's texts as JSON. The base records
+    // nothing, shows nothing and describes nothing.
+    virtual void RecordDrawnTexts(bool /*record*/) {}
+    virtual bool ShowsCondition(const std::string& /*condition*/) { return false; }
+    virtual std::string DescribeDrawnTexts() { return std::string(); }
 
     void SetElapsedTime(std::uint32_t ms) { m_elapsedTime.Set(ms); }
     void SetFrameTime(std::uint32_t ms) { m_frameTime.Set(ms); }

@@ -328,6 +328,8 @@ bool Deliver(const InputEvent& event, AppController& controller, HostPlatform& p
             break;  // the host's: kept after the frame is drawn
         case InputEventType::Mark:
             break;  // the host's: logged with its refresh
+        case InputEventType::Until:
+            break;  // the host's: asked of the game after each frame
     }
     return false;
 }
@@ -411,8 +413,10 @@ int ShellHost::Run(std::string& message) {
     }
     bool scriptShots = false;
     bool screenLines = false;
+    bool untilLines = false;
     for (const platform::ScriptedEvent& scripted : script.GetEvents()) {
         scriptShots = scriptShots || scripted.event.type == InputEventType::Screenshot;
+        untilLines = untilLines || scripted.event.type == InputEventType::Until;
         screenLines = screenLines || scripted.event.type == InputEventType::ScreenPress ||
                       scripted.event.type == InputEventType::ScreenType;
     }
@@ -471,6 +475,10 @@ int ShellHost::Run(std::string& message) {
 
         std::vector<InputEvent> events;
         std::vector<std::string> shots;
+        // The "until" the script is held at: its condition and the last
+        // refresh it may wait to.
+        std::string holdingFor;
+        long holdUntil = 0;
         auto nextRefresh = std::chrono::steady_clock::now();
         const StopSignals stopSignals;
         // Every orderly end goes through terminate once: the window's close or
@@ -487,6 +495,10 @@ int ShellHost::Run(std::string& message) {
             shots.clear();
             for (const InputEvent& event : events) {
                 if (event.type == InputEventType::Screenshot) shots.push_back(event.text);
+                if (event.type == InputEventType::Until) {
+                    holdingFor = event.text;
+                    holdUntil = frame + event.value;
+                }
                 if (event.type == InputEventType::Mark) {
                     std::fprintf(stderr, "host: mark at refresh %ld%s%s\n", frame,
                                  event.text.empty() ? "" : " ", event.text.c_str());
@@ -500,15 +512,37 @@ int ShellHost::Run(std::string& message) {
             if (terminated) break;
 
             m_platform.RecordedScreens().Tick();
+            // The game records the texts it draws for the shots' records and
+            // the untils' conditions.
+            const FrameState& drawing = driver.GetState();
+            if ((scriptShots || untilLines) && drawing.game != nullptr) drawing.game->RecordDrawnTexts(true);
             // The display link does not fire in the background.
             if (!m_platform.IsInBackground()) {
+                // A held script's frames are drawn: its condition is read off them.
                 const FrameUnread unread(m_options.drawEvery > 1 && frame % m_options.drawEvery != 0 &&
-                                         framesRead.count(frame) == 0);
+                                         framesRead.count(frame - script.GetShift()) == 0 &&
+                                         holdingFor.empty() && !script.IsHeld());
                 controller.DrawView();
             }
             ++m_framesRun;
+            if (!holdingFor.empty()) {
+                if (drawing.game != nullptr && drawing.game->ShowsCondition(holdingFor)) {
+                    const long before = script.GetShift();
+                    script.Release(frame);
+                    std::fprintf(stderr,
+                                 "host: \"%s\" shown at refresh %ld, the script %ld refreshes later on\n",
+                                 holdingFor.c_str(), frame, script.GetShift() - before);
+                    std::fflush(stderr);
+                    holdingFor.clear();
+                } else if (frame >= holdUntil) {
+                    message = "input script: no frame showed \"" + holdingFor + "\" by refresh " +
+                              std::to_string(holdUntil);
+                    code = 1;
+                    break;
+                }
+            }
             for (const std::string& name : shots) {
-                if (!KeepShot(name)) {
+                if (!KeepShot(name, drawing.game)) {
                     message = "cannot write the screenshot " + ShotPath(name);
                     code = 1;
                 }
@@ -572,13 +606,21 @@ std::string ShellHost::ShotPath(const std::string& name) const {
     return folder + "/" + name + ".png";
 }
 
-bool ShellHost::KeepShot(const std::string& name) {
+bool ShellHost::KeepShot(const std::string& name, kesto::Application* game) {
     std::vector<unsigned char> pixels;
     int width = 0, height = 0;
     // The frame just shown; the next one is kept anew.
     m_platform.FetchKeptFrame();
     if (!m_platform.GetLastFrame(pixels, width, height)) return false;
-    return WritePng(ShotPath(name), pixels, width, height);
+    if (!WritePng(ShotPath(name), pixels, width, height)) return false;
+    // Beside it, the texts the game drew and where (NAME.texts.json).
+    if (game == nullptr) return true;
+    const std::string texts = game->DescribeDrawnTexts();
+    if (texts.empty()) return true;
+    const std::string path = ShotPath(name);
+    std::ofstream out(path.substr(0, path.size() - 4) + ".texts.json", std::ios::binary | std::ios::trunc);
+    out << texts;
+    return static_cast<bool>(out);
 }
 
 int RunLarkhollow(int argc, const char* const* argv, ApplicationFactory factory,

@@ -43,7 +43,7 @@ public:
 private:
     std::string ShotPath(const std::string& name) const;
     // The frame just shown, as NAME.png; false when it cannot be written.
-    bool KeepShot(const std::string& name);
+    bool KeepShot(const std::string& name, kesto::Application* game);
 
     HostPlatform& m_platform;
     ShellServices& m_services;

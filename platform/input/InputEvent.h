@@ -44,6 +44,7 @@ enum class InputEventType {
     ScreenType,          // text: typed into that screen's field
     Picture,             // text: the photo album's picture chosen in the picture picker on show
     Mark,                // text: words the host logs with the refresh it came at (the host's)
+    Until,  // text: the condition the script waits for; value: the most refreshes it waits (the host's)
 };
 
 // A finger (or the mouse) in view points, x to the right and y downwards.

@@ -219,6 +219,24 @@ bool ParseEvent(const std::string& word, const std::string& rest, InputEvent& ev
         event.text = rest;
         return true;
     }
+    if (word == "until") {
+        event.type = InputEventType::Until;
+        std::istringstream in(rest);
+        std::string most, kind;
+        in >> most >> kind;
+        std::string words;
+        std::getline(in, words);
+        event.text = Trim(words);
+        long refreshes = 0;
+        if (!ParseLong(most, refreshes) || refreshes < 1 || refreshes > 36'000 || kind != "text" ||
+            event.text.empty()) {
+            reason = "\"until\" needs the most refreshes (1 to 36000), \"text\" and the words";
+            return false;
+        }
+        event.value = static_cast<int>(refreshes);
+        event.text = "text " + event.text;
+        return true;
+    }
     if (word == "pause") {
         event.type = InputEventType::EnterBackground;
         if (!rest.empty()) reason = "\"pause\" takes no arguments";
@@ -365,10 +383,21 @@ bool InputScript::Load(const std::string& path, std::string* error) {
 }
 
 void InputScript::TakeDue(long frame, std::vector<InputEvent>& out) {
-    while (m_next < m_events.size() && m_events[m_next].frame <= frame) {
-        out.push_back(m_events[m_next].event);
+    while (!m_held && m_next < m_events.size() && m_events[m_next].frame + m_shift <= frame) {
+        const ScriptedEvent& due = m_events[m_next];
+        out.push_back(due.event);
         ++m_next;
+        if (due.event.type == InputEventType::Until) {
+            m_held = true;
+            m_heldFrame = due.frame;
+        }
     }
+}
+
+void InputScript::Release(long refresh) {
+    if (!m_held) return;
+    m_held = false;
+    m_shift = std::max(m_shift, refresh - m_heldFrame);
 }
 
 bool InputScript::TakeAtLaunch(InputEventType type, InputEvent& out) {

@@ -45,6 +45,12 @@
 //   FRAME mark WORDS...              the host logs "host: mark at refresh
 //                                    FRAME" and the words, so a watcher sees
 //                                    how far the run has come
+//   FRAME until MOST text WORDS      the script holds here until the frame
+//                                    just drawn shows a text holding WORDS
+//                                    (the game's record of its drawn texts);
+//                                    every later line comes as many refreshes
+//                                    later as it held; past MOST refreshes
+//                                    (1 to 36000) the run fails
 //   wait MS                          the next "+N" lines count from MS game
 //                                    milliseconds (60 refreshes a second) later
 //
@@ -80,11 +86,22 @@ public:
     // the script into `out`; false when there is none.
     bool TakeAtLaunch(InputEventType type, InputEvent& out);
     bool IsEmpty() const { return m_next >= m_events.size(); }
+    // An "until" line taken by TakeDue holds the script: nothing more is due
+    // until Release(refresh), after which the lines after it come as many
+    // refreshes later as it held (a line at the until's own frame on the
+    // refresh after `refresh`).
+    bool IsHeld() const { return m_held; }
+    void Release(long refresh);
+    // Refreshes the untils held so far: a line of frame F comes at F + shift.
+    long GetShift() const { return m_shift; }
     const std::vector<ScriptedEvent>& GetEvents() const { return m_events; }
 
 private:
     std::vector<ScriptedEvent> m_events;
     std::size_t m_next = 0;
+    long m_shift = 0;
+    bool m_held = false;
+    long m_heldFrame = 0;
 };
 
 }  // namespace platform

@@ -10,9 +10,10 @@
 namespace larktool {
 
 const char* const kLayoutUsage =
-    "    build SPEC.json OUT.layers [--untinted]\n"
+    "    build SPEC.json OUT.layers [--untinted] [--patch PATCH.json]\n"
     "                                 write a window layout (--untinted: framed boxes\n"
-    "                                 drawn in their frame's own colours, not tinted)\n"
+    "                                 drawn in their frame's own colours, not tinted;\n"
+    "                                 --patch: parameters set over elements by index)\n"
     "    dump FILE.layers             print a window layout as JSON";
 
 namespace {
@@ -411,13 +412,53 @@ bool BuildLayoutBytes(const Json::Value& json, std::vector<std::uint8_t>& bytes,
     return true;
 }
 
+bool ApplyLayoutPatch(Json::Value& json, const Json::Value& patch, std::string& error) {
+    // Asked in this order: jsoncpp throws on a member of what is not an object.
+    if (!patch.isObject() || !patch["elements"].isObject() || !json.isObject() ||
+        !json["elements"].isArray()) {
+        error = "a patch is {\"elements\": {\"INDEX\": {parameters}}}";
+        return false;
+    }
+    const Json::Value& changes = patch["elements"];
+    Json::Value patched = json;
+    Json::Value& elements = patched["elements"];
+    for (const std::string& key : changes.getMemberNames()) {
+        char* end = nullptr;
+        const long index = std::strtol(key.c_str(), &end, 10);
+        if (key.empty() || end == nullptr || *end != 0 || index < 0 ||
+            index >= static_cast<long>(elements.size()) || !changes[key].isObject()) {
+            error = "the patch's element \"" + key + "\" is not an element of the layout";
+            return false;
+        }
+        Json::Value& element = elements[static_cast<Json::ArrayIndex>(index)];
+        for (const std::string& name : changes[key].getMemberNames()) element[name] = changes[key][name];
+    }
+    json = patched;
+    return true;
+}
+
 int RunLayout(const std::vector<std::string>& args) {
     std::string error;
-    const bool untinted = args.size() == 4 && args[3] == "--untinted";
-    if ((args.size() == 3 || untinted) && args[0] == "build") {
+    bool untinted = false;
+    std::string patchPath;
+    bool options = args.size() >= 3;
+    for (std::size_t i = 3; i < args.size() && options; ++i) {
+        if (args[i] == "--untinted") {
+            untinted = true;
+        } else if (args[i] == "--patch" && i + 1 < args.size()) {
+            patchPath = args[++i];
+        } else {
+            options = false;
+        }
+    }
+    if (options && args[0] == "build") {
         Json::Value spec;
+        Json::Value patch;
         std::vector<std::uint8_t> bytes;
-        if (!ReadJsonFile(args[1], spec, error) || !BuildLayoutBytes(spec, bytes, error, untinted)) {
+        if (!ReadJsonFile(args[1], spec, error) ||
+            (!patchPath.empty() &&
+             (!ReadJsonFile(patchPath, patch, error) || !ApplyLayoutPatch(spec, patch, error))) ||
+            !BuildLayoutBytes(spec, bytes, error, untinted)) {
             std::fprintf(stderr, "larktool layout build: %s\n", OneLine(error).c_str());
             return 1;
         }

@@ -217,4 +217,54 @@ TEST_F(LayoutDrawingTest, TextIsPlacedAlignedFadedAndShrunk) {
     game::GUIMgr::GetInstance()->UseSession(m_session);
 }
 
+// While the manager records, each text drawn is kept with its element's box
+// and where its line went by the box's alignment (10 pixels a character, 20
+// a line here); a frame's record starts empty; off, nothing is kept.
+TEST_F(LayoutDrawingTest, TheFramesTextsAreRecordedWithTheirBoxAndPlace) {
+    const int index = Add(R"({"elements": [
+        {"type": "text", "x": 10, "y": 100, "width": 200, "height": 40, "vAlign": "middle", "hAlign": "centre"},
+        {"type": "text", "x": 300, "y": 20, "width": 50, "height": 30, "vAlign": "bottom", "hAlign": "right"},
+        {"type": "text", "x": 0, "y": 0, "width": 100, "height": 60, "wrap": true}]})");
+    GUILayout& layout = Layout(index);
+    game::GUIMgr& mgr = *game::GUIMgr::GetInstance();
+    layout.DrawText("unrecorded", 0, 0, 0, false, 0xFFFFFFFFu);
+    EXPECT_TRUE(mgr.GetDrawnTexts().empty());
+
+    mgr.SetRecordingTexts(true);
+    layout.DrawText("centred", 0, 0, 0, false, 0xFFFFFFFFu);
+    layout.DrawText("right \"q\"", 1, 0, 0, false, 0xFFFFFFFFu);
+    layout.DrawText("block", 2, 0, 5, false, 0xFFFFFFFFu);
+    const auto& texts = mgr.GetDrawnTexts();
+    ASSERT_EQ(texts.size(), 3u);
+    const struct {
+        const char* text;
+        int element;
+        float box[4];
+        float ink[4];
+    } expected[] = {
+        {"centred", 0, {10, 100, 200, 40}, {110 - 35, 120 - 10, 70, 20}},
+        {"right \"q\"", 1, {300, 20, 50, 30}, {350 - 90, 50 - 20, 90, 20}},
+        {"block", 2, {0, 5, 100, 60}, {0, 5, 50, 16}},  // the wrapped lines' own height
+    };
+    for (std::size_t i = 0; i < texts.size(); ++i) {
+        EXPECT_EQ(texts[i].text, expected[i].text);
+        EXPECT_EQ(texts[i].layout, index);
+        EXPECT_EQ(texts[i].element, expected[i].element);
+        for (int k = 0; k < 4; ++k) {
+            EXPECT_FLOAT_EQ(texts[i].box[k], expected[i].box[k]) << expected[i].text << " box " << k;
+            EXPECT_FLOAT_EQ(texts[i].ink[k], expected[i].ink[k]) << expected[i].text << " ink " << k;
+        }
+    }
+    const std::string json = game::DrawnTextsJson({texts[1]});
+    EXPECT_EQ(json, "[\n{\"text\": \"right \\\"q\\\"\", \"layout\": " + std::to_string(index) +
+                        ", \"element\": 1, \"box\": [300.0, 20.0, 50.0, 30.0], \"ink\": [260.0, 30.0, 90.0, "
+                        "20.0], \"size\": 20.0}\n]\n");
+
+    mgr.BeginTextFrame();
+    EXPECT_TRUE(mgr.GetDrawnTexts().empty());
+    mgr.SetRecordingTexts(false);
+    layout.DrawText("off again", 0, 0, 0, false, 0xFFFFFFFFu);
+    EXPECT_TRUE(mgr.GetDrawnTexts().empty());
+}
+
 }  // namespace

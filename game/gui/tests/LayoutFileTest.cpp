@@ -124,6 +124,26 @@ TEST(LayoutFileTest, TheToolWritesWhatTheDescriptionMeansAndDumpsItBack) {
     EXPECT_EQ((std::vector<int>{untinted[1][7], untinted[1][8], untinted[1][9], untinted[1][10]}),
               (std::vector<int>{0x80, 0x10, 0x20, 0x30}));
 
+    // A patch sets parameters over elements by index, the rest kept; one
+    // naming an element the layout lacks leaves the description as it was.
+    Json::Value patched = tinted;
+    Json::Value patch;
+    ASSERT_TRUE(
+        larktool::ParseJson(R"({"elements": {"1": {"x": 12, "colour": "#FF000000"}}})", patch, error));
+    ASSERT_TRUE(larktool::ApplyLayoutPatch(patched, patch, error)) << error;
+    EXPECT_EQ(patched["elements"][1]["x"].asInt(), 12);
+    EXPECT_EQ(patched["elements"][1]["colour"].asString(), "#FF000000");
+    EXPECT_EQ(patched["elements"][1]["type"].asString(), "colour");
+    EXPECT_EQ(patched["elements"][0], tinted["elements"][0]);
+    for (const char* bad : {R"({"elements": {"2": {"x": 1}}})", R"({"elements": {"x": {"x": 1}}})",
+                            R"({"elements": {"0": 5}})", R"({"elements": [{"x": 1}]})", R"([1])"}) {
+        Json::Value refused;
+        ASSERT_TRUE(larktool::ParseJson(bad, refused, error));
+        Json::Value kept = tinted;
+        EXPECT_FALSE(larktool::ApplyLayoutPatch(kept, refused, error)) << bad;
+        EXPECT_EQ(kept, tinted) << bad;
+    }
+
     for (const char* bad : {R"({"elements": [{"type": "zone", "normal": "nobody"}]})",
                             R"({"elements": [{"type": "frame", "border": "wide"}]})",
                             R"({"elements": [{"type": "box", "silent": true}]})",

@@ -119,6 +119,10 @@ public:
         draws.push_back({lines.lines.empty() ? "" : lines.lines[0], draw, true, spacing});
     }
     void ResetFontColour(const std::string&) override { ++colourResets; }
+    // Lines 20 pixels high at size 1.
+    float GetLineHeightScaled(const std::string& font, float size) override {
+        return HasFont(font) ? 20.0f * size : 0.0f;
+    }
     float GetCharSpacing(const std::string& font) override { return HasFont(font) ? spacing : 0.0f; }
     void SetCharSpacing(const std::string& font, float value) override {
         if (HasFont(font)) spacing = value;

@@ -78,7 +78,10 @@ TEST_F(ExpansionFxTest, DrawsTheZoneDiamondGridAndInvitationInPassTwoOnly) {
     EXPECT_EQ(fx.GridColour(), 0xFF39F8FFu);
     ASSERT_EQ(m_backend.texts.size(), 1u);
     EXPECT_EQ(m_backend.texts[0].text, "Tap to explore");
-    EXPECT_FLOAT_EQ(m_backend.texts[0].x, p.x + 2.0f);
+    // Under the zone's middle (p.x + 2 = 1082), kept inside the screen's
+    // right edge by its margin (the recording backend measures it 0 wide).
+    ASSERT_GT(p.x + 2.0f, 960.0f - 8.0f);
+    EXPECT_FLOAT_EQ(m_backend.texts[0].x, 960.0f - 8.0f);
     EXPECT_FLOAT_EQ(m_backend.texts[0].y, p.y + 10 * 26 * 2.0f);
     EXPECT_EQ(m_backend.texts[0].flags, 1u);
     EXPECT_EQ(m_backend.texts[0].colour, 0xFFFFFFFFu);
@@ -118,6 +121,43 @@ TEST_F(ExpansionFxTest, LivesOnTheDrawLayerAndNeverTakesATap) {
         EXPECT_EQ(bare.IsOnScreen(Vector2f(v.originX, v.originY), 1.0f), v.shown)
             << v.originX << ", " << v.originY;
     }
+}
+
+// The invitation, centred under the zone's middle, is moved to show whole on
+// the screen (8 pixels a character, 20-pixel lines, a margin of 8 inside
+// each edge); one wider than the screen is centred on it.
+TEST_F(ExpansionFxTest, TheInvitationIsKeptOnTheScreen) {
+    m_backend.charWidth = 8.0f;
+    m_backend.lineHeight = 20.0f;
+    const struct {
+        const char* what;
+        std::size_t characters;
+        float x, y;
+        float wantX, wantY;
+    } cases[] = {
+        {"inside: left as it is", 14, 480, 300, 480, 300},
+        {"past the left edge", 14, 10, 300, 8 + 56, 300},
+        {"past the right edge", 14, 950, 300, 960 - 8 - 56, 300},
+        {"above the top", 14, 480, -40, 480, 8},
+        {"below the bottom", 14, 480, 700, 480, 640 - 8 - 20},
+        {"wider than the screen", 130, 100, 300, 480, 300},
+    };
+    for (const auto& c : cases) {
+        float x = c.x;
+        float y = c.y;
+        CExpansionFx::KeepOnScreen(m_backend, std::string(c.characters, 'a'), 960.0f, 640.0f, x, y);
+        EXPECT_FLOAT_EQ(x, c.wantX) << c.what;
+        EXPECT_FLOAT_EQ(y, c.wantY) << c.what;
+    }
+
+    // Drawn: a zone whose middle lies past the screen's left edge shows its
+    // invitation whole at the left.
+    const Vector2f at = m_layer.TileToIso(20, -20);
+    GridFx fx(&m_layer, at, 20, -20, m_sprite.get());
+    const Vector2f p = fx.GetScreenPositionAt(-1000.0f, 10.0f, 2.0f);
+    fx.Draw(-1000.0f - p.x - 100.0f, 10.0f, 2.0f, 2);
+    ASSERT_EQ(m_backend.texts.size(), 1u);
+    EXPECT_FLOAT_EQ(m_backend.texts[0].x, 8 + 14 * 8 / 2.0f) << "\"Tap to explore\" is 14 characters";
 }
 
 }  // namespace

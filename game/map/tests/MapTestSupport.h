@@ -60,6 +60,13 @@ public:
     void DrawSolidQuad(const kesto::core::Vector2f points[4], std::uint32_t colour) override;
     void DrawText(const std::string& text, float x, float y, std::uint32_t flags,
                   std::uint32_t colour) override;
+    // `charWidth` pixels a character, lines `lineHeight` high.
+    void MeasureText(const std::string& text, float& width, float& height) override {
+        width = charWidth * static_cast<float>(text.size());
+        height = lineHeight;
+    }
+    float charWidth = 0.0f;
+    float lineHeight = 0.0f;
 
     struct SolidQuad {
         kesto::core::Vector2f points[4];

@@ -358,3 +358,47 @@ TEST(InputScript, LoadReportsAMissingFile) {
 }
 
 }  // namespace
+
+// An "until" line holds the script from its frame until the host releases
+// it; the lines after it come as many refreshes later as it held.
+TEST(InputScript, AnUntilHoldsTheLinesAfterItUntilReleased) {
+    InputScript script;
+    std::string error;
+    ASSERT_TRUE(
+        script.Parse("10 until 120 text Cute Puppy\n"
+                     "10 shot held\n"
+                     "+5 terminate\n",
+                     &error))
+        << error;
+    ASSERT_EQ(script.GetEvents().size(), 3u);
+    EXPECT_EQ(script.GetEvents()[0].event.text, "text Cute Puppy");
+    EXPECT_EQ(script.GetEvents()[0].event.value, 120);
+    std::vector<InputEvent> due;
+    script.TakeDue(10, due);
+    ASSERT_EQ(due.size(), 1u) << "the shot of the until's own frame waits";
+    EXPECT_EQ(due[0].type, InputEventType::Until);
+    EXPECT_TRUE(script.IsHeld());
+    script.TakeDue(40, due);
+    EXPECT_EQ(due.size(), 1u) << "nothing is due while held";
+    script.Release(40);
+    EXPECT_FALSE(script.IsHeld());
+    EXPECT_EQ(script.GetShift(), 30);
+    // Released after refresh 40's events: the until's own frame comes next.
+    script.TakeDue(41, due);
+    ASSERT_EQ(due.size(), 2u);
+    EXPECT_EQ(due[1].type, InputEventType::Screenshot);
+    script.TakeDue(44, due);
+    EXPECT_EQ(due.size(), 2u);
+    script.TakeDue(45, due);
+    ASSERT_EQ(due.size(), 3u);
+    EXPECT_EQ(due[2].type, InputEventType::Terminate);
+
+    const char* const bad[] = {"1 until\n",         "1 until 0 text a\n",   "1 until 36001 text a\n",
+                               "1 until 10 text\n", "1 until 10 shown a\n", "1 until x text a\n"};
+    for (const char* text : bad) {
+        InputScript refused;
+        std::string why;
+        EXPECT_FALSE(refused.Parse(text, &why)) << text;
+        EXPECT_EQ(why, "line 1: \"until\" needs the most refreshes (1 to 36000), \"text\" and the words");
+    }
+}

@@ -1,0 +1,73 @@
+#!/usr/bin/env python3
+"""Tests of the text rules of scripts/check-play-shots.py (shot_texts.py) on
+small records made to break each rule, and on one that breaks none."""
+
+import os
+import sys
+
+sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
+import shot_texts  # noqa: E402
+
+
+def text(words, box, ink, layout=4, element=1, size=24.0, clip=None):
+    t = {"text": words, "layout": layout, "element": element, "box": box, "ink": ink, "size": size}
+    if clip is not None:
+        t["clip"] = clip
+    return t
+
+
+# Each case: the record, and the faults it must give (as the start of each).
+CASES = [
+    ("inside its box", [text("Shop", [100, 100, 200, 40], [170, 108, 60, 24])], []),
+    ("centred a little past a short box: a quarter line up and down is slack",
+     [text("Gifts", [30, 400, 80, 14], [30, 395, 50, 24])], []),
+    ("wider than its box", [text("Tap again to explore", [100, 100, 80, 24], [60, 100, 160, 24])],
+     ["the text \"Tap again to explore\" (layout 5, element 1) runs out of its box"]),
+    ("below its box", [text("Level 20", [100, 100, 100, 16], [100, 110, 90, 24])],
+     ["the text \"Level 20\" (layout 5, element 1) runs out of its box"]),
+    ("cut by the screen's left edge", [text("explore", [-40, 10, 100, 24], [-30, 10, 80, 24])],
+     ["the text \"explore\" (layout 5, element 1) runs off the screen"]),
+    ("past the bottom edge", [text("OK", [400, 620, 100, 40], [430, 630, 40, 24])],
+     ["the text \"OK\" (layout 5, element 1) runs off the screen"]),
+    ("hidden by its clip: nothing shows, nothing to judge",
+     [text("Rubies", [20, 690, 120, 24], [42, 690, 76, 24], clip=[12, 60, 150, 400])], []),
+    ("cut by its clip: only what shows is judged",
+     [text("Spells", [20, 600, 120, 24], [46, 600, 68, 24], clip=[12, 60, 150, 560])], []),
+    ("two texts of a window over each other",
+     [text("Gardener", [541, 371, 105, 22], [541, 376, 105, 12], element=116),
+      text("Requires", [541, 389, 105, 16], [543, 385, 100, 24], element=118)],
+     ["the texts \"Gardener\" (layout 5, element 116) and \"Requires\" (layout 5, element 118) lie over each other"]),
+    ("touching rows are not over each other",
+     [text("Requires", [455, 98, 190, 26], [500, 99, 100, 24], element=88),
+      text("Level 6", [455, 124, 190, 26], [509, 124, 82, 24], element=89)], []),
+    ("a text and its shadow drawn a pixel apart are one",
+     [text("Well done", [100, 100, 200, 30], [150, 103, 100, 24]),
+      text("Well done", [101, 101, 200, 30], [151, 104, 100, 24])], []),
+    ("texts of two windows, one over the other, are not judged together",
+     [text("280", [566, 10, 150, 36], [620, 16, 42, 24], layout=1),
+      text("Daily Rewards", [560, 8, 200, 40], [600, 16, 120, 24], layout=7)], []),
+]
+
+
+def main():
+    failed = 0
+    for what, record, expected in CASES:
+        got = shot_texts.faults(record)
+        if len(got) != len(expected) or any(not g.startswith(e) for g, e in zip(got, expected)):
+            print("FAIL %s: expected %s, got %s" % (what, expected, got))
+            failed += 1
+    small = shot_texts.small([text("Collections", [30, 160, 73, 13], [30, 163, 73, 7], size=7.3),
+                              text("280", [566, 10, 150, 36], [620, 16, 42, 24])])
+    if small != ["the text \"Collections\" (layout 5, element 1) is 7 pixels a line, under 24"]:
+        print("FAIL the small texts: got %s" % small)
+        failed += 1
+    record = [text("OK", [400, 500, 160, 40], [463, 508, 34, 24])]
+    if not shot_texts.near(record, (470, 512, 478, 520)) or shot_texts.near(record, (384, 192, 392, 200)):
+        print("FAIL near: a box on the text meets it, one far off does not")
+        failed += 1
+    print("%d of %d cases failed" % (failed, len(CASES) + 2))
+    return 1 if failed else 0
+
+
+if __name__ == "__main__":
+    sys.exit(main())
