@@ -12,6 +12,13 @@
 #include "server/core/ServerOptions.h"
 #include "server/routes/Routes.h"
 
+namespace {
+
+// The allocator's heaps shared by all threads.
+constexpr int kHeaps = 4;
+
+}  // namespace
+
 int main(int argc, char** argv) {
     // Asked for the usage: it goes to standard output, and that is no error.
     for (int i = 1; i < argc; ++i) {
@@ -34,6 +41,11 @@ int main(int argc, char** argv) {
     // it to the largest block freed, and eight large bodies at once then
     // stay in its heaps for good.
     mallopt(M_MMAP_THRESHOLD, 1 << 20);
+    // A few heaps for all handler threads, not the allocator's one per thread
+    // (up to eight per CPU): 64 clients' threads then share hot memory
+    // instead of each keeping a heap of its own, which cost a sixth more CPU
+    // per request on one core. Each thread's own cache of small blocks stays.
+    mallopt(M_ARENA_MAX, kHeaps);
     // SIGTERM and SIGINT are taken by sigwait below: every thread started
     // from here on inherits them blocked.
     sigset_t stopSignals;

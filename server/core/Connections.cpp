@@ -211,11 +211,18 @@ void ConnectionTable::Answered(uint64_t id, int64_t nowMillis) {
 }
 
 void ConnectionTable::Cork(uint64_t id, bool on) {
-    std::lock_guard<std::mutex> hold(m_lock);
-    const auto found = m_entries.find(id);
+    int socket = -1;
+    {
+        std::lock_guard<std::mutex> hold(m_lock);
+        const auto found = m_entries.find(id);
+        if (found != m_entries.end()) socket = found->second.socket;
+    }
+    // Outside the lock: letting go sends the answer, loopback's delivery
+    // included, which every other connection's step would wait for. Only
+    // this connection's own handler calls this and removes the entry, so its
+    // descriptor stays open meanwhile (a drop only shuts it down).
     const int value = on ? 1 : 0;
-    if (found != m_entries.end())
-        setsockopt(found->second.socket, IPPROTO_TCP, TCP_CORK, &value, sizeof value);
+    if (socket >= 0) setsockopt(socket, IPPROTO_TCP, TCP_CORK, &value, sizeof value);
 }
 
 std::size_t ConnectionTable::DropLate(int64_t nowMillis) {

@@ -116,7 +116,8 @@ public:
     // later (or the connection ends, EndAfterAnswer). Called on the handler's thread.
     void Answered(uint64_t id, int64_t nowMillis);
     // Holds back (or lets go) the connection's partial segments: an answer's
-    // head and body, written apart, then leave as one.
+    // head and body, written apart, then leave as one. Called on the
+    // connection's handler thread (the one that removes it).
     void Cork(uint64_t id, bool on);
     // Ends (as Drop) every connection past its deadline; how many.
     std::size_t DropLate(int64_t nowMillis);

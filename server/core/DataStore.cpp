@@ -1,12 +1,15 @@
 #include "server/core/DataStore.h"
 
+#include <linux/futex.h>
 #include <sqlite3.h>
 #include <sys/stat.h>
+#include <sys/syscall.h>
 #include <unistd.h>
 
 #include <algorithm>
 #include <cerrno>
 #include <chrono>
+#include <climits>
 #include <cstdio>
 #include <cstring>
 #include <filesystem>
@@ -17,11 +20,12 @@ const char* const kStorageFailure = "the server cannot keep its data now; try ag
 
 struct DataStore::Job {
     const std::function<bool(std::string& error)>* work = nullptr;
-    bool done = false;
     bool ok = false;
     bool storageFailed = false;
     std::string error;
-    std::condition_variable finished;
+    // Set last by the writer, which then never touches the job again: its
+    // caller may return (and the job go) as soon as it sees it.
+    std::atomic<bool> done{false};
 };
 
 DataStore::~DataStore() {
@@ -45,6 +49,18 @@ constexpr std::size_t kBatch = 256;
 // for the file or the disk.
 thread_local const DataStore* t_writerOf = nullptr;
 thread_local bool t_storageFailed = false;
+
+// Sleeps while `word` still holds `seen`, until a wake on it (or at once,
+// or spuriously: the caller looks again).
+void FutexWait(std::atomic<uint32_t>& word, uint32_t seen) {
+    static_assert(sizeof(std::atomic<uint32_t>) == sizeof(uint32_t));
+    syscall(SYS_futex, reinterpret_cast<uint32_t*>(&word), FUTEX_WAIT_PRIVATE, seen, nullptr, nullptr, 0);
+}
+
+// Wakes every thread sleeping on `word`.
+void FutexWakeAll(std::atomic<uint32_t>& word) {
+    syscall(SYS_futex, reinterpret_cast<uint32_t*>(&word), FUTEX_WAKE_PRIVATE, INT_MAX, nullptr, nullptr, 0);
+}
 
 // Failures of the file or the disk, not of the statement.
 bool IsStorageFailure(int code) {
@@ -408,14 +424,25 @@ bool DataStore::Transaction(const std::function<bool(std::string& error)>& work,
 bool DataStore::Submit(const std::function<bool(std::string& error)>& work, std::string& error) {
     Job job;
     job.work = &work;
-    std::unique_lock<std::mutex> hold(m_queueLock);
-    if (m_writerStop) {
-        error = "the data file is closing";
-        return false;
+    {
+        std::lock_guard<std::mutex> hold(m_queueLock);
+        if (m_writerStop) {
+            error = "the data file is closing";
+            return false;
+        }
+        m_queue.push_back(&job);
     }
-    m_queue.push_back(&job);
-    if (m_queue.size() == 1) m_queueWake.notify_one();
-    job.finished.wait(hold, [&job] { return job.done; });
+    // Outside the lock, so the writer wakes to a free lock; without a
+    // sleeping writer this makes no system call.
+    m_queueWake.notify_one();
+    // The writer ends a batch by marking its jobs done, then counting the
+    // batch and waking every sleeper at once: a job's caller needs no lock
+    // to go on, so the batch's callers do not wake one another in turn.
+    for (;;) {
+        const uint32_t seen = m_batchesDone.load(std::memory_order_acquire);
+        if (job.done.load(std::memory_order_acquire)) break;
+        FutexWait(m_batchesDone, seen);
+    }
     if (job.storageFailed) t_storageFailed = true;
     if (!job.ok) error = job.error;
     return job.ok;
@@ -474,12 +501,11 @@ void DataStore::Write() {
             }
         }
 
-        hold.lock();
-        for (Job* job : batch) {
-            job->done = true;
-            job->finished.notify_one();
-        }
+        for (Job* job : batch) job->done.store(true, std::memory_order_release);
         batch.clear();
+        m_batchesDone.fetch_add(1, std::memory_order_release);
+        FutexWakeAll(m_batchesDone);
+        hold.lock();
     }
 }
 

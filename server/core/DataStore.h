@@ -11,6 +11,7 @@
 // read connections of their own meanwhile. Many clients then no longer
 // queue on SQLite's write lock one by one.
 
+#include <atomic>
 #include <condition_variable>
 #include <cstdint>
 #include <deque>
@@ -112,6 +113,7 @@ private:
     std::condition_variable m_queueWake;
     std::deque<Job*> m_queue;
     bool m_writerStop = false;
+    std::atomic<uint32_t> m_batchesDone{0};  // the writer's batches so far; their callers sleep on it
 
     sqlite3* m_checkpointDb = nullptr;
     std::thread m_checkpointer;

@@ -415,6 +415,9 @@ bool LarkServer::StartListener(Listener listener, int port, const std::string& a
             return false;
         }
         SSL_CTX_set_options(context, SSL_OP_CIPHER_SERVER_PREFERENCE);
+        // A connection's record buffers (about 34 KiB) go back between
+        // requests: many kept-alive clients then share a few hot ones.
+        SSL_CTX_set_mode(context, SSL_MODE_RELEASE_BUFFERS);
         SSL_CTX_set_ex_data(context, TableSlot(), &m_connections);
         SSL_CTX_set_info_callback(context, OnTlsInfo);
         listening->server = std::move(secure);

@@ -69,6 +69,8 @@ void Write(ServerContext& context, const RouteRequest& request, const std::strin
     if (visibility != nullptr && !IsVisibility(*visibility)) return Refuse(answer, 400, "unknown visibility");
     const std::string* match = request.Header("If-Match");
     const bool owner = account == caller.account;
+    // Made before the transaction: the one writer runs no more than the statements.
+    const std::string etag = MakeETag(data);
 
     int status = 200;
     std::string error;
@@ -93,7 +95,7 @@ void Write(ServerContext& context, const RouteRequest& request, const std::strin
                 "INSERT OR REPLACE INTO storage_data(account, key, data, visibility, etag, updated_ms) "
                 "VALUES "
                 "(?1, ?2, ?3, ?4, ?5, ?6)",
-                {account, key, data, kept, MakeETag(data), context.clock.NowMillis()}, nullptr, failure);
+                {account, key, data, kept, etag, context.clock.NowMillis()}, nullptr, failure);
         },
         error);
     if (!ok) return answer.Text(500, error);

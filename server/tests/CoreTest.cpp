@@ -1,13 +1,20 @@
 // The server's pieces on their own: decoding, patterns, byte ranges, script
-// reading, masking, the log's bounds, the command line, the connection table.
+// reading, masking, the log's bounds, the command line, the connection table,
+// the data store's one writer under many callers.
 #include <gtest/gtest.h>
 #include <sys/socket.h>
 #include <unistd.h>
 
+#include <atomic>
+#include <thread>
+#include <vector>
+
+#include "master_libs/Kesto/testing/TempDir.h"
 #include "server/core/ByteServing.h"
 #include "server/core/Clock.h"
 #include "server/core/Codec.h"
 #include "server/core/Connections.h"
+#include "server/core/DataStore.h"
 #include "server/core/RequestLog.h"
 #include "server/core/Router.h"
 #include "server/core/Scripts.h"
@@ -347,6 +354,63 @@ TEST(ServerConnections, EachWaitHasItsDeadlineAndEachAddressItsShare) {
 
     table.Remove(1);
     EXPECT_TRUE(table.Add(3, third.fd[0], "10.0.0.1", false, 0)) << "a share is freed as its connection goes";
+}
+
+// Many threads' writes at once go through the one writer in shared batches:
+// each caller is answered for its own job, a job that fails is rolled back
+// alone, and every acknowledged write is kept.
+TEST(ServerStore, ManyCallersAtOnceEachGetTheirOwnAnswer) {
+    kesto_test::TempDir folder;
+    DataStore store;
+    std::string error;
+    ASSERT_TRUE(store.Open(folder.Path() + "/data.sqlite",
+                           {{1, "rows", "CREATE TABLE rows(k INTEGER PRIMARY KEY, caller INTEGER NOT NULL)"}},
+                           error))
+        << error;
+    enum class Kind { Kept, GivenUp, Refused };  // refused: a statement error (a repeated key)
+    constexpr int kCallers = 24;
+    constexpr int kEach = 40;
+    const auto kindOf = [](int i) {
+        return i % 5 == 3 ? Kind::GivenUp : i % 7 == 6 ? Kind::Refused : Kind::Kept;
+    };
+    std::atomic<int> wrong{0};
+    std::vector<std::thread> callers;
+    for (int c = 0; c < kCallers; ++c) {
+        callers.emplace_back([&, c] {
+            for (int i = 0; i < kEach; ++i) {
+                const int64_t key = c * 1000 + i;
+                const Kind kind = kindOf(i);
+                std::string failure;
+                const bool ok = store.Transaction(
+                    [&](std::string& why) {
+                        if (!store.Run("INSERT INTO rows(k, caller) VALUES (?1, ?2)", {key, int64_t{c}},
+                                       nullptr, why))
+                            return false;
+                        if (kind == Kind::Refused)
+                            return store.Run("INSERT INTO rows(k, caller) VALUES (?1, ?2)", {key, int64_t{c}},
+                                             nullptr, why);
+                        if (kind == Kind::GivenUp) why = "given up " + std::to_string(key);
+                        return kind == Kind::Kept;
+                    },
+                    failure);
+                const bool right = kind == Kind::Kept ? ok && failure.empty()
+                                   : kind == Kind::GivenUp
+                                       ? !ok && failure == "given up " + std::to_string(key)
+                                       : !ok && failure.find("UNIQUE") != std::string::npos;
+                if (!right) ++wrong;
+            }
+        });
+    }
+    for (std::thread& caller : callers) caller.join();
+    EXPECT_EQ(wrong.load(), 0) << "callers answered for another's job, or wrongly";
+
+    std::vector<SqlRow> rows;
+    ASSERT_TRUE(store.Run("SELECT k, caller FROM rows ORDER BY k", {}, &rows, error)) << error;
+    std::vector<SqlRow> expected;
+    for (int c = 0; c < kCallers; ++c)
+        for (int i = 0; i < kEach; ++i)
+            if (kindOf(i) == Kind::Kept) expected.push_back({int64_t{c * 1000 + i}, int64_t{c}});
+    EXPECT_EQ(rows, expected) << "a kept write lost, or a failed one left behind";
 }
 
 }  // namespace
