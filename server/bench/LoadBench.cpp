@@ -4,13 +4,12 @@
 // runs 16 or 64 clients over HTTPS kept alive for a few seconds and gives
 // requests per second, the median and the 99th-percentile latency. The
 // server (the built program, its data as shipped) runs on 1, 2 or 4 cores of
-// its own (sched_setaffinity on each of its threads, what taskset sets, set
-// again whenever something moved them; the last allowed ones,
-// LARK_BENCH_SERVER_CPU names the first of them), the clients on the others.
-// Then the server's peak memory through 100 bodies of 8 MiB, through 32
-// bodies of 60 MiB sent without a token, through 1,100 slow clients and 1,100
-// unfinished TLS handshakes, and through 1,500 slow clients from six
-// addresses, and how long a client waits meanwhile.
+// its own (sched_setaffinity on each of its threads, what taskset sets; the
+// last allowed ones, LARK_BENCH_SERVER_CPU names the first of them), the
+// clients on the others. Then the server's peak memory through 100 bodies of
+// 8 MiB, through 32 bodies of 60 MiB sent without a token, through 1,100 slow
+// clients and 1,100 unfinished TLS handshakes, and through 1,500 slow clients
+// from six addresses, and how long a client waits meanwhile.
 #include <benchmark/benchmark.h>
 #include <httplib.h>
 #include <netinet/in.h>
@@ -62,17 +61,6 @@ std::unique_ptr<httplib::Client> Secure() {
     client->set_read_timeout(30, 0);
     return client;
 }
-
-// Where the server and the clients run. Something outside a process may set
-// its threads' CPUs back to the whole machine's (on the shared build machine
-// that happens every few seconds): a keeper thread sets them again every
-// kKeepPinMillis, and counts the threads it found moved.
-constexpr int kKeepPinMillis = 20;
-std::mutex g_pinLock;
-cpu_set_t g_serverSet;
-cpu_set_t g_clientSet;
-bool g_serverPinned = false;
-std::atomic<int> g_pinRepairs{0};
 
 // The first failure's status and answer, for the error the run stops with.
 std::mutex g_failureLock;
@@ -141,7 +129,6 @@ void Measure(benchmark::State& state, const std::function<bool(int, int, httplib
     std::vector<std::vector<double>> latencies(g_clients);
     std::atomic<int> failed{0};
     const double cpuBefore = ServerCpuSeconds();
-    const int repairsBefore = g_pinRepairs.load();
     const auto start = Clock::now();
     const auto end = start + std::chrono::duration<double>(kSeconds);
     std::vector<std::thread> threads;
@@ -179,54 +166,22 @@ void Measure(benchmark::State& state, const std::function<bool(int, int, httplib
     // of it the server had, and its requests per second of its own CPU time.
     state.counters["server_cpu_share"] = cpu / elapsed;
     state.counters["per_server_cpu_s"] = cpu > 0 ? static_cast<double>(all.size()) / cpu : 0.0;
-    // Threads found off their CPUs and put back meanwhile: the pin held when
-    // this stays small and server_cpu_share stays under the server's cores.
-    state.counters["pin_repairs"] = g_pinRepairs.load() - repairsBefore;
-}
-
-// Sets `set` on every thread of process `pid` whose CPUs differ from it;
-// how many differed. False when none could be set.
-bool PinThreads(pid_t pid, const cpu_set_t& set, int& differed) {
-    const std::string tasks = "/proc/" + std::to_string(pid) + "/task";
-    bool pinned = false;
-    std::error_code gone;
-    for (const auto& task : std::filesystem::directory_iterator(tasks, gone)) {
-        const pid_t thread = std::atoi(task.path().filename().c_str());
-        cpu_set_t now;
-        if (sched_getaffinity(thread, sizeof now, &now) == 0 && CPU_EQUAL(&now, &set)) {
-            pinned = true;
-            continue;
-        }
-        ++differed;
-        pinned = sched_setaffinity(thread, sizeof set, &set) == 0 || pinned;
-    }
-    return pinned;
 }
 
 // Pins every thread of the server (those it starts later inherit it) to
-// the first `cores` of its CPUs, and keeps them there.
+// the first `cores` of its CPUs.
 bool PinServer(int cores) {
     cpu_set_t set;
     CPU_ZERO(&set);
     for (int i = 0; i < cores && i < static_cast<int>(g_serverCpus.size()); ++i)
         CPU_SET(g_serverCpus[i], &set);
-    std::lock_guard<std::mutex> hold(g_pinLock);
-    int differed = 0;
-    g_serverSet = set;
-    g_serverPinned = PinThreads(g_server->pid(), set, differed);
-    return g_serverPinned;
-}
-
-// Until `stop`: the server's threads on their CPUs, this program's on the others.
-void KeepPinned(const std::atomic<bool>& stop) {
-    while (!stop.load()) {
-        std::this_thread::sleep_for(std::chrono::milliseconds(kKeepPinMillis));
-        std::lock_guard<std::mutex> hold(g_pinLock);
-        int differed = 0;
-        if (g_serverPinned) PinThreads(g_server->pid(), g_serverSet, differed);
-        PinThreads(getpid(), g_clientSet, differed);
-        g_pinRepairs += differed;
+    const std::string tasks = "/proc/" + std::to_string(g_server->pid()) + "/task";
+    bool pinned = false;
+    for (const auto& task : std::filesystem::directory_iterator(tasks)) {
+        const pid_t thread = std::atoi(task.path().filename().c_str());
+        pinned = sched_setaffinity(thread, sizeof set, &set) == 0 || pinned;
     }
+    return pinned;
 }
 
 // A load benchmark's clients and server cores: its arguments.
@@ -615,13 +570,8 @@ int main(int argc, char** argv) {
         if (line.rfind("Cpus_allowed_list:", 0) == 0)
             std::fprintf(stderr, "larkserver on CPU %s\n", line.c_str() + 18);
     g_server = &server;
-    sched_getaffinity(0, sizeof g_clientSet, &g_clientSet);
-    std::atomic<bool> stopKeeping{false};
-    std::thread keeper([&stopKeeping] { KeepPinned(stopKeeping); });
     benchmark::RunSpecifiedBenchmarks();
     benchmark::Shutdown();
-    stopKeeping = true;
-    keeper.join();
     g_server = nullptr;
     return server.stop() ? 0 : 1;
 }
