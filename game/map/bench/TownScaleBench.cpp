@@ -1,4 +1,4 @@
-// A town of thousands of elements: towns of 750, 3,000, 6,000 and 12,000
+// A town of thousands of elements: towns of 750, 3,000, 6,000, 10,000 and 12,000
 // elements, two thirds 1 x 1 paths and the rest decorations (+10 % within 2
 // tiles) and 1 x 1 houses in between, laid row by row over a square of
 // tiles, written with larktool's town writer and loaded by the town map as
@@ -244,6 +244,7 @@ BENCHMARK(BM_TownScale)
     ->Arg(750)
     ->Arg(3000)
     ->Arg(6000)
+    ->Arg(10000)
     ->Arg(12000)
     ->Iterations(1)
     ->Unit(benchmark::kMillisecond);
