@@ -256,6 +256,12 @@ void BM_TownFrame(benchmark::State& state) {
     state.counters["draws"] = static_cast<double>(drawn) / n / kFrames;
 }
 
-BENCHMARK(BM_TownFrame)->Arg(100)->Arg(1000)->Arg(5000)->Arg(10000)->Iterations(5)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_TownFrame)
+    ->Arg(100)
+    ->Arg(1000)
+    ->Arg(5000)
+    ->Arg(10000)
+    ->Iterations(5)
+    ->Unit(benchmark::kMillisecond);
 
 }  // namespace
