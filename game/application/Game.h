@@ -312,6 +312,11 @@ public:
     // However often states change inside a frame, it runs no more steps.
     static constexpr std::int32_t kHardStepCap = 2 * kStepsPerFrame;
     static constexpr std::uint64_t kLowMemoryBytes = 536870912;
+    // Every this many frames the textures not drawn in the last
+    // kUndrawnTextureFrames give their storage back (they stay held by those
+    // that use them and load again when next drawn).
+    static constexpr std::int32_t kTextureReleaseFrames = 60;
+    static constexpr std::int32_t kUndrawnTextureFrames = 300;
     // Update-step time between two checks of social network 6.
     static constexpr std::int32_t kSocialCheckMs = 30000;
 
@@ -562,6 +567,7 @@ public:
     std::int32_t timeScaleDurationMs = 0;
     std::int32_t countdownMs = 0;
     std::int32_t cleanupCounter = 0;
+    std::int32_t framesToTextureRelease = kTextureReleaseFrames;
     std::int32_t windowCountdown = 0;
     // Screen class.
     float screenWidth = 960.0f;

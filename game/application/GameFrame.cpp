@@ -141,6 +141,11 @@ void Game::Frame() {
             kesto::video::TextureLoader::GetInstance()->UnloadUnused(5);
     }
     cleanupCounter = std::max(cleanupCounter - 1, 0);
+    if (--framesToTextureRelease <= 0) {
+        framesToTextureRelease = kTextureReleaseFrames;
+        if (kesto::System::GetDriver() != nullptr)
+            kesto::video::TextureLoader::GetInstance()->UnloadUnused(kUndrawnTextureFrames);
+    }
 
     const std::uint64_t now = NowMs();
     m_currentTime = now;

@@ -216,6 +216,12 @@ public:
     void ClearTouchTarget() { m_touchTarget = nullptr; }
     void SetPaused(bool paused) { m_paused = paused; }
     bool IsPaused() const { return m_paused; }
+    // While Update runs the elements: the game time it read once for them
+    // all (the clock does not move within one update), true; else false.
+    bool GetElementsUpdateTime(std::int64_t& now) const {
+        now = m_elementsUpdateTime;
+        return m_elementsUpdating;
+    }
     // The town state's input side (not owned); null detaches it.
     void SetTownInput(ITownInput* input) { m_townInput = input; }
     ITownInput* GetTownInput() const { return m_townInput; }
@@ -449,6 +455,8 @@ private:
     bool m_cameraFollowsTouch = true;
     bool m_clickPending = false;
     bool m_paused = false;
+    bool m_elementsUpdating = false;
+    std::int64_t m_elementsUpdateTime = 0;
 
     int* m_boostCountdown = nullptr;
     bool m_workerBoost = false;

@@ -64,6 +64,10 @@ void CGameMap::Update(int elapsedMs) {
     }
     BeginExplorationFrame();
     if (!m_paused) {
+        // One read of the clock for every element (thousands of houses would
+        // read it each, every frame).
+        m_elementsUpdateTime = m_session.clock.GetGameTime();
+        m_elementsUpdating = true;
         // Elements may leave the list while it runs: the entry in hand goes.
         for (std::size_t i = 0; i < m_elements.size();) {
             CMapElement* element = m_elements[i].get();
@@ -74,6 +78,7 @@ void CGameMap::Update(int elapsedMs) {
             element->Update(elapsedMs);
             ++i;
         }
+        m_elementsUpdating = false;
     }
     if (!m_ambienceStarted && (m_townInput == nullptr || m_townInput->CanStartAmbience())) {
         m_ambienceStarted = true;

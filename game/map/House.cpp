@@ -82,7 +82,14 @@ CHouseEntity& CHouse::Record() {
 }
 
 const CProductionBuildingTemplateEntity* CHouse::GetProductionTemplate() const {
-    return dynamic_cast<const CProductionBuildingTemplateEntity*>(GetTemplateEntity());
+    // Asked every frame: cast again only when the element's template changed.
+    const std::uint32_t generation = GetTemplateGeneration();
+    if (!m_productionTemplateKnown || generation != m_productionTemplateGeneration) {
+        m_productionTemplateKnown = true;
+        m_productionTemplateGeneration = generation;
+        m_productionTemplate = dynamic_cast<const CProductionBuildingTemplateEntity*>(GetTemplateEntity());
+    }
+    return m_productionTemplate;
 }
 
 const CTemplateEntity* CHouse::GetMinigameTemplateEntity() const {
@@ -162,7 +169,8 @@ void CHouse::ResetTimeStampsToNow() {
 }
 
 std::int64_t CHouse::GetElapsedSeconds() const {
-    const std::int64_t now = GetSession().clock.GetGameTime();
+    std::int64_t now = 0;
+    if (GetMap() == nullptr || !GetMap()->GetElementsUpdateTime(now)) now = GetSession().clock.GetGameTime();
     const double stored = GetHouseRecord().GetProductionStart();
     // A stamp from the future (or not a number) counts as no time elapsed.
     if (!(stored <= static_cast<double>(now))) return 0;

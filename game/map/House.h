@@ -105,6 +105,10 @@ private:
     kesto::core::Vector2f m_animationOffset = kesto::core::Vector2f(0.0f, 0.0f);
 
     const CTemplateEntity* m_minigame = nullptr;
+    // GetProductionTemplate's cast, of the element's template of that generation.
+    mutable bool m_productionTemplateKnown = false;
+    mutable std::uint32_t m_productionTemplateGeneration = 0;
+    mutable const CProductionBuildingTemplateEntity* m_productionTemplate = nullptr;
     int m_state = 0;
     int m_callOutTimer = 0;
     bool m_residentsSpawned = false;

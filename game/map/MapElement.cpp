@@ -461,6 +461,7 @@ void CMapElement::UseTemplate(std::shared_ptr<CTemplateEntity> t) {
     m_template = std::move(t);
     m_mapTemplate = dynamic_cast<const CMapTemplateEntity*>(m_template.get());
     m_templateLooked = true;
+    ++m_templateGeneration;
 }
 
 void CMapElement::LoadSprite() {
@@ -538,6 +539,7 @@ const CTemplateEntity* CMapElement::GetTemplateEntity() const {
         const CTemplateManager* templates = CTemplateManager::GetInstance();
         m_template = templates != nullptr ? templates->GetItemById(m_record->GetTemplateId()) : nullptr;
         m_mapTemplate = dynamic_cast<const CMapTemplateEntity*>(m_template.get());
+        ++m_templateGeneration;
     }
     return m_template.get();
 }

@@ -140,6 +140,12 @@ public:
     // The template of the record's template id, looked up once (also when
     // there is none: then null).
     const CTemplateEntity* GetTemplateEntity() const;
+    // Changes whenever the element takes a template (a derived class's cache
+    // of it is then stale).
+    std::uint32_t GetTemplateGeneration() const {
+        GetTemplateEntity();
+        return m_templateGeneration;
+    }
     // The template as a map template; null when it is none.
     const CMapTemplateEntity* GetMapTemplate() const;
     int GetTemplateId() const;
@@ -290,6 +296,7 @@ private:
     CGameMap* m_map;
     mutable std::shared_ptr<CTemplateEntity> m_template;
     mutable bool m_templateLooked = false;
+    mutable std::uint32_t m_templateGeneration = 0;  // counts the templates taken
     // m_template as a map template (null when it is none), found with it.
     mutable const CMapTemplateEntity* m_mapTemplate = nullptr;
     const CTemplateEntity* m_minigameTemplate = nullptr;

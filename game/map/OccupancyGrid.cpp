@@ -1,12 +1,45 @@
 #include "game/map/OccupancyGrid.h"
 
+#include <algorithm>
+
 #include "game/map/GroundMap.h"
 
 namespace game {
 
 COccupancyGrid::COccupancyGrid(int /*width*/, int /*height*/, std::uint32_t fillValue,
                                std::uint32_t outsideValue)
-    : m_cells(static_cast<std::size_t>(kSize) * kSize, fillValue), m_outsideValue(outsideValue) {}
+    : m_blocks(static_cast<std::size_t>(kBlocksPerSide) * kBlocksPerSide),
+      m_fillValue(fillValue),
+      m_outsideValue(outsideValue) {}
+
+std::size_t COccupancyGrid::BlockOf(int index) {
+    return static_cast<std::size_t>((index / kSize / kBlockSide) * kBlocksPerSide +
+                                    index % kSize / kBlockSide);
+}
+
+std::size_t COccupancyGrid::OffsetIn(int index) {
+    return static_cast<std::size_t>((index / kSize % kBlockSide) * kBlockSide + index % kSize % kBlockSide);
+}
+
+const std::uint32_t* COccupancyGrid::FindCell(int index) const {
+    const std::unique_ptr<std::uint32_t[]>& block = m_blocks[BlockOf(index)];
+    return block != nullptr ? &block[OffsetIn(index)] : nullptr;
+}
+
+std::uint32_t& COccupancyGrid::MakeCell(int index) {
+    std::unique_ptr<std::uint32_t[]>& block = m_blocks[BlockOf(index)];
+    if (block == nullptr) {
+        block = std::make_unique<std::uint32_t[]>(kBlockSide * kBlockSide);
+        std::fill_n(block.get(), kBlockSide * kBlockSide, m_fillValue);
+    }
+    return block[OffsetIn(index)];
+}
+
+std::size_t COccupancyGrid::GetStoredCellCount() const {
+    std::size_t blocks = 0;
+    for (const auto& block : m_blocks) blocks += block != nullptr ? 1 : 0;
+    return blocks * kBlockSide * kBlockSide;
+}
 
 int COccupancyGrid::GetIndex(int column, int row) const {
     const long long c = static_cast<long long>(column) + kHalfSize;
@@ -17,19 +50,28 @@ int COccupancyGrid::GetIndex(int column, int row) const {
 
 int COccupancyGrid::SetFlags(int column, int row, std::uint32_t mask) {
     const int index = GetIndex(column, row);
-    if (index >= 0) m_cells[static_cast<std::size_t>(index)] |= mask;
+    if (index < 0) return index;
+    const std::uint32_t* cell = FindCell(index);
+    const std::uint32_t word = cell != nullptr ? *cell : m_fillValue;
+    // A block not made holds the fill value: it is made when a word of it changes.
+    if ((word | mask) != word) MakeCell(index) |= mask;
     return index;
 }
 
 int COccupancyGrid::ClearFlags(int column, int row, std::uint32_t mask) {
     const int index = GetIndex(column, row);
-    if (index >= 0) m_cells[static_cast<std::size_t>(index)] &= ~mask;
+    if (index < 0) return index;
+    const std::uint32_t* cell = FindCell(index);
+    const std::uint32_t word = cell != nullptr ? *cell : m_fillValue;
+    if ((word & ~mask) != word) MakeCell(index) &= ~mask;
     return index;
 }
 
 std::uint32_t COccupancyGrid::GetFlags(int column, int row) const {
     const int index = GetIndex(column, row);
-    return index >= 0 ? m_cells[static_cast<std::size_t>(index)] : m_outsideValue;
+    if (index < 0) return m_outsideValue;
+    const std::uint32_t* cell = FindCell(index);
+    return cell != nullptr ? *cell : m_fillValue;
 }
 
 void COccupancyGrid::MarkArea(int column, int row, int columns, int rows, std::uint32_t mask) {

@@ -3,8 +3,13 @@
 // both axes, saying what stands there: elements mark their footprints, the
 // placement asks whether a footprint is free, walkers ask what blocks them.
 // Tiles outside the grid read as the outside value and are never written.
+// The cells are kept in blocks of 32 x 32 tiles, made on the first write
+// that changes one: a town uses a few of the 1,024, and the whole grid
+// would hold 4 MiB.
 
+#include <cstddef>
 #include <cstdint>
+#include <memory>
 #include <utility>
 #include <vector>
 
@@ -64,8 +69,22 @@ public:
                       int centreRow, int searchWidth, int searchHeight, int columns, int rows,
                       std::uint32_t mask) const;
 
+    // The cells stored (blocks made times their cells), for the tests.
+    std::size_t GetStoredCellCount() const;
+
 private:
-    std::vector<std::uint32_t> m_cells;
+    static constexpr int kBlockSide = 32;
+    static constexpr int kBlocksPerSide = kSize / kBlockSide;
+    // The block and the place in it of the cell of `index` (>= 0).
+    static std::size_t BlockOf(int index);
+    static std::size_t OffsetIn(int index);
+    // Null when its block was never made (the cell holds the fill value).
+    const std::uint32_t* FindCell(int index) const;
+    // The cell, its block made (at the fill value) when there was none.
+    std::uint32_t& MakeCell(int index);
+
+    std::vector<std::unique_ptr<std::uint32_t[]>> m_blocks;
+    std::uint32_t m_fillValue;
     std::uint32_t m_outsideValue;
     const IGroundMap* m_ground = nullptr;
     const std::vector<std::pair<int, int>>* m_presetSpots = nullptr;

@@ -7,6 +7,9 @@
 // picture: the frame also shows a texture of WxH RGBA 4444 texels (the splash
 // page's texel format), its 480 x 320 corner scaled to cover the frame,
 // drawn blended with the game's 2D texture program, before the line.
+// With "frames N" after that, N frames in all: the picture, uploaded once,
+// drawn again as the one quad of each later frame and flushed, as a program
+// showing a still picture frame after frame must do at the least.
 
 #include <EGL/egl.h>
 #include <EGL/eglext.h>
@@ -36,8 +39,9 @@ const char* const kFragmentShader =
     "void main() { gl_FragColor = vColor * texture2D(texture0, vUV0); }\n";
 
 // Uploads a width x height picture and draws its 480 x 320 corner over the
-// whole frame; false when the program does not build.
-bool DrawPicture(int width, int height) {
+// whole frame, `frames` times, each frame flushed; false when the program
+// does not build.
+bool DrawPicture(int width, int height, int frames) {
     std::vector<GLushort> texels(static_cast<std::size_t>(width) * height);
     for (std::size_t i = 0; i < texels.size(); ++i)
         texels[i] = static_cast<GLushort>(((i * 2654435761u) >> 16) | 0xf);
@@ -68,6 +72,10 @@ bool DrawPicture(int width, int height) {
     glEnable(GL_BLEND);
     glBlendFunc(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA);
     glDrawArrays(GL_TRIANGLE_STRIP, 0, 4);
+    for (int frame = 1; frame < frames; ++frame) {
+        glFlush();
+        glDrawArrays(GL_TRIANGLE_STRIP, 0, 4);
+    }
     return glGetError() == GL_NO_ERROR;
 }
 
@@ -76,10 +84,14 @@ bool DrawPicture(int width, int height) {
 int main(int argc, char** argv) {
     int width = 960, height = 640;
     if (argc > 1 && std::sscanf(argv[1], "%dx%d", &width, &height) != 2) return 2;
-    int pictureWidth = 0, pictureHeight = 0;
-    if (argc > 2 && (argc != 4 || std::strcmp(argv[2], "picture") != 0 ||
+    int pictureWidth = 0, pictureHeight = 0, frames = 1;
+    if (argc > 2 && ((argc != 4 && argc != 6) || std::strcmp(argv[2], "picture") != 0 ||
                      std::sscanf(argv[3], "%dx%d", &pictureWidth, &pictureHeight) != 2 ||
                      pictureWidth < 480 || pictureHeight < 320)) {
+        return 2;
+    }
+    if (argc == 6 &&
+        (std::strcmp(argv[4], "frames") != 0 || std::sscanf(argv[5], "%d", &frames) != 1 || frames < 1)) {
         return 2;
     }
     auto platformDisplay =
@@ -114,7 +126,7 @@ int main(int argc, char** argv) {
     glViewport(0, 0, width, height);
     glClearColor(0.0f, 0.0f, 0.0f, 1.0f);
     glClear(GL_COLOR_BUFFER_BIT);
-    if (pictureWidth > 0 && !DrawPicture(pictureWidth, pictureHeight)) return 1;
+    if (pictureWidth > 0 && !DrawPicture(pictureWidth, pictureHeight, frames)) return 1;
     glFinish();
     std::printf("first frame\n");
     std::fflush(stdout);

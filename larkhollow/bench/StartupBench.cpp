@@ -17,6 +17,19 @@
 //   BM_ColdStartToTown  the time from starting the process to the player's
 //                       own town shown (the intro story told beforehand, as
 //                       a returning player's folder has it): town_ms.
+//   BM_SplashFrames     the process CPU (every thread's: the rasterizer's
+//                       too) of a splash frame, against the same for the
+//                       empty program showing the splash-size picture frame
+//                       after frame (larkhollow_empty_gl picture ... frames):
+//                       each the difference of a short and a long run over
+//                       the frames between, the four runs alternating.
+//                       Reports program_frame_ms, picture_frame_ms and
+//                       program_vs_picture (1.25 at most is the goal).
+//   BM_PeakMemory       the peak resident memory of the program over 900
+//                       frames of a returning player's town, against the
+//                       empty program holding one splash-size picture:
+//                       program_mb, picture_gl_mb and own_mb (the
+//                       difference).
 //   BM_LastFrameToExit  the time from the host's mark before the last of
 //                       --frames (logged on standard error) to the process's
 //                       end, so the last frame and the whole shutdown:
@@ -29,6 +42,7 @@
 #include <fcntl.h>
 #include <signal.h>
 #include <spawn.h>
+#include <sys/resource.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -129,12 +143,16 @@ bool SplashPageIsThatSize() {
     return !error && bytes >= texels && bytes - texels < 256;
 }
 
+std::string SplashPage() {
+    return std::to_string(kSplashWidth) + "x" + std::to_string(kSplashHeight);
+}
+
 void BM_FirstFrame(benchmark::State& state) {
     if (!SplashPageIsThatSize()) {
         state.SkipWithError("the splash page is no longer the size the picture run draws");
         return;
     }
-    const std::string splashPage = std::to_string(kSplashWidth) + "x" + std::to_string(kSplashHeight);
+    const std::string splashPage = SplashPage();
     std::vector<double> program, empty, picture, ratios, pictureRatios, ofPicture, fromMain;
     for (auto _ : state) {
         for (int run = 0; run < kFirstFrameRuns; ++run) {
@@ -168,6 +186,99 @@ void BM_FirstFrame(benchmark::State& state) {
     state.counters["main_to_frame_ms"] = Median(fromMain);
 }
 BENCHMARK(BM_FirstFrame)->Iterations(1)->Unit(benchmark::kMillisecond);
+
+struct Usage {
+    double cpuMs = -1;  // user and system, every thread's
+    double peakMb = -1;
+};
+
+// Runs `args` to its end, its output dropped; the figures stay -1 when it
+// did not start or failed.
+Usage RunToEnd(const std::vector<std::string>& args) {
+    posix_spawn_file_actions_t actions;
+    posix_spawn_file_actions_init(&actions);
+    posix_spawn_file_actions_addopen(&actions, 1, "/dev/null", O_WRONLY, 0);
+    posix_spawn_file_actions_addopen(&actions, 2, "/dev/null", O_WRONLY, 0);
+    std::vector<char*> argv;
+    for (const std::string& a : args) argv.push_back(const_cast<char*>(a.c_str()));
+    argv.push_back(nullptr);
+    pid_t pid = -1;
+    const int failed = posix_spawn(&pid, argv[0], &actions, nullptr, argv.data(), environ);
+    posix_spawn_file_actions_destroy(&actions);
+    Usage usage;
+    if (failed != 0) return usage;
+    int status = 0;
+    rusage used{};
+    if (wait4(pid, &status, 0, &used) != pid || !WIFEXITED(status) || WEXITSTATUS(status) != 0) return usage;
+    const auto ms = [](const timeval& t) { return static_cast<double>(t.tv_sec) * 1e3 + t.tv_usec / 1e3; };
+    usage.cpuMs = ms(used.ru_utime) + ms(used.ru_stime);
+    usage.peakMb = static_cast<double>(used.ru_maxrss) / 1024.0;
+    return usage;
+}
+
+void BM_SplashFrames(benchmark::State& state) {
+    // Both counts inside the splash's two seconds at 60 frames a second.
+    constexpr int kShort = 10, kLong = 110, kRuns = 7;
+    if (!SplashPageIsThatSize()) {
+        state.SkipWithError("the splash page is no longer the size the picture run draws");
+        return;
+    }
+    const auto picture = [](int frames) {
+        return std::vector<std::string>{LARKHOLLOW_EMPTY_GL, "960x640", "picture",
+                                        SplashPage(),        "frames",  std::to_string(frames)};
+    };
+    std::vector<double> program, drawn, ratios;
+    for (auto _ : state) {
+        for (int run = 0; run < kRuns; ++run) {
+            const kesto_test::TempDir dir;
+            const Usage pictureShort = RunToEnd(picture(kShort));
+            const Usage programShort = RunToEnd(ProgramArgs(dir / "short", kShort));
+            const Usage pictureLong = RunToEnd(picture(kLong));
+            const Usage programLong = RunToEnd(ProgramArgs(dir / "long", kLong));
+            if (pictureShort.cpuMs < 0 || programShort.cpuMs < 0 || pictureLong.cpuMs < 0 ||
+                programLong.cpuMs < 0) {
+                state.SkipWithError("a run failed");
+                return;
+            }
+            const double own = (programLong.cpuMs - programShort.cpuMs) / (kLong - kShort);
+            const double least = (pictureLong.cpuMs - pictureShort.cpuMs) / (kLong - kShort);
+            program.push_back(own);
+            drawn.push_back(least);
+            ratios.push_back(own / least);
+        }
+    }
+    state.counters["program_frame_ms"] = Median(program);
+    state.counters["picture_frame_ms"] = Median(drawn);
+    state.counters["program_vs_picture"] = Median(ratios);
+}
+BENCHMARK(BM_SplashFrames)->Iterations(1)->Unit(benchmark::kMillisecond);
+
+void BM_PeakMemory(benchmark::State& state) {
+    constexpr int kRuns = 3;
+    std::vector<double> program, picture, own;
+    for (auto _ : state) {
+        for (int run = 0; run < kRuns; ++run) {
+            const kesto_test::TempDir dir;
+            const std::string user = dir / "user";
+            larktest::TellStory(user, 0);
+            std::vector<std::string> args = ProgramArgs(user, 900);
+            args.insert(args.end(), {"--start-time", "0"});
+            const Usage town = RunToEnd(args);
+            const Usage least = RunToEnd({LARKHOLLOW_EMPTY_GL, "960x640", "picture", SplashPage()});
+            if (town.peakMb < 0 || least.peakMb < 0) {
+                state.SkipWithError("a run failed");
+                return;
+            }
+            program.push_back(town.peakMb);
+            picture.push_back(least.peakMb);
+            own.push_back(town.peakMb - least.peakMb);
+        }
+    }
+    state.counters["program_mb"] = Median(program);
+    state.counters["picture_gl_mb"] = Median(picture);
+    state.counters["own_mb"] = Median(own);
+}
+BENCHMARK(BM_PeakMemory)->Iterations(1)->Unit(benchmark::kMillisecond);
 
 // A line of --list-seams, which the program prints once the first town is shown.
 bool IsSeamLine(const std::string& line) {

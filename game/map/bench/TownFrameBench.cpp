@@ -1,5 +1,5 @@
 // The town frame on a headless OpenGL ES 2.0 context of 1024 x 768: towns of
-// 100, 1,000 and 5,000 elements (paths, decorations and houses of two sprites
+// 100, 1,000, 5,000 and 10,000 elements (paths, decorations and houses of two sprites
 // each, alternating in depth order as a real town's do, their seven textures
 // on one texture page as the data build puts the town's) with 50 walkers that step every frame. The GL draws
 // are counted and not passed on, so the figures are the game's and the renderer's own work without the
@@ -256,6 +256,12 @@ void BM_TownFrame(benchmark::State& state) {
     state.counters["draws"] = static_cast<double>(drawn) / n / kFrames;
 }
 
-BENCHMARK(BM_TownFrame)->Arg(100)->Arg(1000)->Arg(5000)->Iterations(5)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_TownFrame)
+    ->Arg(100)
+    ->Arg(1000)
+    ->Arg(5000)
+    ->Arg(10000)
+    ->Iterations(5)
+    ->Unit(benchmark::kMillisecond);
 
 }  // namespace

@@ -1,9 +1,11 @@
-// A town of thousands of elements: towns of 750, 3,000, 6,000 and 12,000
+// A town of thousands of elements: towns of 750, 3,000, 6,000, 10,000 and 12,000
 // elements, two thirds 1 x 1 paths and the rest decorations (+10 % within 2
 // tiles) and 1 x 1 houses in between, laid row by row over a square of
 // tiles, written with larktool's town writer and loaded by the town map as
 // the player's own town. Per size it reports, in milliseconds:
 //   load_ms          CGameMap::LoadTown (every element made and added);
+//   load_cpu_ms      the main thread's CPU in it (a loaded machine's waits
+//                    left out);
 //   first_update_ms  the first CGameMap::Update after the load (each path
 //                    looks up its four neighbours once);
 //   frame_ms         a steady frame: Update and Draw, nothing moved;
@@ -153,17 +155,20 @@ void BM_TownScale(benchmark::State& state) {
     const int count = static_cast<int>(state.range(0));
     content.WriteTown(count);
     double load = 0.0;
+    double loadCpu = 0.0;
     double firstUpdate = 0.0;
     double frame = 0.0;
     double movedFrame = 0.0;
     for (auto _ : state) {
         NoDrawing backend;
         auto start = std::chrono::steady_clock::now();
+        const double cpu = ThreadCpuMs();
         game::CGameMap map(game::NullSession(), 1024.0f, 768.0f);
         map.SetTownFile(game::CGameMap::GetGameMapName(1), false);
         map.SetIsland(1, 3);
         map.LoadTown();
         load += MsSince(start);
+        loadCpu += ThreadCpuMs() - cpu;
         if (map.GetElements().size() != static_cast<std::size_t>(count)) std::abort();
         game::CIsoRenderer& iso = *map.GetIsoRenderer();
         iso.SetDrawBackend(&backend);
@@ -190,6 +195,7 @@ void BM_TownScale(benchmark::State& state) {
     }
     const double n = static_cast<double>(state.iterations());
     state.counters["load_ms"] = load / n;
+    state.counters["load_cpu_ms"] = loadCpu / n;
     state.counters["first_update_ms"] = firstUpdate / n;
     state.counters["frame_ms"] = frame / n;
     state.counters["moved_frame_ms"] = movedFrame / n;
@@ -244,6 +250,7 @@ BENCHMARK(BM_TownScale)
     ->Arg(750)
     ->Arg(3000)
     ->Arg(6000)
+    ->Arg(10000)
     ->Arg(12000)
     ->Iterations(1)
     ->Unit(benchmark::kMillisecond);

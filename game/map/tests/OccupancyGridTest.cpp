@@ -58,6 +58,42 @@ TEST(OccupancyGridTest, FlagsInsideAndOutside) {
     EXPECT_TRUE(filled.HasFlag(-512, 511, 0x100));
 }
 
+TEST(OccupancyGridTest, OnlyTheBlocksOfChangedTilesAreStored) {
+    constexpr std::size_t kBlock = 32 * 32;
+    COccupancyGrid grid(40, 40, 0x100, COccupancyGrid::kOutside);
+    EXPECT_EQ(grid.GetStoredCellCount(), 0u);
+    // What leaves a word as the fill made it stores nothing.
+    grid.SetFlags(5, 5, 0x100);
+    grid.ClearFlags(5, 5, 0x02);
+    grid.SetFlags(-600, 0, 0x02);
+    EXPECT_EQ(grid.GetStoredCellCount(), 0u);
+
+    const struct {
+        const char* what;
+        int column, row, columns, rows;
+        std::size_t storedAfter;
+    } cases[] = {
+        {"one tile", 0, 0, 1, 1, kBlock},
+        {"the same block", 1, 30, 30, 2, kBlock},
+        {"across a block's edge", 30, 0, 4, 1, 2 * kBlock},
+        {"the far corners", -512, -512, 1, 1, 3 * kBlock},
+        {"", 511, 511, 1, 1, 4 * kBlock},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        grid.MarkArea(c.column, c.row, c.columns, c.rows, 0x02);
+        EXPECT_EQ(grid.GetStoredCellCount(), c.storedAfter);
+        EXPECT_TRUE(grid.AreAllInArea(c.column, c.row, c.columns, c.rows, 0x102));
+    }
+    // Tiles beside the marks, in stored blocks and not, keep the fill value.
+    for (const auto& [column, row] : {std::pair{1, 1}, {31, 31}, {34, 0}, {-511, -512}, {200, 200}}) {
+        EXPECT_EQ(grid.GetFlags(column, row), 0x100u) << column << "," << row;
+    }
+    grid.UnmarkArea(0, 0, 1, 1, 0x100);
+    EXPECT_EQ(grid.GetFlags(0, 0), 0x02u);
+    EXPECT_EQ(grid.GetFlags(-600, 0), COccupancyGrid::kOutside);
+}
+
 TEST(OccupancyGridTest, OutlineClearsOnlyTheBorder) {
     COccupancyGrid grid(0, 0, 0, 1);
     grid.MarkArea(0, 0, 1, 1, 0x06);

@@ -77,7 +77,9 @@ const char* const kDefaultTown = R"({
   "expansions": [{"StartX": 0, "StartY": 0, "SizeX": 20, "SizeY": 20}]})";
 
 std::int64_t g_townLifeNowMs = 0;
+int g_townLifeClockReads = 0;
 std::int64_t TownLifeNow() {
+    ++g_townLifeClockReads;
     return g_townLifeNowMs;
 }
 
@@ -525,6 +527,42 @@ TEST_F(TownLifeTest, AHouseIsNeverReadyWhereItCannotCollectAndNoSkipIsChargedThe
     map.Update(17);
     EXPECT_EQ(house->GetState(), 1);
     EXPECT_GE(house->GetProgressInfo().remaining, 0);
+}
+
+TEST_F(TownLifeTest, AnUpdateReadsTheClockAsOftenWithManyProducingHousesAsWithOne) {
+    CGameMap& map = Load();
+    const auto addHouses = [&map](int first, int count) {
+        for (int i = first; i < first + count; ++i) {
+            CHouseEntity record;
+            record.SetTemplateId(kHouseTemplate);
+            record.SetTileX(2 * (i % 10));
+            record.SetTileY(2 * (i / 10));
+            record.SetConstructionStep(2);
+            record.SetProductionStart(static_cast<double>(map.GetSession().clock.GetGameTime()));
+            auto* house = dynamic_cast<CHouse*>(map.AddElement(CMapElement::Create(record, &map), false));
+            ASSERT_NE(house, nullptr);
+            ASSERT_FALSE(house->IsInConstruction());
+        }
+    };
+    const auto readsOfAnUpdate = [&map] {
+        map.Update(17);  // what a first update does once is left out
+        g_townLifeClockReads = 0;
+        map.Update(17);
+        return g_townLifeClockReads;
+    };
+    addHouses(0, 1);
+    const int withOne = readsOfAnUpdate();
+    addHouses(1, 40);
+    EXPECT_EQ(readsOfAnUpdate(), withOne);
+
+    // The time read once still makes every house ready when its production is over.
+    g_townLifeNowMs += static_cast<std::int64_t>(kTownLifeMinutes) * 60'000 + 1000;
+    map.Update(17);
+    int ready = 0;
+    for (const auto& element : map.GetElements()) {
+        if (const auto* house = dynamic_cast<const CHouse*>(element.get())) ready += house->GetState() == 1;
+    }
+    EXPECT_EQ(ready, 41);
 }
 
 TEST_F(TownLifeTest, APlainIslandEnteredTheFirstTimeGetsItsDecorationOnce) {

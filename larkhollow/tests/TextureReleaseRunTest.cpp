@@ -1,0 +1,86 @@
+// Textures no longer drawn give their storage back in a headless run of the
+// program over the demo town: the fonts the loading screen took and the town
+// does not draw are unloaded once they have not been drawn for a while, and
+// stay held by the fonts that use them, while the town's texture page, drawn
+// every frame, stays loaded. Its own binary: one program run.
+
+#include <gtest/gtest.h>
+
+#include <memory>
+#include <string>
+
+#include "game/application/Game.h"
+#include "game/map/GameMap.h"
+#include "game/states/GS_Shire.h"
+#include "larkhollow/tests/HeadlessRun.h"
+#include "master_libs/Kesto/System.h"
+#include "master_libs/Kesto/stream/StreamManager.h"
+#include "master_libs/Kesto/testing/TempDir.h"
+#include "renderer/Driver.h"
+#include "renderer/Texture.h"
+#include "renderer/TextureLoader.h"
+
+namespace {
+
+// Past the town's first showing and two periods of release after the
+// fonts were last drawn.
+constexpr int kFrames = Game::kUndrawnTextureFrames + 3 * Game::kTextureReleaseFrames + 60;
+
+struct Seen {
+    bool town = false;
+    bool known = false;  // both textures were in the loader
+    bool pageLoaded = false;
+    bool fontLoaded = true;
+    int fontHolders = 0;
+    int fontUndrawnFrames = 0;
+};
+
+// The game, reading the loader's textures on the last frame.
+class ReleasingGame : public Game {
+public:
+    explicit ReleasingGame(Seen& seen) : m_seen(seen) {}
+
+    void Frame() override {
+        Game::Frame();
+        if (++m_frames != kFrames) return;
+        const auto* town = dynamic_cast<const game::GS_Shire*>(GetCurrentState());
+        m_seen.town = town != nullptr && game::CGameMap::GetInstance() != nullptr;
+        kesto::video::TextureLoader* loader = kesto::video::TextureLoader::GetInstance();
+        const kesto::String page("town_page.tga"), font("font_big.tga");
+        m_seen.known = loader->HasEntry(page) && loader->HasEntry(font);
+        if (!m_seen.known) return;
+        const kesto::String group = kesto::stream::StreamManager::GetMainGroup();
+        kesto::video::Texture* pageTexture = loader->GetTexture(group, page, -1);
+        kesto::video::Texture* fontTexture = loader->GetTexture(group, font, -1);
+        if (pageTexture == nullptr || fontTexture == nullptr) return;
+        m_seen.pageLoaded = pageTexture->IsLoaded();
+        m_seen.fontLoaded = fontTexture->IsLoaded();
+        m_seen.fontHolders = fontTexture->GetRefCount();
+        m_seen.fontUndrawnFrames = static_cast<int>(kesto::System::GetDriver()->GetFrameCount()) -
+                                   static_cast<int>(fontTexture->GetLastUsedFrame());
+    }
+
+private:
+    Seen& m_seen;
+    int m_frames = 0;
+};
+
+TEST(TextureReleaseRun, TexturesNotDrawnForAWhileGiveBackTheirStorageAndStayHeld) {
+    const kesto_test::TempDir dir;
+    const std::string user = dir / "user";
+    const std::string frames = std::to_string(kFrames);
+    Seen seen;
+    ASSERT_EQ(0, larktest::RunInProcess(
+                     {"--headless", "--frames", frames.c_str(), "--size", "960x640", "--user-dir",
+                      user.c_str(), "--data", LARK_DATA_DIR},
+                     [&seen] { return larktest::WithServices(std::make_unique<ReleasingGame>(seen)); }));
+    ASSERT_TRUE(seen.town) << "the own town did not show by frame " << kFrames;
+    ASSERT_TRUE(seen.known) << "the town page or the big font is no longer loaded by this run";
+    EXPECT_TRUE(seen.pageLoaded) << "the town's page is drawn every frame";
+    ASSERT_GT(seen.fontUndrawnFrames, Game::kUndrawnTextureFrames + Game::kTextureReleaseFrames)
+        << "the big font was drawn lately: the case no longer shows a release";
+    EXPECT_FALSE(seen.fontLoaded);
+    EXPECT_GE(seen.fontHolders, 1) << "the font that uses it holds it still";
+}
+
+}  // namespace
