@@ -6,18 +6,19 @@
 #include <unistd.h>
 
 #include <cerrno>
+#include <condition_variable>
 #include <cstdio>
+#include <deque>
 #include <filesystem>
 #include <memory>
+#include <mutex>
+#include <thread>
 #include <unordered_set>
+#include <utility>
 
 #include "master_libs/Kesto/core/String.h"
-#include "master_libs/Kesto/stream/FileStream.h"
 #include "master_libs/Kesto/stream/LibFormat.h"
 #include "master_libs/Kesto/stream/LzmaCodec.h"
-#include "master_libs/Kesto/stream/LzmaStreamConverter.h"
-#include "master_libs/Kesto/stream/MemLinkStream.h"
-#include "master_libs/Kesto/stream/StreamConverterList.h"
 #include "master_libs/Kesto/stream/StreamUtil.h"
 #include "tools/larktool/LibFileWriter.h"
 #include "tools/larktool/VerbUtil.h"
@@ -116,10 +117,13 @@ bool WriteEntryFile(const std::string& path, const MappedLibrary& lib, const Lib
 int LibCreate(const std::vector<std::string>& args) {
     std::string out;
     bool pack = false;
+    bool solid = false;
     std::vector<std::string> files;
     for (std::size_t i = 1; i < args.size(); ++i) {
         if (args[i] == "--lzma") {
             pack = true;
+        } else if (args[i] == "--solid") {
+            solid = true;
         } else if (out.empty()) {
             out = args[i];
         } else {
@@ -143,7 +147,7 @@ int LibCreate(const std::vector<std::string>& args) {
     // Entries go to the file one by one: memory holds at most one of them.
     LibFileWriter writer;
     std::string error;
-    if (!writer.Open(out, names, error)) return Fail(error);
+    if (!writer.Open(out, names, error, solid)) return Fail(error);
     for (const std::string& file : files) {
         if (!writer.AddFile(file, pack, error)) return Fail(error);
     }
@@ -157,7 +161,17 @@ int LibList(const std::vector<std::string>& args) {
     MappedLibrary lib;
     if (!lib.Open(args[1], error)) return Fail(error);
     std::string listing;
+    uint32_t lastBlock = 0;
     for (const LibEntry& entry : lib.Entries()) {
+        if (entry.solid) {
+            // A block's packed size is listed with its first piece, so the
+            // column adds up to the library's data.
+            const uint32_t stored = entry.offset != lastBlock ? entry.length : 0;
+            lastBlock = entry.offset;
+            listing += Printable(entry.name) + "\t" + std::to_string(stored) + "\t" +
+                       std::to_string(entry.pieceLength) + "\n";
+            continue;
+        }
         uint32_t unpacked = entry.length;
         uint8_t head[kesto::stream::kLzmaHeaderSize];
         uint32_t got = 0;
@@ -173,58 +187,213 @@ int LibList(const std::vector<std::string>& args) {
     return 0;
 }
 
+// What the decoding thread hands the writer, in entry order: a stored entry
+// to copy, or unpacked bytes of an entry (pieces of one entry follow each
+// other, the first opens its file, the last closes it), or a failure.
+struct Unpacked {
+    std::size_t entry = 0;
+    bool stored = false;
+    bool failed = false;
+    bool first = true;
+    bool last = true;
+    std::shared_ptr<const std::vector<uint8_t>> buffer;  // holds `data`
+    const uint8_t* data = nullptr;
+    std::size_t length = 0;
+};
+
+// A queue bounded by the bytes it holds (one item of any size always fits),
+// so decoding runs ahead of the writes by at most that much.
+class UnpackedQueue {
+public:
+    explicit UnpackedQueue(std::size_t limit) : m_limit(limit) {}
+    // False when the reader stopped.
+    bool Push(Unpacked item) {
+        std::unique_lock<std::mutex> lock(m_mutex);
+        m_room.wait(lock, [&] { return m_stopped || m_items.empty() || m_bytes + item.length <= m_limit; });
+        if (m_stopped) return false;
+        m_bytes += item.length;
+        m_items.push_back(std::move(item));
+        m_ready.notify_one();
+        return true;
+    }
+    Unpacked Pop() {
+        std::unique_lock<std::mutex> lock(m_mutex);
+        m_ready.wait(lock, [&] { return !m_items.empty(); });
+        Unpacked item = std::move(m_items.front());
+        m_items.pop_front();
+        m_bytes -= item.length;
+        m_room.notify_one();
+        return item;
+    }
+    void Stop() {
+        std::lock_guard<std::mutex> lock(m_mutex);
+        m_stopped = true;
+        m_room.notify_all();
+    }
+
+private:
+    std::mutex m_mutex;
+    std::condition_variable m_ready, m_room;
+    std::deque<Unpacked> m_items;
+    std::size_t m_bytes = 0;
+    std::size_t m_limit;
+    bool m_stopped = false;
+};
+
+constexpr std::size_t kUnpackChunk = 1u << 20;
+constexpr std::size_t kQueueBytes = 32u << 20;
+
+// Decodes every entry in order into the queue; stops at the first failure
+// (after handing it on) or when the writer stops.
+void DecodeEntries(const MappedLibrary& lib, UnpackedQueue& queue) {
+    const std::vector<LibEntry>& entries = lib.Entries();
+    std::shared_ptr<std::vector<uint8_t>> block;
+    uint32_t blockOffset = 0;
+    for (std::size_t i = 0; i < entries.size(); ++i) {
+        const LibEntry& entry = entries[i];
+        Unpacked item;
+        item.entry = i;
+        if (entry.solid) {
+            if (!block || blockOffset != entry.offset) {
+                block.reset();
+                uint32_t size = 0;
+                if (kesto::stream::ReadLzmaSize(lib.Data() + entry.offset, entry.length, size)) {
+                    auto unpacked = std::make_shared<std::vector<uint8_t>>(size);
+                    if (kesto::stream::LzmaUnpack(lib.Data() + entry.offset, entry.length, unpacked->data(),
+                                                  size)) {
+                        block = std::move(unpacked);
+                        blockOffset = entry.offset;
+                    }
+                }
+            }
+            if (!block) {
+                item.failed = true;
+                queue.Push(std::move(item));
+                return;
+            }
+            item.buffer = block;
+            item.data = block->data() + entry.pieceOffset;
+            item.length = entry.pieceLength;
+            if (!queue.Push(std::move(item))) return;
+            continue;
+        }
+        if (!kesto::stream::IsPackedEntry(lib.Data() + entry.offset, entry.length)) {
+            item.stored = true;
+            if (!queue.Push(std::move(item))) return;
+            continue;
+        }
+        // A packed entry goes in chunks: one of any size is never held whole.
+        kesto::stream::LzmaDecoder decoder;
+        if (entry.length < kesto::stream::kLzmaHeaderSize || !decoder.Init(lib.Data() + entry.offset)) {
+            item.failed = true;
+            queue.Push(std::move(item));
+            return;
+        }
+        const uint8_t* in = lib.Data() + entry.offset + kesto::stream::kLzmaHeaderSize;
+        std::size_t inLeft = entry.length - kesto::stream::kLzmaHeaderSize;
+        std::size_t outLeft = decoder.UnpackedSize();
+        bool first = true;
+        do {
+            const std::size_t want = outLeft < kUnpackChunk ? outLeft : kUnpackChunk;
+            auto chunk = std::make_shared<std::vector<uint8_t>>(want);
+            std::size_t filled = 0;
+            bool ok = true;
+            while (ok && filled < want) {
+                std::size_t consumed = 0, produced = 0;
+                ok = decoder.Decode(in, inLeft, consumed, chunk->data() + filled, want - filled, produced) &&
+                     (consumed > 0 || produced > 0);
+                in += consumed;
+                inLeft -= consumed;
+                filled += produced;
+            }
+            Unpacked part;
+            part.entry = i;
+            part.first = first;
+            if (!ok) {
+                part.failed = true;
+                queue.Push(std::move(part));
+                return;
+            }
+            outLeft -= want;
+            part.last = outLeft == 0;
+            part.data = chunk->data();
+            part.length = want;
+            part.buffer = std::move(chunk);
+            if (!queue.Push(std::move(part))) return;
+            first = false;
+        } while (outLeft > 0);
+    }
+}
+
 int LibExtract(const std::vector<std::string>& args) {
     if (args.size() != 3) return Fail("usage: larktool lib extract LIB DIR");
     std::string error;
     MappedLibrary lib;
     if (!lib.Open(args[1], error)) return Fail(error);
-    // Check every name before writing anything.
+    // Check every name and packed header before writing anything.
     for (const LibEntry& entry : lib.Entries()) {
         if (!IsSafeEntryName(entry.name)) {
             return Fail(args[1] + ": unsafe entry name '" + Printable(entry.name) + "'");
         }
-    }
-    const std::filesystem::path root(args[2]);
-    std::unordered_set<std::string> folders;
-    for (const LibEntry& entry : lib.Entries()) {
-        uint8_t head[kesto::stream::kLzmaHeaderSize];
-        uint32_t got = 0;
-        if (!lib.ReadHead(entry, head, got)) return Fail("cannot read " + args[1]);
-        const std::filesystem::path target = root / entry.name;
-        const std::string folder = target.parent_path().string();
-        if (folders.insert(folder).second) {
-            std::error_code ec;
-            std::filesystem::create_directories(folder, ec);
-            if (ec) return Fail("cannot write " + target.string());
-        }
-        if (!kesto::stream::IsPackedEntry(head, got)) {
-            if (!WriteEntryFile(target.string(), lib, entry)) return Fail("cannot write " + target.string());
-            continue;
-        }
         uint32_t declared = 0;
-        if (!kesto::stream::ReadLzmaSize(head, got, declared)) {
+        if (!entry.solid && kesto::stream::IsPackedEntry(lib.Data() + entry.offset, entry.length) &&
+            !kesto::stream::ReadLzmaSize(lib.Data() + entry.offset, entry.length, declared)) {
             return Fail(args[1] + ": entry '" + Printable(entry.name) + "' has a damaged packed header");
         }
-        // Streamed from the mapped library into the file: a packed entry of
-        // any size is never held whole in memory.
-        auto* output = new kesto::stream::FileStream();
-        if (!output->Open(target.string(), kesto::stream::FileStream::kWrite)) {
-            delete output;
-            return Fail("cannot write " + target.string());
-        }
-        auto* input = new kesto::stream::MemLinkStream(static_cast<const void*>(lib.Data() + entry.offset),
-                                                       entry.length, kesto::String(entry.name));
-        bool unpacked = false;
-        {
-            kesto::stream::StreamConverterList list(0x40000, 0x100000);
-            list.Add(new kesto::stream::LzmaStreamConverter(input, output));
-            unpacked = list.Run();
-        }
-        if (!unpacked) {
-            kesto::stream::RemoveFile(target.string());
-            return Fail(args[1] + ": entry '" + Printable(entry.name) + "' does not unpack");
-        }
     }
+    // Entries are decoded on a second thread, ahead of the writes here.
+    UnpackedQueue queue(kQueueBytes);
+    std::thread decoding([&lib, &queue] { DecodeEntries(lib, queue); });
+    const std::filesystem::path root(args[2]);
+    std::unordered_set<std::string> folders;
+    std::string failure;
+    std::string target;
+    int fd = -1;
+    for (std::size_t done = 0; done < lib.Entries().size() && failure.empty();) {
+        Unpacked item = queue.Pop();
+        const LibEntry& entry = lib.Entries()[item.entry];
+        if (item.first) {
+            target = (root / entry.name).string();
+            const std::string folder = std::filesystem::path(target).parent_path().string();
+            if (folders.insert(folder).second) {
+                std::error_code ec;
+                std::filesystem::create_directories(folder, ec);
+                if (ec) {
+                    failure = "cannot write " + target;
+                    break;
+                }
+            }
+        }
+        if (item.failed) {
+            if (fd >= 0) ::close(fd);
+            fd = -1;
+            kesto::stream::RemoveFile(target);
+            failure = args[1] + ": entry '" + Printable(entry.name) + "' does not unpack";
+            break;
+        }
+        if (item.stored) {
+            if (!WriteEntryFile(target, lib, entry)) failure = "cannot write " + target;
+            ++done;
+            continue;
+        }
+        if (item.first) fd = ::open(target.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0666);
+        bool ok = fd >= 0 && kesto::stream::WriteAll(fd, item.data, item.length);
+        if (item.last && fd >= 0) {
+            ok = ::close(fd) == 0 && ok;
+            fd = -1;
+        }
+        if (!ok) {
+            if (fd >= 0) ::close(fd);
+            fd = -1;
+            failure = "cannot write " + target;
+            break;
+        }
+        if (item.last) ++done;
+    }
+    queue.Stop();
+    decoding.join();
+    if (fd >= 0) ::close(fd);
+    if (!failure.empty()) return Fail(failure);
     return 0;
 }
 
