@@ -13,6 +13,7 @@
 #include <memory>
 #include <mutex>
 #include <thread>
+#include <unordered_map>
 #include <unordered_set>
 #include <utility>
 
@@ -243,11 +244,95 @@ private:
 constexpr std::size_t kUnpackChunk = 1u << 20;
 constexpr std::size_t kQueueBytes = 32u << 20;
 
+using Block = std::shared_ptr<std::vector<uint8_t>>;
+
+// The unpacked content of a block; null when it does not unpack.
+Block UnpackBlock(const MappedLibrary& lib, uint32_t offset, uint32_t length) {
+    uint32_t size = 0;
+    if (!kesto::stream::ReadLzmaSize(lib.Data() + offset, length, size)) return nullptr;
+    auto block = std::make_shared<std::vector<uint8_t>>(size);
+    if (!kesto::stream::LzmaUnpack(lib.Data() + offset, length, block->data(), size)) return nullptr;
+    return block;
+}
+
+// Unpacks a library's blocks on a few threads, a few blocks ahead of the one
+// asked for, handing them out in the order they are first used.
+class BlockUnpacker {
+public:
+    static constexpr std::size_t kThreads = 2;
+    static constexpr std::size_t kAhead = 3;
+
+    explicit BlockUnpacker(const MappedLibrary& lib) : m_lib(lib) {
+        for (std::size_t i = 0; i < lib.Entries().size(); ++i) {
+            const LibEntry& entry = lib.Entries()[i];
+            if (entry.solid && m_jobOf.try_emplace(entry.offset, m_jobs.size()).second) m_jobs.push_back(i);
+        }
+        m_blocks.resize(m_jobs.size());
+        m_done.assign(m_jobs.size(), false);
+        for (std::size_t t = 0; t < kThreads && t < m_jobs.size(); ++t)
+            m_threads.emplace_back([this] { Work(); });
+    }
+    ~BlockUnpacker() {
+        {
+            std::lock_guard<std::mutex> lock(m_mutex);
+            m_stopped = true;
+        }
+        m_changed.notify_all();
+        for (std::thread& t : m_threads) t.join();
+    }
+    // The block of a piece, null when it does not unpack.
+    Block Get(const LibEntry& entry) {
+        const auto found = m_jobOf.find(entry.offset);
+        const std::size_t job = found != m_jobOf.end() ? found->second : 0;
+        std::unique_lock<std::mutex> lock(m_mutex);
+        if (found == m_jobOf.end() || job < m_wanted) {
+            // Used again after later blocks (an index may list pieces in any order).
+            lock.unlock();
+            return UnpackBlock(m_lib, entry.offset, entry.length);
+        }
+        m_wanted = job;
+        m_changed.notify_all();
+        m_changed.wait(lock, [&] { return m_done[job]; });
+        return std::move(m_blocks[job]);
+    }
+
+private:
+    void Work() {
+        std::unique_lock<std::mutex> lock(m_mutex);
+        for (;;) {
+            m_changed.wait(
+                lock, [&] { return m_stopped || (m_next < m_jobs.size() && m_next < m_wanted + kAhead); });
+            if (m_stopped) return;
+            const std::size_t job = m_next++;
+            const LibEntry& entry = m_lib.Entries()[m_jobs[job]];
+            lock.unlock();
+            Block block = UnpackBlock(m_lib, entry.offset, entry.length);
+            lock.lock();
+            m_blocks[job] = std::move(block);
+            m_done[job] = true;
+            m_changed.notify_all();
+        }
+    }
+
+    const MappedLibrary& m_lib;
+    std::unordered_map<uint32_t, std::size_t> m_jobOf;  // block offset -> job
+    std::vector<std::size_t> m_jobs;                    // the first entry of each block
+    std::vector<Block> m_blocks;
+    std::vector<bool> m_done;
+    std::size_t m_next = 0;    // the next job a thread takes
+    std::size_t m_wanted = 0;  // the job the decoding thread waits for or uses
+    bool m_stopped = false;
+    std::mutex m_mutex;
+    std::condition_variable m_changed;
+    std::vector<std::thread> m_threads;
+};
+
 // Decodes every entry in order into the queue; stops at the first failure
 // (after handing it on) or when the writer stops.
 void DecodeEntries(const MappedLibrary& lib, UnpackedQueue& queue) {
     const std::vector<LibEntry>& entries = lib.Entries();
-    std::shared_ptr<std::vector<uint8_t>> block;
+    BlockUnpacker unpacker(lib);
+    Block block;
     uint32_t blockOffset = 0;
     for (std::size_t i = 0; i < entries.size(); ++i) {
         const LibEntry& entry = entries[i];
@@ -255,16 +340,8 @@ void DecodeEntries(const MappedLibrary& lib, UnpackedQueue& queue) {
         item.entry = i;
         if (entry.solid) {
             if (!block || blockOffset != entry.offset) {
-                block.reset();
-                uint32_t size = 0;
-                if (kesto::stream::ReadLzmaSize(lib.Data() + entry.offset, entry.length, size)) {
-                    auto unpacked = std::make_shared<std::vector<uint8_t>>(size);
-                    if (kesto::stream::LzmaUnpack(lib.Data() + entry.offset, entry.length, unpacked->data(),
-                                                  size)) {
-                        block = std::move(unpacked);
-                        blockOffset = entry.offset;
-                    }
-                }
+                block = unpacker.Get(entry);
+                blockOffset = entry.offset;
             }
             if (!block) {
                 item.failed = true;
