@@ -329,7 +329,7 @@ private:
 
 // Decodes every entry in order into the queue; stops at the first failure
 // (after handing it on) or when the writer stops.
-void DecodeEntries(const MappedLibrary& lib, UnpackedQueue& queue) {
+void DecodeEntries(const MappedLibrary& lib, const std::vector<bool>& packed, UnpackedQueue& queue) {
     const std::vector<LibEntry>& entries = lib.Entries();
     BlockUnpacker unpacker(lib);
     Block block;
@@ -354,7 +354,7 @@ void DecodeEntries(const MappedLibrary& lib, UnpackedQueue& queue) {
             if (!queue.Push(std::move(item))) return;
             continue;
         }
-        if (!kesto::stream::IsPackedEntry(lib.Data() + entry.offset, entry.length)) {
+        if (!packed[i]) {
             item.stored = true;
             if (!queue.Push(std::move(item))) return;
             continue;
@@ -407,27 +407,46 @@ int LibExtract(const std::vector<std::string>& args) {
     std::string error;
     MappedLibrary lib;
     if (!lib.Open(args[1], error)) return Fail(error);
-    // Check every name and packed header before writing anything.
-    for (const LibEntry& entry : lib.Entries()) {
+    // Check every name and packed header before writing anything. Headers
+    // are read, not mapped, so stored entries never become resident here.
+    std::vector<bool> packed(lib.Entries().size(), false);
+    bool decode = false;
+    for (std::size_t i = 0; i < lib.Entries().size(); ++i) {
+        const LibEntry& entry = lib.Entries()[i];
         if (!IsSafeEntryName(entry.name)) {
             return Fail(args[1] + ": unsafe entry name '" + Printable(entry.name) + "'");
         }
-        uint32_t declared = 0;
-        if (!entry.solid && kesto::stream::IsPackedEntry(lib.Data() + entry.offset, entry.length) &&
-            !kesto::stream::ReadLzmaSize(lib.Data() + entry.offset, entry.length, declared)) {
+        if (entry.solid) {
+            decode = true;
+            continue;
+        }
+        uint8_t head[kesto::stream::kLzmaHeaderSize];
+        uint32_t got = 0, declared = 0;
+        if (!lib.ReadHead(entry, head, got)) return Fail("cannot read " + args[1]);
+        packed[i] = kesto::stream::IsPackedEntry(head, got);
+        decode = decode || packed[i];
+        if (packed[i] && !kesto::stream::ReadLzmaSize(head, got, declared)) {
             return Fail(args[1] + ": entry '" + Printable(entry.name) + "' has a damaged packed header");
         }
     }
-    // Entries are decoded on a second thread, ahead of the writes here.
+    // Entries are decoded on a second thread, ahead of the writes here; a
+    // library of stored entries only is copied straight.
     UnpackedQueue queue(kQueueBytes);
-    std::thread decoding([&lib, &queue] { DecodeEntries(lib, queue); });
+    std::thread decoding;
+    if (decode) decoding = std::thread([&lib, &packed, &queue] { DecodeEntries(lib, packed, queue); });
     const std::filesystem::path root(args[2]);
     std::unordered_set<std::string> folders;
     std::string failure;
     std::string target;
     int fd = -1;
     for (std::size_t done = 0; done < lib.Entries().size() && failure.empty();) {
-        Unpacked item = queue.Pop();
+        Unpacked item;
+        if (decode) {
+            item = queue.Pop();
+        } else {
+            item.entry = done;
+            item.stored = true;
+        }
         const LibEntry& entry = lib.Entries()[item.entry];
         if (item.first) {
             target = (root / entry.name).string();
@@ -468,7 +487,7 @@ int LibExtract(const std::vector<std::string>& args) {
         if (item.last) ++done;
     }
     queue.Stop();
-    decoding.join();
+    if (decoding.joinable()) decoding.join();
     if (fd >= 0) ::close(fd);
     if (!failure.empty()) return Fail(failure);
     return 0;
