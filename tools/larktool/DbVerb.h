@@ -12,6 +12,8 @@
 
 #include <json/value.h>
 
+#include <cstddef>
+#include <cstdint>
 #include <string>
 #include <vector>
 
@@ -26,6 +28,16 @@ bool DbFromJson(const Json::Value& json, tamsa::RecordDB& db, std::string& error
 Json::Value DbToJson(const tamsa::RecordDB& db);
 // WriteJson(DbToJson(db)), made record by record.
 std::string DbToJsonText(const tamsa::RecordDB& db);
+
+// The file bytes (before the mask) of the described database, written
+// straight from the description: records in the order their keys first
+// appear (a key given again, in any case, keeps its place and first
+// spelling and takes the last record). False with a message in `error`, as
+// DbFromJson, or for a key of 64 KiB or more.
+bool DbBytesFromJson(const Json::Value& json, std::string& out, std::string& error);
+// DbToJsonText of the database in `bytes` (before the mask), read without
+// loading it; false when they are not one whole database.
+bool DbBytesToJsonText(const uint8_t* bytes, std::size_t size, std::string& text);
 
 int RunDb(const std::vector<std::string>& args);
 extern const char* const kDbUsage;

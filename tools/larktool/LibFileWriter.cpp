@@ -47,9 +47,18 @@ LibFileWriter::~LibFileWriter() {
     }
 }
 
-bool LibFileWriter::Open(const std::string& path, const std::vector<std::string>& names, std::string& error) {
+bool LibFileWriter::Open(const std::string& path, const std::vector<std::string>& names, std::string& error,
+                         bool solid) {
+    m_solid = solid;
+    m_places.assign(solid ? names.size() : 0, kesto::stream::LibEntry{});
+    for (std::size_t i = 0; i < m_places.size(); ++i) m_places[i].name = names[i];
+    m_block.clear();
+    m_members.clear();
     std::string index;
-    if (!kesto::stream::WriteLibraryIndex(names, {}, index, error)) return false;
+    if (solid ? !kesto::stream::WriteSolidLibraryIndex(m_places, index, error)
+              : !kesto::stream::WriteLibraryIndex(names, {}, index, error)) {
+        return false;
+    }
     m_path = path;
     m_temp = path + ".writing";
     m_fd = ::open(m_temp.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0666);
@@ -77,8 +86,37 @@ bool LibFileWriter::Place(uint64_t length, std::string& error) {
         error = "library would exceed 4 GiB";
         return false;
     }
+    if (m_solid) {
+        m_places[m_offsets.size()].offset = static_cast<uint32_t>(m_end);
+        m_places[m_offsets.size()].length = static_cast<uint32_t>(length);
+    }
     m_offsets.push_back(static_cast<uint32_t>(m_end));
     m_end += length;
+    return true;
+}
+
+bool LibFileWriter::CloseBlock(std::string& error) {
+    if (m_members.empty()) return true;
+    std::string packed;
+    if (!kesto::stream::LzmaPack(reinterpret_cast<const uint8_t*>(m_block.data()), m_block.size(), packed)) {
+        error = "cannot pack " + m_names[m_members.front()];
+        return false;
+    }
+    if (m_end + packed.size() > UINT32_MAX) {
+        error = "library would exceed 4 GiB";
+        return false;
+    }
+    if (!kesto::stream::WriteAll(m_fd, reinterpret_cast<const uint8_t*>(packed.data()), packed.size())) {
+        error = "cannot write " + m_path;
+        return false;
+    }
+    for (std::size_t m : m_members) {
+        m_places[m].offset = static_cast<uint32_t>(m_end);
+        m_places[m].length = static_cast<uint32_t>(packed.size());
+    }
+    m_end += packed.size();
+    m_block.clear();
+    m_members.clear();
     return true;
 }
 
@@ -141,7 +179,7 @@ bool LibFileWriter::AddFile(const std::string& source, bool pack, std::string& e
         error = "cannot read " + source;
         return false;
     }
-    pack = kesto::stream::MustPackEntry(head, size, pack);
+    pack = m_solid || kesto::stream::MustPackEntry(head, size, pack);
     const std::string name = m_offsets.size() < m_names.size() ? m_names[m_offsets.size()] : source;
     if (size > (pack ? kesto::stream::GetLzmaSizeLimit() : UINT32_MAX)) {
         error = "entry too large: " + name;
@@ -155,6 +193,26 @@ bool LibFileWriter::AddFile(const std::string& source, bool pack, std::string& e
             return false;
         }
         return true;
+    }
+    if (m_solid && size <= kSolidPieceLimit) {
+        if (m_offsets.size() >= m_names.size()) {
+            error = "more entries than names";
+            return false;
+        }
+        const std::size_t at = m_block.size();
+        m_block.resize(at + size);
+        if (!ReadAt(in.fd, reinterpret_cast<uint8_t*>(m_block.data() + at), size, 0) ||
+            ::pread(in.fd, &probe, 1, static_cast<off_t>(size)) != 0) {
+            error = source + " changed while being read";
+            return false;
+        }
+        const std::size_t entry = m_offsets.size();
+        m_places[entry].solid = true;
+        m_places[entry].pieceOffset = static_cast<uint32_t>(at);
+        m_places[entry].pieceLength = static_cast<uint32_t>(size);
+        m_members.push_back(entry);
+        m_offsets.push_back(0);  // counts the entry; its place comes with the block
+        return m_block.size() < kSolidBlockBytes || CloseBlock(error);
     }
     std::unique_ptr<uint8_t[]> content(new uint8_t[size > 0 ? size : 1]);
     if (!ReadAt(in.fd, content.get(), size, 0) || ::pread(in.fd, &probe, 1, static_cast<off_t>(size)) != 0) {
@@ -179,8 +237,12 @@ bool LibFileWriter::Finish(std::string& error) {
         error = "not every entry was added";
         return false;
     }
+    if (m_solid && !CloseBlock(error)) return false;
     std::string index;
-    if (!kesto::stream::WriteLibraryIndex(m_names, m_offsets, index, error)) return false;
+    if (m_solid ? !kesto::stream::WriteSolidLibraryIndex(m_places, index, error)
+                : !kesto::stream::WriteLibraryIndex(m_names, m_offsets, index, error)) {
+        return false;
+    }
     bool ok = ::lseek(m_fd, 0, SEEK_SET) == 0 &&
               kesto::stream::WriteAll(m_fd, reinterpret_cast<const uint8_t*>(index.data()), index.size());
     ok = ::close(m_fd) == 0 && ok;

@@ -37,6 +37,7 @@ const std::vector<Verb>& GetVerbs() {
         {"sprite", kSpriteUsage, &RunSprite},
         {"lib",
          "    lib create OUT.lib [--lzma] FILE...   pack files (named as given) into a library\n"
+         "    lib create OUT.lib --solid FILE...    the same, small files packed together in shared blocks\n"
          "    lib list LIB                          one line per entry: name, stored size, unpacked size\n"
          "    lib extract LIB DIR                   write every entry under DIR",
          RunLib},

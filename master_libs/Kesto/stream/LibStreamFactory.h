@@ -2,11 +2,19 @@
 // Serves the entries of one packed library file. The library is mapped once
 // for the factory's life and each entry is a stream over its bytes in the
 // mapping; packed entries unpack when read or mapped. A library that cannot
-// be mapped, or whose index is damaged, serves no names.
+// be mapped, or whose index is damaged, serves no names. A piece of a solid
+// block is served from the block unpacked whole on its first open; the block
+// stays while a stream of it is open, and the last one opened stays too, so
+// entries opened one after the other unpack their block once. A block that
+// does not unpack is refused (logged, and Open gives null).
 
+#include <cstdint>
+#include <memory>
 #include <string>
+#include <unordered_map>
 #include <vector>
 
+#include "master_libs/Kesto/stream/LibFormat.h"
 #include "master_libs/Kesto/stream/TableStreamFactory.h"
 
 namespace kesto {
@@ -39,13 +47,20 @@ public:
     static IStream* MakeEntryStream(const uint8_t* bytes, uint32_t length, const String& name);
 
 private:
+    using Block = std::shared_ptr<const std::vector<uint8_t>>;
+    // The unpacked block of a piece, null when it does not unpack. Called
+    // with the mutex held.
+    Block UnpackedBlock(const LibEntry& entry);
+
     std::string m_path;
     ci_string m_extension;
     MMapStream* m_library = nullptr;
     const uint8_t* m_base = nullptr;
     uint32_t m_count = 0;
     bool m_indexed = false;
-    std::vector<uint32_t> m_offsets;  // m_count + 1, the last is the library size
+    std::vector<LibEntry> m_entries;  // places only; the names are in the table
+    std::unordered_map<uint32_t, std::weak_ptr<const std::vector<uint8_t>>> m_blocks;  // by offset
+    Block m_lastBlock;
 };
 
 }  // namespace stream

@@ -293,4 +293,94 @@ TEST_F(LibraryTest, DamagedPackedEntriesFailCleanly) {
     }
 }
 
+// Both layouts serve the same entries: small ones from shared blocks (several
+// blocks here), a large one packed alone, empty ones, stored-looking bytes.
+TEST_F(LibraryTest, SolidLibrariesServeWhatThePerEntryLayoutServes) {
+    const std::vector<LibSource> entries = {
+        {"a.txt", Repeated("alpha ", 40), false},
+        {"b.txt", "", false},
+        {"c.bin", std::string("\x5D\x00\x00\x80 looks packed", 17), false},
+        {"big.dat", Repeated("large entry ", 300), true},
+        {"d.txt", Repeated("delta ", 30), false},
+        {"e.txt", "e", false},
+    };
+    std::string solid, error;
+    ASSERT_TRUE(kesto::stream::WriteSolidLibrary(entries, 256, 1024, solid, error)) << error;
+    std::vector<kesto::stream::LibEntry> index;
+    ASSERT_TRUE(kesto::stream::ReadLibraryIndex(reinterpret_cast<const uint8_t*>(solid.data()),
+                                                static_cast<uint32_t>(solid.size()), index));
+    ASSERT_EQ(index.size(), entries.size());
+    EXPECT_FALSE(index[3].solid);  // above the piece limit
+    EXPECT_TRUE(index[0].solid && index[4].solid);
+    EXPECT_NE(index[0].offset, index[4].offset);  // the first block closed at 256 bytes
+
+    const std::string layouts[] = {Library(entries), solid};
+    for (const std::string& bytes : layouts) {
+        LibStreamFactory factory(dir.Put("both.lib", bytes), "*");
+        ASSERT_TRUE(factory.IsIndexed());
+        for (const LibSource& e : entries) {
+            SCOPED_TRACE(e.name);
+            IStream* s = factory.Open(String(e.name));
+            ASSERT_NE(s, nullptr);
+            EXPECT_EQ(s->Size(), e.bytes.size());
+            if (!e.bytes.empty()) {  // nothing maps of an empty one
+                EXPECT_TRUE(MapWhole(s) == e.bytes);
+            }
+            EXPECT_TRUE(factory.Close(s));
+        }
+    }
+}
+
+// A solid library's index is checked whole like the first layout's; a block
+// whose data does not unpack is refused when opened, and the other blocks
+// are still served.
+TEST_F(LibraryTest, DamagedSolidLibrariesAreRefused) {
+    const std::vector<LibSource> entries = {{"a", Repeated("first block ", 30), false},
+                                            {"b", Repeated("second block ", 30), false}};
+    std::string good, error;
+    ASSERT_TRUE(kesto::stream::WriteSolidLibrary(entries, 64, 1024, good, error)) << error;
+    std::vector<kesto::stream::LibEntry> index;
+    ASSERT_TRUE(kesto::stream::ReadLibraryIndex(reinterpret_cast<const uint8_t*>(good.data()),
+                                                static_cast<uint32_t>(good.size()), index));
+    ASSERT_EQ(index.size(), 2u);
+    ASSERT_NE(index[0].offset, index[1].offset);
+    // Entry records start at 8, 20 bytes each: kind, offset, length, piece offset, piece length.
+    auto withField = [&good](int entry, int field, uint32_t value) {
+        std::string bytes = good;
+        bytes.replace(8 + 20 * entry + 4 * field, 4, U32(value));
+        return bytes;
+    };
+    const uint32_t declared = static_cast<uint32_t>(entries[0].bytes.size());
+    struct Case {
+        const char* what;
+        std::string bytes;
+    } cases[] = {
+        {"unknown kind", withField(0, 0, 2)},
+        {"block inside the index", withField(0, 1, 8)},
+        {"block past the end", withField(1, 2, static_cast<uint32_t>(good.size()))},
+        {"piece past the block's size", withField(0, 4, declared + 1)},
+        {"piece offset past the block's size", withField(0, 3, declared)},
+        {"stored entry with a piece", withField(0, 0, 0)},
+        {"count beyond the file", good.substr(0, 4) + U32(1000) + good.substr(8)},
+        {"cut inside the records", good.substr(0, 30)},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        LibStreamFactory factory(dir.Put("bad.lib", c.bytes), "*");
+        EXPECT_FALSE(factory.IsIndexed());
+        EXPECT_EQ(factory.Open("a"), nullptr);
+    }
+
+    // The first block's packed data scrambled after its header.
+    std::string damaged = good;
+    for (uint32_t i = index[0].offset + 13; i < index[0].offset + index[0].length; ++i) damaged[i] = '\xA5';
+    LibStreamFactory factory(dir.Put("damaged.lib", damaged), "*");
+    ASSERT_TRUE(factory.IsIndexed());
+    EXPECT_EQ(factory.Open("a"), nullptr);
+    IStream* b = factory.Open("b");
+    ASSERT_NE(b, nullptr);
+    EXPECT_TRUE(MapWhole(b) == entries[1].bytes);
+    EXPECT_TRUE(factory.Close(b));
+}
+
 }  // namespace

@@ -5,6 +5,7 @@
 #include <benchmark/benchmark.h>
 #include <json/value.h>
 
+#include <cstdint>
 #include <string>
 
 #include "datarecords/tamsa/RecordDB.h"
@@ -70,6 +71,39 @@ void BM_DbDumpText(benchmark::State& state) {
     state.SetItemsProcessed(state.iterations() * state.range(0));
 }
 BENCHMARK(BM_DbDumpText)->Arg(25000)->Arg(50000)->Arg(100000)->Arg(200000)->Unit(benchmark::kMillisecond);
+
+// What `larktool db build` does after parsing: the file's bytes from the description.
+void BM_DbBytesFromJson(benchmark::State& state) {
+    const Json::Value json = Description(static_cast<int>(state.range(0)));
+    for (auto _ : state) {
+        std::string bytes, error;
+        benchmark::DoNotOptimize(larktool::DbBytesFromJson(json, bytes, error));
+    }
+    state.SetItemsProcessed(state.iterations() * state.range(0));
+}
+BENCHMARK(BM_DbBytesFromJson)
+    ->Arg(25000)
+    ->Arg(50000)
+    ->Arg(100000)
+    ->Arg(200000)
+    ->Unit(benchmark::kMillisecond);
+
+// What `larktool db dump` does after reading the file: the text from its bytes.
+void BM_DbBytesToJsonText(benchmark::State& state) {
+    std::string bytes, error, text;
+    larktool::DbBytesFromJson(Description(static_cast<int>(state.range(0))), bytes, error);
+    for (auto _ : state) {
+        benchmark::DoNotOptimize(
+            larktool::DbBytesToJsonText(reinterpret_cast<const uint8_t*>(bytes.data()), bytes.size(), text));
+    }
+    state.SetItemsProcessed(state.iterations() * state.range(0));
+}
+BENCHMARK(BM_DbBytesToJsonText)
+    ->Arg(25000)
+    ->Arg(50000)
+    ->Arg(100000)
+    ->Arg(200000)
+    ->Unit(benchmark::kMillisecond);
 
 void BM_ParseJson(benchmark::State& state) {
     const std::string text = larktool::WriteJson(Description(static_cast<int>(state.range(0))));

@@ -2,8 +2,10 @@
 #include <unistd.h>
 
 #include <cstdio>
+#include <string>
 
 #include "datarecords/tamsa/RecordDB.h"
+#include "master_libs/Kesto/stream/MemLinkStream.h"
 #include "master_libs/Kesto/testing/TempDir.h"
 #include "tools/larktool/DbVerb.h"
 #include "tools/larktool/JsonFile.h"
@@ -125,6 +127,122 @@ TEST(DbVerb, BadInputFailsWithAMessage) {
     EXPECT_EQ(larktool::RunDb({"dump", junk}), 1);
     EXPECT_EQ(larktool::RunDb({"dump", junk + ".missing"}), 1);
     EXPECT_EQ(larktool::RunDb({"frobnicate"}), 2);
+}
+
+// One entry of a plain database file: key, type, size field, payload.
+std::string Entry(const std::string& key, char type, uint32_t size, const std::string& payload) {
+    std::string out;
+    out += static_cast<char>(key.size() & 0xFF);
+    out += static_cast<char>(key.size() >> 8);
+    out += key;
+    out += type;
+    for (int i = 0; i < 4; ++i) out += static_cast<char>(size >> (8 * i) & 0xFF);
+    return out + payload;
+}
+
+std::string U32(uint32_t v) {
+    std::string out;
+    for (int i = 0; i < 4; ++i) out += static_cast<char>(v >> (8 * i) & 0xFF);
+    return out;
+}
+
+// The file lists the records in the order the description first names their
+// keys, whatever the memory layout of the run that built it; a key named
+// again in another case keeps its place and first spelling and takes the
+// last record.
+TEST(DbVerb, BuildWritesRecordsInTheDescriptionsOrder) {
+    struct Case {
+        const char* what;
+        const char* json;
+        std::string bytes;
+    } cases[] = {
+        {"many keys, out of sorted order",
+         R"({"records": [{"key": "zeta", "type": "int", "value": 1}, {"key": "Alpha", "type": "int", "value": 2},
+           {"key": "mid", "type": "none"}, {"key": "b2", "type": "string", "value": "hi"},
+           {"key": "b1", "type": "blob", "hex": "0aff"}, {"key": "q", "type": "int", "value": -1},
+           {"key": "k", "type": "int", "value": 5}, {"key": "c", "type": "int", "value": 6},
+           {"key": "yy", "type": "int", "value": 7}, {"key": "a0", "type": "int", "value": 8}]})",
+         U32(10) + Entry("zeta", 1, 4, U32(1)) + Entry("Alpha", 1, 4, U32(2)) + Entry("mid", 0, 0, "") +
+             Entry("b2", 3, 4, std::string("\x02\x00hi", 4)) + Entry("b1", 4, 2, "\x0a\xff") +
+             Entry("q", 1, 4, U32(0xFFFFFFFFu)) + Entry("k", 1, 4, U32(5)) + Entry("c", 1, 4, U32(6)) +
+             Entry("yy", 1, 4, U32(7)) + Entry("a0", 1, 4, U32(8))},
+        {"a key given again in another case",
+         R"({"records": [{"key": "Coins", "type": "int", "value": 1}, {"key": "x", "type": "int", "value": 2},
+           {"key": "COINS", "type": "string", "value": ""}]})",
+         U32(2) + Entry("Coins", 3, 2, std::string("\x00\x00", 2)) + Entry("x", 1, 4, U32(2))},
+        {"nested databases count their payloads",
+         R"({"records": [{"key": "n", "type": "db", "records": [{"key": "b", "type": "int", "value": 3},
+           {"key": "a", "type": "string", "value": "xy"}]}, {"key": "f", "type": "float", "value": 1.0}]})",
+         U32(2) +
+             Entry("n", 5, 4 + 4 + 4,
+                   U32(2) + Entry("b", 1, 4, U32(3)) + Entry("a", 3, 4, std::string("\x02\x00xy", 4))) +
+             Entry("f", 2, 4, U32(0x3F800000u))},
+    };
+    const kesto_test::TempDir dir;
+    for (const Case& c : cases) {
+        const std::string spec = dir / "order.json", out = dir / "order.db";
+        ASSERT_TRUE(larktool::WriteFileBytes(spec, c.json)) << c.what;
+        ASSERT_EQ(larktool::RunDb({"build", spec, out, "--plain"}), 0) << c.what;
+        std::string got;
+        ASSERT_TRUE(larktool::ReadFileBytes(out, got)) << c.what;
+        EXPECT_EQ(got, c.bytes) << c.what;
+    }
+}
+
+// The db verb reads files without loading a database; what it shows is what
+// the database loads: repeated keys in other cases, types it does not know,
+// empty blobs, nested databases, keys cut at a zero byte.
+TEST(DbVerb, TheDumpShowsWhatTheDatabaseLoads) {
+    const std::string files[] = {
+        U32(4) + Entry("Key", 1, 4, U32(1)) + Entry("other", 9, 3, "abc") + Entry("KEY", 4, 0, "") +
+            Entry("e", 0, 2, "zz"),
+        U32(2) + Entry(std::string("cut\0here", 8), 3, 3, std::string("\x01\x00q", 3)) +
+            Entry("n", 5, 0, U32(2) + Entry("B", 1, 4, U32(2)) + Entry("b", 2, 4, U32(0x40000000u))),
+        U32(0),
+    };
+    for (const std::string& file : files) {
+        kesto::stream::MemLinkStream stream(file.data(), static_cast<uint32_t>(file.size()), "db");
+        tamsa::RecordDB db;
+        ASSERT_EQ(db.Load(stream), 1);
+        std::string text;
+        ASSERT_TRUE(
+            larktool::DbBytesToJsonText(reinterpret_cast<const uint8_t*>(file.data()), file.size(), text));
+        EXPECT_EQ(text, larktool::DbToJsonText(db));
+    }
+    // Descriptions come back through both paths alike.
+    for (const char* spec : {kSpec, R"({"records": [{"key": "w", "type": "blob", "entities": [
+            {"tag": "WLEV", "head": 4, "version": 1, "fields": {"Id": 7}}]}, {"key": "t", "type": "string",
+            "value": "line\nbreak"}, {"key": "T", "type": "int", "value": 4}]})"}) {
+        Json::Value json;
+        std::string error, bytes, text;
+        ASSERT_TRUE(larktool::ParseJson(spec, json, error)) << error;
+        ASSERT_TRUE(larktool::DbBytesFromJson(json, bytes, error)) << error;
+        tamsa::RecordDB db;
+        ASSERT_TRUE(larktool::DbFromJson(json, db, error)) << error;
+        ASSERT_TRUE(
+            larktool::DbBytesToJsonText(reinterpret_cast<const uint8_t*>(bytes.data()), bytes.size(), text));
+        EXPECT_EQ(text, larktool::DbToJsonText(db)) << spec;
+    }
+}
+
+// Every cut of a file, and bytes after its end, are refused, as the database refuses them.
+TEST(DbVerb, TheDumpRefusesCutAndOverlongFiles) {
+    const std::string file = U32(3) + Entry("a", 3, 4, std::string("\x02\x00xy", 4)) +
+                             Entry("b", 4, 3, "\x01\x02\x03") +
+                             Entry("n", 5, 8, U32(1) + Entry("c", 1, 4, U32(9)));
+    std::string text;
+    ASSERT_TRUE(
+        larktool::DbBytesToJsonText(reinterpret_cast<const uint8_t*>(file.data()), file.size(), text));
+    for (std::size_t cut = 0; cut < file.size(); ++cut) {
+        EXPECT_FALSE(larktool::DbBytesToJsonText(reinterpret_cast<const uint8_t*>(file.data()), cut, text))
+            << cut;
+    }
+    const std::string longer = file + "x";
+    EXPECT_FALSE(
+        larktool::DbBytesToJsonText(reinterpret_cast<const uint8_t*>(longer.data()), longer.size(), text));
+    const std::string tooMany = U32(1000) + Entry("a", 0, 0, "");
+    EXPECT_FALSE(
+        larktool::DbBytesToJsonText(reinterpret_cast<const uint8_t*>(tooMany.data()), tooMany.size(), text));
 }
 
 }  // namespace

@@ -11,6 +11,7 @@
 #include "master_libs/Kesto/stream/StreamManager.h"
 #include "master_libs/Kesto/stream/StreamUtil.h"
 #include "master_libs/Kesto/testing/TempDir.h"
+#include "tools/larktool/LibFileWriter.h"
 #include "tools/larktool/LibVerb.h"
 #include "tools/larktool/LzmaVerb.h"
 #include "tools/larktool/Verbs.h"
@@ -145,6 +146,75 @@ TEST_F(LarktoolTest, LzmaPackAndUnpackRoundTrip) {
     const Result unpacked = RunTool({"lzma", "unpack", "readme.lzma", "README.out"});
     ASSERT_EQ(unpacked.code, 0) << unpacked.err;
     EXPECT_TRUE(TempDir::Slurp("README.out") == Content(2));  // name kept exactly as given
+}
+
+// Every way of making a library extracts and serves the same files: stored,
+// packed one by one, and solid (small files sharing blocks, a file above the
+// piece limit packed alone, an empty one). The large file also unpacks in
+// more than one chunk.
+TEST_F(LarktoolTest, SolidAndPerEntryLibrariesExtractAndServeAlike) {
+    std::string large;
+    for (int k = 0; large.size() <= larktool::kSolidPieceLimit + 4096; ++k) large += Content(k % 3);
+    dir.Put("src/large.bin", large);
+    dir.Put("src/empty", "");
+    const std::vector<std::string> files = {"src/Textures/Grass.PVR", "src/empty", "src/scripts/intro.lua",
+                                            "src/large.bin", "src/README"};
+    const std::vector<std::string> contents = {Content(0), "", Content(1), large, Content(2)};
+    for (const char* mode : {"", "--lzma", "--solid"}) {
+        SCOPED_TRACE(mode);
+        const std::string lib = std::string("made") + mode + ".lib", out = std::string("out") + mode;
+        std::vector<std::string> words = {"lib", "create", lib};
+        if (*mode != '\0') words.push_back(mode);
+        words.insert(words.end(), files.begin(), files.end());
+        const Result made = RunTool(words);
+        ASSERT_EQ(made.code, 0) << made.err;
+        const Result extracted = RunTool({"lib", "extract", lib, out});
+        ASSERT_EQ(extracted.code, 0) << extracted.err;
+        for (std::size_t i = 0; i < files.size(); ++i) {
+            EXPECT_TRUE(TempDir::Slurp(out + "/" + files[i]) == contents[i]) << files[i];
+            // (A stream maps no bytes of an empty entry.)
+            if (!contents[i].empty()) {
+                EXPECT_TRUE(ServedBytes(lib, files[i]) == contents[i]) << files[i];
+            }
+        }
+        // The stored sizes add up to the library's data, blocks counted once.
+        const Result listed = RunTool({"lib", "list", lib});
+        ASSERT_EQ(listed.code, 0) << listed.err;
+        std::size_t stored = 0, names = 0, rows = 0;
+        for (std::size_t at = 0; at < listed.out.size(); ++rows) {
+            const std::size_t end = listed.out.find('\n', at);
+            const std::string row = listed.out.substr(at, end - at);
+            const std::size_t tab = row.find('\t');
+            names += 2 + tab;
+            stored += std::stoul(row.substr(tab + 1));
+            EXPECT_EQ(std::stoul(row.substr(row.rfind('\t') + 1)), contents[rows].size());
+            at = end + 1;
+        }
+        EXPECT_EQ(rows, files.size());
+        const std::size_t index =
+            std::string(mode) == "--solid" ? 8 + 20 * files.size() : 4 + 4 * files.size();
+        EXPECT_EQ(index + names + stored, TempDir::Slurp(lib).size());
+    }
+    // Solid packing shares one dictionary among the small files.
+    EXPECT_LT(TempDir::Slurp("made--solid.lib").size(), TempDir::Slurp("made--lzma.lib").size());
+}
+
+// A solid block whose data is damaged stops the extract with a message; the
+// entry is not left half written.
+TEST_F(LarktoolTest, ExtractRefusesADamagedSolidBlock) {
+    ASSERT_EQ(RunTool({"lib", "create", "s.lib", "--solid", "src/README", "src/scripts/intro.lua"}).code, 0);
+    std::string bytes = TempDir::Slurp("s.lib");
+    std::vector<kesto::stream::LibEntry> index;
+    ASSERT_TRUE(kesto::stream::ReadLibraryIndex(reinterpret_cast<const uint8_t*>(bytes.data()),
+                                                static_cast<uint32_t>(bytes.size()), index));
+    ASSERT_TRUE(index[0].solid);
+    for (uint32_t i = index[0].offset + 13; i < index[0].offset + index[0].length; ++i) bytes[i] ^= 0x5A;
+    dir.Put("damaged.lib", bytes);
+    const Result r = RunTool({"lib", "extract", "damaged.lib", "out"});
+    EXPECT_EQ(r.code, 1);
+    EXPECT_NE(r.err.find("entry 'src/README' does not unpack"), std::string::npos) << r.err;
+    EXPECT_EQ(::access("out/src/README", F_OK), -1);
+    EXPECT_EQ(ServedBytes("damaged.lib", "src/README"), "<missing>");
 }
 
 TEST(EntryNames, OnlyRelativePathsInsideTheFolderAreSafe) {
