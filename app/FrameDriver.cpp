@@ -5,6 +5,10 @@
 #include <cstdlib>
 #include <cstring>
 
+#if defined(__SANITIZE_ADDRESS__)
+#include <sanitizer/lsan_interface.h>
+#endif
+
 #include "app/AppController.h"
 #include "app/DeviceQueries.h"
 #include "app/EAGLView.h"
@@ -37,6 +41,16 @@ bool HasExtension(const char* list, const char* word) {
     return false;
 }
 
+// Left to the process's end: not destroyed, and not reported as a leak.
+void LeaveToProcessEnd(std::unique_ptr<GraphicsContext> context) {
+    GraphicsContext* left = context.release();
+#if defined(__SANITIZE_ADDRESS__)
+    if (left != nullptr) __lsan_ignore_object(left);
+#else
+    static_cast<void>(left);
+#endif
+}
+
 std::string WithSlash(std::string folder) {
     if (!folder.empty() && folder.back() != '/') folder.push_back('/');
     return folder;
@@ -61,6 +75,12 @@ FrameDriver::~FrameDriver() {
     m_state.game = nullptr;
     m_state.loaderContext = nullptr;
     m_state.mainContext = nullptr;
+    if (m_leaveContexts) {
+        // The system frees them with the process; destroying them would make
+        // the driver finish drawing the last frame, which no one reads.
+        LeaveToProcessEnd(std::move(m_loaderContext));
+        LeaveToProcessEnd(std::move(m_mainContext));
+    }
     m_loaderContext.reset();
     m_mainContext.reset();
     if (m_ownsFrameworkCore) ovf::Core::Destroy();

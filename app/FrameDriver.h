@@ -41,6 +41,9 @@ public:
     FrameDriver(ShellPlatform& platform, ShellServices& services, ShellState& shell,
                 ApplicationFactory factory);
     ~FrameDriver() override;
+    // The process ends right after the session: the graphics contexts are
+    // left to the system at the driver's end instead of destroyed.
+    void LeaveContextsToProcessEnd() { m_leaveContexts = true; }
     // Creates the framework core with its base folders unless one exists;
     // the first frame does this before the application exists.
     void CreateFrameworkCore();
@@ -97,6 +100,7 @@ private:
     FrameState m_state;
     std::unique_ptr<GraphicsContext> m_mainContext;
     std::unique_ptr<GraphicsContext> m_loaderContext;
+    bool m_leaveContexts = false;
     std::unique_ptr<kesto::Application> m_game;
     std::string m_documentsFolder;
     std::string m_cachesFolder;

@@ -775,7 +775,7 @@ int main(int argc, char** argv) {
         game->SetServices(services);
         return game;
     };
-    const int code = app::RunLarkhollow(argc, argv, makeGame, neighbours);
+    const int code = app::RunLarkhollow(argc, argv, makeGame, neighbours, app::RunEnd::kEndsProcess);
     // The purchase manager's worker asks the online client: it stops first.
     if (onlineLayer != nullptr) onlineLayer->Online().DestroyPurchaseManager();
     // Its thread ends before the HTTP layer does.

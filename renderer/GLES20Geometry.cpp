@@ -1,5 +1,6 @@
 #include "renderer/GLES20Geometry.h"
 
+#include <algorithm>
 #include <cstring>
 
 #include "master_libs/Kesto/System.h"
@@ -89,6 +90,15 @@ GLES20Geometry::~GLES20Geometry() {
         DeleteBuffer(m_vertexBuffer);
         DeleteBuffer(m_indexBuffer);
     }
+    DeleteBuffer(m_streamBuffer);
+}
+
+std::uint32_t GLES20Geometry::DrawnVertexCount() const {
+    const std::uint16_t* indices = GetIndices();
+    if (indices == nullptr) return m_indexCount;
+    std::uint32_t largest = 0;
+    for (std::uint32_t i = 0; i < m_indexCount; ++i) largest = std::max<std::uint32_t>(largest, indices[i]);
+    return m_indexCount > 0 ? largest + 1 : 0;
 }
 
 const GLES20Geometry* GLES20Geometry::Source() const {
@@ -340,8 +350,21 @@ void GLES20Geometry::BindAttributes(const ShaderAttribute* attributes, unsigned 
         if (allBound) return;
     }
 
-    bool unbound = false;
-    for (unsigned i = 0; i < count; ++i) {
+    // Arrays in the application's memory are copied into a buffer of the
+    // geometry's own before the draw, as many vertices as it reads: a driver
+    // then never reads (or keeps) a pointer into memory the engine reuses.
+    struct Streamed {
+        std::uint32_t location;
+        gl::GLint size;
+        gl::GLenum type;
+        gl::GLboolean normalized;
+        const void* pointer;
+        std::size_t bytes;
+    };
+    Streamed streamed[16];
+    unsigned streamedCount = 0;
+    const std::size_t vertices = DrawnVertexCount();
+    for (unsigned i = 0; i < count && streamedCount < 16; ++i) {
         const ShaderAttribute& a = attributes[i];
         if (!a.isUsed || a.semantic > ShaderAttribute::SEMANTIC_UV7) continue;
         const void* pointer = nullptr;
@@ -373,13 +396,36 @@ void GLES20Geometry::BindAttributes(const ShaderAttribute* attributes, unsigned 
             }
         }
         if (pointer == nullptr) continue;
-        if (!unbound) {
-            BindArrayBuffer(0);
-            unbound = true;
-        }
-        const std::uint32_t location = static_cast<std::uint32_t>(a.location);
-        gl::VertexAttribPointer(location, size, type, normalized, 0, pointer);
-        EnableAttribute(location, enabled);
+        const std::size_t component = type == gl::UNSIGNED_BYTE ? 1 : 4;
+        streamed[streamedCount++] = Streamed{static_cast<std::uint32_t>(a.location),
+                                             size,
+                                             type,
+                                             normalized,
+                                             pointer,
+                                             vertices * static_cast<std::size_t>(size) * component};
+    }
+    if (streamedCount == 0) return;
+    // One block, each array at a 16-byte boundary.
+    std::size_t offsets[16];
+    std::size_t total = 0;
+    for (unsigned i = 0; i < streamedCount; ++i) {
+        offsets[i] = total;
+        total += (streamed[i].bytes + 15) / 16 * 16;
+    }
+    m_streamBytes.resize(total);
+    for (unsigned i = 0; i < streamedCount; ++i) {
+        if (streamed[i].bytes > 0)
+            std::memcpy(m_streamBytes.data() + offsets[i], streamed[i].pointer, streamed[i].bytes);
+    }
+    if (m_streamBuffer == 0) gl::GenBuffers(1, &m_streamBuffer);
+    BindArrayBuffer(m_streamBuffer);
+    gl::BufferData(gl::ARRAY_BUFFER, static_cast<gl::GLsizeiptr>(total), m_streamBytes.data(),
+                   gl::STREAM_DRAW);
+    for (unsigned i = 0; i < streamedCount; ++i) {
+        const Streamed& array = streamed[i];
+        gl::VertexAttribPointer(array.location, array.size, array.type, array.normalized, 0,
+                                Offset(static_cast<int>(offsets[i])));
+        EnableAttribute(array.location, enabled);
     }
 }
 

@@ -63,6 +63,8 @@ public:
     bool IsPositionsLocked() const { return m_positionsLocked; }
 
 private:
+    // The vertices a draw reads: up to the largest index, or the count drawn.
+    std::uint32_t DrawnVertexCount() const;
     // Shared form of the three float arrays of 4 components.
     const float* GetVectorArray(std::uint32_t bit, int storage, const float* given, const float* owned,
                                 const float* (Geometry::*fromSource)() const) const;
@@ -90,6 +92,9 @@ private:
     int m_colorsOffset = -1;
     std::vector<int> m_texCoordsOffsets;
     std::uint32_t m_indexBuffer = 0;
+    // The arrays given by pointer, copied here for each draw.
+    std::uint32_t m_streamBuffer = 0;
+    std::vector<std::uint8_t> m_streamBytes;
 };
 
 }  // namespace video

@@ -162,6 +162,14 @@ void PushNotificationsMgr::ScheduleNotification(const NotificationHost& host, co
 void PushNotificationsMgr::PlanNotifications(const NotificationHost& host, const GameOptions& options) const {
     if (host.clearScheduledList) host.clearScheduledList();
     if (host.scheduler == nullptr || !host.scheduler->CanSchedule()) return;
+    // The whole plan is one run of changes: the device stores it once.
+    struct ChangeRun {
+        platform::ILocalNotificationScheduler& scheduler;
+        explicit ChangeRun(platform::ILocalNotificationScheduler& s) : scheduler(s) {
+            scheduler.BeginChanges();
+        }
+        ~ChangeRun() { scheduler.EndChanges(); }
+    } run(*host.scheduler);
     host.scheduler->SetBadgeNumber(0);
     CancelAllNotifications(host);
 

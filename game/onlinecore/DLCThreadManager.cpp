@@ -91,12 +91,23 @@ bool DLCThreadManager::IsNetworkReachable() const {
     return !m_hooks.isNetworkReachable || m_hooks.isNetworkReachable();
 }
 
+void DLCThreadManager::RequestStop() {
+    {
+        // Under the pause's lock, so a pause about to begin sees the flag.
+        const std::lock_guard<std::mutex> lock(m_wakeMutex);
+        m_stopRequested = true;
+    }
+    m_wake.notify_all();
+}
+
 void DLCThreadManager::Sleep(int millis) {
     if (m_hooks.sleep) {
         m_hooks.sleep(millis);
-    } else {
-        std::this_thread::sleep_for(std::chrono::milliseconds(millis));
+        return;
     }
+    // Quitting the game waits for the run's end: a stop does not wait out the pause.
+    std::unique_lock<std::mutex> lock(m_wakeMutex);
+    m_wake.wait_for(lock, std::chrono::milliseconds(millis), [this] { return m_stopRequested.load(); });
 }
 
 bool DLCThreadManager::Enqueue(const Pack& pack) {
@@ -154,7 +165,7 @@ void DLCThreadManager::Turn(bool& pending) {
         Sleep(1);
         return;
     }
-    Sleep(100);
+    Sleep(m_hooks.idleMillis);
     const std::uint32_t now = GameTime();
     const std::uint32_t lastFailed =
         packs != nullptr ? std::max(m_lastFailedAttempt, packs->GetLastFailedAttempt()) : m_lastFailedAttempt;

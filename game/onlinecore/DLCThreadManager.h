@@ -13,6 +13,7 @@
 // downloader are the job's own.
 
 #include <atomic>
+#include <condition_variable>
 #include <cstdint>
 #include <deque>
 #include <functional>
@@ -48,8 +49,11 @@ struct PackWorkerHooks {
     std::function<bool()> isNetworkReachable;
     // Whether the game still exists; the job leaves once it does not (unset: yes).
     std::function<bool()> gameExists;
-    // Sleeps between the job's turns (unset: the thread sleeps).
+    // Sleeps between the job's turns (unset: the thread waits, and a stop
+    // request ends the wait at once).
     std::function<void(int millis)> sleep;
+    // The pause after a turn with nothing to transfer.
+    int idleMillis = 100;
     // The shared file download is ended when a run ends (the game's: tests
     // keep the one they set up).
     bool releaseDownloadAtEnd = false;
@@ -80,8 +84,8 @@ public:
     // The engine's worker stops: the run ends at its next turn.
     void Cancel() override { RequestStop(); }
 
-    // Asks a running job to stop at its next step.
-    void RequestStop() { m_stopRequested = true; }
+    // Asks a running job to stop at its next step; a pause between turns ends at once.
+    void RequestStop();
     bool IsStopRequested() const { return m_stopRequested; }
     // False before any run and while a run goes on; set when a run ended.
     bool IsFinished() const { return m_finished; }
@@ -127,6 +131,9 @@ private:
     std::atomic<bool> m_running{false};
     std::mutex m_mutex;
     std::deque<PackWorkerMessage> m_messages;
+    // The pause between turns, which a stop request ends.
+    std::mutex m_wakeMutex;
+    std::condition_variable m_wake;
 };
 
 }  // namespace DLC

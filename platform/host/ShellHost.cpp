@@ -582,6 +582,7 @@ int ShellHost::Run(std::string& message) {
         MainQueue().Stop();
         // The worker may hold the loader context: it stops before the contexts go.
         if (kesto::thread::WorkerThread::HasInstance()) kesto::thread::WorkerThread::FreeInstance();
+        if (m_endsProcess) driver.LeaveContextsToProcessEnd();
     }
     m_services = given;
 
@@ -624,7 +625,7 @@ bool ShellHost::KeepShot(const std::string& name, kesto::Application* game) {
 }
 
 int RunLarkhollow(int argc, const char* const* argv, ApplicationFactory factory,
-                  const ShellServices& neighbours) {
+                  const ShellServices& neighbours, RunEnd end) {
     HostOptions options;
     std::string error;
     if (!ParseCommandLine(argc, argv, options, error)) {
@@ -722,6 +723,7 @@ int RunLarkhollow(int argc, const char* const* argv, ApplicationFactory factory,
     ShellServices services = neighbours;
     ShellHost host(*platform, services, options, std::move(factory));
     if (virtualTime) host.SetVirtualClock(&clock);
+    host.SetEndsProcess(end == RunEnd::kEndsProcess);
     std::string message;
     const int code = host.Run(message);
     if (!message.empty()) std::fprintf(stderr, "larkhollow: %s\n", message.c_str());

@@ -39,6 +39,8 @@ public:
     // every frame, and frames follow each other at once, so a session replays
     // to the same frames however fast the machine is.
     void SetVirtualClock(kesto::VirtualClock* clock) { m_clock = clock; }
+    // The process ends once Run returns: what the system frees is left to it.
+    void SetEndsProcess(bool ends) { m_endsProcess = ends; }
 
 private:
     std::string ShotPath(const std::string& name) const;
@@ -52,6 +54,7 @@ private:
     long m_framesRun = 0;
     bool m_paced = true;
     kesto::VirtualClock* m_clock = nullptr;
+    bool m_endsProcess = false;
 };
 
 // The executable's whole run: reads the flags, picks the windowed or the
@@ -59,7 +62,10 @@ private:
 // the application the factory makes and writes the screenshot. The run works
 // in the user folder and gives the caller's working folder back. `neighbours` are the subsystems around the
 // shell that exist; the hosted screens stand in for the missing screens. Returns the process exit code.
+// kEndsProcess: the caller's process ends after the run, so the graphics
+// contexts are left to the system (an in-process run destroys them).
+enum class RunEnd { kReturns, kEndsProcess };
 int RunLarkhollow(int argc, const char* const* argv, ApplicationFactory factory,
-                  const ShellServices& neighbours);
+                  const ShellServices& neighbours, RunEnd end = RunEnd::kReturns);
 
 }  // namespace app

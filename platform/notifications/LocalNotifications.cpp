@@ -16,11 +16,25 @@ std::string OneLine(std::string text) {
 
 void FileNotificationScheduler::CancelAll() {
     m_planned.clear();
-    Write();
+    Changed();
 }
 
 void FileNotificationScheduler::Schedule(const LocalNotification& notification) {
     m_planned.push_back(notification);
+    Changed();
+}
+
+void FileNotificationScheduler::Changed() {
+    if (m_changeRuns > 0) {
+        m_unwritten = true;
+        return;
+    }
+    Write();
+}
+
+void FileNotificationScheduler::EndChanges() {
+    if (m_changeRuns == 0 || --m_changeRuns > 0 || !m_unwritten) return;
+    m_unwritten = false;
     Write();
 }
 

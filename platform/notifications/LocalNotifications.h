@@ -2,8 +2,8 @@
 // The device's local-notification scheduler as an interface, and the Linux
 // stand-in: a scheduler that keeps the planned list in a file of the user
 // folder (one line per notification), replaced whole through a temporary
-// file on every change, so a later look at the folder shows what the game
-// planned. A launch from a notification is the shell's scripted payload.
+// file on every change (once for a run of changes), so a later look at the
+// folder shows what the game planned. A launch from a notification is the shell's scripted payload.
 
 #include <cstdint>
 #include <string>
@@ -46,6 +46,10 @@ public:
     virtual void CancelAll() = 0;
     virtual void SetBadgeNumber(int number) = 0;
     virtual void Schedule(const LocalNotification& notification) = 0;
+    // Around a run of changes that make one plan: a scheduler that keeps the
+    // list may then store it once, at the run's end. Runs may nest.
+    virtual void BeginChanges() {}
+    virtual void EndChanges() {}
 };
 
 // The list in `path`: "fireTime<TAB>repeatUnit<TAB>infoKey=infoValue<TAB>
@@ -58,6 +62,9 @@ public:
     void CancelAll() override;
     void SetBadgeNumber(int number) override { m_badge = number; }
     void Schedule(const LocalNotification& notification) override;
+    // Within a run of changes the file is replaced once, at the run's end.
+    void BeginChanges() override { ++m_changeRuns; }
+    void EndChanges() override;
     const std::vector<LocalNotification>& GetPlanned() const { return m_planned; }
     int GetBadgeNumber() const { return m_badge; }
     // The lines of a list file; empty when there is none.
@@ -68,8 +75,13 @@ private:
     bool Write() const;
 
     std::string m_path;
+    // Replaces the file now, or at the end of the run of changes under way.
+    void Changed();
+
     std::vector<LocalNotification> m_planned;
     int m_badge = 0;
+    int m_changeRuns = 0;
+    bool m_unwritten = false;
 };
 
 }  // namespace platform

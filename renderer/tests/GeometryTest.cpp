@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdint>
 #include <cstring>
 #include <memory>
@@ -42,6 +43,13 @@ ShaderAttribute Attribute(int location, int semantic, bool used = true) {
     return a;
 }
 
+// The buffer an attribute reads from (0: memory given by pointer).
+int BufferOf(std::uint32_t location) {
+    gl::GLint buffer = -1;
+    gl::GetVertexAttribiv(location, gl::VERTEX_ATTRIB_ARRAY_BUFFER_BINDING, &buffer);
+    return buffer;
+}
+
 class GeometryTest : public ::testing::Test {
 protected:
     void SetUp() override {
@@ -79,7 +87,10 @@ std::unique_ptr<GLES20Geometry> FullScreenQuad(const float* positions, const flo
     return g;
 }
 
-TEST_F(GeometryTest, StaticArraysInterleaveAndDynamicOnesPassByPointer) {
+// A draw's arrays given by pointer reach the driver copied into a buffer of
+// the geometry's own: a driver that reads them later (or around them) never
+// reads memory the engine has reused since.
+TEST_F(GeometryTest, StaticArraysInterleaveAndDynamicOnesAreCopiedForTheDraw) {
     // The driver's full-screen quad: static positions, dynamic coordinates.
     auto quad = FullScreenQuad(m_quadPositions, m_quadUVs, m_quadIndices);
     quad->Commit();
@@ -99,14 +110,84 @@ TEST_F(GeometryTest, StaticArraysInterleaveAndDynamicOnesPassByPointer) {
     const ShaderAttribute attributes[] = {Attribute(0, ShaderAttribute::SEMANTIC_POSITIONS),
                                           Attribute(4, ShaderAttribute::SEMANTIC_UV0)};
     std::vector<std::uint32_t> enabled;
-    GLRecorder recorder;
-    quad->BindAttributes(attributes, 2, enabled);
-    EXPECT_EQ(recorder.Calls(), (Calls{GLRecorder::Call("VertexAttribPointer", 0, 4, gl::FLOAT, 0, 24, kNull),
-                                       GLRecorder::Call("EnableVertexAttribArray", 0),
-                                       GLRecorder::Call("BindBuffer", gl::ARRAY_BUFFER, 0),
-                                       GLRecorder::Call("VertexAttribPointer", 4, 2, gl::FLOAT, 0, 0, kPtr),
-                                       GLRecorder::Call("EnableVertexAttribArray", 4)}));
+    Calls calls;
+    {
+        GLRecorder recorder;
+        quad->BindAttributes(attributes, 2, enabled);
+        calls = recorder.Calls();
+    }
+    EXPECT_EQ(std::count(calls.begin(), calls.end(),
+                         GLRecorder::Call("VertexAttribPointer", 4, 2, gl::FLOAT, 0, 0, kNull)),
+              1)
+        << "the coordinates start the copy";
+    ASSERT_GE(calls.size(), 2u);
+    EXPECT_EQ(Calls(calls.begin(), calls.begin() + 2),
+              (Calls{GLRecorder::Call("VertexAttribPointer", 0, 4, gl::FLOAT, 0, 24, kNull),
+                     GLRecorder::Call("EnableVertexAttribArray", 0)}));
+    EXPECT_EQ(calls.back(), GLRecorder::Call("EnableVertexAttribArray", 4));
+    EXPECT_EQ(BufferOf(0), static_cast<int>(quad->GetVertexBuffer()));
+    EXPECT_GT(BufferOf(4), 0) << "the coordinates were handed over by pointer";
+    EXPECT_NE(BufferOf(4), static_cast<int>(quad->GetVertexBuffer()));
     EXPECT_EQ(enabled, (std::vector<std::uint32_t>{0, 4}));
+}
+
+// Each draw copies the vertices it reaches from the arrays given by pointer
+// (up to the largest index, or the count drawn without indices), one array
+// after another at 16-byte boundaries, into the geometry's own buffer.
+TEST_F(GeometryTest, ArraysGivenByPointerAreCopiedForEachDraw) {
+    const std::uint16_t upToTwo[3] = {2, 0, 1};
+    const struct Case {
+        const char* what;
+        const std::uint16_t* indices;
+        std::uint32_t count;
+        std::size_t vertices;
+    } cases[] = {
+        {"the quad's six indices", m_quadIndices, 6, 4},
+        {"three indices up to 2", upToTwo, 3, 3},
+        {"two vertices drawn without indices", nullptr, 2, 2},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        GLES20Geometry g(D, D, D, D, D);
+        g.SetArrays(Geometry::ARRAY_POSITIONS | Geometry::ARRAY_COLORS | Geometry::ARRAY_TEXCOORDS0);
+        g.SetVertexCount(4);
+        g.SetIndexCount(c.count);
+        g.SetIndices(c.indices);
+        g.SetPositions(m_quadPositions);
+        g.SetColors(m_colors);
+        g.SetTexCoords(0, m_quadUVs);
+        const ShaderAttribute attributes[] = {Attribute(0, ShaderAttribute::SEMANTIC_POSITIONS),
+                                              Attribute(3, ShaderAttribute::SEMANTIC_COLORS),
+                                              Attribute(7, ShaderAttribute::SEMANTIC_UV0)};
+        m_uploads.clear();
+        std::vector<std::uint32_t> enabled;
+        g.BindAttributes(attributes, 3, enabled);
+        for (const std::uint32_t location : {0u, 3u, 7u}) {
+            SCOPED_TRACE(location);
+            EXPECT_GT(BufferOf(location), 0) << "an array was handed over by pointer";
+        }
+        const auto part = [](const void* array, std::size_t bytes) {
+            std::vector<std::uint8_t> out(static_cast<const std::uint8_t*>(array),
+                                          static_cast<const std::uint8_t*>(array) + bytes);
+            out.resize((bytes + 15) / 16 * 16);
+            return out;
+        };
+        std::vector<std::uint8_t> block = part(m_quadPositions, c.vertices * 16);
+        for (const std::vector<std::uint8_t>& next :
+             {part(m_colors, c.vertices * 4), part(m_quadUVs, c.vertices * 8)})
+            block.insert(block.end(), next.begin(), next.end());
+        ASSERT_EQ(m_uploads.size(), 1u);
+        // The padding's bytes are the geometry's business: only the arrays' are compared.
+        std::vector<std::uint8_t> uploaded = m_uploads[0];
+        ASSERT_EQ(uploaded.size(), block.size());
+        for (const auto& [from, bytes] :
+             {std::pair<std::size_t, std::size_t>{0, c.vertices * 16},
+              {(c.vertices * 16 + 15) / 16 * 16, c.vertices * 4},
+              {(c.vertices * 16 + 15) / 16 * 16 + (c.vertices * 4 + 15) / 16 * 16, c.vertices * 8}})
+            EXPECT_TRUE(
+                std::equal(block.begin() + from, block.begin() + from + bytes, uploaded.begin() + from));
+        for (const std::uint32_t location : enabled) gl::DisableVertexAttribArray(location);
+    }
 }
 
 TEST_F(GeometryTest, ThePaintersDynamicGeometryGetsOnlyAnIndexBuffer) {
@@ -131,9 +212,12 @@ TEST_F(GeometryTest, ThePaintersDynamicGeometryGetsOnlyAnIndexBuffer) {
     GLRecorder recorder(false);
     g.BindAttributes(attributes, 5, enabled);
     EXPECT_EQ(recorder.Count("VertexAttribPointer"), 3u);
-    EXPECT_EQ(recorder.Calls()[3],
+    // One block: the positions, then the colours, then the coordinates.
+    const auto bytes = [](const Calls& calls, std::size_t at) { return calls.size() > at ? calls[at] : ""; };
+    EXPECT_EQ(bytes(recorder.Calls(), recorder.Calls().size() - 4),
               GLRecorder::Call("VertexAttribPointer", 3, 4, gl::UNSIGNED_BYTE, 1, 0, kPtr));
-    EXPECT_EQ(recorder.Calls()[5], GLRecorder::Call("VertexAttribPointer", 7, 2, gl::FLOAT, 0, 0, kPtr));
+    EXPECT_EQ(bytes(recorder.Calls(), recorder.Calls().size() - 2),
+              GLRecorder::Call("VertexAttribPointer", 7, 2, gl::FLOAT, 0, 0, kPtr));
     EXPECT_EQ(enabled, (std::vector<std::uint32_t>{0, 3, 7}));
 
     recorder.Clear();

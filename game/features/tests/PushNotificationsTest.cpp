@@ -8,6 +8,7 @@
 
 #include "game/features/GameOptions.h"
 #include "game/features/PushNotificationsMgr.h"
+#include "master_libs/Kesto/testing/TempDir.h"
 #include "platform/notifications/LocalNotifications.h"
 
 namespace {
@@ -55,11 +56,21 @@ public:
     void CancelAll() override {
         planned.clear();
         ++cancels;
+        changesOutsideARun += runs == 0 ? 1 : 0;
     }
     void SetBadgeNumber(int number) override { badge = number; }
-    void Schedule(const platform::LocalNotification& n) override { planned.push_back(n); }
+    void Schedule(const platform::LocalNotification& n) override {
+        planned.push_back(n);
+        changesOutsideARun += runs == 0 ? 1 : 0;
+    }
+    void BeginChanges() override {
+        ++runs;
+        ++begun;
+    }
+    void EndChanges() override { --runs; }
     bool can = true;
     int cancels = 0, badge = -1;
+    int runs = 0, begun = 0, changesOutsideARun = 0;
     std::vector<platform::LocalNotification> planned;
 };
 
@@ -299,6 +310,51 @@ TEST_F(PlanTest, CropsFromADayOnAndDevicesThatCannotSchedule) {
     scheduler.can = true;
     Plan();
     EXPECT_TRUE(scheduler.planned.empty());
+}
+
+// The plan is one run of changes: a scheduler that stores the list stores
+// it once, not once per notification (quitting the game waits for it).
+TEST_F(PlanTest, ThePlanIsOneRunOfChanges) {
+    Plan();
+    ASSERT_GT(scheduler.planned.size(), 1u);
+    EXPECT_EQ(scheduler.begun, 1);
+    EXPECT_EQ(scheduler.runs, 0) << "the run was left open";
+    EXPECT_EQ(scheduler.changesOutsideARun, 0);
+}
+
+// The file stand-in replaces its file at each change outside a run, and once
+// at the end of the outermost run within one.
+TEST(FileNotificationSchedulerTest, AFileIsReplacedPerChangeOrOncePerRun) {
+    const kesto_test::TempDir dir;
+    const std::string path = dir / "planned";
+    platform::FileNotificationScheduler scheduler(path);
+    platform::LocalNotification n;
+    n.infoKey = "key";
+    const auto lines = [&path] { return platform::FileNotificationScheduler::ReadLines(path).size(); };
+
+    n.fireTime = 1;
+    scheduler.Schedule(n);
+    EXPECT_EQ(lines(), 1u) << "outside a run a change is stored at once";
+
+    scheduler.BeginChanges();
+    scheduler.CancelAll();
+    scheduler.BeginChanges();
+    for (int i = 2; i <= 4; ++i) {
+        n.fireTime = i;
+        scheduler.Schedule(n);
+    }
+    scheduler.EndChanges();
+    EXPECT_EQ(lines(), 1u) << "the inner run's end stores nothing";
+    scheduler.EndChanges();
+    const std::vector<std::string> stored = platform::FileNotificationScheduler::ReadLines(path);
+    ASSERT_EQ(stored.size(), 3u);
+    EXPECT_EQ(stored[0].substr(0, 2), "2\t");
+    EXPECT_EQ(stored[2].substr(0, 2), "4\t");
+
+    // An unmatched end changes nothing; the next change is stored at once.
+    scheduler.EndChanges();
+    scheduler.CancelAll();
+    EXPECT_EQ(lines(), 0u);
 }
 
 }  // namespace

@@ -1,11 +1,17 @@
 // The content-pack worker's side the town reads: a run starts only through a
 // registered job runner and only once at a time; its finished flag is false
 // before any run; the message ring hands messages out oldest first, also
-// while the job posts from its own thread, and keeps the last ten.
+// while the job posts from its own thread, and keeps the last ten; a stop
+// request ends the pause between the job's turns at once.
 
 #include <gtest/gtest.h>
+#include <unistd.h>
 
+#include <atomic>
+#include <chrono>
+#include <fstream>
 #include <future>
+#include <string>
 #include <thread>
 #include <vector>
 
@@ -114,6 +120,38 @@ TEST_F(DLCThreadManagerTest, ARunPostsFromItsThreadAndStartsOnceAtATime) {
     again.Join();
     EXPECT_EQ(1, again.launches);
     EXPECT_TRUE(Worker().IsFinished());
+}
+
+// The state letter of this process's thread `tid` ('S' while it waits), or 0.
+char ThreadState(pid_t tid) {
+    std::ifstream stat("/proc/self/task/" + std::to_string(tid) + "/stat");
+    std::string line;
+    std::getline(stat, line);
+    const std::size_t close = line.rfind(')');
+    return close != std::string::npos && close + 2 < line.size() ? line[close + 2] : 0;
+}
+
+// Quitting the game waits for the job's run to end: a stop asked while the
+// job pauses between turns ends the pause, long before the pause's own end
+// (two minutes here; half a minute is the margin of a loaded machine).
+TEST_F(DLCThreadManagerTest, AStopEndsThePauseBetweenTurnsAtOnce) {
+    game::DLC::PackWorkerHooks hooks;
+    hooks.idleMillis = 120'000;
+    DLCThreadManager worker(hooks);
+    std::atomic<pid_t> tid{0};
+    auto run = std::async(std::launch::async, [&worker, &tid] {
+        tid = ::gettid();
+        worker.Run();
+    });
+    // Nothing to fetch: the first turn goes straight to its pause, the run's only wait.
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(30);
+    while ((tid == 0 || ThreadState(tid) != 'S') && std::chrono::steady_clock::now() < deadline)
+        std::this_thread::yield();
+    ASSERT_EQ('S', ThreadState(tid)) << "the run never paused";
+    worker.RequestStop();
+    ASSERT_EQ(std::future_status::ready, run.wait_for(std::chrono::seconds(30)))
+        << "the stop waited for the pause's end";
+    EXPECT_TRUE(worker.IsFinished());
 }
 
 }  // namespace
