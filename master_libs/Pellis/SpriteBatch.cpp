@@ -11,8 +11,6 @@
 #include "renderer/Painter.h"
 #include "renderer/RenderJob.h"
 #include "renderer/RenderState.h"
-#include "renderer/Texture.h"
-#include "renderer/TextureLayer.h"
 
 namespace kesto {
 namespace Pellis {
@@ -110,10 +108,6 @@ void SpriteBatch::PrepareMaterial() {
     if (m_material->GetPassCount() == 0) return;
     m_material->GetRenderState(0)->SetBlending(true);
     m_material->SetTextureLayerCount(0, 1);
-    // Sprites face the screen at one scale in both directions, where an
-    // anisotropic filter shows nothing more and a software rasterizer pays
-    // about twice per pixel for it.
-    m_material->GetTextureLayer(0, 0).filter = video::TEXTURE_FILTER_BILINEAR;
 }
 
 void SpriteBatch::SetTechnique(video::RenderTechnique* technique) {

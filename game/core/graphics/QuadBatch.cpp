@@ -10,8 +10,6 @@
 #include "renderer/Material.h"
 #include "renderer/RenderJob.h"
 #include "renderer/RenderState.h"
-#include "renderer/Texture.h"
-#include "renderer/TextureLayer.h"
 
 namespace game {
 
@@ -80,9 +78,6 @@ bool QuadBatch::Init() {
     if (s.material->GetPassCount() > 0 && s.material->GetTextureLayerCount(0) == 0) {
         s.material->SetTextureLayerCount(0, 1);
     }
-    // Quads face the screen: an anisotropic filter shows nothing more (see the sprite batch).
-    if (s.material->GetPassCount() > 0)
-        s.material->GetTextureLayer(0, 0).filter = kesto::video::TEXTURE_FILTER_BILINEAR;
     job->SetTransform(nullptr);
     job->SetGeometry(geometry.get());
     job->SetMaterial(s.material.get());

@@ -1,6 +1,5 @@
 #include <gtest/gtest.h>
 
-#include <algorithm>
 #include <array>
 #include <cstdint>
 #include <functional>
@@ -327,23 +326,6 @@ TEST_F(SpritePaint, BatchDrawsAtEveryChangeOfTextureOrBlendMode) {
     a.reset();
     EXPECT_EQ(gl.Count("DrawElements"), 7u);
     EXPECT_EQ(SpriteBatch::Instance().GetOwner(), nullptr);
-}
-
-TEST_F(SpritePaint, SpriteTexturesAreSampledBilinearlyWithoutAnisotropy) {
-    // The renderer offers anisotropy, which the loader's default filter would ask for.
-    ASSERT_GT(m_driver->GetMaxAnisotropy(), 1.0f);
-    SpritePtr a = Example("a");
-    video::test::GLRecorder gl;
-    ASSERT_TRUE(m_driver->BeginFrame());
-    a->PaintFrame(0, 0, 0, 0);
-    ASSERT_TRUE(m_driver->EndFrame());
-    EXPECT_EQ(gl.Count("DrawElements"), 1u);
-    EXPECT_EQ(gl.Count("TexParameterf"), 0u);
-    const std::vector<std::string>& calls = gl.Calls();
-    EXPECT_NE(std::find(calls.begin(), calls.end(),
-                        video::test::GLRecorder::Call("TexParameteri", video::gl::TEXTURE_2D,
-                                                      video::gl::TEXTURE_MIN_FILTER, video::gl::LINEAR)),
-              calls.end());
 }
 
 TEST_F(SpritePaint, SpritesOnOnePageShareItsTextureAndTheirDraw) {

@@ -6,8 +6,6 @@
 #include "game/core/graphics/BatchQuad.h"
 #include "game/core/graphics/QuadBatch.h"
 #include "game/core/graphics/testing/GraphicsTestSupport.h"
-#include "master_libs/Kesto/System.h"
-#include "renderer/Driver.h"
 #include "renderer/Texture.h"
 #include "renderer/testing/GLRecorder.h"
 
@@ -77,18 +75,6 @@ TEST_F(QuadBatchTest, OneDrawCallPerRunOfQuadsWithOneTexture) {
     EXPECT_EQ(missing->GetTexture(), nullptr);
     QuadBatch::AddQuad(*missing, 0, 0, 1, nullptr, 0);
     EXPECT_EQ(QuadBatch::GetVertexCount(), 0);
-}
-
-TEST_F(QuadBatchTest, QuadTexturesAreSampledWithoutAnisotropy) {
-    // The renderer offers anisotropy, which the loader's default filter would ask for.
-    ASSERT_GT(kesto::System::GetDriver()->GetMaxAnisotropy(), 1.0f);
-    auto a = Square("red.tga", 16);
-    ASSERT_NE(a->GetTexture(), nullptr);
-    kesto::video::test::GLRecorder gl;
-    QuadBatch::AddQuad(*a, 0, 0, 1, nullptr, 0);
-    QuadBatch::Flush();
-    EXPECT_EQ(gl.Count("DrawElements"), 1u);
-    EXPECT_EQ(gl.Count("TexParameterf"), 0u);
 }
 
 TEST_F(QuadBatchTest, PlacementTextureTurnsAndTheOtherDiagonal) {
