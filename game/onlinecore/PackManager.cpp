@@ -224,7 +224,7 @@ bool PackManager::FinishDownload(Pack& pack) {
             SendPackStatus(kPackErrorUnpack, pack.name, 100, kPackStatusFailed, seconds);
             pack.Reset();
             SaveState(pack);
-            m_lastFailedAttempt = Host().GetGameTime();
+            m_lastFailedAttempt = NowSeconds();
             StartInterruptionTimer();
             return false;
         }

@@ -182,6 +182,9 @@ public:
 
     // Wall-clock milliseconds; tests replace the source (null restores it).
     static uint64_t NowMillis();
+    // The same clock in whole seconds: what the waits between the worker's
+    // polls and retries, and the last failed attempt, count.
+    static uint32_t NowSeconds() { return static_cast<uint32_t>(NowMillis() / 1000); }
     static void SetClockForTests(uint64_t (*clock)());
 
     IPackHost& Host() const { return *m_host; }

@@ -37,8 +37,10 @@ using Event = std::pair<int, std::vector<TrackingValue>>;
 constexpr uint32_t kMiB = 1024 * 1024;
 const char* const kContent = "content.dat";
 
+// The packs' real clock, in milliseconds.
+std::atomic<uint64_t> g_clockMillis{5000000};
 uint64_t TestClock() {
-    return 5000000;
+    return g_clockMillis;
 }
 
 // A pack of the content file: `entries` text entries, padded to `size`
@@ -63,6 +65,7 @@ protected:
     void SetUp() override {
         kesto::stream::StreamManager::ResetForTests();
         Pack::SetTodaySource(&packtest::FixedToday);
+        g_clockMillis = 5000000;
         PackManager::SetClockForTests(&TestClock);
         ASSERT_TRUE(server.start()) << server.lastError();
         UseDownload(20000);
@@ -460,7 +463,12 @@ TEST_F(PackDownloadTest, TheWorkerListsEveryThirtySecondsWaitsForSpaceAndAsksFor
     const std::string content = Serve(packs);
     const uint32_t listSize = static_cast<uint8_t>(content[0]) | static_cast<uint8_t>(content[1]) << 8;
     PackManager& manager = Start(cache);
-    host.gameTime = 1000;
+    // The game clock runs at the ratio of 12; the worker's waits count real seconds.
+    const auto at = [this](uint32_t seconds) {
+        g_clockMillis = uint64_t{seconds} * 1000;
+        host.gameTime = seconds * 12;
+    };
+    at(1000);
     TurnGate gate;
     std::atomic<bool> space{false};
     std::atomic<uint64_t> asked{0};
@@ -483,7 +491,7 @@ TEST_F(PackDownloadTest, TheWorkerListsEveryThirtySecondsWaitsForSpaceAndAsksFor
     const auto timing = [](int value) { return Seen{game::DLC::kPackTimingEvent, value, 0}; };
     const struct {
         const char* what;
-        uint32_t gameTime;
+        uint32_t seconds;  // real
         bool space;
         std::vector<std::pair<int, int>> messages;
         std::vector<Seen> events;
@@ -506,7 +514,7 @@ TEST_F(PackDownloadTest, TheWorkerListsEveryThirtySecondsWaitsForSpaceAndAsksFor
     };
     for (const auto& step : steps) {
         SCOPED_TRACE(step.what);
-        host.gameTime = step.gameTime;
+        at(step.seconds);
         space = step.space;
         const std::size_t events = host.tracking.events.size();
         const uint64_t since = server.lastSeq();

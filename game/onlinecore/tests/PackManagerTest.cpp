@@ -394,7 +394,9 @@ TEST_F(PackManagerTest, TheMendsOfNamesChecksumsUnpackingAndIndexes) {
              std::string state = kesto_test::TempDir::Slurp(t.Path("bad.mtd"));
              state[4 + 24] = static_cast<char>(state[4 + 24] ^ 1);
              t.m_dir.Put("cache/bad.mtd", state);
-             t.m_host.gameTime = 77;
+             // The last failed attempt in real seconds (the game clock runs faster).
+             g_now = 77000;
+             t.m_host.gameTime = 77 * 12;
              PackManager& packs = t.Start();
              EXPECT_FALSE(packs.IsPackMounted(5));
              EXPECT_FALSE(t.Exists("bad.2.pak"));
