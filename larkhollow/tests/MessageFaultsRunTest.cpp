@@ -1,10 +1,11 @@
 // A customer-care credit and a friend's gift through faults of their fetch,
 // in the program against a larkserver of the test's own (the device's
-// account, the virtual clock). The first run's fetches are held until both
+// account; the virtual clock, paced for the slow answer). The first run's fetches are held until both
 // messages are posted to the account the run signed in with, then meet the
-// fault: the answer cut, the answer held past the client's time-out for a
-// transfer that does not move, or the game killed (SIGKILL) after the fetch
+// fault: the answer cut, the answer sent a byte a second (past the client's
+// time-out for a transfer), or the game killed (SIGKILL) after the fetch
 // was answered and handled, while the delete of the kept messages is held.
+// Each time the server has read the messages when the fault strikes.
 // A restart on the same folder fetches again: the player has the 250 coins
 // and the gift exactly once, and the server keeps no message.
 
@@ -132,7 +133,7 @@ TEST_F(MessageFaultsRun, ACreditAndAGiftArriveOnceThroughACutASlowAnswerAndAKill
     };
     const Case cases[] = {
         {"the fetch's answer cut", Fault::kCut},
-        {"the fetch's answer past the client's time-out", Fault::kSlow},
+        {"the fetch's answer slower than the client's time-out", Fault::kSlow},
         {"a kill after the fetch, its delete held", Fault::kKill},
     };
     const std::string account = "SELECT credential FROM auth_credentials WHERE credential LIKE 'iphone:%'";
@@ -150,10 +151,14 @@ TEST_F(MessageFaultsRun, ACreditAndAGiftArriveOnceThroughACutASlowAnswerAndAKill
         const int startGifts = FriendGifts(documents);
         ASSERT_GE(startGifts, 0);
         ASSERT_TRUE(server.clearScripts());
-        // Every fetch is held until released; the cut's answers end after 30 bytes.
+        // Every fetch is held until released, then the server reads its
+        // messages and answers: cut after 30 bytes, or a byte a second (the
+        // client's 60 s limit on a transfer ends it long before its end), or whole.
         const std::string fetch =
             c.fault == Fault::kCut
                 ? R"({"method": "GET", "path": "/messages/*", "hold": true, "cut_after": 30})"
+            : c.fault == Fault::kSlow
+                ? R"({"method": "GET", "path": "/messages/*", "hold": true, "bytes_per_second": 1})"
                 : R"({"method": "GET", "path": "/messages/*", "hold": true})";
         ASSERT_GT(server.addScript(fetch), 0) << server.lastError();
 
@@ -194,21 +199,23 @@ TEST_F(MessageFaultsRun, ACreditAndAGiftArriveOnceThroughACutASlowAnswerAndAKill
             Stop(run, SIGKILL);
             server.release(-1);
         } else {
-            if (c.fault == Fault::kSlow) {
-                // Held for 32 s (the fault's length: the client gives up on a
-                // transfer that moves no byte for 30 s), then let go.
-                const auto began = std::chrono::steady_clock::now();
-                Within(run,
-                       [&] { return std::chrono::steady_clock::now() - began > std::chrono::seconds(32); });
-                ASSERT_TRUE(server.clearScripts());
-            }
             // Both fetches (the credit's and the gift's) let go with their fault.
             const bool answered = Within(run, [&] {
                 server.release(-1);
                 return fetches() >= 2 && server.held() == 0;
             });
             EXPECT_TRUE(answered) << larktest::ReadText(log);
+            if (c.fault == Fault::kSlow) {
+                // 62 s of the slow answers (the fault's length: past the client's
+                // limit on a transfer, which gives up on them).
+                const auto began = std::chrono::steady_clock::now();
+                Within(run,
+                       [&] { return std::chrono::steady_clock::now() - began > std::chrono::seconds(62); });
+            }
             EXPECT_EQ(Stop(run), 0) << larktest::ReadText(log);
+            // No answer reached the game: both wait at the server.
+            EXPECT_EQ(Messages(), 2u);
+            EXPECT_EQ(Coins(documents), startCoins);
         }
         ASSERT_TRUE(server.clearScripts());
 

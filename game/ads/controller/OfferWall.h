@@ -1,13 +1,16 @@
 #pragma once
 // The offer-wall reward clients: rewards the player earned on an outside
 // offer wall wait on the maker's offer server as items per game and user.
-// Two twins differ in address, bodies and user text. A cycle retrieves them, hands the items to the callback,
-// which credits those it has not handled before and saves them with their ids, and only then asks the server
-// to clear exactly those: an answer lost on the way (cut, late, or a kill) leaves the items at the server,
-// and the saved ids keep them from being paid twice. Money comes from the server's answer, so an item counts
-// only with a known kind word and an amount of 0 to 10,000, and an id counts once per cycle; an item that
-// does not count is still cleared (else the server would hand it out for ever). Both talk only to the offer
-// base of the online settings over https (http only to this machine). Main thread.
+// Two twins differ in address, bodies and user text. A cycle retrieves the
+// items and hands them to the callback, which credits those it has not
+// handled before and saves them with their ids; only then does it ask the
+// server to clear exactly those. An answer lost on the way (cut, late, or a
+// kill) leaves the items at the server, and the saved ids keep them from
+// being paid twice. Money comes from the server's answer, so an item counts
+// only with a known kind word and an amount of 0 to 10,000, and an id counts
+// once per cycle; an item that does not count is still cleared (else the
+// server would hand it out for ever). Both talk only to the offer base of
+// the online settings over https (http only to this machine). Main thread.
 
 #include <cstdint>
 #include <functional>
