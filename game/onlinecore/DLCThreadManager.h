@@ -60,7 +60,7 @@ class DLCThreadManager : public kesto::thread::WorkerJob,
 public:
     // The ring keeps this many messages; a full ring overwrites the oldest.
     static constexpr std::size_t kMaxMessages = 10;
-    // Real seconds (PackManager::NowSeconds): the game clock may run faster.
+    // Seconds of the system's clock (PackManager::NowSeconds): the game clock may run faster.
     static constexpr std::uint32_t kListInterval = 30;
     static constexpr std::uint32_t kRetryInterval = 30;
 

@@ -439,6 +439,10 @@ uint32_t PackManager::SecondsSince(uint64_t start) const {
     return static_cast<uint32_t>(length / 1000);
 }
 
+uint32_t PackManager::NowSeconds() {
+    return static_cast<uint32_t>(kesto::SystemImpl::CurrentTimeMillis() / 1000);
+}
+
 uint64_t PackManager::NowMillis() {
     return g_clock();
 }

@@ -17,6 +17,7 @@
 #include "game/onlinecore/PackDownload.h"
 #include "game/onlinecore/PackManager.h"
 #include "game/onlinecore/testing/PackTestSupport.h"
+#include "master_libs/Kesto/System.h"
 #include "master_libs/Kesto/stream/StreamManager.h"
 #include "master_libs/Kesto/testing/TempDir.h"
 #include "master_libs/Kesto/thread/WorkerThread.h"
@@ -37,11 +38,20 @@ using Event = std::pair<int, std::vector<TrackingValue>>;
 constexpr uint32_t kMiB = 1024 * 1024;
 const char* const kContent = "content.dat";
 
-// The packs' real clock, in milliseconds.
-std::atomic<uint64_t> g_clockMillis{5000000};
 uint64_t TestClock() {
-    return g_clockMillis;
+    return 5000000;
 }
+
+// The system's clock the worker's waits count, in milliseconds.
+std::atomic<std::int64_t> g_systemMillis{0};
+std::int64_t SystemClock() {
+    return g_systemMillis;
+}
+// While it lives the system's clock is g_systemMillis.
+struct SystemClockScope {
+    SystemClockScope() { kesto::SystemImpl::SetTimeSource(&SystemClock); }
+    ~SystemClockScope() { kesto::SystemImpl::SetTimeSource(nullptr); }
+};
 
 // A pack of the content file: `entries` text entries, padded to `size`
 // download bytes when not 0.
@@ -65,7 +75,6 @@ protected:
     void SetUp() override {
         kesto::stream::StreamManager::ResetForTests();
         Pack::SetTodaySource(&packtest::FixedToday);
-        g_clockMillis = 5000000;
         PackManager::SetClockForTests(&TestClock);
         ASSERT_TRUE(server.start()) << server.lastError();
         UseDownload(20000);
@@ -465,10 +474,11 @@ TEST_F(PackDownloadTest, TheWorkerListsEveryThirtySecondsWaitsForSpaceAndAsksFor
     PackManager& manager = Start(cache);
     // The game clock runs at the ratio of 12; the worker's waits count real seconds.
     const auto at = [this](uint32_t seconds) {
-        g_clockMillis = uint64_t{seconds} * 1000;
+        g_systemMillis = std::int64_t{seconds} * 1000;
         host.gameTime = seconds * 12;
     };
     at(1000);
+    const SystemClockScope clockScope;
     TurnGate gate;
     std::atomic<bool> space{false};
     std::atomic<uint64_t> asked{0};
