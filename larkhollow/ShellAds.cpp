@@ -14,6 +14,7 @@
 #include "game/ads/controller/AdQuery.h"
 #include "game/ads/controller/AdViewController.h"
 #include "game/ads/controller/FreeCashQuery.h"
+#include "game/ads/controller/OfferRecord.h"
 #include "game/ads/controller/OfferWall.h"
 #include "game/ads/controller/OrvelleInterstitial.h"
 #include "game/application/Game.h"
@@ -261,6 +262,20 @@ void ProgramAds::AddClaimHooks(game::ads::AdServerHost& host) {
     host.keep = std::move(store);
 }
 
+void ProgramAds::AddOfferHooks(game::ads::AdServerHost& host) {
+    auto record = std::make_shared<game::ads::OfferRecord>(
+        m_game->GetSession().purse, kesto::System::GetUserFolder(nullptr) + "offerids.json",
+        [](const std::string& line) { LogAds(line); });
+    game::ads::OfferRecord* raw = record.get();
+    host.payOffers = [raw](int wall, const std::vector<game::ads::OfferItem>& items,
+                           const std::function<bool(const game::ads::OfferReward&)>& credit) {
+        return raw->Pay(wall, items, credit);
+    };
+    // Lives as long as the manager, beside the claim's store.
+    host.keep = std::make_shared<std::pair<std::shared_ptr<void>, std::shared_ptr<void>>>(
+        std::move(host.keep), std::move(record));
+}
+
 std::unique_ptr<game::ads::AdServerMgr> ProgramAds::MakeManager() {
     // Without --server there is no ad server to ask.
     if (m_game == nullptr || m_serverUrl.empty()) return nullptr;
@@ -322,7 +337,10 @@ std::unique_ptr<game::ads::AdServerMgr> ProgramAds::MakeManager() {
     host.track = [this](int event, const std::vector<std::int64_t>& values) {
         if (m_tracking != nullptr) m_tracking->SendEvent(event, values);
     };
-    if (CPlayer::HasInstance()) AddClaimHooks(host);
+    if (CPlayer::HasInstance()) {
+        AddClaimHooks(host);
+        AddOfferHooks(host);
+    }
     return std::make_unique<game::ads::AdServerMgr>(*m_controller, *m_cashButton, m_tapjoy.get(),
                                                     m_flurry.get(), std::move(host));
 }

@@ -12,7 +12,8 @@
 // session's banner; the manager they make (once the own town shows) starts
 // the partners, shows the banner through AppController::ShowBanner on a
 // root view over the game, polls the offer walls and credits every reward
-// through the session's purse, saved at once.
+// through the session's purse, saved at once (an offer wall's items with
+// their ids, so an item handed out again is cleared, not paid twice).
 
 #include <memory>
 #include <string>
@@ -68,6 +69,8 @@ private:
     bool Credit(int coins, int rubies, int experience);
     // The balance claim saved with the player (the user folder's "adclaim.json").
     void AddClaimHooks(game::ads::AdServerHost& host);
+    // The offer walls' paid item ids saved with the player (the user folder's "offerids.json").
+    void AddOfferHooks(game::ads::AdServerHost& host);
 
     platform::WebServices& m_web;
     std::string m_serverUrl;

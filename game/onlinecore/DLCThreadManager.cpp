@@ -35,8 +35,8 @@ std::shared_ptr<DLCThreadManager> DLCThreadManager::Create(PackWorkerHooks hooks
 
 DLCThreadManager::DLCThreadManager(PackWorkerHooks hooks)
     : m_hooks(std::move(hooks)), m_downloader(std::make_unique<DownloadManager>(*this, m_hooks.contentUrl)) {
-    m_lastListCheck = GameTime() - kListInterval;
-    m_lastFailedAttempt = GameTime() - kRetryInterval;
+    m_lastListCheck = PackManager::NowSeconds() - kListInterval;
+    m_lastFailedAttempt = PackManager::NowSeconds() - kRetryInterval;
 }
 
 DLCThreadManager::~DLCThreadManager() = default;
@@ -166,7 +166,8 @@ void DLCThreadManager::Turn(bool& pending) {
         return;
     }
     Sleep(m_hooks.idleMillis);
-    const std::uint32_t now = GameTime();
+    // The waits between polls and retries count real seconds.
+    const std::uint32_t now = PackManager::NowSeconds();
     const std::uint32_t lastFailed =
         packs != nullptr ? std::max(m_lastFailedAttempt, packs->GetLastFailedAttempt()) : m_lastFailedAttempt;
     if (Distance(now, lastFailed) <= kRetryInterval || packs == nullptr) return;

@@ -3,7 +3,7 @@
 // the pack managers and keeps it in one process-wide shared pointer. Its job
 // runs elsewhere (the engine's worker thread, through the session's job
 // runner, PackJobRunner.h; its null form starts nothing): it lists the
-// server's packs every 30 game seconds, downloads the queued packs one chunk
+// server's packs every 30 real seconds, downloads the queued packs one chunk
 // after another (PackDownload.h), checks free space, and reports to the main
 // loop through a ring of messages; the town reads the messages and the
 // finished flag.
@@ -64,8 +64,9 @@ class DLCThreadManager : public kesto::thread::WorkerJob,
 public:
     // The ring keeps this many messages; a full ring overwrites the oldest.
     static constexpr std::size_t kMaxMessages = 10;
-    static constexpr std::uint32_t kListInterval = 30;   // game seconds
-    static constexpr std::uint32_t kRetryInterval = 30;  // game seconds
+    // Seconds of the system's clock (PackManager::NowSeconds): the game clock may run faster.
+    static constexpr std::uint32_t kListInterval = 30;
+    static constexpr std::uint32_t kRetryInterval = 30;
 
     // Makes a worker and stores it as the process-wide one, replacing an
     // earlier one; the worker is not started.
@@ -117,6 +118,7 @@ private:
     bool StartRun(IPackJobRunner& runner);
     void Turn(bool& pending);
     void TryHeadPack(std::uint32_t now, bool& pending);
+    // The host's game seconds (a pack's queue time).
     std::uint32_t GameTime() const;
     void Sleep(int millis);
 

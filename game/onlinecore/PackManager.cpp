@@ -224,7 +224,7 @@ bool PackManager::FinishDownload(Pack& pack) {
             SendPackStatus(kPackErrorUnpack, pack.name, 100, kPackStatusFailed, seconds);
             pack.Reset();
             SaveState(pack);
-            m_lastFailedAttempt = Host().GetGameTime();
+            m_lastFailedAttempt = NowSeconds();
             StartInterruptionTimer();
             return false;
         }
@@ -437,6 +437,10 @@ uint32_t PackManager::SecondsSince(uint64_t start) const {
     Host().GetBackgroundTimes(paused, resumed);
     if (paused >= start && resumed <= now && resumed >= paused) length -= resumed - paused;
     return static_cast<uint32_t>(length / 1000);
+}
+
+uint32_t PackManager::NowSeconds() {
+    return static_cast<uint32_t>(kesto::SystemImpl::CurrentTimeMillis() / 1000);
 }
 
 uint64_t PackManager::NowMillis() {

@@ -182,6 +182,10 @@ public:
 
     // Wall-clock milliseconds; tests replace the source (null restores it).
     static uint64_t NowMillis();
+    // The system's clock in whole seconds (kesto's, which a headless run on
+    // its virtual clock and tests replace): what the waits between the
+    // worker's polls and retries, and the last failed attempt, count.
+    static uint32_t NowSeconds();
     static void SetClockForTests(uint64_t (*clock)());
 
     IPackHost& Host() const { return *m_host; }

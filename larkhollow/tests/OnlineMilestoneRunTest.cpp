@@ -4,7 +4,7 @@
 // her own town the shipped pack town whose element of the pack's template
 // stands as a placeholder: a tap on it asks for the content, the pack
 // worker lists the server's content file, the first chunk is cut after
-// 1 MiB, the list check 30 game seconds on asks for it again from the bytes
+// 1 MiB, the list check 30 s of the clock on asks for it again from the bytes
 // the pack's state counts, the pack is installed and the town reloads with
 // the lantern drawn; the world map's connect question signs her in as
 // "alice" and her town goes to the cloud under her account; the shop's
@@ -188,7 +188,7 @@ TEST_F(OnlineMilestone, TwoPlayersMeetTradeAGiftBuyOnceAndInstallAPack) {
                                 userA,
                                 std::string(LARK_SHOT_DIR) + "/online-a1.png",
                                 kStartMs,
-                                "2700",
+                                "4500",
                                 "16"};
     for (const char* shot : {"a-before-pack", "a-pack", "a-signed-in", "a-shop", "b-signed-in", "b-world",
                              "b-bubble", "b-visit", "b-gifts", "b-gift-sent"})
@@ -212,7 +212,7 @@ TEST_F(OnlineMilestone, TwoPlayersMeetTradeAGiftBuyOnceAndInstallAPack) {
     std::filesystem::copy_file(storeState, dir / "store-state-at-kill");
 
     // The content file's ranges in order: the list's header and the list,
-    // the first chunk (cut), the list again 30 game seconds on, the first
+    // the first chunk (cut), the list again 30 s of the clock on, the first
     // chunk again from the bytes the pack's state counts (none of a cut
     // chunk is kept), and the last chunk from the byte after it.
     std::vector<std::pair<std::uint64_t, std::uint64_t>> ranges;

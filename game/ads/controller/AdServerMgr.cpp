@@ -46,9 +46,11 @@ AdServerMgr::AdServerMgr(AdViewController& controller, FreeCashQuery& cashButton
     // Sent whether the network is reachable or not.
     m_cashButton.IsShowFreeCashButton(m_language, code, m_version);
     if (m_tapjoy != nullptr)
-        m_tapjoy->SetRewardCallback([this](const OfferReward& reward) { OnTapjoyReward(reward); });
+        m_tapjoy->SetItemsCallback(
+            [this](const std::vector<OfferItem>& items) { return OnOfferItems(0, items); });
     if (m_flurry != nullptr)
-        m_flurry->SetRewardCallback([this](const OfferReward& reward) { OnFlurryReward(reward); });
+        m_flurry->SetItemsCallback(
+            [this](const std::vector<OfferItem>& items) { return OnOfferItems(1, items); });
     // The player is loaded: the balance the network holds is claimed once it is told.
     if (m_host.saveClaim) m_controller.CheckForBurstlyUpdate();
 }
@@ -57,8 +59,8 @@ AdServerMgr::~AdServerMgr() {
     *m_alive = false;
     m_controller.SetBurstlyUpdatedCashCallback(nullptr, nullptr);
     m_controller.SetAdColonyAwardedVCashCallback(nullptr, nullptr);
-    if (m_tapjoy != nullptr) m_tapjoy->SetRewardCallback(nullptr);
-    if (m_flurry != nullptr) m_flurry->SetRewardCallback(nullptr);
+    if (m_tapjoy != nullptr) m_tapjoy->SetItemsCallback(nullptr);
+    if (m_flurry != nullptr) m_flurry->SetItemsCallback(nullptr);
 }
 
 bool AdServerMgr::Reachable() const {
@@ -175,20 +177,29 @@ void AdServerMgr::Update() {
     Poll(m_controller.ShouldCheckForFlurryReward(), m_flurryWindow, m_checkFlurryRewards, 0, 1);
 }
 
-void AdServerMgr::Reward(const OfferReward& reward, bool& window, int source) {
-    if (!(m_host.hasPlayer && m_host.hasPlayer())) return;
+bool AdServerMgr::Reward(const OfferReward& reward, bool& window, int source) {
+    if (!(m_host.hasPlayer && m_host.hasPlayer())) return false;
     // The clients refuse amounts out of range; a credit the purse refuses is not reported.
     const bool credited = m_host.credit && m_host.credit(reward.coins, reward.rubies, reward.experience);
     window = false;
     if (credited && reward.rubies >= 1) Track(source, reward.rubies);
+    return credited;
 }
 
-void AdServerMgr::OnTapjoyReward(const OfferReward& reward) {
-    Reward(reward, m_checkTapjoyRewards, kSourceTapjoy);
+bool AdServerMgr::OnTapjoyReward(const OfferReward& reward) {
+    return Reward(reward, m_checkTapjoyRewards, kSourceTapjoy);
 }
 
-void AdServerMgr::OnFlurryReward(const OfferReward& reward) {
-    Reward(reward, m_checkFlurryRewards, kSourceFlurry);
+bool AdServerMgr::OnFlurryReward(const OfferReward& reward) {
+    return Reward(reward, m_checkFlurryRewards, kSourceFlurry);
+}
+
+bool AdServerMgr::OnOfferItems(int wall, const std::vector<OfferItem>& items) {
+    // Without a player, or a record to keep them in, they stay at the server.
+    if (!(m_host.hasPlayer && m_host.hasPlayer()) || !m_host.payOffers) return false;
+    return m_host.payOffers(wall, items, [this, wall](const OfferReward& reward) {
+        return wall == 0 ? OnTapjoyReward(reward) : OnFlurryReward(reward);
+    });
 }
 
 void AdServerMgr::OnBalanceUpdated() {

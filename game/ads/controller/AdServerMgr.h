@@ -76,6 +76,12 @@ struct AdServerHost {
     std::shared_ptr<void> keep;
     // A poll of the walls' reward endpoints (0 Tapjoy, 1 Flurry); unset: the clients' CheckRewards.
     std::function<void(int wall)> checkRewards;
+    // A wall's retrieved items: those not paid before go through `credit`
+    // and are recorded with it in one save (OfferRecord::Pay); false when
+    // nothing was saved, and the items stay at the server. Unset: they stay.
+    std::function<bool(int wall, const std::vector<OfferItem>& items,
+                       const std::function<bool(const OfferReward&)>& credit)>
+        payOffers;
 };
 
 class AdServerMgr {
@@ -105,8 +111,12 @@ public:
     void DecreaseBurstlyBalance(int amount);
     // The per-frame step on game time: opens and runs the polling windows.
     void Update();
-    void OnTapjoyReward(const OfferReward& reward);
-    void OnFlurryReward(const OfferReward& reward);
+    // Credits a wall's reward (with the event); false when not credited.
+    bool OnTapjoyReward(const OfferReward& reward);
+    bool OnFlurryReward(const OfferReward& reward);
+    // A wall's retrieved items (0 Tapjoy, 1 Flurry), paid through the host;
+    // true once saved, so the client clears them.
+    bool OnOfferItems(int wall, const std::vector<OfferItem>& items);
     // The ad controller's observers. A balance is claimed (saved, then sent
     // as a claim the network applies once, credited when applied); a claim
     // left in the save is sent again and credited only when applied.
@@ -129,7 +139,7 @@ private:
     bool Reachable() const;
     void SendClaim(const BalanceClaim& claim);
     void Track(int source, std::int64_t amount);
-    void Reward(const OfferReward& reward, bool& window, int source);
+    bool Reward(const OfferReward& reward, bool& window, int source);
     void Poll(bool flag, Window& window, bool& checking, std::uint32_t extra, int wall);
 
     AdViewController& m_controller;

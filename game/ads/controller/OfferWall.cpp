@@ -120,27 +120,38 @@ OfferCycle::Next OfferCycle::OnAnswer(const std::optional<std::string>& text) {
             Reset();
             return next;
         }
-        m_state = kClearSent;
-        std::string ids;
-        for (const OfferItem& item : m_items) ids += (ids.empty() ? "" : ":") + std::to_string(item.id);
-        next.clearIds = ids;
+        m_state = kItemsInHand;
+        next.items = m_items;
         return next;
     }
     if (m_state == kClearSent) {
         Json::Value root;
-        const bool confirmed = ParseJson(*text, root) && root.isObject() && root.isMember("status") &&
-                               (!root["status"].isNumeric() || root["status"].asDouble() == 0);
-        if (confirmed) {
-            std::int64_t sums[4] = {};
-            for (const OfferItem& item : m_items) sums[item.kind] += item.amount;
-            const auto held = [](std::int64_t sum) {
-                return static_cast<int>(std::min<std::int64_t>(sum, INT32_MAX));
-            };
-            next.reward = OfferReward{held(sums[3]), held(sums[2]), held(sums[1])};
-        }
+        next.cleared = ParseJson(*text, root) && root.isObject() && root.isMember("status") &&
+                       (!root["status"].isNumeric() || root["status"].asDouble() == 0);
         Reset();
     }
     return next;
+}
+
+std::optional<std::string> OfferCycle::Kept(bool saved) {
+    if (m_state != kItemsInHand || !saved) {
+        Reset();
+        return std::nullopt;
+    }
+    m_state = kClearSent;
+    std::string ids;
+    for (const OfferItem& item : m_items) ids += (ids.empty() ? "" : ":") + std::to_string(item.id);
+    return ids;
+}
+
+OfferReward SumOfferItems(const std::vector<OfferItem>& items) {
+    std::int64_t sums[4] = {};
+    for (const OfferItem& item : items)
+        if (item.kind >= 1 && item.kind <= 3) sums[item.kind] += item.amount;
+    const auto held = [](std::int64_t sum) {
+        return static_cast<int>(std::clamp<std::int64_t>(sum, INT32_MIN, INT32_MAX));
+    };
+    return OfferReward{held(sums[3]), held(sums[2]), held(sums[1])};
 }
 
 OfferWallClient::OfferWallClient(platform::UrlLoader& loader, Settings settings)
@@ -200,20 +211,21 @@ void OfferWallClient::Answered(const std::optional<std::string>& text) {
     const OfferCycle::Next next = m_cycle.OnAnswer(text);
     if (!text.has_value()) {
         m_failure = Failure::kTransport;
-    } else if (step == OfferCycle::kClearSent && !next.reward.has_value()) {
+    } else if (step == OfferCycle::kClearSent && !next.cleared) {
         m_failure = Failure::kAnswer;
     } else {
         m_failure = Failure::kNone;
     }
-    if (next.clearIds.has_value()) {
-        const std::string tail =
-            "&idfa=" + m_settings.device.advertisingId + "&idfv=" + m_settings.device.vendorId;
-        const std::string type = m_settings.wall == Wall::kFlurry ? "&type=ruby" : "";
-        if (!Post("action=clearItems&game=" + m_settings.gameId + type + "&user=" + User() +
-                  "&items=" + *next.clearIds + tail))
-            m_cycle.Reset();
-    }
-    if (next.reward.has_value() && m_callback) m_callback(*next.reward);
+    if (!next.items.has_value()) return;
+    // What the items give is saved before the server is asked to forget them.
+    const std::optional<std::string> ids = m_cycle.Kept(m_callback && m_callback(*next.items));
+    if (!ids.has_value()) return;
+    const std::string tail =
+        "&idfa=" + m_settings.device.advertisingId + "&idfv=" + m_settings.device.vendorId;
+    const std::string type = m_settings.wall == Wall::kFlurry ? "&type=ruby" : "";
+    if (!Post("action=clearItems&game=" + m_settings.gameId + type + "&user=" + User() + "&items=" + *ids +
+              tail))
+        m_cycle.Reset();
 }
 
 void OfferWallClient::DidReceiveResponse(platform::LoadHandle, int status, const platform::HeaderList&) {

@@ -1,14 +1,16 @@
 #pragma once
 // The offer-wall reward clients: rewards the player earned on an outside
-// offer wall wait on the maker's offer server as items per game and user. A
-// cycle retrieves them, asks the server to clear exactly those, and only once
-// the server confirmed the clear hands the summed reward to the callback,
-// which credits and saves it. Two twins differ in address, bodies and user
-// text. Money comes from the server's answer, so an item counts only with a
-// known kind word and an amount of 0 to 10,000, and an id counts once per
-// cycle; an item that does not count is still cleared (else the server
-// would hand it out for ever). Both talk only to the offer base of the online
-// settings over https (http only to this machine). Main thread.
+// offer wall wait on the maker's offer server as items per game and user.
+// Two twins differ in address, bodies and user text. A cycle retrieves the
+// items and hands them to the callback, which credits those it has not
+// handled before and saves them with their ids; only then does it ask the
+// server to clear exactly those. An answer lost on the way (cut, late, or a
+// kill) leaves the items at the server, and the saved ids keep them from
+// being paid twice. Money comes from the server's answer, so an item counts
+// only with a known kind word and an amount of 0 to 10,000, and an id counts
+// once per cycle; an item that does not count is still cleared (else the
+// server would hand it out for ever). Both talk only to the offer base of
+// the online settings over https (http only to this machine). Main thread.
 
 #include <cstdint>
 #include <functional>
@@ -35,15 +37,18 @@ struct OfferItem {
 
 inline constexpr std::int64_t kMaxOfferAmount = 10000;
 
+// The amounts of the items summed by kind, each held at the int range.
+OfferReward SumOfferItems(const std::vector<OfferItem>& items);
+
 // The cycle's state machine and the answers' reader, without transport.
 class OfferCycle {
 public:
-    enum State { kIdle = 0, kRetrieveSent = 1, kClearSent = 3 };
-    // What an answer leads to: a clear request with these ids ("ID:ID"), or
-    // a reward (confirmed clear), or neither (the cycle ended without one).
+    enum State { kIdle = 0, kRetrieveSent = 1, kItemsInHand = 2, kClearSent = 3 };
+    // What an answer leads to: items to keep (then Kept), or a confirmed
+    // clear, or neither (the cycle ended).
     struct Next {
-        std::optional<std::string> clearIds;
-        std::optional<OfferReward> reward;
+        std::optional<std::vector<OfferItem>> items;
+        bool cleared = false;
     };
 
     State GetState() const { return m_state; }
@@ -52,6 +57,9 @@ public:
     void RetrieveSent();
     // The answer of the running step: its text, or none for a failed request.
     Next OnAnswer(const std::optional<std::string>& text);
+    // The items in hand were saved (or not): the clear's id list ("ID:ID"),
+    // the clear then sent; none, and the cycle ends, when they were not.
+    std::optional<std::string> Kept(bool saved);
     void Reset();
 
 private:
@@ -74,14 +82,16 @@ public:
         double timeoutSeconds = 12.0;
     };
     enum class Failure { kNone, kRefusedAddress, kNotStarted, kTransport, kAnswer };
-    using RewardCallback = std::function<void(const OfferReward&)>;
+    // The retrieved items; true once what they give is saved with their ids
+    // (the clear follows), false to leave them at the server.
+    using ItemsCallback = std::function<bool(const std::vector<OfferItem>&)>;
 
     OfferWallClient(platform::UrlLoader& loader, Settings settings);
     ~OfferWallClient() override;
     OfferWallClient(const OfferWallClient&) = delete;
     OfferWallClient& operator=(const OfferWallClient&) = delete;
 
-    void SetRewardCallback(RewardCallback callback) { m_callback = std::move(callback); }
+    void SetItemsCallback(ItemsCallback callback) { m_callback = std::move(callback); }
     // Starts a cycle when idle and the network is reachable; false when none started.
     bool CheckRewards();
     OfferCycle::State GetState() const { return m_cycle.GetState(); }
@@ -103,7 +113,7 @@ private:
     platform::UrlLoader& m_loader;
     Settings m_settings;
     OfferCycle m_cycle;
-    RewardCallback m_callback;
+    ItemsCallback m_callback;
     platform::LoadHandle m_load = 0;
     std::string m_body;
     int m_status = 0;

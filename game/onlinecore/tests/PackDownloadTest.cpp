@@ -17,6 +17,7 @@
 #include "game/onlinecore/PackDownload.h"
 #include "game/onlinecore/PackManager.h"
 #include "game/onlinecore/testing/PackTestSupport.h"
+#include "master_libs/Kesto/System.h"
 #include "master_libs/Kesto/stream/StreamManager.h"
 #include "master_libs/Kesto/testing/TempDir.h"
 #include "master_libs/Kesto/thread/WorkerThread.h"
@@ -40,6 +41,17 @@ const char* const kContent = "content.dat";
 uint64_t TestClock() {
     return 5000000;
 }
+
+// The system's clock the worker's waits count, in milliseconds.
+std::atomic<std::int64_t> g_systemMillis{0};
+std::int64_t SystemClock() {
+    return g_systemMillis;
+}
+// While it lives the system's clock is g_systemMillis.
+struct SystemClockScope {
+    SystemClockScope() { kesto::SystemImpl::SetTimeSource(&SystemClock); }
+    ~SystemClockScope() { kesto::SystemImpl::SetTimeSource(nullptr); }
+};
 
 // A pack of the content file: `entries` text entries, padded to `size`
 // download bytes when not 0.
@@ -460,7 +472,13 @@ TEST_F(PackDownloadTest, TheWorkerListsEveryThirtySecondsWaitsForSpaceAndAsksFor
     const std::string content = Serve(packs);
     const uint32_t listSize = static_cast<uint8_t>(content[0]) | static_cast<uint8_t>(content[1]) << 8;
     PackManager& manager = Start(cache);
-    host.gameTime = 1000;
+    // The game clock runs at the ratio of 12; the worker's waits count real seconds.
+    const auto at = [this](uint32_t seconds) {
+        g_systemMillis = std::int64_t{seconds} * 1000;
+        host.gameTime = seconds * 12;
+    };
+    at(1000);
+    const SystemClockScope clockScope;
     TurnGate gate;
     std::atomic<bool> space{false};
     std::atomic<uint64_t> asked{0};
@@ -483,7 +501,7 @@ TEST_F(PackDownloadTest, TheWorkerListsEveryThirtySecondsWaitsForSpaceAndAsksFor
     const auto timing = [](int value) { return Seen{game::DLC::kPackTimingEvent, value, 0}; };
     const struct {
         const char* what;
-        uint32_t gameTime;
+        uint32_t seconds;  // real
         bool space;
         std::vector<std::pair<int, int>> messages;
         std::vector<Seen> events;
@@ -506,7 +524,7 @@ TEST_F(PackDownloadTest, TheWorkerListsEveryThirtySecondsWaitsForSpaceAndAsksFor
     };
     for (const auto& step : steps) {
         SCOPED_TRACE(step.what);
-        host.gameTime = step.gameTime;
+        at(step.seconds);
         space = step.space;
         const std::size_t events = host.tracking.events.size();
         const uint64_t since = server.lastSeq();

@@ -13,6 +13,7 @@
 #include "game/onlinecore/InstallManager.h"
 #include "game/onlinecore/PackManager.h"
 #include "game/onlinecore/testing/PackTestSupport.h"
+#include "master_libs/Kesto/System.h"
 #include "master_libs/Kesto/stream/IStream.h"
 #include "master_libs/Kesto/stream/LzmaCodec.h"
 #include "master_libs/Kesto/stream/StreamManager.h"
@@ -394,8 +395,11 @@ TEST_F(PackManagerTest, TheMendsOfNamesChecksumsUnpackingAndIndexes) {
              std::string state = kesto_test::TempDir::Slurp(t.Path("bad.mtd"));
              state[4 + 24] = static_cast<char>(state[4 + 24] ^ 1);
              t.m_dir.Put("cache/bad.mtd", state);
-             t.m_host.gameTime = 77;
+             // The last failed attempt in the system's seconds (the game clock runs faster).
+             kesto::SystemImpl::SetTimeSource([]() -> std::int64_t { return 77000; });
+             t.m_host.gameTime = 77 * 12;
              PackManager& packs = t.Start();
+             kesto::SystemImpl::SetTimeSource(nullptr);  // before any check can leave
              EXPECT_FALSE(packs.IsPackMounted(5));
              EXPECT_FALSE(t.Exists("bad.2.pak"));
              EXPECT_EQ(t.State("bad").receivedBytes, 0u);

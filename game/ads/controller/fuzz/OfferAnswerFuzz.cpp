@@ -17,19 +17,20 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     game::ads::OfferCycle cycle;
     cycle.RetrieveSent();
     const game::ads::OfferCycle::Next first = cycle.OnAnswer(retrieve);
-    if (first.reward.has_value()) __builtin_trap();
-    if (!first.clearIds.has_value()) {
-        // No items to clear: the cycle is over.
+    if (first.cleared) __builtin_trap();
+    if (!first.items.has_value()) {
+        // No items to keep: the cycle is over.
         if (cycle.GetState() != game::ads::OfferCycle::kIdle || !cycle.Items().empty()) __builtin_trap();
         return 0;
     }
-    if (cycle.GetState() != game::ads::OfferCycle::kClearSent || cycle.Items().empty()) __builtin_trap();
-    for (const game::ads::OfferItem& item : cycle.Items())
+    if (cycle.GetState() != game::ads::OfferCycle::kItemsInHand || first.items->empty()) __builtin_trap();
+    for (const game::ads::OfferItem& item : *first.items)
         if (item.kind != 0 && (item.amount < 0 || item.amount > game::ads::kMaxOfferAmount)) __builtin_trap();
-    const game::ads::OfferCycle::Next second = cycle.OnAnswer(clear);
-    if (second.clearIds.has_value() || cycle.GetState() != game::ads::OfferCycle::kIdle) __builtin_trap();
-    if (second.reward.has_value() &&
-        (second.reward->coins < 0 || second.reward->rubies < 0 || second.reward->experience < 0))
+    const game::ads::OfferReward reward = game::ads::SumOfferItems(*first.items);
+    if (reward.coins < 0 || reward.rubies < 0 || reward.experience < 0) __builtin_trap();
+    if (!cycle.Kept(true).has_value() || cycle.GetState() != game::ads::OfferCycle::kClearSent)
         __builtin_trap();
+    const game::ads::OfferCycle::Next second = cycle.OnAnswer(clear);
+    if (second.items.has_value() || cycle.GetState() != game::ads::OfferCycle::kIdle) __builtin_trap();
     return 0;
 }

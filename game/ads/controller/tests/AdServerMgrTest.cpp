@@ -3,6 +3,8 @@
 // after an offer wall or a video closed, and the credits with event 16847.
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <functional>
 #include <memory>
 #include <optional>
 #include <string>
@@ -242,6 +244,39 @@ TEST_F(GlueTest, RewardCredits) {
     mgr.OnCurrencyAwarded(0, 5);
     EXPECT_EQ(credits.size(), 3u);
     EXPECT_EQ(events.size(), 5u);
+}
+
+// A wall's items go through the host's record: paid once with the wall's
+// event, and left at the server (false) without a player or a record.
+TEST_F(GlueTest, OfferItemsArePaidThroughTheRecord) {
+    std::vector<std::int64_t> paidIds;
+    AdServerHost host = Host();
+    host.payOffers = [&](int wall, const std::vector<game::ads::OfferItem>& items,
+                         const std::function<bool(const game::ads::OfferReward&)>& credit) {
+        std::vector<game::ads::OfferItem> fresh;
+        for (const game::ads::OfferItem& item : items)
+            if (std::find(paidIds.begin(), paidIds.end(), item.id + wall * 1000) == paidIds.end())
+                fresh.push_back(item);
+        if (fresh.empty()) return true;
+        if (!credit(game::ads::SumOfferItems(fresh))) return false;
+        for (const game::ads::OfferItem& item : fresh) paidIds.push_back(item.id + wall * 1000);
+        return true;
+    };
+    glue.Adopt(std::make_unique<AdServerMgr>(*controller, *cashButton, nullptr, nullptr, std::move(host)));
+    AdServerMgr& mgr = *glue.Manager();
+    const std::vector<game::ads::OfferItem> items{{2, 5, 4}, {3, 6, 20}};
+    EXPECT_TRUE(mgr.OnOfferItems(1, items));
+    EXPECT_TRUE(mgr.OnOfferItems(1, items));
+    EXPECT_EQ(credits, (std::vector<std::vector<int>>{{20, 4, 0}}));
+    EXPECT_EQ(events, (std::vector<std::vector<std::int64_t>>{{16847, 104, 36188, 4, 7}}));
+    player = false;
+    EXPECT_FALSE(mgr.OnOfferItems(0, items));
+    EXPECT_EQ(credits.size(), 1u);
+    player = true;
+    glue.DestroyAdServerManager();
+    Start();
+    EXPECT_FALSE(glue.Manager()->OnOfferItems(0, items)) << "no record: they stay at the server";
+    EXPECT_EQ(credits.size(), 1u);
 }
 
 class ClaimTest : public GlueTest {

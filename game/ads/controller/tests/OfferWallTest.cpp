@@ -1,19 +1,25 @@
 // The offer-wall reward clients against a larkserver the test starts: the
-// retrieve and clear steps of both twins, what the answers credit (only
-// after a confirmed clear), the amount bounds and repeated ids, and the
-// offer base's rule. Odd answers come from the server's scripts, the rest
-// from the items the control interface seeds.
+// retrieve and clear steps of both twins, what the answers credit (handed
+// over and kept before the clear is asked), the amount bounds and repeated
+// ids, a reward paid once through a lost answer, and the offer base's rule.
+// Odd answers come from the server's scripts, the rest from the items the
+// control interface seeds.
 #include <gtest/gtest.h>
 #include <json/reader.h>
 #include <json/value.h>
 
+#include <filesystem>
+#include <fstream>
 #include <memory>
 #include <optional>
 #include <string>
 #include <vector>
 
+#include "game/ads/controller/OfferRecord.h"
 #include "game/ads/controller/OfferWall.h"
+#include "game/ads/controller/tests/FilePurse.h"
 #include "game/ads/testing/AdTestSupport.h"
+#include "master_libs/Kesto/testing/TempDir.h"
 
 namespace {
 
@@ -28,7 +34,10 @@ protected:
         settings.gameId = "1234";
         settings.device = adtest::Device();
         auto client = std::make_unique<OfferWallClient>(*loader, settings);
-        client->SetRewardCallback([this](const OfferReward& reward) { rewards.push_back(reward); });
+        client->SetItemsCallback([this](const std::vector<OfferItem>& items) {
+            rewards.push_back(SumOfferItems(items));
+            return keep;
+        });
         return client;
     }
     // One cycle to its end; the requests it sent.
@@ -62,6 +71,7 @@ protected:
         ASSERT_GT(server.addScript(script), 0) << server.lastError();
     }
     std::vector<OfferReward> rewards;
+    bool keep = true;  // the callback's answer: the items' reward saved
 };
 
 TEST_F(OfferWallTest, AnswersOfTheRetrieveAndClearSteps) {
@@ -121,14 +131,20 @@ TEST_F(OfferWallTest, AnswersOfTheRetrieveAndClearSteps) {
     }
 }
 
-TEST_F(OfferWallTest, NothingIsCreditedUntilTheServerConfirmsTheClear) {
+TEST_F(OfferWallTest, TheItemsAreHandedOverBeforeTheClearWhichGoesOnlyOnceTheyAreKept) {
     const std::string user = adtest::Device().macUpper;
     ASSERT_TRUE(Seed(user, R"({"items": [{"id": "31", "type": "ruby", "amount": "5"}]})"));
     auto client = Client(OfferWallClient::Wall::kFlurry);
+    // Not kept: no clear, the server holds the item.
+    keep = false;
+    EXPECT_EQ(Cycle(*client).size(), 1u);
+    ASSERT_EQ(rewards.size(), 1u);
+    EXPECT_EQ(rewards[0].rubies, 5);
+    EXPECT_EQ(Pending(user), 1u);
+    keep = true;
     for (const char* refused : {R"({"status": 1})", "not json", R"({"items": []})"}) {
         AnswerOnce("clearItems", refused);
         EXPECT_EQ(Cycle(*client).size(), 2u) << refused;
-        EXPECT_TRUE(rewards.empty()) << refused;
         EXPECT_EQ(client->LastFailure(), OfferWallClient::Failure::kAnswer) << refused;
         EXPECT_EQ(Pending(user), 1u) << "the server still holds it";
     }
@@ -136,13 +152,72 @@ TEST_F(OfferWallTest, NothingIsCreditedUntilTheServerConfirmsTheClear) {
                                    "times": 1})"),
               0);
     EXPECT_EQ(Cycle(*client).size(), 2u);
-    EXPECT_TRUE(rewards.empty());
     EXPECT_EQ(client->LastFailure(), OfferWallClient::Failure::kTransport);
-    // The next poll retrieves the same item again and, confirmed, credits it once.
+    // Each cycle handed the same item over; the confirmed clear leaves none.
     EXPECT_EQ(Cycle(*client).size(), 2u);
-    ASSERT_EQ(rewards.size(), 1u);
-    EXPECT_EQ(rewards[0].rubies, 5);
+    EXPECT_EQ(client->LastFailure(), OfferWallClient::Failure::kNone);
+    EXPECT_EQ(rewards.size(), 6u);
     EXPECT_EQ(Pending(user), 0u);
+}
+
+// A reward whose answer is lost on the way, paid through the record of
+// handled ids kept in the purse's save: exactly once, and the server keeps
+// nothing once a later cycle cleared it.
+TEST_F(OfferWallTest, ARewardWhoseAnswerIsLostIsPaidOnce) {
+    const std::string user = adtest::Device().macUpper;
+    struct Case {
+        const char* what;
+        const char* script;
+    };
+    const Case cases[] = {
+        {"the clear's answer cut (the server cleared)",
+         R"({"path": "/ope/flurry/", "match": {"action": "clearItems"}, "cut_after": 0, "times": 1})"},
+        {"the clear's answer past the time-out (the server cleared after)",
+         R"({"path": "/ope/flurry/", "match": {"action": "clearItems"}, "delay_ms": 1500, "times": 1})"},
+        {"the retrieve's answer cut",
+         R"({"path": "/ope/flurry/", "match": {"action": "retrieveItems"}, "cut_after": 12, "times": 1})"},
+        {"the retrieve's answer past the time-out",
+         R"({"path": "/ope/flurry/", "match": {"action": "retrieveItems"}, "delay_ms": 1500, "times": 1})"},
+    };
+    int index = 0;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        const kesto_test::TempDir dir;
+        adtest::FilePurse purse(dir.Path());
+        OfferRecord record(purse, dir / "offerids.json");
+        const std::string id = std::to_string(60 + index++);
+        ASSERT_TRUE(Seed(user, R"({"items": [{"id": ")" + id + R"(", "type": "ruby", "amount": "5"}]})"));
+        OfferWallClient::Settings settings;
+        settings.wall = OfferWallClient::Wall::kFlurry;
+        settings.offerBase = online.offerServer;
+        settings.gameId = "1234";
+        settings.device = adtest::Device();
+        settings.timeoutSeconds = 1.0;
+        OfferWallClient client(*loader, settings);
+        client.SetItemsCallback([&](const std::vector<OfferItem>& items) {
+            return record.Pay(1, items, [&](const OfferReward& reward) {
+                game::PurseChange change;
+                change.reason = game::PurseReason::kReward;
+                change.amount = reward.rubies;
+                change.id = 1;
+                return purse.Apply(change);
+            });
+        });
+        ASSERT_GT(server.addScript(std::string(c.script)), 0) << server.lastError();
+        Cycle(client);
+        EXPECT_NE(client.LastFailure(), OfferWallClient::Failure::kNone);
+        // Later polls, until the server holds nothing (a late route may clear it meanwhile).
+        for (int poll = 0; poll < 3 && Pending(user) != 0; ++poll) Cycle(client);
+        EXPECT_EQ(Pending(user), 0u);
+        EXPECT_EQ(purse.GetMoney(1), 5);
+        EXPECT_EQ(purse.applied, 1);
+        // What was saved reads back: the rubies with the id that paid them.
+        adtest::FilePurse again(dir.Path());
+        OfferRecord kept(again, dir / "offerids.json");
+        EXPECT_EQ(again.GetMoney(1), 5);
+        EXPECT_TRUE(kept.IsHandled(1, std::stoll(id)));
+        EXPECT_FALSE(kept.IsHandled(0, std::stoll(id))) << "each wall keeps its own";
+    }
 }
 
 TEST_F(OfferWallTest, EachTwinsUserActionAndType) {
@@ -195,23 +270,89 @@ TEST(OfferCycle, ItemsCountOnlyWithinTheBoundsAndOnceAnId) {
     const OfferCycle::Next next = cycle.OnAnswer(std::string(
         R"({"status": 0, "items": [{"id": " -3", "type": "xp", "amount": "10000"}, {"id": "x", "type": "ruby",
             "amount": "10001"}, {"id": "99999999999999999999", "type": "coins", "amount": "12abc"}, 5, null]})"));
-    ASSERT_TRUE(next.clearIds.has_value());
-    EXPECT_EQ(*next.clearIds, "-3:0:9223372036854775807");
-    ASSERT_EQ(cycle.Items().size(), 3u);
-    EXPECT_EQ(cycle.Items()[1].kind, 0) << "over 10,000 counts for nothing";
-    EXPECT_EQ(cycle.Items()[2].amount, 12);
+    ASSERT_TRUE(next.items.has_value());
+    ASSERT_EQ(next.items->size(), 3u);
+    EXPECT_EQ((*next.items)[1].kind, 0) << "over 10,000 counts for nothing";
+    EXPECT_EQ((*next.items)[2].amount, 12);
+    const OfferReward reward = SumOfferItems(*next.items);
+    EXPECT_EQ(reward.experience, 10000);
+    EXPECT_EQ(reward.coins, 12);
+    EXPECT_EQ(reward.rubies, 0);
+    EXPECT_EQ(cycle.GetState(), OfferCycle::kItemsInHand);
+    const std::optional<std::string> ids = cycle.Kept(true);
+    ASSERT_TRUE(ids.has_value());
+    EXPECT_EQ(*ids, "-3:0:9223372036854775807");
     const OfferCycle::Next done = cycle.OnAnswer(std::string(R"({"status": 0})"));
-    ASSERT_TRUE(done.reward.has_value());
-    EXPECT_EQ(done.reward->experience, 10000);
-    EXPECT_EQ(done.reward->coins, 12);
-    EXPECT_EQ(done.reward->rubies, 0);
+    EXPECT_TRUE(done.cleared);
     EXPECT_EQ(cycle.GetState(), OfferCycle::kIdle);
     // No text, in any state: the cycle ends; a text while idle is ignored.
-    EXPECT_FALSE(
-        cycle.OnAnswer(std::string(R"({"status": 0, "items": [{"id": "1"}]})")).clearIds.has_value());
+    EXPECT_FALSE(cycle.OnAnswer(std::string(R"({"status": 0, "items": [{"id": "1"}]})")).items.has_value());
     cycle.RetrieveSent();
-    EXPECT_FALSE(cycle.OnAnswer(std::nullopt).clearIds.has_value());
+    EXPECT_FALSE(cycle.OnAnswer(std::nullopt).items.has_value());
     EXPECT_EQ(cycle.GetState(), OfferCycle::kIdle);
+    // Items not kept: no clear, the cycle ends.
+    cycle.RetrieveSent();
+    ASSERT_TRUE(cycle.OnAnswer(std::string(R"({"status": 0, "items": [{"id": "1"}]})")).items.has_value());
+    EXPECT_FALSE(cycle.Kept(false).has_value());
+    EXPECT_EQ(cycle.GetState(), OfferCycle::kIdle);
+}
+
+// The record: ids kept per wall, the newest kOfferIdsKept, each paid once,
+// nothing recorded when the credit is refused; a file that does not read
+// is kept aside.
+TEST(OfferRecordFile, IdsArePaidOnceKeptPerWallAndADamagedFileIsKeptAside) {
+    const kesto_test::TempDir dir;
+    adtest::FilePurse purse(dir.Path());
+    std::vector<std::string> log;
+    std::vector<OfferReward> paid;
+    bool accept = true;
+    const auto credit = [&](const OfferReward& reward) {
+        if (accept) paid.push_back(reward);
+        return accept;
+    };
+    {
+        OfferRecord record(purse, dir / "offerids.json");
+        const std::vector<OfferItem> items{{2, 7, 3}, {3, 8, 40}, {2, 7, 3}};
+        EXPECT_TRUE(record.Pay(0, items, credit));
+        ASSERT_EQ(paid.size(), 1u);
+        EXPECT_EQ(paid[0].rubies, 3) << "an id twice in one answer pays once";
+        EXPECT_EQ(paid[0].coins, 40);
+        EXPECT_TRUE(record.Pay(0, items, credit));
+        EXPECT_EQ(paid.size(), 1u) << "paid before: only its clear is left";
+        accept = false;
+        EXPECT_FALSE(record.Pay(0, {{2, 9, 1}}, credit));
+        EXPECT_FALSE(record.IsHandled(0, 9));
+        accept = true;
+        std::vector<OfferItem> many;
+        for (std::int64_t id = 100; id < 100 + static_cast<std::int64_t>(OfferRecord::kOfferIdsKept); ++id)
+            many.push_back({2, id, 1});
+        EXPECT_TRUE(record.Pay(1, many, credit));
+        EXPECT_EQ(paid.back().rubies, static_cast<int>(OfferRecord::kOfferIdsKept));
+        EXPECT_EQ(record.Ids(1).size(), OfferRecord::kOfferIdsKept);
+        EXPECT_TRUE(record.Pay(1, {{2, 1000, 1}}, credit));
+        EXPECT_EQ(record.Ids(1).size(), OfferRecord::kOfferIdsKept);
+        EXPECT_FALSE(record.IsHandled(1, 100)) << "the oldest goes";
+    }
+    {
+        OfferRecord reread(purse, dir / "offerids.json");
+        EXPECT_TRUE(reread.IsHandled(0, 7));
+        EXPECT_TRUE(reread.IsHandled(0, 8));
+        EXPECT_FALSE(reread.IsHandled(1, 7));
+        EXPECT_TRUE(reread.IsHandled(1, 1000));
+    }
+    for (const char* damaged : {"{\"tapjoy\": [\"7\"", "{\"tapjoy\": [7]}", "{\"flurry\": [\"1x\"]}"}) {
+        SCOPED_TRACE(damaged);
+        std::filesystem::remove(dir / "offerids.json.damaged");
+        std::ofstream(dir / "offerids.json") << damaged;
+        OfferRecord record(purse, dir / "offerids.json",
+                           [&](const std::string& line) { log.push_back(line); });
+        EXPECT_TRUE(record.Ids(0).empty());
+        EXPECT_TRUE(record.Ids(1).empty());
+        EXPECT_TRUE(adtest::AnyHolds(log, "kept aside"));
+        std::string aside;
+        EXPECT_TRUE(kesto::stream::ReadWholeFile(dir / "offerids.json.damaged", aside));
+        EXPECT_EQ(aside, damaged);
+    }
 }
 
 }  // namespace
