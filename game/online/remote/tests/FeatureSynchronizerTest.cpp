@@ -128,7 +128,8 @@ TEST_F(FeatureSynchronizerTest, SynchronizerStepsThroughItsOperations) {
     EXPECT_EQ(run.GetTables()->GetMarketElements(), &market->GetActiveElements());
     EXPECT_EQ(run.OperationCount(), 2u);
     const auto until = std::chrono::steady_clock::now() + std::chrono::seconds(30);
-    while (run.GetState() == CRMGameFeatureSynchronizer::kRunning && std::chrono::steady_clock::now() < until) {
+    while (run.GetState() == CRMGameFeatureSynchronizer::kRunning &&
+           std::chrono::steady_clock::now() < until) {
         run.Update();
         std::this_thread::sleep_for(std::chrono::microseconds(200));
     }
