@@ -118,7 +118,9 @@ TEST_F(PromotionLinksTest, GoingAwayReturnsAtOnceAndDropsAHeldAnswer) {
     const auto started = std::chrono::steady_clock::now();
     links.reset();
     destroying = std::chrono::steady_clock::now() - started;
-    EXPECT_LT(destroying, std::chrono::milliseconds(200));
+    // Far below the 13 s a redirect may take, and the answer is held for ever:
+    // a going that waited for either would take that long.
+    EXPECT_LT(destroying, std::chrono::seconds(5));
     // The cancelled request's end is dropped, not handled after the links are gone.
     std::this_thread::sleep_for(std::chrono::milliseconds(200));
     app::MainQueue().RunPending();

@@ -516,14 +516,20 @@ bool ServerFixture::putContentList(const std::string& client, const std::string&
 }
 
 int ServerFixture::closedPort() {
-    const int s = socket(AF_INET, SOCK_STREAM, 0);
+    // The socket stays bound, never listening, for the process's life: a
+    // connection to it is refused, and while it is held no other server of a
+    // parallel test can take the port, nor can a client's own ephemeral port
+    // be it (a loopback connect to a free port can meet itself and succeed).
+    const int s = socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
     sockaddr_in address{};
     address.sin_family = AF_INET;
     address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
     socklen_t length = sizeof address;
-    bind(s, reinterpret_cast<sockaddr*>(&address), sizeof address);
-    getsockname(s, reinterpret_cast<sockaddr*>(&address), &length);
-    close(s);
+    if (s < 0 || bind(s, reinterpret_cast<sockaddr*>(&address), sizeof address) != 0 ||
+        getsockname(s, reinterpret_cast<sockaddr*>(&address), &length) != 0) {
+        if (s >= 0) close(s);
+        return -1;
+    }
     return ntohs(address.sin_port);
 }
 

@@ -213,8 +213,8 @@ public:
     // A TCP connection to 127.0.0.1:port from the loopback address `from`
     // ("127.0.0.2", ...: a client of another address); -1 on failure.
     static int connectFrom(const std::string& from, int port);
-    // A loopback port nothing listens on (bound once, then closed): for
-    // clients that must fail to connect.
+    // A loopback port nothing listens on (held bound, never listening, for
+    // the process's life): for clients that must fail to connect; -1 on failure.
     static int closedPort();
 
 private:

@@ -410,36 +410,43 @@ TEST(ServerGuards, SlowClientsHoldAHandlerNoLongerThanADeadline) {
     ServerFixture server;
     ASSERT_TRUE(server.start()) << server.lastError();
 
+    // The two slow clients connect, and send what comes at once, before the
+    // crowd below: queued behind it for the accept, their deadlines (counted
+    // from the accept and from the head) would start seconds after their
+    // clocks here on a busy machine.
     // A head sent a byte at a time, each well within the time a read may
     // take: the head as a whole is due 10 s after the accept.
-    auto trickle = std::async(std::launch::async, [&server] {
-        const int s = ServerFixture::connectFrom("127.0.0.1", server.httpPort());
-        if (s < 0) return int64_t{-1};
-        const auto start = Clock::now();
-        const std::string head = "GET /locate/auth HTTP/1.1\r\nHost: 127.0.0.1\r\nX-Slow: ";
-        bool open = send(s, head.data(), head.size(), MSG_NOSIGNAL) == static_cast<ssize_t>(head.size());
-        while (open && MillisSince(start) < 16000)
-            open = send(s, "a", 1, MSG_NOSIGNAL) == 1 && !ClosedWithin(s, 400);
-        close(s);
-        return MillisSince(start);
-    });
+    const int trickling = ServerFixture::connectFrom("127.0.0.1", server.httpPort());
+    const auto trickleStart = Clock::now();
+    const std::string trickleHead = "GET /locate/auth HTTP/1.1\r\nHost: 127.0.0.1\r\nX-Slow: ";
+    const bool trickleOpen = trickling >= 0 && send(trickling, trickleHead.data(), trickleHead.size(),
+                                                    MSG_NOSIGNAL) == static_cast<ssize_t>(trickleHead.size());
+    auto trickle =
+        std::async(std::launch::async, [s = trickling, start = trickleStart, open = trickleOpen]() mutable {
+            if (s < 0) return int64_t{-1};
+            while (open && MillisSince(start) < 16000)
+                open = send(s, "a", 1, MSG_NOSIGNAL) == 1 && !ClosedWithin(s, 400);
+            close(s);
+            return MillisSince(start);
+        });
     // A body sent a byte at a time: due 10 s after its head.
-    auto slowBody = std::async(std::launch::async, [&server] {
-        const int s = ServerFixture::connectFrom("127.0.0.1", server.httpPort());
-        if (s < 0) return int64_t{-1};
-        const auto start = Clock::now();
-        const std::string head = "POST /nowhere HTTP/1.1\r\nHost: 127.0.0.1\r\nContent-Length: 1000\r\n\r\n";
-        bool open = send(s, head.data(), head.size(), MSG_NOSIGNAL) == static_cast<ssize_t>(head.size());
-        while (open && MillisSince(start) < 16000)
-            open = send(s, "a", 1, MSG_NOSIGNAL) == 1 && !ClosedWithin(s, 400);
-        close(s);
-        return MillisSince(start);
-    });
+    const int bodying = ServerFixture::connectFrom("127.0.0.1", server.httpPort());
+    const auto bodyStart = Clock::now();
+    const std::string bodyHead = "POST /nowhere HTTP/1.1\r\nHost: 127.0.0.1\r\nContent-Length: 1000\r\n\r\n";
+    const bool bodyOpen = bodying >= 0 && send(bodying, bodyHead.data(), bodyHead.size(), MSG_NOSIGNAL) ==
+                                              static_cast<ssize_t>(bodyHead.size());
+    auto slowBody =
+        std::async(std::launch::async, [s = bodying, start = bodyStart, open = bodyOpen]() mutable {
+            if (s < 0) return int64_t{-1};
+            while (open && MillisSince(start) < 16000)
+                open = send(s, "a", 1, MSG_NOSIGNAL) == 1 && !ClosedWithin(s, 400);
+            close(s);
+            return MillisSince(start);
+        });
     // TLS connections that never say hello: dropped 5 s after the accept.
-    auto silent = std::async(std::launch::async, [&server] {
-        std::vector<int> sockets;
-        for (int i = 0; i < 8; ++i)
-            sockets.push_back(ServerFixture::connectFrom("127.0.0.1", server.httpsPort()));
+    std::vector<int> hushed;
+    for (int i = 0; i < 8; ++i) hushed.push_back(ServerFixture::connectFrom("127.0.0.1", server.httpsPort()));
+    auto silent = std::async(std::launch::async, [sockets = hushed] {
         const int closed = ClosedWithin(sockets, 8000);
         for (const int s : sockets) close(s);
         return closed;

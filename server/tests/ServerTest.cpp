@@ -1,11 +1,15 @@
 // larkserver as a test sees it: the program started by the fixture, spoken to
 // over loopback with the HTTP library's client.
+#include <arpa/inet.h>
 #include <dirent.h>
 #include <gtest/gtest.h>
 #include <httplib.h>
+#include <netinet/in.h>
+#include <sys/socket.h>
 #include <unistd.h>
 
 #include <atomic>
+#include <cerrno>
 #include <chrono>
 #include <ctime>
 #include <fstream>
@@ -527,6 +531,28 @@ TEST(LarkServer, ControlInterfaceRefusesBadScripts) {
     EXPECT_FALSE(server.removeScript(id));
     EXPECT_EQ(server.scripts().size(), 0u);
     EXPECT_TRUE(server.stop()) << server.lastError();
+}
+
+// A closed port refuses connections and stays out of reach of another
+// server (a parallel test's) for as long as the test runs.
+TEST(ServerFixtureClosedPort, RefusesAndCannotBeTakenWhileTheTestRuns) {
+    const int port = ServerFixture::closedPort();
+    ASSERT_GT(port, 0);
+    sockaddr_in address{};
+    address.sin_family = AF_INET;
+    address.sin_port = htons(static_cast<uint16_t>(port));
+    address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+    const auto* at = reinterpret_cast<const sockaddr*>(&address);
+    const int client = socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
+    ASSERT_GE(client, 0);
+    EXPECT_NE(connect(client, at, sizeof address), 0);
+    EXPECT_EQ(errno, ECONNREFUSED);
+    close(client);
+    const int other = socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
+    ASSERT_GE(other, 0);
+    EXPECT_NE(bind(other, at, sizeof address), 0) << "another server took port " << port;
+    close(other);
+    EXPECT_NE(ServerFixture::closedPort(), port) << "each call holds a port of its own";
 }
 
 }  // namespace

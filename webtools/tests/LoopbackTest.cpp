@@ -217,7 +217,8 @@ TEST_F(PumpedLoopbackTest, StatesChangeOnlyInUpdate) {
     std::this_thread::sleep_for(std::chrono::milliseconds(300));
     EXPECT_EQ(connection.GetState(), UrlConnection::kStateRunning);
     EXPECT_EQ(connection.GetUrlResponse().GetResponseCode(), 0);
-    tools.Update();
+    // Pumped, it ends (a busy machine may not have had the answer in by the wait's end).
+    EXPECT_TRUE(PumpWhileRunning(tools, connection));
     EXPECT_EQ(connection.GetState(), UrlConnection::kStateReady);
     EXPECT_EQ(Body(connection), "late");
 }

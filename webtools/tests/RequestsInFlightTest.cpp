@@ -36,19 +36,22 @@ bool Eventually(Done done) {
 TEST(RequestsInFlight, TicketsHoldTheClockUntilTheirEndOrTheCap) {
     RequestsInFlight count(200ms);
     EXPECT_FALSE(count.HoldsClock());
+    // Judged at a time no later than the starts, so a slow step here cannot
+    // carry the check past the cap.
+    const auto begun = std::chrono::steady_clock::now();
     const std::uint64_t first = count.Begin();
     const std::uint64_t second = count.Begin();
     EXPECT_NE(first, 0u);
     EXPECT_NE(first, second);
     EXPECT_EQ(count.Outstanding(), 2);
-    EXPECT_TRUE(count.HoldsClock());
+    EXPECT_TRUE(count.HoldsClock(begun));
     count.End(first);
     count.End(first);  // given back once
     count.End(0);
     EXPECT_EQ(count.Outstanding(), 1);
     // Past the cap the old request still counts but no longer holds the clock.
     EXPECT_FALSE(count.HoldsClock(std::chrono::steady_clock::now() + 201ms));
-    EXPECT_TRUE(count.HoldsClock(std::chrono::steady_clock::now()));
+    EXPECT_TRUE(count.HoldsClock(begun));
     count.End(second);
     EXPECT_EQ(count.Outstanding(), 0);
     EXPECT_FALSE(count.HoldsClock());

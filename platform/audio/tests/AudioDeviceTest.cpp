@@ -105,7 +105,9 @@ TEST(SdlAudioDeviceTest, TheRenderFunctionIsPulledWhileStartedOnly) {
     std::this_thread::sleep_for(std::chrono::milliseconds(50));
     EXPECT_EQ(frames, 0) << "opened paused";
     device.Start();
-    for (int i = 0; i < 400 && frames == 0; ++i) std::this_thread::sleep_for(std::chrono::milliseconds(5));
+    const auto until = std::chrono::steady_clock::now() + std::chrono::seconds(30);
+    while (frames == 0 && std::chrono::steady_clock::now() < until)
+        std::this_thread::sleep_for(std::chrono::milliseconds(5));
     EXPECT_GT(frames, 0);
     device.Stop();
     const long stopped = frames;

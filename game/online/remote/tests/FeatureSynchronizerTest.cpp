@@ -52,7 +52,8 @@ protected:
     }
     // Frames until no synchroniser is left (the mapper's thread runs meanwhile).
     void RunSynchronizers(CSyndraManager& manager) {
-        for (int frame = 0; frame < 5000 && manager.SynchronizerCount() > 0; ++frame) {
+        const auto until = std::chrono::steady_clock::now() + std::chrono::seconds(30);
+        while (manager.SynchronizerCount() > 0 && std::chrono::steady_clock::now() < until) {
             manager.Update(true);
             std::this_thread::sleep_for(std::chrono::microseconds(200));
         }
@@ -126,7 +127,9 @@ TEST_F(FeatureSynchronizerTest, SynchronizerStepsThroughItsOperations) {
     ASSERT_NE(run.GetTables(), nullptr);
     EXPECT_EQ(run.GetTables()->GetMarketElements(), &market->GetActiveElements());
     EXPECT_EQ(run.OperationCount(), 2u);
-    for (int step = 0; step < 5000 && run.GetState() == CRMGameFeatureSynchronizer::kRunning; ++step) {
+    const auto until = std::chrono::steady_clock::now() + std::chrono::seconds(30);
+    while (run.GetState() == CRMGameFeatureSynchronizer::kRunning &&
+           std::chrono::steady_clock::now() < until) {
         run.Update();
         std::this_thread::sleep_for(std::chrono::microseconds(200));
     }

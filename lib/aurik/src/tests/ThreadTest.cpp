@@ -63,8 +63,9 @@ TEST(ThreadTest, TheGameThreadDrivesTheEngineWhileTheOutputThreadMixes) {
          i < 400 && !std::all_of(emitters.begin(), emitters.end(), [&](auto& e) { return engine.IsDone(e); });
          ++i)
         std::this_thread::sleep_for(std::chrono::milliseconds(5));
-    const double seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
     aurik::Engine::DestroyInstance();
+    // Judged once the output has stopped: it mixes on until then.
+    const double seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
     aurik::Engine::SetOutputDevice(nullptr);
 
     aurik::Engine& next = *aurik::Engine::GetInstance();

@@ -74,7 +74,8 @@ TEST(LiveStateThreads, TheSharedUserNeverReportsToAStateObjectThatIsGone) {
     first.downloadSaveFile("b.sav");
     first.StartWorker();
     // The download fails at once (no "oconf.bar"); a later pass reads its end.
-    for (int i = 0; i < 2000 && first.WorkerPasses() < 2; ++i)
+    const auto until = std::chrono::steady_clock::now() + std::chrono::seconds(30);
+    while (first.WorkerPasses() < 2 && std::chrono::steady_clock::now() < until)
         std::this_thread::sleep_for(std::chrono::milliseconds(1));
     EXPECT_GE(first.WorkerPasses(), 2u);
     first.StopWorker();

@@ -5,9 +5,11 @@
 #include <gtest/gtest.h>
 
 #include <atomic>
+#include <chrono>
 #include <cstdint>
 #include <filesystem>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "lib/ovlive2/OVLiveManager/OVLiveState.h"
@@ -63,6 +65,11 @@ TEST(ChooseAvatarThreads, AvatarsHandedOverWhileTheWorkerSendsThem) {
             EXPECT_NE(avatar.Avatar(), previous) << i;
             previous = avatar.Avatar();
         }
+        // A worker not yet given the processor by the last hand-over would
+        // see only the stop: the first upload's end is awaited before it.
+        const auto until = std::chrono::steady_clock::now() + std::chrono::seconds(30);
+        while (screen.ends.load() == 0 && std::chrono::steady_clock::now() < until)
+            std::this_thread::sleep_for(std::chrono::milliseconds(2));
         state.StopWorker();
         EXPECT_GE(state.WorkerPasses(), 1u);
         // Avatars handed over before the worker's next pass go once.

@@ -101,8 +101,12 @@ TEST_F(ClientTest, InitBootstrapsAndLogsTheDeviceIn) {
     EXPECT_EQ(client.GetServiceUrl("social", &out, false, nullptr, nullptr), 0);
     EXPECT_EQ(out, server.servicesAddress());
     std::int32_t time = 0;
+    // The server's clock read on both sides of the call bounds its date.
+    const std::int64_t asked = server.clockNow() / 1000;
     EXPECT_EQ(client.GetServerTime(&time, false, nullptr, nullptr), 0);
-    EXPECT_NEAR(static_cast<double>(time), static_cast<double>(server.clockNow() / 1000), 2.0);
+    const std::int64_t answered = server.clockNow() / 1000;
+    EXPECT_GE(time, asked);
+    EXPECT_LE(time, answered);
     EXPECT_EQ(server.requests().size(), 3u);
 }
 

@@ -223,10 +223,12 @@ TEST_F(LocatorTest, ServerTimeComesFromTheLocatorsDateInAnyTimeZone) {
     ASSERT_EQ(quorrel->GetServiceUrl("quorrel", address), 0);
     ASSERT_TRUE(server.shiftClock(-3LL * 86400 * 1000 - 7200 * 1000));
     const uint64_t since = server.lastSeq();
+    // The server's clock read on both sides of the call bounds its date.
+    const std::int64_t asked = server.clockNow() / 1000;
     EXPECT_EQ(quorrel->GetServerTime(time), 0);
-    const std::int64_t serverNow = server.clockNow() / 1000;
-    EXPECT_LE(serverNow - time, 2);
-    EXPECT_GE(serverNow - time, 0);
+    const std::int64_t answered = server.clockNow() / 1000;
+    EXPECT_GE(time, asked);
+    EXPECT_LE(time, answered);
     const auto seen = server.requests(since);
     ASSERT_EQ(seen.size(), 1u);
     EXPECT_EQ(seen[0].path, "/locate");
