@@ -98,8 +98,7 @@ protected:
         const std::string shots = std::string(LARK_SHOT_DIR) + "/" + prefix + "-end.png";
         std::vector<std::string> args =
             larktest::HeadlessProgram({script, user, shots, kDayStart, at(440), "100", "480x320"});
-        args.insert(args.end(),
-                    {"--realtime", "--server", server.servicesUrl(), "--ca-file", server.caFile()});
+        args.insert(args.end(), {"--server", server.servicesUrl(), "--ca-file", server.caFile()});
         std::string out;
         EXPECT_TRUE(larktest::RunToEnd(args, dir / (prefix + ".log"), out)) << out;
         return out;
@@ -201,7 +200,7 @@ TEST_F(PageRun, APromotionPageThatCannotLoadClosesWithTheNoConnectionAlert) {
     const std::string shots = std::string(LARK_SHOT_DIR) + "/promotion-failed-end.png";
     std::vector<std::string> args =
         larktest::HeadlessProgram({script, user, shots, kDayStart, "490", "100", "480x320"});
-    args.insert(args.end(), {"--realtime", "--server", server.servicesUrl(), "--ca-file", server.caFile()});
+    args.insert(args.end(), {"--server", server.servicesUrl(), "--ca-file", server.caFile()});
     std::string out;
     ASSERT_TRUE(larktest::RunToEnd(args, dir / "failed.log", out)) << out;
     EXPECT_NE(out.find("larkhollow: Error:"), std::string::npos) << "the load failed\n" << out;
