@@ -419,13 +419,19 @@ TEST_F(FacebookRun, AGiftSentThroughTheSendGiftStateReachesTheServerAndItsAnswer
                              "790 shot send-gift-chosen\n800 down 1 832 548\n802 up 1 832 548\n"
                              "1000 shot send-gift-answer\n";
     std::string out;
-    EXPECT_TRUE(larktest::RunToEnd({LARKHOLLOW_EXE, "--headless",    "--country",        "GB",
-                                    "--frames",     "1020",          "--draw-every",     "20",
-                                    "--size",       "960x640",       "--screenshot",     shot,
-                                    "--data",       LARK_DATA_DIR,   "--user-dir",       user,
-                                    "--input",      script,          "--server",         server.servicesUrl(),
-                                    "--ca-file",    server.caFile(), "--social-account", "bob",
-                                    "--start-time", std::to_string(startMs)},
+    EXPECT_TRUE(larktest::RunToEnd({LARKHOLLOW_EXE,     "--headless",
+                                    "--country",        "GB",
+                                    "--frames",         "1020",
+                                    "--draw-every",     "20",
+                                    "--size",           "960x640",
+                                    "--screenshot",     shot,
+                                    "--data",           LARK_DATA_DIR,
+                                    "--user-dir",       user,
+                                    "--input",          script,
+                                    "--server",         server.servicesUrl(),
+                                    "--ca-file",        server.caFile(),
+                                    "--social-account", "bob",
+                                    "--start-time",     std::to_string(startMs)},
                                    dir / "out.txt", out))
         << out;
     int sends = 0;

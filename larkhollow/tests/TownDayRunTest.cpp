@@ -304,11 +304,11 @@ TEST(TownDayRun, ARemoteConfigurationChangesTheCottagesCollection) {
     const std::string earlier = dir / "earlier";
     const std::string cache = earlier + "/documents/filesConfig.dat";
     {
-        std::vector<std::string> args = {LARKHOLLOW_EXE, "--headless",   "--size",
-                                         "64x48",        "--draw-every", "120",
-                                         "--start-time", std::to_string(kFirstDay),
-                                         "--user-dir",   earlier,        "--data",
-                                         LARK_DATA_DIR,  "--country",    "GB"};
+        std::vector<std::string> args = {
+            LARKHOLLOW_EXE, "--headless", "--size",       "64x48",
+            "--draw-every", "120",        "--start-time", std::to_string(kFirstDay),
+            "--user-dir",   earlier,      "--data",       LARK_DATA_DIR,
+            "--country",    "GB"};
         args.insert(args.end(), online.begin(), online.end());
         ProgramRun run;
         ASSERT_TRUE(Start(args, dir / "earlier.log", run));
