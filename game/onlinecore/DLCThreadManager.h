@@ -50,6 +50,8 @@ struct PackWorkerHooks {
     std::function<bool()> gameExists;
     // Sleeps between the job's turns (unset: the thread sleeps).
     std::function<void(int millis)> sleep;
+    // The job ran its last turn (unset: nothing).
+    std::function<void()> ended;
     // The shared file download is ended when a run ends (the game's: tests
     // keep the one they set up).
     bool releaseDownloadAtEnd = false;

@@ -86,6 +86,48 @@ TEST(RequestsInFlight, TheWaitEndsAtTheAnswerOrAtTheCap) {
     EXPECT_FALSE(capped.HoldsClock());
 }
 
+// A worker that steps with the frames: each frame gives it one turn, and the
+// clock waits for that turn's end as for an answer; with no frame it goes on
+// after its patience; leaving ends the turn it held.
+TEST(RequestsInFlight, AWorkerSteppingWithTheFramesRunsOneHeldTurnAFrame) {
+    RequestsInFlight count(10s);
+    std::atomic<int> turns{0};
+    std::atomic<bool> stop{false};
+    std::atomic<bool> framesGone{false};
+    std::thread worker([&] {
+        while (!stop) {
+            count.AwaitFrame(framesGone ? 20ms : 20s);
+            if (stop) break;
+            // The turn's work takes a while: the clock waits for it.
+            std::this_thread::sleep_for(30ms);
+            ++turns;
+        }
+        count.LeaveFrames();
+    });
+    for (int frame = 1; frame <= 4; ++frame) {
+        SCOPED_TRACE(frame);
+        ASSERT_TRUE(Eventually([&] { return count.WaitingForFrames() == 1; }));
+        const int before = turns;
+        count.FrameAdvanced();
+        EXPECT_TRUE(count.HoldsClock()) << "the turn holds the clock";
+        count.WaitForAnswers();
+        EXPECT_EQ(turns.load(), before + 1) << "the wait ended before the frame's turn did";
+        EXPECT_EQ(count.Outstanding(), 0);
+    }
+    EXPECT_EQ(count.Frames(), 4u);
+    // No more frames: the worker goes on at its patience.
+    ASSERT_TRUE(Eventually([&] { return count.WaitingForFrames() == 1; }));
+    framesGone = true;
+    count.FrameAdvanced();
+    count.WaitForAnswers();
+    const int seen = turns;
+    EXPECT_TRUE(Eventually([&] { return turns.load() >= seen + 2; })) << "a worker without frames waits on";
+    stop = true;
+    worker.join();
+    EXPECT_EQ(count.Outstanding(), 0) << "leaving ended its turn";
+    EXPECT_EQ(count.WaitingForFrames(), 0);
+}
+
 class CountedTransport : public ::testing::Test {
 protected:
     void SetUp() override {
