@@ -390,6 +390,7 @@ TEST_F(FacebookRun, AGiftAndACustomerCareCreditPostedBetweenStartsReachThePlayer
 // who has played and so is in the friend cache: the message reaches the
 // server under that friend's credential, with the gift's item.
 TEST_F(FacebookRun, AGiftSentThroughTheSendGiftStateReachesTheServerAndItsAnswerShows) {
+    LARK_TEST_SET_ONLY();
     const char* friendId = "100000000000402";
     ASSERT_TRUE(server.seedFriends("facebook", {{"100000000000401", "bob"}, {friendId, "carla"}}))
         << server.lastError();
@@ -462,6 +463,7 @@ TEST_F(FacebookRun, AGiftSentThroughTheSendGiftStateReachesTheServerAndItsAnswer
 namespace {
 
 TEST_F(FacebookRun, TwoFriendsFindEachOtherAndTheSecondVisitsTheFirstsTown) {
+    LARK_TEST_SET_ONLY();
     const char* players[2][2] = {{"anna", "100000000000301"}, {"ben", "100000000000302"}};
     ASSERT_TRUE(
         server.seedFriends("facebook", {{players[0][1], players[0][0]}, {players[1][1], players[1][0]}}))

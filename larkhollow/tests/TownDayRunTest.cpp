@@ -104,6 +104,7 @@ Json::Value Dump(const kesto_test::TempDir& dir, const std::string& verb, const 
 }
 
 TEST(TownDayRun, ADayInTheDemoTownIsPlayedSavedAndReloadedTheSameEveryTime) {
+    LARK_TEST_SET_ONLY();
     const kesto_test::TempDir dir;
     const std::string user = dir / "user";
     larktest::TellStory(user, kFirstDay);
@@ -236,6 +237,7 @@ TEST(TownDayRun, ADayInTheDemoTownIsPlayedSavedAndReloadedTheSameEveryTime) {
 // hold the collected coins and experience and the cottage producing again.
 // Before that the shop, opened from the info bar, is closed by the back key.
 TEST(TownDayRun, APauseRightAfterACollectTapSavesTheCollection) {
+    LARK_TEST_SET_ONLY();
     const kesto_test::TempDir dir;
     const std::string user = dir / "user";
     larktest::TellStory(user, kFirstDay);
@@ -284,6 +286,7 @@ TEST(TownDayRun, APauseRightAfterACollectTapSavesTheCollection) {
 // cottage's collection pays 60, which the saved coins show. The day without
 // a server (above) keeps 40.
 TEST(TownDayRun, ARemoteConfigurationChangesTheCottagesCollection) {
+    LARK_TEST_SET_ONLY();
     larkserver_test::ServerFixture server;
     ASSERT_TRUE(server.start()) << server.lastError();
     constexpr int kRemoteCollectionCoins = 60;

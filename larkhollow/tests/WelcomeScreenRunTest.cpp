@@ -166,6 +166,7 @@ TEST_F(PageRun, AMarketingPopupShowsItsPageOverThePausedTownUntilClosed) {
 // landscape frame's top right, (427.5, 16) 36 x 34 of 480x320; the header
 // picture 457 x 298 about the middle, the card 59 below the top.
 TEST_F(PageRun, TheHudButtonOpensThePromotionPageOverThePausedTown) {
+    LARK_TEST_SET_ONLY();
     PutAnswer("freemium/ifreemium.php", R"({"title": "More games", "links": [["Back to town", "exit:"]]})");
     // The town takes touches only some seconds after its first frame.
     const std::string out =
