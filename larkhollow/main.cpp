@@ -710,6 +710,15 @@ int main(int argc, char** argv) {
         };
         services.physicalMemory = &platform::QueryPhysicalMemory;
         services.isNetworkReachable = [] { return app::IsNetworkReachable(); };
+        // On the virtual clock the pack worker runs a turn a frame, which
+        // the frame driver waits for: its downloads and installs land on the
+        // same frames in every run. A driver that stops leaves it to go on.
+        if (sessionTime) {
+            services.packWorkerSleep = [](int millis) {
+                inFlight->AwaitFrame(std::chrono::milliseconds(std::max(millis, 100)));
+            };
+            services.packWorkerEnded = [] { inFlight->LeaveFrames(); };
+        }
         services.openSupportPage = [] { app::OpenSupportPage(); };
         // Outside links go through the opener's one rule (https, the store
         // schemes, plain http to this machine).

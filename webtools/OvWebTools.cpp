@@ -60,8 +60,11 @@ void WorkerMain(void* groupPointer, void* workerPointer) {
         lock.lock();
         connection->taken = false;
         connection->finished = true;
-        // The answer is in: the next pump hands it out.
-        connection->inFlight.End();
+        // The answer is in: the next pump hands it out. An owner's pump runs
+        // on the counted clock's own frames, so the ticket can go now; the
+        // instance's own update thread publishes it at any time, so there
+        // the ticket goes only once the pump has made it visible.
+        if (!instance.settings.ownUpdateThread) connection->inFlight.End();
         connection->pending = std::move(result);
         instance.updateRequested = true;
         instance.updateWake.notify_all();
@@ -200,6 +203,7 @@ void PumpOutput::Deliver() {
         if (connection->settings.onEnded) connection->settings.onEnded(UrlConnection(connection));
     }
     notices.clear();
+    answered.clear();
 }
 
 void InstanceCore::EndInError(ConnectionCore& connection, std::uint32_t error) {
@@ -245,6 +249,8 @@ void InstanceCore::Pump(PumpOutput& output) {
         ++it;
         if (connection->finished) {
             connection->finished = false;
+            // Given back once its notice is delivered (Deliver).
+            output.answered.push_back(std::move(connection->inFlight));
             TransferResult result = std::move(connection->pending);
             connection->pending = TransferResult();
             if (connection->cancel.load()) result.error = kErrorCancelled;

@@ -45,4 +45,53 @@ std::chrono::milliseconds RequestsInFlight::WaitForAnswers() {
     return std::chrono::duration_cast<std::chrono::milliseconds>(Clock::now() - start);
 }
 
+void RequestsInFlight::AwaitFrame(std::chrono::milliseconds patience) {
+    std::unique_lock<std::mutex> hold(m_lock);
+    Stepper& stepper = m_steppers[std::this_thread::get_id()];
+    if (stepper.ticket != 0) {
+        m_started.erase(stepper.ticket);
+        stepper.ticket = 0;
+        m_changed.notify_all();
+    }
+    stepper.waiting = true;
+    m_changed.wait_for(hold, patience, [&] { return m_frames > stepper.frame; });
+    stepper.waiting = false;
+    stepper.frame = m_frames;
+}
+
+void RequestsInFlight::FrameAdvanced() {
+    {
+        std::lock_guard<std::mutex> hold(m_lock);
+        ++m_frames;
+        for (auto& [id, stepper] : m_steppers) {
+            if (!stepper.waiting || stepper.ticket != 0) continue;
+            stepper.ticket = m_next++;
+            m_started.emplace(stepper.ticket, Clock::now());
+        }
+    }
+    m_changed.notify_all();
+}
+
+void RequestsInFlight::LeaveFrames() {
+    {
+        std::lock_guard<std::mutex> hold(m_lock);
+        const auto found = m_steppers.find(std::this_thread::get_id());
+        if (found == m_steppers.end()) return;
+        if (found->second.ticket != 0) m_started.erase(found->second.ticket);
+        m_steppers.erase(found);
+    }
+    m_changed.notify_all();
+}
+
+std::uint64_t RequestsInFlight::Frames() const {
+    std::lock_guard<std::mutex> hold(m_lock);
+    return m_frames;
+}
+
+int RequestsInFlight::WaitingForFrames() const {
+    std::lock_guard<std::mutex> hold(m_lock);
+    return static_cast<int>(std::count_if(m_steppers.begin(), m_steppers.end(),
+                                          [](const auto& entry) { return entry.second.waiting; }));
+}
+
 }  // namespace ovwebtools

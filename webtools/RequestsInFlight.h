@@ -15,6 +15,7 @@
 #include <cstdint>
 #include <map>
 #include <mutex>
+#include <thread>
 
 namespace ovwebtools {
 
@@ -40,12 +41,36 @@ public:
     // the cap); how long it waited.
     std::chrono::milliseconds WaitForAnswers();
 
+    // A worker thread that runs a turn a frame on the virtual clock (one
+    // whose turns read the game's clock and hand their results to the
+    // frames): the calling thread ends the turn it ran and waits for the
+    // next frame, at most `patience` of real time (a driver that stopped
+    // leaves it to go on, as a sleep would). The turn a frame starts holds
+    // the clock, as a request does, until the thread's next call.
+    void AwaitFrame(std::chrono::milliseconds patience);
+    // The driver's: a frame passed; each thread waiting in AwaitFrame runs
+    // its turn, holding the clock.
+    void FrameAdvanced();
+    // The calling thread runs no more turns: the one it ran ends.
+    void LeaveFrames();
+    // The frames FrameAdvanced told of, and the threads waiting for the next.
+    std::uint64_t Frames() const;
+    int WaitingForFrames() const;
+
 private:
+    struct Stepper {
+        std::uint64_t ticket = 0;  // the turn a frame gave it, 0: none
+        std::uint64_t frame = 0;   // the last frame it ran a turn for
+        bool waiting = false;
+    };
+
     const std::chrono::milliseconds m_cap;
     mutable std::mutex m_lock;
     std::condition_variable m_changed;
     std::map<std::uint64_t, Clock::time_point> m_started;
     std::uint64_t m_next = 1;
+    std::uint64_t m_frames = 0;
+    std::map<std::thread::id, Stepper> m_steppers;
 };
 
 // A ticket given back when it goes (or at End), for a request that may end

@@ -67,7 +67,7 @@ struct ConnectionCore {
     TransferResult pending;
     std::int64_t enqueuedAt = 0;
     std::uint64_t sequence = 0;
-    InFlightTicket inFlight;  // from the request's start to its transfer's end
+    InFlightTicket inFlight;  // from the request's start until its answer can be seen
 
     std::atomic<bool> cancel{false};
     // Made under the instance mutex by the first worker to take the
@@ -101,7 +101,10 @@ struct TaskGroup {
 struct PumpOutput {
     std::vector<std::unique_ptr<Worker>> ended;  // joined when this goes
     std::vector<std::shared_ptr<ConnectionCore>> notices;
-    // Calls each connection's onEnded; without the lock.
+    // The published answers' tickets: given back after the notices, so a
+    // counted request ends only once its answer can be seen.
+    std::vector<InFlightTicket> answered;
+    // Calls each connection's onEnded, then gives back the tickets; without the lock.
     void Deliver();
 };
 

@@ -174,6 +174,11 @@ public:
         std::function<bool(std::uint64_t& bytes)> physicalMemory;
         // Whether the device reaches the network; unset, it does not.
         std::function<bool()> isNetworkReachable;
+        // The pack worker's sleep between its turns and the end of its last
+        // turn (a clock that steps its turns with the frames); unset: it
+        // sleeps on its own.
+        std::function<void(int millis)> packWorkerSleep;
+        std::function<void()> packWorkerEnded;
         // The shell's screen scale factor (1 or 2).
         float screenScale = 1.0f;
         // Makes the language selection state (the game pushes it); unset or

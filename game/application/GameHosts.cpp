@@ -114,6 +114,8 @@ game::DLC::PackWorkerHooks Game::MakePackWorkerHooks() {
     // The job leaves once the game is gone, whatever its teardown did.
     hooks.gameExists = [] { return Game::HasInstance(); };
     hooks.releaseDownloadAtEnd = true;
+    hooks.sleep = m_services.packWorkerSleep;
+    hooks.ended = m_services.packWorkerEnded;
     return hooks;
 }
 

@@ -131,6 +131,8 @@ void DLCThreadManager::StartInterruptionTimer() {
 }
 
 void DLCThreadManager::Run() {
+    // A sleep that steps with the frames starts the first turn at one.
+    Sleep(0);
     if (PackManager* packs = PackManager::GetInstance()) {
         const std::vector<Pack> incomplete = packs->GetIncompletePacks();
         if (!incomplete.empty() && packs->GetDownloadRunStart() == 0)
@@ -151,6 +153,7 @@ void DLCThreadManager::Run() {
     // The shared file download goes with the run, on this thread: its
     // connection ends before the process (and TLS) does. A next run makes it anew.
     if (m_hooks.releaseDownloadAtEnd) OVVonderFileDownloadMgr::ResetInstance();
+    if (m_hooks.ended) m_hooks.ended();
     MarkFinished();
 }
 

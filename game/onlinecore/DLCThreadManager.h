@@ -54,6 +54,8 @@ struct PackWorkerHooks {
     std::function<void(int millis)> sleep;
     // The pause after a turn with nothing to transfer.
     int idleMillis = 100;
+    // The job ran its last turn (unset: nothing).
+    std::function<void()> ended;
     // The shared file download is ended when a run ends (the game's: tests
     // keep the one they set up).
     bool releaseDownloadAtEnd = false;

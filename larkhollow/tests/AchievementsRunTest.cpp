@@ -154,6 +154,7 @@ private:
 };
 
 TEST(AchievementsRun, APlacedDecorationUnlocksItsAchievementAndStepsTheRoseArches) {
+    LARK_TEST_SET_ONLY();
     const std::string last = std::string(LARK_SHOT_DIR) + "/achievement-last.png";
     const kesto_test::TempDir dir;
     const std::string user = dir / "user";
@@ -255,6 +256,7 @@ public:
 };
 
 TEST(AchievementsRun, AchievementRowsInAWindowOverTheTown) {
+    LARK_TEST_SET_ONLY();
     const std::string shotPath = std::string(LARK_SHOT_DIR) + "/achievement-rows.png";
     ASSERT_EQ(0,
               larktest::RunShotOverTown(

@@ -40,6 +40,7 @@ bool Put(larkserver_test::ServerFixture& server, const std::string& path, const 
 }
 
 TEST(AdsRunTest, TheAdLinksShowTheirScreensOverThePausedTownUntilClosed) {
+    LARK_TEST_SET_ONLY();
     larkserver_test::ServerFixture server;
     ASSERT_TRUE(server.start()) << server.lastError();
     // The free-cash button's query of the town's start names no network; the

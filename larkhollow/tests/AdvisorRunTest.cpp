@@ -95,6 +95,7 @@ std::string PreparedUser(const kesto_test::TempDir& dir, int step) {
 }
 
 TEST(AdvisorRun, AStepThreePlayerSeesTheAdvisorsPageOverTheTownWhichWaitsAfterItsFade) {
+    LARK_TEST_SET_ONLY();
     const kesto_test::TempDir dir;
     const std::string user = PreparedUser(dir, 3);
     const std::string shot = std::string(LARK_SHOT_DIR) + "/advisor-run.png";

@@ -11,6 +11,7 @@
 
 #include "game/application/Game.h"
 #include "larkhollow/tests/HeadlessRun.h"
+#include "larkhollow/tests/Screenshot.h"
 #include "master_libs/Kesto/testing/TempDir.h"
 #include "platform/alerts/AlertPresenter.h"
 #include "renderer/gl/GLCalls.h"
@@ -49,6 +50,7 @@ public:
 // on the splash brings it in the game's own alert box over the splash; the
 // scripted input presses its button and the splash shows again.
 TEST(GameStart, TheStorageAlertShowsInTheGamesAlertBoxAndScriptedInputPressesIt) {
+    LARK_TEST_SET_ONLY();
     const kesto_test::TempDir dir;
     const std::string user = dir / "user";
     const std::string script = dir / "input.txt";

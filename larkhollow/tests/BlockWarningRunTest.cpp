@@ -87,6 +87,7 @@ public:
 };
 
 TEST(BlockWarningRun, ABlockedPlayersFriendWorldEntryShowsTheSocialWarning) {
+    LARK_TEST_SET_ONLY();
     const kesto_test::TempDir dir;
     const std::string user = dir / "user";
     const std::string shot = std::string(LARK_SHOT_DIR) + "/block-warning-run.png";

@@ -83,6 +83,7 @@ TEST(BusyShareShot, TheBusyOverlayInMode1CoversTheTown) {
 }
 
 TEST(BusyShareShot, TheShareButtonOpensTheBubbleBesideIt) {
+    LARK_TEST_SET_ONLY();
     const std::string shotPath = std::string(LARK_SHOT_DIR) + "/share-bubble.png";
     WatchedGame::busy = false;
     // The popup's share button (data/gui/level68.json, element 20).

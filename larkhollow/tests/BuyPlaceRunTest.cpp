@@ -207,6 +207,7 @@ private:
 };
 
 TEST(BuyAndPlace, AHouseBoughtInTheShopIsDraggedOverAnotherAndPlacedOnFreeLand) {
+    LARK_TEST_SET_ONLY();
     const kesto_test::TempDir dir;
     const std::string user = dir / "user";
     // Kept beside the test binary, with the named shot of the placement bar.

@@ -62,6 +62,7 @@ struct HeadlessRun {
 };
 
 TEST(ColdLoad, TheFirstLoadingShowsTheSplashPictureWithTheBarAndTheLoadingText) {
+    LARK_TEST_SET_ONLY();
     const kesto_test::TempDir dir;
     // Two seconds of splash at 60 frames a second, then into the 700 ms the
     // first loading holds its screen. (One program run per process.)
@@ -130,6 +131,7 @@ constexpr const char* kStoryTaps =
 // terrain (the HUD's own shots are HudShotTest's). The screenshots stay in
 // the test's output folder.
 TEST(ColdLoad, AColdStartPlaysTheIntroStoryThenShowsTheOwnTownUnderItsHud) {
+    LARK_TEST_SET_ONLY();
     const kesto_test::TempDir dir;
     const std::string script = dir / "input.txt";
     std::ofstream(script) << kStoryTaps;

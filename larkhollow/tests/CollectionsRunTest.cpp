@@ -91,6 +91,7 @@ public:
 };
 
 TEST(CollectionsRun, TheInventoryShowsTwoCollectionRowsAndATradeEmptiesTheSavedCounts) {
+    LARK_TEST_SET_ONLY();
     const kesto_test::TempDir dir;
     const std::string user = dir / "user";
     const std::string shot = std::string(LARK_SHOT_DIR) + "/collections-run.png";

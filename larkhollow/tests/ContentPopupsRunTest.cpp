@@ -68,6 +68,7 @@ public:
 };
 
 TEST(ContentPopupsRun, TheRestartNoticeReloadsAndTheNewContentPopupOpensTheShop) {
+    LARK_TEST_SET_ONLY();
     const kesto_test::TempDir dir;
     const std::string user = dir / "user";
     ASSERT_TRUE(larktest::CopyPreparedUser(LARK_RATE_USER_DIR, user));

@@ -262,6 +262,7 @@ void ExpectDays(const Shot& window, int reached) {
 }
 
 TEST(DailyRewardsRun, ANewDayGrantsItsRewardAndFriendsRecordsReachTheSave) {
+    LARK_TEST_SET_ONLY();
     const kesto_test::TempDir dir;
     const std::string user = dir / "user";
     const std::string docs = user + "/documents";
@@ -333,6 +334,7 @@ public:
 };
 
 TEST(DailyRewardsRun, ANewPlayersFirstTownEntryHandsOutDayOne) {
+    LARK_TEST_SET_ONLY();
     const kesto_test::TempDir dir;
     const std::string user = dir / "user";
     // The story told, and no daily-reward block: a player who never had a series.

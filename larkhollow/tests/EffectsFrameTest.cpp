@@ -24,6 +24,7 @@
 #include "game/map/GameMap.h"
 #include "game/map/IsoRenderer.h"
 #include "game/states/GS_Shire.h"
+#include "larkhollow/tests/Screenshot.h"
 #include "larkhollow/tests/TownFrame.h"
 #include "renderer/gl/GLCalls.h"
 
@@ -120,6 +121,7 @@ private:
 };
 
 TEST(EffectsFrame, TheOwnTownShowsABirdALabelAPetalBurstAndTheRing) {
+    LARK_TEST_SET_ONLY();
     const std::string shot = std::string(EFFECTS_FRAME_DIR) + "/effects-frame.png";
     Placed placed;
     ASSERT_EQ(0, larktest::RunOverOwnTown(shot, [&placed] { return std::make_unique<EffectsGame>(placed); }));

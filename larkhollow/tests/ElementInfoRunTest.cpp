@@ -76,6 +76,7 @@ public:
 };
 
 TEST(ElementInfoRun, ATapOnTheProducingCottageShowsItsInformationWindow) {
+    LARK_TEST_SET_ONLY();
     const kesto_test::TempDir dir;
     const std::string script = dir / "input.txt";
     std::ofstream(script) << Script();
@@ -188,6 +189,7 @@ double Brightness(const larktest::Shot& shot, int x0, int y0, int x1, int y1) {
 }
 
 TEST(ExpansionRun, TwoTapsOnAnOfferedBlockKeepThePopupOverTheDimmedTown) {
+    LARK_TEST_SET_ONLY();
     const kesto_test::TempDir dir;
     const std::string script = dir / "input.txt";
     std::ofstream(script) << kFirstTap << " shot before-expansion\n" << kPopupFrame << " shot expansion\n";

@@ -52,6 +52,10 @@ namespace {
 // entry (data/gui/level31.json, level29.json), the world map, then the
 // friend's island and the bubble's visit.
 constexpr int kVisitFrames = 1780;
+// Where the clock of a run whose shots are kept starts (2027-01-15 08:00
+// UTC): the game seeds its generator from its clock, so one start draws one
+// set of clouds, walks and prizes, the same in every run.
+constexpr long long kShotStartMs = 1800000000000LL;
 // Slowly, and held still before the release: the map does not run on.
 std::string VisitScript() {
     std::string script =
@@ -163,6 +167,7 @@ protected:
                                          "--social-account", account,
                                          "--verbose"};
         args.insert(args.end(), view.begin(), view.end());
+        if (startMs >= 0) args.insert(args.end(), {"--start-time", std::to_string(startMs)});
         EXPECT_TRUE(larktest::Start(args, log, run));
         const auto until = std::chrono::steady_clock::now() + std::chrono::seconds(240);
         while (!done(kesto_test::TempDir::Slurp(log)) && std::chrono::steady_clock::now() < until) {
@@ -179,6 +184,8 @@ protected:
     }
 
     larkserver_test::ServerFixture server;
+    // The runs' clock at their start (--start-time); below 0, the machine's time.
+    long long startMs = -1;
 };
 
 TEST_F(FacebookRun, InitOpensTheKeptSessionSilentlyAndTheLogHoldsNoToken) {
@@ -383,12 +390,14 @@ TEST_F(FacebookRun, AGiftAndACustomerCareCreditPostedBetweenStartsReachThePlayer
 // who has played and so is in the friend cache: the message reaches the
 // server under that friend's credential, with the gift's item.
 TEST_F(FacebookRun, AGiftSentThroughTheSendGiftStateReachesTheServerAndItsAnswerShows) {
+    LARK_TEST_SET_ONLY();
     const char* friendId = "100000000000402";
     ASSERT_TRUE(server.seedFriends("facebook", {{"100000000000401", "bob"}, {friendId, "carla"}}))
         << server.lastError();
     kesto_test::TempDir dir;
+    startMs = kShotStartMs;
     // The friend plays first: her town goes to the cloud, so bob's friend cache holds her.
-    larktest::TellStory(dir / "carla");
+    larktest::TellStory(dir / "carla", startMs);
     ASSERT_EQ(SignIn("carla", dir / "carla/documents/secure-items").size(), 32u);
     const std::string credential = std::string("facebook:") + friendId;
     const std::string stored =
@@ -400,7 +409,7 @@ TEST_F(FacebookRun, AGiftSentThroughTheSendGiftStateReachesTheServerAndItsAnswer
     ASSERT_GE(server.sql(stored).size(), 2u) << carla;
     const std::string user = dir / "user";
     const std::string documents = GiftsUser(user);
-    ASSERT_TRUE(larktest::CollectTodaysDailyReward(documents));
+    ASSERT_TRUE(larktest::CollectTodaysDailyReward(documents, startMs));
     ASSERT_EQ(SignIn("bob", documents + "/secure-items").size(), 32u);
     const std::string shot = std::string(LARK_SHOT_DIR) + "/send-gift-run.png";
     const std::string script = dir / "input.txt";
@@ -411,12 +420,19 @@ TEST_F(FacebookRun, AGiftSentThroughTheSendGiftStateReachesTheServerAndItsAnswer
                              "790 shot send-gift-chosen\n800 down 1 832 548\n802 up 1 832 548\n"
                              "1000 shot send-gift-answer\n";
     std::string out;
-    EXPECT_TRUE(larktest::RunToEnd({LARKHOLLOW_EXE, "--headless",    "--country",        "GB",
-                                    "--frames",     "1020",          "--draw-every",     "20",
-                                    "--size",       "960x640",       "--screenshot",     shot,
-                                    "--data",       LARK_DATA_DIR,   "--user-dir",       user,
-                                    "--input",      script,          "--server",         server.servicesUrl(),
-                                    "--ca-file",    server.caFile(), "--social-account", "bob"},
+    EXPECT_TRUE(larktest::RunToEnd({LARKHOLLOW_EXE,     "--headless",
+                                    "--country",        "GB",
+                                    "--frames",         "1020",
+                                    "--draw-every",     "20",
+                                    "--size",           "960x640",
+                                    "--screenshot",     shot,
+                                    "--data",           LARK_DATA_DIR,
+                                    "--user-dir",       user,
+                                    "--input",          script,
+                                    "--server",         server.servicesUrl(),
+                                    "--ca-file",        server.caFile(),
+                                    "--social-account", "bob",
+                                    "--start-time",     std::to_string(startMs)},
                                    dir / "out.txt", out))
         << out;
     int sends = 0;
@@ -447,13 +463,15 @@ TEST_F(FacebookRun, AGiftSentThroughTheSendGiftStateReachesTheServerAndItsAnswer
 namespace {
 
 TEST_F(FacebookRun, TwoFriendsFindEachOtherAndTheSecondVisitsTheFirstsTown) {
+    LARK_TEST_SET_ONLY();
     const char* players[2][2] = {{"anna", "100000000000301"}, {"ben", "100000000000302"}};
     ASSERT_TRUE(
         server.seedFriends("facebook", {{players[0][1], players[0][0]}, {players[1][1], players[1][0]}}))
         << server.lastError();
     kesto_test::TempDir dir;
+    startMs = kShotStartMs;
     for (const auto& player : players) {
-        larktest::TellStory(dir / player[0]);
+        larktest::TellStory(dir / player[0], startMs);
         ASSERT_EQ(SignIn(player[0], dir / (std::string(player[0]) + "/documents/secure-items")).size(), 32u);
     }
     // The friend cache line a game logs for the other, from what the other
@@ -564,6 +582,7 @@ TEST_F(FacebookRun, TwoFriendsFindEachOtherAndTheSecondVisitsTheFirstsTown) {
 
     // A again: B is now among A's friends, and B's gift arrives once.
     const std::string received = "larkhollow: received 1 gift(s) from another player";
+    startMs = kShotStartMs + 600000;  // after her first run's clock
     const std::string annaAgain = RunUntil("anna", dir / "anna", [&](const std::string& log) {
         // The kept gift is deleted on the server after its save.
         return !expected(ben).empty() && log.find(expected(ben)) != std::string::npos &&

@@ -24,6 +24,7 @@
 #include "game/map/GameMap.h"
 #include "game/map/IsoRenderer.h"
 #include "game/map/WorldManager.h"
+#include "larkhollow/tests/Screenshot.h"
 #include "larkhollow/tests/TownFrame.h"
 
 namespace {
@@ -98,6 +99,7 @@ private:
 };
 
 TEST(FlowerFxFrame, ATappedFlowerOnAClearedIslandShowsItsEffects) {
+    LARK_TEST_SET_ONLY();
     const std::string shot = std::string(EFFECTS_FRAME_DIR) + "/flower-fx-frame.png";
     FlowerRun run;
     ASSERT_EQ(0, larktest::RunOverOwnTown(shot, [&run] { return std::make_unique<FlowerGame>(run); }));

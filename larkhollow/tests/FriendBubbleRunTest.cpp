@@ -84,6 +84,7 @@ public:
 };
 
 TEST(FriendBubbleRun, ATapOnAFriendIslandOpensItsBubble) {
+    LARK_TEST_SET_ONLY();
     const kesto_test::TempDir dir;
     const std::string user = dir / "user";
     const std::string shot = std::string(LARK_SHOT_DIR) + "/friend-bubble-run.png";

@@ -140,10 +140,12 @@ void RunAndCheck(const std::string& size, const std::string& name) {
 }
 
 TEST(FriendWindowsSizesRun, OnAWideScreen) {
+    LARK_TEST_SET_ONLY();
     RunAndCheck("1136x640", "wide");
 }
 
 TEST(FriendWindowsSizesRun, OnATablet) {
+    LARK_TEST_SET_ONLY();
     RunAndCheck("1024x768", "tablet");
 }
 

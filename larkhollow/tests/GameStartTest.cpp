@@ -53,6 +53,7 @@ struct Seen {
 };
 
 TEST(GameStart, AHeadlessColdStartShowsTheSplashAndMarksTheFirstStart) {
+    LARK_TEST_SET_ONLY();
     const kesto_test::TempDir dir;
     const std::string shot = dir / "shot.png";
     const std::string user = dir / "user";
@@ -139,6 +140,7 @@ std::string FileBytes(const std::string& path) {
 }
 
 TEST(GameStart, TheLaunchFrameShowsTheSplashPictureBeforeTheRestLoads) {
+    LARK_TEST_SET_ONLY();
     const kesto_test::TempDir dir;
     const std::string user = dir / "user";
     // The frame shown when the first refresh starts (the launch frame), and

@@ -104,6 +104,7 @@ public:
 };
 
 TEST(GiftTabRun, TheGiftTabShowsTheFriendsGiftWithTheirPicture) {
+    LARK_TEST_SET_ONLY();
     const kesto_test::TempDir dir;
     const std::string user = dir / "user";
     std::filesystem::create_directories(user);

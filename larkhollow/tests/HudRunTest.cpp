@@ -104,6 +104,7 @@ public:
 };
 
 TEST(HudRun, TheMenuButtonOpensTheMenuBarWhoseEntriesOpenTheShopAndTheWorldMap) {
+    LARK_TEST_SET_ONLY();
     const kesto_test::TempDir dir;
     const std::string user = dir / "user";
     const std::string shot = std::string(LARK_SHOT_DIR) + "/hud-run.png";

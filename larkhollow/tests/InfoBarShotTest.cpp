@@ -29,6 +29,7 @@ const Colour kVillager{0xd8, 0xa0, 0x70};  // avatar 50001, the default
 const Colour kWhite{255, 255, 255};
 
 TEST(InfoBarShot, TheOwnTownShowsTheBarWithItsAvatarAndTheEnergyPopup) {
+    LARK_TEST_SET_ONLY();
     const kesto_test::TempDir dir;
     const std::string user = dir / "user";
     // Kept beside the test binary for a look.

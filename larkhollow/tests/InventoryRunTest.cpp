@@ -75,6 +75,7 @@ public:
 };
 
 TEST(InventoryRun, TheAvatarOpensTheInventoryWhoseItemsTabShowsTheStoredItems) {
+    LARK_TEST_SET_ONLY();
     const kesto_test::TempDir dir;
     const std::string user = dir / "user";
     std::filesystem::create_directories(user);

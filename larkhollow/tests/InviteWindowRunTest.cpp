@@ -98,6 +98,7 @@ public:
 };
 
 TEST(InviteWindowRun, TheCommunityTabShowsItsFriendsCells) {
+    LARK_TEST_SET_ONLY();
     const kesto_test::TempDir dir;
     const std::string user = dir / "user";
     const std::string shotDir = LARK_SHOT_DIR;

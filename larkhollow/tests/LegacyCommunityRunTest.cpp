@@ -230,6 +230,7 @@ TEST(LegacyCommunityRun, TheTabletFrameInLandscape) {
 }
 
 TEST(LegacyCommunityRun, ThePhoneFrameInPortrait) {
+    LARK_TEST_SET_ONLY();
     RunOn(Device{"phone", false, 320, 480, {198, 449}, {290, 19}, {300, 300}, {3, 475}, {146, 434}});
 }
 

@@ -123,6 +123,7 @@ public:
 };
 
 TEST(LevelUpRun, AReachedLevelShowsItsWindowAfterTwoSecondsAndOkTakesItAway) {
+    LARK_TEST_SET_ONLY();
     const kesto_test::TempDir dir;
     const std::string user = dir / "user";
     const std::string shot = std::string(LARK_SHOT_DIR) + "/level-up-run.png";
@@ -199,6 +200,7 @@ std::string UserFolder(const kesto_test::TempDir& dir, const std::string& name) 
 }
 
 TEST(LevelUpRun, TheFirstDaysConstructionLiftsAPlayerTenShortToLevelTwo) {
+    LARK_TEST_SET_ONLY();
     const kesto_test::TempDir dir;
     const std::string user = UserFolder(dir, "short");
     const std::string script = dir / "input.txt";
@@ -273,6 +275,7 @@ TEST(LevelUpRun, PopupsLeftWaitingShowInOrderAfterARestart) {
 // A player at level 6 reaches level 7, where the shop unlocks one template,
 // the Fashion House, through four price records: its window lists it once.
 TEST(LevelUpRun, TheWindowListsEachTemplateTheLevelUnlocksOnce) {
+    LARK_TEST_SET_ONLY();
     const kesto_test::TempDir dir;
     const std::string user = UserFolder(dir, "six");
     const std::string script = dir / "input.txt";

@@ -30,6 +30,7 @@
 #include "larkhollow/tests/HeadlessRun.h"
 #include "larkhollow/tests/OnlineLayerRun.h"
 #include "larkhollow/tests/ProgramRun.h"
+#include "larkhollow/tests/Screenshot.h"
 #include "lib/ovsociallib/src/SocialLibrary.h"
 #include "lib/ovsociallib/src/adapters/facebook/FacebookSNSWrapper.h"
 #include "lib/ovsociallib/src/vonder/Vonder.h"
@@ -98,6 +99,7 @@ public:
 };
 
 TEST(LevelUpShareRun, TheLevelUpPopupsShareButtonPostsTheLevelUpTextsOnFacebook) {
+    LARK_TEST_SET_ONLY();
     larkserver_test::ServerFixture server;
     ASSERT_TRUE(server.start()) << server.lastError();
     const kesto_test::TempDir dir;

@@ -288,6 +288,7 @@ public:
 };
 
 TEST(MapToolsRun, TheEditEntryMovesTheHouseTheInventoryStartsTheSeedToolAndALinkOpensTheShop) {
+    LARK_TEST_SET_ONLY();
     const kesto_test::TempDir dir;
     const std::string user = dir / "user";
     const std::string shot = std::string(LARK_SHOT_DIR) + "/map-tools-run.png";

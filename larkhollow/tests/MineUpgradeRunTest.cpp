@@ -122,6 +122,7 @@ public:
 };
 
 TEST(MineUpgradeRun, TheDemoMineOpensItsUpgradeWindowAndIsUpgradedForCoins) {
+    LARK_TEST_SET_ONLY();
     const kesto_test::TempDir dir;
     const std::string user = dir / "user";
     std::filesystem::create_directories(user + "/documents");

@@ -178,6 +178,7 @@ int RunGiverGame(int frames, int shotFrame, const std::string& stem) {
 }
 
 TEST(MinigameGiverRun, ThePondGiverWalksInTheDemoTownOnceItsQuestIsDone) {
+    LARK_TEST_SET_ONLY();
     ASSERT_EQ(0, RunGiverGame(kFrames, kShotFrame, "minigame-giver"));
     ASSERT_GE(GiverGame::townFrame, 0) << "the own town never showed";
     ASSERT_GT(GiverGame::giverFrames, 0) << "no pond giver on the map";
@@ -201,6 +202,7 @@ TEST(MinigameGiverRun, ThePondGiverWalksInTheDemoTownOnceItsQuestIsDone) {
 }
 
 TEST(MinigameGiverRun, TheShopsLotteryButtonOpensThePondOfTheGiverInTown) {
+    LARK_TEST_SET_ONLY();
     GiverGame::shopping = true;
     ASSERT_EQ(0, RunGiverGame(kShopFrames, kShopShotFrame, "shop-lottery"));
     ASSERT_GT(GiverGame::giverFrames, 0) << "no pond giver on the map";

@@ -166,6 +166,7 @@ public:
 };
 
 TEST(MinigameLauncherRun, ATapOnTheWormGardenOpensTheLauncherWhosePlayStartsARound) {
+    LARK_TEST_SET_ONLY();
     const std::string shots = std::string(LARK_SHOT_DIR);
     const std::string script = std::to_string(kShotFrame) + " shot minigame-launcher\n";
     ASSERT_EQ(0, larktest::RunShotOverTown(

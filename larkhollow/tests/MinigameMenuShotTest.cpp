@@ -86,6 +86,7 @@ int RunOverTown(const std::string& shotPath, const std::string& script) {
 }
 
 TEST(MinigameMenuShot, ThePauseMenuStandsOverTheTownWhileTheMinigameRuns) {
+    LARK_TEST_SET_ONLY();
     const std::string shotPath = std::string(LARK_SHOT_DIR) + "/minigame-menu.png";
     ASSERT_EQ(0, RunOverTown(shotPath, ""));
     ASSERT_TRUE(WatchedGame::opened) << "the town never showed";
@@ -107,6 +108,7 @@ TEST(MinigameMenuShot, ThePauseMenuStandsOverTheTownWhileTheMinigameRuns) {
 }
 
 TEST(MinigameMenuShot, TheExitAsksAndItsYesEndsTheMinigame) {
+    LARK_TEST_SET_ONLY();
     const std::string shotPath = std::string(LARK_SHOT_DIR) + "/minigame-menu-exit.png";
     // The menu's exit (480, 445), then the question's yes (data/gui/level68.json, element 20).
     ASSERT_EQ(0, RunOverTown(shotPath,

@@ -111,6 +111,7 @@ const Area kAreas[] = {
 };
 
 TEST(MinigamesRun, BothMinigamesArePlayedToTheirPrizesSavedAndReadBack) {
+    LARK_TEST_SET_ONLY();
     const kesto_test::TempDir dir;
     const std::string user = dir / "user";
     const std::string again = dir / "user-again";
@@ -233,6 +234,7 @@ namespace {
 // on with the prize show, which ends on the pond selection with every
 // pond's preview.
 TEST(MinigamesRun, LeavingDuringThePrizeShowAndComingBackEndsOnTheSelectionWithItsPreviews) {
+    LARK_TEST_SET_ONLY();
     const kesto_test::TempDir dir;
     const std::string user = dir / "user";
     const std::string shots = dir / "shots";

@@ -61,6 +61,7 @@ void RunProgram(const kesto_test::TempDir& dir, const std::string& user, const s
 using larktest::ReadText;
 
 TEST(NameEntryRun, TheInfoBarOpensTheNamePopupAndTheTypedNameIsSavedWithTheTown) {
+    LARK_TEST_SET_ONLY();
     const kesto_test::TempDir dir;
     const std::string user = dir / "user";
     const std::string popupPath = std::string(LARK_SHOT_DIR) + "/name-popup.png";
@@ -87,6 +88,7 @@ TEST(NameEntryRun, TheInfoBarOpensTheNamePopupAndTheTypedNameIsSavedWithTheTown)
 }
 
 TEST(NameEntryRun, ANameOverTwentyFourBytesGetsTheTooLongPopup) {
+    LARK_TEST_SET_ONLY();
     const kesto_test::TempDir dir;
     const std::string user = dir / "user";
     const std::string shotPath = std::string(LARK_SHOT_DIR) + "/name-too-long.png";

@@ -31,6 +31,7 @@
 #include "larkhollow/ShellNotifications.h"
 #include "larkhollow/tests/HeadlessRun.h"
 #include "larkhollow/tests/RunTracking.h"
+#include "larkhollow/tests/Screenshot.h"
 #include "master_libs/Kesto/testing/TempDir.h"
 #include "master_libs/Kesto/testing/TestData.h"
 #include "platform/notifications/LocalNotifications.h"
@@ -47,6 +48,7 @@ std::vector<std::string> Fields(const std::string& line) {
 }
 
 TEST(NotificationsRun, ThePauseLeavesTheComeBackSeriesInThePlannedList) {
+    LARK_TEST_SET_ONLY();
     const kesto_test::TempDir dir;
     const std::string user = dir / "user";
     const std::string script = dir / "input.txt";
@@ -107,6 +109,7 @@ TEST(NotificationsRun, ThePauseLeavesTheComeBackSeriesInThePlannedList) {
 // with the come-back code, and the log is emptied; the resume after a trip
 // to the background reports none again.
 TEST(NotificationsRun, TheTownReportsWhatFiredSinceTheLastRunOnce) {
+    LARK_TEST_SET_ONLY();
     const kesto_test::TempDir dir;
     const std::string user = dir / "user";
     const std::string script = dir / "input.txt";
@@ -206,6 +209,7 @@ void PrintTo(const Harvest& harvest, std::ostream* out) {
 class HarvestRun : public testing::TestWithParam<Harvest> {};
 
 TEST_P(HarvestRun, ThePauseRemindsOfTheSoonestHarvest) {
+    LARK_TEST_SET_ONLY();
     const Harvest& c = GetParam();
     const kesto_test::TempDir dir;
     const std::string user = dir / "user";

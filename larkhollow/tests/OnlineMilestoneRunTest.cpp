@@ -137,6 +137,7 @@ protected:
 };
 
 TEST_F(OnlineMilestone, TwoPlayersMeetTradeAGiftBuyOnceAndInstallAPack) {
+    LARK_TEST_SET_ONLY();
     const auto testStart = std::chrono::steady_clock::now();
     const kesto_test::TempDir dir;
     storeKey = server.storeKeyFile();

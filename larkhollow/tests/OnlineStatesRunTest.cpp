@@ -170,6 +170,7 @@ int RunOverTown(const std::string& shot, const std::string& script, bool network
 }
 
 TEST(OnlineStatesRun, TheGiftGridTheEmptyFriendWindowAndTheInviteWindow) {
+    LARK_TEST_SET_ONLY();
     OnlineGame::online = true;
     const std::string dir = LARK_SHOT_DIR;
     ASSERT_EQ(0, RunOverTown(dir + "/online-states-run.png", OnlineScript(), true));
@@ -226,6 +227,7 @@ TEST(OnlineStatesRun, TheGiftGridTheEmptyFriendWindowAndTheInviteWindow) {
 }
 
 TEST(OnlineStatesRun, OfflineTheNoInternetPopupAndAPopupOnTheGamesOwnMachine) {
+    LARK_TEST_SET_ONLY();
     OnlineGame::online = false;
     const std::string dir = LARK_SHOT_DIR;
     ASSERT_EQ(0, RunOverTown(dir + "/online-offline-run.png", OfflineScript(), false));

@@ -139,24 +139,28 @@ void RunOptionsIn(const std::string& device, const std::string& stem) {
 }
 
 TEST(OptionsRun, InJapaneseThePagesShowJapanese) {
+    LARK_TEST_SET_ONLY();
     RunOptionsIn("ja", "options-ja");
     EXPECT_EQ(OptionsGame::language, StringMgr::LANG_JP);
     EXPECT_EQ(OptionsGame::helpTab, "ヘルプ");
 }
 
 TEST(OptionsRun, InKoreanThePagesShowKorean) {
+    LARK_TEST_SET_ONLY();
     RunOptionsIn("ko", "options-ko");
     EXPECT_EQ(OptionsGame::language, StringMgr::LANG_KR);
     EXPECT_EQ(OptionsGame::helpTab, "도움말");
 }
 
 TEST(OptionsRun, InChineseThePagesShowChinese) {
+    LARK_TEST_SET_ONLY();
     RunOptionsIn("zh-Hans", "options-zh");
     EXPECT_EQ(OptionsGame::language, StringMgr::LANG_SC);
     EXPECT_EQ(OptionsGame::helpTab, "帮助");
 }
 
 TEST(OptionsRun, TheWorldMenuButtonOpensTheOptionsWindowAndItsTabsShowThePages) {
+    LARK_TEST_SET_ONLY();
     const kesto_test::TempDir dir;
     const std::string user = dir / "user";
     const std::string shot = std::string(LARK_SHOT_DIR) + "/options-run.png";

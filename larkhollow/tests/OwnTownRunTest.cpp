@@ -130,6 +130,7 @@ private:
 };
 
 TEST(OwnTownRun, ADragOverTheTownMovesItAndABuiltStandOpensTheNextQuests) {
+    LARK_TEST_SET_ONLY();
     const kesto_test::TempDir dir;
     const std::string user = dir / "user";
     const std::string shot = std::string(LARK_SHOT_DIR) + "/own-town-run.png";
@@ -270,6 +271,7 @@ private:
 };
 
 TEST(OwnTownRun, ACommunityBuildingAtItsLastStepShowsWhatItNeedsAndOpensOnlyFromItsFinish) {
+    LARK_TEST_SET_ONLY();
     const kesto_test::TempDir dir;
     const std::string user = dir / "user";
     const std::string shot = std::string(LARK_SHOT_DIR) + "/inauguration-run.png";

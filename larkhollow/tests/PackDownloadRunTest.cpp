@@ -112,6 +112,7 @@ public:
 };
 
 TEST(PackDownloadRun, APackFetchedFromTheServerIsInstalledAndItsElementStandsAfterTheReload) {
+    LARK_TEST_SET_ONLY();
     larkserver_test::ServerFixture server;
     ASSERT_TRUE(server.start()) << server.lastError();
     const larktest::ShellOnServer pointed(server);

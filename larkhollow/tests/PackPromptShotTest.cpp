@@ -64,6 +64,7 @@ public:
 };
 
 TEST(PackPromptShot, AnOwnTownThatNeedsAMissingPackSaysItCannotBeDownloadedOffline) {
+    LARK_TEST_SET_ONLY();
     const kesto_test::TempDir dir;
     const std::string user = dir / "user";
     // The player's saved town is the shipped pack town.
@@ -159,6 +160,7 @@ Json::Value PackElement(const std::string& file) {
 }
 
 TEST(PackPromptShot, ThePlaceholderShowsItsFootprintAndIconAndATapAsksForTheContent) {
+    LARK_TEST_SET_ONLY();
     const kesto_test::TempDir dir;
     const std::string user = dir / "user";
     std::filesystem::create_directories(user + "/documents");

@@ -96,6 +96,7 @@ public:
 };
 
 TEST(PetActorShot, TheGrownPetIsStrokedAndHoldsItsBallOverTheTown) {
+    LARK_TEST_SET_ONLY();
     const std::string shotPath = std::string(LARK_SHOT_DIR) + "/pet-with-toy.png";
     ASSERT_EQ(0, larktest::RunShotOverTown(shotPath, "", LARK_DATA_DIR,
                                            [] { return std::make_unique<PetActorGame>(); }));

@@ -293,6 +293,7 @@ private:
 };
 
 TEST(PetFoodRun, TheBakerysTapOpensFoodCreationAndThePetScreenOpensItsFoodAndToyWindows) {
+    LARK_TEST_SET_ONLY();
     FoodGame::bakeryShot = std::string(LARK_SHOT_DIR) + "/pet-food-creation.png";
     FoodGame::foodShot = std::string(LARK_SHOT_DIR) + "/pet-food-window.png";
     FoodGame::toyShot = std::string(LARK_SHOT_DIR) + "/pet-toy-window.png";

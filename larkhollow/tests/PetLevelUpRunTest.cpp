@@ -131,6 +131,7 @@ private:
 };
 
 TEST(PetLevelUpRun, AHatchingEggAnnouncesItsFirstLevelOverThePetScreen) {
+    LARK_TEST_SET_ONLY();
     const kesto_test::TempDir dir;
     const std::string user = dir / "user";
     const std::string script = dir / "input.txt";

@@ -104,6 +104,7 @@ const Json::Value* PuppyHouse(const Json::Value& town) {
 }
 
 TEST(PetMilestoneRun, APetIsAdoptedHatchedNamedAndFedTheSameEveryTimeAndKeptOnReturn) {
+    LARK_TEST_SET_ONLY();
     const kesto_test::TempDir dir;
     const std::string user = dir / "user";
     const std::string again = dir / "user-again";

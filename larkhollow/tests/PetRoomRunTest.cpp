@@ -109,6 +109,7 @@ public:
 };
 
 TEST(PetRoomRun, TheEggShowsInItsRoomWithItsWishBubble) {
+    LARK_TEST_SET_ONLY();
     const std::string shotPath = std::string(LARK_SHOT_DIR) + "/pet-room.png";
     ASSERT_EQ(0, larktest::RunShotOverTown(shotPath, "", LARK_DATA_DIR,
                                            [] { return std::make_unique<RoomGame>(); }));

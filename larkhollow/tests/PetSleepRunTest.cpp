@@ -358,6 +358,7 @@ private:
 };
 
 TEST(PetSleepRun, ASleepingPetsTimerCountsDownAndARubySkipWakesItAtTheMarketPrice) {
+    LARK_TEST_SET_ONLY();
     const kesto_test::TempDir dir;
     const std::string user = dir / "user";
     const std::string script = dir / "input.txt";

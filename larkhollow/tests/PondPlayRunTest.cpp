@@ -250,6 +250,7 @@ int RunPond(const std::string& last, int pondX, const std::string& more, bool vi
 }
 
 TEST(PondPlayRun, ATapOnThePondHouseOpensTheSelectionAndAFreePlayEndsOnItsPrize) {
+    LARK_TEST_SET_ONLY();
     const std::string last = std::string(LARK_SHOT_DIR) + "/pond-prize.png";
     const std::string selection = std::string(LARK_SHOT_DIR) + "/pond-selection.png";
     std::filesystem::remove(selection);

@@ -113,6 +113,7 @@ int RunShowing(Show show, const std::string& shotPath) {
 }
 
 TEST(PondSceneShot, TheGoldenPondShowsThreeFrogsOnTheirPadsAndAnInsect) {
+    LARK_TEST_SET_ONLY();
     const std::string shotPath = std::string(LARK_SHOT_DIR) + "/pond-scene.png";
     ASSERT_EQ(0, RunShowing(Show::kPond, shotPath));
     ASSERT_NE(SceneGame::minigame, nullptr) << "the town never showed";
@@ -140,6 +141,7 @@ TEST(PondSceneShot, TheGoldenPondShowsThreeFrogsOnTheirPadsAndAnInsect) {
 }
 
 TEST(PondSceneShot, TheBigPrizeLevelShowsTheRubiesWithTheGoldenStars) {
+    LARK_TEST_SET_ONLY();
     const std::string shotPath = std::string(LARK_SHOT_DIR) + "/prize-level.png";
     ASSERT_EQ(0, RunShowing(Show::kPrizeLevel, shotPath));
     ASSERT_NE(SceneGame::minigame, nullptr) << "the town never showed";

@@ -145,6 +145,7 @@ private:
 };
 
 TEST(QuestScreensRun, CompletionCelebratesThenTheStripOpensASeenQuestsDetailsAndAnUnseenOnesOffer) {
+    LARK_TEST_SET_ONLY();
     const kesto_test::TempDir dir;
     const std::string user = dir / "user";
     const std::string shot = std::string(LARK_SHOT_DIR) + "/quest-screens-run.png";

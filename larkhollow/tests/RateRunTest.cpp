@@ -63,6 +63,7 @@ public:
 };
 
 TEST(RateRun, LevelFiveAsksForARatingAndRateOpensTheStoreReview) {
+    LARK_TEST_SET_ONLY();
     const kesto_test::TempDir dir;
     const std::string user = dir / "user";
     ASSERT_TRUE(larktest::CopyPreparedUser(LARK_RATE_USER_DIR, user));

@@ -119,6 +119,7 @@ private:
 };
 
 TEST(RewardIconsFrame, IconsBounceFromAHouseTrailsFlyToTheCountersAndThePanelShows) {
+    LARK_TEST_SET_ONLY();
     const kesto_test::TempDir dir;
     const std::string shot = std::string(LARK_SHOT_DIR) + "/reward-icons.png";
     std::remove(shot.c_str());

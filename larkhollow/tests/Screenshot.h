@@ -15,12 +15,22 @@ namespace larktest {
 
 // Whether the build draws the test set's labelled placeholders, whose
 // colours the checks count; a build of the play set draws other pictures
-// (LARK_TEST_SET_ART=0, given to the sources with such checks).
+// and plays a player's configuration (LARK_TEST_SET_ART=0, given to every
+// source of these tests).
 #if defined(LARK_TEST_SET_ART) && LARK_TEST_SET_ART == 0
 inline constexpr bool kTestSetArt = false;
 #else
 inline constexpr bool kTestSetArt = true;
 #endif
+
+// The first statement of a test that plays the test set: it counts its
+// pictures' colours or taps its layout with its configuration (no tutorial
+// after the story, 12 game seconds a second). A build of the play set
+// skips it.
+#define LARK_TEST_SET_ONLY()                                                                             \
+    do {                                                                                                 \
+        if (!larktest::kTestSetArt) GTEST_SKIP() << "plays the test set; this build draws the play set"; \
+    } while (false)
 
 struct Colour {
     int r, g, b;

@@ -62,11 +62,13 @@ protected:
     // `killed` by SIGKILL at once; its log.
     std::string RunUntil(const std::string& name, const std::function<bool(const std::string& log)>& done,
                          bool killed = false) {
-        const std::vector<std::string> args = {LARKHOLLOW_EXE, "--headless",   "--realtime",
-                                               "--size",       "64x48",        "--draw-every",
-                                               "120",          "--start-time", std::to_string(kDayStart),
-                                               "--user-dir",   user,           "--data",
-                                               LARK_DATA_DIR,  "--server",     server.servicesUrl(),
+        const std::vector<std::string> args = {LARKHOLLOW_EXE, "--headless",
+                                               "--size",       "64x48",
+                                               "--draw-every", "120",
+                                               "--start-time", std::to_string(kDayStart),
+                                               "--user-dir",   user,
+                                               "--data",       LARK_DATA_DIR,
+                                               "--server",     server.servicesUrl(),
                                                "--ca-file",    server.caFile()};
         const std::string log = dir / (name + ".log");
         larktest::ProgramRun run;

@@ -103,6 +103,7 @@ private:
 };
 
 TEST(ShopBuyRun, TheCoinsTabOpenedShortShowsTheShortageBanner) {
+    LARK_TEST_SET_ONLY();
     BuyingGame::category = kSubcategoryCoinPacks;
     BuyingGame::shortBy = 300;
     const std::string shotPath = std::string(LARK_SHOT_DIR) + "/shop-coins-shortage.png";

@@ -121,6 +121,7 @@ void SaveDemoTownWithout(const std::string& user, int templateId) {
 }
 
 TEST(ShopShot, TheDecorationsTab) {
+    LARK_TEST_SET_ONLY();
     const std::string shotPath = std::string(LARK_SHOT_DIR) + "/shop-decorations.png";
     ASSERT_EQ(0, RunShop(shotPath, kSubcategoryDecorations, ""));
     ASSERT_TRUE(ShoppingGame::opened) << "the town never showed";
@@ -143,6 +144,7 @@ TEST(ShopShot, TheDecorationsTab) {
 }
 
 TEST(ShopShot, ALockedItemShowsItsNotice) {
+    LARK_TEST_SET_ONLY();
     const std::string shotPath = std::string(LARK_SHOT_DIR) + "/shop-lock-notice.png";
     // The stone fountain (level 3) in the third cell of the first row.
     ASSERT_EQ(0, RunShop(shotPath, kSubcategoryDecorations, "480 down 1 810 167\n482 up 1 810 167\n"));
@@ -156,6 +158,7 @@ TEST(ShopShot, ALockedItemShowsItsNotice) {
 }
 
 TEST(ShopShot, AnItemShortOfInhabitantsShowsThePopulationNotice) {
+    LARK_TEST_SET_ONLY();
     const std::string shotPath = std::string(LARK_SHOT_DIR) + "/shop-population-notice.png";
     // data/tables: the pie shop houses 10 of the demo town's inhabitants,
     // the mana well needs 20.

@@ -86,6 +86,7 @@ public:
 };
 
 TEST(StoryRun, AStoryPagePlayerReadsThePagesOverTheTownAndTheAdvisorTakesOver) {
+    LARK_TEST_SET_ONLY();
     const kesto_test::TempDir dir;
     const std::string user = dir / "user";
     std::filesystem::create_directories(user);
@@ -157,6 +158,7 @@ constexpr const char* kLanguageTaps =
     "72 up 1 320 260\n";
 
 TEST(StoryRun, AnUnknownDeviceLanguageShowsTheLanguageScreenAndFrenchIsPlayed) {
+    LARK_TEST_SET_ONLY();
     const kesto_test::TempDir dir;
     const std::string script = dir / "input.txt";
     std::ofstream(script) << kLanguageTaps;

@@ -104,6 +104,7 @@ Json::Value Dump(const kesto_test::TempDir& dir, const std::string& verb, const 
 }
 
 TEST(TownDayRun, ADayInTheDemoTownIsPlayedSavedAndReloadedTheSameEveryTime) {
+    LARK_TEST_SET_ONLY();
     const kesto_test::TempDir dir;
     const std::string user = dir / "user";
     larktest::TellStory(user, kFirstDay);
@@ -236,6 +237,7 @@ TEST(TownDayRun, ADayInTheDemoTownIsPlayedSavedAndReloadedTheSameEveryTime) {
 // hold the collected coins and experience and the cottage producing again.
 // Before that the shop, opened from the info bar, is closed by the back key.
 TEST(TownDayRun, APauseRightAfterACollectTapSavesTheCollection) {
+    LARK_TEST_SET_ONLY();
     const kesto_test::TempDir dir;
     const std::string user = dir / "user";
     larktest::TellStory(user, kFirstDay);
@@ -284,6 +286,7 @@ TEST(TownDayRun, APauseRightAfterACollectTapSavesTheCollection) {
 // cottage's collection pays 60, which the saved coins show. The day without
 // a server (above) keeps 40.
 TEST(TownDayRun, ARemoteConfigurationChangesTheCottagesCollection) {
+    LARK_TEST_SET_ONLY();
     larkserver_test::ServerFixture server;
     ASSERT_TRUE(server.start()) << server.lastError();
     constexpr int kRemoteCollectionCoins = 60;
@@ -304,22 +307,32 @@ TEST(TownDayRun, ARemoteConfigurationChangesTheCottagesCollection) {
     const std::string earlier = dir / "earlier";
     const std::string cache = earlier + "/documents/filesConfig.dat";
     {
-        std::vector<std::string> args = {LARKHOLLOW_EXE, "--headless",   "--realtime",
-                                         "--size",       "64x48",        "--draw-every",
-                                         "120",          "--start-time", std::to_string(kFirstDay),
-                                         "--user-dir",   earlier,        "--data",
-                                         LARK_DATA_DIR,  "--country",    "GB"};
+        std::vector<std::string> args = {
+            LARKHOLLOW_EXE, "--headless", "--size",       "64x48",
+            "--draw-every", "120",        "--start-time", std::to_string(kFirstDay),
+            "--user-dir",   earlier,      "--data",       LARK_DATA_DIR,
+            "--country",    "GB"};
         args.insert(args.end(), online.begin(), online.end());
         ProgramRun run;
         ASSERT_TRUE(Start(args, dir / "earlier.log", run));
+        // The table is written after the configuration file it names, each
+        // renamed into place whole: both there, the step is done.
+        const auto cached = [&] {
+            if (!std::filesystem::exists(cache)) return false;
+            for (const auto& entry : std::filesystem::directory_iterator(earlier + "/documents")) {
+                const std::string name = entry.path().filename().string();
+                if (name.size() > 6 && name.rfind("config", 0) == 0 &&
+                    name.find_first_not_of("0123456789", 6) == std::string::npos)
+                    return true;
+            }
+            return false;
+        };
         const auto until = std::chrono::steady_clock::now() + std::chrono::seconds(240);
-        while (!std::filesystem::exists(cache) && std::chrono::steady_clock::now() < until)
+        while (!cached() && std::chrono::steady_clock::now() < until)
             std::this_thread::sleep_for(std::chrono::milliseconds(50));
-        // The table is written after its file: a moment for the run to finish the step.
-        std::this_thread::sleep_for(std::chrono::milliseconds(500));
         ::kill(run.pid, SIGTERM);
         ASSERT_EQ(0, Finish(run)) << ReadText(dir / "earlier.log");
-        ASSERT_TRUE(std::filesystem::exists(cache)) << ReadText(dir / "earlier.log");
+        ASSERT_TRUE(cached()) << ReadText(dir / "earlier.log");
     }
     const std::string user = dir / "user";
     larktest::TellStory(user, kFirstDay);

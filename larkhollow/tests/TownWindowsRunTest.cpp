@@ -175,6 +175,7 @@ const std::vector<Window> kWindows = {
 };
 
 TEST(TownWindowsRun, EveryWindowOfTheTownIsOpenedUsedAndSavedTheSameEveryTime) {
+    LARK_TEST_SET_ONLY();
     const kesto_test::TempDir dir;
     const std::string user = dir / "user";
     const std::string again = dir / "user-again";

@@ -33,6 +33,7 @@
 #include "larkhollow/tests/CaptionPoint.h"
 #include "larkhollow/tests/MilestoneRun.h"
 #include "larkhollow/tests/ProgramRun.h"
+#include "larkhollow/tests/Screenshot.h"
 #include "larkhollow/tests/StoryTold.h"
 #include "master_libs/Kesto/testing/TempDir.h"
 #include "server/testing/ServerFixture.h"
@@ -234,6 +235,7 @@ std::string ConnectScript() {
 }
 
 TEST_F(TwoGamesOnServer, EachGamesLoginFindsTheOtherPlayerAmongItsFriends) {
+    LARK_TEST_SET_ONLY();
     const char* players[2][2] = {{"alice", "100000000000101"}, {"bob", "100000000000102"}};
     ASSERT_TRUE(
         server.seedFriends("facebook", {{players[0][1], players[0][0]}, {players[1][1], players[1][0]}}))

@@ -130,6 +130,7 @@ TEST_F(UpdateNoticeRun, AMinimumAboveTheGameShowsTheForcedNotice) {
 }
 
 TEST_F(UpdateNoticeRun, TheFourthUpToDateStartAsksForARating) {
+    LARK_TEST_SET_ONLY();
     Announce("1.0.0", "1.0.0");
     ASSERT_TRUE(PrepareUser());
     // Three up-to-date starts counted, a notice long ago.

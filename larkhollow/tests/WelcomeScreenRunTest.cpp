@@ -98,8 +98,7 @@ protected:
         const std::string shots = std::string(LARK_SHOT_DIR) + "/" + prefix + "-end.png";
         std::vector<std::string> args =
             larktest::HeadlessProgram({script, user, shots, kDayStart, at(440), "100", "480x320"});
-        args.insert(args.end(),
-                    {"--realtime", "--server", server.servicesUrl(), "--ca-file", server.caFile()});
+        args.insert(args.end(), {"--server", server.servicesUrl(), "--ca-file", server.caFile()});
         std::string out;
         EXPECT_TRUE(larktest::RunToEnd(args, dir / (prefix + ".log"), out)) << out;
         return out;
@@ -167,6 +166,7 @@ TEST_F(PageRun, AMarketingPopupShowsItsPageOverThePausedTownUntilClosed) {
 // landscape frame's top right, (427.5, 16) 36 x 34 of 480x320; the header
 // picture 457 x 298 about the middle, the card 59 below the top.
 TEST_F(PageRun, TheHudButtonOpensThePromotionPageOverThePausedTown) {
+    LARK_TEST_SET_ONLY();
     PutAnswer("freemium/ifreemium.php", R"({"title": "More games", "links": [["Back to town", "exit:"]]})");
     // The town takes touches only some seconds after its first frame.
     const std::string out =
@@ -201,7 +201,7 @@ TEST_F(PageRun, APromotionPageThatCannotLoadClosesWithTheNoConnectionAlert) {
     const std::string shots = std::string(LARK_SHOT_DIR) + "/promotion-failed-end.png";
     std::vector<std::string> args =
         larktest::HeadlessProgram({script, user, shots, kDayStart, "490", "100", "480x320"});
-    args.insert(args.end(), {"--realtime", "--server", server.servicesUrl(), "--ca-file", server.caFile()});
+    args.insert(args.end(), {"--server", server.servicesUrl(), "--ca-file", server.caFile()});
     std::string out;
     ASSERT_TRUE(larktest::RunToEnd(args, dir / "failed.log", out)) << out;
     EXPECT_NE(out.find("larkhollow: Error:"), std::string::npos) << "the load failed\n" << out;

@@ -19,6 +19,7 @@
 #include "game/gui/PlayerInfoGui.h"
 #include "game/market/ShopWindow.h"
 #include "larkhollow/tests/HeadlessRun.h"
+#include "larkhollow/tests/Screenshot.h"
 #include "master_libs/Kesto/testing/TempDir.h"
 #include "platform/host/testing/OwnXServer.h"
 
@@ -107,6 +108,7 @@ public:
 };
 
 TEST(WindowKey, EscapeOnTheProgramsWindowClosesTheShop) {
+    LARK_TEST_SET_ONLY();
     host_testing::OwnXServer server("1024x768x24");
     ASSERT_FALSE(server.Display().empty()) << "Xvfb (package xvfb) must be installed";
     g_display = server.Display();

@@ -66,6 +66,7 @@
 #include "larkhollow/ShellPopups.h"
 #include "larkhollow/tests/HeadlessRun.h"
 #include "larkhollow/tests/RunTracking.h"
+#include "larkhollow/tests/Screenshot.h"
 #include "master_libs/Kesto/testing/TempDir.h"
 #include "platform/alerts/AlertPresenter.h"
 #include "renderer/Painter.h"
@@ -485,6 +486,7 @@ public:
 };
 
 TEST(Wiring, TheTownMapTheShopAndTheBuildingsAnswerTheGameInARun) {
+    LARK_TEST_SET_ONLY();
     const kesto_test::TempDir dir;
     const std::string user = dir / "user";
     const std::string script = dir / "input.txt";

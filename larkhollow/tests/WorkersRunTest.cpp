@@ -286,10 +286,12 @@ void WatchWalkers(const char* description, const std::string& name) {
 }
 
 TEST(WorkersRun, ResidentsWalkAndDeliverAndAQuestGiverOpensItsQuest) {
+    LARK_TEST_SET_ONLY();
     WatchWalkers(kTown, "workers");
 }
 
 TEST(WorkersRun, TheDemoTownsResidentsWalkAndDeliver) {
+    LARK_TEST_SET_ONLY();
     WatchWalkers(nullptr, "demo-walkers");
 }
 

@@ -120,6 +120,7 @@ public:
 };
 
 TEST(WorldHudRun, TheWorldHudOpensItsMenuAndTheBalloonCarriesThePlayerToANeighbour) {
+    LARK_TEST_SET_ONLY();
     const kesto_test::TempDir dir;
     const std::string user = dir / "user";
     const std::string script = dir / "input.txt";
@@ -238,6 +239,7 @@ public:
 };
 
 TEST(WorldHudRun, OnAMinigameIslandThePanelOpensThePauseMenuAndDarkensTheTown) {
+    LARK_TEST_SET_ONLY();
     const kesto_test::TempDir dir;
     const std::string script = dir / "input.txt";
     std::ofstream(script) << kPanelScript;

@@ -120,6 +120,7 @@ public:
 };
 
 TEST(WorldTripRun, FromTheTownToTheWorldMapToTheDreamIslandAndHome) {
+    LARK_TEST_SET_ONLY();
     const kesto_test::TempDir dir;
     const std::string user = dir / "user";
     const std::string shot = std::string(LARK_SHOT_DIR) + "/world-trip-run.png";

@@ -303,6 +303,7 @@ public:
 };
 
 TEST(WormRoundRun, ARoundPlayedThroughTheScreenEndsInTheCompletionPopupThatCreditsOnce) {
+    LARK_TEST_SET_ONLY();
     const std::string userShots = std::string(LARK_SHOT_DIR);
     const std::string script = std::to_string(kShotFrame) + " shot worm-round\n" +
                                std::to_string(kWhirlShotFrame) + " shot worm-whirl\n" +

@@ -564,6 +564,12 @@ int ShellHost::Run(std::string& message) {
                 // frames, so no game code waits.
                 if (m_services.requestsInFlight != nullptr) m_services.requestsInFlight->WaitForAnswers();
                 m_clock->AdvanceFrame(60);
+                // The workers that step with the frames run their turn at
+                // the new time before the next frame reads what they did.
+                if (m_services.requestsInFlight != nullptr) {
+                    m_services.requestsInFlight->FrameAdvanced();
+                    m_services.requestsInFlight->WaitForAnswers();
+                }
                 continue;
             }
             if (!m_paced) continue;

@@ -83,6 +83,15 @@
 
 namespace {
 
+// The content set the data build made: the test set (labelled placeholders,
+// no tutorial after the story, 12 game seconds a second) or the play set
+// (the art packages' pictures and a player's configuration).
+#if defined(LARK_TEST_SET_ART) && LARK_TEST_SET_ART == 0
+constexpr bool kTestSet = false;
+#else
+constexpr bool kTestSet = true;
+#endif
+
 using kesto::String;
 using kesto::Pellis::Sprite;
 using kesto::stream::StreamManager;
@@ -361,7 +370,8 @@ TEST_F(ShippedContent, EveryGeneratedFileReadsBackThroughItsReader) {
                                           "onlineParams",
                                           "dlcUrl"})
                 EXPECT_NE(config->Attribute(attribute), nullptr) << attribute;
-            EXPECT_STREQ(config->Attribute("showtutorial"), "0");
+            // The play set's configuration is a player's: the tutorial after the story.
+            EXPECT_STREQ(config->Attribute("showtutorial"), kTestSet ? "0" : "1");
         } else if (rel == "config/introscript.xml") {
             TiXmlDocument doc;
             const std::vector<std::uint8_t> bytes = Slurp(entry.path());
@@ -558,8 +568,13 @@ TEST_F(ShippedContent, EveryGeneratedFileReadsBackThroughItsReader) {
     EXPECT_EQ(checked["tilemaps/.tlmap"], 2);
     EXPECT_EQ(checked["terrain/.bin"], 2);
     EXPECT_EQ(checked["terrain/.tga"], 2);
-    EXPECT_EQ(checked["textures_ios/.tga"], 9)
-        << "the placement shade's white texture, the egg scene's three, the pet's two, the toys' three";
+    // The play set draws some of its own besides.
+    if (kTestSet) {
+        EXPECT_EQ(checked["textures_ios/.tga"], 9)
+            << "the placement shade's white texture, the egg scene's three, the pet's two, the toys' three";
+    } else {
+        EXPECT_GE(checked["textures_ios/.tga"], 9);
+    }
     EXPECT_EQ(checked["freemiumigp_res/.tga"], 46)
         << "the promotion frame's headers, four device layouts in eleven languages, and two back buttons";
     EXPECT_EQ(checked["freemiumigp_res/.tga"], checked["freemiumigp_res/.bsprite"]);
@@ -1000,8 +1015,10 @@ TEST_F(ShippedContent, AFrameDrawsGeneratedTextInTwoLanguagesAndTheSplashFrames)
     // The screenshot, for a look at what was drawn.
     app::WritePng(LARK_SCREENSHOT_DIR "/shipped-content-frame.png", frame, kWidth, kHeight);
 
-    // Each splash frame shows its own colour inside its rim (4-bit colour channels).
+    // Each splash frame shows its own colour inside its rim (4-bit colour
+    // channels; the play set's splash is a picture of its own).
     for (const auto& s : splashes) {
+        if (!kTestSet) break;
         const std::array<int, 4> p = At(frame, static_cast<int>(s.x) + 6, static_cast<int>(s.y) + 6);
         for (int k = 0; k < 3; ++k)
             EXPECT_NEAR(p[std::size_t(k)], s.colour[std::size_t(k)], 12) << "frame " << s.frame;
