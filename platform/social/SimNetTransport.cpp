@@ -60,6 +60,7 @@ SimNetTransport::SimNetTransport(SimNetTransportSettings settings)
 }
 
 SimNetTransport::~SimNetTransport() {
+    *m_alive = false;
     {
         std::lock_guard<std::mutex> lock(m_lock);
         m_stopping = true;
@@ -73,6 +74,7 @@ SimNetTransport::~SimNetTransport() {
     m_transfers.clear();
     m_ready.clear();
     m_reading.clear();
+    m_spent.clear();
     m_web->tools.Shutdown();
 }
 
@@ -172,8 +174,17 @@ void SimNetTransport::Collect() {
 void SimNetTransport::ReadMain() {
     std::unique_lock<std::mutex> lock(m_lock);
     for (;;) {
-        m_wake.wait(lock, [this] { return m_stopping || !m_reading.empty(); });
+        m_wake.wait(lock, [this] { return m_stopping || !m_reading.empty() || !m_spent.empty(); });
         if (m_stopping) return;
+        if (!m_spent.empty()) {
+            // A large answer's reading is freed here, not in a frame.
+            std::vector<std::shared_ptr<Entry>> spent;
+            spent.swap(m_spent);
+            lock.unlock();
+            spent.clear();
+            lock.lock();
+            continue;
+        }
         std::shared_ptr<Entry> entry = std::move(m_reading.front());
         m_reading.pop_front();
         lock.unlock();
@@ -206,6 +217,7 @@ void SimNetTransport::Pump() {
     // What was ready before this pump, up to an answer still being read;
     // work it posts waits for the next one.
     std::vector<std::shared_ptr<Entry>> ready;
+    const std::shared_ptr<bool> alive = m_alive;
     {
         std::lock_guard<std::mutex> lock(m_lock);
         while (!m_ready.empty() && !m_ready.front()->reading) {
@@ -222,6 +234,18 @@ void SimNetTransport::Pump() {
         else if (entry->answered)
             entry->answered(answer.status, answer.body, answer.reached);
     }
+    // What the callbacks hold goes here, on this thread; only the answer's
+    // reading goes to the thread.
+    for (const std::shared_ptr<Entry>& entry : ready) entry->read = nullptr;
+    if (!*alive) return;  // a callback ended the transport's owner
+    std::lock_guard<std::mutex> lock(m_lock);
+    bool spent = false;
+    for (std::shared_ptr<Entry>& entry : ready) {
+        if (!entry->answer.json || !m_reader.joinable()) continue;
+        m_spent.push_back(std::move(entry));
+        spent = true;
+    }
+    if (spent) m_wake.notify_one();
 }
 
 }  // namespace platform

@@ -99,8 +99,10 @@ private:
     std::condition_variable m_wake;
     std::deque<std::shared_ptr<Entry>> m_ready;    // in their order, the answers and the posted work
     std::deque<std::shared_ptr<Entry>> m_reading;  // the answers the thread is to read
+    std::vector<std::shared_ptr<Entry>> m_spent;   // handed over, for the thread to free
     bool m_stopping = false;
-    std::thread m_reader;  // started at the first answer to read
+    std::thread m_reader;                                          // started at the first answer to read
+    std::shared_ptr<bool> m_alive = std::make_shared<bool>(true);  // false once destroyed
 };
 
 }  // namespace platform
