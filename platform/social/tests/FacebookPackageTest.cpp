@@ -47,8 +47,9 @@ TEST(FacebookPackageResult, ObjectsAndListsAsTheyAreAnythingElseWrapped) {
 }
 
 TEST(FacebookPackageResult, AnAnswerReadOffTheMainLoopGivesWhatItsBodyGave) {
-    const std::string bodies[] = {R"({"id": "1"})", "[1, 2]", "true", "false", "42", "not json", "[1] trailing",
-                                  std::string(2000, '['), ""};
+    const std::string bodies[] = {
+        R"({"id": "1"})",       "[1, 2]", "true", "false", "42", "not json", "[1] trailing",
+        std::string(2000, '['), ""};
     for (const std::string& body : bodies) {
         SCOPED_TRACE(body.substr(0, 20));
         SimNetAnswer answer;
