@@ -85,12 +85,14 @@ void SimAdNetworks::Fetch(const std::string& token, AdPlacement placement) {
     m_transport.Send(
         "GET", "/simnet/ads/" + token + "/" + AdPlacementName(placement),
         EncodeForm({{"device", m_settings.device}}), "", "",
-        [this, alive = m_alive, token, placement](int status, const std::string& body, bool reached) {
+        [this, alive = m_alive, token, placement](const SimNetAnswer& answer) {
             if (!*alive) return;
             Ad& fetched = Get(token);
-            Json::Value outcome;
-            const bool loaded = reached && status == 200 && ParseAnswerJson(body, outcome) &&
-                                outcome.isObject() && outcome["outcome"] == "loaded";
+            // Only a success's body counts.
+            const bool success = answer.reached && answer.status == 200;
+            const Json::Value& outcome = success ? answer.value : Json::Value::nullSingleton();
+            const bool loaded =
+                success && answer.json && outcome.isObject() && outcome["outcome"] == "loaded";
             AdEvent event = Event(loaded ? AdEventKind::kReady : AdEventKind::kFailed, token, placement);
             if (outcome.isObject() && outcome["balance"].isIntegral())
                 fetched.balance = outcome["balance"].asInt64();
@@ -150,10 +152,9 @@ void SimAdNetworks::End() {
                 ad->placement));
 }
 
-void SimAdNetworks::BalanceAnswered(const std::string& token, int status, const std::string& body,
-                                    bool reached) {
-    Json::Value answer;
-    if (!reached || status != 200 || !ParseAnswerJson(body, answer) || !answer.isObject() ||
+void SimAdNetworks::BalanceAnswered(const std::string& token, const SimNetAnswer& answered) {
+    const Json::Value& answer = answered.value;
+    if (!answered.reached || answered.status != 200 || !answered.json || !answer.isObject() ||
         !answer["balance"].isIntegral())
         return;
     Get(token).balance = answer["balance"].asInt64();
@@ -165,9 +166,8 @@ void SimAdNetworks::BalanceAnswered(const std::string& token, int status, const 
 void SimAdNetworks::RefreshBalance(const std::string& token) {
     Get(token);
     m_transport.Send("GET", "/simnet/ads/" + token + "/balance", EncodeForm({{"device", m_settings.device}}),
-                     "", "",
-                     [this, alive = m_alive, token](int status, const std::string& answer, bool reached) {
-                         if (*alive) BalanceAnswered(token, status, answer, reached);
+                     "", "", [this, alive = m_alive, token](const SimNetAnswer& answer) {
+                         if (*alive) BalanceAnswered(token, answer);
                      });
 }
 
@@ -176,8 +176,8 @@ void SimAdNetworks::DecreaseBalance(const std::string& token, long long amount) 
     body["device"] = m_settings.device;
     body["decrease"] = static_cast<Json::Int64>(amount);
     m_transport.Send("POST", "/simnet/ads/" + token + "/balance", body.toStyledString(), "application/json",
-                     "", [this, alive = m_alive, token](int status, const std::string& answer, bool reached) {
-                         if (*alive) BalanceAnswered(token, status, answer, reached);
+                     "", [this, alive = m_alive, token](const SimNetAnswer& answer) {
+                         if (*alive) BalanceAnswered(token, answer);
                      });
 }
 
@@ -187,21 +187,20 @@ void SimAdNetworks::ClaimBalance(const std::string& token, long long amount, con
     body["device"] = m_settings.device;
     body["decrease"] = static_cast<Json::Int64>(amount);
     body["claim"] = claim;
-    m_transport.Send("POST", "/simnet/ads/" + token + "/balance", body.toStyledString(), "application/json",
-                     "",
-                     [this, alive = m_alive, token, claim, done = std::move(done)](
-                         int status, const std::string& answer, bool reached) {
-                         if (!*alive) return;
-                         BalanceAnswered(token, status, answer, reached);
-                         Json::Value read;
-                         ClaimOutcome outcome = ClaimOutcome::kNoAnswer;
-                         if (reached && status == 200 && ParseAnswerJson(answer, read) && read.isObject() &&
-                             read["claim"] == claim)
-                             outcome = ClaimOutcome::kApplied;
-                         else if (reached && status >= 400 && status < 500)
-                             outcome = ClaimOutcome::kRefused;
-                         if (done) done(outcome);
-                     });
+    m_transport.Send(
+        "POST", "/simnet/ads/" + token + "/balance", body.toStyledString(), "application/json", "",
+        [this, alive = m_alive, token, claim, done = std::move(done)](const SimNetAnswer& answer) {
+            if (!*alive) return;
+            BalanceAnswered(token, answer);
+            const Json::Value& read = answer.value;
+            const int status = answer.status;
+            ClaimOutcome outcome = ClaimOutcome::kNoAnswer;
+            if (answer.reached && status == 200 && answer.json && read.isObject() && read["claim"] == claim)
+                outcome = ClaimOutcome::kApplied;
+            else if (answer.reached && status >= 400 && status < 500)
+                outcome = ClaimOutcome::kRefused;
+            if (done) done(outcome);
+        });
 }
 
 long long SimAdNetworks::Balance(const std::string& token) const {

@@ -102,7 +102,7 @@ private:
     Ad& Get(const std::string& token);
     void Raise(AdEvent event);
     // A balance answer: kBalance with it, nothing for one that does not read.
-    void BalanceAnswered(const std::string& token, int status, const std::string& body, bool reached);
+    void BalanceAnswered(const std::string& token, const SimNetAnswer& answer);
     void End();
 
     SimAdSettings m_settings;

@@ -129,6 +129,14 @@ std::vector<std::string> StringList(const Json::Value* list) {
 
 }  // namespace
 
+const Json::Value& PackageResult(const SimNetAnswer& answer, Json::Value& wrapped) {
+    if (answer.json && (answer.value.isObject() || answer.value.isArray())) return answer.value;
+    wrapped = Json::Value(Json::objectValue);
+    wrapped[FacebookPackage::kNonJsonResultKey] =
+        answer.json && !answer.value.isNull() ? answer.value : Json::Value(answer.body);
+    return wrapped;
+}
+
 Json::Value ReadPackageResult(const std::string& body) {
     Json::Value value;
     if (ParseAnswerJson(body, value) && (value.isObject() || value.isArray())) return value;
@@ -232,12 +240,15 @@ void FacebookSession::RequestPermissions(const std::vector<std::string>& permiss
         FacebookParams params{{"permissions", Join(permissions)}};
         if (publish) params.emplace_back("audience", "friends");
         package.Send("POST", "/session/permissions", "", params, true,
-                     [this, &package, done](int status, const std::string& body, bool reached) {
+                     [this, &package, done](const SimNetAnswer& answered) {
+                         const int status = answered.status;
+                         const bool reached = answered.reached;
                          if (!reached) {
                              const FacebookError error = NoNetwork();
                              return done(*this, &error);
                          }
-                         const Json::Value answer = ReadPackageResult(body);
+                         Json::Value wrapped;
+                         const Json::Value& answer = PackageResult(answered, wrapped);
                          FacebookError error;
                          if (ServerError(status, answer, error)) return done(*this, &error);
                          m_permissions = StringList(Member(answer, "permissions"));
@@ -363,27 +374,28 @@ void FacebookPackage::Login(FacebookSession* session, const std::vector<std::str
         }
         const FacebookParams params{
             {"account", decision.account}, {"app_id", m_settings.appId}, {"permissions", Join(permissions)}};
-        Send("POST", "/session", "", params, false,
-             [this, session](int status, const std::string& body, bool reached) {
-                 if (session->m_state != FacebookSessionState::kOpening) return;
-                 if (!reached) {
-                     const FacebookError error = NoNetwork();
-                     return session->SetState(FacebookSessionState::kClosedLoginFailed, &error);
-                 }
-                 const Json::Value answer = ReadPackageResult(body);
-                 FacebookError error;
-                 if (!ServerError(status, answer, error) && TextMember(answer, "access_token").empty()) {
-                     error.code = FacebookError::kHttpError;
-                     error.description = "The Facebook server answered no session.";
-                 }
-                 if (error.code != 0)
-                     return session->SetState(FacebookSessionState::kClosedLoginFailed, &error);
-                 session->m_token = TextMember(answer, "access_token");
-                 session->m_userId = TextMember(answer, "user_id");
-                 session->m_permissions = StringList(Member(answer, "permissions"));
-                 KeepSession(*session);
-                 session->SetState(FacebookSessionState::kOpen, nullptr);
-             });
+        Send("POST", "/session", "", params, false, [this, session](const SimNetAnswer& answered) {
+            const int status = answered.status;
+            const bool reached = answered.reached;
+            if (session->m_state != FacebookSessionState::kOpening) return;
+            if (!reached) {
+                const FacebookError error = NoNetwork();
+                return session->SetState(FacebookSessionState::kClosedLoginFailed, &error);
+            }
+            Json::Value wrapped;
+            const Json::Value& answer = PackageResult(answered, wrapped);
+            FacebookError error;
+            if (!ServerError(status, answer, error) && TextMember(answer, "access_token").empty()) {
+                error.code = FacebookError::kHttpError;
+                error.description = "The Facebook server answered no session.";
+            }
+            if (error.code != 0) return session->SetState(FacebookSessionState::kClosedLoginFailed, &error);
+            session->m_token = TextMember(answer, "access_token");
+            session->m_userId = TextMember(answer, "user_id");
+            session->m_permissions = StringList(Member(answer, "permissions"));
+            KeepSession(*session);
+            session->SetState(FacebookSessionState::kOpen, nullptr);
+        });
     });
 }
 
@@ -406,12 +418,15 @@ void FacebookPackage::StartRestRequest(const std::string& method, const Facebook
 }
 
 FacebookPackage::Answered FacebookPackage::Completion(GraphDone done, bool errorsWithAnyStatus) {
-    return [done, errorsWithAnyStatus](int status, const std::string& body, bool reached) {
+    return [done, errorsWithAnyStatus](const SimNetAnswer& answered) {
+        const int status = answered.status;
+        const bool reached = answered.reached;
         if (!reached) {
             const FacebookError error = NoNetwork();
             return done(nullptr, &error);
         }
-        const Json::Value result = ReadPackageResult(body);
+        Json::Value wrapped;
+        const Json::Value& result = PackageResult(answered, wrapped);
         FacebookError error;
         if (ServerError(status, errorsWithAnyStatus || status >= 400 ? result : Json::Value(), error))
             return done(nullptr, &error);
@@ -438,17 +453,19 @@ void FacebookPackage::Dialog(const std::string& dialog, const FacebookParams& pa
                 break;
         }
         if (!decision.url.empty()) return done(true, decision.url, nullptr);
-        Send("POST", "/dialog/" + dialog, "", params, true,
-             [done](int status, const std::string& body, bool reached) {
-                 if (!reached) {
-                     const FacebookError error = NoNetwork();
-                     return done(false, std::string(), &error);
-                 }
-                 const Json::Value answer = ReadPackageResult(body);
-                 FacebookError error;
-                 if (ServerError(status, answer, error)) return done(false, std::string(), &error);
-                 done(true, TextMember(answer, "url"), nullptr);
-             });
+        Send("POST", "/dialog/" + dialog, "", params, true, [done](const SimNetAnswer& answered) {
+            const int status = answered.status;
+            const bool reached = answered.reached;
+            if (!reached) {
+                const FacebookError error = NoNetwork();
+                return done(false, std::string(), &error);
+            }
+            Json::Value wrapped;
+            const Json::Value& answer = PackageResult(answered, wrapped);
+            FacebookError error;
+            if (ServerError(status, answer, error)) return done(false, std::string(), &error);
+            done(true, TextMember(answer, "url"), nullptr);
+        });
     });
 }
 
@@ -467,8 +484,8 @@ void FacebookPackage::PresentRequestsDialog(const std::string& message, const st
 void FacebookPackage::PublishInstall() {
     if (m_installReported) return;
     Send("POST", "/graph/" + SafePath(m_settings.appId) + "/activities", "",
-         {{"event", "MOBILE_APP_INSTALL"}}, false, [this](int status, const std::string&, bool reached) {
-             if (reached && status == 200) m_installReported = true;
+         {{"event", "MOBILE_APP_INSTALL"}}, false, [this](const SimNetAnswer& answer) {
+             if (answer.reached && answer.status == 200) m_installReported = true;
          });
 }
 

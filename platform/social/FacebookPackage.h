@@ -224,7 +224,7 @@ public:
 
 private:
     friend class FacebookSession;
-    using Answered = std::function<void(int status, const std::string& body, bool reached)>;
+    using Answered = SimNetTransport::Read;
 
     void Post(std::function<void()> work) { m_transport.Post(std::move(work)); }
     // One HTTPS call to the server; `answered` runs in Pump.
@@ -250,5 +250,8 @@ private:
 // it is, anything else wrapped under kNonJsonResultKey ("true" and "false"
 // as booleans, numbers as numbers, other bytes as text).
 Json::Value ReadPackageResult(const std::string& body);
+// The same for an answer read off the main loop: its reading, or `wrapped`
+// made from it (so a large result is not copied).
+const Json::Value& PackageResult(const SimNetAnswer& answer, Json::Value& wrapped);
 
 }  // namespace platform

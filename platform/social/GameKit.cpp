@@ -139,14 +139,19 @@ void GameKit::Call(const std::string& method, const std::string& target, const s
     m_transport.Send(method, kPrefix + target, body, contentType, m_token, std::move(answer));
 }
 
+void GameKit::Call(const std::string& method, const std::string& target, const std::string& body,
+                   SimNetTransport::Read answer, const std::string& contentType) {
+    m_transport.Send(method, kPrefix + target, body, contentType, m_token, std::move(answer));
+}
+
 namespace {
 
 // A JSON call's answer: the parsed body (null when it is none) and its error.
-std::function<void(int, const std::string&, bool)> JsonAnswer(GameKit::Loaded<Json::Value> done) {
-    return [done = std::move(done)](int status, const std::string& body, bool reached) {
-        Json::Value parsed;
-        const bool read = reached && ParseAnswerJson(body, parsed);
-        const std::optional<GameKitError> error = ErrorOf(status, read ? parsed : Json::Value(), reached);
+SimNetTransport::Read JsonAnswer(GameKit::Loaded<Json::Value> done) {
+    return [done = std::move(done)](const SimNetAnswer& answer) {
+        const bool read = answer.reached && answer.json;
+        const Json::Value& parsed = read ? answer.value : Json::Value::nullSingleton();
+        const std::optional<GameKitError> error = ErrorOf(answer.status, parsed, answer.reached);
         if (!error && !read) {
             GameKitError bad;
             bad.description = "The game kit's server sent no readable answer.";
@@ -160,7 +165,7 @@ GameKit::Done Plain(GameKit::Done done) {
     return done ? std::move(done) : [](const GameKitError*) {};
 }
 
-std::function<void(int, const std::string&, bool)> DoneAnswer(GameKit::Done done) {
+SimNetTransport::Read DoneAnswer(GameKit::Done done) {
     return JsonAnswer(
         [done = Plain(std::move(done))](const Json::Value*, const GameKitError* error) { done(error); });
 }

@@ -199,6 +199,10 @@ private:
     using Answer = std::function<void(int status, const std::string& body, bool reached)>;
     void Call(const std::string& method, const std::string& target, const std::string& body, Answer answer,
               const std::string& contentType = "application/x-www-form-urlencoded");
+    // The same, its answer read as JSON off the main loop.
+    void Call(const std::string& method, const std::string& target, const std::string& body,
+              SimNetTransport::Read answer,
+              const std::string& contentType = "application/x-www-form-urlencoded");
     // Signs in as the presenter decides; `done` hears the outcome.
     void SignIn(Done done);
     void SignInAs(const std::string& account, Done done);

@@ -26,11 +26,12 @@ KakaoError MakeError(int code, std::string description) {
 
 // The error of an answer that is not a 200 with a JSON body: the server's
 // "error_msg" when it gave one.
-KakaoError AnswerError(int status, const std::string& body, bool reached) {
-    if (!reached) return MakeError(KakaoError::kNoNetwork, "The network connection was lost.");
-    Json::Value parsed;
-    std::string text = "The operation couldn't be completed. (kakao error " + std::to_string(status) + ".)";
-    if (ParseAnswerJson(body, parsed) && parsed.isObject() && parsed["error_msg"].isString())
+KakaoError AnswerError(const SimNetAnswer& answer) {
+    if (!answer.reached) return MakeError(KakaoError::kNoNetwork, "The network connection was lost.");
+    const Json::Value& parsed = answer.value;
+    std::string text =
+        "The operation couldn't be completed. (kakao error " + std::to_string(answer.status) + ".)";
+    if (answer.json && parsed.isObject() && parsed["error_msg"].isString())
         text += " " + parsed["error_msg"].asString();
     return MakeError(KakaoError::kHttpError, text);
 }
@@ -170,11 +171,11 @@ void KakaoAuth::Authenticate(std::function<void(const KakaoError* error)> done) 
         const std::string body = EncodeForm(
             {{"client_id", m_clientId}, {"redirect_uri", m_redirectUri}, {"account", decision.account}});
         m_transport.Send("POST", std::string(kPrefix) + "/oauth/authorize", body, kForm, "",
-                         [this, done](int status, const std::string& text, bool reached) {
-                             Json::Value parsed;
-                             if (!reached || status != 200 || !ParseAnswerJson(text, parsed) ||
+                         [this, done](const SimNetAnswer& answer) {
+                             const Json::Value& parsed = answer.value;
+                             if (!answer.reached || answer.status != 200 || !answer.json ||
                                  !parsed.isObject() || !parsed["redirect"].isString()) {
-                                 const KakaoError error = AnswerError(status, text, reached);
+                                 const KakaoError error = AnswerError(answer);
                                  return done(&error);
                              }
                              m_pendingLogin = done;
@@ -198,19 +199,19 @@ bool KakaoAuth::HandleOpenURL(const std::string& url) {
 }
 
 void KakaoAuth::Exchange(const std::string& form, std::function<void(const KakaoError* error)> done) {
-    m_transport.Send(
-        "POST", std::string(kPrefix) + "/oauth/token", form, kForm, "",
-        [this, done = std::move(done)](int status, const std::string& text, bool reached) {
-            Json::Value parsed;
-            if (!reached || status != 200 || !ParseAnswerJson(text, parsed) || !parsed.isObject()) {
-                const KakaoError error = AnswerError(status, text, reached);
-                return done(&error);
-            }
-            // A good answer without tokens leaves the object unauthenticated.
-            SetTokens(parsed["access_token"].isString() ? parsed["access_token"].asString() : "",
-                      parsed["refresh_token"].isString() ? parsed["refresh_token"].asString() : "");
-            done(nullptr);
-        });
+    m_transport.Send("POST", std::string(kPrefix) + "/oauth/token", form, kForm, "",
+                     [this, done = std::move(done)](const SimNetAnswer& answer) {
+                         const Json::Value& parsed = answer.value;
+                         if (!answer.reached || answer.status != 200 || !answer.json || !parsed.isObject()) {
+                             const KakaoError error = AnswerError(answer);
+                             return done(&error);
+                         }
+                         // A good answer without tokens leaves the object unauthenticated.
+                         SetTokens(
+                             parsed["access_token"].isString() ? parsed["access_token"].asString() : "",
+                             parsed["refresh_token"].isString() ? parsed["refresh_token"].asString() : "");
+                         done(nullptr);
+                     });
 }
 
 void KakaoAuth::Call(const std::string& method, const std::string& path, const std::string& form,
@@ -221,27 +222,26 @@ void KakaoAuth::Call(const std::string& method, const std::string& path, const s
             done(nullptr, &error);
         });
     }
-    m_transport.Send(
-        method, std::string(kPrefix) + path, form, kForm, m_accessToken,
-        [this, method, path, form, done, retried](int status, const std::string& text, bool reached) {
-            Json::Value parsed;
-            if (reached && status == 200 && ParseAnswerJson(text, parsed)) return done(&parsed, nullptr);
-            if (reached && status == 401 && !retried && !m_refreshToken.empty()) {
-                return Exchange(EncodeForm({{"grant_type", "refresh_token"},
-                                            {"refresh_token", m_refreshToken},
-                                            {"client_id", m_clientId},
-                                            {"client_secret", m_clientSecret}}),
-                                [this, method, path, form, done](const KakaoError* error) {
-                                    if (error != nullptr) {
-                                        SetTokens("", "");
-                                        return done(nullptr, error);
-                                    }
-                                    Call(method, path, form, done, true);
-                                });
-            }
-            const KakaoError error = AnswerError(status, text, reached);
-            done(nullptr, &error);
-        });
+    m_transport.Send(method, std::string(kPrefix) + path, form, kForm, m_accessToken,
+                     [this, method, path, form, done, retried](const SimNetAnswer& answer) {
+                         if (answer.reached && answer.status == 200 && answer.json)
+                             return done(&answer.value, nullptr);
+                         if (answer.reached && answer.status == 401 && !retried && !m_refreshToken.empty()) {
+                             return Exchange(EncodeForm({{"grant_type", "refresh_token"},
+                                                         {"refresh_token", m_refreshToken},
+                                                         {"client_id", m_clientId},
+                                                         {"client_secret", m_clientSecret}}),
+                                             [this, method, path, form, done](const KakaoError* error) {
+                                                 if (error != nullptr) {
+                                                     SetTokens("", "");
+                                                     return done(nullptr, error);
+                                                 }
+                                                 Call(method, path, form, done, true);
+                                             });
+                         }
+                         const KakaoError error = AnswerError(answer);
+                         done(nullptr, &error);
+                     });
 }
 
 void KakaoLocalUser::LoadLocalUser(KakaoReplyDone done) {

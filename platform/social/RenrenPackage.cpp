@@ -25,22 +25,23 @@ RenrenConnectCenter::~RenrenConnectCenter() = default;
 void RenrenConnectCenter::Post(
     const std::string& path, const RenrenParams& params,
     std::function<void(const Json::Value* answer, const RenrenError* error)> done) {
-    m_transport.Send("POST", kPrefix + path, EncodeForm(params), "application/x-www-form-urlencoded",
-                     m_user != nullptr ? m_user->accessToken : std::string(),
-                     [done](int status, const std::string& body, bool reached) {
-                         Json::Value parsed;
-                         const bool json = reached && ParseAnswerJson(body, parsed);
-                         if (json && status == 200 && !(parsed.isObject() && parsed.isMember("error_code")))
-                             return done(&parsed, nullptr);
-                         RenrenError error;
-                         error.code = !reached ? RenrenError::kNoNetwork : RenrenError::kHttpError;
-                         error.description = !reached
-                                                 ? "The network connection was lost."
-                                                 : "The operation couldn't be completed. (renren error " +
-                                                       std::to_string(status) + ".)";
-                         if (json && parsed.isObject()) error.userInfo = parsed;
-                         done(nullptr, &error);
-                     });
+    m_transport.Send(
+        "POST", kPrefix + path, EncodeForm(params), "application/x-www-form-urlencoded",
+        m_user != nullptr ? m_user->accessToken : std::string(), [done](const SimNetAnswer& answer) {
+            const int status = answer.status;
+            const bool reached = answer.reached;
+            const Json::Value& parsed = answer.value;
+            const bool json = reached && answer.json;
+            if (json && status == 200 && !(parsed.isObject() && parsed.isMember("error_code")))
+                return done(&parsed, nullptr);
+            RenrenError error;
+            error.code = !reached ? RenrenError::kNoNetwork : RenrenError::kHttpError;
+            error.description = !reached ? "The network connection was lost."
+                                         : "The operation couldn't be completed. (renren error " +
+                                               std::to_string(status) + ".)";
+            if (json && parsed.isObject()) error.userInfo = parsed;
+            done(nullptr, &error);
+        });
 }
 
 void RenrenConnectCenter::LoginWithScope(const std::string& scope, int, bool) {

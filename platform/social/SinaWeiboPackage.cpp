@@ -17,9 +17,11 @@ SinaWeiboError MakeError(int code, std::string description, const Json::Value* b
 }
 
 // The error of an answer that is not a 200 with a JSON body.
-SinaWeiboError AnswerError(int status, const std::string& body, bool reached, Json::Value& parsed) {
-    if (!reached) return MakeError(SinaWeiboError::kNoNetwork, "The network connection was lost.");
-    const bool json = ParseAnswerJson(body, parsed);
+SinaWeiboError AnswerError(const SimNetAnswer& answer) {
+    if (!answer.reached) return MakeError(SinaWeiboError::kNoNetwork, "The network connection was lost.");
+    const int status = answer.status;
+    const Json::Value& parsed = answer.value;
+    const bool json = answer.json;
     const Json::Value* code =
         json && parsed.isObject() ? parsed.find("error_code", "error_code" + 10) : nullptr;
     return MakeError(code != nullptr && code->isInt() ? code->asInt() : SinaWeiboError::kHttpError,
@@ -64,13 +66,12 @@ void SinaWeiboClient::LogIn() {
                                              {"redirect_uri", m_settings.redirectUri},
                                              {"account", decision.account}});
         m_transport.Send("POST", std::string(kPrefix) + "/oauth2/authorize", body,
-                         "application/x-www-form-urlencoded", "",
-                         [this](int status, const std::string& text, bool reached) {
-                             Json::Value parsed;
-                             if (!reached || status != 200 || !ParseAnswerJson(text, parsed) ||
+                         "application/x-www-form-urlencoded", "", [this](const SimNetAnswer& answer) {
+                             const Json::Value& parsed = answer.value;
+                             if (!answer.reached || answer.status != 200 || !answer.json ||
                                  !parsed.isObject() || !parsed["access_token"].isString() ||
                                  !parsed["uid"].isString() || !parsed["expires_in"].isIntegral()) {
-                                 const SinaWeiboError error = AnswerError(status, text, reached, parsed);
+                                 const SinaWeiboError error = AnswerError(answer);
                                  if (m_delegate.logInDidFail) m_delegate.logInDidFail(error);
                                  return;
                              }
@@ -110,12 +111,11 @@ void SinaWeiboClient::Request(const std::string& path, const SinaWeiboParams& pa
     }
     m_transport.Send(method == "POST" ? "POST" : "GET", std::string(kPrefix) + "/2/" + path,
                      EncodeForm(params), "application/x-www-form-urlencoded", m_accessToken,
-                     [this, done](int status, const std::string& text, bool reached) {
-                         Json::Value parsed;
-                         if (reached && status == 200 && ParseAnswerJson(text, parsed))
-                             return done(&parsed, nullptr);
-                         const SinaWeiboError error = AnswerError(status, text, reached, parsed);
-                         if (status == 401 && m_delegate.accessTokenInvalidOrExpired)
+                     [this, done](const SimNetAnswer& answer) {
+                         if (answer.reached && answer.status == 200 && answer.json)
+                             return done(&answer.value, nullptr);
+                         const SinaWeiboError error = AnswerError(answer);
+                         if (answer.status == 401 && m_delegate.accessTokenInvalidOrExpired)
                              m_delegate.accessTokenInvalidOrExpired(error);
                          done(nullptr, &error);
                      });

@@ -26,17 +26,19 @@ std::string TextOf(const Json::Value& object, const char* key) {
     return value != nullptr && value->isString() ? value->asString() : std::string();
 }
 
-TwitterError ErrorOf(int status, const std::string& body, bool reached) {
+TwitterError ErrorOf(const SimNetAnswer& answered) {
+    const int status = answered.status;
+    const bool reached = answered.reached;
     TwitterError error;
     error.status = status;
     if (!reached) {
         error.localizedDescription = "The Twitter server could not be reached.";
         return error;
     }
-    Json::Value answer;
+    const Json::Value& answer = answered.value;
     std::string message;
-    if (ParseAnswerJson(body, answer) && answer.isObject() && answer["errors"].isArray() &&
-        !answer["errors"].empty() && answer["errors"][0].isObject()) {
+    if (answered.json && answer.isObject() && answer["errors"].isArray() && !answer["errors"].empty() &&
+        answer["errors"][0].isObject()) {
         const Json::Value& first = answer["errors"][0];
         if (first["code"].isInt()) error.code = first["code"].asInt();
         message = TextOf(first, "message");
@@ -107,27 +109,27 @@ std::string TwitterEngine::Send(const std::string& method, const std::string& ta
     const std::string identifier = "twitter-request-" + std::to_string(++m_next);
     std::weak_ptr<bool> alive = m_alive;
     m_transport.Send(method, kPrefix + target, form, "application/x-www-form-urlencoded", m_token,
-                     [this, alive, kind, identifier](int status, const std::string& body, bool reached) {
+                     [this, alive, kind, identifier](const SimNetAnswer& answer) {
                          if (alive.expired() || !*alive.lock()) return;
-                         Answered(kind, identifier, status, body, reached);
+                         Answered(kind, identifier, answer);
                      });
     return identifier;
 }
 
-void TwitterEngine::Answered(Kind kind, const std::string& identifier, int status, const std::string& body,
-                             bool reached) {
-    if (!reached || status != 200) {
-        const TwitterError error = ErrorOf(status, body, reached);
+void TwitterEngine::Answered(Kind kind, const std::string& identifier, const SimNetAnswer& answered) {
+    if (!answered.reached || answered.status != 200) {
+        const TwitterError error = ErrorOf(answered);
         return m_delegate.requestFailed(identifier, &error);
     }
-    Json::Value answer;
-    const bool parsed = ParseAnswerJson(body, answer);
+    const std::string& body = answered.body;
+    const Json::Value& answer = answered.value;
+    const bool parsed = answered.json;
     switch (kind) {
         case Kind::kCredentials:
             return m_delegate.requestSucceeded(identifier);
         case Kind::kFriendIds:
             m_delegate.requestSucceeded(identifier);
-            return m_delegate.unparsedJsonReceived(body, identifier);
+            return m_delegate.friendIdsReceived(body, parsed ? &answer : nullptr, identifier);
         case Kind::kStatus: {
             m_delegate.requestSucceeded(identifier);
             Json::Value statuses(Json::arrayValue);
@@ -172,12 +174,11 @@ void TwitterEngine::requestRequestToken(std::function<void(bool ok)> done) {
     std::weak_ptr<bool> alive = m_alive;
     m_transport.Send("POST", std::string(kPrefix) + "/oauth/request_token",
                      Form({{"consumer_key", m_consumerKey}}), "application/x-www-form-urlencoded", "",
-                     [this, alive, done](int status, const std::string& body, bool reached) {
+                     [this, alive, done](const SimNetAnswer& answer) {
                          if (alive.expired() || !*alive.lock()) return;
-                         Json::Value answer;
                          m_requestToken.clear();
-                         if (reached && status == 200 && ParseAnswerJson(body, answer))
-                             m_requestToken = TextOf(answer, "oauth_token");
+                         if (answer.reached && answer.status == 200 && answer.json)
+                             m_requestToken = TextOf(answer.value, "oauth_token");
                          done(!m_requestToken.empty());
                      });
 }
@@ -188,12 +189,11 @@ void TwitterEngine::authorizeAs(const std::string& account,
     m_transport.Send(
         "POST", std::string(kPrefix) + "/oauth/access_token",
         Form({{"consumer_key", m_consumerKey}, {"oauth_token", m_requestToken}, {"account", account}}),
-        "application/x-www-form-urlencoded", "",
-        [this, alive, done](int status, const std::string& body, bool reached) {
+        "application/x-www-form-urlencoded", "", [this, alive, done](const SimNetAnswer& answered) {
             if (alive.expired() || !*alive.lock()) return;
             m_requestToken.clear();
-            Json::Value answer;
-            const std::string token = reached && status == 200 && ParseAnswerJson(body, answer)
+            const Json::Value& answer = answered.value;
+            const std::string token = answered.reached && answered.status == 200 && answered.json
                                           ? TextOf(answer, "oauth_token")
                                           : "";
             if (token.empty()) return done(false, std::string());

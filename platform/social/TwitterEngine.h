@@ -39,6 +39,13 @@ public:
     virtual void userInfoReceived(const std::vector<Json::Value>* users, const std::string& identifier) = 0;
     // The friend ids' answer as it came.
     virtual void unparsedJsonReceived(const std::string& data, const std::string& identifier) = 0;
+    // The same with the answer as the engine read it, off the main loop
+    // (null when it reads as no JSON); by default the text alone.
+    virtual void friendIdsReceived(const std::string& data, const Json::Value* read,
+                                   const std::string& identifier) {
+        (void)read;
+        unparsedJsonReceived(data, identifier);
+    }
     virtual void storeCachedOAuthData(const std::string& data, const std::string& username) = 0;
     virtual std::string cachedOAuthData(const std::string& username) = 0;
 };
@@ -81,8 +88,7 @@ private:
     enum class Kind { kCredentials, kUsers, kFriendIds, kStatus };
     std::string Send(const std::string& method, const std::string& target, const std::string& form,
                      Kind kind);
-    void Answered(Kind kind, const std::string& identifier, int status, const std::string& body,
-                  bool reached);
+    void Answered(Kind kind, const std::string& identifier, const SimNetAnswer& answer);
 
     TwitterEngineDelegate& m_delegate;
     SimNetTransport m_transport;

@@ -5,7 +5,10 @@
 #include <json/value.h>
 
 #include <algorithm>
+#include <mutex>
+#include <set>
 #include <string>
+#include <thread>
 #include <utility>
 #include <vector>
 
@@ -197,6 +200,56 @@ TEST_F(SimAdNetworksTest, BalancesAreTheServersAndDecreasesAreKeptThere) {
     const Json::Value kept = Kept();
     ASSERT_EQ(kept["balances"].size(), 1u);
     EXPECT_EQ(kept["balances"][0]["balance"].asInt(), 25);
+}
+
+TEST_F(SimAdNetworksTest, AnAnswerIsReadOffThePumpingThreadAndOnlyASuccessThatReadsCounts) {
+    constexpr std::size_t kLimit = 64u << 10;
+    const std::string loaded = R"({"outcome": "loaded", "balance": 12, "pad": ")";
+    const std::string atLimit = loaded + std::string(kLimit - loaded.size() - 2, 'x') + "\"}";
+    struct Case {
+        const char* token;
+        int status;
+        std::string body;
+        AdEventKind expected;
+        long long balance;
+    };
+    const Case cases[] = {
+        {"GOOD", 200, R"({"outcome": "loaded", "balance": 12})", AdEventKind::kReady, 12},
+        {"MALFORMED", 200, R"({"outcome": "loaded", "balance": 12)", AdEventKind::kFailed, 0},
+        {"REFUSED", 500, R"({"outcome": "loaded", "balance": 9})", AdEventKind::kFailed, 0},
+        {"ATLIMIT", 200, atLimit, AdEventKind::kReady, 12},
+        {"OVERLIMIT", 200, atLimit + " ", AdEventKind::kFailed, 0},
+    };
+    std::mutex lock;
+    std::set<std::thread::id> readers;
+    platform::SimAdSettings settings;
+    settings.transport.serverUrl = server.servicesUrl();
+    settings.transport.caFile = server.caFile();
+    settings.transport.answerLimit = kLimit;
+    settings.transport.parse = [&](const std::string& body, Json::Value& value) {
+        std::lock_guard<std::mutex> hold(lock);
+        readers.insert(std::this_thread::get_id());
+        return platform::ParseAnswerJson(body, value);
+    };
+    settings.device = kDevice;
+    networks = std::make_unique<platform::SimAdNetworks>(settings, timers);
+    networks->SetListener(this);
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.token);
+        Json::Value script(Json::objectValue);
+        script["path"] = std::string("/simnet/ads/") + c.token + "/interstitial";
+        script["status"] = c.status;
+        script["body"] = c.body;
+        ASSERT_GT(server.addScript(script), 0) << server.lastError();
+        events.clear();
+        networks->Fetch(c.token, AdPlacement::kInterstitial);
+        ASSERT_TRUE(PumpUntil(1));
+        EXPECT_EQ(events[0].kind, c.expected);
+        EXPECT_EQ(networks->Balance(c.token), c.balance);
+    }
+    std::lock_guard<std::mutex> hold(lock);
+    EXPECT_FALSE(readers.empty());
+    EXPECT_EQ(readers.count(std::this_thread::get_id()), 0u) << "a pump read an answer";
 }
 
 }  // namespace

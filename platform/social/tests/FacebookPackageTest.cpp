@@ -46,6 +46,22 @@ TEST(FacebookPackageResult, ObjectsAndListsAsTheyAreAnythingElseWrapped) {
     EXPECT_EQ(ReadPackageResult(std::string(2000, '['))[key].asString().size(), 2000u) << "too deep: text";
 }
 
+TEST(FacebookPackageResult, AnAnswerReadOffTheMainLoopGivesWhatItsBodyGave) {
+    const std::string bodies[] = {
+        R"({"id": "1"})",       "[1, 2]", "true", "false", "42", "not json", "[1] trailing",
+        std::string(2000, '['), ""};
+    for (const std::string& body : bodies) {
+        SCOPED_TRACE(body.substr(0, 20));
+        SimNetAnswer answer;
+        answer.status = 200;
+        answer.reached = true;
+        answer.body = body;
+        answer.json = ParseAnswerJson(body, answer.value);
+        Json::Value wrapped;
+        EXPECT_EQ(PackageResult(answer, wrapped), ReadPackageResult(body));
+    }
+}
+
 class FacebookPackageTest : public ::testing::Test {
 protected:
     void SetUp() override {

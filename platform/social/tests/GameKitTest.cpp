@@ -7,7 +7,9 @@
 #include <chrono>
 #include <functional>
 #include <memory>
+#include <mutex>
 #include <optional>
+#include <set>
 #include <string>
 #include <thread>
 #include <vector>
@@ -182,6 +184,67 @@ TEST_F(GameKitTest, WritesReachTheStoreAndUnauthenticatedCallsFail) {
     ASSERT_TRUE(Settle(*kit, [&] { return answered == 6; }));
     EXPECT_EQ(Store()["matches"].size(), 0u);
     EXPECT_EQ(Store()["achievements"].size(), 0u);
+}
+
+// Friend lists as the server answers them: read off the pumping thread,
+// handed over as the kit handed them before.
+TEST_F(GameKitTest, AnswersAreReadOffThePumpingThreadWithTheSameResultsAndErrors) {
+    constexpr std::size_t kLimit = 64u << 10;
+    const std::string head = R"({"ids": ["a", "b"], "pad": ")";
+    const std::string atLimit = head + std::string(kLimit - head.size() - 2, 'x') + "\"}";
+    const struct {
+        const char* name;
+        int status;
+        std::string body;
+        std::optional<std::vector<std::string>> ids;
+        std::string error;  // the error's description; empty: none
+    } cases[] = {
+        {"good", 200, R"({"ids": ["a", "b"]})", std::vector<std::string>{"a", "b"}, ""},
+        {"no ids", 200, R"({"other": 1})", std::nullopt, ""},
+        {"malformed", 200, R"({"ids": ["a")", std::nullopt, "The game kit's server sent no readable answer."},
+        {"refused", 403, R"({"error": {"code": 8, "description": "Not yours."}})", std::nullopt,
+         "Not yours."},
+        {"at the limit", 200, atLimit, std::vector<std::string>{"a", "b"}, ""},
+        {"over the limit", 200, atLimit + " ", std::nullopt,
+         "The requested operation could not be completed due to an error communicating with the server."},
+    };
+    std::mutex lock;
+    std::set<std::thread::id> readers;
+    GameKitSettings settings;
+    settings.server.serverUrl = server.servicesUrl();
+    settings.server.caFile = server.caFile();
+    settings.server.answerLimit = kLimit;
+    settings.server.parse = [&](const std::string& body, Json::Value& value) {
+        std::lock_guard<std::mutex> hold(lock);
+        readers.insert(std::this_thread::get_id());
+        return ParseAnswerJson(body, value);
+    };
+    GameKit kit(settings);
+    int script = 0;
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        if (script != 0) server.removeScript(script);
+        Json::Value answer(Json::objectValue);
+        answer["path"] = "/simnet/gamecenter/friends";
+        answer["status"] = c.status;
+        answer["body"] = c.body;
+        script = server.addScript(answer);
+        ASSERT_GT(script, 0) << server.lastError();
+        bool done = false;
+        std::optional<std::vector<std::string>> ids;
+        std::string error;
+        kit.LoadFriendIds([&](const std::vector<std::string>* result, const GameKitError* failure) {
+            done = true;
+            if (result != nullptr) ids = *result;
+            if (failure != nullptr) error = failure->description;
+        });
+        ASSERT_TRUE(Settle(kit, [&] { return done; }));
+        EXPECT_EQ(ids, c.ids);
+        EXPECT_EQ(error, c.error);
+    }
+    std::lock_guard<std::mutex> hold(lock);
+    EXPECT_FALSE(readers.empty());
+    EXPECT_EQ(readers.count(std::this_thread::get_id()), 0u) << "a pump read an answer";
 }
 
 }  // namespace

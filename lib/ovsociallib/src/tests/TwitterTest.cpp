@@ -8,6 +8,7 @@
 #include <chrono>
 #include <memory>
 #include <mutex>
+#include <set>
 #include <string>
 #include <thread>
 #include <vector>
@@ -17,6 +18,7 @@
 #include "lib/ovsociallib/src/vonder/Vonder.h"
 #include "master_libs/Kesto/testing/TempDir.h"
 #include "platform/keystore/SecureItemStore.h"
+#include "platform/social/SimNetTransport.h"
 #include "server/testing/ServerFixture.h"
 #include "webtools/Log.h"
 
@@ -87,6 +89,11 @@ protected:
             TwitterSettings twitter;
             twitter.server.serverUrl = server.servicesUrl();
             twitter.server.caFile = server.caFile();
+            twitter.server.parse = [this](const std::string& body, Json::Value& value) {
+                std::lock_guard<std::mutex> lock(readersLock);
+                readers.insert(std::this_thread::get_id());
+                return platform::ParseAnswerJson(body, value);
+            };
             twitter.keyStorePath = keyStore;
             twitter.presenter = [this] {
                 ++screens;
@@ -170,6 +177,8 @@ protected:
     larkserver_test::ServerFixture server;
     std::unique_ptr<ClientSNSInterface> social;
     TwitterSNSWrapper* adapter = nullptr;
+    std::mutex readersLock;
+    std::set<std::thread::id> readers;  // where the answers were read
 
 private:
     std::mutex m_mutex;
@@ -331,6 +340,16 @@ TEST_F(TwitterTest, FriendIdsComeFromIds) {
     const SNSRequestState refused = Finish();
     EXPECT_EQ(refused.m_state, SNS_REQUEST_STATE_ERROR);
     EXPECT_NE(refused.m_resultString.find("as being supported"), std::string::npos);
+}
+
+TEST_F(TwitterTest, AnswersAreReadOffTheUpdatingThread) {
+    SignIn();
+    social->getFriends(CLIENT_SNS_TWITTER, 2, {});
+    const SNSRequestState friends = Finish();
+    EXPECT_EQ(friends.m_resultList, (std::vector<std::string>{"22", "23"}));
+    std::lock_guard<std::mutex> lock(readersLock);
+    EXPECT_FALSE(readers.empty());
+    EXPECT_EQ(readers.count(std::this_thread::get_id()), 0u) << "an update read an answer";
 }
 
 TEST_F(TwitterTest, UserDataWithAndWithoutPictures) {

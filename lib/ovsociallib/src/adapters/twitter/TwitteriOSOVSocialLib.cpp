@@ -63,9 +63,13 @@ const std::string& twitterConsumerKey() {
 }
 
 std::vector<std::string> ReadTwitterFriendIds(const std::string& data) {
-    std::vector<std::string> ids;
     Json::Value root;
-    if (data.empty() || !platform::ParseAnswerJson(data, root)) return ids;
+    if (data.empty() || !platform::ParseAnswerJson(data, root)) return {};
+    return TwitterFriendIdsOf(root);
+}
+
+std::vector<std::string> TwitterFriendIdsOf(const Json::Value& root) {
+    std::vector<std::string> ids;
     const Json::Value* list = Member(root, "ids");
     if (list == nullptr || !list->isArray()) return ids;
     for (const Json::Value& id : *list) ids.push_back(TextOf(id));
@@ -281,11 +285,18 @@ void TwitteriOSOVSocialLib::statusesReceived(const Json::Value&, const std::stri
 }
 
 void TwitteriOSOVSocialLib::unparsedJsonReceived(const std::string& data, const std::string& identifier) {
+    Json::Value root;
+    const bool read = !data.empty() && platform::ParseAnswerJson(data, root);
+    friendIdsReceived(data, read ? &root : nullptr, identifier);
+}
+
+void TwitteriOSOVSocialLib::friendIdsReceived(const std::string&, const Json::Value* read,
+                                              const std::string& identifier) {
     vonder_log("Twitter iOS SNS: unParsedJsonDataRecieved\n");
     if (!IsActive(SNS_REQUEST_TYPE_FRIENDS)) return;
     SNSRequestState& request = *Client()->getCurrentActiveRequestState();
     request.m_resultList.clear();
-    if (!identifier.empty()) request.m_resultList = ReadTwitterFriendIds(data);
+    if (!identifier.empty() && read != nullptr) request.m_resultList = TwitterFriendIdsOf(*read);
     request.m_state = SNS_REQUEST_STATE_SUCCESS;
 }
 

@@ -92,6 +92,8 @@ public:
     void statusesReceived(const Json::Value& statuses, const std::string& identifier) override;
     void userInfoReceived(const std::vector<Json::Value>* users, const std::string& identifier) override;
     void unparsedJsonReceived(const std::string& data, const std::string& identifier) override;
+    void friendIdsReceived(const std::string& data, const Json::Value* read,
+                           const std::string& identifier) override;
     void storeCachedOAuthData(const std::string& data, const std::string& username) override;
     std::string cachedOAuthData(const std::string& username) override;
     // The sign-in screen's.
@@ -121,6 +123,7 @@ private:
 // The friend ids of an answer: every element of its "ids" array as text, in
 // order; none when it does not parse or holds no such array.
 std::vector<std::string> ReadTwitterFriendIds(const std::string& data);
+std::vector<std::string> TwitterFriendIdsOf(const Json::Value& root);
 
 // One user of a user-information answer.
 struct TwitterLocalFriendInfo {
