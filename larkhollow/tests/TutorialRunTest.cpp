@@ -3,15 +3,15 @@
 // story finished) over the own demo town: the advisor's welcome closed by
 // its OK, the menu and its shop entry, the guided house (template 644) in
 // the shop's houses tab, placed on free land and confirmed, its first build
-// tap, the experience it gives (under the advisor's page, which a tap on the
-// page fades first) collected, and its second build tap, which finishes the
-// house. The tutorial passes through the steps of each action to step 7,
-// and the save holds step 7 and the built house. Its own binary: one
-// program run per case.
+// tap, the experience it gives collected (the advisor's page faded first by
+// a tap on it), and its second build tap, which finishes the house. The tutorial passes through the steps of
+// each action to step 7, and the save holds step 7 and the built house. Its own binary: one program run per
+// case.
 
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cmath>
 #include <filesystem>
 #include <fstream>
 #include <list>
@@ -30,14 +30,13 @@
 
 namespace {
 
-constexpr int kFrames = 1360;
+constexpr int kFrames = 1900;
 // Positions on the 960 x 640 screen: the advisor's OK and page
 // (data/gui/level90.json), the HUD's menu button and the menu's shop entry,
 // the shop's second cell (the cottage is first), the house's placement
 // (dragged from where it appears to free land at tile-accurate spots, then
-// the placement panel's confirm), the site, and the experience icon where it
-// comes to rest below the page.
-constexpr const char* kScript =
+// the placement panel's confirm) and the site.
+constexpr const char* kOpening =
     "410 down 1 740 583\n"
     "412 up 1 740 583\n"
     "500 down 1 896 568\n"
@@ -58,11 +57,40 @@ constexpr const char* kScript =
     "800 down 1 755 405\n"
     "802 up 1 755 405\n"
     "1010 down 1 600 530\n"
-    "1012 up 1 600 530\n"
-    "1070 down 1 650 570\n"
-    "1072 up 1 650 570\n"
-    "1120 down 1 755 420\n"
-    "1122 up 1 755 420\n";
+    "1012 up 1 600 530\n";
+constexpr int kSiteX = 755;
+constexpr int kSiteY = 420;
+
+// The demo town's jewel tower and crystal mine near the site, which take
+// taps during the tutorial (their windows would open): the ring leaves them.
+bool NearOtherElement(int x, int y) {
+    constexpr int kOthers[][2] = {{575, 530}, {625, 338}};
+    for (const auto& at : kOthers) {
+        if (std::hypot(x - at[0], y - at[1]) < 70.0) return true;
+    }
+    return false;
+}
+
+// The script: the opening; then, the page faded, taps on a ring around the
+// site 20 points apart, which collect the experience the first build tap
+// gave wherever its random hops left it (while the tutorial waits for it,
+// nothing else takes a tap there); then the second build tap.
+std::string Script() {
+    std::string script = kOpening;
+    int frame = 1060;
+    for (int y = 80; y < 636; y += 20) {
+        for (int x = 205; x < 956; x += 20) {
+            const double d = std::hypot(x - kSiteX, y - kSiteY);
+            if (d < 130.0 || d > 230.0 || NearOtherElement(x, y)) continue;
+            const std::string at = " 1 " + std::to_string(x) + " " + std::to_string(y) + "\n";
+            script += std::to_string(frame) + " down" + at + std::to_string(frame + 1) + " up" + at;
+            frame += 2;
+        }
+    }
+    frame += 48;
+    const std::string site = " 1 " + std::to_string(kSiteX) + " " + std::to_string(kSiteY) + "\n";
+    return script + std::to_string(frame) + " down" + site + std::to_string(frame + 2) + " up" + site;
+}
 
 // The game, which records each tutorial step the player reaches and, at
 // the end, the guided houses on the town map.
@@ -102,7 +130,7 @@ TEST(TutorialRun, ANewPlayerBuysPlacesAndBuildsTheGuidedHouseAndReachesStepSeven
     std::filesystem::copy(std::string(LARK_TUTORIAL_USERS_DIR) + "/tutorial-step-0/documents",
                           user + "/documents", std::filesystem::copy_options::recursive);
     const std::string script = dir / "input.txt";
-    std::ofstream(script) << kScript;
+    std::ofstream(script) << Script();
     const std::string shot = std::string(LARK_SHOT_DIR) + "/tutorial-run.png";
     ASSERT_EQ(0, larktest::RunScripted(kFrames, 16, shot, user, LARK_DATA_DIR, script, [] {
                   return larktest::WithServices(std::make_unique<TutorialGame>());
