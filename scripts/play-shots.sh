@@ -1,9 +1,11 @@
 #!/usr/bin/env bash
 # Builds the game with the play set (as scripts/run.sh does) and keeps
 # headless screenshots of its screens in build-release/play-shots/play/:
-#   first-day/ (scripts/play-shots.txt, from an empty folder): the intro
-#     story, the town, the shop, a house being placed, placed and built, the
-#     world map (on 15 January: a winter town);
+#   first-day/ (scripts/play-shots.txt, from an empty folder): a new
+#     player's first day: the intro story, the town with the advisor's
+#     welcome, the advisor's next step, the shop with the tutorial's guided
+#     house, the house being placed, placed, a first build tap, built, the
+#     world map after the tutorial (on 15 January: a winter town);
 #   walkers/ (scripts/play-shots-walkers.txt, on a prepared folder): the
 #     town's walkers and workers, a second apart;
 #   winter-town/ and summer-town/ (scripts/play-shots-seasons.txt, on the
@@ -56,6 +58,13 @@ for labels in ON OFF; do
   name=test
   if [ $labels = OFF ]; then name=unlabelled; fi
   cp -r build-release-testset/larkhollow/data "$out/data-$name"
+  # The first day is a new player's, who meets the tutorial at the game's
+  # own pace as in the play set: the same data but for the play set's
+  # configuration (data/CMakeLists.txt), its files linked, not copied.
+  cp -rs "$PWD/$out/data-$name" "$out/data-$name-tutorial"
+  rm "$out/data-$name-tutorial/config/gameconfig.xml"
+  sed -e 's/showtutorial="0"/showtutorial="1"/' -e 's/timeRatio="[0-9.]*"/timeRatio="1"/' \
+    "$out/data-$name/config/gameconfig.xml" > "$out/data-$name-tutorial/config/gameconfig.xml"
 done
 
 larktool=build-release/tools/larktool/larktool
@@ -157,8 +166,9 @@ run() {
 }
 for set in play test unlabelled; do
   data=build-release/larkhollow/data
-  if [ $set != play ]; then data=$out/data-$set; fi
-  run $set first-day "$data" scripts/play-shots.txt 1700 empty
+  first=$data
+  if [ $set != play ]; then data=$out/data-$set; first=$out/data-$set-tutorial; fi
+  run $set first-day "$first" scripts/play-shots.txt 3600 empty
   run $set windows "$data" scripts/play-shots-windows.txt 1400 prepared
   run $set walkers "$data" scripts/play-shots-walkers.txt 470 prepared
   # The town on a winter and a summer day (14 July 2027), with a cottage
