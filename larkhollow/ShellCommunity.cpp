@@ -2,6 +2,9 @@
 
 #include <algorithm>
 #include <cstdio>
+#include <memory>
+#include <string>
+#include <utility>
 
 #include "app/AppController.h"
 #include "app/DeviceQueries.h"
@@ -12,10 +15,12 @@
 #include "lib/ovlive2/ovive2/CommunityBanner.h"
 #include "lib/ovlive2/ovive2/ControllerCredentials.h"
 #include "lib/ovlive2/ovive2/OViveViewController.h"
+#include "lib/ovlive2/screens/CommunityPictures.h"
 #include "lib/ovlive2/screens/CommunityScreen.h"
 #include "lib/ovlive2/screens/CommunitySubScreens.h"
 #include "platform/capture/PicturePicker.h"
 #include "platform/host/CommandLine.h"
+#include "platform/web/ViewTree.h"
 #include "platform/web/WebServices.h"
 
 namespace larkhollow {
@@ -48,6 +53,15 @@ ShellCommunity::ShellCommunity(platform::WebServices& web, const app::HostOption
     banners.systemVersion = env.systemVersion;
     banners.screenWidth = env.screenWidth;
     banners.screenHeight = env.screenHeight;
+    banners.decodePicture = [](const std::string& bytes) -> std::shared_ptr<const platform::ViewPicture> {
+        ovlive2::Picture decoded = ovlive2::DecodePicture(bytes);
+        if (decoded.outcome != ovlive2::Picture::kMade) return nullptr;
+        auto picture = std::make_shared<platform::ViewPicture>();
+        picture->width = decoded.width;
+        picture->height = decoded.height;
+        picture->rgba = std::move(decoded.rgba);
+        return picture;
+    };
     banners.currentOrientation = [] {
         app::AppController* controller = app::AppController::SharedInstance();
         return controller != nullptr ? controller->GetShellState().deviceOrientation : 3;

@@ -495,8 +495,14 @@ bool CInGameMenuGui::IsPointInElement(int element, Point pos) const {
 }
 
 bool CInGameMenuGui::IsInRowHit(int row, Point pos) {
+    // The row's offset is in layout units: it moves the hit box before the
+    // box is scaled to the screen, where the touch is.
     const Point o = m_connectList->GetItemOffset(row);
-    return IsPointInElement(row == 4 ? kShareRowHit : kRowHit, Point(pos.x - o.x, pos.y - o.y));
+    GUILayout* layout = GetLayout();
+    float r[4];
+    if (layout == nullptr || !layout->GetElementRect(row == 4 ? kShareRowHit : kRowHit, o.x, o.y, r))
+        return false;
+    return pos.x >= r[0] && pos.x <= r[0] + r[2] && pos.y >= r[1] && pos.y <= r[1] + r[3];
 }
 
 TouchReceiver* CInGameMenuGui::OnTouchPress(int touch, Point pos) {

@@ -13,6 +13,7 @@
 #include <filesystem>
 #include <fstream>
 #include <memory>
+#include <ostream>
 #include <string>
 #include <vector>
 
@@ -25,12 +26,16 @@
 #include "game/fonts/OverlayPainting.h"
 #include "game/gui/AchievementGui.h"
 #include "game/gui/GUIStack.h"
+#include "game/player/Player.h"
+#include "larkhollow/OnlineLayer.h"
 #include "larkhollow/ShellCommunity.h"
 #include "larkhollow/ShellCommunityAccounts.h"
 #include "larkhollow/tests/HeadlessRun.h"
+#include "larkhollow/tests/OnlineLayerRun.h"
 #include "larkhollow/tests/Screenshot.h"
 #include "lib/ovlive2/ovive2/CommunityBanner.h"
 #include "lib/ovlive2/ovive2/OViveViewController.h"
+#include "lib/ovsociallib/src/SocialLibrary.h"
 #include "master_libs/Kesto/System.h"
 #include "master_libs/Kesto/testing/TempDir.h"
 #include "platform/host/CommandLine.h"
@@ -283,5 +288,140 @@ TEST(CommunityWebRun, TheCommunityRowOpensTheWebAppAndItsLoginComesBack) {
         for (const int x : {100, 400}) townLike += closed.Near(x, y, town.At(x, y), 24) ? 1 : 0;
     EXPECT_GE(townLike, 30) << townLike << " of 38";
 }
+
+// The town with its tutorial done by its 200th frame, so that every entry of
+// the town menu answers a tap.
+class TutorialDoneGame final : public Game {
+public:
+    void Frame() override {
+        Game::Frame();
+        if (++m_frames != 200) return;
+        if (CPlayer* player = CPlayer::GetInstance())
+            player->GetRecord().SetTutorialStep(CPlayer::kTutorialDone);
+    }
+
+private:
+    int m_frames = 0;
+};
+
+// On the 480 x 320 screen: the town HUD's menu button, the town menu's
+// community entry (its fifth cell) and the options window's community row
+// (its connect page's third).
+struct MenuWay {
+    const char* name;
+    const char* testName;
+    const char* taps;
+};
+
+// The way's name in the test's output.
+void PrintTo(const MenuWay& way, std::ostream* out) {
+    *out << way.name;
+}
+
+const MenuWay kMenuWays[] = {
+    {"town-menu", "TownMenu",
+     "300 down 1 448 284\n302 up 1 448 284\n"
+     "330 down 1 448 248\n332 up 1 448 248\n"},
+    {"options-window", "OptionsWindow",
+     "300 key back\n"
+     "360 down 1 310 176\n364 up 1 310 176\n"},
+};
+
+// The program's wiring of the online layer (the social networks' manager
+// with the shell's community screens): the community opened by taps
+// through the game's own menus, from the town menu and from the options
+// window, shows the web app's page from the server; its exit hands the
+// page's login to the manager, which logs the community network in.
+class CommunityMenuRun : public testing::TestWithParam<MenuWay> {};
+
+TEST_P(CommunityMenuRun, TheMenusOpenTheCommunityByTaps) {
+    const MenuWay& way = GetParam();
+    larkserver_test::ServerFixture server;
+    ASSERT_TRUE(server.start()) << server.lastError();
+    Json::Value settings(Json::objectValue);
+    settings["text"] = "Portrait: NO\nLandscape: YES\n";
+    ASSERT_TRUE(server.control("PUT", "/communityweb/settings", settings)) << server.lastError();
+    Json::Value page(Json::objectValue);
+    page["title"] = "Orvelle LIVE!";
+    page["globals"]["sUserName"] = "mossy-player";
+    page["globals"]["sPassword"] = kPassword;
+    page["globals"]["isRememberMe"] = "1";
+    page["links"][0]["text"] = "Exit";
+    page["links"][0]["href"] = "exit:";
+    ASSERT_TRUE(server.control("PUT", "/communityweb/page", page)) << server.lastError();
+
+    const kesto_test::TempDir dir;
+    const std::string user = dir / "user";
+    std::filesystem::create_directories(user + "/documents");
+    const std::string script = dir / "input.txt";
+    const std::string shot = std::string("menu-community-") + way.name;
+    std::ofstream(script) << way.taps << "480 shot " << shot << "\n481 web tap Exit\n";
+
+    ovwebtools::RequestsInFlight inFlight;
+    platform::WebServicesSettings web;
+    web.inFlight = &inFlight;
+    std::vector<std::string> problems;
+    web.online = platform::LoadOnlineSettings(std::string(LARK_DATA_DIR) + "/config/online.json",
+                                              server.servicesUrl(), problems);
+    ASSERT_TRUE(problems.empty()) << problems.front();
+    web.caFile = server.caFile();
+    web.clock = [] { return static_cast<double>(kesto::SystemImpl::CurrentTimeMillis()) / 1000.0; };
+    web.screen = platform::Size{480.0f, 320.0f};
+    platform::WebServices services(web);
+    app::HostOptions options;
+    options.width = 480;
+    options.height = 320;
+    larkhollow::ShellCommunity community(services, options, nullptr);
+    larkhollow::ShellCommunityAccounts accounts;
+    app::ShellServices neighbours;
+    neighbours.web = &services;
+    neighbours.requestsInFlight = &inFlight;
+    game::FontMgrText overlayText;
+    game::GameOverlayPainter overlayPainter(overlayText, [] { return 0; });
+    neighbours.overlayPainter = &overlayPainter;
+    neighbours.community = &community;
+    neighbours.communityViews = &community;
+    neighbours.communityAccounts = &accounts;
+    std::unique_ptr<sociallib::ClientSocialLibrary> social;
+    std::unique_ptr<app::ProgramOnlineLayer> layer;
+    const auto factory = [&]() -> std::unique_ptr<kesto::Application> {
+        larkhollow::SetProgramCommunitySettings(kesto::System::GetUserFolder(nullptr), web.online, options);
+        auto made = std::make_unique<TutorialDoneGame>();
+        Game::Services hooks;
+        larktest::AddOnlineLayer(*made, hooks, social, layer);
+        hooks.startCommunity = [] { app::StartOVLive(0, 0.0f, 0.0f); };
+        hooks.logoutCommunity = [] { app::LogoutOVLive(); };
+        hooks.trophyNotice = &community;
+        return larktest::WithServices(std::move(made), hooks);
+    };
+    ovwebtools::SetMaxLogLevel(ovwebtools::kLogInfo);
+    // The web layer's info lines go to the standard output, the game's to the error output.
+    testing::internal::CaptureStdout();
+    testing::internal::CaptureStderr();
+    const std::string shots = std::string(LARK_SHOT_DIR) + "/" + shot + "-end.png";
+    const int code =
+        larktest::RunInProcess({"--headless", "--frames", "600", "--draw-every", "16", "--size", "480x320",
+                                "--verbose", "--user-dir", user.c_str(), "--data", LARK_DATA_DIR, "--input",
+                                script.c_str(), "--screenshot", shots.c_str()},
+                               factory, neighbours);
+    const std::string log = testing::internal::GetCapturedStderr() + testing::internal::GetCapturedStdout();
+    ASSERT_EQ(code, 0) << log;
+
+    int pages = 0;
+    for (const auto& seen : server.requests()) pages += seen.path == "/webapp/ovive3d/" ? 1 : 0;
+    EXPECT_EQ(pages, 1) << log;
+    // The page's login reached the manager, which asked the community network for it.
+    EXPECT_NE(log.find("snsmanager: SNS_REQUEST_TYPE_LOGIN of network 6"), std::string::npos) << log;
+    EXPECT_EQ(log.find("hud: no"), std::string::npos) << log;
+    EXPECT_EQ(log.find(kPassword), std::string::npos);
+    EXPECT_TRUE(server.stop()) << server.errorOutput();
+    // The page covered the screen.
+    const larktest::Shot card(std::string(LARK_SHOT_DIR) + "/" + shot + ".png");
+    ASSERT_TRUE(card.Valid());
+    EXPECT_TRUE(card.Near(460, 250, Expected(platform::PageCardLook::kCard), 4));
+}
+
+INSTANTIATE_TEST_SUITE_P(Ways, CommunityMenuRun, testing::ValuesIn(kMenuWays),
+                         [](const testing::TestParamInfo<MenuWay>& way) { return way.param.testName; });
 
 }  // namespace

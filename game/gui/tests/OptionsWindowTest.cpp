@@ -113,6 +113,8 @@ protected:
     OptionsWindowTest() { m_texts = kOptionsWindowTexts; }
     void SetUp() override {
         WindowTest::SetUp();
+        // The layouts take the screen's scale when they are made.
+        if (m_screenWidth > 0.0f) SetScreen(m_screenWidth, m_screenHeight, 1.0f);
         AddLayoutsUpTo(CInGameMenuGui::kLayout, {17, CInGameMenuGui::kLayout});
         m_social.log = &m_options.log;
         m_options.help = {{1, 5, "STR_HELP_B", "STR_HELP_B_BODY", "", "", "x"},
@@ -157,6 +159,8 @@ protected:
         return false;
     }
 
+    // Unset: the support's screen.
+    float m_screenWidth = 0.0f, m_screenHeight = 0.0f;
     FakeOptions m_options;
     FakeSocial m_social;
     FakeCoppa m_coppa;
@@ -235,6 +239,31 @@ TEST_F(OptionsWindowTest, ConnectRowsFollowLanguageAndChildProtection) {
         GUIStack::GetInstance()->RemoveGui(&window);
         m_options.options.clear();
     }
+}
+
+// A screen whose layout is scaled: 480 x 320, half the layout's size.
+class HalfScaleOptionsWindowTest : public OptionsWindowTest {
+protected:
+    HalfScaleOptionsWindowTest() {
+        m_screenWidth = 480.0f;
+        m_screenHeight = 320.0f;
+    }
+};
+
+// The rows answer a tap at their place on the screen: a row's offset counts
+// in layout units, before the scale.
+TEST_F(HalfScaleOptionsWindowTest, ConnectRowsAnswerATapWhereTheyAreDrawn) {
+    CInGameMenuGui& window = Open();
+    ASSERT_FLOAT_EQ(Layout(CInGameMenuGui::kLayout).GetScale(), 0.5f);
+    m_options.log.clear();
+    for (int row = 0; row < 4; ++row) {
+        const Point o = window.GetConnectList().GetItemOffset(row);
+        float r[4];
+        ASSERT_TRUE(Layout(CInGameMenuGui::kLayout).GetElementRect(CInGameMenuGui::kRowHit, o.x, o.y, r));
+        m_game->Tap(1, r[0] + r[2] / 2.0f, r[1] + r[3] / 2.0f);
+        Steps(2);
+    }
+    EXPECT_EQ(m_options.log, (Log{"customer care", "login 4", "login 6", "privacy"}));
 }
 
 TEST_F(OptionsWindowTest, SocialAndLinkActionsOnlineOfflineAndBanned) {

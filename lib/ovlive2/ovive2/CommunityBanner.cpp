@@ -170,8 +170,8 @@ void CommunityBanner::DidFinish(platform::LoadHandle load) {
         const bool picture =
             m_status[slot] == 200 && !body.empty() && (!m_env.isPicture || m_env.isPicture(body));
         if (slot == 0) ReadReply(body);
-        if (slot == 1) IconArrived(picture);
-        if (slot == 2) HeaderArrived(picture);
+        if (slot == 1) IconArrived(picture, body);
+        if (slot == 2) HeaderArrived(picture, body);
         return;
     }
 }
@@ -204,22 +204,29 @@ void CommunityBanner::ReadReply(const std::string& text) {
     StartLoad(Load::kIcon, m_iconUrl);
 }
 
-void CommunityBanner::IconArrived(bool picture) {
+void CommunityBanner::Dress(platform::ViewId view, const std::string& address, const std::string& body) {
+    platform::ViewTree& views = m_env.web->Views();
+    views.SetImageName(view, address);
+    // Bytes that do not decode leave the view its colour.
+    if (m_env.decodePicture) views.SetPicture(view, m_env.decodePicture(body));
+}
+
+void CommunityBanner::IconArrived(bool picture, const std::string& body) {
     platform::ViewTree& views = m_env.web->Views();
     if (m_icon != 0) views.Destroy(m_icon);
     const bool trophy = m_kind == BannerKind::kTrophy;
     m_icon = views.Create(IsTablet() ? Rect{3, 3, 70, 70} : trophy ? Rect{3, 2, 44, 44} : Rect{3, 3, 44, 44});
-    if (picture) views.SetImageName(m_icon, m_iconUrl);
+    if (picture) Dress(m_icon, m_iconUrl, body);
     StartLoad(Load::kHeader, m_headerUrl);
 }
 
-void CommunityBanner::HeaderArrived(bool picture) {
+void CommunityBanner::HeaderArrived(bool picture, const std::string& body) {
     platform::ViewTree& views = m_env.web->Views();
     // The trophy banner keeps the first header it got for every later banner.
     if (m_banner == 0 || m_kind == BannerKind::kWelcomeBack) {
         if (m_banner != 0) views.Destroy(m_banner);
         m_banner = views.Create(Rect{});
-        if (picture) views.SetImageName(m_banner, m_headerUrl);
+        if (picture) Dress(m_banner, m_headerUrl, body);
     }
     if (m_kind == BannerKind::kWelcomeBack && m_env.currentOrientation)
         m_call.orientation = m_env.currentOrientation();

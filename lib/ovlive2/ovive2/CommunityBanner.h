@@ -17,6 +17,7 @@
 #include <cstddef>
 #include <deque>
 #include <functional>
+#include <memory>
 #include <string>
 
 #include "platform/web/Animator.h"
@@ -43,6 +44,10 @@ struct BannerEnvironment {
     // The game's own achievement popup for a trophy the community cannot show.
     std::function<void(int trophy)> showInGameTrophyNotice;
     std::function<bool(const std::string& bytes)> isPicture;  // empty: any bytes
+    // The fetched icon's or header's bytes as pixels (null: they are no
+    // picture), which the banner's views show. Unset: the views carry the
+    // picture's address as their image's name only.
+    std::function<std::shared_ptr<const platform::ViewPicture>(const std::string& bytes)> decodePicture;
 };
 
 struct BannerCall {
@@ -95,8 +100,10 @@ private:
     std::string Link();
     void StartLoad(Load which, const std::string& address);
     void ReadReply(const std::string& text);
-    void IconArrived(bool picture);
-    void HeaderArrived(bool picture);
+    void IconArrived(bool picture, const std::string& body);
+    void HeaderArrived(bool picture, const std::string& body);
+    // The fetched picture on `view`: its pixels when they decode, else its address as the image's name.
+    void Dress(platform::ViewId view, const std::string& address, const std::string& body);
     void ShowBanner();
     void Place(bool shown, platform::ViewChanges& changes) const;
     // The community cannot show this one: the game's popup (trophy), the banner free again.

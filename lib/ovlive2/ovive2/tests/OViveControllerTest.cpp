@@ -4,6 +4,8 @@
 
 #include <chrono>
 #include <cmath>
+#include <cstddef>
+#include <cstdint>
 #include <functional>
 #include <memory>
 #include <string>
@@ -16,6 +18,7 @@
 #include "lib/ovlive2/ovive2/RequestData.h"
 #include "lib/ovlive2/ovive2/tests/CredentialsFixture.h"
 #include "platform/web/OnlineSettings.h"
+#include "platform/web/ViewTree.h"
 #include "platform/web/WebServices.h"
 #include "server/testing/ServerFixture.h"
 
@@ -806,6 +809,49 @@ TEST_F(BannerTest, TheQueueHoldsAHundredAndThePlacementFollowsTheOrientation) {
     welcome->Show(Call(0));
     ASSERT_TRUE(UntilFree(*welcome));
     EXPECT_TRUE(popups.size() == 1u);
+}
+
+// The fetched icon and header become the banner's pictures when their bytes
+// decode; bytes that do not leave the view its colour (the band).
+TEST_F(BannerTest, TheFetchedIconAndHeaderAreTheBannersPictures) {
+    const auto made = [](int width, std::uint8_t red) {
+        auto picture = std::make_shared<platform::ViewPicture>();
+        picture->width = width;
+        picture->height = 2;
+        picture->rgba.assign(static_cast<std::size_t>(width) * 2 * 4, red);
+        return std::shared_ptr<const platform::ViewPicture>(picture);
+    };
+    const std::shared_ptr<const platform::ViewPicture> header = made(8, 200), icon = made(2, 90);
+    struct Case {
+        const char* what;
+        std::string iconFile, headerFile;
+        bool iconShows, headerShows;
+    } cases[] = {
+        {"both decode", "icon.png", "header.png", true, true},
+        {"the header does not decode", "icon.png", "other.png", true, false},
+        {"the icon does not decode", "other.png", "header.png", false, true},
+    };
+    for (const Case& c : cases) {
+        ovlive2::BannerEnvironment env;
+        env.web = web.get();
+        env.webAppBase = web->Online().communityWebApp;
+        env.screenWidth = 320;
+        env.screenHeight = 568;
+        env.currentOrientation = [] { return 3; };
+        env.decodePicture = [&](const std::string& bytes) -> std::shared_ptr<const platform::ViewPicture> {
+            if (bytes == "PICTURE-header.png") return header;
+            if (bytes == "PICTURE-icon.png") return icon;
+            return nullptr;
+        };
+        ovlive2::CommunityBanner banner(ovlive2::BannerKind::kWelcomeBack, env);
+        Reply("checklogin", Pictures(c.iconFile, c.headerFile) + "Message: Welcome back\n");
+        banner.Show(Call(0));
+        ASSERT_TRUE(Pump([&] { return banner.Shown(); })) << c.what;
+        platform::ViewTree& views = web->Views();
+        EXPECT_EQ(views.Picture(banner.BannerView()), c.headerShows ? header : nullptr) << c.what;
+        EXPECT_EQ(views.Picture(banner.IconView()), c.iconShows ? icon : nullptr) << c.what;
+        ASSERT_TRUE(UntilFree(banner)) << c.what;
+    }
 }
 
 }  // namespace
