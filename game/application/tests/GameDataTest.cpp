@@ -595,11 +595,12 @@ TEST_F(GameDataTest, TheDemoMarketSellsThePricedTemplatesOfTheShippedTables) {
     // nor have the avatars but 50002 and 50003 (locked below level 20). The
     // pet toys (4301-4303) and foods (4351-4353) are priced for the pet
     // windows and shown in no tab, the spell items (4521-4524; 4525 has no
-    // price) for the inventory's potions.
-    EXPECT_EQ(ids,
-              (std::vector<int>{1001, 1002, 2001, 2002, 2003, 2101, 3001, 3002, 3101, 3102,  3103,  3104,
-                                3105, 3106, 3201, 3701, 3702, 3901, 4151, 4251, 4301, 4302,  4303,  4351,
-                                4352, 4353, 4501, 4521, 4522, 4523, 4524, 4701, 4801, 50002, 50003, 51226}));
+    // price) for the inventory's potions. The tutorial's house (644) is
+    // sold beside the cottage.
+    EXPECT_EQ(
+        ids, (std::vector<int>{644,  1001, 1002, 2001, 2002, 2003, 2101, 3001, 3002,  3101,  3102, 3103, 3104,
+                               3105, 3106, 3201, 3701, 3702, 3901, 4151, 4251, 4301,  4302,  4303, 4351, 4352,
+                               4353, 4501, 4521, 4522, 4523, 4524, 4701, 4801, 50002, 50003, 51226}));
     ASSERT_NE(CTemplateManager::GetInstance()->GetItemById(3601), nullptr);
     EXPECT_NE(CMarketPricing::FindPriceEntity(1003), nullptr);
     market->RemoveConditionalEntries();
@@ -608,7 +609,7 @@ TEST_F(GameDataTest, TheDemoMarketSellsThePricedTemplatesOfTheShippedTables) {
     const struct {
         int tab;
         unsigned count;
-    } tabs[] = {{3, 1}, {4, 3}, {5, 2}, {6, 2}, {9, 2}, {10, 3}, {11, 1}, {12, 1}, {13, 1}};
+    } tabs[] = {{3, 2}, {4, 3}, {5, 2}, {6, 2}, {9, 2}, {10, 3}, {11, 1}, {12, 1}, {13, 1}};
     for (const auto& t : tabs) {
         EXPECT_EQ(GetMarketCategories()[t.tab - 1]->CountElements(), t.count) << "tab " << t.tab;
     }
