@@ -142,8 +142,11 @@ TEST(HudRun, TheMenuButtonOpensTheMenuBarWhoseEntriesOpenTheShopAndTheWorldMap) 
     for (const auto& e : entries)
         EXPECT_GT(menu.Count(852, e.top, 940, e.top + 56, e.colour, 16), 1000) << e.name;
     EXPECT_GT(menu.Count(846, 152, 946, 182, kWhite, 40), 20) << "menu title";
-    // The highlighted edit entry under its pale highlight frame, in the sparkle's glow.
-    EXPECT_GT(menu.Count(852, 406, 940, 462, kWhite, 100), 3000) << "the edit entry's highlight";
+    // The highlighted edit entry under its pale highlight frame (hud_ui.json's
+    // "highlight", half strength over the entry), the sparkle's few sparks
+    // circling it.
+    const Colour kHighlighted{0xcf, 0xae, 0x8e};
+    EXPECT_GT(menu.Count(852, 406, 940, 462, kHighlighted, 24), 800) << "the edit entry's highlight";
 }
 
 }  // namespace
