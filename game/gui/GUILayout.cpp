@@ -829,7 +829,10 @@ void FitIntoElement(const GUILayout& layout, int element, SpritePlayer& player, 
     const float h = sized ? static_cast<float>(layout.GetWord(element, layout_word::kBoxHeight)) : 0.0f;
     float r[4];
     layout.ScaleRectToScreen(x, y, x + w, y + h, layout.GetElementAnchor(element), r);
-    player.FitToRect(kesto::core::Rectf(r[0], r[1], r[2], r[3]), layout.GetScale());
+    float largest = layout.GetScale();
+    const int fit = type == kLayoutBox ? layout.GetWord(element, layout_word::kBoxFitScale) : 0;
+    if (fit > 0) largest *= static_cast<float>(fit) / 100.0f;
+    player.FitToRect(kesto::core::Rectf(r[0], r[1], r[2], r[3]), largest);
 }
 
 }  // namespace game

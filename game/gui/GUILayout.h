@@ -41,8 +41,10 @@ constexpr int kTextWidth = 5, kTextHeight = 6, kTextVAlign = 7, kTextHAlign = 8,
               kTextAnchor = 23, kTextStretch = 24, kTextRed = 25, kTextGreen = 26, kTextBlue = 27,
               kText2Alpha = 28, kText2Red = 29, kText2Green = 30, kText2Blue = 31, kTextSize = 32,
               kTextWrap = 33, kTextShrink = 34;
-// Box.
-constexpr int kBoxWidth = 5, kBoxHeight = 6, kBoxAnchor = 7, kBoxStretch = 8;
+// Box. A tenth word (beyond the box's own, given as a layout's "words")
+// lets a sprite fitted into the box grow to that many percent of the
+// layout's scale; without it the sprite grows no larger than the layout's.
+constexpr int kBoxWidth = 5, kBoxHeight = 6, kBoxAnchor = 7, kBoxStretch = 8, kBoxFitScale = 9;
 // Colour box.
 constexpr int kColourWidth = 5, kColourHeight = 6, kColourAlpha = 7, kColourRed = 8, kColourGreen = 9,
               kColourBlue = 10, kColourVisible = 11, kColourAnchor = 13, kColourStretch = 14;
@@ -223,7 +225,8 @@ private:
 };
 
 // Fits `player` into the rectangle of the layout element shifted by (`dx`,
-// `dy`) layout units, at most the layout's scale.
+// `dy`) layout units, at most the layout's scale (a box's fit word can
+// allow more).
 void FitIntoElement(const GUILayout& layout, int element, SpritePlayer& player, float dx = 0.0f,
                     float dy = 0.0f);
 

@@ -7,7 +7,9 @@
 #include "game/contracts/Session.h"
 #include "game/contracts/TutorialTarget.h"
 #include "game/core/graphics/GameDrawing.h"
+#include "game/core/graphics/SpriteCache.h"
 #include "game/core/graphics/SpriteMgr.h"
+#include "game/core/graphics/SpritePlayer.h"
 #include "game/core/graphics/testing/GraphicsTestSupport.h"
 #include "game/gui/GUILayout.h"
 #include "game/gui/GUIMgr.h"
@@ -125,6 +127,35 @@ TEST_F(LayoutFrameTest, ATutorialHighlightPaintsTheFrameOfTheGameAnimationTime) 
         kesto::Pellis::SpriteBatch::Instance().Flush();
     }
     game::GUIStack::GetInstance()->RemoveGui(&window);
+}
+
+TEST_F(LayoutFrameTest, ASpriteFittedIntoABoxGrowsAsFarAsTheBoxsFitWordAllows) {
+    PutSprite("icon.bsprite", R"({"modules": [{"x": 0, "y": 0, "width": 8, "height": 8}],
+      "frameModules": [{"module": 0}], "frames": [{"count": 1}]})");
+    PutSolidTexture("icon.tga", 8, Pixel{0, 0, 255, 255});
+    ASSERT_NE(game::SpriteCache::GetInstance()->GetSpriteDefault(String("icon.bsprite")), nullptr);
+    struct Case {
+        const char* element;
+        float scale;  // of the layout's
+    };
+    // Each element 40 x 40: the 8-pixel sprite would fill it at 5.
+    const Case cases[] = {
+        {R"({"type": "box", "width": 40, "height": 40})", 1.0f},
+        {R"({"type": "box", "width": 40, "height": 40, "words": {"9": 250}})", 2.5f},
+        {R"({"type": "box", "width": 40, "height": 40, "words": {"9": 900}})", 5.0f},
+        {R"({"type": "box", "width": 40, "height": 40, "words": {"9": 50}})", 0.5f},
+        // Another kind's tenth word means something else (a colour box's blue).
+        {R"({"type": "colour", "width": 40, "height": 40, "colour": "#FF0000C8"})", 1.0f},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.element);
+        game::GUILayout layout;
+        layout.SetRecords(guitest::LayoutTest::Records(std::string(R"({"elements": [)") + c.element + "]}"));
+        game::SpritePlayer player(String("icon.bsprite"), 0.0f, 0.0f);
+        game::FitIntoElement(layout, 0, player);
+        EXPECT_FLOAT_EQ(player.scaleX, c.scale * layout.GetScale());
+        EXPECT_FLOAT_EQ(player.scaleY, c.scale * layout.GetScale());
+    }
 }
 
 }  // namespace
