@@ -47,6 +47,22 @@
 
 namespace {
 
+// The web services over the test's server at 480 x 320 on the system's clock,
+// with the shipped online settings (the community key encrypts the trophy
+// reports); `problems` says what of those settings did not read.
+platform::WebServicesSettings WebOverServer(const larkserver_test::ServerFixture& server,
+                                            ovwebtools::RequestsInFlight* inFlight,
+                                            std::vector<std::string>& problems) {
+    platform::WebServicesSettings web;
+    web.inFlight = inFlight;
+    web.online = platform::LoadOnlineSettings(std::string(LARK_DATA_DIR) + "/config/online.json",
+                                              server.servicesUrl(), problems);
+    web.caFile = server.caFile();
+    web.clock = [] { return static_cast<double>(kesto::SystemImpl::CurrentTimeMillis()) / 1000.0; };
+    web.screen = platform::Size{480.0f, 320.0f};
+    return web;
+}
+
 const char kPassword[] = "Pq7&web#secret-4410";
 
 // Taps the options window's community row at its 300th frame and again 60
@@ -159,16 +175,9 @@ TEST(CommunityWebRun, TheCommunityRowOpensTheWebAppAndItsLoginComesBack) {
     // community screens over them, the saved account and its login; the
     // count of outstanding requests the virtual clock holds for.
     ovwebtools::RequestsInFlight inFlight;
-    platform::WebServicesSettings web;
-    web.inFlight = &inFlight;
-    // The shipped online settings over the server: the community key encrypts the trophy reports.
     std::vector<std::string> problems;
-    web.online = platform::LoadOnlineSettings(std::string(LARK_DATA_DIR) + "/config/online.json",
-                                              server.servicesUrl(), problems);
+    const platform::WebServicesSettings web = WebOverServer(server, &inFlight, problems);
     ASSERT_TRUE(problems.empty()) << problems.front();
-    web.caFile = server.caFile();
-    web.clock = [] { return static_cast<double>(kesto::SystemImpl::CurrentTimeMillis()) / 1000.0; };
-    web.screen = platform::Size{480.0f, 320.0f};
     platform::WebServices services(web);
     app::HostOptions options;
     options.width = 480;
@@ -358,15 +367,9 @@ TEST_P(CommunityMenuRun, TheMenusOpenTheCommunityByTaps) {
     std::ofstream(script) << way.taps << "480 shot " << shot << "\n481 web tap Exit\n";
 
     ovwebtools::RequestsInFlight inFlight;
-    platform::WebServicesSettings web;
-    web.inFlight = &inFlight;
     std::vector<std::string> problems;
-    web.online = platform::LoadOnlineSettings(std::string(LARK_DATA_DIR) + "/config/online.json",
-                                              server.servicesUrl(), problems);
+    const platform::WebServicesSettings web = WebOverServer(server, &inFlight, problems);
     ASSERT_TRUE(problems.empty()) << problems.front();
-    web.caFile = server.caFile();
-    web.clock = [] { return static_cast<double>(kesto::SystemImpl::CurrentTimeMillis()) / 1000.0; };
-    web.screen = platform::Size{480.0f, 320.0f};
     platform::WebServices services(web);
     app::HostOptions options;
     options.width = 480;
