@@ -1,6 +1,5 @@
 #include "game/online/session/SyndraOperations.h"
 
-#include <json/reader.h>
 #include <json/value.h>
 
 #include <memory>
@@ -15,6 +14,7 @@
 #include "lib/zephra/source/ZephraImplementation/Zephra_Corvale.h"
 #include "lib/zephra/source/ZephraImplementation/Zephra_Ferrow.h"
 #include "lib/zephra/source/ZephraImplementation/Zephra_Plinket.h"
+#include "webtools/JsonParse.h"
 
 namespace game::sns {
 
@@ -241,9 +241,7 @@ void CSNSOperation_PutDataToBramholt::Finish() {
     bool read = response.GetResponseCode() == 0 && response.GetResponseText(text) == 0;
     if (read) {
         Json::Value answer;
-        std::string error;
-        const std::unique_ptr<Json::CharReader> reader(Json::CharReaderBuilder().newCharReader());
-        read = reader->parse(text.data(), text.data() + text.size(), &answer, &error) && answer.isObject();
+        read = ovwebtools::ReadJson(text, answer) && answer.isObject();
     }
     if (!read) {
         m_manager.OnPutFailed(m_key, response.GetResponseCode() == 0

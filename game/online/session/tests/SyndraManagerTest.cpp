@@ -3,6 +3,7 @@
 // registration, the periodic jobs on the game clock, and the player's town
 // records in the cloud storage.
 #include <gtest/gtest.h>
+#include <json/json.h>
 
 #include <algorithm>
 #include <atomic>
@@ -171,10 +172,32 @@ TEST_F(SyndraTest, TownInfoIsPutOnceAfterChangesWithinTheInterval) {
     EXPECT_EQ(stored()[0][0], "{\"kn\":\"SG9sbG93\",\"lvl\":9}\n");
 }
 
-TEST_F(SyndraTest, AFailedPutKeepsItsFlagAndIsRepeatedAfter120Seconds) {
+// A put that fails, then the repeat 120 seconds later that stores it.
+class SyndraPutTest : public SyndraTest {
+protected:
+    void ExpectPutRepeatedAfter120Seconds();
+};
+
+TEST_F(SyndraPutTest, AFailedPutKeepsItsFlagAndIsRepeatedAfter120Seconds) {
     MakeStartedManager();
     ASSERT_GE(
         server.addScript(R"({"path": "/data/*/townInfo", "method": "POST", "status": 500, "times": 1})"), 0);
+    ExpectPutRepeatedAfter120Seconds();
+}
+
+TEST_F(SyndraPutTest, AnAnswerNestedPastTheReadersLimitIsAFailedPut) {
+    MakeStartedManager();
+    Json::Value script(Json::objectValue);
+    script["path"] = "/data/*/townInfo";
+    script["method"] = "POST";
+    script["times"] = 1;
+    script["status"] = 200;
+    script["body"] = std::string(2000, '[') + std::string(2000, ']');
+    ASSERT_GE(server.addScript(Json::FastWriter().write(script)), 0);
+    ExpectPutRepeatedAfter120Seconds();
+}
+
+void SyndraPutTest::ExpectPutRepeatedAfter120Seconds() {
     manager->SetTownName("abc");
     ASSERT_TRUE(FramesUntil([&] { return RequestsWith("/townInfo", "POST").size() == 1; }));
     ASSERT_TRUE(FramesUntilIdle());
