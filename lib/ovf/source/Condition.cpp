@@ -17,7 +17,17 @@ Condition::Condition(Mutex* mutex) : m_block(nullptr) {
     if (block == nullptr) return;
     Block* b = static_cast<Block*>(block);
     b->mutex = mutex;
-    if (pthread_cond_init(&b->condition, nullptr) == 0) {
+    // Timed waits count on the monotonic clock, so a change of the system's
+    // time neither ends nor stretches them.
+    pthread_condattr_t attributes;
+    if (pthread_condattr_init(&attributes) != 0) {
+        FrameworkFree(block);
+        return;
+    }
+    const bool made = pthread_condattr_setclock(&attributes, DeadlineClock()) == 0 &&
+                      pthread_cond_init(&b->condition, &attributes) == 0;
+    pthread_condattr_destroy(&attributes);
+    if (made) {
         m_block = b;
     } else {
         FrameworkFree(block);
@@ -39,10 +49,18 @@ bool Condition::Wait(unsigned ms) {
         return false;
     pthread_mutex_t* mutex = m_block->mutex->GetNative();
     if (ms == 0) return pthread_cond_wait(&m_block->condition, mutex) == 0;
-    timespec now{};
-    clock_gettime(CLOCK_REALTIME, &now);
-    const timespec deadline = Deadline(now, ms);
+    const timespec deadline = DeadlineFromNow(ms);
     return pthread_cond_timedwait(&m_block->condition, mutex, &deadline) == 0;
+}
+
+clockid_t Condition::DeadlineClock() {
+    return CLOCK_MONOTONIC;
+}
+
+timespec Condition::DeadlineFromNow(unsigned ms) {
+    timespec now{};
+    clock_gettime(DeadlineClock(), &now);
+    return Deadline(now, ms);
 }
 
 timespec Condition::Deadline(const timespec& now, unsigned ms) {

@@ -17,10 +17,14 @@ public:
     // Wakes one waiter; true on success.
     bool Signal();
     // The caller holds the mutex. 0 waits without limit; otherwise until
-    // signalled or the wall-clock deadline now + ms. False on time-out or
+    // signalled or ms have passed on the monotonic clock. False on time-out or
     // error; callers loop on their own condition.
     bool Wait(unsigned ms);
 
+    // The clock a timed wait's deadline counts on.
+    static clockid_t DeadlineClock();
+    // The absolute deadline a timed wait of `ms` sets, on DeadlineClock().
+    static timespec DeadlineFromNow(unsigned ms);
     // The absolute deadline `ms` milliseconds after `now`, nanoseconds kept below one second.
     static timespec Deadline(const timespec& now, unsigned ms);
 

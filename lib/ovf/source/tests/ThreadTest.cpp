@@ -92,6 +92,26 @@ TEST(Condition, DeadlineCarriesNanosecondsIntoSeconds) {
     }
 }
 
+// A wait's deadline is set on the monotonic clock: one set on the system's
+// time would end early or late when that time is changed.
+TEST(Condition, TimedWaitDeadlineCountsOnTheMonotonicClock) {
+    const unsigned waits[] = {0u, 1u, 60u, 1500u, 4000000u};
+    for (unsigned ms : waits) {
+        timespec before{};
+        timespec after{};
+        clock_gettime(CLOCK_MONOTONIC, &before);
+        const timespec deadline = ovf::Condition::DeadlineFromNow(ms);
+        clock_gettime(CLOCK_MONOTONIC, &after);
+        const timespec earliest = ovf::Condition::Deadline(before, ms);
+        const timespec latest = ovf::Condition::Deadline(after, ms);
+        const auto ns = [](const timespec& t) {
+            return static_cast<long long>(t.tv_sec) * 1000000000LL + t.tv_nsec;
+        };
+        EXPECT_GE(ns(deadline), ns(earliest)) << ms;
+        EXPECT_LE(ns(deadline), ns(latest)) << ms;
+    }
+}
+
 TEST(Condition, TimedWaitGivesUpFalseAfterItsTime) {
     ovf::Mutex mutex;
     ovf::Condition condition(&mutex);
