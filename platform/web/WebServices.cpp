@@ -50,6 +50,7 @@ std::unique_ptr<WebView> WebServices::MakeWebView(WebViewDelegate* delegate) {
     WebViewSettings settings;
     settings.caFile = m_settings.caFile;
     settings.fileFolders = m_settings.fileFolders;
+    settings.inFlight = m_settings.inFlight;
     return std::make_unique<WebView>(std::move(settings), delegate, &m_stack);
 }
 

@@ -49,6 +49,7 @@ public:
     WebViewStack& WebViews() { return m_stack; }
     const WebViewStack& WebViews() const { return m_stack; }
     Size Screen() const { return m_settings.screen; }
+    ovwebtools::RequestsInFlight* InFlight() const { return m_settings.inFlight; }
 
     // A web view with the program's trust and folders, in the stack.
     std::unique_ptr<WebView> MakeWebView(WebViewDelegate* delegate);

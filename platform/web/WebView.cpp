@@ -28,7 +28,7 @@ WebView::WebView(WebViewSettings settings, WebViewDelegate* delegate, WebViewSta
     : m_settings(std::move(settings)),
       m_delegate(delegate),
       m_stack(stack),
-      m_loader(UrlLoaderSettings{m_settings.caFile, m_settings.pageLimit, 5, {}, nullptr}),
+      m_loader(UrlLoaderSettings{m_settings.caFile, m_settings.pageLimit, 5, {}, m_settings.inFlight}),
       m_alive(std::make_shared<bool>(true)) {
     if (m_stack != nullptr) m_stack->Add(*this);
 }

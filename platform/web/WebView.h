@@ -54,6 +54,8 @@ struct WebViewSettings {
     std::string caFile;                    // the certificate to trust; empty: the process-wide one
     std::vector<std::string> fileFolders;  // where file addresses may point (caches, documents, resources)
     std::size_t pageLimit = 4u << 20;
+    // The program's count of outstanding requests each page load takes a ticket of; null: none.
+    ovwebtools::RequestsInFlight* inFlight = nullptr;
 };
 
 struct WebRequest {

@@ -14,9 +14,11 @@
 #include "master_libs/Kesto/testing/TempDir.h"
 #include "platform/web/OverlayPainter.h"
 #include "platform/web/ViewTree.h"
+#include "platform/web/WebServices.h"
 #include "platform/web/WebView.h"
 #include "platform/web/tests/WebTestSupport.h"
 #include "server/testing/ServerFixture.h"
+#include "webtools/RequestsInFlight.h"
 
 namespace {
 
@@ -226,6 +228,52 @@ TEST_F(WebViewTest, FormsPostTheirFieldsAndARefusalDuringALoadEndsItWith102) {
     for (int i = 0; i < 30; ++i) stack.Pump();
     EXPECT_EQ(recorder.ended, 3);  // the held answer, let go, is never shown
     EXPECT_EQ(view->Page().title, "Posted");
+}
+
+// A page load holds a ticket of the program's count from its start until
+// the main thread's pump has handed its end to the delegate, so a frame
+// driver holding the clock for it runs no frame before the page is in; the
+// program's web services hand their count to every web view they make.
+TEST_F(WebViewTest, APageLoadHoldsTheCountUntilItsDelegateHeard) {
+    Page("/p/counted", "<title>Counted</title><p>in</p>");
+    Page("/p/made", "<title>Counted</title><p>in</p>");
+    const std::string closed =
+        "https://127.0.0.1:" + std::to_string(larkserver_test::ServerFixture::closedPort());
+    const struct {
+        const char* what;
+        std::string url;
+        bool throughServices;
+        const char* ended;
+    } cases[] = {
+        {"a page", Url("/p/counted"), false, "finish 200 Counted"},
+        {"a closed port", closed + "/x", false, "fail"},
+        {"a page of the web services' view", Url("/p/made"), true, "finish 200 Counted"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        ovwebtools::RequestsInFlight count;
+        Recorder one;
+        one.server = &server;
+        WebViewSettings counted = settings;
+        counted.inFlight = &count;
+        WebServicesSettings web;
+        web.caFile = server.caFile();
+        web.inFlight = &count;
+        WebServices services(web);
+        std::unique_ptr<WebView> made =
+            c.throughServices ? services.MakeWebView(&one) : std::make_unique<WebView>(counted, &one, &stack);
+        made->LoadUrl(c.url);
+        EXPECT_EQ(count.Outstanding(), 1);
+        ASSERT_TRUE(PumpUntil(
+            [&] {
+                stack.Pump();
+                services.WebViews().Pump();
+            },
+            [&] { return one.ended >= 1; }, 20.0));
+        EXPECT_EQ(count.Outstanding(), 0);
+        ASSERT_FALSE(one.log.empty());
+        EXPECT_EQ(one.log.back().rfind(c.ended, 0), 0u) << one.log.back();
+    }
 }
 
 TEST_F(WebViewTest, TheFailureTable) {
