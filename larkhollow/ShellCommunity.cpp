@@ -76,6 +76,7 @@ ShellCommunity::ShellCommunity(platform::WebServices& web, const app::HostOption
             m_state = std::make_unique<ovlive::OVLiveStateOVLIVEIPAD>();
         else
             m_state = std::make_unique<ovlive::OVLiveStateOVLIVE>();
+        m_state->SetRequestsInFlight(web.InFlight());
         ovlive2::CommunityScreenEnvironment legacy;
         legacy.web = &web;
         legacy.pageBase = env.webAppBase.substr(0, env.webAppBase.size() - 1);

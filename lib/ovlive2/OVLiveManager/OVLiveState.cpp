@@ -74,6 +74,7 @@ LiveState::~LiveState() {
 
 void LiveState::TakeUser(VonderUser& user) {
     user.SetObserver(this);
+    user.SetRequestsInFlight(m_inFlight.load());
     // A stored-data reply is written to the save file and announced when written.
     user.SetStoredDataTarget([this](const std::string& data) {
         std::string name;
@@ -83,6 +84,15 @@ void LiveState::TakeUser(VonderUser& user) {
         }
         if (SaveFile(name.c_str(), data.data(), static_cast<int>(data.size())) == 1) Alert("Download done");
     });
+}
+
+void LiveState::SetRequestsInFlight(ovwebtools::RequestsInFlight* inFlight) {
+    m_inFlight.store(inFlight);
+    User().SetRequestsInFlight(inFlight);
+}
+
+void LiveState::HoldAsk() {
+    if (!m_asked.Held()) m_asked = ovwebtools::InFlightTicket(m_inFlight.load());
 }
 
 void LiveState::SetScreen(LiveScreen* screen) {
@@ -183,27 +193,33 @@ void LiveState::Run() {
 
 void LiveState::Pass() {
     User().Update();
-    if (m_photoRequested.exchange(false)) {
-        std::vector<uint8_t> photo;
-        {
-            std::lock_guard<std::mutex> hold(m_lock);
-            photo = m_photo;
-        }
-        m_photoInFlight = true;
-        UploadPhoto(photo.data(), photo.size());
-    }
-    if (m_trophiesRequested.exchange(false)) {
-        Log("upload trophy\n");
-        User().sendGetGameTrophyList(-1);
-    }
+    // The asks this pass sends, taken together with their ticket: it goes
+    // back at the pass's end, once each send holds its exchange's own.
+    ovwebtools::InFlightTicket asked;
+    bool photoAsked = false, trophiesAsked = false, uploadAsked = false, downloadAsked = false;
+    std::vector<uint8_t> photo;
     std::string name;
     std::optional<std::string> userId;
     {
         std::lock_guard<std::mutex> hold(m_lock);
+        asked = std::move(m_asked);
+        photoAsked = m_photoRequested.exchange(false);
+        trophiesAsked = m_trophiesRequested.exchange(false);
+        uploadAsked = m_uploadRequested.exchange(false);
+        downloadAsked = m_downloadRequested.exchange(false);
+        if (photoAsked) photo = m_photo;
         name = m_fileName;
         if (m_haveUserId) userId = m_userId;
     }
-    if (m_uploadRequested.exchange(false)) {
+    if (photoAsked) {
+        m_photoInFlight = true;
+        UploadPhoto(photo.data(), photo.size());
+    }
+    if (trophiesAsked) {
+        Log("upload trophy\n");
+        User().sendGetGameTrophyList(-1);
+    }
+    if (uploadAsked) {
         std::vector<uint8_t> bytes;
         if (LoadFile(name.c_str(), bytes) == 1) {
             // The file goes as text: up to its first zero byte.
@@ -214,7 +230,7 @@ void LiveState::Pass() {
             Alert("No file to upload");
         }
     }
-    if (m_downloadRequested.exchange(false)) {
+    if (downloadAsked) {
         if (!FileNameFits(name)) {
             Alert("No file to upload");
         } else {
@@ -246,6 +262,7 @@ void LiveState::StopWorker() {
 
 void LiveState::uploadSaveFile(const char* name) {
     std::lock_guard<std::mutex> hold(m_lock);
+    HoldAsk();
     m_fileName.assign(name != nullptr ? name : "", name != nullptr ? strnlen(name, kFileNameSize - 1) : 0);
     m_uploadRequested.store(true);
     m_wake.notify_all();
@@ -253,6 +270,7 @@ void LiveState::uploadSaveFile(const char* name) {
 
 void LiveState::downloadSaveFile(const char* name) {
     std::lock_guard<std::mutex> hold(m_lock);
+    HoldAsk();
     m_fileName.assign(name != nullptr ? name : "", name != nullptr ? strnlen(name, kFileNameSize - 1) : 0);
     m_downloadRequested.store(true);
     m_wake.notify_all();
@@ -260,12 +278,14 @@ void LiveState::downloadSaveFile(const char* name) {
 
 void LiveState::RequestTrophies() {
     std::lock_guard<std::mutex> hold(m_lock);
+    HoldAsk();
     m_trophiesRequested.store(true);
     m_wake.notify_all();
 }
 
 void LiveState::RequestPhotoUpload(std::vector<uint8_t> png) {
     std::lock_guard<std::mutex> hold(m_lock);
+    HoldAsk();
     m_photo = std::move(png);
     m_photoRequested.store(true);
     m_wake.notify_all();

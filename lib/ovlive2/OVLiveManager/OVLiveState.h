@@ -21,6 +21,7 @@
 
 #include "lib/ovlive2/OVLiveManager/SaveFiles.h"
 #include "lib/ovlive2/client/VonderUser.h"
+#include "webtools/RequestsInFlight.h"
 
 namespace ovlive {
 
@@ -94,6 +95,11 @@ public:
     void RequestPhotoUpload(std::vector<uint8_t> png);  // the avatar's PNG bytes
 
     void SetScreen(LiveScreen* screen);  // nullptr: no screen
+    // The program's count of outstanding requests, set before the worker
+    // starts; null: none. A screen's request holds a ticket from its ask
+    // until the worker has sent it, and each exchange its own until the
+    // state object has heard its reply.
+    void SetRequestsInFlight(ovwebtools::RequestsInFlight* inFlight);
     // Clears the stop flag and runs Run on a thread of its own; StopWorker
     // asks the stop and joins that thread.
     void StartWorker();
@@ -111,6 +117,8 @@ private:
     void Pass();
     void PhotoUploadEnded();
     void Wake();
+    // Under m_lock: the ask a screen made holds the clock until the worker's pass sent it.
+    void HoldAsk();
     void Alert(const std::string& text);
     void TakeUser(VonderUser& user);
     std::string DocumentFile(const std::string& name) const;
@@ -126,7 +134,9 @@ private:
     std::vector<uint8_t> m_photo;
     std::string m_userUid, m_userId;
     bool m_haveUserId = false;
-    std::mutex m_trophyLock;  // "trophy.sav" is read, changed and written whole
+    std::atomic<ovwebtools::RequestsInFlight*> m_inFlight{nullptr};
+    ovwebtools::InFlightTicket m_asked;  // guarded by m_lock
+    std::mutex m_trophyLock;             // "trophy.sav" is read, changed and written whole
 
     std::atomic<bool> m_photoRequested{false};
     std::atomic<bool> m_trophiesRequested{false};

@@ -23,6 +23,10 @@ public:
 
     void Run() { m_socket->Run(); }
     void Cancel() { m_socket->Cancel(); }
+    void SetRequestsInFlight(ovwebtools::RequestsInFlight* inFlight) {
+        m_socket->SetRequestsInFlight(inFlight);
+    }
+    void ExchangeHeard() { m_socket->ExchangeHeard(); }
     bool IsBusy() const { return m_socket->IsBusy(); }
     bool IsFailed() const { return m_socket->IsFailed(); }
     // The last reply's body (zero-terminated; GetResponseLength counts zero

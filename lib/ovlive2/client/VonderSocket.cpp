@@ -69,6 +69,7 @@ void VonderSocket::SetHost(std::string host, int port) {
 
 void VonderSocket::Reset() {
     CloseSocket();
+    m_ticket = ovwebtools::InFlightTicket(m_inFlight);
     m_state = Resolving;
     m_haveAddress = false;
     m_reply.clear();
@@ -87,11 +88,13 @@ void VonderSocket::Cancel() {
     if (m_state == Idle || m_state == Done || m_state == Failed) return;
     m_state = Cancelled;
     CloseSocket();
+    m_ticket.End();
 }
 
 void VonderSocket::Refuse() {
     CloseSocket();
     m_state = Failed;
+    m_ticket.End();
 }
 
 void VonderSocket::CloseSocket() {

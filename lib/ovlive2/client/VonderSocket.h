@@ -2,11 +2,15 @@
 // The older community client's socket: one HTTP exchange at a time, taken a
 // step per Run() (host lookup on a thread of its own into the host cache,
 // non-blocking connect, send, receive, close). Both builds share this code;
-// their classes differ only in the names their log lines carry.
+// their classes differ only in the names their log lines carry. Each
+// exchange holds a ticket of the program's count of outstanding requests
+// from its start until its owner has heard how it ended.
 
 #include <cstdint>
 #include <memory>
 #include <string>
+
+#include "webtools/RequestsInFlight.h"
 
 namespace ovlive {
 
@@ -45,6 +49,12 @@ public:
     VonderSocket& operator=(const VonderSocket&) = delete;
 
     void SetHost(std::string host, int port);
+    // The count each exchange takes its ticket of; null: none.
+    void SetRequestsInFlight(ovwebtools::RequestsInFlight* inFlight) { m_inFlight = inFlight; }
+    // The owner has heard of the exchange's end: its ticket goes back (a
+    // next exchange, Cancel, Refuse and the socket's end give it back too).
+    void ExchangeHeard() { m_ticket.End(); }
+    bool HoldsTicket() const { return m_ticket.Held(); }
     // Starts a new exchange; an open descriptor of the last one is closed.
     void Reset();
     void Run();
@@ -87,6 +97,8 @@ private:
     int32_t m_connectStart = 0;
     int32_t m_lookupStart = 0;
     std::shared_ptr<Lookup> m_lookup;
+    ovwebtools::RequestsInFlight* m_inFlight = nullptr;
+    ovwebtools::InFlightTicket m_ticket;
 };
 
 // The builds' sockets: the same socket, with their own names in the log.

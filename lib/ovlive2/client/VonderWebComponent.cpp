@@ -167,9 +167,10 @@ void VonderWebComponent::Update() {
     Log("%s::Update(): m_enable is changed to false!!\n", m_names.web);
     if (m_http->IsFailed()) {
         if (m_observer) m_observer->OnNetworkError();
-        return;
+    } else {
+        OnUpdateParse();
     }
-    OnUpdateParse();
+    m_http->ExchangeHeard();
 }
 
 std::string VonderWebComponent::NextToken() {

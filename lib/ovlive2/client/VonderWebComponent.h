@@ -67,6 +67,11 @@ public:
     virtual int SendByPost(const std::string& line);
     virtual void Cancel();
     bool IsEnabled() const { return m_enable; }
+    // The count each request takes its ticket of, until the observer has
+    // heard its reply or failure; null: none.
+    void SetRequestsInFlight(ovwebtools::RequestsInFlight* inFlight) {
+        m_http->SetRequestsInFlight(inFlight);
+    }
     const VonderConfig& Config() const { return m_config; }
 
 protected:

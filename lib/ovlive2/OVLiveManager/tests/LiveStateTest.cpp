@@ -19,6 +19,7 @@
 #include "lib/ovlive2/client/VonderWebComponent.h"
 #include "master_libs/Kesto/testing/TempDir.h"
 #include "server/testing/ServerFixture.h"
+#include "webtools/RequestsInFlight.h"
 
 namespace {
 
@@ -254,6 +255,62 @@ TEST_F(LiveState, FlagsBecomeRequests) {
             EXPECT_EQ(kesto_test::TempDir::Slurp(folders.dir / "docs/game.sav"), "DATA");
         }
         EXPECT_FALSE(std::filesystem::exists(folders.dir / "game.sav"));
+    }
+}
+
+// A screen's ask holds a ticket of the program's count from the ask on
+// (before the worker has woken), and the count is free again only once the
+// screen has heard the reply: a frame driver holding the clock for it runs no
+// frame in between.
+TEST_F(LiveState, AnAskHoldsTheCountUntilTheScreenHeardItsReply) {
+    struct Counted final : ovlive::LiveScreen {
+        explicit Counted(const ovwebtools::RequestsInFlight& counted) : count(counted) {}
+        const ovwebtools::RequestsInFlight& count;
+        std::mutex lock;
+        std::vector<std::string> heard;
+        std::vector<int> outstandingWhenHeard;
+        void Heard(const std::string& what) {
+            std::lock_guard<std::mutex> hold(lock);
+            heard.push_back(what);
+            outstandingWhenHeard.push_back(count.Outstanding());
+        }
+        void StartAlert(const std::string& text) override { Heard(text); }
+        void ReloadPage() override { Heard("reload"); }
+        void PhotoUploadEnded() override { Heard("photo ended"); }
+    };
+    const struct {
+        const char* reply;
+        bool photo;
+        std::vector<std::string> heard;
+    } cases[] = {
+        {"f|66|r|s|", false, {"UploadDone done"}},
+        {"f|66|r|e|3|", false, {"Upload failed failed"}},
+        {"f|71|r|s|", true, {"reload", "photo ended"}},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.reply);
+        Script({c.reply});
+        Folders folders;
+        folders.dir.Put("docs/a.sav", "A");
+        ovwebtools::RequestsInFlight count;
+        Counted screen(count);
+        folders.state->SetScreen(&screen);
+        folders.state->SetRequestsInFlight(&count);
+        if (c.photo) {
+            folders.state->RequestPhotoUpload({0, 1, 2, 3});
+        } else {
+            folders.state->uploadSaveFile("a.sav");
+        }
+        EXPECT_EQ(count.Outstanding(), 1);
+        folders.state->StartWorker();
+        EXPECT_TRUE(WaitFor([&] {
+            std::lock_guard<std::mutex> hold(screen.lock);
+            return screen.heard.size() >= c.heard.size() && count.Outstanding() == 0;
+        }));
+        folders.state->StopWorker();
+        folders.state->SetScreen(nullptr);
+        EXPECT_EQ(screen.heard, c.heard);
+        EXPECT_EQ(screen.outstandingWhenHeard, std::vector<int>(c.heard.size(), 1));
     }
 }
 

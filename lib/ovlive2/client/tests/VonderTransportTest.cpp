@@ -25,6 +25,7 @@
 #include "master_libs/Kesto/testing/TempDir.h"
 #include "server/core/Codec.h"
 #include "server/testing/ServerFixture.h"
+#include "webtools/RequestsInFlight.h"
 
 namespace {
 
@@ -390,6 +391,63 @@ TEST_F(VonderTransport, WebComponentReplies) {
         ASSERT_TRUE(s_server->control("GET", "/community_legacy/requests", Json::Value(), &reply));
         ASSERT_EQ(reply["requests"].size(), 1u);
         EXPECT_EQ(reply["requests"][0].asString(), "f|65|i|3|u|7|k|key|");
+    }
+    ovlive::SetLegacyCommunityAddress("http://127.0.0.1:20001");
+}
+
+// Each request holds a ticket of the program's count from its send until
+// its observer has heard how it ended, so a frame driver holding the clock
+// for it runs no frame before the game can see the answer; a cancel gives
+// it back at once.
+TEST_F(VonderTransport, WebComponentHoldsATicketUntilItsObserverHeard) {
+    ConfigFolder folder("OGI: 41527\nVonderURL: /ope/ovlive\nVDPHPVerNo: 7\nGameVer: 1.0\n");
+    ovlive::SetLegacyCommunityAddress(s_server->bootstrapUrl());
+    struct Counting final : ovlive::OVVonderObserver {
+        explicit Counting(const ovwebtools::RequestsInFlight& counted) : count(counted) {}
+        virtual ~Counting() = default;
+        const ovwebtools::RequestsInFlight& count;
+        std::vector<int> heldWhenHeard;
+        void OnNetworkError() override { heldWhenHeard.push_back(count.Outstanding()); }
+        void OnRequestTimeout(int) override { heldWhenHeard.push_back(count.Outstanding()); }
+        void OnRequestSuccess(int, const char*, int) override {
+            heldWhenHeard.push_back(count.Outstanding());
+        }
+        void OnRequestFailure(int, int) override { heldWhenHeard.push_back(count.Outstanding()); }
+    };
+    const std::string valid = "HTTP/1.1 200 OK\r\nContent-Length: ";
+    const struct {
+        const char* body;
+        bool post;
+        bool cancel;
+    } cases[] = {
+        {"f|65|r|s|abc", false, false},
+        {"f|85|r|e|12|", true, false},
+        {"x|1|r|s|a", false, false},
+        {"f|65|r|s|abc", true, true},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(std::string(c.body) + (c.post ? " post" : " get") + (c.cancel ? " cancelled" : ""));
+        ASSERT_TRUE(Script({valid + std::to_string(std::strlen(c.body)) + "\r\n\r\n" + c.body}));
+        ovwebtools::RequestsInFlight count;
+        ovlive::OVVonderWebComponent web;
+        web.SetRequestsInFlight(&count);
+        Counting observer(count);
+        web.SetObserver(&observer);
+        if (c.post) {
+            web.SendByPost("f|85|i|3|t|1|");
+        } else {
+            web.SendByGet("f|65|i|3|u|7|k|key");
+        }
+        EXPECT_EQ(count.Outstanding(), 1);
+        if (c.cancel) {
+            web.Cancel();
+            EXPECT_EQ(count.Outstanding(), 0);
+            continue;
+        }
+        DriveWeb(web);
+        EXPECT_FALSE(web.IsEnabled());
+        EXPECT_EQ(observer.heldWhenHeard, std::vector<int>{1});
+        EXPECT_EQ(count.Outstanding(), 0);
     }
     ovlive::SetLegacyCommunityAddress("http://127.0.0.1:20001");
 }
