@@ -42,6 +42,7 @@
 #include "platform/web/WebServices.h"
 #include "server/testing/ServerFixture.h"
 #include "webtools/Codecs.h"
+#include "webtools/RequestsInFlight.h"
 
 namespace {
 
@@ -83,7 +84,10 @@ void RunProgram(const Device& device, larkserver_test::ServerFixture& server, co
                 const RunCheck& check) {
     // The program's own wiring: the web services over the server, the
     // community screens over them, the saved account and its login.
+    // The count of outstanding requests the virtual clock holds for.
+    ovwebtools::RequestsInFlight inFlight;
     platform::WebServicesSettings web;
+    web.inFlight = &inFlight;
     std::vector<std::string> problems;
     web.online = platform::LoadOnlineSettings(std::string(LARK_DATA_DIR) + "/config/online.json",
                                               server.servicesUrl(), problems);
@@ -106,6 +110,7 @@ void RunProgram(const Device& device, larkserver_test::ServerFixture& server, co
     larkhollow::ShellCommunityAccounts accounts;
     app::ShellServices neighbours;
     neighbours.web = &services;
+    neighbours.requestsInFlight = &inFlight;
     game::FontMgrText overlayText;
     game::GameOverlayPainter overlayPainter(overlayText, [] { return 0; });
     neighbours.overlayPainter = &overlayPainter;
@@ -130,11 +135,11 @@ void RunProgram(const Device& device, larkserver_test::ServerFixture& server, co
     const std::string size = std::to_string(device.width) + "x" + std::to_string(device.height);
     const std::string frameCount = std::to_string(frames);
     testing::internal::CaptureStderr();
-    const int code = larktest::RunInProcess(
-        {"--headless", "--realtime", "--frames", frameCount.c_str(), "--draw-every", "16", "--size",
-         size.c_str(), "--verbose", "--user-dir", user.c_str(), "--data", LARK_DATA_DIR, "--input",
-         script.c_str(), "--screenshot", shots.c_str()},
-        factory, neighbours);
+    const int code =
+        larktest::RunInProcess({"--headless", "--frames", frameCount.c_str(), "--draw-every", "16", "--size",
+                                size.c_str(), "--verbose", "--user-dir", user.c_str(), "--data",
+                                LARK_DATA_DIR, "--input", script.c_str(), "--screenshot", shots.c_str()},
+                               factory, neighbours);
     const std::string log = testing::internal::GetCapturedStderr();
     check(community, code, log);
 }
@@ -361,9 +366,12 @@ void RunSubScreens(const SubScreenDevice& run) {
         << (device.tablet ? "337 rotate 3\n338 rotate 1\n339 shot legacy-tablet-turned\n353 rotate 3\n" : "")
         << "355 screen press send\n"
         << "360 web tap Change photo\n"
-        << "361 shot " << prefix << "-avatar\n"
-        << "370 picture garden.png\n"
-        << "371 shot " << prefix << "-uploading\n"
+        << "361 shot " << prefix
+        << "-avatar\n"
+        // The clock holds from the pick until the upload's reply: the shot of
+        // the upload running is the pick's own frame, a drawn one.
+        << "384 picture garden.png\n"
+        << "384 shot " << prefix << "-uploading\n"
         << "470 shot " << prefix << "-avatar-done\n"
         << tap(480, run.inboxTab) << tap(520, run.newMessageButton) << "530 screen press add\n"
         << "560 web tap Fern Ashby\n"
