@@ -69,7 +69,7 @@ void VonderSocket::SetHost(std::string host, int port) {
 
 void VonderSocket::Reset() {
     CloseSocket();
-    m_ticket = ovwebtools::InFlightTicket(m_inFlight);
+    m_ticket = ovwebtools::InFlightTicket(m_inFlight.load());
     m_state = Resolving;
     m_haveAddress = false;
     m_reply.clear();

@@ -6,6 +6,7 @@
 // exchange holds a ticket of the program's count of outstanding requests
 // from its start until its owner has heard how it ended.
 
+#include <atomic>
 #include <cstdint>
 #include <memory>
 #include <string>
@@ -50,7 +51,8 @@ public:
 
     void SetHost(std::string host, int port);
     // The count each exchange takes its ticket of; null: none.
-    void SetRequestsInFlight(ovwebtools::RequestsInFlight* inFlight) { m_inFlight = inFlight; }
+    // (A user object shared by two state objects may be handed it while its worker runs.)
+    void SetRequestsInFlight(ovwebtools::RequestsInFlight* inFlight) { m_inFlight.store(inFlight); }
     // The owner has heard of the exchange's end: its ticket goes back (a
     // next exchange, Cancel, Refuse and the socket's end give it back too).
     void ExchangeHeard() { m_ticket.End(); }
@@ -97,7 +99,7 @@ private:
     int32_t m_connectStart = 0;
     int32_t m_lookupStart = 0;
     std::shared_ptr<Lookup> m_lookup;
-    ovwebtools::RequestsInFlight* m_inFlight = nullptr;
+    std::atomic<ovwebtools::RequestsInFlight*> m_inFlight{nullptr};
     ovwebtools::InFlightTicket m_ticket;
 };
 
