@@ -2,6 +2,7 @@
 // and builds again to the same bytes.
 
 #include <gtest/gtest.h>
+#include <json/value.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -136,6 +137,40 @@ TEST_F(DataVerb, APatchSetsFieldsOverItsRecordsAndRefusesWhatTheTableLacks) {
         EXPECT_NE(testing::internal::GetCapturedStderr().find(c.message), std::string::npos) << c.patch;
         EXPECT_FALSE(std::filesystem::exists(out)) << c.patch;
     }
+}
+
+TEST_F(DataVerb, ThePlaySetsTablePatchesChangeTheirTablesAndNameSpritesThatAreDescribed) {
+    int patches = 0;
+    for (const auto& entry : std::filesystem::directory_iterator(kesto_test::DataPath("art/tables"))) {
+        const std::string name = entry.path().filename().string();
+        SCOPED_TRACE(name);
+        const std::string table = kesto_test::DataPath("tables/" + name);
+        const std::string plain = Path("plain.data"), patched = Path("patched.data");
+        ASSERT_EQ(larktool::RunData({"build", table, plain}), 0);
+        ASSERT_EQ(larktool::RunData({"build", table, patched, "--patch", entry.path().string()}), 0);
+        std::string before, after;
+        ASSERT_TRUE(larktool::ReadFileBytes(plain, before));
+        ASSERT_TRUE(larktool::ReadFileBytes(patched, after));
+        EXPECT_NE(before, after);
+        Json::Value patch;
+        std::string error;
+        ASSERT_TRUE(larktool::ReadJsonFile(entry.path().string(), patch, error)) << error;
+        for (const std::string& id : patch["records"].getMemberNames()) {
+            for (const std::string& field : patch["records"][id].getMemberNames()) {
+                const std::string value = patch["records"][id][field].asString();
+                const std::string suffix = ".sprite";
+                if (value.size() <= suffix.size() ||
+                    value.compare(value.size() - suffix.size(), suffix.size(), suffix) != 0)
+                    continue;
+                const std::string sprite = std::filesystem::path(value).stem().string() + ".json";
+                EXPECT_TRUE(std::filesystem::exists(kesto_test::DataPath("sprites/" + sprite)) ||
+                            std::filesystem::exists(kesto_test::DataPath("art/sprites/" + sprite)))
+                    << id << " " << field << ": " << value;
+            }
+        }
+        ++patches;
+    }
+    EXPECT_GE(patches, 1);
 }
 
 }  // namespace
