@@ -12,7 +12,8 @@ play set's own data/art/sprites/<sprite>.json). A card
 shows none when its sprite has no description or the play set draws that
 frame as a placeholder; it shares one when another card's entry draws the
 same picture (the same package file and part of it, or the same symbol in
-the same colour). Prints the counts (and with --list each card); exits 0.
+the same colour). The play set's tables are data/tables/ with the fields of
+data/art/tables/ set over their records (by Id), as its build writes them. Prints the counts (and with --list each card); exits 0.
 """
 
 import collections
@@ -44,7 +45,7 @@ def first_frame(sprite, animation):
 
 def picture_key(entry):
     """What an entry of the play set's table draws, without where it stands."""
-    kept = {k: v for k, v in entry.items() if k in ("picture", "crop", "sheet", "symbol", "colour", "plate", "frame")}
+    kept = {k: v for k, v in entry.items() if k in ("layers", "picture", "crop", "sheet", "symbol", "colour", "plate", "frame")}
     return json.dumps(kept, sort_keys=True)
 
 
@@ -54,8 +55,11 @@ def cards():
         if not name.endswith(".json"):
             continue
         table = load(os.path.join("data", "tables", name))
+        patch = os.path.join(ROOT, "data", "art", "tables", name)
+        changes = load(patch)["records"] if os.path.exists(patch) else {}
         for record in table.get("records", []) if isinstance(table, dict) else []:
-            fields = record.get("fields", {})
+            fields = dict(record.get("fields", {}))
+            fields.update(changes.get(str(fields.get("Id")), {}))
             sprite = fields.get("IconSprite") or fields.get("Sprite")
             if not fields.get("Name") or not isinstance(sprite, str) or not sprite.endswith(".sprite"):
                 continue

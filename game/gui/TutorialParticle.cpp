@@ -1,6 +1,8 @@
 #include "game/gui/TutorialParticle.h"
 
+#include <algorithm>
 #include <cmath>
+#include <utility>
 
 #include "game/contracts/ScreenParticles.h"
 #include "game/gui/GUILayout.h"
@@ -41,6 +43,41 @@ void CTutorialParticle::Render(float centreX, float centreY, float radiusX, floa
     const float angle = static_cast<float>(m_elapsed) * kRadiansPerMs;
     m_system->SetPosition(centreX + radiusX * std::cos(angle), centreY + radiusY * std::sin(angle));
     m_system->Render();
+}
+
+CTutorialParticle::Orbit CTutorialParticle::OrbitClearOf(const Box& box, const std::vector<Box>& texts) {
+    // The box's rows that a text (grown by the reach) crosses, as spans.
+    std::vector<std::pair<float, float>> taken;
+    for (const Box& t : texts) {
+        const bool across = t.x < box.x + box.w && t.x + t.w > box.x;
+        const float top = std::max(t.y - kSparkReach, box.y);
+        const float bottom = std::min(t.y + t.h + kSparkReach, box.y + box.h);
+        if (across && top < bottom) taken.emplace_back(top, bottom);
+    }
+    std::sort(taken.begin(), taken.end());
+    // The tallest free band between them; the reach is kept from the box's
+    // own edges too, where a neighbour's caption may begin.
+    float bandTop = box.y + kSparkReach, bandBottom = bandTop;
+    float from = box.y;
+    auto consider = [&](float top, float bottom) {
+        if (top == box.y) top += kSparkReach;
+        if (bottom == box.y + box.h) bottom -= kSparkReach;
+        if (bottom - top > bandBottom - bandTop) {
+            bandTop = top;
+            bandBottom = bottom;
+        }
+    };
+    for (const auto& [top, bottom] : taken) {
+        consider(from, top);
+        from = std::max(from, bottom);
+    }
+    consider(from, box.y + box.h);
+    Orbit orbit;
+    orbit.centreX = box.x + box.w / 2.0f;
+    orbit.radiusX = std::max(box.w / 2.0f - kSparkReach, 0.0f);
+    orbit.centreY = (bandTop + bandBottom) / 2.0f;
+    orbit.radiusY = std::max((bandBottom - bandTop) / 2.0f, 0.0f);
+    return orbit;
 }
 
 void CTutorialParticle::SetEllipse(float x, float y, float w, float h) {

@@ -8,6 +8,7 @@
 // shared pointer. Main thread only.
 
 #include <memory>
+#include <vector>
 
 namespace game {
 
@@ -19,6 +20,25 @@ class CTutorialParticle {
 public:
     static constexpr const char* kTemplateName = "PS008 SparksTutorial";
     static constexpr float kRadiansPerMs = 0.002f;
+    // How far the sparks' glow reaches from the point they leave, in screen
+    // pixels (their size, spread and drift at 960 x 640, with a margin).
+    static constexpr float kSparkReach = 16.0f;
+
+    // An ellipse: centre and radii, in screen pixels.
+    struct Orbit {
+        float centreX = 0.0f, centreY = 0.0f, radiusX = 0.0f, radiusY = 0.0f;
+    };
+    // A rectangle: x, y, width, height, in screen pixels.
+    struct Box {
+        float x = 0.0f, y = 0.0f, w = 0.0f, h = 0.0f;
+    };
+    // The orbit around `box` whose sparks keep clear of `texts` (the captions
+    // drawn in or beside it): the tallest band of the box that no text
+    // crosses, shrunk by the sparks' reach on every side (a white glow over a
+    // white caption leaves it unreadable). Without a text in the box, the
+    // box shrunk so. With no band left, a flat orbit a reach below the box's
+    // top.
+    static Orbit OrbitClearOf(const Box& box, const std::vector<Box>& texts);
 
     explicit CTutorialParticle(IScreenParticleFactory& factory);
     // Stops the system at once.
@@ -34,6 +54,7 @@ public:
     // While active: the system moves to the ellipse passed in (not the stored
     // one) at the current angle and is drawn.
     void Render(float centreX, float centreY, float radiusX, float radiusY);
+    void Render(const Orbit& orbit) { Render(orbit.centreX, orbit.centreY, orbit.radiusX, orbit.radiusY); }
 
     // The ellipse of an element's screen rectangle (types 1, 2, 3 and 5 give
     // their size, the others a point); the angle starts again.

@@ -3,6 +3,7 @@
 // banners.
 
 #include <string>
+#include <vector>
 
 #include "datarecords/entities/gen/CFashionHouseTemplateEntity.h"
 #include "datarecords/entities/gen/CPetFoodTemplateEntity.h"
@@ -139,11 +140,18 @@ void CNewMarketGui2::DrawTab(int index, Point offset) {
         layout.RenderSpriteElement(kTabHighlight, offset.x, offset.y, kWhite);
         float tab[4];
         float clip[4];
+        float caption[4];
+        // The sparks circle the tab clear of its caption, drawn either way.
         if (m_tabSparkle != nullptr && ElementRect(kFirstTab, offset.x, offset.y, tab) &&
             ElementRect(kTabClip, 0.0f, 0.0f, clip) && tab[1] >= clip[1] &&
-            tab[1] + tab[3] <= clip[1] + clip[3])
-            m_tabSparkle->Render(tab[0] + tab[2] / 2.0f, tab[1] + tab[3] / 2.0f, tab[2] / 2.0f,
-                                 tab[3] / 2.0f);
+            tab[1] + tab[3] <= clip[1] + clip[3]) {
+            std::vector<CTutorialParticle::Box> captions;
+            for (const int element : {kTabName, kTabNameSelected}) {
+                if (ElementRect(element, offset.x, offset.y, caption))
+                    captions.push_back({caption[0], caption[1], caption[2], caption[3]});
+            }
+            m_tabSparkle->Render(CTutorialParticle::OrbitClearOf({tab[0], tab[1], tab[2], tab[3]}, captions));
+        }
     }
     const int iconElement = selected ? kTabIconSelected : kTabIcon;
     const int frame = selected ? category.GetHighlightIconFrame() : category.GetIconFrame();
@@ -279,7 +287,14 @@ void CNewMarketGui2::DrawCell(int index, float dx, float dy) {
     kesto::video::Driver* driver = kesto::System::GetDriver();
     if (driver != nullptr)
         driver->SetScissor(kesto::core::Rectf(clip[0], clip[1], clip[0] + clip[2], clip[1] + clip[3]));
-    m_cellSparkle->Render(icon[0] + icon[2] / 2.0f, icon[1] + icon[3] / 2.0f, icon[2] / 2.0f, icon[3] / 2.0f);
+    // Clear of the card's texts: a glow over its name hides it.
+    std::vector<CTutorialParticle::Box> texts;
+    for (const CellText& text : look.texts) {
+        float box[4];
+        if (!text.text.empty() && ElementRect(text.element, dx + text.dx, dy, box))
+            texts.push_back({box[0], box[1], box[2], box[3]});
+    }
+    m_cellSparkle->Render(CTutorialParticle::OrbitClearOf({icon[0], icon[1], icon[2], icon[3]}, texts));
     if (driver != nullptr) driver->DisableScissor();
 }
 

@@ -6,7 +6,15 @@
 // {"records": [{"tag": "QUEG", "fields": {"Id": 1, "Name": "STR_GIVER_MAYOR"}},
 //              {"tag": "QUEG", "fields": {"Id": 2}}]}
 //
-// "head" (default 4) and "version" may be given as in the entity verb.
+// "head" (default 4) and "version" may be given as in the entity verb. A
+// patch sets fields over the records that carry the Ids it names:
+//
+// {"records": {"1": {"String1": "STR_GIVER_TRAVELLER"}}}
+//
+// An Id no record or two records carry, or a field the entity lacks, is
+// refused.
+
+#include <json/value.h>
 
 #include <string>
 #include <vector>
@@ -14,6 +22,9 @@
 namespace larktool {
 
 int RunData(const std::vector<std::string>& args);
+// Sets the patch's fields over `json`'s records; false (with `error`, `json`
+// untouched) for a patch of another shape, an Id that is not one record's.
+bool ApplyTablePatch(Json::Value& json, const Json::Value& patch, std::string& error);
 extern const char* const kDataUsage;
 
 }  // namespace larktool

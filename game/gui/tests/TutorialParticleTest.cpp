@@ -199,4 +199,30 @@ TEST_F(TutorialSparkleTest, AWindowRingsTheElementTheTutorialPointsAt) {
     m_game->UseSession(game::NullSession());
 }
 
+TEST(TutorialSparkleOrbit, TheOrbitKeepsTheSparksReachFromTheTextsAndTheBoxsEdges) {
+    using Box = CTutorialParticle::Box;
+    const float r = CTutorialParticle::kSparkReach;  // 16
+    const Box box{100, 200, 120, 82};
+    struct Case {
+        const char* what;
+        std::vector<Box> texts;
+        float cy, ry;
+    };
+    const Case cases[] = {
+        {"no text", {}, 241, 41 - r},
+        {"a caption at the bottom", {{100, 258, 120, 24}}, 229, 29 - r},
+        {"a caption at the top: the band below it", {{100, 200, 120, 24}}, 253, 29 - r},
+        {"a text beside the box is not in it", {{0, 258, 90, 24}}, 241, 41 - r},
+        {"a text over it all: flat, a reach below the top", {{90, 190, 140, 100}}, 200 + r, 0},
+        {"two captions: the taller band between", {{100, 200, 120, 10}, {100, 272, 120, 10}}, 241, 15},
+    };
+    for (const Case& c : cases) {
+        const CTutorialParticle::Orbit o = CTutorialParticle::OrbitClearOf(box, c.texts);
+        EXPECT_FLOAT_EQ(o.centreX, 160) << c.what;
+        EXPECT_FLOAT_EQ(o.radiusX, 60 - r) << c.what;
+        EXPECT_FLOAT_EQ(o.centreY, c.cy) << c.what;
+        EXPECT_FLOAT_EQ(o.radiusY, c.ry) << c.what;
+    }
+}
+
 }  // namespace

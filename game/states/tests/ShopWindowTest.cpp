@@ -6,6 +6,7 @@
 #include <gtest/gtest.h>
 #include <json/json.h>
 
+#include <algorithm>
 #include <fstream>
 #include <memory>
 #include <string>
@@ -31,6 +32,7 @@
 #include "game/contracts/PopupServices.h"
 #include "game/contracts/PurchaseServices.h"
 #include "game/contracts/Purse.h"
+#include "game/contracts/ScreenParticles.h"
 #include "game/contracts/Session.h"
 #include "game/contracts/ShopHost.h"
 #include "game/contracts/TownHost.h"
@@ -44,6 +46,7 @@
 #include "game/gui/NativePopupMgr.h"
 #include "game/gui/PopupGui.h"
 #include "game/gui/ScrollBar.h"
+#include "game/gui/TutorialParticle.h"
 #include "game/map/GameMap.h"
 #include "game/map/GroundMap.h"
 #include "game/market/Market.h"
@@ -193,6 +196,26 @@ struct StackState : game::GameState {
         game::GUIStack::GetInstance()->Update(game::harness::HeadlessGame::kStepMillis);
     }
     void RenderState() override {}
+};
+
+// Screen particle systems that keep where each was drawn, in the order made.
+struct SparkFactory : game::IScreenParticleFactory {
+    struct System : game::IScreenParticleSystem {
+        void Play() override {}
+        void StopEmitting() override {}
+        void StopNow() override {}
+        void SetPosition(float x, float y) override { at = {x, y}; }
+        void SetTransformFlag(int) override {}
+        void Render() override { drawn.push_back(at); }
+        std::pair<float, float> at;
+        std::vector<std::pair<float, float>> drawn;
+    };
+    std::unique_ptr<game::IScreenParticleSystem> Create(const std::string&) override {
+        auto system = std::make_unique<System>();
+        systems.push_back(system.get());
+        return system;
+    }
+    std::vector<System*> systems;
 };
 
 class ShopWindowTest : public ::testing::Test {
@@ -368,6 +391,7 @@ protected:
     Effects m_effects;
     Quests m_quests;
     Openers m_openers;
+    SparkFactory m_sparks;
     game::Session m_session{.mapEffects = m_effects,
                             .playerQueries = m_recorder,
                             .popupServices = m_recorder,
@@ -375,6 +399,7 @@ protected:
                             .purchaseServices = m_recorder,
                             .purse = m_player.GetPurse(),
                             .questEvents = m_quests,
+                            .screenParticleFactory = m_sparks,
                             .shopHost = m_recorder,
                             .shopOpeners = m_openers,
                             .townHost = m_recorder};
@@ -598,6 +623,58 @@ TEST_F(ShopWindowTest, TheTutorialGuidesToItsItem) {
     EXPECT_EQ(shop.GetFilterValue(), kSubcategoryHouses) << "the guided item's tab";
     EXPECT_EQ(shop.GetGuidedCategory(), shop.GetCurrentCategory());
     EXPECT_EQ(shop.GetGuidedRow(), 0);
+}
+
+TEST_F(ShopWindowTest, TheTutorialsSparksCircleTheTabAndTheCardClearOfTheirCaptions) {
+    StringMgr::CreateInstance()->LoadFromText("STR_UI_SHOP_HOUSES#$#Houses\n#$#");
+    AddCatalogue();
+    AddTemplate<CBuildingTemplateEntity>(CNewMarketGui2::kGuidedTutorialItem)->SetName("Little House");
+    AddPrice(CNewMarketGui2::kGuidedTutorialItem, kSubcategoryHouses, 0, 10);
+    LoadMarket();
+    m_recorder.tutorialStep = 2;
+    Open(kSubcategoryHouses);
+    ASSERT_EQ(m_sparks.systems.size(), 2u) << "the tab's and the card's";
+    game::GUIMgr& layouts = *game::GUIMgr::GetInstance();
+    layouts.SetRecordingTexts(true);
+    std::vector<game::DrawnText> texts;
+    // A turn of the sparks (about 3.14 s), drawn every tenth of a second.
+    for (int i = 0; i < 34; ++i) {
+        Run(100);
+        layouts.BeginTextFrame();
+        game::GUIStack::GetInstance()->Render();
+        if (texts.empty()) texts = layouts.GetDrawnTexts();
+    }
+    layouts.SetRecordingTexts(false);
+    const float reach = game::CTutorialParticle::kSparkReach;
+    const struct {
+        const char* what;
+        int element;  // the caption the sparks circle beside
+        const SparkFactory::System* sparks;
+    } cases[] = {{"tab", CNewMarketGui2::kTabNameSelected, m_sparks.systems[0]},
+                 {"card", game::ShopCellLook::kName, m_sparks.systems[1]}};
+    for (const auto& c : cases) {
+        ASSERT_GE(c.sparks->drawn.size(), 30u) << c.what;
+        int captions = 0;
+        for (const game::DrawnText& text : texts) {
+            if (text.element != c.element) continue;
+            ++captions;
+            const float* b = text.box;
+            for (const auto& [x, y] : c.sparks->drawn) {
+                const bool over = x + reach > b[0] && x - reach < b[0] + b[2] && y + reach > b[1] &&
+                                  y - reach < b[1] + b[3];
+                EXPECT_FALSE(over) << c.what << " sparks at " << x << ", " << y << " over \"" << text.text
+                                   << "\" (" << b[0] << ", " << b[1] << ", " << b[2] << " x " << b[3] << ")";
+            }
+        }
+        EXPECT_GE(captions, 1) << c.what;
+        // Still circling: the turn spans the element, not a point.
+        float left = 1e9f, right = -1e9f;
+        for (const auto& [x, y] : c.sparks->drawn) {
+            left = std::min(left, x);
+            right = std::max(right, x);
+        }
+        EXPECT_GT(right - left, 20.0f) << c.what;
+    }
 }
 
 TEST_F(ShopWindowTest, WhileOpenTheTownsEffectsHideAndDatedEntriesLeaveTheShop) {

@@ -2,6 +2,7 @@
 // and builds again to the same bytes.
 
 #include <gtest/gtest.h>
+#include <json/value.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -78,6 +79,98 @@ TEST_F(DataVerb, ADamagedTableAndABadDescriptionAreRefused) {
     EXPECT_EQ(larktool::RunData({"build", spec, out}), 1);
     EXPECT_NE(testing::internal::GetCapturedStderr().find("no field \"Nope\""), std::string::npos);
     EXPECT_EQ(larktool::RunData({"nonsense"}), 2);
+}
+
+TEST_F(DataVerb, APatchSetsFieldsOverItsRecordsAndRefusesWhatTheTableLacks) {
+    const std::string spec = Path("spec.json"), patch = Path("patch.json"), plain = Path("plain.data"),
+                      out = Path("out.data"), expected = Path("expected.json"), wanted = Path("wanted.data");
+    ASSERT_TRUE(
+        larktool::WriteFileBytes(spec, R"({"records": [{"tag": "QUEG", "fields": {"Id": 3, "String1": "A"}},
+                                                               {"tag": "QUEG", "fields": {"Id": 4, "String1": "B"}},
+                                                               {"tag": "QUEG", "fields": {"Id": 5}},
+                                                               {"tag": "QUEG", "fields": {"Id": 5}}]})"));
+    ASSERT_EQ(larktool::RunData({"build", spec, plain}), 0);
+    std::string before;
+    ASSERT_TRUE(larktool::ReadFileBytes(plain, before));
+    // Record 4 named anew, record 3 given a field its source leaves out.
+    ASSERT_TRUE(larktool::WriteFileBytes(
+        patch, R"({"records": {"4": {"String1": "C"}, "3": {"String1": "A", "Id": 3}}})"));
+    testing::internal::CaptureStderr();
+    EXPECT_EQ(larktool::RunData({"build", spec, out, "--patch", patch}), 1)
+        << "an Id is not a field to patch";
+    EXPECT_NE(testing::internal::GetCapturedStderr().find("changes its Id"), std::string::npos);
+    ASSERT_TRUE(larktool::WriteFileBytes(patch, R"({"records": {"4": {"String1": "C"}}})"));
+    ASSERT_EQ(larktool::RunData({"build", spec, out, "--patch", patch}), 0);
+    ASSERT_TRUE(larktool::WriteFileBytes(expected,
+                                         R"({"records": [{"tag": "QUEG", "fields": {"Id": 3, "String1": "A"}},
+                                                                   {"tag": "QUEG", "fields": {"Id": 4, "String1": "C"}},
+                                                                   {"tag": "QUEG", "fields": {"Id": 5}},
+                                                                   {"tag": "QUEG", "fields": {"Id": 5}}]})"));
+    ASSERT_EQ(larktool::RunData({"build", expected, wanted}), 0);
+    std::string got, want, after;
+    ASSERT_TRUE(larktool::ReadFileBytes(out, got));
+    ASSERT_TRUE(larktool::ReadFileBytes(wanted, want));
+    EXPECT_EQ(got, want) << "the patched record, the others as they were";
+    EXPECT_NE(got, before);
+    ASSERT_EQ(larktool::RunData({"build", spec, plain}), 0);
+    ASSERT_TRUE(larktool::ReadFileBytes(plain, after));
+    EXPECT_EQ(after, before) << "the table built without the patch is unchanged";
+
+    const struct {
+        const char* patch;
+        const char* message;
+    } refused[] = {
+        {R"({"records": {"9": {"String1": "C"}}})", "record \"9\" is not one record"},
+        {R"({"records": {"5": {"String1": "C"}}})",
+         "record \"5\" is not one record"},  // two records share it
+        {R"({"records": {"x": {"String1": "C"}}})", "record \"x\" is not one record"},
+        {R"({"records": {"4": "C"}})", "record \"4\" is not one record"},
+        {R"({"records": {"4": {"Nope": 1}}})", "no field \"Nope\""},
+        {R"({"records": [{"String1": "C"}]})", "a patch is"},
+        {R"([1])", "a patch is"},
+    };
+    for (const auto& c : refused) {
+        ASSERT_TRUE(larktool::WriteFileBytes(patch, c.patch));
+        std::remove(out.c_str());
+        testing::internal::CaptureStderr();
+        EXPECT_EQ(larktool::RunData({"build", spec, out, "--patch", patch}), 1) << c.patch;
+        EXPECT_NE(testing::internal::GetCapturedStderr().find(c.message), std::string::npos) << c.patch;
+        EXPECT_FALSE(std::filesystem::exists(out)) << c.patch;
+    }
+}
+
+TEST_F(DataVerb, ThePlaySetsTablePatchesChangeTheirTablesAndNameSpritesThatAreDescribed) {
+    int patches = 0;
+    for (const auto& entry : std::filesystem::directory_iterator(kesto_test::DataPath("art/tables"))) {
+        const std::string name = entry.path().filename().string();
+        SCOPED_TRACE(name);
+        const std::string table = kesto_test::DataPath("tables/" + name);
+        const std::string plain = Path("plain.data"), patched = Path("patched.data");
+        ASSERT_EQ(larktool::RunData({"build", table, plain}), 0);
+        ASSERT_EQ(larktool::RunData({"build", table, patched, "--patch", entry.path().string()}), 0);
+        std::string before, after;
+        ASSERT_TRUE(larktool::ReadFileBytes(plain, before));
+        ASSERT_TRUE(larktool::ReadFileBytes(patched, after));
+        EXPECT_NE(before, after);
+        Json::Value patch;
+        std::string error;
+        ASSERT_TRUE(larktool::ReadJsonFile(entry.path().string(), patch, error)) << error;
+        for (const std::string& id : patch["records"].getMemberNames()) {
+            for (const std::string& field : patch["records"][id].getMemberNames()) {
+                const std::string value = patch["records"][id][field].asString();
+                const std::string suffix = ".sprite";
+                if (value.size() <= suffix.size() ||
+                    value.compare(value.size() - suffix.size(), suffix.size(), suffix) != 0)
+                    continue;
+                const std::string sprite = std::filesystem::path(value).stem().string() + ".json";
+                EXPECT_TRUE(std::filesystem::exists(kesto_test::DataPath("sprites/" + sprite)) ||
+                            std::filesystem::exists(kesto_test::DataPath("art/sprites/" + sprite)))
+                    << id << " " << field << ": " << value;
+            }
+        }
+        ++patches;
+    }
+    EXPECT_GE(patches, 1);
 }
 
 }  // namespace
