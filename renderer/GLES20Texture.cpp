@@ -169,6 +169,7 @@ void GLES20Texture::ResetAppliedValues() {
     m_appliedWrapS = -1;
     m_appliedWrapT = -1;
     m_appliedFilter = -1;
+    m_appliedAnisotropy = 1.0f;
     // The opposite of what Bind wants, so the next Bind sets the filters.
     m_appliedMipmaps = !(mipmapsEnabled && hasMipmaps);
 }
@@ -410,10 +411,16 @@ void GLES20Texture::Bind(std::uint32_t unit) {
     gl::TexParameteri(target, gl::TEXTURE_MAG_FILTER, static_cast<gl::GLint>(mag));
     gl::TexParameteri(target, gl::TEXTURE_MIN_FILTER, static_cast<gl::GLint>(min));
     const Driver* driver = System::GetDriver();
-    if (driver != nullptr && driver->GetMaxAnisotropy() > 1.0f && filter >= TEXTURE_FILTER_ANISOTROPIC_2 &&
-        filter <= TEXTURE_FILTER_ANISOTROPIC_16) {
-        const float anisotropy = static_cast<float>(2 << (filter - TEXTURE_FILTER_ANISOTROPIC_2));
-        gl::TexParameterf(target, gl::TEXTURE_MAX_ANISOTROPY_EXT, anisotropy);
+    if (driver != nullptr && driver->GetMaxAnisotropy() > 1.0f) {
+        if (filter >= TEXTURE_FILTER_ANISOTROPIC_2 && filter <= TEXTURE_FILTER_ANISOTROPIC_16) {
+            const float anisotropy = static_cast<float>(2 << (filter - TEXTURE_FILTER_ANISOTROPIC_2));
+            gl::TexParameterf(target, gl::TEXTURE_MAX_ANISOTROPY_EXT, anisotropy);
+            m_appliedAnisotropy = anisotropy;
+        } else if (m_appliedAnisotropy != 1.0f) {
+            // The object keeps the last anisotropy through a change of filter.
+            gl::TexParameterf(target, gl::TEXTURE_MAX_ANISOTROPY_EXT, 1.0f);
+            m_appliedAnisotropy = 1.0f;
+        }
     }
 }
 
@@ -494,6 +501,7 @@ void GLES20Texture::Swap(Texture* otherTexture) {
     std::swap(m_appliedWrapT, other->m_appliedWrapT);
     std::swap(m_appliedFilter, other->m_appliedFilter);
     std::swap(m_appliedMipmaps, other->m_appliedMipmaps);
+    std::swap(m_appliedAnisotropy, other->m_appliedAnisotropy);
     std::swap(m_glName, other->m_glName);
     std::swap(m_memoryFootprint, other->m_memoryFootprint);
     std::swap(m_glFormat, other->m_glFormat);

@@ -53,6 +53,8 @@ private:
     std::int32_t m_appliedWrapT = -1;
     std::int32_t m_appliedFilter = -1;
     bool m_appliedMipmaps = true;
+    // The anisotropy last sent (1, OpenGL's own, on a new object).
+    float m_appliedAnisotropy = 1.0f;
     std::uint32_t m_glName = 0;
     std::uint32_t m_memoryFootprint = 0;
     RawImageInfo* m_image = nullptr;

@@ -78,7 +78,9 @@ TEST(ColdLoad, TheFirstLoadingShowsTheSplashPictureWithTheBarAndTheLoadingText) 
     // The bar's empty pieces sit in the lowest fifteenth of the screen; the
     // white loading text is centred on the bar, low enough to pass under
     // the labels of the placeholder pieces.
-    const Colour empty{0x22, 0x22, 0x33};  // data/sprites/productionicons.json, animations 47 to 49
+    // data/sprites/productionicons.json, animations 47 to 49: #2b2b33 on a
+    // 4444 page, drawn at their own height.
+    const Colour empty{0x33, 0x33, 0x33};
     const int barTop = 384 - 384 / 15 - 2;
     EXPECT_GT(shot.Count(0, barTop, 512, 384, empty), 500) << "no progress bar";
     EXPECT_EQ(shot.Count(0, 0, 512, barTop - 40, empty), 0) << "bar colour elsewhere";

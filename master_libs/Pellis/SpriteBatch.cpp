@@ -1,6 +1,7 @@
 #include "master_libs/Pellis/SpriteBatch.h"
 
 #include <algorithm>
+#include <cmath>
 
 #include "master_libs/Kesto/Pellis/SpriteQuad.h"
 #include "master_libs/Kesto/System.h"
@@ -11,6 +12,8 @@
 #include "renderer/Painter.h"
 #include "renderer/RenderJob.h"
 #include "renderer/RenderState.h"
+#include "renderer/Texture.h"
+#include "renderer/TextureLayer.h"
 
 namespace kesto {
 namespace Pellis {
@@ -18,6 +21,19 @@ namespace Pellis {
 namespace {
 
 constexpr int kIndexCount = SpriteBatch::kMaxQuads * 6;
+// Screen pixels per texel below which a quad counts as shrunk; the margin
+// keeps rounding in the placement from turning a picture shown at its own
+// size into a shrunk one.
+constexpr float kShrunkBelow = 0.999f;
+
+float Length(const core::Vector4f& a, const core::Vector4f& b) {
+    return std::hypot(b.x - a.x, b.y - a.y);
+}
+
+float Length(const core::Vector2f& a, const core::Vector2f& b, const std::uint32_t* texels) {
+    return std::hypot((b.x - a.x) * static_cast<float>(texels[0]),
+                      (b.y - a.y) * static_cast<float>(texels[1]));
+}
 
 void FlushHook() {
     SpriteBatch::Instance().Flush();
@@ -108,6 +124,26 @@ void SpriteBatch::PrepareMaterial() {
     if (m_material->GetPassCount() == 0) return;
     m_material->GetRenderState(0)->SetBlending(true);
     m_material->SetTextureLayerCount(0, 1);
+    m_layerFilter = m_material->GetTextureLayer(0, 0).filter;
+}
+
+void SpriteBatch::ChooseSampling() {
+    if (m_material->GetTextureLayerCount(0) == 0) return;
+    video::TextureLayer& layer = m_material->GetTextureLayer(0, 0);
+    // A picture shown at its own size or larger samples level 0 whatever the
+    // filter (the magnification filter is bilinear), so the base level alone
+    // draws the same pixels, without the mip selection and anisotropic
+    // footprint a software rasterizer pays for on every pixel. Shrunk quads
+    // keep the mip levels: a squeezed piece of a texture page sampled from the
+    // base level would shimmer, and from one level only would take its
+    // neighbours' colours.
+    if (m_shrunk) {
+        layer.filter = m_layerFilter;
+        layer.mipmapsEnabled = true;
+    } else {
+        layer.filter = std::min<std::int32_t>(m_layerFilter, video::TEXTURE_FILTER_BILINEAR);
+        layer.mipmapsEnabled = false;
+    }
 }
 
 void SpriteBatch::SetTechnique(video::RenderTechnique* technique) {
@@ -148,6 +184,7 @@ void SpriteBatch::Flush() {
         state->SetBlending(true);
         state->SetBlendFactors(source, destination);
         if (m_material->GetTextureLayerCount(0) > 0) m_material->GetTextureLayer(0, 0).SetTexture(m_texture);
+        ChooseSampling();
 
         // The arrays may have moved since the last draw.
         m_geometry->SetVertexCount(static_cast<std::uint32_t>(m_vertexCount));
@@ -163,6 +200,7 @@ void SpriteBatch::Flush() {
         if (m_material->GetTextureLayerCount(0) > 0) m_material->GetTextureLayer(0, 0).SetTexture(nullptr);
     }
     m_vertexCount = 0;
+    m_shrunk = false;
     m_owner = nullptr;
     m_texture = nullptr;
 }
@@ -197,6 +235,14 @@ void SpriteBatch::Append(const SpriteQuad& quad, std::uint32_t abgr) {
         m_positions.resize(size);
         m_texCoords.resize(size);
         m_colors.resize(size);
+    }
+    if (!m_shrunk && m_texture != nullptr) {
+        // Vertices 0-1 carry the module's top edge and 0-2 its left edge, wherever they land.
+        const std::uint32_t* texels = m_texture->GetSize();
+        const float across = Length(quad.texCoords[0], quad.texCoords[1], texels);
+        const float down = Length(quad.texCoords[0], quad.texCoords[2], texels);
+        m_shrunk = Length(quad.positions[0], quad.positions[1]) < across * kShrunkBelow ||
+                   Length(quad.positions[0], quad.positions[2]) < down * kShrunkBelow;
     }
     for (int i = 0; i < 4; ++i) {
         m_positions[m_vertexCount + i] = quad.positions[i];

@@ -86,6 +86,9 @@ private:
 
     // Configures pass 0 of the material for the technique it has.
     void PrepareMaterial();
+    // Samples the batch texture from its base level when no pending quad
+    // shows it shrunk, else with the layer's own filter and mip levels.
+    void ChooseSampling();
 
     std::vector<core::Vector4f> m_positions;
     std::vector<core::Vector2f> m_texCoords;
@@ -95,6 +98,10 @@ private:
     ASprite* m_owner = nullptr;
     video::Texture* m_texture = nullptr;
     int m_batchBlendMode = 0;
+    // Some pending quad covers fewer screen pixels than texels on a side.
+    bool m_shrunk = false;
+    // The filter the material's layer had when made (the loader's default).
+    std::int32_t m_layerFilter = 0;
     video::Material* m_material = nullptr;  // owned
     video::Geometry* m_geometry = nullptr;  // owned
     video::RenderJob* m_job = nullptr;      // owned

@@ -23,10 +23,6 @@ namespace larktool {
 
 using kesto::Pellis::SpriteFile;
 
-const char* const kFontUsage =
-    "    build SPEC.json OUTDIR    rasterise a family's fonts (.bsprite, .cod, .tga each)\n"
-    "    dump FILE.cod             print a glyph table, with its sprite's metrics";
-
 namespace {
 
 // A glyph sprite frame lists its modules with an 8-bit count: the glyphs fill

@@ -17,13 +17,6 @@ extern char** environ;
 
 namespace larktool {
 
-const char* const kSoundUsage =
-    "    build SPEC.json OUT.{wav,mpc,ogg}       a sound effect from tones and noise\n"
-    "    record TABLE.json NAME OUT.{wav,mpc,ogg}...  a sound from its recording (the play set)\n"
-    "    plan SOUNDS MUSIC TABLES [TABLE.json]   how many sounds are recordings and placeholders\n"
-    "    find MIX.wav SOUND...                   a mix's peak and loudness, and where each sound is in it\n"
-    "    seams LOOP...                           each loop's loudness either side of its seam, silence at it";
-
 namespace {
 
 constexpr double kPi = 3.14159265358979323846;

@@ -28,32 +28,6 @@ namespace larktool {
 
 using kesto::Pellis::SpriteFile;
 
-const char* const kSpriteUsage =
-    "    build SPEC.json OUT.bsprite\n"
-    "    draw ART.json OUT.bsprite [--art TABLE.json [--unlabelled]]\n"
-    "                                placeholder frames drawn and packed (OUT.tga beside); with\n"
-    "                                --art, the frames the play set's table maps are its pictures;\n"
-    "                                --unlabelled: placeholders still, without the labels of those\n"
-    "    coverage TABLE.json FOLDER [--folder FOLDER]... [--except ART.md] [--pictures]\n"
-    "                                how the play set draws each frame of the sprite descriptions\n"
-    "                                in the folders: package pictures, drawn, unused, placeholders;\n"
-    "                                --except: fails unless every sprite with placeholders is\n"
-    "                                listed, with its reason, in that file's section \"Sprites\n"
-    "                                the play set leaves as placeholders\" (and only those);\n"
-    "                                --pictures: also opens every picture and draws one frame\n"
-    "                                of each package\n"
-    "    sheet ART.json OUT.png [--art TABLE.json]\n"
-    "                                every frame as drawn (with --art, as the play set draws it)\n"
-    "                                in rows, to look at\n"
-    "    pictures ART.json FOLDER [--art TABLE.json]\n"
-    "                                each frame drawn as draw draws it, written on its own as\n"
-    "                                FOLDER/LABEL.png (labels of letters, digits, \"-\" and \"_\", each "
-    "once)\n"
-    "    page NAME FOLDER SPRITE.bsprite...\n"
-    "                                the sprites (each with its .tga beside) moved onto one\n"
-    "                                texture page: FOLDER/NAME.tga and each sprite in FOLDER\n"
-    "    dump FILE.bsprite";
-
 namespace {
 
 int Usage() {

@@ -11,14 +11,6 @@
 
 namespace larktool {
 
-const char* const kTilemapUsage =
-    "    build SPEC.json OUT          write a tile map (.tlmap) or, for a description with masks, a mask "
-    "file\n"
-    "    dump FILE                    print a tile map, or a mask file (.bin), as JSON\n"
-    "    atlas ART.json OUT.tga [--art TABLE.json]\n"
-    "                                 draw a placeholder atlas of one kind's 28 tiles; with --art,\n"
-    "                                 laid with the play set's ground pictures where its table has them";
-
 namespace {
 
 constexpr int kMaxSide = 4096;

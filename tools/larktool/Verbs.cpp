@@ -21,6 +21,16 @@
 #include "tools/larktool/TownVerb.h"
 #include "tools/larktool/WorldVerb.h"
 
+#ifdef LARKTOOL_ART_IN_OWN_PROGRAM
+#include "tools/larktool/ArtProgram.h"
+// The verbs that draw or level art run in larktool_art, so every other verb
+// starts without loading the drawing libraries (about 40 shared objects).
+#define LARKTOOL_ART_VERB(name, run) \
+    [](const std::vector<std::string>& args) { return RunInArtProgram(name, args); }
+#else
+#define LARKTOOL_ART_VERB(name, run) &run
+#endif
+
 namespace larktool {
 
 // Each format adds one line here and one source file of its own.
@@ -31,10 +41,10 @@ const std::vector<Verb>& GetVerbs() {
         {"tamsa", kTamsaUsage, &RunTamsa},
         {"entity", kEntityUsage, &RunEntity},
         {"save", kSaveUsage, &RunSave},
-        {"sound", kSoundUsage, &RunSound},
+        {"sound", kSoundUsage, LARKTOOL_ART_VERB("sound", RunSound)},
         {"data", kDataUsage, &RunData},
         {"packs", kPacksUsage, &RunPacks},
-        {"sprite", kSpriteUsage, &RunSprite},
+        {"sprite", kSpriteUsage, LARKTOOL_ART_VERB("sprite", RunSprite)},
         {"lib",
          "    lib create OUT.lib [--lzma] FILE...   pack files (named as given) into a library\n"
          "    lib create OUT.lib --solid FILE...    the same, small files packed together in shared blocks\n"
@@ -48,10 +58,10 @@ const std::vector<Verb>& GetVerbs() {
         {"pvr", kPvrUsage, &RunPvr},
         {"model", kModelUsage, &RunModel},
         {"text", kTextUsage, &RunText},
-        {"font", kFontUsage, &RunFont},
+        {"font", kFontUsage, LARKTOOL_ART_VERB("font", RunFont)},
         {"layout", kLayoutUsage, &RunLayout},
         {"town", kTownUsage, &RunTown},
-        {"tilemap", kTilemapUsage, &RunTilemap},
+        {"tilemap", kTilemapUsage, LARKTOOL_ART_VERB("tilemap", RunTilemap)},
         {"world", kWorldUsage, &RunWorld},
         {"envelope", kEnvelopeUsage, &RunEnvelope},
     };

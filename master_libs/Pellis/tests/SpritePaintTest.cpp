@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <array>
 #include <cstdint>
 #include <functional>
@@ -76,7 +77,7 @@ protected:
 
     // A PVR texture of `w` x `h` RGBA pixels, stored under `name`.
     void PutTexture(const std::string& name, uint32_t w, uint32_t h,
-                    const std::function<Pixel(uint32_t, uint32_t)>& pixel) {
+                    const std::function<Pixel(uint32_t, uint32_t)>& pixel, bool mips = false) {
         video::PvrImage image;
         image.width = w;
         image.height = h;
@@ -86,7 +87,7 @@ protected:
             }
         }
         std::vector<uint8_t> bytes;
-        ASSERT_TRUE(video::BuildPvr({image}, *video::FindPvrFormat(video::PVR_RGBA8888), false, false, bytes,
+        ASSERT_TRUE(video::BuildPvr({image}, *video::FindPvrFormat(video::PVR_RGBA8888), mips, false, bytes,
                                     nullptr));
         m_files->files[String(name)] = bytes;
     }
@@ -326,6 +327,93 @@ TEST_F(SpritePaint, BatchDrawsAtEveryChangeOfTextureOrBlendMode) {
     a.reset();
     EXPECT_EQ(gl.Count("DrawElements"), 7u);
     EXPECT_EQ(SpriteBatch::Instance().GetOwner(), nullptr);
+}
+
+TEST_F(SpritePaint, SpritesShownAtTheirOwnSizeSampleTheBaseLevelAndShrunkOnesTheMipLevels) {
+    // The loader's default filter is anisotropic, which the renderer offers.
+    ASSERT_EQ(video::TextureLoader::GetInstance()->GetDefaultTextureFilter(),
+              video::TEXTURE_FILTER_ANISOTROPIC_16);
+    ASSERT_GT(m_driver->GetMaxAnisotropy(), 1.0f);
+    const std::string baseLevel = video::test::GLRecorder::Call(
+        "TexParameteri", video::gl::TEXTURE_2D, video::gl::TEXTURE_MIN_FILTER, video::gl::LINEAR);
+    const std::string mipLevels =
+        video::test::GLRecorder::Call("TexParameteri", video::gl::TEXTURE_2D, video::gl::TEXTURE_MIN_FILTER,
+                                      video::gl::LINEAR_MIPMAP_LINEAR);
+    const std::string anisotropic = video::test::GLRecorder::Call(
+        "TexParameterf", video::gl::TEXTURE_2D, video::gl::TEXTURE_MAX_ANISOTROPY_EXT, 16.0f);
+    struct Case {
+        const char* what;
+        // The scale of each quad in the one batch, and its flags.
+        std::vector<Vector2f> scales;
+        int flags;
+        bool shrunk;
+    };
+    const Case cases[] = {
+        {"own size", {{1, 1}}, 0, false},
+        {"own size turned", {{1, 1}}, ROT_90, false},
+        {"own size mirrored", {{1, 1}}, FLIP_X | FLIP_Y, false},
+        {"enlarged", {{2, 3}}, 0, false},
+        {"shrunk", {{0.5f, 0.5f}}, 0, true},
+        {"shrunk across only", {{1, 0.75f}}, 0, true},
+        {"shrunk down only, turned", {{1, 0.75f}}, ROT_90, true},
+        {"own size then shrunk in one draw", {{1, 1}, {0.5f, 0.5f}}, 0, true},
+        {"shrunk then own size in one draw", {{0.5f, 0.5f}, {1, 1}}, 0, true},
+    };
+    int n = 0;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        const std::string name = "page" + std::to_string(n++);
+        PutTexture(
+            name + ".tga", 32, 32, [](uint32_t, uint32_t) { return kWhite; }, true);
+        PutSprite(name + ".bsprite", OneModuleSprite(0, 0, 32, 32));
+        SpritePtr sprite = Open(name + ".bsprite");
+        video::test::GLRecorder gl;
+        ASSERT_TRUE(m_driver->BeginFrame());
+        sprite->BeginPaint();
+        for (const Vector2f& scale : c.scales) {
+            sprite->SetScale(scale);
+            sprite->PaintModule(0, 4, 4, c.flags);
+        }
+        ASSERT_TRUE(m_driver->EndFrame());
+        EXPECT_EQ(gl.Count("DrawElements"), 1u);
+        const std::vector<std::string>& calls = gl.Calls();
+        const auto has = [&calls](const std::string& call) {
+            return std::find(calls.begin(), calls.end(), call) != calls.end();
+        };
+        EXPECT_EQ(has(baseLevel), !c.shrunk);
+        EXPECT_EQ(has(mipLevels), c.shrunk);
+        EXPECT_EQ(has(anisotropic), c.shrunk);
+        if (c.shrunk) continue;
+        // Nothing left over from the filter: a white picture shows white over its whole rectangle.
+        ASSERT_TRUE(m_driver->BeginFrame());
+        sprite->SetScale(1.0f);
+        sprite->PaintModule(0, 4, 4, 0);
+        ASSERT_TRUE(m_driver->EndFrame());
+        for (int y = 6; y < 34; y += 9) {
+            for (int x = 6; x < 34; x += 9) EXPECT_EQ(At(x, y), kWhite) << x << ", " << y;
+        }
+    }
+
+    // A page shown shrunk, then at its own size: the anisotropy it was given goes back to 1.
+    PutTexture(
+        "both.tga", 32, 32, [](uint32_t, uint32_t) { return kWhite; }, true);
+    PutSprite("both.bsprite", OneModuleSprite(0, 0, 32, 32));
+    SpritePtr both = Open("both.bsprite");
+    ASSERT_TRUE(m_driver->BeginFrame());
+    both->SetScale(0.5f);
+    both->PaintModule(0, 0, 0, 0);
+    ASSERT_TRUE(m_driver->EndFrame());
+    video::test::GLRecorder gl;
+    ASSERT_TRUE(m_driver->BeginFrame());
+    both->SetScale(1.0f);
+    both->PaintModule(0, 0, 0, 0);
+    ASSERT_TRUE(m_driver->EndFrame());
+    const std::vector<std::string>& calls = gl.Calls();
+    EXPECT_NE(std::find(calls.begin(), calls.end(), baseLevel), calls.end());
+    EXPECT_NE(std::find(calls.begin(), calls.end(),
+                        video::test::GLRecorder::Call("TexParameterf", video::gl::TEXTURE_2D,
+                                                      video::gl::TEXTURE_MAX_ANISOTROPY_EXT, 1.0f)),
+              calls.end());
 }
 
 TEST_F(SpritePaint, SpritesOnOnePageShareItsTextureAndTheirDraw) {
