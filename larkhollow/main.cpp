@@ -714,9 +714,11 @@ int main(int argc, char** argv) {
         // the frame driver waits for: its downloads and installs land on the
         // same frames in every run. A driver that stops leaves it to go on.
         if (sessionTime) {
-            services.packWorkerSleep = [](int millis) {
-                inFlight->AwaitFrame(std::chrono::milliseconds(std::max(millis, 100)));
+            // A stop ends the wait at once: no frame comes after the last.
+            services.packWorkerSleep = [](int millis, const std::function<bool()>& stopped) {
+                inFlight->AwaitFrame(std::chrono::milliseconds(std::max(millis, 100)), stopped);
             };
+            services.packWorkerWake = [] { inFlight->WakeStopped(); };
             services.packWorkerEnded = [] { inFlight->LeaveFrames(); };
         }
         services.openSupportPage = [] { app::OpenSupportPage(); };

@@ -45,7 +45,7 @@ std::chrono::milliseconds RequestsInFlight::WaitForAnswers() {
     return std::chrono::duration_cast<std::chrono::milliseconds>(Clock::now() - start);
 }
 
-void RequestsInFlight::AwaitFrame(std::chrono::milliseconds patience) {
+void RequestsInFlight::AwaitFrame(std::chrono::milliseconds patience, const std::function<bool()>& stopped) {
     std::unique_lock<std::mutex> hold(m_lock);
     Stepper& stepper = m_steppers[std::this_thread::get_id()];
     if (stepper.ticket != 0) {
@@ -54,9 +54,16 @@ void RequestsInFlight::AwaitFrame(std::chrono::milliseconds patience) {
         m_changed.notify_all();
     }
     stepper.waiting = true;
-    m_changed.wait_for(hold, patience, [&] { return m_frames > stepper.frame; });
+    m_changed.wait_for(hold, patience, [&] { return (stopped && stopped()) || m_frames > stepper.frame; });
     stepper.waiting = false;
     stepper.frame = m_frames;
+}
+
+void RequestsInFlight::WakeStopped() {
+    // Under the lock: a waiter that has just found itself not stopped is in
+    // its wait before the notification.
+    { const std::lock_guard<std::mutex> hold(m_lock); }
+    m_changed.notify_all();
 }
 
 void RequestsInFlight::FrameAdvanced() {

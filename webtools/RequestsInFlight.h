@@ -13,6 +13,7 @@
 #include <chrono>
 #include <condition_variable>
 #include <cstdint>
+#include <functional>
 #include <map>
 #include <mutex>
 #include <thread>
@@ -46,8 +47,13 @@ public:
     // frames): the calling thread ends the turn it ran and waits for the
     // next frame, at most `patience` of real time (a driver that stopped
     // leaves it to go on, as a sleep would). The turn a frame starts holds
-    // the clock, as a request does, until the thread's next call.
-    void AwaitFrame(std::chrono::milliseconds patience);
+    // the clock, as a request does, until the thread's next call. When
+    // `stopped` is given and answers true the wait ends at once (its owner
+    // calls WakeStopped after setting what it reads).
+    void AwaitFrame(std::chrono::milliseconds patience, const std::function<bool()>& stopped = {});
+    // Each thread in AwaitFrame asks its `stopped` again: a stopping worker
+    // does not wait out its patience for a frame that will not come.
+    void WakeStopped();
     // The driver's: a frame passed; each thread waiting in AwaitFrame runs
     // its turn, holding the clock.
     void FrameAdvanced();

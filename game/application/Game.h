@@ -174,10 +174,12 @@ public:
         std::function<bool(std::uint64_t& bytes)> physicalMemory;
         // Whether the device reaches the network; unset, it does not.
         std::function<bool()> isNetworkReachable;
-        // The pack worker's sleep between its turns and the end of its last
-        // turn (a clock that steps its turns with the frames); unset: it
-        // sleeps on its own.
-        std::function<void(int millis)> packWorkerSleep;
+        // The pack worker's sleep between its turns (ended early once its
+        // `stopped` answers true; packWorkerWake, called on a stop, has it
+        // ask again) and the end of its last turn (a clock that steps its
+        // turns with the frames); unset: it sleeps on its own.
+        std::function<void(int millis, const std::function<bool()>& stopped)> packWorkerSleep;
+        std::function<void()> packWorkerWake;
         std::function<void()> packWorkerEnded;
         // The shell's screen scale factor (1 or 2).
         float screenScale = 1.0f;

@@ -115,6 +115,7 @@ game::DLC::PackWorkerHooks Game::MakePackWorkerHooks() {
     hooks.gameExists = [] { return Game::HasInstance(); };
     hooks.releaseDownloadAtEnd = true;
     hooks.sleep = m_services.packWorkerSleep;
+    hooks.wake = m_services.packWorkerWake;
     hooks.ended = m_services.packWorkerEnded;
     return hooks;
 }

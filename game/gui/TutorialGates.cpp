@@ -13,6 +13,8 @@ namespace game {
 namespace {
 
 constexpr std::int16_t kTutorialFinishedStep = 12;
+// The achievement unlocked popup's window layout.
+constexpr std::int32_t kAchievementUnlockedLayout = 1;
 
 bool g_firstTimeConsumed = false;
 
@@ -38,6 +40,10 @@ bool IsTutorialClickAllowed(const Session& session, std::int32_t code) {
     // The popups (generic, portrait, tutorial) and a few shared windows always pass.
     const std::int32_t layout = (code >> 16) & 0x7FFF;
     if (IsOneOf(layout, {10, 17, 23, 24, 25, 34, 67, 89})) return true;
+    // The achievement popup is modal over everything: a tier reached during
+    // the tutorial (the first house's achievement) must be closable, or the
+    // player is stuck under it.
+    if (layout == kAchievementUnlockedLayout) return true;
     if ((code | 0x10000) == Click(31, 9)) return true;
 
     const IMapQueries& maps = session.mapQueries;

@@ -98,11 +98,12 @@ void DLCThreadManager::RequestStop() {
         m_stopRequested = true;
     }
     m_wake.notify_all();
+    if (m_hooks.wake) m_hooks.wake();
 }
 
 void DLCThreadManager::Sleep(int millis) {
     if (m_hooks.sleep) {
-        m_hooks.sleep(millis);
+        m_hooks.sleep(millis, [this] { return m_stopRequested.load(); });
         return;
     }
     // Quitting the game waits for the run's end: a stop does not wait out the pause.

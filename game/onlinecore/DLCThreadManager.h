@@ -50,8 +50,11 @@ struct PackWorkerHooks {
     // Whether the game still exists; the job leaves once it does not (unset: yes).
     std::function<bool()> gameExists;
     // Sleeps between the job's turns (unset: the thread waits, and a stop
-    // request ends the wait at once).
-    std::function<void(int millis)> sleep;
+    // request ends the wait at once); it ends early once `stopped` answers
+    // true, which `wake` tells it to ask again.
+    std::function<void(int millis, const std::function<bool()>& stopped)> sleep;
+    // Called by a stop request after the stop is set: ends a `sleep` under way.
+    std::function<void()> wake;
     // The pause after a turn with nothing to transfer.
     int idleMillis = 100;
     // The job ran its last turn (unset: nothing).

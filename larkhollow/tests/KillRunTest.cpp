@@ -167,11 +167,13 @@ TEST_P(KillRun, EveryRestartReadsASaveThatAgreesWithItself) {
 INSTANTIATE_TEST_SUITE_P(FiftyInstants, KillRun, testing::Range(0, kInstants / kInstantsPerCase));
 
 // Kills inside a save: after the Nth durable step of the saves from a
-// refresh on. Each save of the game is 27 steps: its set of the player's
-// blocks, the quests and the town (1 its files written, 2 its journal, 3-24
-// the renames of each file's check and the file), then the downloaded
-// quests', the sessions' and the world's check files each before its file
-// (25-27).
+// refresh on. A save of the game is its set of the player's blocks, the
+// quests and the town (1 its changed files written, 2 its journal, then the
+// renames of each changed file's check and the file), then the downloaded
+// quests', the sessions' and the world's check files each before its file;
+// a file that holds its content already is not written again. The
+// purchase's save changes all 22 files of the set (steps 3-24); the pause's
+// changes fewer, so its kills are spread over the steps it has.
 struct SaveKill {
     int frame;
     std::vector<int> steps;
@@ -180,7 +182,7 @@ const SaveKill kSaveKills[] = {
     // The purchase's save: the placement is confirmed at refresh 552.
     {540, {1, 2, 3, 10, 24, 25}},
     // The pause's save at 2118.
-    {2100, {1, 2, 11, 17, 25, 27}},
+    {2100, {1, 2, 3, 5, 11, 17}},
 };
 
 class KillWhileSaving : public KillRun {};

@@ -91,6 +91,13 @@ TEST_F(TutorialGatesTest, ClickTable) {
         {4, true, true, Click(30, 9), true},
         {4, true, true, Click(30, 8), false},
         {4, true, true, Click(32, 9), false},
+        // The achievement popup (its continue and share zones) passes at every
+        // step: it is modal, so a refused tap would leave the player under it.
+        {4, true, true, Click(1, 21), true},
+        {5, true, true, Click(1, 21), true},
+        {11, false, false, Click(1, 21), true},
+        {0, true, true, Click(1, 22), true},
+        {-5, false, false, Click(1, 21), true},
         // The layout is read from 15 bits: the top bit does not hide layout 67.
         {0, true, true, static_cast<std::int32_t>(0x80000000u | (67u << 16)), true},
     };

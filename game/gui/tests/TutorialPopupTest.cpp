@@ -4,6 +4,7 @@
 
 #include <gtest/gtest.h>
 
+#include <fstream>
 #include <functional>
 #include <memory>
 #include <string>
@@ -87,6 +88,37 @@ protected:
     game::Session m_session{.fontText = m_fonts, .gameHost = m_gameHost, .townPlayer = m_player};
     std::unique_ptr<game::CGameMap> m_map;
 };
+
+// The shipped English text of a key, from its line of the table.
+std::string ShippedEnglish(const std::string& key) {
+    std::ifstream in(std::string(LARK_DEMO_GUI_DIR) + "/../texts/texts_en.json");
+    const std::string prefix = "{\"key\": \"" + key + "\", \"text\": \"";
+    for (std::string line; std::getline(in, line);) {
+        const std::size_t at = line.find(prefix);
+        if (at == std::string::npos) continue;
+        const std::size_t begin = at + prefix.size();
+        const std::size_t end = line.rfind("\"}");
+        return end == std::string::npos || end < begin ? std::string() : line.substr(begin, end - begin);
+    }
+    return {};
+}
+
+TEST(TutorialPagesTest, OnlyThePageAfterTheGuidedHousesLastTapCallsItBuilt) {
+    // The guided house takes two taps: the first tap's reward moves the
+    // tutorial to 5, its experience star's landing to 6, the last tap to 7.
+    struct Case {
+        int step;
+        bool built;
+    };
+    const Case cases[] = {{4, false}, {5, false}, {6, false}, {7, true}};
+    for (const Case& c : cases) {
+        const std::string text = ShippedEnglish(T::TextKeyOf(c.step));
+        ASSERT_FALSE(text.empty()) << c.step;
+        const bool saysBuilt =
+            text.find("finished") != std::string::npos || text.find("moved in") != std::string::npos;
+        EXPECT_EQ(saysBuilt, c.built) << "step " << c.step << ": " << text;
+    }
+}
 
 TEST_F(TutorialPopupTest, OnlyStepsWithAPageShowOneAndOnlyTheHintStepDims) {
     struct Case {

@@ -10,12 +10,14 @@
 #include <atomic>
 #include <chrono>
 #include <fstream>
+#include <functional>
 #include <future>
 #include <string>
 #include <thread>
 #include <vector>
 
 #include "game/onlinecore/DLCThreadManager.h"
+#include "webtools/RequestsInFlight.h"
 
 namespace {
 
@@ -152,6 +154,30 @@ TEST_F(DLCThreadManagerTest, AStopEndsThePauseBetweenTurnsAtOnce) {
     ASSERT_EQ(std::future_status::ready, run.wait_for(std::chrono::seconds(30)))
         << "the stop waited for the pause's end";
     EXPECT_TRUE(worker.IsFinished());
+}
+
+// On a clock that steps the job's turns with the frames the pause waits for
+// a frame; after the last frame none comes, so a stop ends that wait too
+// (the patience is two minutes here; half a minute is the margin).
+TEST_F(DLCThreadManagerTest, AStopEndsAPauseThatWaitsForAFrame) {
+    ovwebtools::RequestsInFlight frames;
+    game::DLC::PackWorkerHooks hooks;
+    hooks.sleep = [&frames](int, const std::function<bool()>& stopped) {
+        frames.AwaitFrame(std::chrono::minutes(2), stopped);
+    };
+    hooks.wake = [&frames] { frames.WakeStopped(); };
+    hooks.ended = [&frames] { frames.LeaveFrames(); };
+    DLCThreadManager worker(hooks);
+    auto run = std::async(std::launch::async, [&worker] { worker.Run(); });
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(30);
+    while (frames.WaitingForFrames() == 0 && std::chrono::steady_clock::now() < deadline)
+        std::this_thread::yield();
+    ASSERT_EQ(frames.WaitingForFrames(), 1) << "the run never waited for a frame";
+    worker.RequestStop();
+    ASSERT_EQ(std::future_status::ready, run.wait_for(std::chrono::seconds(30)))
+        << "the stop waited for a frame that never came";
+    EXPECT_TRUE(worker.IsFinished());
+    EXPECT_EQ(frames.Outstanding(), 0);
 }
 
 }  // namespace

@@ -488,7 +488,7 @@ TEST_F(PackDownloadTest, TheWorkerListsEveryThirtySecondsWaitsForSpaceAndAsksFor
         asked = bytes;
         return space.load();
     };
-    hooks.sleep = [&gate](int millis) { gate.Sleep(millis); };
+    hooks.sleep = [&gate](int millis, const std::function<bool()>&) { gate.Sleep(millis); };
     const std::shared_ptr<DLCThreadManager> worker = DLCThreadManager::Create(hooks);
     ASSERT_TRUE(DLCThreadManager::Start(game::DLC::EngineWorkerJobRunner()));
     EXPECT_FALSE(DLCThreadManager::Start(game::DLC::EngineWorkerJobRunner())) << "one job at a time";

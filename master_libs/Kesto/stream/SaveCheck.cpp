@@ -204,7 +204,9 @@ FileContent MakeCheckFile(const std::string& path, const std::vector<uint8_t>& b
     next.crc = Crc(Crc(0, nullptr, 0), bytes.data(), bytes.size());
     std::vector<Sum> sums{next};
     if (IsDirectory(path) == 0) {
-        if (const std::optional<Sum> previous = SumOfFile(path)) sums.push_back(*previous);
+        // The same content twice is one sum: an unchanged file's check stays the same bytes.
+        const std::optional<Sum> previous = SumOfFile(path);
+        if (previous && (previous->size != next.size || previous->crc != next.crc)) sums.push_back(*previous);
     }
     const std::string text = CheckText(BaseName(path), sums);
     return {path + kCheckSuffix, std::vector<uint8_t>(text.begin(), text.end())};

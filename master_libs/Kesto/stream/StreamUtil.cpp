@@ -10,6 +10,7 @@
 #include <cerrno>
 #include <cstdint>
 #include <cstdio>
+#include <cstring>
 #include <utility>
 
 #include "master_libs/Kesto/core/Memory.h"
@@ -185,6 +186,27 @@ bool WriteTemporary(const std::string& path, const void* data, std::size_t size)
     return fd >= 0 && FinishTemporary(fd, path);
 }
 
+// Whether the regular file at `path` holds exactly these bytes already.
+bool HoldsAlready(const std::string& path, const void* data, std::size_t size) {
+    struct stat info {};
+    if (::stat(path.c_str(), &info) != 0 || !S_ISREG(info.st_mode) ||
+        static_cast<std::uint64_t>(info.st_size) != size)
+        return false;
+    std::string held;
+    if (!ReadWholeFile(path, held) || held.size() != size) return false;
+    return size == 0 || std::memcmp(held.data(), data, size) == 0;
+}
+
+// A save of what the file at `path` holds already writes nothing: the file
+// is synced where it is (no work when it was durable; a file put there
+// without a sync becomes durable) and its folder with the batch.
+bool KeepInPlace(const std::string& path) {
+    const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
+    if (fd < 0) return false;
+    const bool ok = Sync(fd, path);
+    return (::close(fd) == 0) && ok;
+}
+
 // The folder part of `path` with its trailing '/', or "./".
 std::string FolderOf(const std::string& path) {
     const std::size_t slash = path.rfind('/');
@@ -244,6 +266,10 @@ void SyncWaitingFolders() {
 }
 
 bool WriteFileAtomically(const std::string& path, const void* data, std::size_t size) {
+    if (HoldsAlready(path, data, size) && KeepInPlace(path)) {
+        SyncFolderOfLater(path);
+        return true;
+    }
     if (!WriteTemporary(path, data, size)) return false;
     const std::string temp = TemporaryPath(path);
     if (std::rename(temp.c_str(), path.c_str()) != 0) {
@@ -266,14 +292,25 @@ void ReportSaveStep(SaveStep step, const std::string& path) {
     if (const SaveStepHook hook = StepHook().load()) hook(step, path);
 }
 
-bool WriteFileSetAtomically(const std::vector<FileContent>& files) {
-    if (files.empty()) return true;
-    std::string journal;
-    for (const FileContent& file : files) {
+bool WriteFileSetAtomically(const std::vector<FileContent>& all) {
+    for (const FileContent& file : all) {
         // One path a line: a name holding a line break cannot be journalled.
         if (file.path.empty() || file.path.find('\n') != std::string::npos) return false;
-        journal += file.path + '\n';
     }
+    // The files that hold their new content already stay as they are (an
+    // unchanged save writes nothing); the set is the others.
+    std::vector<FileContent> changed;
+    for (const FileContent& file : all) {
+        if (HoldsAlready(file.path, file.bytes.data(), file.bytes.size()) && KeepInPlace(file.path)) {
+            SyncFolderOfLater(file.path);
+        } else {
+            changed.push_back(file);
+        }
+    }
+    const std::vector<FileContent>& files = changed;
+    if (files.empty()) return true;
+    std::string journal;
+    for (const FileContent& file : files) journal += file.path + '\n';
     // An earlier set's journal must be gone for good before this set's
     // temporaries appear: a restart would finish them from it.
     SyncWaitingFolders();

@@ -39,7 +39,8 @@ bool WriteAll(int fd, const void* data, std::size_t length);
 // Writes `size` bytes to a temporary file beside `path`, syncs it and renames
 // it over `path`, so an interrupted write leaves the previous file whole.
 // False (and `path` untouched) when anything failed. The rename is durable
-// on return, or within a SaveBatch (SaveBatch.h) when the batch ends.
+// on return, or within a SaveBatch (SaveBatch.h) when the batch ends. A file
+// that holds these bytes already is not replaced, only synced where it is.
 bool WriteFileAtomically(const std::string& path, const void* data, std::size_t size);
 // One file of a set written by WriteFileSetAtomically.
 struct FileContent {
@@ -53,7 +54,9 @@ struct FileContent {
 // temporaries and leaves every old file as it was (false); a process killed
 // then leaves them too, and one killed while renaming leaves the journal,
 // from which FinishFileSet completes the set. False as well when a rename
-// failed (the files renamed before it hold their new content).
+// failed (the files renamed before it hold their new content). Files that
+// hold their bytes already are synced where they are and left out of the
+// set; a set with none left writes nothing.
 bool WriteFileSetAtomically(const std::vector<FileContent>& files);
 // The durable steps of a save, where a process ended by the system leaves
 // what a kill test must read back: a set's temporaries all written, its

@@ -801,6 +801,48 @@ TEST_F(SaveOrder, ASetSyncsEachFileBeforeItsJournalAndEachFolderOnceAfterTheRena
     EXPECT_FALSE(kesto::stream::FileExists(dir / kesto::stream::kFileSetJournal));
 }
 
+ino_t Inode(const std::string& path) {
+    struct stat info {};
+    EXPECT_EQ(::stat(path.c_str(), &info), 0) << path;
+    return info.st_ino;
+}
+
+// An unchanged save (the game's at every end, of a town left as it was)
+// replaces nothing: each file is synced where it is; a changed file of a set
+// goes through the journal alone.
+TEST_F(SaveOrder, ASaveOfWhatTheFilesHoldAlreadyReplacesNone) {
+    const TempDir dir;
+    const std::string a = dir / "a";
+    const std::string b = dir / "b";
+    const std::string c = dir / "c";
+    ASSERT_TRUE(kesto::stream::WriteFileSetAtomically({{a, {'a'}}, {b, {'b'}}}));
+    Write(c, "c");
+    Write(c, "c");
+    const ino_t inodes[] = {Inode(a), Inode(b), Inode(c), Inode(c + ".check")};
+    Trace().clear();
+    ASSERT_TRUE(kesto::stream::WriteFileSetAtomically({{a, {'a'}}, {b, {'b'}}}));
+    Write(c, "c");
+    EXPECT_EQ(Inode(a), inodes[0]);
+    EXPECT_EQ(Inode(b), inodes[1]);
+    EXPECT_EQ(Inode(c), inodes[2]);
+    EXPECT_EQ(Inode(c + ".check"), inodes[3]);
+    for (const std::string& line : Trace()) {
+        EXPECT_EQ(line.find(".saving"), std::string::npos) << line;
+        EXPECT_EQ(line.find("step:renamed"), std::string::npos) << line;
+    }
+    EXPECT_NE(std::find(Trace().begin(), Trace().end(), a), Trace().end()) << "a kept file is synced";
+    EXPECT_EQ(kesto::stream::CheckFile(c), FileCheck::kMatches);
+
+    Trace().clear();
+    ASSERT_TRUE(kesto::stream::WriteFileSetAtomically({{a, {'a'}}, {b, {'B'}}}));
+    EXPECT_EQ(Inode(a), inodes[0]);
+    EXPECT_NE(Inode(b), inodes[1]);
+    EXPECT_EQ(Read(a), "a");
+    EXPECT_EQ(Read(b), "B");
+    EXPECT_NE(std::find(Trace().begin(), Trace().end(), "step:journal " + b), Trace().end());
+    EXPECT_FALSE(kesto::stream::FileExists(dir / kesto::stream::kFileSetJournal));
+}
+
 TEST_F(SaveOrder, ABatchSyncsTheFolderOfItsLastRenamesOnceAtItsEnd) {
     const TempDir dir;
     const std::string x = dir / "x";
