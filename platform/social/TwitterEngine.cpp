@@ -68,7 +68,7 @@ std::string CachedOAuthField(const std::string& data, const std::string& name) {
 }
 
 TwitterEngine::TwitterEngine(SimNetTransportSettings server, TwitterEngineDelegate& delegate)
-    : m_delegate(delegate), m_transport(std::move(server)) {}
+    : m_delegate(delegate), m_parse(server.parse), m_transport(std::move(server)) {}
 
 TwitterEngine::~TwitterEngine() {
     *m_alive = false;
@@ -108,8 +108,21 @@ std::string TwitterEngine::Send(const std::string& method, const std::string& ta
     if (!isAuthorized()) return {};
     const std::string identifier = "twitter-request-" + std::to_string(++m_next);
     std::weak_ptr<bool> alive = m_alive;
+    // The answer is read and shaped as the delegate takes it (a status in a
+    // list) on the transport's thread: a frame copies no status.
+    auto prepare = [parse = m_parse, kind](SimNetAnswer& answer) {
+        Json::Value value;
+        answer.json = parse ? parse(answer.body, value) : ParseAnswerJson(answer.body, value);
+        if (!answer.json) return;
+        if (answer.status == 200 && kind == Kind::kStatus) {
+            answer.value = Json::Value(Json::arrayValue);
+            answer.value.append(std::move(value));
+            return;
+        }
+        answer.value = std::move(value);
+    };
     m_transport.Send(method, kPrefix + target, form, "application/x-www-form-urlencoded", m_token,
-                     [this, alive, kind, identifier](const SimNetAnswer& answer) {
+                     std::move(prepare), [this, alive, kind, identifier](const SimNetAnswer& answer) {
                          if (alive.expired() || !*alive.lock()) return;
                          Answered(kind, identifier, answer);
                      });
@@ -130,20 +143,20 @@ void TwitterEngine::Answered(Kind kind, const std::string& identifier, const Sim
         case Kind::kFriendIds:
             m_delegate.requestSucceeded(identifier);
             return m_delegate.friendIdsReceived(body, parsed ? &answer : nullptr, identifier);
-        case Kind::kStatus: {
+        case Kind::kStatus:
+            // The status arrives as a list of one, read so on the transport's thread.
             m_delegate.requestSucceeded(identifier);
-            Json::Value statuses(Json::arrayValue);
-            if (parsed) statuses.append(answer);
-            return m_delegate.statusesReceived(statuses, identifier);
-        }
-        case Kind::kUsers: {
+            if (parsed) return m_delegate.statusesReceived(answer, identifier);
+            return m_delegate.statusesReceived(Json::Value(Json::arrayValue), identifier);
+        case Kind::kUsers:
             m_delegate.requestSucceeded(identifier);
             if (!parsed || !answer.isArray()) return m_delegate.userInfoReceived(nullptr, identifier);
-            std::vector<Json::Value> users;
-            for (const Json::Value& user : answer)
-                if (user.isObject()) users.push_back(user);
-            return m_delegate.userInfoReceived(&users, identifier);
-        }
+            {
+                std::vector<Json::Value> users;
+                for (const Json::Value& user : answer)
+                    if (user.isObject()) users.push_back(user);
+                return m_delegate.userInfoReceived(&users, identifier);
+            }
     }
 }
 

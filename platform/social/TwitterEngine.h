@@ -91,6 +91,8 @@ private:
     void Answered(Kind kind, const std::string& identifier, const SimNetAnswer& answer);
 
     TwitterEngineDelegate& m_delegate;
+    // How an answer is read as JSON (the transport's settings).
+    std::function<bool(const std::string& body, Json::Value& value)> m_parse;
     SimNetTransport m_transport;
     std::string m_consumerKey, m_consumerSecret;
     std::string m_token, m_userId, m_screenName;
