@@ -109,8 +109,9 @@ std::string TwitterEngine::Send(const std::string& method, const std::string& ta
     const std::string identifier = "twitter-request-" + std::to_string(++m_next);
     std::weak_ptr<bool> alive = m_alive;
     // The answer is read and shaped as the delegate takes it (a status in a
-    // list) on the transport's thread: a frame copies no status.
-    auto prepare = [parse = m_parse, kind](SimNetAnswer& answer) {
+    // list, the user objects) on the transport's thread: a frame copies none.
+    auto users = std::make_shared<std::vector<Json::Value>>();
+    auto prepare = [parse = m_parse, kind, users](SimNetAnswer& answer) {
         Json::Value value;
         answer.json = parse ? parse(answer.body, value) : ParseAnswerJson(answer.body, value);
         if (!answer.json) return;
@@ -119,17 +120,21 @@ std::string TwitterEngine::Send(const std::string& method, const std::string& ta
             answer.value.append(std::move(value));
             return;
         }
+        if (answer.status == 200 && kind == Kind::kUsers && value.isArray())
+            for (Json::Value& user : value)
+                if (user.isObject()) users->push_back(std::move(user));
         answer.value = std::move(value);
     };
     m_transport.Send(method, kPrefix + target, form, "application/x-www-form-urlencoded", m_token,
-                     std::move(prepare), [this, alive, kind, identifier](const SimNetAnswer& answer) {
+                     std::move(prepare), [this, alive, kind, identifier, users](const SimNetAnswer& answer) {
                          if (alive.expired() || !*alive.lock()) return;
-                         Answered(kind, identifier, answer);
+                         Answered(kind, identifier, answer, *users);
                      });
     return identifier;
 }
 
-void TwitterEngine::Answered(Kind kind, const std::string& identifier, const SimNetAnswer& answered) {
+void TwitterEngine::Answered(Kind kind, const std::string& identifier, const SimNetAnswer& answered,
+                             std::vector<Json::Value>& users) {
     if (!answered.reached || answered.status != 200) {
         const TwitterError error = ErrorOf(answered);
         return m_delegate.requestFailed(identifier, &error);
@@ -151,12 +156,7 @@ void TwitterEngine::Answered(Kind kind, const std::string& identifier, const Sim
         case Kind::kUsers:
             m_delegate.requestSucceeded(identifier);
             if (!parsed || !answer.isArray()) return m_delegate.userInfoReceived(nullptr, identifier);
-            {
-                std::vector<Json::Value> users;
-                for (const Json::Value& user : answer)
-                    if (user.isObject()) users.push_back(user);
-                return m_delegate.userInfoReceived(&users, identifier);
-            }
+            return m_delegate.userInfoReceived(&users, identifier);
     }
 }
 

@@ -88,7 +88,9 @@ private:
     enum class Kind { kCredentials, kUsers, kFriendIds, kStatus };
     std::string Send(const std::string& method, const std::string& target, const std::string& form,
                      Kind kind);
-    void Answered(Kind kind, const std::string& identifier, const SimNetAnswer& answer);
+    // `users`: the answer's user objects, moved out of it off the main loop.
+    void Answered(Kind kind, const std::string& identifier, const SimNetAnswer& answer,
+                  std::vector<Json::Value>& users);
 
     TwitterEngineDelegate& m_delegate;
     // How an answer is read as JSON (the transport's settings).

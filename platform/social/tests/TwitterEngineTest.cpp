@@ -1,6 +1,6 @@
-// The simulated Twitter engine against a larkserver the test starts: a
-// status answer reaches the delegate as the transport's thread read it, not
-// copied in a frame.
+// The simulated Twitter engine against a larkserver the test starts: the
+// status and user answers reach the delegate as the transport's thread read
+// them, not copied in a frame.
 #include <gtest/gtest.h>
 
 #include <chrono>
@@ -51,7 +51,7 @@ public:
 
 // The text's storage the delegate sees is the one the reading made: moved,
 // never copied on the pumping thread.
-TEST(TwitterEngineTest, AStatusReachesTheDelegateAsItWasRead) {
+TEST(TwitterEngineTest, StatusesAndUsersReachTheDelegateAsTheyWereRead) {
     larkserver_test::ServerFixture server;
     ASSERT_TRUE(server.start()) << server.lastError();
     const std::string text(4096, 'w');
@@ -61,6 +61,7 @@ TEST(TwitterEngineTest, AStatusReachesTheDelegateAsItWasRead) {
         std::string body;
     } cases[] = {
         {"a status", "/simnet/twitter/statuses/update", R"({"id": 7, "text": ")" + text + "\"}"},
+        {"users", "/simnet/twitter/users/lookup", R"([{"id": 21, "text": ")" + text + "\"}, 5]"},
     };
     std::mutex lock;
     const void* read = nullptr;
