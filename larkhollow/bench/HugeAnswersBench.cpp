@@ -150,6 +150,11 @@ void BM_Frames(benchmark::State& state) {
         for (std::size_t i = 0; i < std::min<std::size_t>(5, sorted.size()); ++i)
             std::printf(" %ld (%.1f ms)", sorted[i].refresh, sorted[i].ms);
         std::printf("\n");
+        // The frames about the longest: a burst of short ones after it says
+        // the marks reached this program late, not that the frame was long.
+        for (const Frame& frame : frames)
+            if (frame.refresh >= sorted.front().refresh - 2 && frame.refresh <= sorted.front().refresh + 4)
+                std::printf("  refresh %ld: %.1f ms\n", frame.refresh, frame.ms);
         for (const std::string& logged : sorted.front().logged)
             std::printf("  logged in the longest: %.200s\n", logged.c_str());
         std::fflush(stdout);
