@@ -85,8 +85,10 @@ std::vector<Frame> MarkedFrames(const std::vector<std::string>& args) {
             if (line.rfind(kMark, 0) == 0) {
                 const long refresh = std::atol(line.c_str() + sizeof kMark - 1);
                 if (marked)
-                    frames.push_back(
-                        {lastRefresh, std::chrono::duration<double, std::milli>(now - last).count()});
+                    frames.push_back({lastRefresh,
+                                      std::chrono::duration<double, std::milli>(now - last).count(),
+                                      std::move(pending)});
+                pending.clear();
                 marked = true;
                 lastRefresh = refresh;
                 last = now;
