@@ -38,6 +38,7 @@ ShellCommunity::ShellCommunity(platform::WebServices& web, const app::HostOption
     // The phone's portrait points: the screen's short and long sides.
     env.screenWidth = std::min(options.width, options.height);
     env.screenHeight = std::max(options.width, options.height);
+    env.pointsScale = app::PointsScale(options);
     env.setStatusBarOrientation = [](int orientation) {
         if (app::AppController* controller = app::AppController::SharedInstance())
             controller->GetShellState().statusBarOrientation = orientation;

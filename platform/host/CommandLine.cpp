@@ -2,6 +2,7 @@
 
 #include <unistd.h>
 
+#include <algorithm>
 #include <cctype>
 #include <cerrno>
 #include <cstdlib>
@@ -91,6 +92,12 @@ std::string Env(const char* name) {
 
 }  // namespace
 
+int PointsScale(const HostOptions& options) {
+    if (options.pointsScale >= 1) return options.pointsScale;
+    // As the phones: the high-resolution screens have two pixels a point.
+    return std::min(options.width, options.height) >= 640 ? 2 : 1;
+}
+
 bool IsLoopbackServerUrl(const std::string& url) {
     std::string host;
     bool plain = false;
@@ -128,6 +135,11 @@ bool ParseCommandLine(int argc, const char* const* argv, HostOptions& options, s
         if (flag == "--size") {
             if (!ParseSize(value, options.width, options.height))
                 return needsValue("a size WIDTHxHEIGHT, such as 1024x768");
+        } else if (flag == "--points-scale") {
+            long scale = 0;
+            if (value == nullptr || !ParseCount(value, scale) || scale < 1 || scale > 4)
+                return needsValue("pixels per point (1 to 4)");
+            options.pointsScale = static_cast<int>(scale);
         } else if (flag == "--frames") {
             if (!ParseCount(value, options.frames)) return needsValue("a number of frames (0 or more)");
         } else if (flag == "--draw-every") {
@@ -236,6 +248,7 @@ void MakePathsAbsolute(HostOptions& options) {
 
 const char* Usage() {
     return "usage: larkhollow [--headless [--realtime] [--draw-every N]] [--size WxH] [--frames N]\n"
+           "                  [--points-scale N]\n"
            "                  [--start-time MS] [--screenshot PATH] [--input SCRIPT] [--data DIR]\n"
            "                  [--user-dir DIR] [--audio-out FILE] [--server URL] [--ca-file PATH]\n"
            "                  [--camera-still PNG] [--album-picture FILE] [--store-key FILE]\n"
@@ -258,6 +271,9 @@ const char* Usage() {
            "--legacy-community names the older community service the screens of system 4 and\n"
            "lower reach (default http://127.0.0.1:20001, a larkserver's plain listener; a loopback\n"
            "host only, as it speaks plain HTTP).\n"
+           "--points-scale N (1 to 4) is the screen's pixels per point, by which the pages the\n"
+           "game opens learn its size in points (default 2 when the short side of --size has\n"
+           "640 pixels or more, 1 below); the game itself draws and takes touches in pixels.\n"
            "--store-key names the key the simulated device store signs its receipts with (the\n"
            "server's); without one the store takes no purchases.\n"
            "--list-seams prints every contract of the game's session once the first town shows\n"

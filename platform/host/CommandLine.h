@@ -12,8 +12,11 @@ struct HostOptions {
     // Headless frames follow the display's real pace instead of advancing a
     // virtual clock by 1/60 s each and following each other at once.
     bool realtime = false;
-    int width = 1024;  // screen size in points (one pixel each)
+    int width = 1024;  // screen size in pixels
     int height = 768;
+    // Pixels per point of the screen, 1 to 4; 0: by the screen, as a phone's
+    // (2 when its short side has 640 pixels or more, 1 below).
+    int pointsScale = 0;
     long frames = -1;  // stop after this many display refreshes; -1 runs until asked to stop
     // Headless: GL draws only every Nth refresh and those a picture is read
     // from (a script's shots, the screenshot at the end); the others run
@@ -56,7 +59,7 @@ struct HostOptions {
 };
 
 // Reads the flags (argv[1..]): --help, --verbose, --headless, --realtime, --size WxH, --frames N,
-// --draw-every N, --start-time MS, --screenshot PATH, --input SCRIPT, --data
+// --points-scale N (1 to 4), --draw-every N, --start-time MS, --screenshot PATH, --input SCRIPT, --data
 // DIR, --user-dir DIR, --audio-out FILE, --server URL, --ca-file PATH,
 // --social-account NAME (1 to 64 letters, digits, ".", "_" or "-"),
 // --camera-still PNG (the stand-in camera's picture; without it, no camera),
@@ -71,6 +74,9 @@ struct HostOptions {
 // current folder (MakePathsAbsolute), which the run later leaves. Folders
 // not given stay empty; see FillDefaultFolders.
 bool ParseCommandLine(int argc, const char* const* argv, HostOptions& options, std::string& error);
+// Pixels per point of the screen the options give: --points-scale, or 2 for a
+// screen whose short side has 640 pixels or more and 1 below.
+int PointsScale(const HostOptions& options);
 // True for a well-formed server address whose host is a loopback one.
 bool IsLoopbackServerUrl(const std::string& url);
 // The data folder defaults to "data" beside the executable, the user folder

@@ -137,6 +137,24 @@ const Json::Value& PackageResult(const SimNetAnswer& answer, Json::Value& wrappe
     return wrapped;
 }
 
+void PreparePackageAnswer(SimNetAnswer& answer) {
+    Json::Value value;
+    answer.json = ParseAnswerJson(answer.body, value);
+    if (answer.json && (value.isObject() || value.isArray())) {
+        answer.value = std::move(value);
+        return;
+    }
+    Json::Value wrapped(Json::objectValue);
+    if (answer.json && !value.isNull()) {
+        wrapped[FacebookPackage::kNonJsonResultKey] = std::move(value);
+    } else {
+        wrapped[FacebookPackage::kNonJsonResultKey] = Json::Value(answer.body);
+        std::string().swap(answer.body);  // its text lives in the result now
+    }
+    answer.json = true;
+    answer.value = std::move(wrapped);
+}
+
 Json::Value ReadPackageResult(const std::string& body) {
     Json::Value value;
     if (ParseAnswerJson(body, value) && (value.isObject() || value.isArray())) return value;
@@ -285,7 +303,7 @@ void FacebookPackage::Send(const std::string& method, const std::string& path, c
     const bool withToken = withSession && session != nullptr && session->IsOpen();
     m_transport.Send(method == "POST" || method == "DELETE" ? method : "GET", target, data,
                      "application/x-www-form-urlencoded", withToken ? session->AccessToken() : std::string(),
-                     std::move(answered));
+                     PreparePackageAnswer, std::move(answered));
 }
 
 void FacebookPackage::Pump() {

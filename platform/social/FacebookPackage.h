@@ -253,5 +253,10 @@ Json::Value ReadPackageResult(const std::string& body);
 // The same for an answer read off the main loop: its reading, or `wrapped`
 // made from it (so a large result is not copied).
 const Json::Value& PackageResult(const SimNetAnswer& answer, Json::Value& wrapped);
+// How the package's transport reads an answer on its own thread: the body
+// as JSON, then the result made there (`value` is the object or array read,
+// or the wrapping of anything else, the body then moved into it), so that
+// PackageResult in a frame copies nothing.
+void PreparePackageAnswer(SimNetAnswer& answer);
 
 }  // namespace platform

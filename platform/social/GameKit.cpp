@@ -4,6 +4,8 @@
 #include <stb_image.h>
 
 #include <cstdlib>
+#include <memory>
+#include <optional>
 
 #include "webtools/Codecs.h"
 #include "webtools/PictureBytes.h"
@@ -249,34 +251,48 @@ void GameKit::LoadPlayers(const std::vector<std::string>& ids, Loaded<std::vecto
             })));
 }
 
+std::optional<GameKitPhoto> DecodeGameKitPhoto(const std::string& body) {
+    // A body that is no picture, or one larger than any photo: no photo.
+    const auto* bytes = reinterpret_cast<const unsigned char*>(body.data());
+    int width = 0, height = 0, channels = 0;
+    if (!ovwebtools::IsPngOrJpeg(bytes, body.size()) || body.size() > kMaxPhotoBytes ||
+        stbi_info_from_memory(bytes, static_cast<int>(body.size()), &width, &height, &channels) == 0 ||
+        width <= 0 || height <= 0 || width > kMaxPhotoSide || height > kMaxPhotoSide)
+        return std::nullopt;
+    unsigned char* pixels =
+        stbi_load_from_memory(bytes, static_cast<int>(body.size()), &width, &height, &channels, 4);
+    if (pixels == nullptr) return std::nullopt;
+    GameKitPhoto photo;
+    photo.width = width;
+    photo.height = height;
+    photo.rgba.assign(pixels, pixels + static_cast<std::size_t>(width) * height * 4);
+    stbi_image_free(pixels);
+    return photo;
+}
+
 void GameKit::LoadPhoto(const std::string& playerId, bool, Loaded<GameKitPhoto> done) {
     std::string target = "/photo/";
     ovwebtools::UrlEncode(playerId, target);
-    Call("GET", target, "", [done = std::move(done)](int status, const std::string& body, bool reached) {
-        if (!reached || status != 200) {
-            Json::Value parsed;
-            ParseAnswerJson(body, parsed);
-            const std::optional<GameKitError> error = ErrorOf(status, parsed, reached);
-            return done(nullptr, error ? &*error : nullptr);
+    // The photo is decoded on the transport's thread, never in a frame; an
+    // error's body is read as JSON there too.
+    auto photo = std::make_shared<std::optional<GameKitPhoto>>();
+    auto prepare = [photo, decode = m_settings.decodePhoto](SimNetAnswer& answer) {
+        if (answer.status != 200) {
+            answer.json = ParseAnswerJson(answer.body, answer.value);
+            return;
         }
-        // A body that is no picture, or one larger than any photo: the photo
-        // answer carries neither photo nor error.
-        const auto* bytes = reinterpret_cast<const unsigned char*>(body.data());
-        int width = 0, height = 0, channels = 0;
-        if (!ovwebtools::IsPngOrJpeg(bytes, body.size()) || body.size() > kMaxPhotoBytes ||
-            stbi_info_from_memory(bytes, static_cast<int>(body.size()), &width, &height, &channels) == 0 ||
-            width <= 0 || height <= 0 || width > kMaxPhotoSide || height > kMaxPhotoSide)
-            return done(nullptr, nullptr);
-        unsigned char* pixels =
-            stbi_load_from_memory(bytes, static_cast<int>(body.size()), &width, &height, &channels, 4);
-        if (pixels == nullptr) return done(nullptr, nullptr);
-        GameKitPhoto photo;
-        photo.width = width;
-        photo.height = height;
-        photo.rgba.assign(pixels, pixels + static_cast<std::size_t>(width) * height * 4);
-        stbi_image_free(pixels);
-        done(&photo, nullptr);
-    });
+        *photo = decode ? decode(answer.body) : DecodeGameKitPhoto(answer.body);
+    };
+    m_transport.Send(
+        "GET", kPrefix + target, "", "application/x-www-form-urlencoded", m_token, std::move(prepare),
+        [photo, done = std::move(done)](const SimNetAnswer& answer) {
+            if (!answer.reached || answer.status != 200) {
+                const Json::Value& parsed = answer.json ? answer.value : Json::Value::nullSingleton();
+                const std::optional<GameKitError> error = ErrorOf(answer.status, parsed, answer.reached);
+                return done(nullptr, error ? &*error : nullptr);
+            }
+            done(photo->has_value() ? &**photo : nullptr, nullptr);
+        });
 }
 
 void GameKit::LoadAchievements(Loaded<std::vector<GameKitAchievement>> done) {

@@ -118,11 +118,18 @@ struct GameKitPresenter {
 // The program's presenter: signs in as `account`; an empty account cancels.
 GameKitPresenter GameKitAutoPresenter(const std::string& account);
 
+// A player photo's bytes decoded (PNG or JPEG, 8 MiB and 2,048 pixels a side
+// at most); none when they are no such photo.
+std::optional<GameKitPhoto> DecodeGameKitPhoto(const std::string& bytes);
+
 struct GameKitSettings {
     SimNetTransportSettings server;
     std::string systemVersion = "6.1";
     bool hasLocalPlayer = true;  // false: the kit offers no local player
     GameKitPresenter presenter;  // unset: every sign-in is cancelled
+    // How a photo's bytes are decoded (DecodeGameKitPhoto when empty); called
+    // on the transport's own thread.
+    std::function<std::optional<GameKitPhoto>(const std::string& bytes)> decodePhoto = nullptr;
 };
 
 class GameKit {

@@ -39,8 +39,10 @@ struct SimNetTransport::Entry {
     std::function<void()> work;
     Answered answered;
     Read read;
+    Prepare prepare;  // null: the body is read as JSON
     SimNetAnswer answer;
     bool reading = false;                 // the thread has not read it yet
+    bool readOff = false;                 // the thread read it (and frees it)
     ovwebtools::InFlightTicket reckoned;  // holds the virtual clock while it is read
 };
 
@@ -89,6 +91,15 @@ void SimNetTransport::Send(const std::string& method, const std::string& target,
                            const std::string& contentType, const std::string& bearer, Read read) {
     auto entry = std::make_shared<Entry>();
     entry->read = std::move(read);
+    Start(method, target, body, contentType, bearer, std::move(entry));
+}
+
+void SimNetTransport::Send(const std::string& method, const std::string& target, const std::string& body,
+                           const std::string& contentType, const std::string& bearer, Prepare prepare,
+                           Read read) {
+    auto entry = std::make_shared<Entry>();
+    entry->read = std::move(read);
+    entry->prepare = std::move(prepare);
     Start(method, target, body, contentType, bearer, std::move(entry));
 }
 
@@ -162,6 +173,7 @@ void SimNetTransport::Collect() {
         std::lock_guard<std::mutex> lock(m_lock);
         if (toRead) {
             entry->reading = true;
+            entry->readOff = true;
             entry->reckoned = ovwebtools::InFlightTicket(m_settings.inFlight);
             m_reading.push_back(entry);
             if (!m_reader.joinable()) m_reader = std::thread([this] { ReadMain(); });
@@ -192,16 +204,21 @@ void SimNetTransport::ReadMain() {
         Json::Value value;
         bool json = false;
         try {
-            json = m_settings.parse(entry->answer.body, value);
+            if (entry->prepare)
+                entry->prepare(entry->answer);
+            else
+                json = m_settings.parse(entry->answer.body, value);
         } catch (const std::exception& error) {
             ovwebtools::Log(ovwebtools::kLogMinor, "simulated network: an answer could not be read (%s)",
                             error.what());
         } catch (...) {
             ovwebtools::Log(ovwebtools::kLogMinor, "simulated network: an answer could not be read");
         }
-        if (!json) value = Json::Value();
-        entry->answer.json = json;
-        entry->answer.value = std::move(value);
+        if (!entry->prepare) {
+            if (!json) value = Json::Value();
+            entry->answer.json = json;
+            entry->answer.value = std::move(value);
+        }
         ovwebtools::InFlightTicket reckoned = std::move(entry->reckoned);
         lock.lock();
         entry->reading = false;
@@ -236,12 +253,15 @@ void SimNetTransport::Pump() {
     }
     // What the callbacks hold goes here, on this thread; only the answer's
     // reading goes to the thread.
-    for (const std::shared_ptr<Entry>& entry : ready) entry->read = nullptr;
+    for (const std::shared_ptr<Entry>& entry : ready) {
+        entry->read = nullptr;
+        entry->prepare = nullptr;
+    }
     if (!*alive) return;  // a callback ended the transport's owner
     std::lock_guard<std::mutex> lock(m_lock);
     bool spent = false;
     for (std::shared_ptr<Entry>& entry : ready) {
-        if (!entry->answer.json || !m_reader.joinable()) continue;
+        if (!entry->readOff || !m_reader.joinable()) continue;
         m_spent.push_back(std::move(entry));
         spent = true;
     }

@@ -75,6 +75,12 @@ public:
     // The same, its answer's body read as JSON before it is handed over.
     void Send(const std::string& method, const std::string& target, const std::string& body,
               const std::string& contentType, const std::string& bearer, Read read);
+    // The same, its answer made ready by `prepare` on the transport's own
+    // thread instead (a picture decoded, JSON read or not as it likes) before
+    // `read` gets it in Pump; `prepare` may fill things `read` also holds.
+    using Prepare = std::function<void(SimNetAnswer& answer)>;
+    void Send(const std::string& method, const std::string& target, const std::string& body,
+              const std::string& contentType, const std::string& bearer, Prepare prepare, Read read);
     // Queues work for the next Pump.
     void Post(std::function<void()> work);
     // Runs the answers that arrived and the work posted before this call, in

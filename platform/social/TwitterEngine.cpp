@@ -68,7 +68,7 @@ std::string CachedOAuthField(const std::string& data, const std::string& name) {
 }
 
 TwitterEngine::TwitterEngine(SimNetTransportSettings server, TwitterEngineDelegate& delegate)
-    : m_delegate(delegate), m_transport(std::move(server)) {}
+    : m_delegate(delegate), m_parse(server.parse), m_transport(std::move(server)) {}
 
 TwitterEngine::~TwitterEngine() {
     *m_alive = false;
@@ -108,15 +108,33 @@ std::string TwitterEngine::Send(const std::string& method, const std::string& ta
     if (!isAuthorized()) return {};
     const std::string identifier = "twitter-request-" + std::to_string(++m_next);
     std::weak_ptr<bool> alive = m_alive;
+    // The answer is read and shaped as the delegate takes it (a status in a
+    // list, the user objects) on the transport's thread: a frame copies none.
+    auto users = std::make_shared<std::vector<Json::Value>>();
+    auto prepare = [parse = m_parse, kind, users](SimNetAnswer& answer) {
+        Json::Value value;
+        answer.json = parse ? parse(answer.body, value) : ParseAnswerJson(answer.body, value);
+        if (!answer.json) return;
+        if (answer.status == 200 && kind == Kind::kStatus) {
+            answer.value = Json::Value(Json::arrayValue);
+            answer.value.append(std::move(value));
+            return;
+        }
+        if (answer.status == 200 && kind == Kind::kUsers && value.isArray())
+            for (Json::Value& user : value)
+                if (user.isObject()) users->push_back(std::move(user));
+        answer.value = std::move(value);
+    };
     m_transport.Send(method, kPrefix + target, form, "application/x-www-form-urlencoded", m_token,
-                     [this, alive, kind, identifier](const SimNetAnswer& answer) {
+                     std::move(prepare), [this, alive, kind, identifier, users](const SimNetAnswer& answer) {
                          if (alive.expired() || !*alive.lock()) return;
-                         Answered(kind, identifier, answer);
+                         Answered(kind, identifier, answer, *users);
                      });
     return identifier;
 }
 
-void TwitterEngine::Answered(Kind kind, const std::string& identifier, const SimNetAnswer& answered) {
+void TwitterEngine::Answered(Kind kind, const std::string& identifier, const SimNetAnswer& answered,
+                             std::vector<Json::Value>& users) {
     if (!answered.reached || answered.status != 200) {
         const TwitterError error = ErrorOf(answered);
         return m_delegate.requestFailed(identifier, &error);
@@ -130,20 +148,15 @@ void TwitterEngine::Answered(Kind kind, const std::string& identifier, const Sim
         case Kind::kFriendIds:
             m_delegate.requestSucceeded(identifier);
             return m_delegate.friendIdsReceived(body, parsed ? &answer : nullptr, identifier);
-        case Kind::kStatus: {
+        case Kind::kStatus:
+            // The status arrives as a list of one, read so on the transport's thread.
             m_delegate.requestSucceeded(identifier);
-            Json::Value statuses(Json::arrayValue);
-            if (parsed) statuses.append(answer);
-            return m_delegate.statusesReceived(statuses, identifier);
-        }
-        case Kind::kUsers: {
+            if (parsed) return m_delegate.statusesReceived(answer, identifier);
+            return m_delegate.statusesReceived(Json::Value(Json::arrayValue), identifier);
+        case Kind::kUsers:
             m_delegate.requestSucceeded(identifier);
             if (!parsed || !answer.isArray()) return m_delegate.userInfoReceived(nullptr, identifier);
-            std::vector<Json::Value> users;
-            for (const Json::Value& user : answer)
-                if (user.isObject()) users.push_back(user);
             return m_delegate.userInfoReceived(&users, identifier);
-        }
     }
 }
 

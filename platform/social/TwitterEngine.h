@@ -88,9 +88,13 @@ private:
     enum class Kind { kCredentials, kUsers, kFriendIds, kStatus };
     std::string Send(const std::string& method, const std::string& target, const std::string& form,
                      Kind kind);
-    void Answered(Kind kind, const std::string& identifier, const SimNetAnswer& answer);
+    // `users`: the answer's user objects, moved out of it off the main loop.
+    void Answered(Kind kind, const std::string& identifier, const SimNetAnswer& answer,
+                  std::vector<Json::Value>& users);
 
     TwitterEngineDelegate& m_delegate;
+    // How an answer is read as JSON (the transport's settings).
+    std::function<bool(const std::string& body, Json::Value& value)> m_parse;
     SimNetTransport m_transport;
     std::string m_consumerKey, m_consumerSecret;
     std::string m_token, m_userId, m_screenName;

@@ -1,5 +1,6 @@
 #include "lib/ovlive2/ovive2/OViveViewController.h"
 
+#include <algorithm>
 #include <cmath>
 #include <utility>
 
@@ -194,7 +195,8 @@ std::string OViveViewController::FillPlaceholders(std::string address) const {
     ReplaceAll(address, "UDIDPHONE", device);
     ReplaceAll(address, "OGI_GAME", m_start.gameOGI);
     ReplaceAll(address, "HEIGHT_PHONE", tablet ? "768" : "320");
-    ReplaceAll(address, "WIDTH_PHONE", tablet ? "1024" : std::to_string(m_env.screenHeight));
+    const int pointsScale = std::max(1, m_env.pointsScale);
+    ReplaceAll(address, "WIDTH_PHONE", tablet ? "1024" : std::to_string(m_env.screenHeight / pointsScale));
     ReplaceAll(address, "CTRY", country);
     ReplaceAll(address, "TROPHIES_LIST", m_start.trophiesList);
     return address;

@@ -50,6 +50,9 @@ struct OViveEnvironment {
     std::string countryCode;    // empty: "US"
     int screenWidth = 320;      // portrait points
     int screenHeight = 480;
+    // Pixels per point of the screen: the page address gives the web app its
+    // size in the screen's points (480 wide on a 960-pixel screen of 2).
+    int pointsScale = 1;
     std::function<void(int orientation)> setStatusBarOrientation;
     std::function<void(const std::string& message, const std::string& button)> showAlert;
     // Whether downloaded bytes are a picture the game can show (the image loader's caps); empty: any bytes.

@@ -62,6 +62,33 @@ TEST(FacebookPackageResult, AnAnswerReadOffTheMainLoopGivesWhatItsBodyGave) {
     }
 }
 
+// As the package's transport hands an answer over, its result is made: the
+// frame takes the answer's own value and wraps nothing.
+TEST(FacebookPackageResult, APreparedAnswerIsItsOwnResult) {
+    const std::string bodies[] = {R"({"id": "1"})",
+                                  "[1, 2]",
+                                  "true",
+                                  "false",
+                                  "42",
+                                  "not json",
+                                  "[1] trailing",
+                                  std::string(2000, '['),
+                                  std::string(1 << 20, 'x')};
+    for (const std::string& body : bodies) {
+        SCOPED_TRACE(body.substr(0, 20));
+        SimNetAnswer answer;
+        answer.status = 200;
+        answer.reached = true;
+        answer.body = body;
+        PreparePackageAnswer(answer);
+        Json::Value wrapped;
+        const Json::Value& result = PackageResult(answer, wrapped);
+        EXPECT_EQ(&result, &answer.value) << "wrapped in the frame";
+        EXPECT_TRUE(wrapped.isNull());
+        EXPECT_EQ(result, ReadPackageResult(body));
+    }
+}
+
 class FacebookPackageTest : public ::testing::Test {
 protected:
     void SetUp() override {

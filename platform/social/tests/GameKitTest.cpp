@@ -3,6 +3,7 @@
 // until it is shown, and what the kit writes (achievements, scores, default
 // leaderboard, matches and their turns) lands in the server's store.
 #include <gtest/gtest.h>
+#include <stb_image_write.h>
 
 #include <chrono>
 #include <functional>
@@ -245,6 +246,74 @@ TEST_F(GameKitTest, AnswersAreReadOffThePumpingThreadWithTheSameResultsAndErrors
     std::lock_guard<std::mutex> hold(lock);
     EXPECT_FALSE(readers.empty());
     EXPECT_EQ(readers.count(std::this_thread::get_id()), 0u) << "a pump read an answer";
+}
+
+void AppendPng(void* context, void* data, int size) {
+    static_cast<std::string*>(context)->append(static_cast<const char*>(data),
+                                               static_cast<std::size_t>(size));
+}
+
+// Player photos as the server keeps them: decoded off the pumping thread,
+// handed over as the kit handed them before (a photo, nothing, an error).
+TEST_F(GameKitTest, PhotosAreDecodedOffThePumpingThread) {
+    std::vector<unsigned char> rgba(5 * 3 * 4, 0);
+    for (std::size_t i = 0; i < rgba.size(); i += 4) rgba[i] = rgba[i + 3] = 255;
+    std::string png;
+    ASSERT_NE(stbi_write_png_to_func(&AppendPng, &png, 5, 3, 4, rgba.data(), 5 * 4), 0);
+    const struct {
+        const char* name;
+        std::string bytes;  // the picture the server keeps; empty: none
+        int width;          // of the photo handed over; 0: none
+        std::string error;  // the error's description; empty: none
+    } cases[] = {
+        {"a photo", png, 5, ""},
+        {"no picture", "not a picture at all", 0, ""},
+        {"a cut picture", png.substr(0, png.size() / 2), 0, ""},
+        {"none kept", "", 0, "The player has no photo."},
+    };
+    std::mutex lock;
+    std::set<std::thread::id> decoders;
+    GameKitSettings settings;
+    settings.server.serverUrl = server.servicesUrl();
+    settings.server.caFile = server.caFile();
+    settings.presenter = GameKitAutoPresenter("ann");
+    settings.decodePhoto = [&](const std::string& bytes) {
+        std::lock_guard<std::mutex> hold(lock);
+        decoders.insert(std::this_thread::get_id());
+        return DecodeGameKitPhoto(bytes);
+    };
+    GameKit kit(settings);
+    ASSERT_EQ(SignIn(kit), 2);
+    int decodes = 0;
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        if (!c.bytes.empty()) {
+            ASSERT_TRUE(server.putPicture("gamecenter", "100000000000002", c.bytes)) << server.lastError();
+            ++decodes;
+        }
+        bool done = false;
+        int width = 0, height = 0;
+        std::size_t pixels = 0;
+        std::string error;
+        kit.LoadPhoto(c.bytes.empty() ? "100000000000001" : "100000000000002", false,
+                      [&](const GameKitPhoto* photo, const GameKitError* failure) {
+                          done = true;
+                          if (photo != nullptr) {
+                              width = photo->width;
+                              height = photo->height;
+                              pixels = photo->rgba.size();
+                          }
+                          if (failure != nullptr) error = failure->description;
+                      });
+        ASSERT_TRUE(Settle(kit, [&] { return done; }));
+        EXPECT_EQ(width, c.width);
+        EXPECT_EQ(height, c.width != 0 ? 3 : 0);
+        EXPECT_EQ(pixels, static_cast<std::size_t>(width) * height * 4);
+        EXPECT_EQ(error, c.error);
+    }
+    std::lock_guard<std::mutex> hold(lock);
+    EXPECT_EQ(decoders.size(), 1u) << decodes << " photos decoded";
+    EXPECT_EQ(decoders.count(std::this_thread::get_id()), 0u) << "a pump decoded a photo";
 }
 
 }  // namespace
