@@ -11,6 +11,7 @@
 
 #include <filesystem>
 #include <fstream>
+#include <map>
 #include <memory>
 #include <set>
 #include <string>
@@ -75,12 +76,22 @@ public:
             accessor->SetLimitationDateScreenShowed(false);
             accessor->ShowCoppaLimitationDateScreen();
         }
+        // A screen is known by a number of its own, not by its address: a new
+        // one may be made where a closed one was. A screen's time up never
+        // goes back, so one not up a frame ago, or whose time went back, is new.
+        std::map<const AgeGateScreen*, Up> up;
         for (const auto& screen : m_gate.Screens()->Screens()) {
+            const auto before = m_up.find(screen.get());
+            const int number = before != m_up.end() && before->second.seconds <= screen->upFor
+                                   ? before->second.number
+                                   : ++m_screensMade;
+            up[screen.get()] = {number, screen->upFor};
             const std::string name = Name(*screen);
             if (!screen->closing && (m_seen.screens.empty() || m_seen.screens.back() != name) &&
-                m_shown.insert(screen.get()).second)
+                m_shown.insert(number).second)
                 m_seen.screens.push_back(name);
         }
+        m_up = std::move(up);
         m_seen.limited = session->coppaAccessor.IsCoppaLimited();
         m_seen.townLimited = session->townHost.IsChildProtectionLimited();
         if (CQuestManager* quests = CQuestManager::GetInstance())
@@ -93,7 +104,14 @@ private:
     bool m_fresh;
     int m_askAgainAt;
     int m_frames = 0;
-    std::set<const AgeGateScreen*> m_shown;
+    struct Up {
+        int number;
+        double seconds;
+    };
+    // The screens up at the last frame, the numbers given and those recorded.
+    std::map<const AgeGateScreen*, Up> m_up;
+    int m_screensMade = 0;
+    std::set<int> m_shown;
 };
 
 // One run of `frames` in the region on `user` with `script` (may be empty),

@@ -26,6 +26,7 @@
 #include "game/states/NewMarketGui2.h"
 #include "larkhollow/tests/HeadlessRun.h"
 #include "larkhollow/tests/ProgramRun.h"
+#include "larkhollow/tests/Screenshot.h"
 #include "master_libs/Kesto/testing/TempDir.h"
 
 namespace {
@@ -124,6 +125,8 @@ public:
 };
 
 TEST(TutorialRun, ANewPlayerBuysPlacesAndBuildsTheGuidedHouseAndReachesStepSeven) {
+    // Its taps land on the test set's layout.
+    LARK_TEST_SET_ONLY();
     const kesto_test::TempDir dir;
     const std::string user = dir / "user";
     std::filesystem::create_directories(user);

@@ -61,6 +61,11 @@ Camera::Camera(Node* parent, const Vector3f& position, const core::Quaternion& r
     SetAspectRatio(4.0f / 3.0f);
 }
 
+Camera::~Camera() {
+    video::Driver* driver = System::GetDriver();
+    if (driver != nullptr && driver->GetCamera() == this) driver->SetCamera(nullptr);
+}
+
 void Camera::SetAspectRatio(float aspect) {
     m_aspect = aspect;
     const video::Driver* driver = System::GetDriver();

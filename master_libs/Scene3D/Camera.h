@@ -14,6 +14,8 @@ namespace kesto::scene {
 class Camera : public Node {
 public:
     Camera(Node* parent, const core::Vector3f& position, const core::Quaternion& rotation);
+    // The driver keeps the last camera applied: it forgets this one as it goes.
+    ~Camera();
 
     // Device aspect = 1/a when the driver's orientation is 1 or 3.
     void SetAspectRatio(float aspect);

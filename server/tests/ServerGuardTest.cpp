@@ -11,6 +11,7 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <cerrno>
 #include <chrono>
 #include <cstdio>
 #include <functional>
@@ -495,6 +496,27 @@ bool SendAll(int s, const std::string& bytes) {
     return true;
 }
 
+// Whether the server was reading `s`: `head`, then `bytes` of a body, all
+// sent before `deadline` (a server that neither reads nor refuses holds
+// the sends back until then).
+bool SendBefore(int s, const std::string& head, std::size_t bytes, Clock::time_point deadline) {
+    if (!SendAll(s, head)) return false;
+    const std::string block(1u << 20, 'b');
+    for (std::size_t sent = 0; sent < bytes;) {
+        const int64_t left =
+            std::chrono::duration_cast<std::chrono::milliseconds>(deadline - Clock::now()).count();
+        pollfd watch{s, POLLOUT, 0};
+        if (left <= 0 || poll(&watch, 1, static_cast<int>(left)) <= 0 || (watch.revents & POLLOUT) == 0)
+            return false;
+        const ssize_t n =
+            send(s, block.data(), std::min(block.size(), bytes - sent), MSG_NOSIGNAL | MSG_DONTWAIT);
+        if (n < 0 && (errno == EAGAIN || errno == EWOULDBLOCK)) continue;
+        if (n <= 0) return false;
+        sent += static_cast<std::size_t>(n);
+    }
+    return true;
+}
+
 // What the server sent on `s` within `millis`: until it closed the
 // connection, or until `enough` holds for the text so far.
 struct Heard {
@@ -603,33 +625,47 @@ TEST(ServerGuards, BodiesWithoutAValidTokenStaySmallAndAllTogetherWithinABudget)
 
     // With a valid token a body may be large, up to what all bodies being
     // read may hold together (128 MiB): a third of 48 MiB waits its turn.
-    const std::string head = "POST /nowhere?access_token=" + token +
-                             " HTTP/1.1\r\nContent-Type: application/octet-stream\r\nContent-Length: " +
-                             std::to_string(48u << 20) + "\r\n\r\n";
+    constexpr std::size_t kLarge = 48u << 20;
+    const std::string head =
+        "POST /nowhere?access_token=" + token +
+        " HTTP/1.1\r\nContent-Type: application/octet-stream\r\nContent-Length: " + std::to_string(kLarge) +
+        "\r\n\r\n";
+    // Each holder has its room before the next request comes: the server
+    // takes a body's room before it reads a byte of it, and all but its last
+    // byte cannot be sent unless it is being read (more than the socket
+    // buffers of both ends hold). Requests that arrive together take the
+    // room in whatever order their handlers reach it.
+    const auto deadline = Clock::now() + std::chrono::seconds(20);
     std::vector<int> holders;
     for (int i = 0; i < 2; ++i) {
         holders.push_back(ServerFixture::connectFrom("127.0.0.1", server.httpPort()));
-        ASSERT_TRUE(SendSome(holders.back(), head + "first bytes"));
+        ASSERT_GE(holders.back(), 0);
+        ASSERT_TRUE(SendBefore(holders.back(), head, kLarge - 1, deadline))
+            << "holder " << i << " was not read";
     }
-    // The third is refused once both hold their room.
-    const auto deadline = Clock::now() + std::chrono::seconds(20);
-    Heard third;
-    while (Clock::now() < deadline) {
-        const int s = ServerFixture::connectFrom("127.0.0.1", server.httpPort());
-        ASSERT_TRUE(SendSome(s, head));
-        third = Listen(s, 500);
+    // The third is refused at once, its body unread.
+    const int third = ServerFixture::connectFrom("127.0.0.1", server.httpPort());
+    ASSERT_GE(third, 0);
+    ASSERT_TRUE(SendSome(third, head));
+    const Heard refused = Listen(third, 20000);
+    close(third);
+    EXPECT_TRUE(refused.closed);
+    EXPECT_EQ(refused.text.substr(0, 12), "HTTP/1.1 503") << refused.text;
+    EXPECT_NE(refused.text.find("Retry-After: 1"), std::string::npos) << refused.text;
+    // The holders were read all along: their last bytes finish them.
+    for (const int s : holders) {
+        EXPECT_TRUE(SendAll(s, "b"));
+        const Heard answered = Listen(s, 20000, WholeAnswer);
+        EXPECT_EQ(answered.text.substr(0, 12), "HTTP/1.1 404") << answered.text;
         close(s);
-        if (third.closed) break;
     }
-    EXPECT_EQ(third.text.substr(0, 12), "HTTP/1.1 503") << third.text;
-    EXPECT_NE(third.text.find("Retry-After: 1"), std::string::npos) << third.text;
-    for (const int s : holders) close(s);
     // Once they are gone, it is read whole.
     httplib::Client plain(server.bootstrapUrl());
     int later = -1;
-    while (Clock::now() < deadline && (later == -1 || later == 503)) {
-        const httplib::Result answer = plain.Post("/nowhere?access_token=" + token,
-                                                  std::string(48u << 20, 'x'), "application/octet-stream");
+    const auto laterDeadline = Clock::now() + std::chrono::seconds(20);
+    while (Clock::now() < laterDeadline && (later == -1 || later == 503)) {
+        const httplib::Result answer = plain.Post("/nowhere?access_token=" + token, std::string(kLarge, 'x'),
+                                                  "application/octet-stream");
         later = answer ? answer->status : -1;
     }
     EXPECT_EQ(later, 404);

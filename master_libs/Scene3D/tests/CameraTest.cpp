@@ -182,6 +182,21 @@ TEST_F(CameraTest, ApplyHandsTheDeviceMatricesToTheDriverLast) {
     EXPECT_FLOAT_EQ(camera->GetProjection()[0], static_cast<float>(1.0 / std::tan(0.5)));
 }
 
+// A frame drawn after a camera went (a map's teardown, the next run in the
+// same process) reads no camera that is gone.
+TEST_F(CameraTest, ACameraThatGoesIsNoLongerTheDriversOnlyIfItWasIt) {
+    auto kept = MakeCamera(kHalfPi, 1.0f, 1.0f, 3.0f);
+    auto applied = MakeCamera(kHalfPi, 1.0f, 1.0f, 3.0f);
+    kept->Apply();
+    applied->Apply();
+    applied.reset();
+    EXPECT_EQ(driver->GetCamera(), nullptr);
+
+    kept->Apply();
+    MakeCamera(kHalfPi, 1.0f, 1.0f, 3.0f).reset();
+    EXPECT_EQ(driver->GetCamera(), kept.get()) << "another camera's going leaves the applied one";
+}
+
 TEST_F(CameraTest, ViewIsTheInverseOfTheCameraPlacement) {
     // A point 5 units straight ahead of a turned, moved camera lands on the view axis.
     auto camera = MakeCamera(kHalfPi, 1.0f, 1.0f, 10.0f, Vector3f(1, 2, 3));

@@ -567,7 +567,8 @@ TEST_F(ShippedContent, EveryGeneratedFileReadsBackThroughItsReader) {
     EXPECT_EQ(checked["gui/.layers"], 98);
     EXPECT_EQ(checked["tilemaps/.tlmap"], 2);
     EXPECT_EQ(checked["terrain/.bin"], 2);
-    EXPECT_EQ(checked["terrain/.tga"], 2);
+    EXPECT_EQ(checked["terrain/.tga"], kTestSet ? 2 : 4)
+        << "each kind's atlas, and the play set's winter grounds";
     // The play set draws some of its own besides.
     if (kTestSet) {
         EXPECT_EQ(checked["textures_ios/.tga"], 9)
