@@ -266,10 +266,11 @@ TEST(DownloadedQuestScreensRun, TheGiversOfferDetailsSkipAndCongratulationRunOve
     EXPECT_EQ(DownloadedScreensGame::paidRubies, kSkipPrice);
     EXPECT_EQ(DownloadedScreensGame::paidCoins, kCoins) << "the skip finishes and pays the quest";
     // The congratulation's state saves as it comes, inside the skip: a second
-    // set, as whole as the first.
+    // set, as whole as the first. The paid mark goes in the set of the payment;
+    // a later set finds the block holding its bytes already and keeps it there.
     EXPECT_GE(DownloadedScreensGame::skipSets, 1);
-    EXPECT_EQ(DownloadedScreensGame::blockInTheSet, DownloadedScreensGame::skipSets)
-        << "the paid mark is saved in each of the player's sets";
+    EXPECT_GE(DownloadedScreensGame::blockInTheSet, 1) << "the paid mark is saved in the payment's set";
+    EXPECT_LE(DownloadedScreensGame::blockInTheSet, DownloadedScreensGame::skipSets);
     EXPECT_EQ(DownloadedScreensGame::blockAlone, 0) << "the paid mark was saved without the rewards";
     EXPECT_TRUE(DownloadedScreensGame::completeShown);
     EXPECT_TRUE(DownloadedScreensGame::done);
