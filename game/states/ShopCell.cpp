@@ -252,7 +252,11 @@ void AddLocks(const CTemplateEntity& t, const ShopCellContext& context, ShopCell
         default:
             break;
     }
-    look.sprites.push_back(L::kReasonPlate);
+    // The plate backs the locked price; without one (a fashion house shows
+    // none) it would be an empty bar.
+    if (look.FindText(L::kPrice) != nullptr || look.FindText(L::kNewPrice) != nullptr ||
+        look.FindText(L::kStoreNewPrice) != nullptr)
+        look.sprites.push_back(L::kReasonPlate);
 }
 
 }  // namespace

@@ -825,6 +825,8 @@ TEST_F(ShopWindowTest, ACellLooksAsItsEntryKindPriceAndLockSay) {
         record.SetPriceFloat(price);
         record.SetRegularPriceFloat(price);
     }
+    AddTemplate<CFashionHouseTemplateEntity>(kFashionHouse);
+    AddPrice(kFashionHouse, kSubcategoryDecorations, 0, 5000);
     CMarket& market = LoadMarket();
     struct Case {
         const char* name;
@@ -978,6 +980,19 @@ TEST_F(ShopWindowTest, ACellLooksAsItsEntryKindPriceAndLockSay) {
         EXPECT_EQ(look.hasBadge ? look.badge : -1000, c.badge) << c.name;
         EXPECT_EQ(look.active, c.status == 0 || c.templateId == 51000) << c.name;
         EXPECT_EQ(look.iconTint == ShopCellLook::kLockedTint, !look.active) << c.name;
+    }
+    // The reason plate backs a locked cell's price: a locked fashion house,
+    // which shows none, draws no empty plate.
+    for (const auto& [templateId, plate] : {std::pair{kDecoration, true}, std::pair{kFashionHouse, false}}) {
+        game::ShopCellContext locked;
+        locked.filterValue = kSubcategoryDecorations;
+        locked.status = 2;
+        locked.statusValue = 7;
+        locked.playerLevel = 2;
+        const ShopCellLook look = game::ComputeShopCell(*market.FindElementByTemplateId(templateId), locked);
+        EXPECT_TRUE(look.HasSprite(ShopCellLook::kLockPlate)) << templateId;
+        EXPECT_EQ(look.FindText(ShopCellLook::kPrice) != nullptr, plate) << templateId;
+        EXPECT_EQ(look.HasSprite(ShopCellLook::kReasonPlate), plate) << templateId;
     }
     // With the store's list the store's own price text.
     game::ShopCellContext store;
