@@ -501,7 +501,8 @@ int main(int argc, char** argv) {
     std::unique_ptr<app::ProgramCrossPromotion> crossPromotion;
     if (web != nullptr) {
         app::SetRedirectHost(web->Online().redirectServer);
-        crossPromotion = std::make_unique<app::ProgramCrossPromotion>(web->Online(), options.caFile);
+        crossPromotion =
+            std::make_unique<app::ProgramCrossPromotion>(web->Online(), options.caFile, inFlight);
     }
     neighbours.crossPromotionTracking = crossPromotion.get();
     game::FontMgrText overlayText;
