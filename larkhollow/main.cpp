@@ -765,6 +765,7 @@ int main(int argc, char** argv) {
         online.client = client;
         online.serverUrl = options.serverUrl;
         online.welcomeScreen = welcome.get();
+        online.inFlight = inFlight;
         online.gamePortal = web != nullptr ? web->Online().gamePortal : options.serverUrl;
         online.reachable = [loopbackServer] { return loopbackServer || app::IsNetworkReachable(); };
         online.started = [] {
