@@ -780,7 +780,7 @@ int main(int argc, char** argv) {
             purchases = std::make_unique<app::ProgramPurchases>(
                 options.serverUrl, options.storeKeyFile,
                 onlineClient != nullptr ? zephra::Zephra::GetInstance() : nullptr,
-                [identity] { return identity; }, app::GetIGPCode(app::ShellState()));
+                [identity] { return identity; }, app::GetIGPCode(app::ShellState()), inFlight);
         }
         purchases->AddTo(onlineLayer->Online());
         game->SetServices(services);
