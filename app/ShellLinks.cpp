@@ -15,6 +15,7 @@
 #include "master_libs/Kesto/core/StringUtil.h"
 #include "platform/web/UrlOpener.h"
 #include "webtools/OvWebTools.h"
+#include "webtools/RequestsInFlight.h"
 
 namespace app {
 
@@ -125,7 +126,8 @@ struct PromotionLinks::Shared {
     unsigned check = 0;  // the latest check; older answers are ignored
 };
 
-PromotionLinks::PromotionLinks() : mShared(std::make_shared<Shared>()) {}
+PromotionLinks::PromotionLinks(ovwebtools::RequestsInFlight* inFlight)
+    : mShared(std::make_shared<Shared>()), mInFlight(inFlight) {}
 
 PromotionLinks::~PromotionLinks() {
     // Cancelling only asks: the transfers end on the workers, and their
@@ -143,16 +145,22 @@ void PromotionLinks::Start(const std::string& url, double timeoutSeconds,
                            std::function<void(bool ok, std::string& body)> handle) {
     ++mShared->pending;
     std::weak_ptr<Shared> shared = mShared;
+    // Held from here until the main loop handled the answer (or dropped it),
+    // so a frame on the counted clock never runs between the two.
+    auto ticket = std::make_shared<ovwebtools::InFlightTicket>(mInFlight);
     // Hands the answer to the main loop; dropped when the links are gone by then.
-    const auto post = [shared, handle = std::move(handle)](bool ok, std::string body) {
-        const bool queued = MainQueue().Post([shared, ok, body = std::move(body), handle]() mutable {
+    const auto post = [shared, ticket, handle = std::move(handle)](bool ok, std::string body) {
+        const bool queued = MainQueue().Post([shared, ticket, ok, body = std::move(body), handle]() mutable {
             std::shared_ptr<Shared> alive = shared.lock();
-            if (!alive) return;
-            --alive->pending;
-            handle(ok, body);
+            if (alive) {
+                --alive->pending;
+                handle(ok, body);
+            }
+            ticket->End();
         });
         if (!queued) {
             if (std::shared_ptr<Shared> alive = shared.lock()) --alive->pending;
+            ticket->End();
         }
     };
     unsigned id = 0;
@@ -271,6 +279,7 @@ void EnterAppStore(bool review) {
     const std::string link = review
                                  ? BuildReviewLink(Host(), id)
                                  : BuildPromotionLink(Host(), id, shell.promoGameCode, shell.promoCategory);
+    Links().SetRequestsInFlight(services.requestsInFlight);
     Links().OpenRedirect(link, [](bool ok) {
         if (ok) return;
         // The shell may have gone while the request ran.
@@ -330,6 +339,7 @@ void StartCrossPromoCheck(const char* gameCode, std::function<void()> yes, std::
     GetVendorIdentifier(idfv);
     // The identifiers go with the check only from system version 7 on.
     const int major = std::atoi(GetSystemVersion().c_str());
+    Links().SetRequestsInFlight(controller->Services().requestsInFlight);
     Links().StartCrossPromoCheck(
         BuildCrossPromoCheckLink(Host(), gameCode != nullptr ? gameCode : "", mac, major, idfa, idfv),
         std::move(yes), std::move(no), std::move(failed));

@@ -12,6 +12,10 @@
 #include <utility>
 #include <vector>
 
+namespace ovwebtools {
+class RequestsInFlight;
+}  // namespace ovwebtools
+
 namespace app {
 
 // The redirect service; a setting, so tests point it at a loopback server.
@@ -52,7 +56,10 @@ bool IsAllowedServerLink(const std::string& link);
 // (MainQueue).
 class PromotionLinks {
 public:
-    PromotionLinks();
+    // `inFlight`: the program's count of outstanding requests; each request
+    // holds a ticket of it from its start until its answer was handled on the
+    // main thread (null: none counted).
+    explicit PromotionLinks(ovwebtools::RequestsInFlight* inFlight = nullptr);
     // Cancels the running requests and returns at once; answers not yet
     // handled are dropped.
     ~PromotionLinks();
@@ -72,6 +79,8 @@ public:
                               std::function<void()> no, std::function<void()> failed = {});
     // A request is running or its answer waits for the main loop.
     bool HasPending() const;
+    // The count the next requests take their tickets of (main thread).
+    void SetRequestsInFlight(ovwebtools::RequestsInFlight* inFlight) { mInFlight = inFlight; }
 
 private:
     struct Shared;
@@ -79,6 +88,7 @@ private:
                std::function<void(bool ok, std::string& body)> handle);
 
     std::shared_ptr<Shared> mShared;
+    ovwebtools::RequestsInFlight* mInFlight = nullptr;
 };
 
 // The redirect host the plain functions below use; empty restores

@@ -19,6 +19,7 @@ ovwebtools::OvWebTools::CreationSettings PartnerWebSettings(const PartnerSetup& 
     settings.defaultTaskGroup.maxWorkers = 1;
     settings.defaultTaskGroup.idleExitMs = 5000;
     settings.clock = setup.clock;
+    settings.inFlight = setup.inFlight;
     return settings;
 }
 

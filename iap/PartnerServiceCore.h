@@ -30,6 +30,9 @@ struct PartnerSetup {
     std::string serverUrl;
     // The web tools instance's clock (queue time-outs); empty: the steady clock.
     std::function<std::int64_t()> clock;
+    // The program's count of outstanding requests each transfer holds a
+    // ticket of (webtools/RequestsInFlight.h); null: none counted.
+    ovwebtools::RequestsInFlight* inFlight = nullptr;
 };
 
 // The web tools settings of every partner service's own instance.

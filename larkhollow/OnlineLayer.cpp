@@ -141,6 +141,7 @@ void ProgramOnlineLayer::AddTo(Game::Services& services, ProgramOnlineClient cli
     };
     program.describeStartFailure = &DescribeStartFailure;
     program.customerCareSender = m_client.customerCareSender;
+    program.inFlight = m_client.inFlight;
     program.freeGiftTemplates = [] {
         std::vector<int> templates;
         if (const CFreeGiftManager* gifts = CFreeGiftManager::GetInstance())

@@ -18,6 +18,10 @@
 #include "game/online/services/OnlineServices.h"
 #include "game/online/social/CommunityScreen.h"
 
+namespace ovwebtools {
+class RequestsInFlight;
+}
+
 namespace platform {
 class FacebookPackage;
 }
@@ -112,6 +116,8 @@ struct ProgramOnlineClient {
     std::string gamePortal;
     // The marketing actions' welcome screen; null: the null one.
     zephra::IWelcomeScreen* welcomeScreen = nullptr;
+    // The program's count of outstanding requests; null: none counted.
+    ovwebtools::RequestsInFlight* inFlight = nullptr;
 };
 
 class ProgramOnlineLayer {

@@ -14,7 +14,7 @@ namespace app {
 
 ProgramPurchases::ProgramPurchases(const std::string& serverUrl, const std::string& storeKeyFile,
                                    zephra::Zephra* client, std::function<std::string()> vendor,
-                                   std::string igpCode)
+                                   std::string igpCode, ovwebtools::RequestsInFlight* inFlight)
     : m_igpCode(std::move(igpCode)) {
     iap::Store& front = iap::Store::GetInstance();
     m_store = std::make_unique<game::LibraryPurchaseStore>(front);
@@ -39,7 +39,7 @@ ProgramPurchases::ProgramPurchases(const std::string& serverUrl, const std::stri
     platform::DeviceStore::SetDefault(&m_device);
     m_deviceReady = true;
     iap::StoreProviders providers;
-    const iap::PartnerSetup setup{serverUrl, {}};
+    const iap::PartnerSetup setup{serverUrl, {}, inFlight};
     providers.factories["OVEcommCRMService"] = [setup] {
         return new iap::PartnerServiceFactory<iap::OVEcommCRMService>(setup);
     };

@@ -15,6 +15,9 @@
 #include "game/online/purchases/PurchaseStore.h"
 #include "platform/devicestore/DeviceStore.h"
 
+namespace ovwebtools {
+class RequestsInFlight;
+}
 namespace zephra {
 class Zephra;
 }
@@ -30,9 +33,11 @@ public:
     static constexpr const char* kStateFile = "store-state";
 
     // `client` (null: none) outlives this; `vendor` is the install's
-    // identity, `igpCode` the application's cross-promotion code.
+    // identity, `igpCode` the application's cross-promotion code; the
+    // partner services' transfers hold tickets of `inFlight` (may be null).
     ProgramPurchases(const std::string& serverUrl, const std::string& storeKeyFile, zephra::Zephra* client,
-                     std::function<std::string()> vendor, std::string igpCode);
+                     std::function<std::string()> vendor, std::string igpCode,
+                     ovwebtools::RequestsInFlight* inFlight = nullptr);
     ~ProgramPurchases();
     ProgramPurchases(const ProgramPurchases&) = delete;
     ProgramPurchases& operator=(const ProgramPurchases&) = delete;

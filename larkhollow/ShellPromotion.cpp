@@ -52,8 +52,9 @@ std::string ProgramGameConfig::GetGameId() {
     return config != nullptr ? config->GetGameIdText() : std::string();
 }
 
-ProgramCrossPromotion::ProgramCrossPromotion(platform::OnlineSettings online, std::string caFile)
-    : m_online(std::move(online)), m_caFile(std::move(caFile)) {}
+ProgramCrossPromotion::ProgramCrossPromotion(platform::OnlineSettings online, std::string caFile,
+                                             ovwebtools::RequestsInFlight* inFlight)
+    : m_online(std::move(online)), m_caFile(std::move(caFile)), m_inFlight(inFlight) {}
 
 ProgramCrossPromotion::~ProgramCrossPromotion() {
     Shutdown();
@@ -72,6 +73,7 @@ game::ads::CrossPromotionTracker& ProgramCrossPromotion::Tracker() {
     settings.documentsFolder = folder;
     settings.device = game::ads::MakeAdDeviceValues(installId, device);
     settings.caFile = m_caFile;
+    settings.inFlight = m_inFlight;
     m_tracker = std::make_unique<game::ads::CrossPromotionTracker>(std::move(settings));
     return *m_tracker;
 }
@@ -163,7 +165,8 @@ bool ProgramWelcomeScreen::ShouldStartLoadWithRequest(const std::string& link) {
     return m_screen != nullptr && m_screen->ShouldStartLoadWithRequest(link);
 }
 
-ProgramCrossPromotionScreen::ProgramCrossPromotionScreen(platform::WebServices& web) : m_web(web) {
+ProgramCrossPromotionScreen::ProgramCrossPromotionScreen(platform::WebServices& web)
+    : m_web(web), m_redirects(web.InFlight()) {
     // The back button is a native view over the game: its touches come here.
     m_web.SetOverGameTouch([this](platform::Point point, bool ended) {
         return m_page != nullptr && m_page->Touch(point, ended);

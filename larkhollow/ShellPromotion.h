@@ -33,6 +33,10 @@ namespace platform {
 class WebServices;
 }
 
+namespace ovwebtools {
+class RequestsInFlight;
+}
+
 namespace app {
 
 class ProgramGameConfig : public GameConfig {
@@ -44,7 +48,9 @@ public:
 
 class ProgramCrossPromotion : public CrossPromotionTracking {
 public:
-    ProgramCrossPromotion(platform::OnlineSettings online, std::string caFile);
+    // `inFlight`: the program's count of outstanding requests (may be null).
+    ProgramCrossPromotion(platform::OnlineSettings online, std::string caFile,
+                          ovwebtools::RequestsInFlight* inFlight = nullptr);
     ~ProgramCrossPromotion() override;
 
     void SendLaunch(int languageIndex, const std::string& gameVersion, const std::string& gameCode,
@@ -58,6 +64,7 @@ private:
 
     platform::OnlineSettings m_online;
     std::string m_caFile;
+    ovwebtools::RequestsInFlight* m_inFlight = nullptr;
     std::unique_ptr<game::ads::CrossPromotionTracker> m_tracker;
 };
 

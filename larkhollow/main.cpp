@@ -501,7 +501,8 @@ int main(int argc, char** argv) {
     std::unique_ptr<app::ProgramCrossPromotion> crossPromotion;
     if (web != nullptr) {
         app::SetRedirectHost(web->Online().redirectServer);
-        crossPromotion = std::make_unique<app::ProgramCrossPromotion>(web->Online(), options.caFile);
+        crossPromotion =
+            std::make_unique<app::ProgramCrossPromotion>(web->Online(), options.caFile, inFlight);
     }
     neighbours.crossPromotionTracking = crossPromotion.get();
     game::FontMgrText overlayText;
@@ -766,6 +767,7 @@ int main(int argc, char** argv) {
         online.client = client;
         online.serverUrl = options.serverUrl;
         online.welcomeScreen = welcome.get();
+        online.inFlight = inFlight;
         online.gamePortal = web != nullptr ? web->Online().gamePortal : options.serverUrl;
         online.reachable = [loopbackServer] { return loopbackServer || app::IsNetworkReachable(); };
         online.started = [] {
@@ -781,6 +783,9 @@ int main(int argc, char** argv) {
                 options.serverUrl, options.storeKeyFile,
                 onlineClient != nullptr ? zephra::Zephra::GetInstance() : nullptr,
                 [identity] { return identity; }, app::GetIGPCode(app::ShellState()));
+            // The partners' transfers are not counted yet: counted, the milestone's
+            // purchase landed on other frames from run to run (a part of the
+            // purchase follows the real clock).
         }
         purchases->AddTo(onlineLayer->Online());
         game->SetServices(services);

@@ -17,6 +17,7 @@
 #include "app/testing/LinkFakes.h"
 #include "app/testing/ShellFakes.h"
 #include "server/testing/ServerFixture.h"
+#include "webtools/RequestsInFlight.h"
 
 namespace shell_test {
 namespace {
@@ -179,6 +180,51 @@ TEST_F(PromotionLinksTest, ANewCheckReplacesThePairAndTheOlderAnswerIsIgnored) {
     EXPECT_EQ(first, 0);
     EXPECT_EQ(second, 1);
     EXPECT_EQ(server.requests().size(), 2u);
+}
+
+// On the counted clock a frame must not run between a link's answer and its
+// handling: each request holds a ticket from its start until the main loop
+// handled its answer, a success, an HTTP error or no server at all.
+TEST_F(PromotionLinksTest, EachRequestHoldsATicketUntilTheMainLoopHandledItsAnswer) {
+    ovwebtools::RequestsInFlight inFlight;
+    app::PromotionLinks links(&inFlight);
+    const std::string closed =
+        "http://127.0.0.1:" + std::to_string(larkserver_test::ServerFixture::closedPort());
+    const struct {
+        const char* name;
+        const char* script;  // null: none
+        std::string url;
+        bool check;
+    } cases[] = {
+        {"an answered redirect",
+         R"({"path": "/redir/*", "times": 1, "status": 200, "body": "https://a.example/"})",
+         server.bootstrapUrl() + "/redir/", false},
+        {"a redirect's HTTP error", R"({"path": "/redir/*", "times": 1, "status": 500})",
+         server.bootstrapUrl() + "/redir/", false},
+        {"an answered check", R"({"path": "/check", "times": 1, "status": 200, "body": "OK"})",
+         server.bootstrapUrl() + "/check", true},
+        {"a check without a server", nullptr, closed + "/check", true},
+    };
+    for (const auto& c : cases) {
+        if (c.script != nullptr) {
+            ASSERT_GT(server.addScript(c.script), 0) << c.name;
+        }
+        int heard = 0;
+        int heldWhenHeard = -1;
+        const auto hear = [&] {
+            ++heard;
+            heldWhenHeard = inFlight.Outstanding();
+        };
+        if (c.check)
+            links.StartCrossPromoCheck(c.url, hear, hear, hear);
+        else
+            links.OpenRedirect(c.url, [&hear](bool) { hear(); });
+        EXPECT_EQ(inFlight.Outstanding(), 1) << c.name << ": from its start";
+        RunLoopUntilAnswered([&heard] { return heard == 0; });
+        EXPECT_EQ(heard, 1) << c.name;
+        EXPECT_EQ(heldWhenHeard, 1) << c.name << ": still held while its owner hears";
+        EXPECT_EQ(inFlight.Outstanding(), 0) << c.name << ": given back once heard";
+    }
 }
 
 }  // namespace

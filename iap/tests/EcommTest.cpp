@@ -22,6 +22,7 @@
 #include "webtools/Codecs.h"
 #include "webtools/ErrorCodes.h"
 #include "webtools/JsonReader.h"
+#include "webtools/RequestsInFlight.h"
 
 namespace {
 
@@ -63,9 +64,10 @@ struct Ecomm : ::testing::Test {
         std::string error;
         ASSERT_TRUE(platform::ReadStoreKeyFile(rig.server.storeKeyFile(), key, error)) << error;
     }
-    std::unique_ptr<iap::OVEcommCRMService> Make(const std::string& settings) {
-        auto service =
-            std::make_unique<iap::OVEcommCRMService>(iap::PartnerSetup{rig.server.servicesUrl(), {}});
+    std::unique_ptr<iap::OVEcommCRMService> Make(const std::string& settings,
+                                                 ovwebtools::RequestsInFlight* inFlight = nullptr) {
+        auto service = std::make_unique<iap::OVEcommCRMService>(
+            iap::PartnerSetup{rig.server.servicesUrl(), {}, inFlight});
         EXPECT_EQ(service->Initialize("OVEcommCRMService", settings.c_str()), iap::kOk);
         return service;
     }
@@ -488,6 +490,31 @@ TEST_F(Ecomm, ThePartnerChecksReceiptsNoncesAndLimits) {
     EXPECT_EQ(post("once", true, rig.token), 409);
     EXPECT_EQ(post("no-app", false, rig.token), 400);
     EXPECT_EQ(post("stranger", true, "0123"), 401);
+}
+
+// On the counted clock a partner's transfer holds a ticket from its start
+// until its end, answered or cancelled while the partner holds its answer.
+TEST_F(Ecomm, EachTransferHoldsATicketOfTheProgramsCount) {
+    larkserver_test::ServerFixture& server = rig.server;
+    for (const bool cancelled : {false, true}) {
+        ovwebtools::RequestsInFlight inFlight;
+        auto service = Make(Settings(rig.token), &inFlight);
+        ASSERT_GT(server.addScript(std::string(R"({"path":")") + kEndpoint + R"(","times":1,"hold":true})"),
+                  0);
+        std::uint32_t id = 0;
+        ASSERT_EQ(service->RunRequest("pre_buy_registration", kItem, 4, id), iap::kOk);
+        ASSERT_TRUE(iap_test::DriveUntil(*service, [&server] { return server.held() == 1; }));
+        EXPECT_EQ(inFlight.Outstanding(), 1) << "cancelled " << cancelled << ": while the partner holds it";
+        if (cancelled) {
+            EXPECT_EQ(service->CancelRequest(id), iap::kOk);
+            EXPECT_TRUE(iap_test::DriveUntil(*service, [&server] { return server.held() == 0; }));
+        } else {
+            EXPECT_EQ(server.release(), 1);
+            EXPECT_EQ(iap_test::Await(*service).code, 0);
+        }
+        EXPECT_TRUE(iap_test::DriveUntil(*service, [&inFlight] { return inFlight.Outstanding() == 0; }))
+            << "cancelled " << cancelled << ": given back at its end";
+    }
 }
 
 }  // namespace

@@ -121,7 +121,7 @@ bool CrossPromotionTracker::Enqueue(const std::string& script, const std::string
         return false;
     }
     std::lock_guard<std::mutex> hold(m_lock);
-    m_queue.push_back(std::move(address));
+    m_queue.push_back({std::move(address), ovwebtools::InFlightTicket(m_settings.inFlight)});
     while (m_queue.size() > m_settings.queueLimit) {
         m_queue.pop_front();
         ++m_dropped;
@@ -132,7 +132,10 @@ bool CrossPromotionTracker::Enqueue(const std::string& script, const std::string
 bool CrossPromotionTracker::Start() {
     m_started = true;
     m_tools = std::make_unique<ovwebtools::OvWebTools>();
-    if (m_tools->Initialize(ovwebtools::OvWebTools::CreationSettings()) != 0) return false;
+    // The sent request's ticket is the HTTP layer's: nothing reads its answer.
+    ovwebtools::OvWebTools::CreationSettings tools;
+    tools.inFlight = m_settings.inFlight;
+    if (m_tools->Initialize(tools) != 0) return false;
     ovwebtools::UrlConnection::CreationSettings connection;
     connection.caFile = m_settings.caFile;
     m_connection = std::make_unique<ovwebtools::UrlConnection>(m_tools->CreateUrlConnection(connection));
@@ -161,12 +164,14 @@ void CrossPromotionTracker::Serve() {
                           state == ovwebtools::UrlConnection::kStateAttached ||
                           state == ovwebtools::UrlConnection::kStateRunning;
         if (busy || m_queue.empty()) continue;
-        const std::string address = std::move(m_queue.front());
+        QueuedEvent next = std::move(m_queue.front());
         m_queue.pop_front();
         ovwebtools::UrlRequest request = m_tools->CreateUrlRequest();
-        if (request.SetUrl(address.c_str(), 0) == 0 && request.SetMethod(ovwebtools::UrlRequest::kGet) == 0 &&
-            m_connection->StartRequest(request) == 0)
+        if (request.SetUrl(next.address.c_str(), 0) == 0 &&
+            request.SetMethod(ovwebtools::UrlRequest::kGet) == 0 && m_connection->StartRequest(request) == 0)
             ++m_sent;
+        // The started request holds its own ticket now.
+        next.ticket.End();
     }
 }
 
@@ -182,6 +187,8 @@ void CrossPromotionTracker::Shutdown() {
     {
         std::unique_lock<std::mutex> hold(m_lock);
         WriteDate(hold);
+        // What is still queued is never sent: it holds no clock.
+        for (QueuedEvent& queued : m_queue) queued.ticket.End();
     }
     if (m_connection != nullptr) {
         m_connection->CancelRequest();
@@ -209,7 +216,9 @@ std::uint64_t CrossPromotionTracker::Started() const {
 
 std::vector<std::string> CrossPromotionTracker::QueuedAddresses() const {
     std::lock_guard<std::mutex> hold(m_lock);
-    return {m_queue.begin(), m_queue.end()};
+    std::vector<std::string> addresses;
+    for (const QueuedEvent& queued : m_queue) addresses.push_back(queued.address);
+    return addresses;
 }
 
 bool CrossPromotionTracker::ThreadRunning() const {

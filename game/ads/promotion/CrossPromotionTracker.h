@@ -22,6 +22,7 @@
 #include <vector>
 
 #include "game/ads/controller/AdQuery.h"
+#include "webtools/RequestsInFlight.h"
 
 namespace ovwebtools {
 class OvWebTools;
@@ -57,6 +58,10 @@ public:
         std::function<std::time_t()> now;  // empty: the wall clock
         std::size_t queueLimit = 1000;
         int periodMs = 100;
+        // The program's count of outstanding requests: an event holds a
+        // ticket from its queueing until its transfer ended (or it was
+        // dropped). Null: none counted.
+        ovwebtools::RequestsInFlight* inFlight = nullptr;
     };
 
     explicit CrossPromotionTracker(Settings settings);
@@ -82,6 +87,11 @@ public:
     bool ThreadRunning() const;
 
 private:
+    struct QueuedEvent {
+        std::string address;
+        ovwebtools::InFlightTicket ticket;
+    };
+
     bool Enqueue(const std::string& script, const std::string& plain);
     bool Start();
     static void ThreadMain(void* self, void* unused);
@@ -100,7 +110,7 @@ private:
     mutable std::mutex m_lock;  // the queue, the counters, the connection's use, the running flag
     std::condition_variable m_wake;
     bool m_running = false;
-    std::deque<std::string> m_queue;
+    std::deque<QueuedEvent> m_queue;
     std::uint64_t m_dropped = 0;
     std::uint64_t m_sent = 0;
     std::string m_dateToWrite;  // the install date "dateI" still has to hold

@@ -12,6 +12,8 @@
 
 namespace game::sns {
 
+CPortraitMap::CPortraitMap() : CPortraitMap(Settings()) {}
+
 CPortraitMap::CPortraitMap(Settings settings) : m_settings(std::move(settings)) {
     if (!m_settings.download)
         m_settings.download = [](CDynamicMemoryStream& stream, const std::string& url) {
@@ -40,6 +42,7 @@ void CPortraitMap::StopLoader() {
     m_stop = true;
     m_loader->Join();
     m_loader.reset();
+    m_ticket.End();
 }
 
 void CPortraitMap::StartLoading(const Users& users) {
@@ -48,6 +51,8 @@ void CPortraitMap::StartLoading(const Users& users) {
     // Keyed as the portraits are asked for: the user id without a credential type.
     for (const auto& [id, user] : users) m_pending.emplace(StripCredentialType(id), user);
     m_stop = false;
+    // Held from here: no frame runs before the loader has the users.
+    m_ticket = ovwebtools::InFlightTicket(m_settings.inFlight);
     m_loader = std::make_unique<kesto::thread::Thread>(&CPortraitMap::Loader, this);
 }
 
@@ -69,6 +74,8 @@ void CPortraitMap::Load() {
             const std::string& picture = user.getValue(sociallib::SNSUserData::kPicture);
             if (!user.hasData() && !picture.empty()) {
                 CDynamicMemoryStream bytes;
+                // This picture's ticket (from its start) replaces the one before.
+                m_ticket = ovwebtools::InFlightTicket(m_settings.inFlight);
                 if (ovwebtools::IsAllowedServiceUrl(picture))
                     m_settings.download(bytes, picture);
                 else
@@ -81,6 +88,8 @@ void CPortraitMap::Load() {
         }
         m_pending.erase(first);
     }
+    // Every user is ready (or the loader stops): the frames may see them.
+    m_ticket.End();
 }
 
 SpritePlayer* CPortraitMap::Find(const std::string& userId) {

@@ -13,7 +13,10 @@
 // new StartLoading keeps every player and readies only the missing users.
 // The loader and Get/Has share one lock. StartLoading, StopLoader and the
 // destructor end the loader (stop, join) first; the destructor waits for a
-// download under way.
+// download under way. On the counted clock the loading holds a ticket of the
+// program's count of outstanding requests from StartLoading until the last
+// user is ready (or the loader stops), each picture's from its download's
+// start until its user is ready.
 
 #include <atomic>
 #include <cstddef>
@@ -25,6 +28,7 @@
 
 #include "lib/ovsociallib/src/SNSRecords.h"
 #include "lib/ovsociallib/src/SocialFiles.h"
+#include "webtools/RequestsInFlight.h"
 
 namespace kesto::thread {
 class Thread;
@@ -46,9 +50,12 @@ public:
         sociallib::Downloader download;
         // Unset: a PortraitSpritePlayer playing its animation 0 looped.
         MakePlayer makePlayer;
+        // The program's count of outstanding requests; null: none counted.
+        ovwebtools::RequestsInFlight* inFlight = nullptr;
     };
 
-    explicit CPortraitMap(Settings settings = {});
+    CPortraitMap();
+    explicit CPortraitMap(Settings settings);
     // An empty map with the other's settings (maps are copied only while empty).
     CPortraitMap(const CPortraitMap& other);
     CPortraitMap& operator=(const CPortraitMap&) = delete;
@@ -75,6 +82,9 @@ private:
     Users m_pending;
     std::unique_ptr<kesto::thread::Thread> m_loader;
     std::atomic<bool> m_stop{false};
+    // The loading's ticket: set before the loader starts, then the loader's
+    // until it ends (or is joined).
+    ovwebtools::InFlightTicket m_ticket;
 };
 
 }  // namespace game::sns

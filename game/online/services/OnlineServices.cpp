@@ -245,6 +245,7 @@ void OnlineServices::CreateOperationQueues() {
     // real seconds (the injectable wall clock), not the game clock's ratio.
     host.now = [] { return static_cast<std::uint32_t>(kesto::SystemImpl::CurrentTimeMillis() / 1000); };
     host.reachable = m_program.reachable;
+    host.portraits.inFlight = m_program.inFlight;
     host.clientId = [] {
         const CGameConfig* config = CGameConfig::GetInstance();
         return config != nullptr ? config->clientId : std::string();

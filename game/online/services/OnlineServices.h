@@ -44,6 +44,10 @@ namespace game {
 class GameClock;
 }
 
+namespace ovwebtools {
+class RequestsInFlight;
+}
+
 namespace game::sns {
 
 class CSyndraManager;
@@ -69,6 +73,9 @@ struct SyndraProgram {
     std::string customerCareSender;
     std::function<std::vector<int>()> freeGiftTemplates;
     std::function<void(const std::string& xml)> readFeed;
+    // The program's count of outstanding requests the friends' portrait
+    // downloads hold tickets of; null: none counted.
+    ovwebtools::RequestsInFlight* inFlight = nullptr;
 };
 
 class OnlineServices : public NullOnlineServices {

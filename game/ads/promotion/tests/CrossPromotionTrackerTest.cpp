@@ -21,6 +21,7 @@
 #include "master_libs/Kesto/testing/TempDir.h"
 #include "webtools/Codecs.h"
 #include "webtools/Des.h"
+#include "webtools/RequestsInFlight.h"
 
 namespace {
 
@@ -214,6 +215,36 @@ TEST_F(TrackerTest, WithoutTheCipherNoEventIsSent) {
     CrossPromotionTracker without(keyless);
     EXPECT_FALSE(without.TrackLoading(0, "1.0", "BRMR", false));
     EXPECT_FALSE(without.ThreadRunning()) << "no thread for events never sent";
+}
+
+// On the counted clock an event holds a ticket from its queueing until its
+// transfer ended; one the queue dropped, or still queued at the end, holds none.
+TEST_F(TrackerTest, AnEventHoldsATicketFromItsQueueingUntilItsTransferEnded) {
+    ovwebtools::RequestsInFlight inFlight;
+    {
+        ASSERT_GT(server.addScript(R"({"path": "/*", "times": 1, "hold": true, "status": 200})"), 0);
+        CrossPromotionTracker::Settings settings = Settings();
+        settings.inFlight = &inFlight;
+        CrossPromotionTracker tracker(settings);
+        ASSERT_TRUE(tracker.TrackLoading(0, "1.0", "BRMR", false));
+        EXPECT_EQ(inFlight.Outstanding(), 1) << "queued";
+        ASSERT_TRUE(server.waitHeld(1));
+        EXPECT_EQ(inFlight.Outstanding(), 1) << "sent, its answer held";
+        EXPECT_EQ(server.release(), 1);
+        EXPECT_TRUE(kesto_test::StepUntil([] {}, [&inFlight] { return inFlight.Outstanding() == 0; }))
+            << "its transfer ended";
+    }
+    CrossPromotionTracker::Settings settings = Settings();
+    settings.inFlight = &inFlight;
+    settings.queueLimit = 1;
+    settings.periodMs = 60 * 60 * 1000;
+    CrossPromotionTracker tracker(settings);
+    ASSERT_TRUE(tracker.TrackLoading(0, "1.0", "BRMR", false));
+    ASSERT_TRUE(tracker.TrackAction(0, "1.0", "BRMR", true));
+    EXPECT_EQ(tracker.Dropped(), 1u);
+    EXPECT_EQ(inFlight.Outstanding(), 1) << "the dropped event gave its ticket back";
+    tracker.Shutdown();
+    EXPECT_EQ(inFlight.Outstanding(), 0) << "an event never sent holds none after the end";
 }
 
 }  // namespace

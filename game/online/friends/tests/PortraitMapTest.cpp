@@ -21,6 +21,7 @@
 #include "game/online/friends/PortraitMap.h"
 #include "lib/ovsociallib/src/SocialFiles.h"
 #include "server/testing/ServerFixture.h"
+#include "webtools/RequestsInFlight.h"
 
 namespace {
 
@@ -158,6 +159,51 @@ TEST_F(PortraitMapTest, OnlyHttpsAndLoopbackHttpAddressesAreAskedFor) {
     EXPECT_EQ(made["1"], "");
     EXPECT_EQ(made["2"], "");
     EXPECT_EQ(made["3"], "fine");
+}
+
+// On the counted clock no frame runs while a picture is on its way: the
+// loading holds a ticket from StartLoading until every user is ready, a
+// served, a held, a missing and a refused picture alike.
+TEST_F(PortraitMapTest, TheLoadingHoldsATicketUntilEveryUserIsReady) {
+    ASSERT_TRUE(server.putFile("served.png", "served picture"));
+    ASSERT_TRUE(server.putFile("held.png", "held picture"));
+    ASSERT_GE(server.addScript(R"({"path": "/files/held.png", "hold": true, "times": 1})"), 0);
+    const struct {
+        const char* name;
+        std::string picture;
+        bool held;
+    } cases[] = {
+        {"a served picture", Picture("served.png"), false},
+        {"a held picture", Picture("held.png"), true},
+        {"a missing picture", Picture("missing.png"), false},
+        {"an address never asked for", "ftp://pictures.example/a.png", false},
+    };
+    for (const auto& c : cases) {
+        ovwebtools::RequestsInFlight inFlight;
+        CPortraitMap::Settings settings = Settings();
+        settings.inFlight = &inFlight;
+        CPortraitMap map(settings);
+        map.StartLoading({{"facebook:7", User("7", c.picture)}, {"facebook:8", User("8", "")}});
+        EXPECT_EQ(inFlight.Outstanding(), 1) << c.name << ": from the start";
+        if (c.held) {
+            ASSERT_TRUE(server.waitHeld(1)) << c.name;
+            EXPECT_EQ(inFlight.Outstanding(), 1) << c.name << ": while the server holds it";
+            EXPECT_EQ(server.release(), 1) << c.name;
+        }
+        // Given back only once both users are ready, and then for good.
+        bool givenBackEarly = false;
+        const auto until = std::chrono::steady_clock::now() + std::chrono::seconds(10);
+        while (std::chrono::steady_clock::now() < until) {
+            const int outstanding = inFlight.Outstanding();
+            const bool ready = map.Has("7") && map.Has("8");
+            if (outstanding == 0 && !ready) givenBackEarly = true;
+            if (outstanding == 0 && ready) break;
+            std::this_thread::sleep_for(std::chrono::milliseconds(2));
+        }
+        EXPECT_FALSE(givenBackEarly) << c.name;
+        EXPECT_TRUE(map.Has("7") && map.Has("8")) << c.name;
+        EXPECT_EQ(inFlight.Outstanding(), 0) << c.name;
+    }
 }
 
 }  // namespace
