@@ -30,10 +30,11 @@
 //                       empty program holding one splash-size picture:
 //                       program_mb, picture_gl_mb and own_mb (the
 //                       difference).
-//   BM_LastFrameToExit  the time from the host's mark before the last of
-//                       --frames (logged on standard error) to the process's
-//                       end, so the last frame and the whole shutdown:
-//                       exit_ms, in the town of a returning player.
+//   BM_LastFrameToExit  the time from the host's mark after the last of
+//                       --frames is drawn and shown (logged on standard
+//                       error) to the process's end, so the whole shutdown:
+//                       exit_ms, in the town of a returning player; and from
+//                       the mark before that last frame: with_last_frame_ms.
 // Medians over the runs.
 //
 //   EGL_PLATFORM=surfaceless ./larkhollow_startup_bench   (or scripts/bench.sh)
@@ -74,17 +75,14 @@ double Median(std::vector<double> values) {
 // milliseconds until it wrote a line `wanted` accepts (into `matched`, when
 // given), then waits for its end; -1 when it did not start, wrote no such
 // line or failed.
-// With `untilEnd`, the milliseconds from that line to the process's end
-// instead; `fd` is the output read (1 standard output, 2 standard error).
 double MillisToLine(const std::vector<std::string>& args,
-                    const std::function<bool(const std::string&)>& wanted, std::string* matched = nullptr,
-                    bool untilEnd = false, int fd = 1) {
+                    const std::function<bool(const std::string&)>& wanted, std::string* matched = nullptr) {
     int pipeEnds[2];
     if (::pipe2(pipeEnds, O_CLOEXEC) != 0) return -1;
     posix_spawn_file_actions_t actions;
     posix_spawn_file_actions_init(&actions);
-    posix_spawn_file_actions_adddup2(&actions, pipeEnds[1], fd);
-    posix_spawn_file_actions_addopen(&actions, 3 - fd, "/dev/null", O_WRONLY, 0);
+    posix_spawn_file_actions_adddup2(&actions, pipeEnds[1], 1);
+    posix_spawn_file_actions_addopen(&actions, 2, "/dev/null", O_WRONLY, 0);
     std::vector<char*> argv;
     for (const std::string& a : args) argv.push_back(const_cast<char*>(a.c_str()));
     argv.push_back(nullptr);
@@ -118,8 +116,6 @@ double MillisToLine(const std::vector<std::string>& args,
         }
         int status = 0;
         if (waitpid(pid, &status, 0) != pid || !WIFEXITED(status) || WEXITSTATUS(status) != 0) ms = -1;
-        if (untilEnd && ms >= 0)
-            ms = std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - seen).count();
     }
     ::close(pipeEnds[0]);
     return ms;
@@ -307,13 +303,66 @@ void BM_ColdStartToTown(benchmark::State& state) {
 }
 BENCHMARK(BM_ColdStartToTown)->Iterations(1)->Unit(benchmark::kMillisecond);
 
-bool IsLastMark(const std::string& line) {
-    return line.find("host: mark at refresh") != std::string::npos && line.ends_with(" last");
+// The milliseconds from each of the lines `marks` names on the standard
+// error of `args` to the process's end (-1 for one it did not write); all
+// -1 when it did not start or failed.
+std::vector<double> MillisFromMarksToEnd(const std::vector<std::string>& args,
+                                         const std::vector<std::string>& marks) {
+    std::vector<double> ms(marks.size(), -1);
+    int pipeEnds[2];
+    if (::pipe2(pipeEnds, O_CLOEXEC) != 0) return ms;
+    posix_spawn_file_actions_t actions;
+    posix_spawn_file_actions_init(&actions);
+    posix_spawn_file_actions_adddup2(&actions, pipeEnds[1], 2);
+    posix_spawn_file_actions_addopen(&actions, 1, "/dev/null", O_WRONLY, 0);
+    std::vector<char*> argv;
+    for (const std::string& a : args) argv.push_back(const_cast<char*>(a.c_str()));
+    argv.push_back(nullptr);
+    pid_t pid = -1;
+    const int failed = posix_spawn(&pid, argv[0], &actions, nullptr, argv.data(), environ);
+    posix_spawn_file_actions_destroy(&actions);
+    ::close(pipeEnds[1]);
+    if (failed != 0) {
+        ::close(pipeEnds[0]);
+        return ms;
+    }
+    std::vector<std::chrono::steady_clock::time_point> seen(marks.size());
+    std::vector<bool> found(marks.size(), false);
+    std::string line;
+    char buffer[4096];
+    ssize_t n = 0;
+    while ((n = ::read(pipeEnds[0], buffer, sizeof buffer)) > 0) {
+        for (ssize_t i = 0; i < n; ++i) {
+            if (buffer[i] != '\n') {
+                line += buffer[i];
+                continue;
+            }
+            for (std::size_t m = 0; m < marks.size(); ++m) {
+                if (!found[m] && line == marks[m]) {
+                    found[m] = true;
+                    seen[m] = std::chrono::steady_clock::now();
+                }
+            }
+            line.clear();
+        }
+    }
+    // The end of its output is the process's end: its last descriptor closes.
+    const auto end = std::chrono::steady_clock::now();
+    ::close(pipeEnds[0]);
+    int status = 0;
+    if (waitpid(pid, &status, 0) != pid || !WIFEXITED(status) || WEXITSTATUS(status) != 0) return ms;
+    for (std::size_t m = 0; m < marks.size(); ++m)
+        if (found[m]) ms[m] = std::chrono::duration<double, std::milli>(end - seen[m]).count();
+    return ms;
 }
 
 void BM_LastFrameToExit(benchmark::State& state) {
     constexpr int kFrames = 600;
-    std::vector<double> exits;
+    // Before the last frame, and at the refresh after it, which does not come.
+    const std::vector<std::string> marks = {
+        "host: mark at refresh " + std::to_string(kFrames - 1) + " drawing",
+        "host: mark at refresh " + std::to_string(kFrames) + " shown"};
+    std::vector<double> exits, withFrame;
     for (auto _ : state) {
         for (int run = 0; run < kTownRuns; ++run) {
             const kesto_test::TempDir dir;
@@ -321,20 +370,22 @@ void BM_LastFrameToExit(benchmark::State& state) {
             larktest::TellStory(user, 0);
             const std::string script = dir / "last.txt";
             if (std::FILE* file = std::fopen(script.c_str(), "w")) {
-                std::fprintf(file, "%d mark last\n", kFrames - 1);
+                std::fprintf(file, "%d mark drawing\n%d mark shown\n", kFrames - 1, kFrames);
                 std::fclose(file);
             }
             std::vector<std::string> args = ProgramArgs(user, kFrames);
             args.insert(args.end(), {"--start-time", "0", "--input", script});
-            const double ms = MillisToLine(args, &IsLastMark, nullptr, true, 2);
-            if (ms < 0) {
+            const std::vector<double> ms = MillisFromMarksToEnd(args, marks);
+            if (ms[0] < 0 || ms[1] < 0) {
                 state.SkipWithError("the run did not reach its last frame or failed");
                 return;
             }
-            exits.push_back(ms);
+            withFrame.push_back(ms[0]);
+            exits.push_back(ms[1]);
         }
     }
     state.counters["exit_ms"] = Median(exits);
+    state.counters["with_last_frame_ms"] = Median(withFrame);
 }
 BENCHMARK(BM_LastFrameToExit)->Iterations(1)->Unit(benchmark::kMillisecond);
 

@@ -53,6 +53,12 @@ using platform::InputEventType;
 // One display refresh of the phone's screen.
 constexpr std::chrono::microseconds kRefreshPeriod(16667);
 
+// A script's mark: its refresh and words on standard error, at once.
+void LogMark(long refresh, const std::string& words) {
+    std::fprintf(stderr, "host: mark at refresh %ld%s%s\n", refresh, words.empty() ? "" : " ", words.c_str());
+    std::fflush(stderr);
+}
+
 // SIGINT and SIGTERM end a run as the window's close does: the loop sees the
 // flag at its next frame and goes through terminate, which saves the town.
 volatile std::sig_atomic_t g_stopSignal = 0;
@@ -499,11 +505,7 @@ int ShellHost::Run(std::string& message) {
                     holdingFor = event.text;
                     holdUntil = frame + event.value;
                 }
-                if (event.type == InputEventType::Mark) {
-                    std::fprintf(stderr, "host: mark at refresh %ld%s%s\n", frame,
-                                 event.text.empty() ? "" : " ", event.text.c_str());
-                    std::fflush(stderr);
-                }
+                if (event.type == InputEventType::Mark) LogMark(frame, event.text);
                 if (Deliver(event, controller, m_platform, m_services)) {
                     terminated = true;
                     break;
@@ -580,6 +582,15 @@ int ShellHost::Run(std::string& message) {
             } else {
                 nextRefresh = now;
             }
+        }
+        // The refresh after the last of --frames does not come: a mark due
+        // there is logged now, once the last frame is drawn and shown, so a
+        // watcher can tell the frames from the shutdown.
+        if (code == 0 && !terminated && m_options.frames >= 0 && m_framesRun == m_options.frames) {
+            events.clear();
+            script.TakeDue(m_options.frames, events);
+            for (const InputEvent& event : events)
+                if (event.type == InputEventType::Mark) LogMark(m_options.frames, event.text);
         }
         // The kept frame is read while its context still exists.
         if (code == 0) m_platform.FetchKeptFrame();

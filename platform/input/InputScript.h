@@ -44,7 +44,9 @@
 //                                    the picture picker on show
 //   FRAME mark WORDS...              the host logs "host: mark at refresh
 //                                    FRAME" and the words, so a watcher sees
-//                                    how far the run has come
+//                                    how far the run has come; a mark at the
+//                                    refresh after the last of --frames is
+//                                    logged once that last frame is shown
 //   FRAME until MOST text WORDS      the script holds here until the frame
 //                                    just drawn shows a text holding WORDS
 //                                    (the game's record of its drawn texts);

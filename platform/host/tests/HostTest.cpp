@@ -4,9 +4,13 @@
 
 #include <atomic>
 #include <chrono>
+#include <cstdio>
 #include <filesystem>
 #include <fstream>
+#include <sstream>
+#include <string>
 #include <thread>
+#include <vector>
 
 #include "app/CommunityBridge.h"
 #include "app/EmptyApplication.h"
@@ -385,6 +389,53 @@ TEST_F(HostTest, TheSessionEndsWhenTheApplicationAsksToExit) {
     std::string message;
     EXPECT_EQ(host.Run(message), 0);
     EXPECT_EQ(host.GetFramesRun(), 3);
+}
+
+// A mark at the refresh after the last of --frames comes once that frame is
+// drawn (a watcher times the shutdown from it); a run that ends before its
+// last frame, or a mark later still, logs none.
+TEST_F(HostTest, AMarkAfterTheLastFrameIsLoggedOnceItIsDrawn) {
+    struct Case {
+        const char* script;
+        long frames;
+        int exitAtFrame;  // 0: the run goes through all its frames
+        std::vector<std::string> lines;
+    };
+    const Case cases[] = {
+        {"3 mark end\n",
+         3,
+         0,
+         {"app: frame 1", "app: frame 2", "app: frame 3", "host: mark at refresh 3 end"}},
+        {"1 mark one\n3 mark end\n4 mark later\n",
+         3,
+         0,
+         {"app: frame 1", "host: mark at refresh 1 one", "app: frame 2", "app: frame 3",
+          "host: mark at refresh 3 end"}},
+        {"3 mark end\n", 3, 2, {"app: frame 1", "app: frame 2"}},
+    };
+    for (const Case& c : cases) {
+        app::HeadlessPlatform platform(folders, 8, 8);
+        app::HostOptions options;
+        options.frames = c.frames;
+        options.inputPath = Script(c.script);
+        int frames = 0;
+        const int exitAt = c.exitAtFrame;
+        app::ShellHost host(platform, services, options, Recording([&frames, exitAt](RecordingApp& self) {
+                                std::fprintf(stderr, "app: frame %d\n", ++frames);
+                                if (frames == exitAt) self.RequestExit();
+                            }));
+        host.SetFramePacing(false);
+        std::string message;
+        testing::internal::CaptureStderr();
+        const int code = host.Run(message);
+        const std::string err = testing::internal::GetCapturedStderr();
+        EXPECT_EQ(code, 0) << message;
+        std::vector<std::string> lines;
+        std::istringstream in(err);
+        for (std::string line; std::getline(in, line);)
+            if (line.starts_with("app: frame") || line.starts_with("host: mark")) lines.push_back(line);
+        EXPECT_EQ(lines, c.lines) << c.script << "\n" << err;
+    }
 }
 
 TEST_F(HostTest, FramesKeepComingWhileTheRedirectServerHoldsItsAnswer) {
