@@ -33,8 +33,10 @@
 //   BM_LastFrameToExit  the time from the host's mark after the last of
 //                       --frames is drawn and shown (logged on standard
 //                       error) to the process's end, so the whole shutdown:
-//                       exit_ms, in the town of a returning player; and from
-//                       the mark before that last frame: with_last_frame_ms.
+//                       exit_ms, in the town of a returning player (its
+//                       folder synced, as its last run's saves left it);
+//                       and from the mark before that last frame:
+//                       with_last_frame_ms.
 // Medians over the runs.
 //
 //   EGL_PLATFORM=surfaceless ./larkhollow_startup_bench   (or scripts/bench.sh)
@@ -356,6 +358,22 @@ std::vector<double> MillisFromMarksToEnd(const std::vector<std::string>& args,
     return ms;
 }
 
+// Every file and folder under `folder` synced, as a returning player's
+// folder is after the saves of its last run: the shutdown's syncs then cost
+// what they cost that player.
+void SyncTree(const std::string& folder) {
+    std::error_code error;
+    std::vector<std::string> paths{folder};
+    for (const auto& entry : std::filesystem::recursive_directory_iterator(folder, error))
+        paths.push_back(entry.path().string());
+    for (const std::string& path : paths) {
+        const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
+        if (fd < 0) continue;
+        ::fsync(fd);
+        ::close(fd);
+    }
+}
+
 void BM_LastFrameToExit(benchmark::State& state) {
     constexpr int kFrames = 600;
     // Before the last frame, and at the refresh after it, which does not come.
@@ -368,6 +386,7 @@ void BM_LastFrameToExit(benchmark::State& state) {
             const kesto_test::TempDir dir;
             const std::string user = dir / "user";
             larktest::TellStory(user, 0);
+            SyncTree(dir.Path());
             const std::string script = dir / "last.txt";
             if (std::FILE* file = std::fopen(script.c_str(), "w")) {
                 std::fprintf(file, "%d mark drawing\n%d mark shown\n", kFrames - 1, kFrames);
