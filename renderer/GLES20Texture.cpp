@@ -21,6 +21,15 @@ void DrainErrors() {
     }
 }
 
+// Without this extension a side that is not a power of two (a texture page
+// sized to what it holds) samples only with its edges clamped: any other wrap
+// leaves the texture incomplete and draws black.
+const char kNpotExtension[] = "GL_OES_texture_npot";
+
+bool IsPowerOfTwo(std::uint32_t v) {
+    return v != 0 && (v & (v - 1)) == 0;
+}
+
 gl::GLenum WrapToGL(std::int32_t wrap) {
     switch (wrap) {
         case TEXTURE_WRAP_REPEAT:
@@ -391,13 +400,21 @@ void GLES20Texture::Bind(std::uint32_t unit) {
         m_appliedFilter = filter;
         changed = true;
     }
-    if (m_appliedWrapS != wrapS) {
-        m_appliedWrapS = wrapS;
-        gl::TexParameteri(target, gl::TEXTURE_WRAP_S, static_cast<gl::GLint>(WrapToGL(wrapS)));
-    }
-    if (m_appliedWrapT != wrapT) {
-        m_appliedWrapT = wrapT;
-        gl::TexParameteri(target, gl::TEXTURE_WRAP_T, static_cast<gl::GLint>(WrapToGL(wrapT)));
+    if (m_appliedWrapS != wrapS || m_appliedWrapT != wrapT) {
+        const Driver* device = System::GetDriver();
+        const bool clampOnly = (!IsPowerOfTwo(size[0]) || !IsPowerOfTwo(size[1])) &&
+                               (device == nullptr || !device->HasExtension(ci_string(kNpotExtension)));
+        const auto wrapOf = [clampOnly](std::int32_t wrap) {
+            return static_cast<gl::GLint>(clampOnly ? gl::CLAMP_TO_EDGE : WrapToGL(wrap));
+        };
+        if (m_appliedWrapS != wrapS) {
+            m_appliedWrapS = wrapS;
+            gl::TexParameteri(target, gl::TEXTURE_WRAP_S, wrapOf(wrapS));
+        }
+        if (m_appliedWrapT != wrapT) {
+            m_appliedWrapT = wrapT;
+            gl::TexParameteri(target, gl::TEXTURE_WRAP_T, wrapOf(wrapT));
+        }
     }
     if (!changed) return;
 

@@ -416,6 +416,39 @@ TEST_F(GLResourceTest, BindSendsOnlyWhatChanged) {
                                         GLRecorder::Call("BindTexture", 3553, t.texture.GetGLName())}));
 }
 
+TEST_F(GLResourceTest, ASideNotAPowerOfTwoWrapsOnlyWhereTheDeviceCan) {
+    struct Case {
+        const char* name;
+        std::uint32_t width, height;
+        bool npot;          // the device has GL_OES_texture_npot
+        std::int32_t wrap;  // asked for both sides
+        gl::GLint sent;     // what reaches GL for both
+    };
+    const Case cases[] = {
+        {"powers of two repeat", 4, 4, false, TEXTURE_WRAP_REPEAT, gl::REPEAT},
+        {"a width of 6 is clamped", 6, 4, false, TEXTURE_WRAP_REPEAT, gl::CLAMP_TO_EDGE},
+        {"a height of 6 is clamped", 4, 6, false, TEXTURE_WRAP_MIRRORED_REPEAT, gl::CLAMP_TO_EDGE},
+        {"the extension lets it repeat", 6, 4, true, TEXTURE_WRAP_REPEAT, gl::REPEAT},
+        {"clamping asked stays", 6, 6, false, TEXTURE_WRAP_CLAMP_TO_EDGE, gl::CLAMP_TO_EDGE},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        driver->extensions.clear();
+        if (c.npot) driver->extensions.insert("GL_OES_texture_npot");
+        TextureOver t(Pvr(Solid(c.width, c.height, kRed), "rgba8888", false));
+        ASSERT_TRUE(t.texture.Open(&t.stream));
+        t.texture.Bind(3);
+        ASSERT_TRUE(t.texture.IsLoaded());
+        GLRecorder recorder;
+        t.texture.wrapS = t.texture.wrapT = c.wrap;
+        t.texture.Bind(3);
+        EXPECT_EQ(
+            recorder.Calls(),
+            (std::vector<std::string>{GLRecorder::Call("TexParameteri", 3553, gl::TEXTURE_WRAP_S, c.sent),
+                                      GLRecorder::Call("TexParameteri", 3553, gl::TEXTURE_WRAP_T, c.sent)}));
+    }
+}
+
 TEST_F(GLResourceTest, UnloadedTexturesComeBackOnTheirNextBind) {
     TextureSampler sampler;
     TextureOver t(Pvr(Solid(2, 2, kGreen), "rgb888"));
