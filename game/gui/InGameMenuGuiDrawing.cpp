@@ -123,7 +123,7 @@ void CInGameMenuGui::DrawConnectPage() {
     layout->SetClipToElement(IsTablet() ? 205 : 203);
     auto row = [&](int index, int entry, int icon, const char* key) {
         const Point o = m_connectList->GetItemOffset(index);
-        layout->RenderSpriteElement(s_rowBackgrounds[entry], o.x, o.y, 0xFFFFFFFFu);
+        layout->RenderElementAt(s_rowBackgrounds[entry], o.x, o.y, 0xFFFFFFFFu);
         if (icon != 0) {
             layout->RenderSpriteElement(icon, o.x, o.y, 0xFFFFFFFFu);
             layout->DrawText(Text(key), kRowLabel, o.x, o.y, false, 0xFFFFFFFFu);
