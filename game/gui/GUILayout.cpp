@@ -520,14 +520,23 @@ void GUILayout::RenderSpriteElement(int element, float dx, float dy, std::uint32
     }
 }
 
-void GUILayout::RenderColourBox(int element) {
+void GUILayout::RenderElementAt(int element, float dx, float dy, std::uint32_t colour) {
+    if (GetType(element) == kLayoutFrame)
+        RenderColourBox(element, dx, dy);
+    else
+        RenderSpriteElement(element, dx, dy, colour);
+}
+
+void GUILayout::RenderColourBox(int element, float dx, float dy) {
     if (!IsFilledBox(GetType(element)) || !IsElement(element)) return;
     const int alpha = GetWord(element, w::kColourAlpha);
     if (alpha == 0) return;
     const kesto::core::Vector2f anchor =
         LayoutScreen::Current().GetAnchor(GetWord(element, w::kColourAnchor));
-    const float x = m_scale * (m_offsetX + static_cast<float>(GetWord(element, kLayoutWordX))) + anchor.x;
-    const float y = m_scale * (m_offsetY + static_cast<float>(GetWord(element, kLayoutWordY))) + anchor.y;
+    const float x =
+        m_scale * (dx + m_offsetX + static_cast<float>(GetWord(element, kLayoutWordX))) + anchor.x;
+    const float y =
+        m_scale * (dy + m_offsetY + static_cast<float>(GetWord(element, kLayoutWordY))) + anchor.y;
     const float width = m_scale * static_cast<float>(GetWord(element, w::kColourWidth));
     const float height = m_scale * static_cast<float>(GetWord(element, w::kColourHeight));
     if (GetType(element) == kLayoutFrame) {

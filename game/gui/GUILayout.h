@@ -171,7 +171,10 @@ public:
     void RenderSpriteElement(int element, float dx, float dy, std::uint32_t colour);
     // A colour box, or a framed box (its sprite in nine pieces; its colour
     // where the sprite is missing).
-    void RenderColourBox(int element);
+    void RenderColourBox(int element, float dx = 0.0f, float dy = 0.0f);
+    // A list row's look at the row's offset: a sprite as RenderSpriteElement
+    // draws it, a framed box over its box moved by (dx, dy); others nothing.
+    void RenderElementAt(int element, float dx, float dy, std::uint32_t colour);
     void RenderButtonSprites(int zoneElement, float dx, float dy, std::uint32_t colour);
     void UpdateAnimations(int elapsedMs);
     void SetClipToElement(int element);

@@ -123,7 +123,7 @@ void CInGameMenuGui::DrawConnectPage() {
     layout->SetClipToElement(IsTablet() ? 205 : 203);
     auto row = [&](int index, int entry, int icon, const char* key) {
         const Point o = m_connectList->GetItemOffset(index);
-        layout->RenderSpriteElement(s_rowBackgrounds[entry], o.x, o.y, 0xFFFFFFFFu);
+        layout->RenderElementAt(s_rowBackgrounds[entry], o.x, o.y, 0xFFFFFFFFu);
         if (icon != 0) {
             layout->RenderSpriteElement(icon, o.x, o.y, 0xFFFFFFFFu);
             layout->DrawText(Text(key), kRowLabel, o.x, o.y, false, 0xFFFFFFFFu);
@@ -142,9 +142,11 @@ void CInGameMenuGui::DrawConnectPage() {
             const Point o = m_connectList->GetItemOffset(4);
             layout->DrawText(Text("STR_UI_IGM_AUTOSHARE_FACEBOOK"), kShareLabel, o.x, o.y, false,
                              0xFFFFFFFFu);
-            layout->DrawText(Text(Services().IsOptionEnabled(kShareOption) ? "STR_UI_IGM_NOTIF_YES"
-                                                                           : "STR_UI_IGM_NOTIF_NO"),
-                             kShareValue, o.x, o.y, false, 0xFFFFFFFFu);
+            const bool share = Services().IsOptionEnabled(kShareOption);
+            // The switch's own look under its value, where the layout has one.
+            layout->RenderElementAt(share ? kShareOnLook : kShareOffLook, o.x, o.y, 0xFFFFFFFFu);
+            layout->DrawText(Text(share ? "STR_UI_IGM_NOTIF_YES" : "STR_UI_IGM_NOTIF_NO"), kShareValue, o.x,
+                             o.y, false, 0xFFFFFFFFu);
         } else {
             row(1, kWeiboRow, kWeiboIcon,
                 m_weiboLoggedIn ? "STR_UI_IGM_LOGOUT_WEIBO" : "STR_UI_IGM_CONNECT_WEIBO");

@@ -171,6 +171,31 @@ TEST_F(LayoutDrawingTest, FramedBoxesDrawTheirFrameOverTheBoxOrTheirColourWithou
     EXPECT_EQ(layout.GetElementAnchor(0), 5);
 }
 
+TEST_F(LayoutDrawingTest, AListRowsLookIsDrawnAtTheRowsOffsetWhetherASpriteOrAFrame) {
+    SetScreen(960, 640, 1);
+    const int index = Add(R"({"elements": [
+        {"type": "frame", "x": 10, "y": 20, "width": 300, "height": 40, "slot": 0, "frame": 2, "border": 12,
+         "visible": false},
+        {"type": "sprite", "x": 40, "y": 50, "slot": 0, "frame": 1, "visible": false},
+        {"type": "zone", "x": 10, "y": 20, "width": 300, "height": 40}]})");
+    GUILayout& layout = Layout(index);
+    // Hidden in the layout, drawn where the list's row stands.
+    layout.RenderElementAt(0, 5.0f, 96.0f, 0xFFFFFFFFu);
+    layout.RenderElementAt(1, 5.0f, 96.0f, 0xFFFFFFFFu);
+    layout.RenderElementAt(2, 5.0f, 96.0f, 0xFFFFFFFFu);
+    ASSERT_EQ(m_canvas.framed.size(), 1u);
+    EXPECT_EQ(m_canvas.framed[0].paint.frame, 2);
+    EXPECT_FLOAT_EQ(m_canvas.framed[0].paint.x, 10 + 5);
+    EXPECT_FLOAT_EQ(m_canvas.framed[0].paint.y, 20 + 96);
+    EXPECT_FLOAT_EQ(m_canvas.framed[0].width, 300);
+    EXPECT_FLOAT_EQ(m_canvas.framed[0].border, 12);
+    ASSERT_EQ(m_canvas.paints.size(), 1u);
+    EXPECT_EQ(m_canvas.paints[0].frame, 1);
+    EXPECT_FLOAT_EQ(m_canvas.paints[0].x, 40 + 5);
+    EXPECT_FLOAT_EQ(m_canvas.paints[0].y, 50 + 96);
+    EXPECT_TRUE(m_canvas.quads.empty());
+}
+
 TEST_F(LayoutDrawingTest, TextIsPlacedAlignedFadedAndShrunk) {
     const int index = Add(R"({"elements": [
         {"type": "text", "x": 10, "y": 100, "width": 200, "height": 40, "vAlign": "middle", "hAlign": "centre",

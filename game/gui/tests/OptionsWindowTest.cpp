@@ -1,6 +1,8 @@
 #include <gtest/gtest.h>
+#include <json/json.h>
 
 #include <algorithm>
+#include <fstream>
 #include <map>
 #include <string>
 #include <vector>
@@ -238,6 +240,42 @@ TEST_F(OptionsWindowTest, ConnectRowsFollowLanguageAndChildProtection) {
         EXPECT_EQ(m_options.IsOptionEnabled(4), !c.coppa);
         GUIStack::GetInstance()->RemoveGui(&window);
         m_options.options.clear();
+    }
+}
+
+// Where the layout gives the share switch a look for each state (frames of
+// slot 0 here), the row draws the one of the switch's state under its value.
+TEST_F(OptionsWindowTest, TheShareSwitchDrawsTheLookOfItsState) {
+    Json::Value doc;
+    std::ifstream in(std::string(LARK_DEMO_GUI_DIR) + "/level24.json");
+    ASSERT_TRUE(in >> doc);
+    for (int look : {0, 1}) {
+        Json::Value& e = doc["elements"][CInGameMenuGui::kShareOnLook + look];
+        e = Json::Value(Json::objectValue);
+        e["type"] = "frame";
+        e["slot"] = 0;
+        e["frame"] = look;
+        e["x"] = 730;
+        e["y"] = 128;
+        e["width"] = 150;
+        e["height"] = 60;
+        e["visible"] = false;
+    }
+    Layout(CInGameMenuGui::kLayout).SetRecords(guitest::LayoutTest::Records(Json::FastWriter().write(doc)));
+    guitest::RecordingCanvas::Sprite faces;
+    faces.frames = 2;
+    m_canvas.sprites = {faces};
+    CInGameMenuGui& window = Open();
+    for (bool on : {true, false}) {
+        SCOPED_TRACE(on);
+        m_options.options[CInGameMenuGui::kShareOption] = on;
+        m_canvas.framed.clear();
+        Step();
+        // Once, at the share row's place, the look of the state.
+        ASSERT_EQ(m_canvas.framed.size(), 1u);
+        EXPECT_EQ(m_canvas.framed[0].paint.frame, on ? 0 : 1);
+        EXPECT_FLOAT_EQ(m_canvas.framed[0].paint.y, window.GetConnectList().GetItemOffset(4).y + 128.0f);
+        EXPECT_FLOAT_EQ(m_canvas.framed[0].width, 150.0f);
     }
 }
 
