@@ -782,10 +782,7 @@ int main(int argc, char** argv) {
             purchases = std::make_unique<app::ProgramPurchases>(
                 options.serverUrl, options.storeKeyFile,
                 onlineClient != nullptr ? zephra::Zephra::GetInstance() : nullptr,
-                [identity] { return identity; }, app::GetIGPCode(app::ShellState()));
-            // The partners' transfers are not counted yet: counted, the milestone's
-            // purchase landed on other frames from run to run (a part of the
-            // purchase follows the real clock).
+                [identity] { return identity; }, app::GetIGPCode(app::ShellState()), inFlight);
         }
         purchases->AddTo(onlineLayer->Online());
         game->SetServices(services);

@@ -177,7 +177,8 @@ public:
         // The pack worker's sleep between its turns (ended early once its
         // `stopped` answers true; packWorkerWake, called on a stop, has it
         // ask again) and the end of its last turn (a clock that steps its
-        // turns with the frames); unset: it sleeps on its own.
+        // turns with the frames); unset: it sleeps on its own. The purchase
+        // manager's worker waits with them too.
         std::function<void(int millis, const std::function<bool()>& stopped)> packWorkerSleep;
         std::function<void()> packWorkerWake;
         std::function<void()> packWorkerEnded;

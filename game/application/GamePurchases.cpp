@@ -60,6 +60,12 @@ game::PurchaseHost Game::MakePurchaseHost() {
                                              .count());
     };
     host.networkAvailable = m_services.isNetworkReachable;
+    // The frame-stepped wait the pack worker uses on the virtual clock: the
+    // purchase worker's steps (its transfers, the store's answers) land on
+    // the same frames in every run.
+    host.frameSleep = m_services.packWorkerSleep;
+    host.frameWake = m_services.packWorkerWake;
+    host.frameLeave = m_services.packWorkerEnded;
     host.storeSettings = [] {
         std::map<std::string, std::string> store;
         if (const CGameConfig* config = CGameConfig::GetInstance()) {

@@ -183,6 +183,15 @@ TEST_F(OnlineMilestone, TwoPlayersMeetTradeAGiftBuyOnceAndInstallAPack) {
            R"("formatted_price":"$0.99"}]})";
     std::ofstream(userA + "/documents/QADEBUG.txt") << R"({"OVOT":{"LOG":1,"LEVEL":5,"SEND":"INSTANT"}})";
 
+    // A1's first purchase report is held: the store's transaction is finished
+    // only after its answer, so the kill once the report is in finds it still
+    // unfinished on every machine (run A3 has it delivered again).
+    ASSERT_GT(server.addScript(
+                  R"({"path": "/partners/inapp_crm/*", "match": {"action": "end_transaction"}, "times": 1,
+                      "hold": true})"),
+              0)
+        << server.lastError();
+
     // Run A1: the pack, then the sign-in.
     const std::uint64_t a1Since = server.lastSeq();
     const larktest::Headless a1{std::string(LARK_SCRIPT_DIR) + "/online-a1.txt",

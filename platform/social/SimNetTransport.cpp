@@ -43,6 +43,7 @@ struct SimNetTransport::Entry {
     SimNetAnswer answer;
     bool reading = false;                 // the thread has not read it yet
     bool readOff = false;                 // the thread read it (and frees it)
+    std::uint64_t collectedAt = 0;        // the pump that handed it to the thread
     ovwebtools::InFlightTicket reckoned;  // holds the virtual clock while it is read
 };
 
@@ -175,6 +176,7 @@ void SimNetTransport::Collect() {
             entry->reading = true;
             entry->readOff = true;
             entry->reckoned = ovwebtools::InFlightTicket(m_settings.inFlight);
+            entry->collectedAt = m_pumps;
             m_reading.push_back(entry);
             if (!m_reader.joinable()) m_reader = std::thread([this] { ReadMain(); });
             m_wake.notify_one();
@@ -230,14 +232,17 @@ void SimNetTransport::ReadMain() {
 }
 
 void SimNetTransport::Pump() {
+    ++m_pumps;
     Collect();
     // What was ready before this pump, up to an answer still being read;
-    // work it posts waits for the next one.
+    // work it posts waits for the next one. An answer this pump handed to
+    // the thread waits for the next pump even when its reading is done: how
+    // soon the thread reads must not change the pump it is heard at.
     std::vector<std::shared_ptr<Entry>> ready;
     const std::shared_ptr<bool> alive = m_alive;
     {
         std::lock_guard<std::mutex> lock(m_lock);
-        while (!m_ready.empty() && !m_ready.front()->reading) {
+        while (!m_ready.empty() && !m_ready.front()->reading && m_ready.front()->collectedAt != m_pumps) {
             ready.push_back(std::move(m_ready.front()));
             m_ready.pop_front();
         }

@@ -9,6 +9,7 @@
 
 #include <condition_variable>
 #include <cstddef>
+#include <cstdint>
 #include <deque>
 #include <functional>
 #include <memory>
@@ -84,7 +85,8 @@ public:
     // Queues work for the next Pump.
     void Post(std::function<void()> work);
     // Runs the answers that arrived and the work posted before this call, in
-    // their order, up to the first answer still being read.
+    // their order, up to the first answer still being read or handed to the
+    // reading thread by this call (heard at the next).
     void Pump();
     std::size_t Pending() const;
 
@@ -100,6 +102,7 @@ private:
     SimNetTransportSettings m_settings;
     std::unique_ptr<Web> m_web;
     std::vector<std::unique_ptr<Transfer>> m_transfers;
+    std::uint64_t m_pumps = 0;  // Pump's calls, on the pumping thread
     // Guards m_ready, m_reading and the entries' read state.
     mutable std::mutex m_lock;
     std::condition_variable m_wake;

@@ -120,9 +120,15 @@ struct InAppPurchaseMgr::Entry {
     std::unique_ptr<CMarketElement> element;
 };
 
+// On a clock that advances by frames the worker's period is a frame (unless
+// the caller gives its own sleeper).
 InAppPurchaseMgr::InAppPurchaseMgr(IPurchaseStore& store, IPurchaseOnline& online, PurchaseHost host,
                                    Sleeper sleep)
-    : CPembThread(kPeriodMs, std::move(sleep)),
+    : CPembThread(kPeriodMs,
+                  sleep || !host.frameSleep ? std::move(sleep) : Sleeper([this](std::int64_t microseconds) {
+                      m_host.frameSleep(static_cast<int>(microseconds / 1000),
+                                        [this] { return m_stopping.load(); });
+                  })),
       m_store(store),
       m_online(online),
       m_host(std::move(host)),
@@ -135,7 +141,12 @@ InAppPurchaseMgr::InAppPurchaseMgr(IPurchaseStore& store, IPurchaseOnline& onlin
 
 InAppPurchaseMgr::~InAppPurchaseMgr() {
     m_stopping = true;
+    if (m_host.frameWake) m_host.frameWake();
     StopAndJoin();
+}
+
+void InAppPurchaseMgr::OnStopped() {
+    if (m_host.frameLeave) m_host.frameLeave();
 }
 
 void InAppPurchaseMgr::Queue(std::function<void()> task) {
@@ -208,7 +219,9 @@ bool InAppPurchaseMgr::PrepareStore() {
          look < kStoreWaitSeconds * 1000 / kStorePollMs && !m_stopping && !m_store.IsInitialized() &&
          (m_host.nowSeconds ? m_host.nowSeconds() : 0) < m_storeWaitStart + kStoreWaitSeconds;
          ++look) {
-        if (m_host.sleep)
+        if (m_host.frameSleep)
+            m_host.frameSleep(kStorePollMs, [this] { return m_stopping.load(); });
+        else if (m_host.sleep)
             m_host.sleep(kStorePollMs);
         else
             std::this_thread::sleep_for(std::chrono::milliseconds(kStorePollMs));

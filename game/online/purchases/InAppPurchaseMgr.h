@@ -56,6 +56,15 @@ struct PurchaseHost {
     std::function<bool()> networkAvailable;
     // The worker's pause while it waits for the store; empty: it sleeps.
     std::function<void(int milliseconds)> sleep;
+    // On a clock that advances by frames: the worker's wait for the next
+    // frame instead of its period and its pauses (at most `millis` of real
+    // time; `stopped` true ends it at once), so its steps land on the same
+    // frames in every run; `frameWake` makes a waiting worker ask `stopped`
+    // again, `frameLeave` (on the worker's thread) ends its last turn.
+    // Empty: the worker runs on its real-time period.
+    std::function<void(int millis, const std::function<bool()>& stopped)> frameSleep;
+    std::function<void()> frameWake;
+    std::function<void()> frameLeave;
     // The store's creation settings besides the token, the credential and
     // the rule set ("IGP_shortcode", "client_id", "app_version").
     std::function<std::map<std::string, std::string>()> storeSettings;
@@ -153,7 +162,7 @@ public:
 private:
     struct Entry;
 
-    void OnStopped() override {}
+    void OnStopped() override;
     void Queue(std::function<void()> task);
 
     bool PrepareStore();

@@ -17,6 +17,7 @@
 
 #include "platform/social/SimNetTransport.h"
 #include "server/testing/ServerFixture.h"
+#include "webtools/RequestsInFlight.h"
 
 namespace {
 
@@ -141,6 +142,43 @@ TEST(SimNetTransport, AnAnswerReadAsJsonIsReadOffThePumpAndGivesWhatThePlainAnsw
     // Every read was made, none on the pumping thread.
     EXPECT_FALSE(parsers.empty());
     EXPECT_EQ(parsers.count(std::this_thread::get_id()), 0u);
+    EXPECT_TRUE(server.stop()) << server.errorOutput();
+}
+
+// On the virtual clock a frame's pump must hand out the same answers in every
+// run: one read off the pump reaches its owner at the pump after the one that
+// collected it, however soon the reading thread is done (before, a quick
+// reading was sometimes heard in the same pump, a frame early).
+TEST(SimNetTransport, AnAnswerReadOffThePumpReachesItsOwnerAtThePumpAfterTheOneThatCollectedIt) {
+    larkserver_test::ServerFixture server;
+    ASSERT_TRUE(server.start()) << server.lastError();
+    Json::Value script(Json::objectValue);
+    script["path"] = "/simnet/tiny";
+    script["status"] = 200;
+    script["body"] = R"({"a": 1})";
+    ASSERT_GT(server.addScript(script), 0) << server.lastError();
+    ovwebtools::RequestsInFlight inFlight;
+    platform::SimNetTransportSettings settings;
+    settings.serverUrl = server.servicesUrl();
+    settings.caFile = server.caFile();
+    settings.inFlight = &inFlight;
+    platform::SimNetTransport transport(settings);
+    int early = 0, late = 0;
+    for (int round = 0; round < 100; ++round) {
+        bool heard = false;
+        transport.Send("GET", "/simnet/tiny", "", "", "",
+                       [&](const platform::SimNetAnswer& answer) { heard = answer.json; });
+        // The transfer's end, as the frame driver waits for it; then the pump
+        // that collects it, and the one after.
+        inFlight.WaitForAnswers();
+        transport.Pump();
+        early += heard ? 1 : 0;
+        inFlight.WaitForAnswers();
+        transport.Pump();
+        late += heard ? 0 : 1;
+    }
+    EXPECT_EQ(early, 0) << "rounds heard in the pump that collected their answer";
+    EXPECT_EQ(late, 0) << "rounds not heard at the pump after";
     EXPECT_TRUE(server.stop()) << server.errorOutput();
 }
 

@@ -6,6 +6,8 @@
 
 #include <gtest/gtest.h>
 
+#include <atomic>
+#include <chrono>
 #include <filesystem>
 #include <fstream>
 #include <set>
@@ -16,6 +18,7 @@
 #include "datarecords/entities/types/CMoneyItemEntity.h"
 #include "game/core/framework/GameClock.h"
 #include "game/online/purchases/tests/PurchaseTestSupport.h"
+#include "webtools/RequestsInFlight.h"
 
 namespace {
 
@@ -203,6 +206,62 @@ TEST(PurchaseManager, TheOfflineCatalogueStandsInOnlyWhileNoProductsAreKnown) {
         }
         EXPECT_STREQ(manager.GetProductName(0), "Ruby pouch");
         EXPECT_EQ(rig.marketEntries.size(), 3u);
+    }
+}
+
+// On a clock that advances by frames the worker runs a step a frame, which
+// the frame driver waits for: its steps never follow the real clock.
+TEST(PurchaseManager, OnAFrameSteppedClockTheWorkerRunsOneStepAFrameAndHoldsTheFrameUntilItEnds) {
+    const auto deadline = [] { return std::chrono::steady_clock::now() + std::chrono::seconds(30); };
+    const auto until = [&deadline](const std::function<bool()>& done) {
+        for (const auto end = deadline(); std::chrono::steady_clock::now() < end;) {
+            if (done()) return true;
+            std::this_thread::sleep_for(std::chrono::milliseconds(1));
+        }
+        return done();
+    };
+    // A patience far past the test's deadlines: a step can only come with a frame.
+    constexpr std::chrono::milliseconds kPatience{60000};
+    struct Case {
+        const char* name;
+        bool network;  // true: the worker pauses in its wait for the store, which
+                       // the frames never bring up (no Update)
+    };
+    for (const Case& c : {Case{"the worker's period", false}, Case{"its wait for the store", true}}) {
+        SCOPED_TRACE(c.name);
+        ovwebtools::RequestsInFlight inFlight;
+        std::atomic<int> looks{0};
+        {
+            Rig rig;
+            std::atomic<bool> networkUp{c.network};
+            rig.host.networkAvailable = [&] {
+                ++looks;
+                return networkUp.load();
+            };
+            rig.host.sleep = [](int) { std::this_thread::sleep_for(std::chrono::milliseconds(1)); };
+            rig.host.frameSleep = [&](int, const std::function<bool()>& stopped) {
+                inFlight.AwaitFrame(kPatience, stopped);
+            };
+            rig.host.frameWake = [&] { inFlight.WakeStopped(); };
+            rig.host.frameLeave = [&] { inFlight.LeaveFrames(); };
+            rig.Start();
+            ASSERT_TRUE(until([&] { return inFlight.WaitingForFrames() == 1; }))
+                << "never waited for a frame";
+            for (int frame = 0; frame < 3; ++frame) {
+                const int before = looks.load();
+                inFlight.FrameAdvanced();
+                // The frame's turn holds the clock until the worker waits again.
+                inFlight.WaitForAnswers();
+                EXPECT_EQ(inFlight.WaitingForFrames(), 1) << "frame " << frame;
+                if (!c.network)
+                    EXPECT_EQ(looks.load(), before + 1) << "one step a frame, frame " << frame;
+                else
+                    EXPECT_EQ(looks.load(), before) << "still waiting for the store, frame " << frame;
+            }
+            // A frame's turn the worker took when it stops ends with it.
+            inFlight.FrameAdvanced();
+        }
+        EXPECT_EQ(inFlight.Outstanding(), 0) << "the stopped worker still holds the clock";
     }
 }
 
