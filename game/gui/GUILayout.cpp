@@ -741,9 +741,17 @@ void GUILayout::DrawTextInBox(const std::string& text, const TextBox& box, const
     draw.size = box.size;
     bool fitted = false;
     if (box.shrink) {
-        const float measured = fonts.GetStringWidthScaled(box.font, text, 0xFFFF, draw.size);
+        // A wrapped text fits by its widest line, not by all its words on one.
+        const auto widest = [&](float size) {
+            if (lines == nullptr) return fonts.GetStringWidthScaled(box.font, text, 0xFFFF, size);
+            float most = 0.0f;
+            for (const std::string& l : lines->lines)
+                most = std::max(most, fonts.GetStringWidthScaled(box.font, l, 0xFFFF, size));
+            return most;
+        };
+        const float measured = widest(draw.size);
         if (measured > width) {
-            const float natural = fonts.GetStringWidthScaled(box.font, text, 0xFFFF, 1.0f);
+            const float natural = widest(1.0f);
             if (natural > 0.0f) {
                 draw.size = width / (natural * (box.halfWidthFit ? 2.0f : 1.0f));
                 fitted = true;

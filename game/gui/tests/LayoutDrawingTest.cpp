@@ -242,6 +242,31 @@ TEST_F(LayoutDrawingTest, TextIsPlacedAlignedFadedAndShrunk) {
     game::GUIMgr::GetInstance()->UseSession(m_session);
 }
 
+// A wrapped text that shrinks fits its widest line into the box (10 pixels a
+// character here), not all its words laid on one line.
+TEST_F(LayoutDrawingTest, AWrappedTextShrinksByItsWidestLine) {
+    const int index = Add(R"({"elements": [
+        {"type": "text", "width": 100, "height": 40, "hAlign": "centre", "wrap": true, "shrink": true}]})");
+    GUILayout& layout = Layout(index);
+    const struct {
+        const char* text;
+        float size;
+    } cases[] = {
+        {"Golden\nApple", 1.0f},                   // 60 and 50 pixels: both fit
+        {"Four-Leaf\nClover", 1.0f},               // 90 at most
+        {"abcdefghij", 1.0f},                      // one line as wide as the box
+        {"abcdefghijklmno\nab", 100.0f / 150.0f},  // a line too wide shrinks them all
+        {"ab\nabcdefghijklmnopqrst", 0.5f},
+    };
+    for (const auto& c : cases) {
+        m_fonts.draws.clear();
+        layout.DrawText(c.text, 0, 0, 0, false, 0xFFFFFFFFu);
+        ASSERT_EQ(m_fonts.draws.size(), 1u) << c.text;
+        EXPECT_TRUE(m_fonts.draws[0].wrapped) << c.text;
+        EXPECT_FLOAT_EQ(m_fonts.draws[0].draw.size, c.size) << c.text;
+    }
+}
+
 // While the manager records, each text drawn is kept with its element's box
 // and where its line went by the box's alignment (10 pixels a character, 20
 // a line here); a frame's record starts empty; off, nothing is kept.

@@ -104,8 +104,13 @@ public:
     bool WrapText(const std::string& text, float, game::TextLines& lines, const std::string& font,
                   bool) override {
         if (!HasFont(font)) return false;
-        lines.lines = {text};
-        lines.height = 16.0f;
+        // One line, or one a line break: the tests choose their lines.
+        lines.lines.clear();
+        std::size_t start = 0;
+        for (std::size_t end; (end = text.find('\n', start)) != std::string::npos; start = end + 1)
+            lines.lines.push_back(text.substr(start, end - start));
+        lines.lines.push_back(text.substr(start));
+        lines.height = 16.0f * static_cast<float>(lines.lines.size());
         return true;
     }
     float GetStringWidthScaled(const std::string& font, const std::string& text, int, float size) override {
