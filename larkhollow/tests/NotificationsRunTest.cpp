@@ -32,6 +32,7 @@
 #include "larkhollow/tests/HeadlessRun.h"
 #include "larkhollow/tests/RunTracking.h"
 #include "larkhollow/tests/Screenshot.h"
+#include "master_libs/Kesto/testing/ScopedZone.h"
 #include "master_libs/Kesto/testing/TempDir.h"
 #include "master_libs/Kesto/testing/TestData.h"
 #include "platform/notifications/LocalNotifications.h"
@@ -208,40 +209,11 @@ void PrintTo(const Harvest& harvest, std::ostream* out) {
 
 class HarvestRun : public testing::TestWithParam<Harvest> {};
 
-// The run reads the machine's clock, and the plan moves reminders out of the
-// night and guards them by the local day: a zone where it is about noon now
-// keeps a run started near midnight from seeing another day.
-class MiddayZone {
-public:
-    MiddayZone() {
-        if (const char* zone = std::getenv("TZ")) m_old = zone;
-        m_had = std::getenv("TZ") != nullptr;
-        const std::time_t now = std::time(nullptr);
-        std::tm utc{};
-        gmtime_r(&now, &utc);
-        // POSIX zones count hours west of UTC: "LRK-3" is three hours ahead.
-        const int ahead = 12 - utc.tm_hour;
-        setenv("TZ", ("LRK" + std::to_string(-ahead)).c_str(), 1);
-        tzset();
-    }
-    ~MiddayZone() {
-        if (m_had)
-            setenv("TZ", m_old.c_str(), 1);
-        else
-            unsetenv("TZ");
-        tzset();
-    }
-    MiddayZone(const MiddayZone&) = delete;
-    MiddayZone& operator=(const MiddayZone&) = delete;
-
-private:
-    std::string m_old;
-    bool m_had = false;
-};
-
 TEST_P(HarvestRun, ThePauseRemindsOfTheSoonestHarvest) {
     LARK_TEST_SET_ONLY();
-    const MiddayZone midday;
+    // The run reads the machine's clock, and the plan moves reminders out of
+    // the night and guards them by the local day.
+    const kesto_test::ScopedZone midday(kesto_test::MiddayZoneName());
     const Harvest& c = GetParam();
     const kesto_test::TempDir dir;
     const std::string user = dir / "user";

@@ -8,6 +8,7 @@
 
 #include "game/features/GameOptions.h"
 #include "game/features/PushNotificationsMgr.h"
+#include "master_libs/Kesto/testing/ScopedZone.h"
 #include "master_libs/Kesto/testing/TempDir.h"
 #include "platform/notifications/LocalNotifications.h"
 
@@ -15,28 +16,7 @@ namespace {
 
 using game::PushNotificationsMgr;
 
-// Sets TZ for the test's lifetime.
-class Zone {
-public:
-    explicit Zone(const char* zone) {
-        const char* old = std::getenv("TZ");
-        m_had = old != nullptr;
-        if (m_had) m_old = old;
-        setenv("TZ", zone, 1);
-        tzset();
-    }
-    ~Zone() {
-        if (m_had)
-            setenv("TZ", m_old.c_str(), 1);
-        else
-            unsetenv("TZ");
-        tzset();
-    }
-
-private:
-    bool m_had = false;
-    std::string m_old;
-};
+using Zone = kesto_test::ScopedZone;
 
 // Seconds since the epoch of a UTC wall-clock time.
 std::int64_t Utc(int year, int month, int day, int hour, int minute, int second) {

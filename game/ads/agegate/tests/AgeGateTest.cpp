@@ -14,6 +14,7 @@
 
 #include "game/ads/agegate/AgeGate.h"
 #include "game/ads/agegate/AgeGateScreens.h"
+#include "master_libs/Kesto/testing/ScopedZone.h"
 #include "master_libs/Kesto/testing/TempDir.h"
 #include "platform/keystore/StoreFile.h"
 
@@ -71,23 +72,7 @@ struct AgeGateFixture : ::testing::Test {
     game::ads::CCoppaAccessor accessor{storage, Device(), Shell()};
 };
 
-// The C library's zone for one test, put back after it.
-struct ScopedZone {
-    explicit ScopedZone(const char* zone) {
-        if (const char* old = std::getenv("TZ")) saved = old, had = true;
-        setenv("TZ", zone, 1);
-        tzset();
-    }
-    ~ScopedZone() {
-        if (had)
-            setenv("TZ", saved.c_str(), 1);
-        else
-            unsetenv("TZ");
-        tzset();
-    }
-    std::string saved;
-    bool had = false;
-};
+using kesto_test::ScopedZone;
 
 TEST_F(AgeGateFixture, LimitedExactlyInTheRegionUnder13AfterAnAnswer) {
     struct Case {
