@@ -29,11 +29,10 @@
 #include <utility>
 #include <vector>
 
+#include "larkhollow/bench/SpawnPiped.h"
 #include "larkhollow/tests/StoryTold.h"
 #include "master_libs/Kesto/testing/TempDir.h"
 #include "server/testing/ServerFixture.h"
-
-extern char** environ;
 
 namespace {
 
@@ -51,23 +50,9 @@ struct Frame {
 // when it did not start or did not end well.
 std::vector<Frame> MarkedFrames(const std::vector<std::string>& args) {
     std::vector<Frame> frames;
-    int pipeEnds[2];
-    if (::pipe2(pipeEnds, O_CLOEXEC) != 0) return frames;
-    posix_spawn_file_actions_t actions;
-    posix_spawn_file_actions_init(&actions);
-    posix_spawn_file_actions_adddup2(&actions, pipeEnds[1], 2);
-    posix_spawn_file_actions_addopen(&actions, 1, "/dev/null", O_WRONLY, 0);
-    std::vector<char*> argv;
-    for (const std::string& a : args) argv.push_back(const_cast<char*>(a.c_str()));
-    argv.push_back(nullptr);
     pid_t pid = -1;
-    const int failed = posix_spawn(&pid, argv[0], &actions, nullptr, argv.data(), environ);
-    posix_spawn_file_actions_destroy(&actions);
-    ::close(pipeEnds[1]);
-    if (failed != 0) {
-        ::close(pipeEnds[0]);
-        return frames;
-    }
+    const int log = larkbench::SpawnPiped(args, 2, pid);
+    if (log < 0) return frames;
     std::string line;
     char buffer[4096];
     ssize_t n = 0;
@@ -75,7 +60,7 @@ std::vector<Frame> MarkedFrames(const std::vector<std::string>& args) {
     std::vector<std::string> pending;
     long lastRefresh = 0;
     std::chrono::steady_clock::time_point last;
-    while ((n = ::read(pipeEnds[0], buffer, sizeof buffer)) > 0) {
+    while ((n = ::read(log, buffer, sizeof buffer)) > 0) {
         const auto now = std::chrono::steady_clock::now();
         for (ssize_t i = 0; i < n; ++i) {
             if (buffer[i] != '\n') {
@@ -98,7 +83,7 @@ std::vector<Frame> MarkedFrames(const std::vector<std::string>& args) {
             line.clear();
         }
     }
-    ::close(pipeEnds[0]);
+    ::close(log);
     int status = 0;
     if (waitpid(pid, &status, 0) != pid || !WIFEXITED(status) || WEXITSTATUS(status) != 0) frames.clear();
     return frames;

@@ -58,6 +58,7 @@
 #include <string>
 #include <vector>
 
+#include "larkhollow/bench/SpawnPiped.h"
 #include "larkhollow/tests/StoryTold.h"
 #include "master_libs/Kesto/testing/TempDir.h"
 
@@ -79,27 +80,16 @@ double Median(std::vector<double> values) {
 // line or failed.
 double MillisToLine(const std::vector<std::string>& args,
                     const std::function<bool(const std::string&)>& wanted, std::string* matched = nullptr) {
-    int pipeEnds[2];
-    if (::pipe2(pipeEnds, O_CLOEXEC) != 0) return -1;
-    posix_spawn_file_actions_t actions;
-    posix_spawn_file_actions_init(&actions);
-    posix_spawn_file_actions_adddup2(&actions, pipeEnds[1], 1);
-    posix_spawn_file_actions_addopen(&actions, 2, "/dev/null", O_WRONLY, 0);
-    std::vector<char*> argv;
-    for (const std::string& a : args) argv.push_back(const_cast<char*>(a.c_str()));
-    argv.push_back(nullptr);
     pid_t pid = -1;
     const auto start = std::chrono::steady_clock::now();
-    const int failed = posix_spawn(&pid, argv[0], &actions, nullptr, argv.data(), environ);
-    posix_spawn_file_actions_destroy(&actions);
-    ::close(pipeEnds[1]);
+    const int output = larkbench::SpawnPiped(args, 1, pid);
     double ms = -1;
     std::chrono::steady_clock::time_point seen;
-    if (failed == 0) {
+    if (output >= 0) {
         std::string line;
         char buffer[4096];
         ssize_t n = 0;
-        while (ms < 0 && (n = ::read(pipeEnds[0], buffer, sizeof buffer)) > 0) {
+        while (ms < 0 && (n = ::read(output, buffer, sizeof buffer)) > 0) {
             for (ssize_t i = 0; i < n && ms < 0; ++i) {
                 if (buffer[i] != '\n') {
                     line += buffer[i];
@@ -114,12 +104,12 @@ double MillisToLine(const std::vector<std::string>& args,
             }
         }
         // The rest of its output is not looked at.
-        while (::read(pipeEnds[0], buffer, sizeof buffer) > 0) {
+        while (::read(output, buffer, sizeof buffer) > 0) {
         }
         int status = 0;
         if (waitpid(pid, &status, 0) != pid || !WIFEXITED(status) || WEXITSTATUS(status) != 0) ms = -1;
     }
-    ::close(pipeEnds[0]);
+    if (output >= 0) ::close(output);
     return ms;
 }
 
@@ -311,29 +301,15 @@ BENCHMARK(BM_ColdStartToTown)->Iterations(1)->Unit(benchmark::kMillisecond);
 std::vector<double> MillisFromMarksToEnd(const std::vector<std::string>& args,
                                          const std::vector<std::string>& marks) {
     std::vector<double> ms(marks.size(), -1);
-    int pipeEnds[2];
-    if (::pipe2(pipeEnds, O_CLOEXEC) != 0) return ms;
-    posix_spawn_file_actions_t actions;
-    posix_spawn_file_actions_init(&actions);
-    posix_spawn_file_actions_adddup2(&actions, pipeEnds[1], 2);
-    posix_spawn_file_actions_addopen(&actions, 1, "/dev/null", O_WRONLY, 0);
-    std::vector<char*> argv;
-    for (const std::string& a : args) argv.push_back(const_cast<char*>(a.c_str()));
-    argv.push_back(nullptr);
     pid_t pid = -1;
-    const int failed = posix_spawn(&pid, argv[0], &actions, nullptr, argv.data(), environ);
-    posix_spawn_file_actions_destroy(&actions);
-    ::close(pipeEnds[1]);
-    if (failed != 0) {
-        ::close(pipeEnds[0]);
-        return ms;
-    }
+    const int log = larkbench::SpawnPiped(args, 2, pid);
+    if (log < 0) return ms;
     std::vector<std::chrono::steady_clock::time_point> seen(marks.size());
     std::vector<bool> found(marks.size(), false);
     std::string line;
     char buffer[4096];
     ssize_t n = 0;
-    while ((n = ::read(pipeEnds[0], buffer, sizeof buffer)) > 0) {
+    while ((n = ::read(log, buffer, sizeof buffer)) > 0) {
         for (ssize_t i = 0; i < n; ++i) {
             if (buffer[i] != '\n') {
                 line += buffer[i];
@@ -350,7 +326,7 @@ std::vector<double> MillisFromMarksToEnd(const std::vector<std::string>& args,
     }
     // The end of its output is the process's end: its last descriptor closes.
     const auto end = std::chrono::steady_clock::now();
-    ::close(pipeEnds[0]);
+    ::close(log);
     int status = 0;
     if (waitpid(pid, &status, 0) != pid || !WIFEXITED(status) || WEXITSTATUS(status) != 0) return ms;
     for (std::size_t m = 0; m < marks.size(); ++m)
