@@ -10,6 +10,12 @@
 
 namespace game {
 
+const char* GS_PetLevelUpState::BodyKey(int level) {
+    // Level 1 is the hatching: the pet has reached no level yet, and the
+    // player's "You have reached level 1" would be a false welcome.
+    return level == 1 ? kHatchedBodyKey : kLevelUpBodyKey;
+}
+
 GS_PetLevelUpState::GS_PetLevelUpState(CPetData& pet) : m_level(pet.GetLevel()) {
     const auto offer = [this](const CPetItem& item) {
         if (item.GetRequiredLevel() != m_level) return;
@@ -39,7 +45,7 @@ void GS_PetLevelUpState::ResumeState() {
     // One popup per level-up: a later resume puts the same one back.
     if (m_popup == nullptr) {
         m_popup = std::make_unique<CPetLevelUpPopupGui>(m_level, m_picture.get(), "STR_POP_LEVEL_UP_HEADER",
-                                                        "STR_POP_LEVEL_UP_BODY", [this] { OnPopupClosed(); });
+                                                        BodyKey(m_level), [this] { OnPopupClosed(); });
         m_popup->SetItemCount(static_cast<int>(m_icons.size()));
         for (std::size_t i = 0; i < m_icons.size() && i < CPetLevelUpPopupGui::kMaxIcons; ++i)
             m_popup->AddItemIcon(m_icons[i].get(), static_cast<int>(i));
