@@ -244,10 +244,13 @@ TEST_F(WebViewTest, APageLoadHoldsTheCountUntilItsDelegateHeard) {
         std::string url;
         bool throughServices;
         const char* ended;
+        // A refused connection can end before LoadUrl returns, and a loader the
+        // main thread pumps gives its ticket back with the transfer's end.
+        bool heldAtStart;
     } cases[] = {
-        {"a page", Url("/p/counted"), false, "finish 200 Counted"},
-        {"a closed port", closed + "/x", false, "fail"},
-        {"a page of the web services' view", Url("/p/made"), true, "finish 200 Counted"},
+        {"a page", Url("/p/counted"), false, "finish 200 Counted", true},
+        {"a closed port", closed + "/x", false, "fail", false},
+        {"a page of the web services' view", Url("/p/made"), true, "finish 200 Counted", true},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.what);
@@ -263,7 +266,9 @@ TEST_F(WebViewTest, APageLoadHoldsTheCountUntilItsDelegateHeard) {
         std::unique_ptr<WebView> made =
             c.throughServices ? services.MakeWebView(&one) : std::make_unique<WebView>(counted, &one, &stack);
         made->LoadUrl(c.url);
-        EXPECT_EQ(count.Outstanding(), 1);
+        if (c.heldAtStart) {
+            EXPECT_EQ(count.Outstanding(), 1);
+        }
         ASSERT_TRUE(PumpUntil(
             [&] {
                 stack.Pump();
