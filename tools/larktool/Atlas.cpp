@@ -66,7 +66,7 @@ bool PackAtlas(std::vector<AtlasPicture>& pictures, kesto::video::PvrImage& atla
 }
 
 bool PlaceAtlas(std::vector<AtlasPicture>& pictures, std::uint32_t& width, std::uint32_t& height,
-                std::string& error) {
+                std::string& error, bool fitHeight) {
     // Tallest first, so each shelf wastes little; equal heights keep their order.
     std::vector<std::size_t> order(pictures.size());
     std::iota(order.begin(), order.end(), 0);
@@ -79,7 +79,8 @@ bool PlaceAtlas(std::vector<AtlasPicture>& pictures, std::uint32_t& width, std::
     for (std::uint32_t side = 64; side <= kMaxAtlasSide; side <<= 1) {
         const std::uint32_t used = Place(pictures, order, side);
         if (used == 0 && !pictures.empty()) continue;
-        const std::uint32_t h = NextPowerOfTwo(std::max<std::uint32_t>(used, 1));
+        const std::uint32_t rows = std::max<std::uint32_t>(used, 1);
+        const std::uint32_t h = fitHeight ? rows : NextPowerOfTwo(rows);
         if (h > side * 2 || h > kMaxAtlasSide) continue;
         if (width == 0 || std::uint64_t(side) * h < std::uint64_t(width) * height) {
             width = side;
