@@ -406,7 +406,7 @@ bool PackSpritePage(const std::vector<std::string>& sprites, const std::string& 
     }
     std::uint32_t width = 0;
     std::uint32_t height = 0;
-    // A page has no mip levels, so it takes only the rows its textures fill.
+    // A page has no mip levels, so it takes only the texels its textures fill.
     if (!PlaceAtlas(blocks, width, height, error, true)) return Fail(error, page, error);
 
     std::vector<std::uint8_t> texels(std::size_t(width) * height * pixel, 0);

@@ -326,20 +326,21 @@ TEST(SpriteVerb, PageHoldsEachTextureWithItsWrappedBorderAndMovesTheModules) {
     EXPECT_FALSE(larktool::PackSpritePage({in.Path() + "/missing.bsprite"}, "p", refused.Path(), error));
 }
 
-TEST(SpriteVerb, APageTakesOnlyTheRowsItsTexturesFill) {
+TEST(SpriteVerb, APageTakesOnlyTheTexelsItsTexturesFill) {
     // Each texture takes its sides plus a border texel all round on the page;
-    // the page's width is a power of two, its height the rows used.
+    // the page is as wide and as tall as the placed textures reach, placed
+    // in shelves of a power of two wide.
     struct Case {
         const char* name;
         std::vector<std::pair<std::uint32_t, std::uint32_t>> textures;  // width, height
         std::uint32_t width, height;
     };
     const Case cases[] = {
-        {"one texture", {{8, 4}}, 64, 6},
-        {"two on a shelf", {{8, 4}, {4, 8}}, 64, 10},
-        {"wider than the least page", {{64, 32}}, 128, 34},
-        {"a row that fits one width", {{32, 32}, {32, 32}, {32, 32}}, 128, 34},
-        {"a side of a power of two plus its border", {{128, 128}, {64, 128}}, 256, 130},
+        {"one texture", {{8, 4}}, 10, 6},
+        {"two on a shelf, the taller first", {{8, 4}, {4, 8}}, 17, 10},
+        {"wider than the least shelf", {{64, 32}}, 66, 34},
+        {"three in a column tie a row: the first kept", {{32, 32}, {32, 32}, {32, 32}}, 34, 104},
+        {"a side of a power of two plus its border", {{128, 128}, {64, 128}}, 197, 130},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
