@@ -136,8 +136,12 @@ void SpriteBatch::ChooseSampling() {
     // footprint a software rasterizer pays for on every pixel. Shrunk quads
     // keep the mip levels: a squeezed piece of a texture page sampled from the
     // base level would shimmer, and from one level only would take its
-    // neighbours' colours.
-    if (m_shrunk) {
+    // neighbours' colours. A texture without mip levels (a texture page) has
+    // only its base level to shrink from, so it is sampled bilinearly there too:
+    // an anisotropic footprint over one level is the device's own choice, and
+    // one differs between a side that is a power of two and one that is not,
+    // which a page cut to its content has.
+    if (m_shrunk && m_texture != nullptr && m_texture->HasMipmaps()) {
         layer.filter = m_layerFilter;
         layer.mipmapsEnabled = true;
     } else {

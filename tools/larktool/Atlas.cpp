@@ -35,6 +35,13 @@ std::uint32_t Place(std::vector<AtlasPicture>& pictures, const std::vector<std::
     return y + shelf;
 }
 
+// The columns the placed pictures reach, at least 1.
+std::uint32_t UsedColumns(const std::vector<AtlasPicture>& pictures) {
+    std::uint32_t columns = 1;
+    for (const AtlasPicture& p : pictures) columns = std::max(columns, p.x + p.width);
+    return columns;
+}
+
 std::uint32_t NextPowerOfTwo(std::uint32_t n) {
     std::uint32_t p = 1;
     while (p < n) p <<= 1;
@@ -66,7 +73,7 @@ bool PackAtlas(std::vector<AtlasPicture>& pictures, kesto::video::PvrImage& atla
 }
 
 bool PlaceAtlas(std::vector<AtlasPicture>& pictures, std::uint32_t& width, std::uint32_t& height,
-                std::string& error) {
+                std::string& error, bool fit) {
     // Tallest first, so each shelf wastes little; equal heights keep their order.
     std::vector<std::size_t> order(pictures.size());
     std::iota(order.begin(), order.end(), 0);
@@ -76,23 +83,27 @@ bool PlaceAtlas(std::vector<AtlasPicture>& pictures, std::uint32_t& width, std::
     // The smallest atlas that holds them all, its height at most twice its width.
     width = 0;
     height = 0;
+    std::uint32_t chosen = 0;  // the shelf width the pictures were placed in
     for (std::uint32_t side = 64; side <= kMaxAtlasSide; side <<= 1) {
         const std::uint32_t used = Place(pictures, order, side);
         if (used == 0 && !pictures.empty()) continue;
-        const std::uint32_t h = NextPowerOfTwo(std::max<std::uint32_t>(used, 1));
+        const std::uint32_t rows = std::max<std::uint32_t>(used, 1);
+        const std::uint32_t h = fit ? rows : NextPowerOfTwo(rows);
         if (h > side * 2 || h > kMaxAtlasSide) continue;
-        if (width == 0 || std::uint64_t(side) * h < std::uint64_t(width) * height) {
-            width = side;
+        const std::uint32_t w = fit ? UsedColumns(pictures) : side;
+        if (chosen == 0 || std::uint64_t(w) * h < std::uint64_t(width) * height) {
+            chosen = side;
+            width = w;
             height = h;
         }
     }
-    if (width == 0) {
+    if (chosen == 0) {
         error = "the pictures do not fit one " + std::to_string(kMaxAtlasSide) + " x " +
                 std::to_string(kMaxAtlasSide) + " texture";
         return false;
     }
     // Placement is redone for the chosen width (later tries moved the pictures).
-    Place(pictures, order, width);
+    Place(pictures, order, chosen);
     return true;
 }
 

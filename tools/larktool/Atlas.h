@@ -32,8 +32,11 @@ bool PackAtlas(std::vector<AtlasPicture>& pictures, kesto::video::PvrImage& atla
 
 // The placement alone (the pictures' pixels are not read): each picture's x
 // and y, and the atlas's sides. False with a message when they do not fit.
+// With `fit` the sides are the columns and rows the pictures take, not
+// powers of two: for an atlas never mipmapped, whose unused texels would
+// only take memory.
 bool PlaceAtlas(std::vector<AtlasPicture>& pictures, std::uint32_t& width, std::uint32_t& height,
-                std::string& error);
+                std::string& error, bool fit = false);
 
 constexpr std::uint32_t kMaxAtlasSide = 4096;
 

@@ -406,7 +406,8 @@ bool PackSpritePage(const std::vector<std::string>& sprites, const std::string& 
     }
     std::uint32_t width = 0;
     std::uint32_t height = 0;
-    if (!PlaceAtlas(blocks, width, height, error)) return Fail(error, page, error);
+    // A page has no mip levels, so it takes only the texels its textures fill.
+    if (!PlaceAtlas(blocks, width, height, error, true)) return Fail(error, page, error);
 
     std::vector<std::uint8_t> texels(std::size_t(width) * height * pixel, 0);
     for (std::size_t i = 0; i < paged.size(); ++i) {

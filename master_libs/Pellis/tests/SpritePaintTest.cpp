@@ -347,6 +347,9 @@ TEST_F(SpritePaint, SpritesShownAtTheirOwnSizeSampleTheBaseLevelAndShrunkOnesThe
         std::vector<Vector2f> scales;
         int flags;
         bool shrunk;
+        // Whether the texture has mip levels; a page has none, and shrunk
+        // from its one level it samples that bilinearly.
+        bool mips = true;
     };
     const Case cases[] = {
         {"own size", {{1, 1}}, 0, false},
@@ -358,13 +361,15 @@ TEST_F(SpritePaint, SpritesShownAtTheirOwnSizeSampleTheBaseLevelAndShrunkOnesThe
         {"shrunk down only, turned", {{1, 0.75f}}, ROT_90, true},
         {"own size then shrunk in one draw", {{1, 1}, {0.5f, 0.5f}}, 0, true},
         {"shrunk then own size in one draw", {{0.5f, 0.5f}, {1, 1}}, 0, true},
+        {"shrunk, without mip levels", {{0.5f, 0.5f}}, 0, true, false},
+        {"shrunk across only, without mip levels", {{1, 0.75f}}, 0, true, false},
     };
     int n = 0;
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
         const std::string name = "page" + std::to_string(n++);
         PutTexture(
-            name + ".tga", 32, 32, [](uint32_t, uint32_t) { return kWhite; }, true);
+            name + ".tga", 32, 32, [](uint32_t, uint32_t) { return kWhite; }, c.mips);
         PutSprite(name + ".bsprite", OneModuleSprite(0, 0, 32, 32));
         SpritePtr sprite = Open(name + ".bsprite");
         video::test::GLRecorder gl;
@@ -380,10 +385,11 @@ TEST_F(SpritePaint, SpritesShownAtTheirOwnSizeSampleTheBaseLevelAndShrunkOnesThe
         const auto has = [&calls](const std::string& call) {
             return std::find(calls.begin(), calls.end(), call) != calls.end();
         };
-        EXPECT_EQ(has(baseLevel), !c.shrunk);
-        EXPECT_EQ(has(mipLevels), c.shrunk);
-        EXPECT_EQ(has(anisotropic), c.shrunk);
-        if (c.shrunk) continue;
+        const bool fromMipLevels = c.shrunk && c.mips;
+        EXPECT_EQ(has(baseLevel), !fromMipLevels);
+        EXPECT_EQ(has(mipLevels), fromMipLevels);
+        EXPECT_EQ(has(anisotropic), fromMipLevels);
+        if (fromMipLevels) continue;
         // Nothing left over from the filter: a white picture shows white over its whole rectangle.
         ASSERT_TRUE(m_driver->BeginFrame());
         sprite->SetScale(1.0f);

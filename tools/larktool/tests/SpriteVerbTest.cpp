@@ -7,6 +7,7 @@
 #include <cstring>
 #include <filesystem>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "master_libs/Kesto/Pellis/SpriteFile.h"
@@ -323,6 +324,49 @@ TEST(SpriteVerb, PageHoldsEachTextureWithItsWrappedBorderAndMovesTheModules) {
     EXPECT_NE(error.find("already on page"), std::string::npos) << error;
     EXPECT_FALSE(larktool::PackSpritePage({in.Path() + "/a.bsprite"}, "../p", refused.Path(), error));
     EXPECT_FALSE(larktool::PackSpritePage({in.Path() + "/missing.bsprite"}, "p", refused.Path(), error));
+}
+
+TEST(SpriteVerb, APageTakesOnlyTheTexelsItsTexturesFill) {
+    // Each texture takes its sides plus a border texel all round on the page;
+    // the page is as wide and as tall as the placed textures reach, placed
+    // in shelves of a power of two wide.
+    struct Case {
+        const char* name;
+        std::vector<std::pair<std::uint32_t, std::uint32_t>> textures;  // width, height
+        std::uint32_t width, height;
+    };
+    const Case cases[] = {
+        {"one texture", {{8, 4}}, 10, 6},
+        {"two on a shelf, the taller first", {{8, 4}, {4, 8}}, 17, 10},
+        {"wider than the least shelf", {{64, 32}}, 66, 34},
+        {"three in a column tie a row: the first kept", {{32, 32}, {32, 32}, {32, 32}}, 34, 104},
+        {"a side of a power of two plus its border", {{128, 128}, {64, 128}}, 197, 130},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const kesto_test::TempDir in;
+        const kesto_test::TempDir out;
+        std::vector<std::string> sprites;
+        for (std::size_t i = 0; i < c.textures.size(); ++i) {
+            const std::string name = in.Path() + "/s" + std::to_string(i);
+            SpriteFile file;
+            file.modules = {{0, 0, 0, 1, 1}};
+            WriteSprite(name + ".bsprite", file);
+            WriteTexture(name + ".tga", c.textures[i].first, c.textures[i].second, static_cast<int>(i),
+                         kesto::video::PVR_RGBA4444);
+            sprites.push_back(name + ".bsprite");
+        }
+        std::string error;
+        ASSERT_TRUE(larktool::PackSpritePage(sprites, "p", out.Path(), error)) << error;
+        std::string page;
+        ASSERT_TRUE(larktool::ReadFileBytes(out.Path() + "/p.tga", page));
+        kesto::video::PvrHeader header;
+        ASSERT_TRUE(kesto::video::ReadPvrHeader(reinterpret_cast<const std::uint8_t*>(page.data()),
+                                                page.size(), header));
+        EXPECT_EQ(header.width, c.width);
+        EXPECT_EQ(header.height, c.height);
+        EXPECT_EQ(page.size(), header.headerLength + std::size_t(c.width) * c.height * 2);
+    }
 }
 
 TEST(SpriteVerb, CoverageCountsThePlaySetsPlaceholdersAndFailsOnAFrameWithoutArt) {
