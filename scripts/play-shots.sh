@@ -153,7 +153,10 @@ awk '$1 == "4620" && $2 == "down" { print "4600 until 3000 text apples" }
 # folder, its shots in $out/SET/NAME/. The clock starts at the same instant
 # each time (15 January, a winter day, unless START says otherwise), so the
 # sessions differ only by their pictures.
+# PLAY_SHOTS_ONLY="NAME ..." runs only those sessions (while a session's
+# script is being written; the report then covers just them).
 run() {
+  if [ -n "${PLAY_SHOTS_ONLY:-}" ] && [[ " $PLAY_SHOTS_ONLY " != *" $2 "* ]]; then return 0; fi
   local user=$out/$1/$2
   mkdir -p "$user"
   if [ "$6" = prepared ]; then prepare "$user"; fi
