@@ -189,11 +189,13 @@ for set in play test unlabelled; do
 done
 # The play set's puppy at the middle of each clip its scene plays, as the
 # pet scene's frame test draws it, into pet-clips/ for the contact sheet.
-cmake -S . -B build-release -DLARK_BUILD_TESTS=ON > /dev/null
-cmake --build build-release -j "$(nproc)" --target game_petscene_tests
-(cd build-release/game/petscene/tests && EGL_PLATFORM=surfaceless ./game_petscene_tests \
-  --gtest_filter=EggFrameTest.ThePlaySetsPuppyTakesEachClipsPoseAtItsMiddle > /dev/null)
-mkdir -p "$out/pet-clips"
-cp build-release/game/petscene/tests/pet_clip_*.png "$out/pet-clips/"
+if [ -z "${PLAY_SHOTS_ONLY:-}" ] || [[ " $PLAY_SHOTS_ONLY " == *" pet "* ]]; then
+  cmake -S . -B build-release -DLARK_BUILD_TESTS=ON > /dev/null
+  cmake --build build-release -j "$(nproc)" --target game_petscene_tests
+  (cd build-release/game/petscene/tests && EGL_PLATFORM=surfaceless ./game_petscene_tests \
+    --gtest_filter=EggFrameTest.ThePlaySetsPuppyTakesEachClipsPoseAtItsMiddle > /dev/null)
+  mkdir -p "$out/pet-clips"
+  cp build-release/game/petscene/tests/pet_clip_*.png "$out/pet-clips/"
+fi
 # Debian's own Python, which python3-numpy and python3-pil serve.
 /usr/bin/python3 scripts/check-play-shots.py "$out"
