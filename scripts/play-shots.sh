@@ -32,8 +32,9 @@
 #     scripts/play-shots-pet-toy.txt, on a prepared folder): the egg, the pet
 #     hatched, petted, eating, fed again, the toy window and the pet playing
 #     with its first toy;
-#   menus/ (scripts/play-shots-menus.txt, on the prepared folder): the menu
-#     bar, the options window's notifications, sounds, about and help pages,
+#   menus/ (scripts/play-shots-menus.txt, on the prepared folder): the
+#     decorations achievement's popup as the stored rose arch is placed, its
+#     share bubble, the menu bar, the options window's notifications, sounds, about and help pages,
 #     the sounds page in German after its language button, the info bar's
 #     experience and energy popup and the town-name entry; blocked/
 #     (scripts/play-shots-blocked.txt, the same player blocked from social
@@ -204,7 +205,7 @@ for set in play test unlabelled; do
   run $set pet "$data" "$pet" 6000 pet
   # The menus and option pages; the block notice; the language choice of a
   # first start on a Dutch device (a language the game does not know).
-  run $set menus "$data" scripts/play-shots-menus.txt 1600 prepared
+  run $set menus "$data" scripts/play-shots-menus.txt 2000 prepared
   run $set blocked "$data" scripts/play-shots-blocked.txt 700 blocked
   LANGUAGE=nl run $set language "$data" scripts/play-shots-language.txt 200 empty
 done
