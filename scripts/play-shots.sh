@@ -41,6 +41,8 @@
 #     features): the block notice the menu bar's friend world opens;
 #     language/ (scripts/play-shots-language.txt, a first start on a device
 #     whose language the game does not know): the language choice;
+#     fashion/ (scripts/play-shots-fashion.txt, the prepared folder with a
+#     fashion house): the fairy style window;
 #   and pet-clips/: the play set's puppy at the middle of each of its clips.
 # The same sessions run again on the test set and on the test set without
 # the labels the play set replaces (both in build-release-testset/), and
@@ -180,6 +182,7 @@ run() {
   if [ "$6" = minigames ]; then prepare_minigames "$user"; fi
   if [ "$6" = pet ]; then prepare_pet "$user"; fi
   if [ "$6" = blocked ]; then prepare_blocked "$user"; fi
+  if [ "$6" = fashion ]; then prepare "$user" scripts/play-shots-fashion.json; fi
   EGL_PLATFORM=surfaceless build-release/larkhollow/larkhollow --headless --country GB --size 960x640 \
     --start-time "${7:-1800000000000}" --frames "$5" --draw-every 16 --data "$3" --input "$4" \
     --user-dir "$user" > "$user/run.log" 2>&1
@@ -208,6 +211,7 @@ for set in play test unlabelled; do
   run $set menus "$data" scripts/play-shots-menus.txt 2000 prepared
   run $set blocked "$data" scripts/play-shots-blocked.txt 700 blocked
   LANGUAGE=nl run $set language "$data" scripts/play-shots-language.txt 200 empty
+  run $set fashion "$data" scripts/play-shots-fashion.txt 800 fashion
 done
 # The play set's puppy at the middle of each clip its scene plays, as the
 # pet scene's frame test draws it, into pet-clips/ for the contact sheet.
