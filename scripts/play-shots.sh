@@ -32,6 +32,17 @@
 #     scripts/play-shots-pet-toy.txt, on a prepared folder): the egg, the pet
 #     hatched, petted, eating, fed again, the toy window and the pet playing
 #     with its first toy;
+#   menus/ (scripts/play-shots-menus.txt, on the prepared folder): the
+#     decorations achievement's popup as the stored rose arch is placed, its
+#     share bubble, the menu bar, the options window's notifications, sounds, about and help pages,
+#     the sounds page in German after its language button, the info bar's
+#     experience and energy popup and the town-name entry; blocked/
+#     (scripts/play-shots-blocked.txt, the same player blocked from social
+#     features): the block notice the menu bar's friend world opens;
+#     language/ (scripts/play-shots-language.txt, a first start on a device
+#     whose language the game does not know): the language choice;
+#     fashion/ (scripts/play-shots-fashion.txt, the prepared folder with a
+#     fashion house): the fairy style window;
 #   and pet-clips/: the play set's puppy at the middle of each of its clips.
 # The same sessions run again on the test set and on the test set without
 # the labels the play set replaces (both in build-release-testset/), and
@@ -89,6 +100,13 @@ for added in sys.argv[3:]:
 json.dump(town, open(sys.argv[2], "w"))
 EOF
   $larktool town build "$1/town.json" "$documents/gamemap1"
+}
+
+# The town-windows player blocked from social features.
+prepare_blocked() {
+  prepare "$1"
+  sed 's/"bannedFromSocial": false/"bannedFromSocial": true/' $users/town-windows/gameplayer.json > "$1/gameplayer.json"
+  $larktool save build "$1/gameplayer.json" "$1/documents/gameplayer"
 }
 
 # The minigames player (larkhollow/tests/users/minigames/, as the
@@ -163,6 +181,8 @@ run() {
   if [ "$6" = sites ]; then prepare "$user" scripts/play-shots-sites.json; fi
   if [ "$6" = minigames ]; then prepare_minigames "$user"; fi
   if [ "$6" = pet ]; then prepare_pet "$user"; fi
+  if [ "$6" = blocked ]; then prepare_blocked "$user"; fi
+  if [ "$6" = fashion ]; then prepare "$user" scripts/play-shots-fashion.json; fi
   EGL_PLATFORM=surfaceless build-release/larkhollow/larkhollow --headless --country GB --size 960x640 \
     --start-time "${7:-1800000000000}" --frames "$5" --draw-every 16 --data "$3" --input "$4" \
     --user-dir "$user" > "$user/run.log" 2>&1
@@ -186,6 +206,12 @@ for set in play test unlabelled; do
   pet=$out/pet.txt
   if [ $set = play ]; then pet=$out/pet-play.txt; fi
   run $set pet "$data" "$pet" 6000 pet
+  # The menus and option pages; the block notice; the language choice of a
+  # first start on a Dutch device (a language the game does not know).
+  run $set menus "$data" scripts/play-shots-menus.txt 2000 prepared
+  run $set blocked "$data" scripts/play-shots-blocked.txt 700 blocked
+  LANGUAGE=nl run $set language "$data" scripts/play-shots-language.txt 200 empty
+  run $set fashion "$data" scripts/play-shots-fashion.txt 800 fashion
 done
 # The play set's puppy at the middle of each clip its scene plays, as the
 # pet scene's frame test draws it, into pet-clips/ for the contact sheet.

@@ -281,6 +281,10 @@ void CAchievementUnlockedGui::RenderOverlay() {
     layout->DrawText(Text("STR_UI_QUEST_REWARDS2"), kRewardHeading, 0.0f, 0.0f, false, white);
     layout->DrawText(Text("STR_BUT_SHARE"), kShareCaption, 0.0f, 0.0f, false, white);
     layout->DrawText(Text("STR_BUT_CONTINUE"), kContinueCaption, 0.0f, 0.0f, false, white);
+    // The banner waits above the screen (its start is its height up) until
+    // the trophy notice has finished, and goes back there: drawn only while
+    // a pixel of it shows.
+    if (m_bannerPosition.y - m_bannerStart.y < 1.0f) return;
     layout->RenderSpriteElement(m_banner[0], 0.0f, 0.0f, white);
     layout->DrawText(Text("STR_ACHI_UNLOCKED"), m_banner[1], 0.0f, 0.0f, false, white);
     layout->DrawText(m_name, m_banner[2], 0.0f, 0.0f, false, white);

@@ -334,6 +334,9 @@ void Person(cairo_t* cr, double cx, double top, double s, const ArtColour& shirt
 void Flag(cairo_t* cr, const std::string& country) {
     // Every flag 3:2 in (8, 22, 84, 56), under one rounded frame.
     const double x = 8, y = 22, w = 84, h = 56;
+    // The flags' white is a cloth white: a pure white under the shine would
+    // match a placeholder's white lettering pixel for pixel.
+    constexpr unsigned kCloth = 0xf4f2ec;
     cairo_save(cr);
     RoundRect(cr, x, y, w, h, 5);
     cairo_clip(cr);
@@ -346,10 +349,10 @@ void Flag(cairo_t* cr, const std::string& country) {
         const unsigned left = country == "fr" ? 0x1f3f9a : 0x129044,
                        right = country == "fr" ? 0xe0303a : 0xd0303a;
         band(x, y, w / 3, h, left);
-        band(x + w / 3, y, w / 3 + 0.5, h, 0xffffff);
+        band(x + w / 3, y, w / 3 + 0.5, h, kCloth);
         band(x + 2 * w / 3, y, w / 3, h, right);
     } else if (country == "de" || country == "ru") {
-        const unsigned a = country == "de" ? 0x202020 : 0xffffff, b = country == "de" ? 0xd8202a : 0x2450b0,
+        const unsigned a = country == "de" ? 0x202020 : kCloth, b = country == "de" ? 0xd8202a : 0x2450b0,
                        c = country == "de" ? 0xf8c800 : 0xd8202a;
         band(x, y, w, h / 3, a);
         band(x, y + h / 3, w, h / 3 + 0.5, b);
@@ -364,12 +367,12 @@ void Flag(cairo_t* cr, const std::string& country) {
         Source(cr, Rgb(0xf8d020));
         cairo_fill(cr);
     } else if (country == "ja") {
-        band(x, y, w, h, 0xffffff);
+        band(x, y, w, h, kCloth);
         Circle(cr, x + w / 2, y + h / 2, h * 0.3);
         Source(cr, Rgb(0xc8102e));
         cairo_fill(cr);
     } else if (country == "ko") {
-        band(x, y, w, h, 0xffffff);
+        band(x, y, w, h, kCloth);
         const double cx = x + w / 2, cy = y + h / 2, r = h * 0.25;
         cairo_arc(cr, cx, cy, r, M_PI, 2 * M_PI);
         Source(cr, Rgb(0xc8102e));
@@ -398,7 +401,7 @@ void Flag(cairo_t* cr, const std::string& country) {
         cairo_line_to(cr, x + w, y + h);
         cairo_move_to(cr, x + w, y);
         cairo_line_to(cr, x, y + h);
-        Source(cr, Rgb(0xffffff));
+        Source(cr, Rgb(kCloth));
         cairo_stroke(cr);
         cairo_set_line_width(cr, h * 0.07);
         cairo_move_to(cr, x, y);
@@ -407,8 +410,8 @@ void Flag(cairo_t* cr, const std::string& country) {
         cairo_line_to(cr, x, y + h);
         Source(cr, Rgb(0xd8202a));
         cairo_stroke(cr);
-        band(x + w / 2 - h * 0.17, y, h * 0.34, h, 0xffffff);
-        band(x, y + h / 2 - h * 0.17, w, h * 0.34, 0xffffff);
+        band(x + w / 2 - h * 0.17, y, h * 0.34, h, kCloth);
+        band(x, y + h / 2 - h * 0.17, w, h * 0.34, kCloth);
         band(x + w / 2 - h * 0.1, y, h * 0.2, h, 0xd8202a);
         band(x, y + h / 2 - h * 0.1, w, h * 0.2, 0xd8202a);
     }

@@ -7,6 +7,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <array>
 #include <memory>
 #include <string>
@@ -182,6 +183,27 @@ TEST_F(AchievementWindowsTest, TheBannerSlidesOnlyOnceTheTrophyNoticeHasFinished
     while (popup->GetBannerTimer() < 4100) Step();
     EXPECT_LT(popup->GetBannerPosition().y, -69.0f);
     EXPECT_GT(popup->GetBannerPosition().y, -70.0f);
+}
+
+// The banner waiting above the screen draws nothing there: its texts are
+// drawn while some of it shows, as it slides in, rests and slides out.
+TEST_F(AchievementWindowsTest, TheBannersTextsAreDrawnOnlyWhileTheBannerShows) {
+    CAchievementUnlockedGui* popup = OpenUnlocked(10);
+    const auto names = [this] {
+        const std::vector<std::string> texts = DrawnTexts();
+        return std::count(texts.begin(), texts.end(), std::string("Decorator"));
+    };
+    EXPECT_EQ(names(), 1) << "waiting above the screen: the popup's own name only";
+    m_notice.done = true;
+    const struct {
+        int untilMs;
+        long names;
+    } cases[] = {{250, 2}, {2000, 2}, {3750, 2}, {4100, 1}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.untilMs);
+        while (popup->GetBannerTimer() < c.untilMs) Step();
+        EXPECT_EQ(names(), c.names);
+    }
 }
 
 TEST_F(AchievementWindowsTest, TheMusicWaitsForTheJingleAndTheBackKeyClosesSilently) {
