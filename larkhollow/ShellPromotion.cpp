@@ -94,6 +94,10 @@ void ProgramCrossPromotion::SendAction(int languageIndex, const std::string& gam
     }
 }
 
+void ProgramCrossPromotion::RequestStop() {
+    if (m_tracker != nullptr) m_tracker->RequestStop();
+}
+
 void ProgramCrossPromotion::Shutdown() {
     if (m_tracker != nullptr) m_tracker->Shutdown();
 }

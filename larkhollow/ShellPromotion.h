@@ -57,6 +57,8 @@ public:
                     int resume) override;
     void SendAction(int languageIndex, const std::string& gameVersion, const std::string& gameCode,
                     int actionId) override;
+    // Its thread asked to end (RequestStop), then joined (Shutdown).
+    void RequestStop();
     void Shutdown();
 
 private:

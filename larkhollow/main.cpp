@@ -38,6 +38,7 @@
 #include "larkhollow/OnlineLayer.h"
 #include "larkhollow/ProgramAudio.h"
 #include "larkhollow/ProgramPurchases.h"
+#include "larkhollow/ProgramStops.h"
 #include "larkhollow/ServerProbe.h"
 #include "larkhollow/ShellAds.h"
 #include "larkhollow/ShellAgeGate.h"
@@ -789,11 +790,23 @@ int main(int argc, char** argv) {
         return game;
     };
     const int code = app::RunLarkhollow(argc, argv, makeGame, neighbours, app::RunEnd::kEndsProcess);
-    // The purchase manager's worker asks the online client: it stops first.
-    if (onlineLayer != nullptr) onlineLayer->Online().DestroyPurchaseManager();
+    // Every owner of worker threads is asked to stop before any is joined:
+    // their threads end together, not one owner after another.
+    larkhollow::ProgramStops stops;
+    // The purchase manager's worker asks the online client: it is joined first.
+    if (onlineLayer != nullptr) {
+        stops.Add([&onlineLayer] { onlineLayer->Online().RequestPurchaseManagerStop(); },
+                  [&onlineLayer] { onlineLayer->Online().DestroyPurchaseManager(); });
+    }
     // Its thread ends before the HTTP layer does.
-    if (crossPromotion != nullptr) crossPromotion->Shutdown();
-    if (onlineClient != nullptr) zephra::Zephra::DestroyInstance();
+    if (crossPromotion != nullptr)
+        stops.Add([&crossPromotion] { crossPromotion->RequestStop(); },
+                  [&crossPromotion] { crossPromotion->Shutdown(); });
+    if (onlineClient != nullptr) stops.Add({}, [] { zephra::Zephra::DestroyInstance(); });
+    // Joined where they go, below and at the end of main.
+    if (social != nullptr) stops.Add([&social] { social->RequestStop(); }, {});
+    if (facebookPackage != nullptr) stops.Add([&facebookPackage] { facebookPackage->RequestStop(); }, {});
+    stops.StopAll();
     sociallib::SetFacebookPackage(nullptr);
     facebookPackage.reset();
     sociallib::SetGameKit(nullptr);

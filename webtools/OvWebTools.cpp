@@ -27,17 +27,19 @@ void WorkerMain(void* groupPointer, void* workerPointer) {
     std::unique_lock<std::mutex> lock(instance.mutex);
     while (!group->stopping) {
         if (group->queue.empty()) {
+            if (group->endIdle) break;
             const bool mayEnd = worker->index >= static_cast<std::size_t>(group->settings.startedWorkers) &&
                                 group->settings.idleExitMs > 0;
             ++group->idle;
             if (mayEnd) {
-                const bool woken =
-                    group->wake.wait_for(lock, std::chrono::milliseconds(group->settings.idleExitMs),
-                                         [group] { return group->stopping || !group->queue.empty(); });
+                const bool woken = group->wake.wait_for(
+                    lock, std::chrono::milliseconds(group->settings.idleExitMs),
+                    [group] { return group->stopping || group->endIdle || !group->queue.empty(); });
                 --group->idle;
                 if (!woken) break;
             } else {
-                group->wake.wait(lock, [group] { return group->stopping || !group->queue.empty(); });
+                group->wake.wait(
+                    lock, [group] { return group->stopping || group->endIdle || !group->queue.empty(); });
                 --group->idle;
             }
             continue;
@@ -400,6 +402,15 @@ std::uint32_t OvWebTools::CancelAll() {
     std::lock_guard<std::mutex> lock(m_core->mutex);
     m_core->CancelAll();
     return kOk;
+}
+
+void OvWebTools::RequestStop() {
+    if (!m_core) return;
+    std::lock_guard<std::mutex> lock(m_core->mutex);
+    for (auto& entry : m_core->groups) {
+        entry.second->endIdle = true;
+        entry.second->wake.notify_all();
+    }
 }
 
 std::uint32_t OvWebTools::Shutdown() {

@@ -78,6 +78,11 @@ public:
     std::uint32_t Update();
     // Every queued or running request ends with 0x80000012.
     std::uint32_t CancelAll();
+    // The first half of a stop that is coming, so the threads of many
+    // owners end together: every worker with nothing queued ends now.
+    // Nothing is cancelled or refused; a later request starts a worker as
+    // usual; the update thread runs on until Shutdown.
+    void RequestStop();
     // Only the instance's sole handle: cancels everything, pumps at most
     // 500 ms while transfers wind down, stops every thread and empties the
     // handle. 0x80000003 while other handles share the instance.

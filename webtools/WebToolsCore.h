@@ -95,6 +95,9 @@ struct TaskGroup {
     std::vector<std::unique_ptr<Worker>> workers;
     int idle = 0;
     bool stopping = false;
+    // The owner's stop is coming: a worker with nothing queued ends now
+    // instead of waiting for it; a later request starts a worker as usual.
+    bool endIdle = false;
 };
 
 // What a pump hands out, to be dealt with after the instance lock is released.

@@ -181,6 +181,8 @@ public:
     explicit FacebookPackage(FacebookPackageSettings settings);
     ~FacebookPackage();
     FacebookPackage(const FacebookPackage&) = delete;
+    // Its destruction is coming: its transport's idle workers end now.
+    void RequestStop() { m_transport.RequestStop(); }
     FacebookPackage& operator=(const FacebookPackage&) = delete;
 
     // Null before the first open.

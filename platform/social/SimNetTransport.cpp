@@ -81,6 +81,10 @@ SimNetTransport::~SimNetTransport() {
     m_web->tools.Shutdown();
 }
 
+void SimNetTransport::RequestStop() {
+    m_web->tools.RequestStop();
+}
+
 void SimNetTransport::Send(const std::string& method, const std::string& target, const std::string& body,
                            const std::string& contentType, const std::string& bearer, Answered answered) {
     auto entry = std::make_shared<Entry>();

@@ -65,6 +65,9 @@ public:
 
     explicit SimNetTransport(SimNetTransportSettings settings);
     ~SimNetTransport();
+    // Its destruction is coming: the HTTP layer's idle workers end now, so
+    // they end with other owners' threads; sending and answers go on.
+    void RequestStop();
     SimNetTransport(const SimNetTransport&) = delete;
     SimNetTransport& operator=(const SimNetTransport&) = delete;
 

@@ -447,6 +447,63 @@ TEST_F(LoopbackTest, CancelAndShutdownEndHeldTransfersAtOnce) {
     EXPECT_FALSE(last.IsRunning());
 }
 
+// An owner's stop that is coming: the idle workers end at once, while a
+// held transfer keeps its answer and a later request starts a worker and is
+// answered; with the instance's own update thread and with the owner's pump.
+TEST_F(LoopbackTest, ARequestedStopEndsTheIdleWorkersAndRefusesNothing) {
+    ASSERT_GT(server.addScript(R"({"path": "/asked-held*", "hold": true, "status": 200, "body": "late"})"),
+              0);
+    ASSERT_GT(server.addScript(R"({"path": "/asked-plain*", "status": 200, "body": "plain"})"), 0);
+    const auto countWorkers = [] { return CountThreadsNamed("OvWebTools Defa"); };
+    // Until `count` workers run, at most 5 s.
+    const auto waitWorkers = [&countWorkers](std::size_t count) {
+        const auto until = std::chrono::steady_clock::now() + std::chrono::seconds(5);
+        while (countWorkers() != count && std::chrono::steady_clock::now() < until)
+            std::this_thread::sleep_for(std::chrono::milliseconds(2));
+        return countWorkers() == count;
+    };
+    for (const bool ownUpdateThread : {true, false}) {
+        SCOPED_TRACE(ownUpdateThread ? "own update thread" : "the owner's pump");
+        OvWebTools::CreationSettings made;
+        made.ownUpdateThread = ownUpdateThread;
+        OvWebTools asked;
+        ASSERT_EQ(asked.Initialize(made), kOk);
+        const auto finish = [&](const UrlConnection& connection) {
+            return ownUpdateThread ? WaitWhileRunning(connection) : PumpWhileRunning(asked, connection);
+        };
+        const auto start = [&](UrlConnection& connection, const std::string& path) {
+            UrlRequest request = asked.CreateUrlRequest();
+            EXPECT_EQ(request.SetUrl((server.servicesUrl() + path).c_str(), 0), kOk);
+            return connection.StartRequest(request);
+        };
+        const std::uint64_t since = server.lastSeq();
+        // One worker held by the server, one idle after its answer.
+        UrlConnection held = asked.CreateUrlConnection(Trusting());
+        ASSERT_EQ(start(held, "/asked-held"), kOk);
+        ASSERT_TRUE(server.waitHeld(1));
+        UrlConnection before = asked.CreateUrlConnection(Trusting());
+        ASSERT_EQ(start(before, "/asked-plain-1"), kOk);
+        ASSERT_TRUE(finish(before));
+        ASSERT_TRUE(waitWorkers(2));
+
+        asked.RequestStop();
+        EXPECT_TRUE(waitWorkers(1)) << "the idle worker ends at once, the busy one runs on";
+        UrlConnection after = asked.CreateUrlConnection(Trusting());
+        EXPECT_EQ(start(after, "/asked-plain-2"), kOk);
+        EXPECT_TRUE(finish(after));
+        EXPECT_EQ(after.GetLastError(), kOk);
+        EXPECT_EQ(Body(after), "plain");
+        ASSERT_EQ(server.release(), 1);
+        EXPECT_TRUE(finish(held));
+        EXPECT_EQ(held.GetLastError(), kOk) << "the held transfer was not cancelled";
+        EXPECT_EQ(Body(held), "late");
+        EXPECT_EQ(server.requests(since).size(), 3u);
+
+        EXPECT_EQ(asked.Shutdown(), kOk);
+        EXPECT_TRUE(waitWorkers(0));
+    }
+}
+
 TEST_F(LoopbackTest, LoopbackSkipsTheEnvironmentsProxy) {
     ASSERT_GT(server.addScript(R"({"path": "/direct", "status": 200, "body": "direct"})"), 0);
     const std::string proxy = "http://127.0.0.1:" + std::to_string(ClosedPort());

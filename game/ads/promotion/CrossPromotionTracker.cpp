@@ -175,13 +175,19 @@ void CrossPromotionTracker::Serve() {
     }
 }
 
-void CrossPromotionTracker::Shutdown() {
+void CrossPromotionTracker::RequestStop() {
     m_stopped = true;
     {
+        // Under the lock the thread sends under: once it is set, no request starts.
         std::lock_guard<std::mutex> hold(m_lock);
         m_running = false;
     }
     m_wake.notify_all();
+    if (m_tools != nullptr) m_tools->RequestStop();
+}
+
+void CrossPromotionTracker::Shutdown() {
+    RequestStop();
     if (m_thread != nullptr) m_thread->Join();
     m_thread.reset();
     {

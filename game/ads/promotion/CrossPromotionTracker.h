@@ -74,6 +74,9 @@ public:
                       bool resume);
     bool TrackAction(int languageIndex, const std::string& gameVersion, const std::string& gameCode,
                      bool facebook);
+    // The first half of Shutdown: the thread sends nothing more and ends,
+    // the HTTP instance's idle workers end; nothing is joined.
+    void RequestStop();
     void Shutdown();
 
     // The install date of this install, read from or written to "dateI" once.

@@ -169,6 +169,10 @@ void OnlineServices::UpdatePurchases() {
     if (m_purchases != nullptr) m_purchases->Update();
 }
 
+void OnlineServices::RequestPurchaseManagerStop() {
+    if (m_purchases != nullptr) m_purchases->RequestStop();
+}
+
 void OnlineServices::DestroyPurchaseManager() {
     m_purchases.reset();
 }

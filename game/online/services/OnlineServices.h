@@ -154,6 +154,9 @@ public:
     void CreatePurchaseManager() override;
     void UpdatePurchases() override;
     void DestroyPurchaseManager() override;
+    // The first half of its destruction: the manager's worker is woken to
+    // end; DestroyPurchaseManager joins it.
+    void RequestPurchaseManagerStop();
     IPurchaseProducts& PurchaseProducts() override;
     ITownOnline& TownOnline() override;
     InAppPurchaseMgr* PurchaseManager() const { return m_purchases.get(); }

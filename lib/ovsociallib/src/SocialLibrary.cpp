@@ -47,6 +47,10 @@ ClientSocialLibrary::~ClientSocialLibrary() {
     m_manager.reset();
 }
 
+void ClientSocialLibrary::RequestStop() {
+    m_manager->RequestStop();
+}
+
 CommunityContext ClientSocialLibrary::Context() {
     return {*m_manager, m_nullClient, m_config, m_communitySettings};
 }

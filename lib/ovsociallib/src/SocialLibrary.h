@@ -55,6 +55,8 @@ class ClientSocialLibrary : public ISocialLibrary {
 public:
     explicit ClientSocialLibrary(ClientSNSInterface::Settings settings, CommunitySettings community = {});
     ~ClientSocialLibrary() override;
+    // Its destruction is coming: the community manager's idle HTTP workers end now.
+    void RequestStop();
 
     // Queues the network's INIT request.
     void InitNetwork(int network) override;

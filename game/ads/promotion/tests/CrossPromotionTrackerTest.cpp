@@ -199,6 +199,25 @@ TEST_F(TrackerTest, TheQueueKeepsTheNewestThousandWhileNothingIsServed) {
     EXPECT_TRUE(server.requests().empty());
 }
 
+// The first half of the program's end: the thread ends at once, however
+// long its period, without a join and without sending what is queued; the
+// Shutdown that follows joins it and leaves no thread of the tracker's.
+TEST_F(TrackerTest, ARequestedStopEndsTheThreadBeforeShutdownJoinsIt) {
+    CrossPromotionTracker::Settings settings = Settings();
+    settings.periodMs = 60 * 60 * 1000;
+    const std::size_t threadsBefore = ThreadsOfProcess();
+    CrossPromotionTracker tracker(settings);
+    ASSERT_TRUE(tracker.TrackLoading(0, "1.0", "BRMR", false));
+    ASSERT_TRUE(tracker.ThreadRunning());
+    tracker.RequestStop();
+    EXPECT_TRUE(kesto_test::StepUntil([] {}, [&tracker] { return !tracker.ThreadRunning(); }, 5))
+        << "the thread ended on the ask alone";
+    EXPECT_FALSE(tracker.TrackLoading(0, "1.0", "BRMR", false)) << "nothing after the ask";
+    tracker.Shutdown();
+    EXPECT_EQ(ThreadsOfProcess(), threadsBefore);
+    EXPECT_TRUE(server.requests().empty());
+}
+
 TEST_F(TrackerTest, WithoutTheCipherNoEventIsSent) {
     CrossPromotionTracker tracker(Settings());
     {

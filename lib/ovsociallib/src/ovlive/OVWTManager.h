@@ -62,6 +62,9 @@ public:
     explicit OVWTManager(Settings settings);
     // Every request not answered yet hands "606" to its observer.
     ~OVWTManager() override;
+    // Its destruction is coming: the HTTP instance's idle workers end now;
+    // requests and answers go on as before.
+    void RequestStop() { m_webTools.RequestStop(); }
     OVWTManager(const OVWTManager&) = delete;
     OVWTManager& operator=(const OVWTManager&) = delete;
 
