@@ -48,6 +48,18 @@ CASES = [
       text("Daily Rewards", [560, 8, 200, 40], [600, 16, 120, 24], layout=7)], []),
 ]
 
+# Each case: a found box (the 4-pixel cells its strokes fill), its ink (the
+# strokes' own extent), and whether it is a picture's detail beside the
+# record of an "OK" at (463, 508, 34, 24).
+DETAILS = [
+    ("a 2-pixel curve 10 pixels tall over three cells, far from the texts",
+     (384, 188, 392, 200), (386, 190, 391, 200), True),
+    ("a dot far from the texts", (100, 100, 108, 108), (101, 101, 106, 107), True),
+    ("a line's strokes far from the texts", (60, 120, 120, 140), (61, 122, 118, 138), False),
+    ("taller than a line's letters though narrow", (200, 300, 208, 316), (201, 301, 207, 315), False),
+    ("a small mark on the text", (470, 512, 478, 520), (471, 513, 476, 519), False),
+]
+
 
 def main():
     failed = 0
@@ -65,7 +77,11 @@ def main():
     if not shot_texts.near(record, (470, 512, 478, 520)) or shot_texts.near(record, (384, 192, 392, 200)):
         print("FAIL near: a box on the text meets it, one far off does not")
         failed += 1
-    print("%d of %d cases failed" % (failed, len(CASES) + 2))
+    for what, box, ink, expected in DETAILS:
+        if shot_texts.picture_detail(record, box, ink) != expected:
+            print("FAIL %s: expected %s" % (what, "a detail" if expected else "a text to judge"))
+            failed += 1
+    print("%d of %d cases failed" % (failed, len(CASES) + 2 + len(DETAILS)))
     return 1 if failed else 0
 
 

@@ -16,8 +16,8 @@ where the sprites differ:
   the layouts (data/gui) that changed pixels surround are such text, and each
   text's ink must keep a contrast of at least 4.5:1 (the relative luminance
   ratio) against the picture around it, or against its outline where the
-  font draws one (a found box smaller than a line each way, over no text of
-  the shot's record, is a picture's detail and not judged).
+  font draws one (a found text whose ink is smaller than a line each way,
+  over no text of the shot's record, is a picture's detail and not judged).
 
 - by the shot's own record of the texts its layouts drew (NAME.texts.json,
   shot_texts.py): no text runs off the screen or out of its box, no two
@@ -56,7 +56,6 @@ VISIBLE = 24
 # a picture that happen to match the label's ink exactly.
 LABEL_SLACK = 0.01
 CELL = 4  # text boxes are found on a grid of 4 x 4 pixel cells
-SMALL_BOX = 12  # a found box under this each way is no line of text unless the layouts drew one there
 
 
 def load(path):
@@ -159,6 +158,13 @@ def text_boxes(play, changed, colours, bare):
             if len(cells) >= 3 and (box[2] - box[0] >= 8 or box[3] - box[1] >= 8):
                 boxes.append(box)
     return boxes, strokes
+
+
+def ink_extent(strokes, box):
+    """The extent (x0, y0, x1, y1) of the stroke pixels inside a found box."""
+    x0, y0, x1, y1 = box
+    ys, xs = np.nonzero(strokes[y0:y1, x0:x1])
+    return (x0 + int(xs.min()), y0 + int(ys.min()), x0 + int(xs.max()) + 1, y0 + int(ys.max()) + 1)
 
 
 def dilate(mask, radius):
@@ -355,7 +361,7 @@ def main():
                 x0, y0, x1, y1 = box
                 # Smaller than a line each way and over none of the texts the
                 # layouts drew: a detail of a picture in a text's colour.
-                if drawn is not None and x1 - x0 < SMALL_BOX and y1 - y0 < SMALL_BOX and not shot_texts.near(drawn, box):
+                if drawn is not None and shot_texts.picture_detail(drawn, box, ink_extent(strokes, box)):
                     continue
                 # Texts under a modal window's shade are not for reading: the
                 # shade caps any contrast below 4.5:1.

@@ -156,6 +156,30 @@ awk '{ print } $1 == "1810" && $2 == "up" { print "1812 until 300 text Say hello
 awk '{ print } $1 == "506" && $2 == "up" { print "528 shot quest-details" }
   $1 == "1840" && $2 == "up" { print "1842 until 120 text Daily Rewards" }' \
   larkhollow/tests/scripts/town-windows.txt > "$out/town-windows.txt"
+# The play set keeps a player's pace (1 game second a second, the test set
+# 12), so its clock reads another time than the fixture's: its player's
+# daily series was last collected a day and an hour before the run on its
+# own clock (as the fixture's on the test set's), or the calendar opens on a
+# missed series (day 1) where the test set's opens on day 2. The postman
+# walks a random way whose draws follow the pace and the clips: the play
+# set's session taps his bubble where he walks at that refresh there, 21 px
+# right of and 130 px below the test set's (the lower part of the bubble
+# takes the tap).
+sed -e 's/^1838 down 1 512 200$/1838 down 1 533 330/' -e 's/^1840 up 1 512 200$/1840 up 1 533 330/' \
+  "$out/town-windows.txt" > "$out/town-windows-play.txt"
+grep -q "^1840 up 1 533 330$" "$out/town-windows-play.txt"
+play_rewards() {
+  python3 - $users/town-windows/dailyrewardsdata.json "$2" > "$1/dailyrewardsdata.json" <<'EOF'
+import json, sys
+series = json.load(open(sys.argv[1]))
+# The fixture's gap, on the test set's clock at the default start (the
+# series keeps its time in 32 bits).
+gap = (1800000000 * 12) % 2**32 - series["lastCollection"]
+series["lastCollection"] = (int(sys.argv[2]) // 1000 - gap) % 2**32
+json.dump(series, sys.stdout)
+EOF
+  $larktool save build "$1/dailyrewardsdata.json" "$1/documents/dailyrewardsdata"
+}
 
 # The minigames session with a shot of the silver pond in play, between its
 # selection and the tap on its frog. The worm round runs at the game's own
@@ -183,6 +207,7 @@ run() {
   if [ "$6" = pet ]; then prepare_pet "$user"; fi
   if [ "$6" = blocked ]; then prepare_blocked "$user"; fi
   if [ "$6" = fashion ]; then prepare "$user" scripts/play-shots-fashion.json; fi
+  if [ "$1" = play ] && [ "$2" = town-windows ]; then play_rewards "$user" "${7:-1800000000000}"; fi
   EGL_PLATFORM=surfaceless build-release/larkhollow/larkhollow --headless --country GB --size 960x640 \
     --start-time "${7:-1800000000000}" --frames "$5" --draw-every 16 --data "$3" --input "$4" \
     --user-dir "$user" > "$user/run.log" 2>&1
@@ -198,7 +223,9 @@ for set in play test unlabelled; do
   # placed, one half built and a pie shop at its third step.
   run $set winter-town "$data" scripts/play-shots-seasons.txt 441 sites
   run $set summer-town "$data" scripts/play-shots-seasons.txt 441 sites 1815552000000
-  run $set town-windows "$data" "$out/town-windows.txt" 2400 prepared
+  windows=$out/town-windows.txt
+  if [ $set = play ]; then windows=$out/town-windows-play.txt; fi
+  run $set town-windows "$data" "$windows" 2400 prepared
   # The minigames: the frog pond's three ponds, the worm rounds.
   run $set minigames "$data" "$out/minigames.txt" 9000 minigames
   run $set ponds "$data" scripts/play-shots-ponds.txt 3710 minigames

@@ -91,3 +91,17 @@ def near(texts, box, margin=4):
                               and box[1] < r[1] + r[3] + margin and box[3] > r[1] - margin):
             return True
     return False
+
+
+# A found text under this each way is no line of text unless the layouts
+# drew one there.
+SMALL_BOX = 12
+
+
+def picture_detail(texts, box, ink):
+    """Whether a found text is a detail of a picture in a text's colour: its
+    ink (the extent x0, y0, x1, y1 of its stroke pixels) is smaller than a
+    line each way and its box (the grid cells it was found in) meets none of
+    the texts. The ink, not the box, is measured: a box rounds its strokes
+    out to whole cells, up to six pixels more each way."""
+    return ink[2] - ink[0] < SMALL_BOX and ink[3] - ink[1] < SMALL_BOX and not near(texts, box)

@@ -10,9 +10,13 @@
 
 namespace game {
 
+// Level 1 is the hatching: the pet has reached no level yet, and the
+// player's "Level Up!" and "You have reached level 1" would be a false welcome.
+const char* GS_PetLevelUpState::HeaderKey(int level) {
+    return level == 1 ? kHatchedHeaderKey : kLevelUpHeaderKey;
+}
+
 const char* GS_PetLevelUpState::BodyKey(int level) {
-    // Level 1 is the hatching: the pet has reached no level yet, and the
-    // player's "You have reached level 1" would be a false welcome.
     return level == 1 ? kHatchedBodyKey : kLevelUpBodyKey;
 }
 
@@ -44,7 +48,7 @@ void GS_PetLevelUpState::RemovePopup() {
 void GS_PetLevelUpState::ResumeState() {
     // One popup per level-up: a later resume puts the same one back.
     if (m_popup == nullptr) {
-        m_popup = std::make_unique<CPetLevelUpPopupGui>(m_level, m_picture.get(), "STR_POP_LEVEL_UP_HEADER",
+        m_popup = std::make_unique<CPetLevelUpPopupGui>(m_level, m_picture.get(), HeaderKey(m_level),
                                                         BodyKey(m_level), [this] { OnPopupClosed(); });
         m_popup->SetItemCount(static_cast<int>(m_icons.size()));
         for (std::size_t i = 0; i < m_icons.size() && i < CPetLevelUpPopupGui::kMaxIcons; ++i)

@@ -22,9 +22,12 @@ class SpritePlayer;
 
 class GS_PetLevelUpState : public InputGameState {
 public:
+    static constexpr const char* kLevelUpHeaderKey = "STR_POP_LEVEL_UP_HEADER";
+    static constexpr const char* kHatchedHeaderKey = "STR_PETS_HATCHED_HEADER";
     static constexpr const char* kLevelUpBodyKey = "STR_POP_LEVEL_UP_BODY";
     static constexpr const char* kHatchedBodyKey = "STR_PETS_HATCHED_BODY";
-    // The popup's body text key for a pet at `level`.
+    // The popup's header and body text keys for a pet at `level`.
+    static const char* HeaderKey(int level);
     static const char* BodyKey(int level);
 
     explicit GS_PetLevelUpState(CPetData& pet);

@@ -86,6 +86,10 @@ void CPetLevelUpPopupGui::AddItemIcon(SpritePlayer* icon, int index) {
         FitIntoElement(*layout, kIconSlot0 + index, *icon, m_iconOffset);
 }
 
+std::string CPetLevelUpPopupGui::GetHeaderText() const {
+    return Text(m_headerKey);
+}
+
 std::string CPetLevelUpPopupGui::GetBodyText() const {
     return WithLevelNumber(Text(m_bodyKey), m_level);
 }
@@ -135,7 +139,7 @@ void CPetLevelUpPopupGui::RenderOverlay() {
     const auto draw = [layout](const std::string& text, int element) {
         layout->DrawText(text, element, 0.0f, 0.0f, false, 0xFFFFFFFFu);
     };
-    draw(Text(m_headerKey), kHeader);
+    draw(GetHeaderText(), kHeader);
     draw(GetBodyText(), kBody);
     draw(Text("STR_UI_QUEST_UNLOCKED"), kUnlockedLabel);
     if (m_ageLimited) {

@@ -56,6 +56,8 @@ public:
     bool IsMusicPaused() const { return m_fanfare.IsMusicPaused(); }
     IShareBubble* GetShareBubble() const { return m_shareBubble.get(); }
     const CelebrationButterflies& GetButterflies() const { return *m_butterflies; }
+    // The header as drawn: the header key's text.
+    std::string GetHeaderText() const;
     // The body as drawn: the body key's text with the level.
     std::string GetBodyText() const;
 

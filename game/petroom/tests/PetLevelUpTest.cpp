@@ -133,7 +133,9 @@ protected:
         pettest::LoadDemoTables();
         HeadlessGame::Options options;
         options.soundEngine = &m_sound;
-        options.texts = "STR_POP_LEVEL_UP_BODY#$#Level %d %s\n#$#STR_PETS_HATCHED_BODY#$#Hatched %d\n#$#";
+        options.texts =
+            "STR_POP_LEVEL_UP_HEADER#$#Up\n#$#STR_PETS_HATCHED_HEADER#$#Out\n#$#"
+            "STR_POP_LEVEL_UP_BODY#$#Level %d %s\n#$#STR_PETS_HATCHED_BODY#$#Hatched %d\n#$#";
         m_game = std::make_unique<HeadlessGame>(options);
         m_game->UseSession(m_session);
         game::GUIMgr* layouts = game::GUIMgr::CreateInstance();
@@ -251,7 +253,8 @@ TEST_F(PetLevelUpTest, ALevelOffersItsToysThenFoodsShowsOnTheFirstUpdateAndConti
         EXPECT_TRUE(state.IsShown()) << "shown on the first update";
         EXPECT_TRUE(OnStack(popup));
         EXPECT_EQ(popup->GetLevel(), c.level);
-        // The hatching (level 1) is no level reached: its own text.
+        // The hatching (level 1) is no level reached: its own header and text.
+        EXPECT_EQ(popup->GetHeaderText(), c.level == 1 ? "Out" : "Up");
         EXPECT_EQ(popup->GetBodyText(),
                   c.level == 1 ? std::string("Hatched 1") : "Level " + std::to_string(c.level) + " %s");
         // The first five icons, in order (of seven at level 5: three toys, two foods).
