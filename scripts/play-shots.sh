@@ -32,6 +32,11 @@
 #     scripts/play-shots-pet-toy.txt, on a prepared folder): the egg, the pet
 #     hatched, petted, eating, fed again, the toy window and the pet playing
 #     with its first toy;
+#   pet-more/ and trade/ (the pet session's steps without its shots, then
+#     scripts/play-shots-pet-more.txt; scripts/play-shots-trade.txt on the
+#     prepared folder with a complete collection): the Puppy House's upgrade
+#     window, the pet screen's gauge popup, a complete collection and the
+#     trade window explaining its reward;
 #   and pet-clips/: the play set's puppy at the middle of each of its clips.
 # The same sessions run again on the test set and on the test set without
 # the labels the play set replaces (both in build-release-testset/), and
@@ -132,6 +137,16 @@ awk '{ print } $1 == "1810" && $2 == "up" { print "1812 until 300 text Say hello
     print "+30 down 1 740 552"; print "+2 up 1 740 552"; print "+4 until 300 text What will you call your pet" }' \
   "$out/pet.txt" > "$out/pet-play.txt"
 
+# The pet session's steps without its shots, the Puppy House's upgrade
+# window (the tap that leads back to the pet screen) waited for and shot,
+# then scripts/play-shots-pet-more.txt once the puppy has played.
+for session in pet pet-play; do
+  awk '$2 == "shot" || $2 == "terminate" { next } { print }
+    $1 == "3442" && $2 == "up" { print "+2 until 300 text Upgrade for"; print "+20 shot pet-upgrade" }' \
+    "$out/$session.txt" > "$out/$session-more.txt"
+  cat scripts/play-shots-pet-more.txt >> "$out/$session-more.txt"
+done
+
 # The town-windows session with a shot of the quest's details, which open
 # when its accept button is let go; the postman's tap must open the daily
 # rewards calendar (the run fails when it does not within 2 s).
@@ -163,6 +178,10 @@ run() {
   if [ "$6" = sites ]; then prepare "$user" scripts/play-shots-sites.json; fi
   if [ "$6" = minigames ]; then prepare_minigames "$user"; fi
   if [ "$6" = pet ]; then prepare_pet "$user"; fi
+  if [ "$6" = trade ]; then
+    prepare "$user"
+    $larktool save build scripts/play-shots-trade.json "$user/documents/collectiondata"
+  fi
   EGL_PLATFORM=surfaceless build-release/larkhollow/larkhollow --headless --country GB --size 960x640 \
     --start-time "${7:-1800000000000}" --frames "$5" --draw-every 16 --data "$3" --input "$4" \
     --user-dir "$user" > "$user/run.log" 2>&1
@@ -186,6 +205,8 @@ for set in play test unlabelled; do
   pet=$out/pet.txt
   if [ $set = play ]; then pet=$out/pet-play.txt; fi
   run $set pet "$data" "$pet" 6000 pet
+  run $set pet-more "$data" "${pet%.txt}-more.txt" 6000 pet
+  run $set trade "$data" scripts/play-shots-trade.txt 1000 trade
 done
 # The play set's puppy at the middle of each clip its scene plays, as the
 # pet scene's frame test draws it, into pet-clips/ for the contact sheet.
