@@ -32,11 +32,13 @@
 #     scripts/play-shots-pet-toy.txt, on a prepared folder): the egg, the pet
 #     hatched, petted, eating, fed again, the toy window and the pet playing
 #     with its first toy;
-#   pet-more/ and trade/ (the pet session's steps without its shots, then
-#     scripts/play-shots-pet-more.txt; scripts/play-shots-trade.txt on the
-#     prepared folder with a complete collection): the Puppy House's upgrade
-#     window, the pet screen's gauge popup, a complete collection and the
-#     trade window explaining its reward;
+#   pet-more/, trade/ and community/ (the pet session's steps without its
+#     shots, then scripts/play-shots-pet-more.txt; scripts/play-shots-trade.txt
+#     on the prepared folder with a complete collection;
+#     scripts/play-shots-community.txt with a town hall at its last step):
+#     the Puppy House's upgrade window, the pet screen's gauge popup, a
+#     complete collection, its trade and the first gemstone's explanation, the
+#     popup of what the town hall still needs;
 #   and pet-clips/: the play set's puppy at the middle of each of its clips.
 # The same sessions run again on the test set and on the test set without
 # the labels the play set replaces (both in build-release-testset/), and
@@ -178,6 +180,7 @@ run() {
   if [ "$6" = sites ]; then prepare "$user" scripts/play-shots-sites.json; fi
   if [ "$6" = minigames ]; then prepare_minigames "$user"; fi
   if [ "$6" = pet ]; then prepare_pet "$user"; fi
+  if [ "$6" = community ]; then prepare "$user" scripts/play-shots-community.json; fi
   if [ "$6" = trade ]; then
     prepare "$user"
     $larktool save build scripts/play-shots-trade.json "$user/documents/collectiondata"
@@ -207,6 +210,7 @@ for set in play test unlabelled; do
   run $set pet "$data" "$pet" 6000 pet
   run $set pet-more "$data" "${pet%.txt}-more.txt" 6000 pet
   run $set trade "$data" scripts/play-shots-trade.txt 1000 trade
+  run $set community "$data" scripts/play-shots-community.txt 700 community
 done
 # The play set's puppy at the middle of each clip its scene plays, as the
 # pet scene's frame test draws it, into pet-clips/ for the contact sheet.
