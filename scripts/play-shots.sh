@@ -38,7 +38,11 @@
 #     scripts/play-shots-community.txt with a town hall at its last step):
 #     the Puppy House's upgrade window, the pet screen's gauge popup, a
 #     complete collection, its trade and the first gemstone's explanation, the
-#     popup of what the town hall still needs;
+#     popup of what the town hall still needs; friends/
+#     (scripts/play-shots-friends.txt on the prepared folder, against a
+#     larkserver of its own on 127.0.0.1, free ports, the certificate it
+#     made trusted, stopped after the run): the connect question, the
+#     add-friends window after the sign-in;
 #   and pet-clips/: the play set's puppy at the middle of each of its clips.
 # The same sessions run again on the test set and on the test set without
 # the labels the play set replaces (both in build-release-testset/), and
@@ -185,10 +189,49 @@ run() {
     prepare "$user"
     $larktool save build scripts/play-shots-trade.json "$user/documents/collectiondata"
   fi
+  local online=()
+  if [ "${8:-}" = online ]; then
+    start_server "$user/server.log"
+    online=(--server "https://127.0.0.1:$server_https" --ca-file "$server_ca" --social-account alice)
+  fi
   EGL_PLATFORM=surfaceless build-release/larkhollow/larkhollow --headless --country GB --size 960x640 \
     --start-time "${7:-1800000000000}" --frames "$5" --draw-every 16 --data "$3" --input "$4" \
-    --user-dir "$user" > "$user/run.log" 2>&1
+    --user-dir "$user" "${online[@]}" > "$user/run.log" 2>&1
+  stop_server
 }
+# A session's own larkserver (server/): every port free, its own
+# certificate, its data (secrets and key too) in a folder of its own that
+# goes with it, seeded by scripts/play-shots-seed.py; its ports line read
+# within 10 s, its log in LOG. stop_server ends it (also when the script
+# stops early).
+server_pid=
+server_dir=
+start_server() {
+  server_dir=$(mktemp -d)
+  build-release/server/larkserver --data "$server_dir" --port 0 --https-port 0 --control-port 0 \
+    --online-settings data/config/online.json > "$server_dir/ports.json" 2> "$1" &
+  server_pid=$!
+  for _ in $(seq 100); do
+    if [ -s "$server_dir/ports.json" ]; then break; fi
+    sleep 0.1
+  done
+  local ports=$server_dir/ports.json
+  server_https=$(/usr/bin/python3 -c 'import json, sys; print(json.load(open(sys.argv[1]))["https"])' "$ports")
+  server_ca=$(/usr/bin/python3 -c 'import json, sys; print(json.load(open(sys.argv[1]))["ca"])' "$ports")
+  /usr/bin/python3 scripts/play-shots-seed.py "$ports"
+}
+stop_server() {
+  if [ -n "$server_pid" ]; then
+    kill "$server_pid"
+    wait "$server_pid" || true
+    server_pid=
+  fi
+  if [ -n "$server_dir" ]; then
+    rm -rf "$server_dir"
+    server_dir=
+  fi
+}
+trap stop_server EXIT
 for set in play test unlabelled; do
   data=build-release/larkhollow/data
   first=$data
@@ -211,6 +254,7 @@ for set in play test unlabelled; do
   run $set pet-more "$data" "${pet%.txt}-more.txt" 6000 pet
   run $set trade "$data" scripts/play-shots-trade.txt 1000 trade
   run $set community "$data" scripts/play-shots-community.txt 700 community
+  run $set friends "$data" scripts/play-shots-friends.txt 1400 prepared "" online
 done
 # The play set's puppy at the middle of each clip its scene plays, as the
 # pet scene's frame test draws it, into pet-clips/ for the contact sheet.
