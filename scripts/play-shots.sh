@@ -43,6 +43,17 @@
 #     whose language the game does not know): the language choice;
 #     fashion/ (scripts/play-shots-fashion.txt, the prepared folder with a
 #     fashion house): the fairy style window;
+#   pet-more/, trade/ and community/ (the pet session's steps without its
+#     shots, then scripts/play-shots-pet-more.txt; scripts/play-shots-trade.txt
+#     on the prepared folder with a complete collection;
+#     scripts/play-shots-community.txt with a town hall at its last step):
+#     the Puppy House's upgrade window, the pet screen's gauge popup, a
+#     complete collection, its trade and the first gemstone's explanation, the
+#     popup of what the town hall still needs; friends/
+#     (scripts/play-shots-friends.txt on the prepared folder, against a
+#     larkserver of its own on 127.0.0.1, free ports, the certificate it
+#     made trusted, stopped after the run): the connect question, the
+#     add-friends window after the sign-in;
 #   and pet-clips/: the play set's puppy at the middle of each of its clips.
 # The same sessions run again on the test set and on the test set without
 # the labels the play set replaces (both in build-release-testset/), and
@@ -150,6 +161,16 @@ awk '{ print } $1 == "1810" && $2 == "up" { print "1812 until 300 text Say hello
     print "+30 down 1 740 552"; print "+2 up 1 740 552"; print "+4 until 300 text What will you call your pet" }' \
   "$out/pet.txt" > "$out/pet-play.txt"
 
+# The pet session's steps without its shots, the Puppy House's upgrade
+# window (the tap that leads back to the pet screen) waited for and shot,
+# then scripts/play-shots-pet-more.txt once the puppy has played.
+for session in pet pet-play; do
+  awk '$2 == "shot" || $2 == "terminate" { next } { print }
+    $1 == "3442" && $2 == "up" { print "+2 until 300 text Upgrade for"; print "+20 shot pet-upgrade" }' \
+    "$out/$session.txt" > "$out/$session-more.txt"
+  cat scripts/play-shots-pet-more.txt >> "$out/$session-more.txt"
+done
+
 # The town-windows session with a shot of the quest's details, which open
 # when its accept button is let go; the postman's tap must open the daily
 # rewards calendar (the run fails when it does not within 2 s).
@@ -208,10 +229,54 @@ run() {
   if [ "$6" = blocked ]; then prepare_blocked "$user"; fi
   if [ "$6" = fashion ]; then prepare "$user" scripts/play-shots-fashion.json; fi
   if [ "$1" = play ] && [ "$2" = town-windows ]; then play_rewards "$user" "${7:-1800000000000}"; fi
+  if [ "$6" = community ]; then prepare "$user" scripts/play-shots-community.json; fi
+  if [ "$6" = trade ]; then
+    prepare "$user"
+    $larktool save build scripts/play-shots-trade.json "$user/documents/collectiondata"
+  fi
+  local online=()
+  if [ "${8:-}" = online ]; then
+    start_server "$user/server.log"
+    online=(--server "https://127.0.0.1:$server_https" --ca-file "$server_ca" --social-account alice)
+  fi
   EGL_PLATFORM=surfaceless build-release/larkhollow/larkhollow --headless --country GB --size 960x640 \
     --start-time "${7:-1800000000000}" --frames "$5" --draw-every 16 --data "$3" --input "$4" \
-    --user-dir "$user" > "$user/run.log" 2>&1
+    --user-dir "$user" "${online[@]}" > "$user/run.log" 2>&1
+  stop_server
 }
+# A session's own larkserver (server/): every port free, its own
+# certificate, its data (secrets and key too) in a folder of its own that
+# goes with it, seeded by scripts/play-shots-seed.py; its ports line read
+# within 10 s, its log in LOG. stop_server ends it (also when the script
+# stops early).
+server_pid=
+server_dir=
+start_server() {
+  server_dir=$(mktemp -d)
+  build-release/server/larkserver --data "$server_dir" --port 0 --https-port 0 --control-port 0 \
+    --online-settings data/config/online.json > "$server_dir/ports.json" 2> "$1" &
+  server_pid=$!
+  for _ in $(seq 100); do
+    if [ -s "$server_dir/ports.json" ]; then break; fi
+    sleep 0.1
+  done
+  local ports=$server_dir/ports.json
+  server_https=$(/usr/bin/python3 -c 'import json, sys; print(json.load(open(sys.argv[1]))["https"])' "$ports")
+  server_ca=$(/usr/bin/python3 -c 'import json, sys; print(json.load(open(sys.argv[1]))["ca"])' "$ports")
+  /usr/bin/python3 scripts/play-shots-seed.py "$ports"
+}
+stop_server() {
+  if [ -n "$server_pid" ]; then
+    kill "$server_pid"
+    wait "$server_pid" || true
+    server_pid=
+  fi
+  if [ -n "$server_dir" ]; then
+    rm -rf "$server_dir"
+    server_dir=
+  fi
+}
+trap stop_server EXIT
 for set in play test unlabelled; do
   data=build-release/larkhollow/data
   first=$data
@@ -239,6 +304,10 @@ for set in play test unlabelled; do
   run $set blocked "$data" scripts/play-shots-blocked.txt 700 blocked
   LANGUAGE=nl run $set language "$data" scripts/play-shots-language.txt 200 empty
   run $set fashion "$data" scripts/play-shots-fashion.txt 800 fashion
+  run $set pet-more "$data" "${pet%.txt}-more.txt" 6000 pet
+  run $set trade "$data" scripts/play-shots-trade.txt 1000 trade
+  run $set community "$data" scripts/play-shots-community.txt 700 community
+  run $set friends "$data" scripts/play-shots-friends.txt 1400 prepared "" online
 done
 # The play set's puppy at the middle of each clip its scene plays, as the
 # pet scene's frame test draws it, into pet-clips/ for the contact sheet.

@@ -745,6 +745,26 @@ TEST_F(ShippedContent, EveryPetFoodAndToyShowsItsOwnIcon) {
     }
 }
 
+// The window explaining an inventory category's first item shows the
+// category's picture: an animation its sprite holds (the window plays it).
+TEST_F(ShippedContent, EveryItemCategoryPictureIsAnAnimationOfItsSprite) {
+    const std::map<int, Json::Value> categories = TableById("inventoryitemcategorytemplate");
+    int pictured = 0;
+    for (const auto& [id, category] : categories) {
+        if (!category.isMember("Animation")) continue;
+        ++pictured;
+        const std::string name = std::filesystem::path(category["Sprite"].asString()).stem().string();
+        Json::Value source;
+        std::string error;
+        ASSERT_TRUE(
+            larktool::ReadJsonFile(kesto_test::DataPath("sprites") + "/" + name + ".json", source, error))
+            << id << ": " << error;
+        EXPECT_LT(std::stoi(category["Animation"].asString()), static_cast<int>(source["animations"].size()))
+            << "category " << id << " of " << name;
+    }
+    EXPECT_EQ(pictured, 5);
+}
+
 TEST_F(ShippedContent, TheWindowLayoutsLoadNumberedWithoutGaps) {
     game::GUIMgr mgr;
     EXPECT_EQ(mgr.LoadLayouts(kData + "/gui"), 98);
