@@ -2,7 +2,12 @@
 // program over the demo town: the fonts the loading screen took and the town
 // does not draw are unloaded once they have not been drawn for a while, and
 // stay held by the fonts that use them, while the town's texture page, drawn
-// every frame, stays loaded. Its own binary: one program run.
+// every frame, stays loaded. A font not drawn yet has not been uploaded when
+// the town first shows. Its own binary: one program run.
+//
+// Fonts go up to the device when first drawn, and the loading screen draws
+// only the small one: the run binds the big font's texture once, as soon as
+// it exists, so it has storage to give back.
 
 #include <gtest/gtest.h>
 
@@ -33,7 +38,19 @@ struct Seen {
     bool fontLoaded = true;
     int fontHolders = 0;
     int fontUndrawnFrames = 0;
+    bool fontBound = false;
+    // On the town's first frame.
+    bool outlineLoadedAtTown = true;
+    bool outlineDrawnByTown = true;
 };
+
+// The loader's texture of that name, when it has one.
+kesto::video::Texture* Cached(const char* name) {
+    kesto::video::TextureLoader* loader = kesto::video::TextureLoader::GetInstance();
+    const kesto::String key(name);
+    if (!loader->HasEntry(key)) return nullptr;
+    return loader->GetTexture(kesto::stream::StreamManager::GetMainGroup(), key, -1);
+}
 
 // The game, reading the loader's textures on the last frame.
 class ReleasingGame : public Game {
@@ -42,7 +59,20 @@ public:
 
     void Frame() override {
         Game::Frame();
-        if (++m_frames != kFrames) return;
+        ++m_frames;
+        if (!m_seen.fontBound) {
+            if (kesto::video::Texture* font = Cached("font_big.tga")) {
+                font->Bind(0);
+                m_seen.fontBound = font->IsLoaded();
+            }
+        }
+        if (m_townFrame < 0 && dynamic_cast<const game::GS_Shire*>(GetCurrentState()) != nullptr) {
+            m_townFrame = m_frames;
+            const kesto::video::Texture* outline = Cached("font_big_outline.tga");
+            m_seen.outlineLoadedAtTown = outline != nullptr && outline->IsLoaded();
+            m_seen.outlineDrawnByTown = outline == nullptr || outline->GetLastUsedFrame() != 0;
+        }
+        if (m_frames != kFrames) return;
         const auto* town = dynamic_cast<const game::GS_Shire*>(GetCurrentState());
         m_seen.town = town != nullptr && game::CGameMap::GetInstance() != nullptr;
         kesto::video::TextureLoader* loader = kesto::video::TextureLoader::GetInstance();
@@ -63,6 +93,7 @@ public:
 private:
     Seen& m_seen;
     int m_frames = 0;
+    int m_townFrame = -1;
 };
 
 TEST(TextureReleaseRun, TexturesNotDrawnForAWhileGiveBackTheirStorageAndStayHeld) {
@@ -76,11 +107,15 @@ TEST(TextureReleaseRun, TexturesNotDrawnForAWhileGiveBackTheirStorageAndStayHeld
                      [&seen] { return larktest::WithServices(std::make_unique<ReleasingGame>(seen)); }));
     ASSERT_TRUE(seen.town) << "the own town did not show by frame " << kFrames;
     ASSERT_TRUE(seen.known) << "the town page or the big font is no longer loaded by this run";
+    ASSERT_TRUE(seen.fontBound) << "the big font's texture did not load when bound";
     EXPECT_TRUE(seen.pageLoaded) << "the town's page is drawn every frame";
     ASSERT_GT(seen.fontUndrawnFrames, Game::kUndrawnTextureFrames + Game::kTextureReleaseFrames)
         << "the big font was drawn lately: the case no longer shows a release";
     EXPECT_FALSE(seen.fontLoaded);
     EXPECT_GE(seen.fontHolders, 1) << "the font that uses it holds it still";
+
+    ASSERT_FALSE(seen.outlineDrawnByTown) << "the big outline font was drawn by the town's first frame";
+    EXPECT_FALSE(seen.outlineLoadedAtTown) << "a font not drawn yet was uploaded";
 }
 
 }  // namespace
