@@ -3,7 +3,9 @@
 // does not draw are unloaded once they have not been drawn for a while, and
 // stay held by the fonts that use them, while the town's texture page, drawn
 // every frame, stays loaded. A font not drawn yet has not been uploaded when
-// the town first shows. Its own binary: one program run.
+// the town first shows, and the splash the loading screen drew gives its
+// storage back a few frames after the loading, not a while later. Its own
+// binary: one program run.
 //
 // Fonts go up to the device when first drawn, and the loading screen draws
 // only the small one: the run binds the big font's texture once, as soon as
@@ -39,9 +41,12 @@ struct Seen {
     int fontHolders = 0;
     int fontUndrawnFrames = 0;
     bool fontBound = false;
-    // On the town's first frame.
+    // On the town's first frame, and a few frames after the loading's release.
     bool outlineLoadedAtTown = true;
     bool outlineDrawnByTown = true;
+    bool splashKnown = false;
+    bool splashLoadedAfterLoading = true;
+    bool pageLoadedAfterLoading = false;
 };
 
 // The loader's texture of that name, when it has one.
@@ -71,6 +76,14 @@ public:
             const kesto::video::Texture* outline = Cached("font_big_outline.tga");
             m_seen.outlineLoadedAtTown = outline != nullptr && outline->IsLoaded();
             m_seen.outlineDrawnByTown = outline == nullptr || outline->GetLastUsedFrame() != 0;
+        }
+        // The loading's release runs kAfterLoadingReleaseFrames + 2 frames after the town shows.
+        if (m_townFrame >= 0 && m_frames == m_townFrame + Game::kAfterLoadingReleaseFrames + 4) {
+            const kesto::video::Texture* splash = Cached("splash.tga");
+            const kesto::video::Texture* page = Cached("town_page.tga");
+            m_seen.splashKnown = splash != nullptr;
+            m_seen.splashLoadedAfterLoading = splash != nullptr && splash->IsLoaded();
+            m_seen.pageLoadedAfterLoading = page != nullptr && page->IsLoaded();
         }
         if (m_frames != kFrames) return;
         const auto* town = dynamic_cast<const game::GS_Shire*>(GetCurrentState());
@@ -116,6 +129,9 @@ TEST(TextureReleaseRun, TexturesNotDrawnForAWhileGiveBackTheirStorageAndStayHeld
 
     ASSERT_FALSE(seen.outlineDrawnByTown) << "the big outline font was drawn by the town's first frame";
     EXPECT_FALSE(seen.outlineLoadedAtTown) << "a font not drawn yet was uploaded";
+    ASSERT_TRUE(seen.splashKnown) << "the splash is no longer a texture of its own in this run";
+    EXPECT_FALSE(seen.splashLoadedAfterLoading) << "the splash kept its storage after the loading";
+    EXPECT_TRUE(seen.pageLoadedAfterLoading) << "the town's page is drawn every frame";
 }
 
 }  // namespace
