@@ -325,6 +325,12 @@ public:
     // that use them and load again when next drawn).
     static constexpr std::int32_t kTextureReleaseFrames = 60;
     static constexpr std::int32_t kUndrawnTextureFrames = 300;
+    // Once this many frames have been drawn after a loading screen ended, the
+    // textures not drawn in them give their storage back at once: the loading
+    // screen's own (its fonts, the splash under it) would otherwise stay beside
+    // the town's until kUndrawnTextureFrames later, at the peak of the
+    // session's memory.
+    static constexpr std::int32_t kAfterLoadingReleaseFrames = 10;
     // Update-step time between two checks of social network 6.
     static constexpr std::int32_t kSocialCheckMs = 30000;
 
@@ -576,6 +582,8 @@ public:
     std::int32_t countdownMs = 0;
     std::int32_t cleanupCounter = 0;
     std::int32_t framesToTextureRelease = kTextureReleaseFrames;
+    // Counts down the frames to that release when a loading screen ends; 0 when none is due.
+    std::int32_t framesToLoadingRelease = 0;
     std::int32_t windowCountdown = 0;
     // Screen class.
     float screenWidth = 960.0f;
@@ -714,7 +722,11 @@ private:
     // What the loading state asks of the game (registered with the machine).
     bool IsLoadingReloadSet() override { return sessionFlags.IsLoadingReloadSet(); }
     bool HasRecentMemoryWarning() override { return cleanupCounter > 0; }
-    void SetLoadingScreenActive(bool active) override { loadingScreenActive = active; }
+    void SetLoadingScreenActive(bool active) override {
+        // Two frames more, so the loading screen's last drawn frame lies outside the window.
+        if (loadingScreenActive && !active) framesToLoadingRelease = kAfterLoadingReleaseFrames + 2;
+        loadingScreenActive = active;
+    }
     bool LoadPlayerProfile() override;
     void HideAdBanner() override;
     // The quest block, read again at every loading's end (CQuestManager::Load).

@@ -146,6 +146,10 @@ void Game::Frame() {
         if (kesto::System::GetDriver() != nullptr)
             kesto::video::TextureLoader::GetInstance()->UnloadUnused(kUndrawnTextureFrames);
     }
+    if (framesToLoadingRelease > 0 && --framesToLoadingRelease == 0) {
+        if (kesto::System::GetDriver() != nullptr)
+            kesto::video::TextureLoader::GetInstance()->UnloadUnused(kAfterLoadingReleaseFrames);
+    }
 
     const std::uint64_t now = NowMs();
     m_currentTime = now;

@@ -20,6 +20,7 @@
 #include "master_libs/Kesto/stream/IStream.h"
 #include "master_libs/Kesto/stream/StreamManager.h"
 #include "master_libs/Pellis/Sprite.h"
+#include "renderer/TextureLoader.h"
 
 namespace game {
 
@@ -199,6 +200,11 @@ bool FontMgr::LoadLanguageFonts(int language, int reload) {
     const auto fold = [this](const std::string& name) {
         if (Font* font = GetFont(FontName(name.c_str()))) font->SetAccentFolding(true);
     };
+    // The fonts' pages go up to the device when first drawn: most of them are
+    // not drawn for a long while after they are loaded, some never.
+    kesto::video::TextureLoader* textures = kesto::video::TextureLoader::GetInstance();
+    const bool deferred = textures->IsAsyncLoading();
+    textures->SetAsyncLoading(true);
     LoadFont(0, chosen->GetFont0Name(), chosen->GetFont0Sprite(), scale);
     LoadFont(1, chosen->GetFont1Name(), chosen->GetFont1Sprite(), scale);
     fold(chosen->GetFont1Name());
@@ -207,6 +213,7 @@ bool FontMgr::LoadLanguageFonts(int language, int reload) {
     fold(chosen->GetFont3Name());
     LoadFont(4, chosen->GetFont4Name(), chosen->GetFont1Sprite(), largeScale);
     LoadFont(5, chosen->GetFont5Name(), chosen->GetFont3Sprite(), largeScale);
+    textures->SetAsyncLoading(deferred);
     return true;
 }
 
