@@ -32,6 +32,12 @@
 #     scripts/play-shots-pet-toy.txt, on a prepared folder): the egg, the pet
 #     hatched, petted, eating, fed again, the toy window and the pet playing
 #     with its first toy;
+#   shop/ (scripts/play-shots-shop.txt, on the prepared folder) and
+#     upgrades/ (scripts/play-shots-upgrades.txt, the same folder with a
+#     level-12 player and a raised ruby tower): the shop's wonders,
+#     minigames, resources, decorations, spells, rubies and coins tabs, a
+#     locked card's notice, an item's info bubble; the tower's and the mine's
+#     upgrade windows, the fashion house's and a wonder's windows;
 #   and pet-clips/: the play set's puppy at the middle of each of its clips.
 # The same sessions run again on the test set and on the test set without
 # the labels the play set replaces (both in build-release-testset/), and
@@ -115,6 +121,12 @@ prepare_pet() {
   $larktool save build $users/dailyrewards-collected.json "$documents/dailyrewardsdata"
   $larktool town build data/towns/defaultisomap.json "$documents/gamemap1"
 }
+# The prepared player at level 12 (mines answer from it; the fashion house
+# and the wonders are open), with the ruby tower at its first level.
+prepare_upgrades() {
+  prepare "$1" scripts/play-shots-towers.json
+  $larktool save build $users/gameplayer-level-12.json "$1/documents/gameplayer"
+}
 # The adoption with shots of the hatched puppy before it is rubbed, while
 # it is rubbed, and as it eats; then, in place of its leaving,
 # scripts/play-shots-pet-toy.txt: a second cake and the first toy.
@@ -163,6 +175,7 @@ run() {
   if [ "$6" = sites ]; then prepare "$user" scripts/play-shots-sites.json; fi
   if [ "$6" = minigames ]; then prepare_minigames "$user"; fi
   if [ "$6" = pet ]; then prepare_pet "$user"; fi
+  if [ "$6" = upgrades ]; then prepare_upgrades "$user"; fi
   EGL_PLATFORM=surfaceless build-release/larkhollow/larkhollow --headless --country GB --size 960x640 \
     --start-time "${7:-1800000000000}" --frames "$5" --draw-every 16 --data "$3" --input "$4" \
     --user-dir "$user" > "$user/run.log" 2>&1
@@ -179,6 +192,8 @@ for set in play test unlabelled; do
   run $set winter-town "$data" scripts/play-shots-seasons.txt 441 sites
   run $set summer-town "$data" scripts/play-shots-seasons.txt 441 sites 1815552000000
   run $set town-windows "$data" "$out/town-windows.txt" 2400 prepared
+  run $set shop "$data" scripts/play-shots-shop.txt 2400 prepared
+  run $set upgrades "$data" scripts/play-shots-upgrades.txt 1400 upgrades
   # The minigames: the frog pond's three ponds, the worm rounds.
   run $set minigames "$data" "$out/minigames.txt" 9000 minigames
   run $set ponds "$data" scripts/play-shots-ponds.txt 3710 minigames
