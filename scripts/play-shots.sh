@@ -34,7 +34,7 @@
 #     with its first toy;
 #   shop/ (scripts/play-shots-shop.txt, on the prepared folder) and
 #     upgrades/ (scripts/play-shots-upgrades.txt, the same folder with a
-#     level-12 player and a raised ruby tower): the shop's wonders,
+#     level-12 player and the ruby tower's site): the shop's wonders,
 #     minigames, resources, decorations, spells, rubies and coins tabs, a
 #     locked card's notice, an item's info bubble; the tower's and the mine's
 #     upgrade windows, the fashion house's and a wonder's windows;
@@ -122,7 +122,7 @@ prepare_pet() {
   $larktool town build data/towns/defaultisomap.json "$documents/gamemap1"
 }
 # The prepared player at level 12 (mines answer from it; the fashion house
-# and the wonders are open), with the ruby tower at its first level.
+# and the wonders are open), with the ruby tower's record on its site.
 prepare_upgrades() {
   prepare "$1" scripts/play-shots-towers.json
   $larktool save build $users/gameplayer-level-12.json "$1/documents/gameplayer"
