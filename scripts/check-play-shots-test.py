@@ -1,11 +1,16 @@
 #!/usr/bin/env python3
 """Tests of the text rules of scripts/check-play-shots.py (shot_texts.py) on
-small records made to break each rule, and on one that breaks none."""
+small records made to break each rule, and on one that breaks none; and of
+its layout rules on a small layout and its play-set patch."""
 
+import importlib.util
+import json
 import os
 import sys
+import tempfile
 
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
+import shot_layouts  # noqa: E402
 import shot_texts  # noqa: E402
 
 
@@ -61,8 +66,56 @@ DETAILS = [
 ]
 
 
+def layout_cases():
+    """The play set's patch over a layout; and, where Debian's numpy and PIL
+    are there (the check's own), a price's mark the window draws though the
+    layout hides it: the cases failed, and how many ran."""
+    failed, ran = 0, 0
+    with tempfile.TemporaryDirectory() as root:
+        os.makedirs(os.path.join(root, "data", "gui"))
+        os.makedirs(os.path.join(root, "data", "art", "layouts"))
+        with open(os.path.join(root, "data", "gui", "level1.json"), "w") as f:
+            json.dump({"elements": [
+                {"name": "price", "type": "text", "x": 40, "y": 10, "width": 50, "height": 30},
+                {"name": "ruby", "type": "sprite", "x": 500, "y": 500, "slot": 0, "visible": False}]}, f)
+        with open(os.path.join(root, "data", "art", "layouts", "level1.json"), "w") as f:
+            json.dump({"elements": {"1": {"x": 0, "y": 12, "slot": 95, "frame": 31, "visible": None}}}, f)
+        patched = shot_layouts.layout(root, "level1")
+        ran += 1
+        if patched[1] != {"name": "ruby", "type": "sprite", "x": 0, "y": 12, "slot": 95, "frame": 31}:
+            print("FAIL the play set's patch over the layout: got %s" % patched[1])
+            failed += 1
+        try:
+            import numpy as np
+            import PIL  # noqa: F401
+        except ImportError:
+            print("the price marks' cases need python3-numpy and python3-pil (install-deps.sh --shots)")
+            return failed, ran
+        here = os.path.dirname(os.path.abspath(__file__))
+        spec = importlib.util.spec_from_file_location("check_play_shots", os.path.join(here, "check-play-shots.py"))
+        check = importlib.util.module_from_spec(spec)
+        spec.loader.exec_module(check)
+        # Hidden again: the window draws it, as it draws the mark of its price's currency.
+        with open(os.path.join(root, "data", "art", "layouts", "level1.json"), "w") as f:
+            json.dump({"elements": {"1": {"x": 0, "y": 12, "slot": 95, "frame": 31}}}, f)
+        shot = np.full((64, 96, 3), 200.0)
+        shot[12:40, 42:88] = np.random.default_rng(1).uniform(0, 255, (28, 46, 3))  # the price's digits
+        bare = np.zeros_like(shot)
+        drawn = shot.copy()
+        drawn[12:38, 0:10] = np.random.default_rng(2).uniform(0, 255, (26, 10, 3))  # the ruby, drawn
+        for what, play, expected in (("a hidden mark the shot shows drawn", drawn, []),
+                                     ("a hidden mark not drawn", shot,
+                                      ["level1: the price price has no coin or ruby beside it"])):
+            got = check.layout_faults(root, ["level1"], play, bare, bare)
+            ran += 1
+            if got != expected:
+                print("FAIL %s: expected %s, got %s" % (what, expected, got))
+                failed += 1
+    return failed, ran
+
+
 def main():
-    failed = 0
+    failed, ran = layout_cases()
     for what, record, expected in CASES:
         got = shot_texts.faults(record)
         if len(got) != len(expected) or any(not g.startswith(e) for g, e in zip(got, expected)):
@@ -81,7 +134,7 @@ def main():
         if shot_texts.picture_detail(record, box, ink) != expected:
             print("FAIL %s: expected %s" % (what, "a detail" if expected else "a text to judge"))
             failed += 1
-    print("%d of %d cases failed" % (failed, len(CASES) + 2 + len(DETAILS)))
+    print("%d of %d cases failed" % (failed, len(CASES) + 2 + len(DETAILS) + ran))
     return 1 if failed else 0
 
 

@@ -47,6 +47,7 @@ import numpy as np
 from PIL import Image, ImageDraw
 
 import shot_texts
+from shot_layouts import layout
 
 MIN_CONTRAST = 4.5
 # A label pixel counts where the label changes it visibly: under a window
@@ -215,6 +216,9 @@ LAYOUTS_OF = {
     "minigames/launcher": ["level80"],
     "town-windows/quest-details": ["level75"],
     "town-windows/daily-reward": ["level8"],
+    "shop/shop-lock": ["level38"],
+    "upgrades/fashion-house": ["level14"],
+    "upgrades/wonder-requirements": ["level92"],
 }
 # The interface's currency frames (data/sprites/ui_faces.json) and its slot.
 FACES_SLOT, CURRENCY_FRAMES = 95, {30, 31, 52, 53}
@@ -242,11 +246,6 @@ def ground_fault(play, box, season):
     if good:
         return None
     return "the ground at %s is not %s's: mean colour %d/%d/%d" % (box, season, r, g, b)
-
-
-def layout(root, name):
-    with open(os.path.join(root, "data", "gui", name + ".json")) as f:
-        return json.load(f)["elements"]
 
 
 def rect(e, margin=0):
@@ -301,7 +300,10 @@ def layout_faults(root, names, play, test, bare):
             if flat(region(play, rect(text, 1))):
                 continue  # no price written there in this shot
             x0, y0, x1, y1 = rect(text)
-            beside = [e for e in elements if currency(e) and e.get("visible", True) is not False]
+            # A hidden mark counts where the shot shows it drawn: a window
+            # draws the mark of the price's own currency itself.
+            beside = [e for e in elements if currency(e) and (e.get("visible", True) is not False or not flat(
+                region(play, (e.get("x", 0), e.get("y", 0), e.get("x", 0) + 26, e.get("y", 0) + 26))))]
             near = [e for e in beside
                     if e.get("y", 0) < y1 and e.get("y", 0) + 26 > y0 and x0 - 44 <= e.get("x", 0) <= x1 + 8]
             if not near:

@@ -54,6 +54,12 @@
 #     larkserver of its own on 127.0.0.1, free ports, the certificate it
 #     made trusted, stopped after the run): the connect question, the
 #     add-friends window after the sign-in;
+#   shop/ (scripts/play-shots-shop.txt, on the prepared folder) and
+#     upgrades/ (scripts/play-shots-upgrades.txt, the same folder with a
+#     level-12 player and the ruby tower's site): the shop's wonders,
+#     minigames, resources, decorations, spells, rubies and coins tabs, a
+#     locked card's notice, an item's info bubble; the tower's and the mine's
+#     upgrade windows, the fashion house's and a wonder's windows;
 #   and pet-clips/: the play set's puppy at the middle of each of its clips.
 # The same sessions run again on the test set and on the test set without
 # the labels the play set replaces (both in build-release-testset/), and
@@ -143,6 +149,12 @@ prepare_pet() {
   $larktool db build $users/gamesettings-intro-finished.json "$documents/gamesettings"
   $larktool save build $users/dailyrewards-collected.json "$documents/dailyrewardsdata"
   $larktool town build data/towns/defaultisomap.json "$documents/gamemap1"
+}
+# The prepared player at level 12 (mines answer from it; the fashion house
+# and the wonders are open), with the ruby tower's record on its site.
+prepare_upgrades() {
+  prepare "$1" scripts/play-shots-towers.json
+  $larktool save build $users/gameplayer-level-12.json "$1/documents/gameplayer"
 }
 # The adoption with shots of the hatched puppy before it is rubbed, while
 # it is rubbed, and as it eats; then, in place of its leaving,
@@ -239,6 +251,7 @@ run() {
     start_server "$user/server.log"
     online=(--server "https://127.0.0.1:$server_https" --ca-file "$server_ca" --social-account alice)
   fi
+  if [ "$6" = upgrades ]; then prepare_upgrades "$user"; fi
   EGL_PLATFORM=surfaceless build-release/larkhollow/larkhollow --headless --country GB --size 960x640 \
     --start-time "${7:-1800000000000}" --frames "$5" --draw-every 16 --data "$3" --input "$4" \
     --user-dir "$user" "${online[@]}" > "$user/run.log" 2>&1
@@ -291,6 +304,8 @@ for set in play test unlabelled; do
   windows=$out/town-windows.txt
   if [ $set = play ]; then windows=$out/town-windows-play.txt; fi
   run $set town-windows "$data" "$windows" 2400 prepared
+  run $set shop "$data" scripts/play-shots-shop.txt 2400 prepared
+  run $set upgrades "$data" scripts/play-shots-upgrades.txt 1400 upgrades
   # The minigames: the frog pond's three ponds, the worm rounds.
   run $set minigames "$data" "$out/minigames.txt" 9000 minigames
   run $set ponds "$data" scripts/play-shots-ponds.txt 3710 minigames

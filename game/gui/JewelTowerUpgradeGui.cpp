@@ -191,7 +191,8 @@ void CJewelTowerUpgradeGui::DrawRow(const CJewelTower& tower, int row) {
     const auto text = [&](const std::string& value, int element) {
         layout.DrawText(value, element, offset.x, offset.y, false, 0xFFFFFFFFu);
     };
-    layout.RenderSpriteElement(GetRowBackground(row), offset.x, offset.y, 0xFFFFFFFFu);
+    // A row's look and its price button, sprites or frames, at the row's place.
+    layout.RenderElementAt(GetRowBackground(row), offset.x, offset.y, 0xFFFFFFFFu);
     DrawPicture(row, offset.x, offset.y);
     text(Text(tower.GetLevelName(row)), kLevelName);
     switch (GetRowKind(row)) {
@@ -199,7 +200,7 @@ void CJewelTowerUpgradeGui::DrawRow(const CJewelTower& tower, int row) {
             text(Text("STR_UI_MINE_COMPLETED"), kCompletedText);
             break;
         case kRowNext:
-            layout.RenderSpriteElement(GetPriceButton(row), offset.x, offset.y, 0xFFFFFFFFu);
+            layout.RenderElementAt(GetPriceButton(row), offset.x, offset.y, 0xFFFFFFFFu);
             DrawPicture(row, offset.x, offset.y);
             if (CJewelTower::IsCoinLevel(row)) {
                 text(FormatNumber(tower.GetCoinPrice(row)), kCoinPrice);

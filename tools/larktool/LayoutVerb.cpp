@@ -13,7 +13,8 @@ const char* const kLayoutUsage =
     "    build SPEC.json OUT.layers [--untinted] [--patch PATCH.json]\n"
     "                                 write a window layout (--untinted: framed boxes\n"
     "                                 drawn in their frame's own colours, not tinted;\n"
-    "                                 --patch: parameters set over elements by index)\n"
+    "                                 --patch: parameters set over elements by index,\n"
+    "                                 a null removing one)\n"
     "    dump FILE.layers             print a window layout as JSON";
 
 namespace {
@@ -431,7 +432,13 @@ bool ApplyLayoutPatch(Json::Value& json, const Json::Value& patch, std::string& 
             return false;
         }
         Json::Value& element = elements[static_cast<Json::ArrayIndex>(index)];
-        for (const std::string& name : changes[key].getMemberNames()) element[name] = changes[key][name];
+        // A null removes the parameter, so an element can change its kind.
+        for (const std::string& name : changes[key].getMemberNames()) {
+            if (changes[key][name].isNull())
+                element.removeMember(name);
+            else
+                element[name] = changes[key][name];
+        }
     }
     json = patched;
     return true;

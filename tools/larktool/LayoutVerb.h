@@ -37,7 +37,8 @@ bool BuildLayoutBytes(const Json::Value& json, std::vector<std::uint8_t>& bytes,
                       bool untinted = false);
 // Sets the parameters a patch names over the description's elements, by
 // element index: {"elements": {"116": {"y": 170, "size": 800}}} (the play
-// set's own placements of some texts). False, the description untouched,
+// set's own placements of some texts); a parameter set to null is removed,
+// so an element can change its kind. False, the description untouched,
 // with a one-line message for a patch that is not such an object or names an
 // element the description lacks.
 bool ApplyLayoutPatch(Json::Value& json, const Json::Value& patch, std::string& error);

@@ -3,7 +3,11 @@
 // released, closing, and the popups a tower opens when money is missing.
 
 #include <gtest/gtest.h>
+#include <json/json.h>
 
+#include <algorithm>
+#include <fstream>
+#include <iterator>
 #include <memory>
 #include <string>
 #include <vector>
@@ -169,6 +173,57 @@ TEST_F(JewelTowerUpgradeTest, RowsShowDoneNextAndLockedLevels) {
     EXPECT_EQ(window->GetRowKind(0), Gui::kRowNext);
     EXPECT_EQ(DrawnTexts(), (Texts{"Tower", "Base", "1,500", "Upgrade for", "Spire", "Locked", "Needs",
                                    "Base", "Crown", "Locked", "Needs", "Spire"}));
+}
+
+// Where the layout gives the rows' looks and the price buttons as frames
+// (frames of slot 0 here, each its element's number), each row draws its
+// look, and the next row its price button, at the row's place in the list.
+TEST_F(JewelTowerUpgradeTest, ARowsLookAndItsPriceButtonAreDrawnWhetherSpritesOrFrames) {
+    Json::Value doc;
+    std::ifstream in(std::string(LARK_DEMO_GUI_DIR) + "/level87.json");
+    ASSERT_TRUE(in >> doc);
+    for (int element = Gui::kNextRow; element <= Gui::kCoinButtonHeld; ++element) {
+        const bool button = element >= Gui::kRubyButton;
+        Json::Value& e = doc["elements"][element];
+        e = Json::Value(Json::objectValue);
+        e["type"] = "frame";
+        e["slot"] = 0;
+        e["frame"] = element;
+        e["x"] = button ? 600 : 200;
+        e["y"] = button ? 165 : 120;
+        e["width"] = button ? 140 : 560;
+        e["height"] = button ? 85 : 140;
+        e["visible"] = false;
+    }
+    Layout(Gui::kLayout).SetRecords(guitest::LayoutTest::Records(Json::FastWriter().write(doc)));
+    guitest::RecordingCanvas::Sprite faces;
+    faces.frames = Gui::kCoinButtonHeld + 1;
+    m_canvas.sprites = {faces};
+    SetLevel(0);
+    Gui* window = Open();
+    ASSERT_NE(window, nullptr);
+    m_canvas.framed.clear();
+    Step();
+
+    const struct {
+        int frame;
+        int row;
+        float y;  // in the row
+        float width;
+    } drawn[] = {{Gui::kCompletedRow, 0, 120, 560},
+                 {Gui::kNextRow, 1, 120, 560},
+                 {Gui::kCoinButton, 1, 165, 140},
+                 {Gui::kLockedLastRow, 2, 120, 560}};
+    ASSERT_EQ(m_canvas.framed.size(), std::size(drawn));
+    for (const auto& d : drawn) {
+        SCOPED_TRACE(d.frame);
+        const float y = Layout(Gui::kLayout).GetOffsetY() + window->GetList()->GetItemOffset(d.row).y + d.y;
+        const auto found = std::find_if(m_canvas.framed.begin(), m_canvas.framed.end(),
+                                        [&](const auto& f) { return f.paint.frame == d.frame; });
+        ASSERT_NE(found, m_canvas.framed.end());
+        EXPECT_NEAR(found->paint.y, y, 0.5f);
+        EXPECT_FLOAT_EQ(found->width, d.width);
+    }
 }
 
 TEST_F(JewelTowerUpgradeTest, APriceButtonStartsTheUpgradeOnlyWhenReleasedOnIt) {

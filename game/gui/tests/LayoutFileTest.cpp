@@ -135,6 +135,14 @@ TEST(LayoutFileTest, TheToolWritesWhatTheDescriptionMeansAndDumpsItBack) {
     EXPECT_EQ(patched["elements"][1]["colour"].asString(), "#FF000000");
     EXPECT_EQ(patched["elements"][1]["type"].asString(), "colour");
     EXPECT_EQ(patched["elements"][0], tinted["elements"][0]);
+    // A null removes a parameter: a frame becomes a box, which has no colour.
+    ASSERT_TRUE(larktool::ParseJson(R"({"elements": {"0": {"type": "box", "colour": null, "width": 4}}})",
+                                    patch, error));
+    ASSERT_TRUE(larktool::ApplyLayoutPatch(patched, patch, error)) << error;
+    EXPECT_EQ(patched["elements"][0]["type"].asString(), "box");
+    EXPECT_FALSE(patched["elements"][0].isMember("colour"));
+    EXPECT_EQ(patched["elements"][0]["width"].asInt(), 4);
+    ASSERT_TRUE(larktool::BuildLayoutBytes(patched, bytes, error, true)) << error;
     for (const char* bad : {R"({"elements": {"2": {"x": 1}}})", R"({"elements": {"x": {"x": 1}}})",
                             R"({"elements": {"0": 5}})", R"({"elements": [{"x": 1}]})", R"([1])"}) {
         Json::Value refused;

@@ -765,6 +765,31 @@ TEST_F(ShippedContent, EveryItemCategoryPictureIsAnAnimationOfItsSprite) {
     EXPECT_EQ(pictured, 5);
 }
 
+// The tables the data load reads into the one template manager share its
+// ids: a record whose id an earlier table holds takes that one's place, so a
+// window asking for either finds the other's kind. No id is in two of them.
+TEST_F(ShippedContent, EveryTemplateOfTheOneTemplateManagerHasItsOwnId) {
+    const std::vector<Game::TableLoad>& catalogue = Game::GetTableCatalogue();
+    const auto decorations = std::find_if(catalogue.begin(), catalogue.end(), [](const Game::TableLoad& row) {
+        return std::string(row.file) == "decorationtemplate.data";
+    });
+    ASSERT_NE(decorations, catalogue.end());
+    std::map<int, std::string> heldBy;
+    std::set<std::string> read;
+    for (const Game::TableLoad& row : catalogue) {
+        if (row.load != decorations->load) continue;
+        const std::string table = std::filesystem::path(row.file).stem().string();
+        if (!read.insert(table).second) continue;
+        const std::map<int, Json::Value> records = TableById(table.c_str());
+        EXPECT_FALSE(records.empty()) << table;
+        for (const auto& [id, record] : records) {
+            const auto [at, fresh] = heldBy.emplace(id, table);
+            EXPECT_TRUE(fresh) << table << " " << id << " is also " << at->second << "'s";
+        }
+    }
+    EXPECT_GE(read.size(), 20u);
+}
+
 TEST_F(ShippedContent, TheWindowLayoutsLoadNumberedWithoutGaps) {
     game::GUIMgr mgr;
     EXPECT_EQ(mgr.LoadLayouts(kData + "/gui"), 98);
