@@ -64,13 +64,19 @@ CASES = [
     ("the portrait above the task rows",
      [text("Collect from a cottage", [262, 232, 264, 26], [262, 233, 256, 24], layout=74, element=30),
       picture([202, 118, 96, 96], layout=74, element=57, kind="fitted")], []),
-    # A locked avatar card before its texts were placed anew: the name's
-    # line over the top of the lock band and its ribbon.
-    ("an avatar's name over its lock band",
-     [text("Gardener", [541, 356, 105, 22], [541, 356, 105, 22], element=116),
+    # A locked avatar card before its texts were placed anew (the play
+    # shot's own record): "Requires" over the name and over the top of the
+    # lock band and its ribbon, the level over "Requires".
+    ("an avatar's name under its \"Requires Level 20\" over the lock band's edge",
+     [picture([538, 283, 113, 153], element=104, frame=76),
+      text("Gardener", [541, 356, 105, 22], [541, 361.1, 105, 11.9], element=116, size=11.9),
+      text("Requires", [541, 374, 105, 16], [543.5, 370, 100, 24], element=118),
+      text("Level 20", [541, 390, 105, 16], [545.5, 386, 96, 24], element=119),
       picture([538, 370, 113, 6], element=107, frame=79), picture([538, 373, 113, 56], element=106)],
-     ["the text \"Gardener\" (layout 5, element 116) lies partly over the picture sprite 38:79",
-      "the text \"Gardener\" (layout 5, element 116) lies partly over the picture sprite 38:78"]),
+     ["the texts \"Gardener\" (layout 5, element 116) and \"Requires\" (layout 5, element 118) lie over each other",
+      "the texts \"Requires\" (layout 5, element 118) and \"Level 20\" (layout 5, element 119) lie over each other",
+      "the text \"Requires\" (layout 5, element 118) lies partly over the picture sprite 38:79",
+      "the text \"Requires\" (layout 5, element 118) lies partly over the picture sprite 38:78"]),
     ("the locked card now: its card under all, \"Requires\" and the level on the band",
      [picture([538, 283, 113, 153], element=104, frame=76),
       text("Gardener", [538, 354, 113, 26], [542.3, 355.2, 104.4, 23.6], element=116),
