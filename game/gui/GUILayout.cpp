@@ -906,6 +906,32 @@ void FitIntoElement(const GUILayout& layout, int element, SpritePlayer& player, 
     NoteFitted(layout, element, player);
 }
 
+void RecordDrawnPicture(const GUILayout& layout, int element, const float rect[4]) {
+    GUIMgr* mgr = GUIMgr::GetInstance();
+    if (mgr == nullptr || !mgr->IsRecordingTexts()) return;
+    DrawnPicture picture;
+    picture.kind = "fitted";
+    picture.layout = mgr->FindLayoutIndex(&layout);
+    picture.element = element;
+    std::copy(rect, rect + 4, picture.rect);
+    picture.clipped = kesto::Pellis::ASprite::IsClipping();
+    if (picture.clipped) {
+        const kesto::core::Rectf clip = kesto::Pellis::ASprite::GetClip();
+        picture.clip[0] = clip.min.x;
+        picture.clip[1] = clip.min.y;
+        picture.clip[2] = clip.GetWidth();
+        picture.clip[3] = clip.GetHeight();
+    }
+    mgr->AddDrawnPicture(std::move(picture));
+}
+
+void RecordDrawnPicture(const GUILayout& layout, int element, const SpritePlayer& player) {
+    kesto::core::Rectf shown;
+    player.GetScreenRect(shown);
+    const float rect[4] = {shown.min.x, shown.min.y, shown.GetWidth(), shown.GetHeight()};
+    if (rect[2] > 0.0f && rect[3] > 0.0f) RecordDrawnPicture(layout, element, rect);
+}
+
 void NoteFitted(const GUILayout& layout, int element, const SpritePlayer& player) {
     kesto::core::Rectf shown;
     player.GetScreenRect(shown);

@@ -252,5 +252,12 @@ void FitIntoElement(const GUILayout& layout, int element, SpritePlayer& player, 
 // Notes the player's shown rectangle as the picture fitted into `element`
 // (GUILayout::NoteFittedPicture); nothing for an empty one.
 void NoteFitted(const GUILayout& layout, int element, const SpritePlayer& player);
+// A picture a window drew fitted into `element` at the screen rectangle
+// (x, y, width, height), in the sprite clip on at the time (a list cell's
+// picture, fitted at each draw): added to the frame's pictures while the
+// manager records, not kept for the next.
+void RecordDrawnPicture(const GUILayout& layout, int element, const float rect[4]);
+// The same with the player's shown rectangle; nothing for an empty one.
+void RecordDrawnPicture(const GUILayout& layout, int element, const SpritePlayer& player);
 
 }  // namespace game

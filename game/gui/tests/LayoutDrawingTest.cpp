@@ -380,6 +380,16 @@ TEST_F(LayoutDrawingTest, TheFramesPicturesAreRecordedWhereTheyWereDrawn) {
     layout.Render();
     ASSERT_EQ(mgr.GetDrawnPictures().size(), 2u);  // the two sprites, not the forgotten portrait
     EXPECT_EQ(mgr.GetDrawnPictures()[0].kind, "sprite");
+    // A list cell's picture fitted as it is drawn: in this frame only.
+    const float cell[4] = {300.0f, 50.0f, 64.0f, 64.0f};
+    game::RecordDrawnPicture(layout, 4, cell);
+    ASSERT_EQ(mgr.GetDrawnPictures().size(), 3u);
+    EXPECT_EQ(mgr.GetDrawnPictures()[2].kind, "fitted");
+    EXPECT_EQ(mgr.GetDrawnPictures()[2].element, 4);
+    EXPECT_FLOAT_EQ(mgr.GetDrawnPictures()[2].rect[0], 300.0f);
+    mgr.BeginTextFrame();
+    layout.Render();
+    EXPECT_EQ(mgr.GetDrawnPictures().size(), 2u);
     mgr.SetRecordingTexts(false);
 }
 
