@@ -21,6 +21,15 @@ def text(words, box, ink, layout=4, element=1, size=24.0, clip=None):
     return t
 
 
+def picture(rect, layout=4, element=2, kind="sprite", slot=38, frame=78, clip=None):
+    p = {"picture": kind, "layout": layout, "element": element, "slot": slot, "frame": frame, "rect": rect}
+    if kind == "fitted":
+        p["slot"] = p["frame"] = -1
+    if clip is not None:
+        p["clip"] = clip
+    return p
+
+
 # Each case: the record, and the faults it must give (as the start of each).
 CASES = [
     ("inside its box", [text("Shop", [100, 100, 200, 40], [170, 108, 60, 24])], []),
@@ -51,6 +60,54 @@ CASES = [
     ("texts of two windows, one over the other, are not judged together",
      [text("280", [566, 10, 150, 36], [620, 16, 42, 24], layout=1),
       text("Daily Rewards", [560, 8, 200, 40], [600, 16, 120, 24], layout=7)], []),
+    # Texts over pictures. The quest details before their portrait went up:
+    # the first task's line over the giver's portrait (fitted into its box).
+    ("a task's line over the giver's portrait",
+     [text("Collect from a cottage", [262, 232, 264, 26], [262, 233, 256, 24], layout=74, element=30),
+      picture([202, 152, 96, 96], layout=74, element=57, kind="fitted")],
+     ["the text \"Collect from a cottage\" (layout 75, element 30) lies partly over the picture fitted"]),
+    ("the portrait above the task rows",
+     [text("Collect from a cottage", [262, 232, 264, 26], [262, 233, 256, 24], layout=74, element=30),
+      picture([202, 118, 96, 96], layout=74, element=57, kind="fitted")], []),
+    # A locked avatar card before its texts were placed anew (the play
+    # shot's own record): "Requires" over the name and over the top of the
+    # lock band and its ribbon, the level over "Requires".
+    ("an avatar's name under its \"Requires Level 20\" over the lock band's edge",
+     [picture([538, 283, 113, 153], element=104, frame=76),
+      text("Gardener", [541, 356, 105, 22], [541, 361.1, 105, 11.9], element=116, size=11.9),
+      text("Requires", [541, 374, 105, 16], [543.5, 370, 100, 24], element=118),
+      text("Level 20", [541, 390, 105, 16], [545.5, 386, 96, 24], element=119),
+      picture([538, 370, 113, 6], element=107, frame=79), picture([538, 373, 113, 56], element=106)],
+     ["the texts \"Gardener\" (layout 5, element 116) and \"Requires\" (layout 5, element 118) lie over each other",
+      "the texts \"Requires\" (layout 5, element 118) and \"Level 20\" (layout 5, element 119) lie over each other",
+      "the text \"Requires\" (layout 5, element 118) lies partly over the picture sprite 38:79",
+      "the text \"Requires\" (layout 5, element 118) lies partly over the picture sprite 38:78"]),
+    ("the locked card now: its card under all, \"Requires\" and the level on the band",
+     [picture([538, 283, 113, 153], element=104, frame=76),
+      text("Gardener", [538, 354, 113, 26], [542.3, 355.2, 104.4, 23.6], element=116),
+      picture([538, 377, 113, 6], element=107, frame=79), picture([538, 380, 113, 56], element=106),
+      text("Requires", [538, 382, 113, 26], [544.5, 383, 100, 24], element=118),
+      text("Level 20", [538, 408, 113, 26], [546.5, 409, 96, 24], element=119)], []),
+    ("a count on its badge", [picture([600, 40, 40, 40]), text("3", [604, 46, 32, 28], [613, 48, 14, 24])], []),
+    ("a caption 2 px past the side of its plate is on it",
+     [picture([100, 96, 60, 32]), text("Buy", [98, 100, 62, 24], [98, 100, 60, 24])], []),
+    ("a caption 3 px past the side of its plate",
+     [picture([100, 96, 60, 32]), text("Buy", [97, 100, 62, 24], [97, 100, 60, 24])],
+     ["the text \"Buy\" (layout 5, element 1) lies partly over the picture sprite 38:78"]),
+    ("a text over a picture's frame by 4 px",
+     [picture([50, 226, 60, 60]), text("Houses", [19, 282, 122, 24], [38, 282, 83, 24])], []),
+    ("a text over a picture's frame by 5 px",
+     [picture([50, 226, 60, 60]), text("Houses", [19, 281, 122, 24], [38, 281, 83, 24])],
+     ["the text \"Houses\" (layout 5, element 1) lies partly over the picture sprite 38:78"]),
+    ("a picture wholly inside a text's line",
+     [text("Upgrade for 300", [300, 200, 200, 30], [310, 203, 180, 24]), picture([380, 205, 20, 20])],
+     ["the text \"Upgrade for 300\" (layout 5, element 1) lies partly over the picture sprite 38:78"]),
+    ("a picture of another window under a text",
+     [text("Daily Rewards", [560, 8, 200, 40], [600, 16, 120, 24], layout=7), picture([640, 0, 40, 40], layout=1)],
+     []),
+    ("a picture its clip hides",
+     [text("Spells", [20, 600, 120, 24], [46, 600, 68, 24]), picture([50, 560, 60, 60], clip=[20, 60, 120, 500])],
+     []),
 ]
 
 # Each case: a found box (the 4-pixel cells its strokes fill), its ink (the

@@ -19,10 +19,11 @@ where the sprites differ:
   font draws one (a found text whose ink is smaller than a line each way,
   over no text of the shot's record, is a picture's detail and not judged).
 
-- by the shot's own record of the texts its layouts drew (NAME.texts.json,
-  shot_texts.py): no text runs off the screen or out of its box, no two
-  texts of one window lie over each other; the texts smaller than the HUD's
-  numbers are counted (not a failure yet);
+- by the shot's own record of the texts and pictures its layouts drew
+  (NAME.texts.json, shot_texts.py): no text runs off the screen or out of
+  its box, no two texts of one window lie over each other, no text lies
+  partly over a picture of its window (one wholly on it is its caption);
+  the texts smaller than the HUD's numbers are counted (not a failure yet);
 - by the layouts' element rectangles, in the shots whose windows stand
   still at 960 x 640 (LAYOUTS_OF below): a tappable zone whose face is drawn
   there (the test set's label shows in it) is not one flat colour in the

@@ -64,7 +64,8 @@
 # The same sessions run again on the test set and on the test set without
 # the labels the play set replaces (both in build-release-testset/), and
 # Beside each shot NAME.png the game writes NAME.texts.json, the texts its
-# layouts drew and where (their box, their lines' place and clip).
+# layouts drew and where (their box, their lines' place and clip), then the
+# pictures they drew (sprite elements, pictures fitted into boxes).
 # scripts/check-play-shots.py compares them: no label the play set replaces
 # shows, numbers and texts over its icons keep a contrast of 4.5:1; it writes
 # build-release/play-shots/contact.png and report.txt.

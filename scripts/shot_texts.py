@@ -1,7 +1,10 @@
 """The text rules of scripts/check-play-shots.py, on a shot's record of the
 texts its layouts drew (NAME.texts.json beside NAME.png: each text with its
 box element's rectangle, the rectangle its lines were laid out in, its line
-height and the clip it was drawn in, screen pixels x, y, width, height).
+height and the clip it was drawn in, screen pixels x, y, width, height) and,
+after the texts, the pictures they drew (entries with "picture": a sprite
+element's frame or a picture a window fitted into a box element, with its
+rectangle "rect" and clip; panels, frames and colour boxes are not there).
 
 Judged on what shows of each text (its lines' rectangle inside its clip):
 - a text runs off the screen: it crosses the screen's edge;
@@ -11,6 +14,14 @@ Judged on what shows of each text (its lines' rectangle inside its clip):
 - two texts of one window lie over each other: their rectangles share more
   than OVERLAP pixels each way (a text drawn twice at one place, as its
   shadow, is one text);
+- a text lies partly over a picture of its window: what shows of its lines
+  and of the picture share more than PICTURE_OVERLAP pixels each way, and
+  the lines are not wholly inside the picture (PICTURE_SLACK pixels each
+  side). A text wholly on a picture is that picture's caption by design (a
+  number on its plate, a count on its badge, "Requires" on the lock band,
+  a caption on its button); a picture wholly inside a text's lines is still
+  a fault: no layout sets a picture into a text's line, a text is never
+  drawn with room left for a picture among its letters;
 and notes (small(), not a fault yet: many windows still shrink their texts
 to fit) a text smaller than the HUD's numbers (MIN_SIZE pixels a line at
 960 x 640).
@@ -23,6 +34,10 @@ import json
 
 BOX_SLACK = 2.0
 OVERLAP = 2.0
+# A picture's rectangle is its frame's, margins of a few clear pixels
+# included: a text touching it by less is not over what it shows.
+PICTURE_OVERLAP = 4.0
+PICTURE_SLACK = 2.0
 # The HUD's coins, rubies and level are drawn in 24-pixel lines.
 MIN_SIZE = 24.0
 
@@ -38,22 +53,45 @@ def intersect(a, b):
     return [x0, y0, x1 - x0, y1 - y0]
 
 
-def shown(text):
-    """The part of the text's lines inside its clip; None when none shows."""
-    ink = list(text["ink"])
-    if "clip" in text:
-        ink = intersect(ink, text["clip"])
+def texts_of(record):
+    return [t for t in record if "text" in t]
+
+
+def pictures_of(record):
+    return [p for p in record if "picture" in p]
+
+
+def shown(entry):
+    """The part of a text's lines or of a picture inside its clip; None when
+    none shows."""
+    ink = list(entry["ink"] if "text" in entry else entry["rect"])
+    if "clip" in entry:
+        ink = intersect(ink, entry["clip"])
     if ink[2] <= 0.5 or ink[3] <= 0.5:
         return None
     return ink
+
+
+def inside(inner, outer, slack):
+    return (inner[0] >= outer[0] - slack and inner[1] >= outer[1] - slack
+            and inner[0] + inner[2] <= outer[0] + outer[2] + slack
+            and inner[1] + inner[3] <= outer[1] + outer[3] + slack)
+
+
+def picture_name(picture):
+    what = picture["picture"]
+    if picture.get("slot", -1) >= 0:
+        what += " %d:%d" % (picture["slot"], picture["frame"])
+    return "%s (layout %d, element %d)" % (what, picture["layout"] + 1, picture["element"])
 
 
 def name(text):
     return "\"%s\" (layout %d, element %d)" % (text["text"], text["layout"] + 1, text["element"])
 
 
-def faults(texts, width=960, height=640):
+def faults(record, width=960, height=640):
     found = []
+    texts = texts_of(record)
     parts = [(t, shown(t)) for t in texts]
     parts = [(t, r) for t, r in parts if r is not None]
     for text, r in parts:
@@ -74,18 +112,26 @@ def faults(texts, width=960, height=640):
             common = intersect(ra, rb)
             if common[2] > OVERLAP and common[3] > OVERLAP:
                 found.append("the texts %s and %s lie over each other" % (name(a), name(b)))
+    pictures = [(p, shown(p)) for p in pictures_of(record)]
+    for text, r in parts:
+        for picture, q in pictures:
+            if q is None or picture["layout"] != text["layout"]:
+                continue
+            common = intersect(r, q)
+            if common[2] > PICTURE_OVERLAP and common[3] > PICTURE_OVERLAP and not inside(r, q, PICTURE_SLACK):
+                found.append("the text %s lies partly over the picture %s" % (name(text), picture_name(picture)))
     return found
 
 
-def small(texts):
+def small(record):
     """The texts that show at a smaller line than the HUD's numbers."""
     return ["the text %s is %.0f pixels a line, under %.0f" % (name(t), t["size"], MIN_SIZE)
-            for t in texts if shown(t) is not None and 0 < t.get("size", MIN_SIZE) < MIN_SIZE - 0.5]
+            for t in texts_of(record) if shown(t) is not None and 0 < t.get("size", MIN_SIZE) < MIN_SIZE - 0.5]
 
 
-def near(texts, box, margin=4):
+def near(record, box, margin=4):
     """Whether a box (x0, y0, x1, y1) meets what shows of any of the texts."""
-    for text in texts:
+    for text in texts_of(record):
         r = shown(text)
         if r is not None and (box[0] < r[0] + r[2] + margin and box[2] > r[0] - margin
                               and box[1] < r[1] + r[3] + margin and box[3] > r[1] - margin):

@@ -377,8 +377,9 @@ bool Game::ShowsCondition(const std::string& condition) {
 
 std::string Game::DescribeDrawnTexts() {
     game::GUIMgr* layouts = game::GUIMgr::GetInstance();
-    return layouts != nullptr && layouts->IsRecordingTexts() ? game::DrawnTextsJson(layouts->GetDrawnTexts())
-                                                             : std::string();
+    return layouts != nullptr && layouts->IsRecordingTexts()
+               ? game::DrawnTextsJson(layouts->GetDrawnTexts(), layouts->GetDrawnPictures())
+               : std::string();
 }
 
 void Game::Render() {

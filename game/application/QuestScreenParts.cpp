@@ -61,6 +61,7 @@ void FitIntoElement(SpritePlayer& sprite, const GUILayout& layout, int element) 
     if (!layout.GetElementRect(element, rect)) return;
     sprite.FitToRect(kesto::core::Rectf(rect[0], rect[1], rect[0] + rect[2], rect[1] + rect[3]),
                      layout.GetScale());
+    NoteFitted(layout, element, sprite);
 }
 
 void FitTaskIcon(SpritePlayer& icon, const GUILayout& layout, int placeholder) {

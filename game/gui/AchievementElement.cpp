@@ -142,11 +142,13 @@ void CAchievementElement::Render(float x, float y, int /*clipElement*/, bool hig
         if (m_icon != nullptr && m_layout.GetElementRect(kIconRect, x, y, r)) {
             m_icon->FitToRect(kesto::core::Rectf(r[0], r[1], r[0] + r[2], r[1] + r[3]), m_layout.GetScale());
             m_icon->Draw();
+            RecordDrawnPicture(m_layout, kIconRect, *m_icon);
         }
         if (m_reward != nullptr && m_layout.GetElementRect(kRewardRect, x, y, r)) {
             m_reward->FitToRect(kesto::core::Rectf(r[0], r[1], r[0] + r[2], r[1] + r[3]),
                                 m_layout.GetScale());
             m_reward->Draw();
+            RecordDrawnPicture(m_layout, kRewardRect, *m_reward);
         }
     }
 }

@@ -69,6 +69,7 @@ void DrawFitted(GUILayout& layout, SpritePlayer* sprite, int element, float x, f
     if (sprite == nullptr || !layout.GetElementRect(element, x, y, r)) return;
     sprite->FitToRect(kesto::core::Rectf(r[0], r[1], r[0] + r[2], r[1] + r[3]), layout.GetScale());
     sprite->Draw();
+    RecordDrawnPicture(layout, element, *sprite);
 }
 
 }  // namespace

@@ -463,6 +463,7 @@ void GUILayout::Render() {
 }
 
 void GUILayout::RenderNested(std::vector<const GUILayout*>& path) {
+    for (const FittedPicture& fitted : m_fitted) RecordFitted(fitted);
     for (int e = 0; e < GetElementCount(); ++e) {
         const int type = GetType(e);
         if (type == kLayoutNested && GetWord(e, w::kNestedVisible) != 0) {
@@ -507,12 +508,16 @@ void GUILayout::RenderSpriteElement(int element, float dx, float dy, std::uint32
         paint.y = m_scale * (dy + m_offsetY + static_cast<float>(GetWord(element, kLayoutWordY))) + anchor.y;
         const int anim = GetWord(element, w::kSpriteAnim);
         paint.frame = GetWord(element, w::kSpriteFrame);
+        bool painted = true;
         if (anim < 0) {
-            if (paint.frame >= 0 && paint.frame < canvas.GetFrameCount(slot)) canvas.PaintSprite(paint);
+            painted = paint.frame >= 0 && paint.frame < canvas.GetFrameCount(slot);
+            if (painted) canvas.PaintSprite(paint);
         } else {
             paint.animation = anim & ~(kLayoutAnimOnce | kLayoutAnimOnceHide);
             canvas.PaintSprite(paint);
         }
+        GUIMgr* mgr = GUIMgr::GetInstance();
+        if (painted && mgr != nullptr && mgr->IsRecordingTexts()) RecordSprite(*mgr, canvas, paint, element);
     }
     if (clipped) {
         m_clipElement = 0;
@@ -825,6 +830,54 @@ void GUILayout::Record(GUIMgr& mgr, IFontText& fonts, const std::string& text, c
     mgr.AddDrawnText(std::move(drawn));
 }
 
+void GUILayout::RecordSprite(GUIMgr& mgr, ILayoutCanvas& canvas, const LayoutSpritePaint& paint,
+                             int element) const {
+    const int frame =
+        paint.animation < 0 ? paint.frame : canvas.GetAFrameFrame(paint.slot, paint.animation, paint.frame);
+    const kesto::core::Rectf bounds = canvas.GetFrameModuleBounds(paint.slot, frame);
+    if (bounds.GetWidth() <= 0.0f || bounds.GetHeight() <= 0.0f) return;
+    DrawnPicture picture;
+    picture.kind = "sprite";
+    picture.layout = mgr.FindLayoutIndex(this);
+    picture.element = element;
+    picture.slot = paint.slot;
+    picture.frame = frame;
+    const float sx = paint.scale * paint.stretchX, sy = paint.scale * paint.stretchY;
+    picture.rect[0] = paint.x + bounds.min.x * sx;
+    picture.rect[1] = paint.y + bounds.min.y * sy;
+    picture.rect[2] = bounds.GetWidth() * sx;
+    picture.rect[3] = bounds.GetHeight() * sy;
+    picture.clipped = kesto::Pellis::ASprite::IsClipping();
+    if (picture.clipped) {
+        const kesto::core::Rectf clip = kesto::Pellis::ASprite::GetClip();
+        picture.clip[0] = clip.min.x;
+        picture.clip[1] = clip.min.y;
+        picture.clip[2] = clip.GetWidth();
+        picture.clip[3] = clip.GetHeight();
+    }
+    mgr.AddDrawnPicture(std::move(picture));
+}
+
+void GUILayout::NoteFittedPicture(int element, const float rect[4]) const {
+    auto it = std::find_if(m_fitted.begin(), m_fitted.end(),
+                           [element](const FittedPicture& f) { return f.element == element; });
+    if (it == m_fitted.end()) it = m_fitted.insert(m_fitted.end(), FittedPicture{element, {}});
+    std::copy(rect, rect + 4, it->rect);
+    // Fitted while the window draws: drawn in this frame.
+    RecordFitted(*it);
+}
+
+void GUILayout::RecordFitted(const FittedPicture& fitted) const {
+    GUIMgr* mgr = GUIMgr::GetInstance();
+    if (mgr == nullptr || !mgr->IsRecordingTexts()) return;
+    DrawnPicture picture;
+    picture.kind = "fitted";
+    picture.layout = mgr->FindLayoutIndex(this);
+    picture.element = fitted.element;
+    std::copy(std::begin(fitted.rect), std::end(fitted.rect), picture.rect);
+    mgr->AddDrawnPicture(std::move(picture));
+}
+
 void GUILayout::SetLayoutsVisible(bool visible) {
     g_layoutsVisible = visible;
 }
@@ -850,6 +903,40 @@ void FitIntoElement(const GUILayout& layout, int element, SpritePlayer& player, 
     const int fit = type == kLayoutBox ? layout.GetWord(element, layout_word::kBoxFitScale) : 0;
     if (fit > 0) largest *= static_cast<float>(fit) / 100.0f;
     player.FitToRect(kesto::core::Rectf(r[0], r[1], r[2], r[3]), largest);
+    NoteFitted(layout, element, player);
+}
+
+void RecordDrawnPicture(const GUILayout& layout, int element, const float rect[4]) {
+    GUIMgr* mgr = GUIMgr::GetInstance();
+    if (mgr == nullptr || !mgr->IsRecordingTexts()) return;
+    DrawnPicture picture;
+    picture.kind = "fitted";
+    picture.layout = mgr->FindLayoutIndex(&layout);
+    picture.element = element;
+    std::copy(rect, rect + 4, picture.rect);
+    picture.clipped = kesto::Pellis::ASprite::IsClipping();
+    if (picture.clipped) {
+        const kesto::core::Rectf clip = kesto::Pellis::ASprite::GetClip();
+        picture.clip[0] = clip.min.x;
+        picture.clip[1] = clip.min.y;
+        picture.clip[2] = clip.GetWidth();
+        picture.clip[3] = clip.GetHeight();
+    }
+    mgr->AddDrawnPicture(std::move(picture));
+}
+
+void RecordDrawnPicture(const GUILayout& layout, int element, const SpritePlayer& player) {
+    kesto::core::Rectf shown;
+    player.GetScreenRect(shown);
+    const float rect[4] = {shown.min.x, shown.min.y, shown.GetWidth(), shown.GetHeight()};
+    if (rect[2] > 0.0f && rect[3] > 0.0f) RecordDrawnPicture(layout, element, rect);
+}
+
+void NoteFitted(const GUILayout& layout, int element, const SpritePlayer& player) {
+    kesto::core::Rectf shown;
+    player.GetScreenRect(shown);
+    const float rect[4] = {shown.min.x, shown.min.y, shown.GetWidth(), shown.GetHeight()};
+    if (rect[2] > 0.0f && rect[3] > 0.0f) layout.NoteFittedPicture(element, rect);
 }
 
 }  // namespace game

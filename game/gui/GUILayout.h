@@ -24,6 +24,8 @@ class IStream;
 namespace game {
 
 class GUIMgr;
+class ILayoutCanvas;
+struct LayoutSpritePaint;
 class IFontText;
 class SpritePlayer;
 struct TextDraw;
@@ -197,6 +199,13 @@ public:
     // without a layout manager.
     static IFontText& GetFonts();
 
+    // A window's picture fitted into `element` at the screen rectangle
+    // (x, y, width, height): while the manager records, each render of the
+    // layout adds it to the frame's pictures. A window's own layout forgets
+    // those of the window before (ForgetFittedPictures).
+    void NoteFittedPicture(int element, const float rect[4]) const;
+    void ForgetFittedPictures() { m_fitted.clear(); }
+
     // The process-wide switch under which layouts draw at all (on at start).
     static void SetLayoutsVisible(bool visible);
     static bool AreLayoutsVisible();
@@ -209,6 +218,13 @@ private:
     void Record(GUIMgr& mgr, IFontText& fonts, const std::string& text, const TextBox& box,
                 const TextLines* lines, const TextDraw& draw, float left, float top) const;
     void RenderNested(std::vector<const GUILayout*>& path);
+    // Adds the sprite element just painted to the manager's record.
+    void RecordSprite(GUIMgr& mgr, ILayoutCanvas& canvas, const LayoutSpritePaint& paint, int element) const;
+    struct FittedPicture {
+        int element = 0;
+        float rect[4] = {};
+    };
+    void RecordFitted(const FittedPicture& fitted) const;
     void RebuildZonesInto(GUILayout& owner, std::vector<const GUILayout*>& path);
     void SetVisibleById(int id, bool visible);
     int AnchorWordOf(int type) const;
@@ -225,6 +241,7 @@ private:
     std::vector<GUILayout*> m_zoneLayouts;
     float m_alpha = 1.0f;
     int m_clipElement = 0;
+    mutable std::vector<FittedPicture> m_fitted;
 };
 
 // Fits `player` into the rectangle of the layout element shifted by (`dx`,
@@ -232,5 +249,15 @@ private:
 // allow more).
 void FitIntoElement(const GUILayout& layout, int element, SpritePlayer& player, float dx = 0.0f,
                     float dy = 0.0f);
+// Notes the player's shown rectangle as the picture fitted into `element`
+// (GUILayout::NoteFittedPicture); nothing for an empty one.
+void NoteFitted(const GUILayout& layout, int element, const SpritePlayer& player);
+// A picture a window drew fitted into `element` at the screen rectangle
+// (x, y, width, height), in the sprite clip on at the time (a list cell's
+// picture, fitted at each draw): added to the frame's pictures while the
+// manager records, not kept for the next.
+void RecordDrawnPicture(const GUILayout& layout, int element, const float rect[4]);
+// The same with the player's shown rectangle; nothing for an empty one.
+void RecordDrawnPicture(const GUILayout& layout, int element, const SpritePlayer& player);
 
 }  // namespace game

@@ -1,5 +1,6 @@
 #include "game/gui/GUIMgr.h"
 
+#include <algorithm>
 #include <cstdio>
 #include <filesystem>
 
@@ -85,6 +86,10 @@ void AppendRect(std::string& out, const float r[4]) {
 }  // namespace
 
 std::string DrawnTextsJson(const std::vector<DrawnText>& texts) {
+    return DrawnTextsJson(texts, {});
+}
+
+std::string DrawnTextsJson(const std::vector<DrawnText>& texts, const std::vector<DrawnPicture>& pictures) {
     std::string out = "[";
     for (std::size_t i = 0; i < texts.size(); ++i) {
         const DrawnText& t = texts[i];
@@ -105,8 +110,32 @@ std::string DrawnTextsJson(const std::vector<DrawnText>& texts) {
         }
         out += "}";
     }
+    for (std::size_t i = 0; i < pictures.size(); ++i) {
+        const DrawnPicture& p = pictures[i];
+        out += i == 0 && texts.empty() ? "\n" : ",\n";
+        out += "{\"picture\": ";
+        AppendQuoted(out, p.kind);
+        out += ", \"layout\": " + std::to_string(p.layout) + ", \"element\": " + std::to_string(p.element);
+        out += ", \"slot\": " + std::to_string(p.slot) + ", \"frame\": " + std::to_string(p.frame);
+        out += ", \"rect\": ";
+        AppendRect(out, p.rect);
+        if (p.clipped) {
+            out += ", \"clip\": ";
+            AppendRect(out, p.clip);
+        }
+        out += "}";
+    }
     out += "\n]\n";
     return out;
+}
+
+void GUIMgr::AddDrawnPicture(DrawnPicture picture) {
+    for (const DrawnPicture& kept : m_drawnPictures) {
+        if (kept.kind == picture.kind && kept.layout == picture.layout && kept.element == picture.element &&
+            std::equal(std::begin(kept.rect), std::end(kept.rect), std::begin(picture.rect)))
+            return;
+    }
+    m_drawnPictures.push_back(std::move(picture));
 }
 
 int GUIMgr::FindLayoutIndex(const GUILayout* layout) const {

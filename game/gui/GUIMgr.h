@@ -36,9 +36,26 @@ struct DrawnText {
     bool clipped = false;  // drawn inside `clip` only
     float clip[4] = {};
 };
+// A picture a layout drew, in screen pixels (x, y, width, height): a sprite
+// element's frame where it was painted (`slot` and `frame` its sprite's), or
+// a picture a window fitted into a box element ("fitted", slot and frame
+// -1). Panels, frames and colour boxes are not pictures.
+struct DrawnPicture {
+    std::string kind;  // "sprite" or "fitted"
+    int layout = -1;
+    int element = 0;
+    int slot = -1;
+    int frame = -1;
+    float rect[4] = {};
+    bool clipped = false;
+    float clip[4] = {};
+};
 // The texts as a JSON array of objects (text, layout, element, box, ink,
 // size, and clip where one was on).
 std::string DrawnTextsJson(const std::vector<DrawnText>& texts);
+// The same array with the pictures after the texts (picture, layout,
+// element, slot, frame, rect, and clip where one was on).
+std::string DrawnTextsJson(const std::vector<DrawnText>& texts, const std::vector<DrawnPicture>& pictures);
 class SpriteLayoutCanvas;
 struct Session;
 
@@ -73,13 +90,20 @@ public:
     Session& GetSession() const { return *m_session; }
     void UseSession(Session& session) { m_session = &session; }
 
-    // The texts the layouts drew since BeginTextFrame, kept while recording
-    // is on (off at start: nothing is measured twice in a plain run).
+    // The texts and pictures the layouts drew since BeginTextFrame, kept
+    // while recording is on (off at start: nothing is measured twice in a
+    // plain run).
     void SetRecordingTexts(bool on) { m_recordingTexts = on; }
     bool IsRecordingTexts() const { return m_recordingTexts; }
-    void BeginTextFrame() { m_drawnTexts.clear(); }
+    void BeginTextFrame() {
+        m_drawnTexts.clear();
+        m_drawnPictures.clear();
+    }
     void AddDrawnText(DrawnText text) { m_drawnTexts.push_back(std::move(text)); }
     const std::vector<DrawnText>& GetDrawnTexts() const { return m_drawnTexts; }
+    // A picture drawn again at the same place in one frame is kept once.
+    void AddDrawnPicture(DrawnPicture picture);
+    const std::vector<DrawnPicture>& GetDrawnPictures() const { return m_drawnPictures; }
 
 private:
     std::vector<std::unique_ptr<GUILayout>> m_layouts;
@@ -88,6 +112,7 @@ private:
     Session* m_session;
     bool m_recordingTexts = false;
     std::vector<DrawnText> m_drawnTexts;
+    std::vector<DrawnPicture> m_drawnPictures;
 };
 
 }  // namespace game

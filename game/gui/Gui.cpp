@@ -30,13 +30,16 @@ CGui::CGui(int layoutIndex, bool modal, bool opaque, bool blocksBackground, int 
     if (m_layout == nullptr) return;
     m_layout->SetAlpha(0.0f);
     m_layout->ResetPressedButtons();
+    m_layout->ForgetFittedPictures();
 }
 
 void CGui::BindLayout(int layoutIndex) {
     m_layoutIndex = layoutIndex;
     GUIMgr* mgr = GUIMgr::GetInstance();
     m_layout = mgr != nullptr ? mgr->GetLayout(layoutIndex) : nullptr;
-    if (m_layout != nullptr) m_layout->ResetPressedButtons();
+    if (m_layout == nullptr) return;
+    m_layout->ResetPressedButtons();
+    m_layout->ForgetFittedPictures();
 }
 
 CGui::~CGui() {

@@ -88,6 +88,7 @@ void CGiftInventoryItem::DrawFitted(SpritePlayer& sprite, int element, float x, 
     if (!m_layout.GetElementRect(element, x, y, r)) return;
     sprite.FitToRect(kesto::core::Rectf(r[0], r[1], r[0] + r[2], r[1] + r[3]), m_layout.GetScale());
     sprite.Draw();
+    RecordDrawnPicture(m_layout, element, sprite);
 }
 
 void CGiftInventoryItem::Render(float x, float y, int /*clipElement*/, bool highlight) {

@@ -116,6 +116,7 @@ bool CInventoryButtonCell::DrawIcon(int element, float x, float y, float out[4])
         m_icon->FitToRect(kesto::core::Rectf(out[0], out[1], out[0] + out[2], out[1] + out[3]),
                           m_layout.GetScale());
         m_icon->Draw();
+        RecordDrawnPicture(m_layout, element, *m_icon);
     }
     return true;
 }

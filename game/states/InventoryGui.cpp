@@ -620,7 +620,10 @@ void CInventoryGui::DrawTab(int tab, float x, float y) {
         layout.SetElementPosition(kTabBackOn, 14.0f, 15.0f);
         layout.SetElementPosition(kTabBackOff, 14.0f, 15.0f);
         layout.SetElementPosition(kTabIcon, 40.0f, 20.0f);
-        layout.SetElementPosition(kTabLabel, 40.0f, 98.0f);
+        // The label 46 units under its own place in the layout (98 on the
+        // shipped one), so a layout that moves it moves it here too.
+        layout.SetElementPosition(kTabLabel, 40.0f,
+                                  static_cast<float>(layout.GetLoadedWord(kTabLabel, kLayoutWordY)) + 46.0f);
     }
     const auto t = static_cast<std::size_t>(tab);
     layout.SetWord(kTabBackOn, layout_word::kSpriteFrame, tab == 0 ? 53 : 55);

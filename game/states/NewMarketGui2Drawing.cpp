@@ -269,8 +269,11 @@ void CNewMarketGui2::DrawCell(int index, float dx, float dy) {
     RenderCellElement(look.background, dx, dy);
     for (const int element : look.underIcon) RenderCellElement(element, dx, dy);
     float icon[4];
-    if (ElementRect(ShopCellLook::kIconRect, dx, dy + look.iconDy, icon))
+    if (ElementRect(ShopCellLook::kIconRect, dx, dy + look.iconDy, icon)) {
         entry.Draw(icon[0], icon[1], icon[0] + icon[2], icon[1] + icon[3], false, look.iconTint);
+        if (const SpritePlayer* drawn = entry.GetIcon())
+            RecordDrawnPicture(layout, ShopCellLook::kIconRect, *drawn);
+    }
     for (const int element : look.sprites) RenderCellElement(element, dx, dy);
     for (const CellText& text : look.texts) {
         if (!text.text.empty()) layout.DrawText(text.text, text.element, dx + text.dx, dy, true, text.colour);

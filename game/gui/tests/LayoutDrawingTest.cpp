@@ -317,4 +317,80 @@ TEST_F(LayoutDrawingTest, TheFramesTextsAreRecordedWithTheirBoxAndPlace) {
     EXPECT_TRUE(mgr.GetDrawnTexts().empty());
 }
 
+// While the manager records, each sprite element painted is kept with its
+// frame's bounds where it went, and each picture a window fitted into a box
+// at each render until the window's layout forgets it; hidden sprites,
+// frames and colour boxes are not pictures; off, nothing is kept.
+TEST_F(LayoutDrawingTest, TheFramesPicturesAreRecordedWhereTheyWereDrawn) {
+    m_canvas.bounds[{0, 1}] = kesto::core::Rectf(-5.0f, -4.0f, 15.0f, 6.0f);
+    m_canvas.bounds[{1, 0}] = kesto::core::Rectf(0.0f, 0.0f, 8.0f, 8.0f);
+    const int index = Add(R"({"elements": [
+        {"type": "sprite", "x": 10, "y": 20, "slot": 0, "frame": 1},
+        {"type": "sprite", "x": 10, "y": 20, "slot": 0, "frame": 1, "visible": false},
+        {"type": "frame", "x": 0, "y": 0, "width": 200, "height": 100, "colour": "#FFFFFFFF", "frame": 0, "border": 4},
+        {"type": "colour", "x": 0, "y": 0, "width": 50, "height": 50, "colour": "#FF00FF00"},
+        {"type": "box", "x": 100, "y": 40, "width": 60, "height": 30},
+        {"type": "sprite", "x": 40, "y": 60, "slot": 1, "frame": 0}]})");
+    GUILayout& layout = Layout(index);
+    ASSERT_FLOAT_EQ(layout.GetScale(), 1.0f);
+    game::GUIMgr& mgr = *game::GUIMgr::GetInstance();
+    const float portrait[4] = {110.0f, 40.0f, 40.0f, 30.0f};
+    layout.NoteFittedPicture(4, portrait);
+    layout.Render();
+    EXPECT_TRUE(mgr.GetDrawnPictures().empty());
+
+    mgr.SetRecordingTexts(true);
+    layout.Render();
+    layout.RenderSpriteElement(5, 0, 100, 0xFFFFFFFFu);  // a list cell's picture, a row lower
+    layout.Render();                                     // drawn again at one place: kept once
+    const auto& pictures = mgr.GetDrawnPictures();
+    const struct {
+        const char* kind;
+        int element, slot, frame;
+        float rect[4];
+    } expected[] = {
+        {"fitted", 4, -1, -1, {110, 40, 40, 30}},
+        {"sprite", 0, 0, 1, {5, 16, 20, 10}},
+        {"sprite", 5, 1, 0, {40, 60, 4, 4}},  // a "2048" sprite at half the scale
+        {"sprite", 5, 1, 0, {40, 160, 4, 4}},
+    };
+    ASSERT_EQ(pictures.size(), std::size(expected));
+    for (std::size_t i = 0; i < pictures.size(); ++i) {
+        EXPECT_EQ(pictures[i].kind, expected[i].kind) << i;
+        EXPECT_EQ(pictures[i].layout, index) << i;
+        EXPECT_EQ(pictures[i].element, expected[i].element) << i;
+        EXPECT_EQ(pictures[i].slot, expected[i].slot) << i;
+        EXPECT_EQ(pictures[i].frame, expected[i].frame) << i;
+        for (int k = 0; k < 4; ++k)
+            EXPECT_FLOAT_EQ(pictures[i].rect[k], expected[i].rect[k]) << i << " rect " << k;
+    }
+    // After the texts, in the same array; the texts' fields as they were.
+    game::DrawnText mayor;
+    mayor.text = "Mayor";
+    const std::string json = game::DrawnTextsJson({mayor}, {pictures[1]});
+    EXPECT_EQ(json,
+              "[\n{\"text\": \"Mayor\", \"layout\": -1, \"element\": 0, \"box\": [0.0, 0.0, 0.0, 0.0], "
+              "\"ink\": [0.0, 0.0, 0.0, 0.0], \"size\": 0.0},\n{\"picture\": \"sprite\", \"layout\": " +
+                  std::to_string(index) +
+                  ", \"element\": 0, \"slot\": 0, \"frame\": 1, \"rect\": [5.0, 16.0, 20.0, 10.0]}\n]\n");
+
+    mgr.BeginTextFrame();
+    EXPECT_TRUE(mgr.GetDrawnPictures().empty());
+    layout.ForgetFittedPictures();
+    layout.Render();
+    ASSERT_EQ(mgr.GetDrawnPictures().size(), 2u);  // the two sprites, not the forgotten portrait
+    EXPECT_EQ(mgr.GetDrawnPictures()[0].kind, "sprite");
+    // A list cell's picture fitted as it is drawn: in this frame only.
+    const float cell[4] = {300.0f, 50.0f, 64.0f, 64.0f};
+    game::RecordDrawnPicture(layout, 4, cell);
+    ASSERT_EQ(mgr.GetDrawnPictures().size(), 3u);
+    EXPECT_EQ(mgr.GetDrawnPictures()[2].kind, "fitted");
+    EXPECT_EQ(mgr.GetDrawnPictures()[2].element, 4);
+    EXPECT_FLOAT_EQ(mgr.GetDrawnPictures()[2].rect[0], 300.0f);
+    mgr.BeginTextFrame();
+    layout.Render();
+    EXPECT_EQ(mgr.GetDrawnPictures().size(), 2u);
+    mgr.SetRecordingTexts(false);
+}
+
 }  // namespace

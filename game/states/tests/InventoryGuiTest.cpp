@@ -395,6 +395,40 @@ TEST_F(InventoryGuiTest, ItemCellsUseRemoveAndStopAtTheLimit) {
     EXPECT_EQ(m_player.GetInventoryItemCount(kDecoration), 999);
 }
 
+// On the 3:2 phone the tabs are drawn smaller and their label under the
+// icon, moved from its place in the layout: a layout that places the label
+// higher or lower has it drawn so much higher or lower there too.
+TEST_F(InventoryGuiTest, ThePhonesTabLabelsFollowTheirLayoutsPlace) {
+    ASSERT_EQ(m_session.gameHost.GetScreenType(), game::kScreenPhone);
+    game::GUIMgr& layouts = *game::GUIMgr::GetInstance();
+    game::GUILayout& layout = *layouts.GetLayout(CInventoryGui::kLayout);
+    const std::vector<game::LayoutRecord> shipped = gametest::ShippedLayout(CInventoryGui::kLayout);
+    const auto labelTops = [&](int moved) {
+        std::vector<game::LayoutRecord> records = shipped;
+        records[CInventoryGui::kTabLabel][game::kLayoutWordY] += static_cast<std::int16_t>(moved);
+        layout.SetRecords(records);
+        const auto window = Make();
+        layouts.SetRecordingTexts(true);
+        layouts.BeginTextFrame();
+        window->RenderOverlay();
+        layouts.SetRecordingTexts(false);
+        std::vector<float> tops;
+        for (const game::DrawnText& text : layouts.GetDrawnTexts())
+            if (text.element == CInventoryGui::kTabLabel) tops.push_back(text.box[1]);
+        return tops;
+    };
+    const std::vector<float> shippedTops = labelTops(0);
+    ASSERT_EQ(shippedTops.size(), static_cast<std::size_t>(CInventoryGui::kTabs));
+    for (const int moved : {-19, 12}) {
+        const std::vector<float> tops = labelTops(moved);
+        ASSERT_EQ(tops.size(), shippedTops.size()) << moved;
+        for (std::size_t t = 0; t < tops.size(); ++t)
+            EXPECT_NEAR(tops[t] - shippedTops[t], 0.87f * static_cast<float>(moved), 0.05f)
+                << moved << " tab " << t;
+    }
+    layout.SetRecords(shipped);
+}
+
 TEST_F(InventoryGuiTest, APressDraggedEightPixelsScrollsTheListAndUsesNothing) {
     for (int id : {kDecoration, kBuilding, kGem, kSpecial}) m_player.AddInventoryItem(id, 1);
     const auto window = Make();
