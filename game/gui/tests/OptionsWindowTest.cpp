@@ -2,6 +2,8 @@
 #include <json/json.h>
 
 #include <algorithm>
+#include <array>
+#include <cmath>
 #include <fstream>
 #include <map>
 #include <string>
@@ -276,6 +278,99 @@ TEST_F(OptionsWindowTest, TheShareSwitchDrawsTheLookOfItsState) {
         EXPECT_EQ(m_canvas.framed[0].paint.frame, on ? 0 : 1);
         EXPECT_FLOAT_EQ(m_canvas.framed[0].paint.y, window.GetConnectList().GetItemOffset(4).y + 128.0f);
         EXPECT_FLOAT_EQ(m_canvas.framed[0].width, 150.0f);
+    }
+}
+
+// Where the layout draws the sliders as frames stretched over their boxes
+// (frames of slot 0 here, whose own art is a 48 x 24 track and a 40 x 40
+// knob), the slider is the track's box and the knob travels it less its own
+// box, drawn pressed while it is dragged.
+TEST_F(OptionsWindowTest, FramedSlidersAreMeasuredByTheirBoxesAndTheDraggedKnobIsPressed) {
+    Json::Value doc;
+    std::ifstream in(std::string(LARK_DEMO_GUI_DIR) + "/level24.json");
+    ASSERT_TRUE(in >> doc);
+    constexpr int kTrackFrame = 18, kKnobFrame = 19, kPressedFrame = 20;
+    auto frame = [&](int element, int art, int x, int y, int width, int height) {
+        Json::Value& e = doc["elements"][element];
+        e = Json::Value(Json::objectValue);
+        e["type"] = "frame";
+        e["slot"] = 0;
+        e["frame"] = art;
+        e["x"] = x;
+        e["y"] = y;
+        e["width"] = width;
+        e["height"] = height;
+        e["visible"] = false;
+    };
+    const int rows[2] = {156, 246};  // the tracks' tops
+    for (int slider = 0; slider < 2; ++slider) {
+        const int y = rows[slider];
+        frame(slider == 0 ? CInGameMenuGui::kMusicTrack : CInGameMenuGui::kEffectsTrack, kTrackFrame, 510, y,
+              380, 28);
+        frame(slider == 0 ? CInGameMenuGui::kMusicKnob : CInGameMenuGui::kEffectsKnob, kKnobFrame, 676,
+              y - 10, 48, 48);
+        frame(slider == 0 ? CInGameMenuGui::kMusicKnobPressed : CInGameMenuGui::kEffectsKnobPressed,
+              kPressedFrame, 676, y - 10, 48, 48);
+    }
+    Layout(CInGameMenuGui::kLayout).SetRecords(guitest::LayoutTest::Records(Json::FastWriter().write(doc)));
+    guitest::RecordingCanvas::Sprite faces;
+    faces.frames = 21;
+    m_canvas.sprites = {faces};
+    m_canvas.bounds[{0, kTrackFrame}] = kesto::core::Rectf(0.0f, 0.0f, 48.0f, 24.0f);
+    m_canvas.bounds[{0, kKnobFrame}] = kesto::core::Rectf(0.0f, 0.0f, 40.0f, 40.0f);
+    CInGameMenuGui& window = Open();
+    window.SetPage(CInGameMenuGui::kSounds, true);
+    for (int slider = 0; slider < 2; ++slider) {
+        SCOPED_TRACE(slider);
+        const std::array<float, 4> r = window.GetSliderRect(slider);
+        EXPECT_FLOAT_EQ(r[0], 510.0f);
+        EXPECT_FLOAT_EQ(r[2], 890.0f);
+        EXPECT_LE(r[1], rows[slider]);
+        EXPECT_GE(r[3], rows[slider] + 28.0f);
+    }
+    // The knob drawn for a slider: its frame and left edge; none when missing.
+    auto knob = [&](int slider, int& art, float& left) {
+        int found = 0;
+        for (const guitest::RecordingCanvas::Framed& f : m_canvas.framed)
+            if (f.paint.frame != kTrackFrame && std::abs(f.paint.y - (rows[slider] - 10.0f)) < 1.0f) {
+                art = f.paint.frame;
+                left = f.paint.x;
+                EXPECT_FLOAT_EQ(f.width, 48.0f);
+                ++found;
+            }
+        return found;
+    };
+    struct Case {
+        float music, effects;
+        bool dragMusic;
+        float musicLeft, effectsLeft;
+    };
+    const Case cases[] = {
+        {0.0f, 1.0f, false, 510.0f, 842.0f},
+        {0.5f, 0.25f, false, 676.0f, 593.0f},
+        {1.0f, 0.0f, false, 842.0f, 510.0f},
+        {0.5f, 0.5f, true, 676.0f, 676.0f},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(testing::Message() << c.music << " " << c.effects << " " << c.dragMusic);
+        m_options.music = c.music;
+        m_options.effects = c.effects;
+        if (c.dragMusic) {
+            const std::array<float, 4> r = window.GetSliderRect(0);
+            m_game->TouchBegin(4, (r[0] + r[2]) / 2.0f, (r[1] + r[3]) / 2.0f);
+        }
+        m_canvas.framed.clear();
+        Step();
+        const float expected[2] = {c.musicLeft, c.effectsLeft};
+        for (int slider = 0; slider < 2; ++slider) {
+            SCOPED_TRACE(slider);
+            int art = -1;
+            float left = 0.0f;
+            ASSERT_EQ(knob(slider, art, left), 1);
+            EXPECT_NEAR(left, expected[slider], 0.5f);
+            EXPECT_EQ(art, c.dragMusic && slider == 0 ? kPressedFrame : kKnobFrame);
+        }
+        if (c.dragMusic) m_game->TouchEnd(4, 700.0f, 170.0f);
     }
 }
 
