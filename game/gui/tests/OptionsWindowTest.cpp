@@ -520,6 +520,40 @@ TEST_F(OptionsWindowTest, AboutTextSplitsItsKeysAndScrollsByItself) {
     EXPECT_LT(window.GetAboutList().GetItemOffset(0).y, start);
 }
 
+// The credits are drawn at half size at 960 x 640, for fonts made for twice
+// that width; where the about page's clip box has a fit word (percent), as
+// the play set's, whose fonts are made at the screen's size, at that scale.
+TEST_F(OptionsWindowTest, TheCreditsAreDrawnAtTheScaleTheirClipBoxsFitWordGives) {
+    struct Case {
+        int fit;
+        float size;
+    };
+    for (const Case c : {Case{0, 0.5f}, Case{100, 1.0f}, Case{150, 1.5f}}) {
+        SCOPED_TRACE(c.fit);
+        Json::Value doc;
+        std::ifstream in(std::string(LARK_DEMO_GUI_DIR) + "/level24.json");
+        ASSERT_TRUE(in >> doc);
+        if (c.fit > 0) doc["elements"][190]["words"]["9"] = c.fit;
+        Layout(CInGameMenuGui::kLayout)
+            .SetRecords(guitest::LayoutTest::Records(Json::FastWriter().write(doc)));
+        m_window.reset();
+        CInGameMenuGui& window = Open();
+        window.SetPage(CInGameMenuGui::kAbout, true);
+        m_game->RunFor(3000);
+        m_fonts.draws.clear();
+        Step();
+        const Log& lines = window.GetAboutLines();
+        int credits = 0;
+        for (const auto& d : m_fonts.draws) {
+            if (d.draw.colour != 0xFF000000u || std::find(lines.begin(), lines.end(), d.text) == lines.end())
+                continue;
+            ++credits;
+            EXPECT_FLOAT_EQ(d.draw.size, c.size) << d.text;
+        }
+        EXPECT_GT(credits, 0);
+    }
+}
+
 // The about text stopped at its end starts again from row 0: first after
 // 100 ms, then after 2000 ms once Korean is chosen, 100 ms in any other.
 TEST_F(OptionsWindowTest, TheAboutTextRestartsLaterInKorean) {
