@@ -97,19 +97,19 @@ void CInGameMenuGui::DrawTabs() {
                                        layout->GetWord(kFirstTabRect, kLayoutWordY));
     for (int i = kPageCount - 1; i >= 0; --i) {
         if (i == m_page) continue;
-        layout->RenderSpriteElement(i == 0 ? kFirstTabBackground : kTabBackground, 0.0f, p * i, 0xFFFFFFFFu);
+        layout->RenderElementAt(i == 0 ? kFirstTabBackground : kTabBackground, 0.0f, p * i, 0xFFFFFFFFu);
         layout->RenderSpriteElement(kTabIcon + 2 * i, 0.0f, p * i, 0xFFFFFFFFu);
         layout->DrawText(Text(kTitleKeys[i]), kTabLabel, 0.0f, p * i, false, 0xFFFFFFFFu);
     }
     const int c = m_page;
-    if (!HasArt(kSelectedTab)) {
+    if (layout->GetType(kSelectedTab) != kLayoutFrame && !HasArt(kSelectedTab)) {
         // No tab art: the open tab is a box of the page's colour.
         float r[4];
         if (layout->GetElementRect(kFirstTabRect, r))
             FillRect(r[0], r[1] + p * c * layout->GetScale(), r[0] + r[2],
                      r[1] + r[3] + p * c * layout->GetScale(), kArtlessTabColour);
     }
-    layout->RenderSpriteElement(c == 0 ? kFirstSelectedTab : kSelectedTab, 0.0f, p * c, 0xFFFFFFFFu);
+    layout->RenderElementAt(c == 0 ? kFirstSelectedTab : kSelectedTab, 0.0f, p * c, 0xFFFFFFFFu);
     layout->RenderSpriteElement(kTabIcon + 1 + 2 * c, 0.0f, p * c, 0xFFFFFFFFu);
     layout->DrawText(WithPageNumber(Text(kTitleKeys[c]), c), kTabLabel, 0.0f, p * c, false, 0xFFFFFFFFu);
     if (m_languageMarker)

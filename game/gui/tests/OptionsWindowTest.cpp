@@ -374,6 +374,49 @@ TEST_F(OptionsWindowTest, FramedSlidersAreMeasuredByTheirBoxesAndTheDraggedKnobI
     }
 }
 
+// Where the layout gives the open tab a frame (of slot 0 here), that frame
+// is drawn at the open tab's place and no artless box under it.
+TEST_F(OptionsWindowTest, AFramedOpenTabIsDrawnAtItsPlaceWithoutTheArtlessBox) {
+    Json::Value doc;
+    std::ifstream in(std::string(LARK_DEMO_GUI_DIR) + "/level24.json");
+    ASSERT_TRUE(in >> doc);
+    for (int element : {CInGameMenuGui::kSelectedTab, CInGameMenuGui::kFirstSelectedTab}) {
+        Json::Value& e = doc["elements"][element];
+        e = Json::Value(Json::objectValue);
+        e["type"] = "frame";
+        e["slot"] = 0;
+        e["frame"] = element == CInGameMenuGui::kSelectedTab ? 0 : 1;
+        e["x"] = 24;
+        e["y"] = 104;
+        e["width"] = 160;
+        e["height"] = 72;
+        e["visible"] = false;
+    }
+    Layout(CInGameMenuGui::kLayout).SetRecords(guitest::LayoutTest::Records(Json::FastWriter().write(doc)));
+    guitest::RecordingCanvas::Sprite faces;
+    faces.frames = 2;
+    m_canvas.sprites = {faces};
+    CInGameMenuGui& window = Open();
+    for (int page = 0; page < CInGameMenuGui::kPageCount; ++page) {
+        SCOPED_TRACE(page);
+        window.SetPage(page, true);
+        m_canvas.framed.clear();
+        m_canvas.quads.clear();
+        Step();
+        int tabs = 0;
+        for (const guitest::RecordingCanvas::Framed& f : m_canvas.framed)
+            if (f.width == 160.0f && f.height == 72.0f) {
+                ++tabs;
+                EXPECT_EQ(f.paint.frame, page == 0 ? 1 : 0);
+                EXPECT_FLOAT_EQ(f.paint.y, 104.0f + 90.0f * static_cast<float>(page));
+            }
+        EXPECT_EQ(tabs, 1);
+        // The page's own look has that colour too: only the tab column counts.
+        for (const guitest::RecordingCanvas::Quad& q : m_canvas.quads)
+            EXPECT_FALSE(q.colour == CInGameMenuGui::kArtlessTabColour && q.corners[0].x < 200.0f);
+    }
+}
+
 // A screen whose layout is scaled: 480 x 320, half the layout's size.
 class HalfScaleOptionsWindowTest : public OptionsWindowTest {
 protected:
