@@ -316,7 +316,7 @@ for set in play test unlabelled; do
   run $set pet "$data" "$pet" 6000 pet
   # The menus and option pages; the block notice; the language choice of a
   # first start on a Dutch device (a language the game does not know).
-  run $set menus "$data" scripts/play-shots-menus.txt 2000 prepared
+  run $set menus "$data" scripts/play-shots-menus.txt 3800 prepared
   run $set blocked "$data" scripts/play-shots-blocked.txt 700 blocked
   LANGUAGE=nl run $set language "$data" scripts/play-shots-language.txt 200 empty
   run $set fashion "$data" scripts/play-shots-fashion.txt 800 fashion

@@ -252,6 +252,14 @@ void CInGameMenuGui::PrepareLayout() {
         std::array<float, 4>& rect = m_sliderRects[slider];
         rect = {};
         if (layout == nullptr || !GUIMgr::GetInstance()) continue;
+        float box[4];
+        if (layout->GetType(track) == kLayoutFrame && layout->GetElementRect(track, box)) {
+            // A framed track is stretched over its box, so the box is the slider,
+            // not the art's own size.
+            const float grow = 0.35f * box[3];
+            rect = {box[0], box[1] - grow, box[0] + box[2], box[1] + box[3] + grow};
+            continue;
+        }
         ILayoutCanvas& canvas = GUIMgr::GetInstance()->GetCanvas();
         const int slot = layout->GetElementSpriteSlot(kMusicTrack);
         kesto::core::Rectf bounds = canvas.GetFrameModuleBounds(slot, layout->GetElementFrame(kMusicTrack));

@@ -45,11 +45,12 @@ public:
                          kWeiboIcon = 98, kRowLabel = 99, kShareBackground = 100,
                          kShareBackgroundPressed = 101, kShareRowHit = 102, kShareLabel = 103,
                          kShareValue = 104, kPrivacyIcon = 105, kMusicTrack = 107, kMusicKnob = 108,
-                         kEffectsTrack = 109, kEffectsKnob = 110, kMusicText = 111, kEffectsText = 112,
-                         kOptionLabel = 129, kOptionYes = 133, kOptionNo = 137, kOptionOnZone = 141,
-                         kOptionOffZone = 142, kFirstLanguage = 169, kAboutPitch0 = 184, kAboutPitch1 = 185,
-                         kHelpPitch0 = 194, kHelpPitch1 = 195, kHelpTitle = 196, kHelpBody = 197,
-                         kHelpPicture = 198, kFirstPageElement = 42, kLastPageElement = 212;
+                         kEffectsTrack = 109, kEffectsKnob = 110, kMusicKnobPressed = 165,
+                         kEffectsKnobPressed = 166, kMusicText = 111, kEffectsText = 112, kOptionLabel = 129,
+                         kOptionYes = 133, kOptionNo = 137, kOptionOnZone = 141, kOptionOffZone = 142,
+                         kFirstLanguage = 169, kAboutPitch0 = 184, kAboutPitch1 = 185, kHelpPitch0 = 194,
+                         kHelpPitch1 = 195, kHelpTitle = 196, kHelpBody = 197, kHelpPicture = 198,
+                         kFirstPageElement = 42, kLastPageElement = 212;
     static constexpr int kLanguageCount = 10;
     static constexpr int kOptionCount = 4;
     static constexpr int kShareOption = 4;

@@ -97,19 +97,19 @@ void CInGameMenuGui::DrawTabs() {
                                        layout->GetWord(kFirstTabRect, kLayoutWordY));
     for (int i = kPageCount - 1; i >= 0; --i) {
         if (i == m_page) continue;
-        layout->RenderSpriteElement(i == 0 ? kFirstTabBackground : kTabBackground, 0.0f, p * i, 0xFFFFFFFFu);
+        layout->RenderElementAt(i == 0 ? kFirstTabBackground : kTabBackground, 0.0f, p * i, 0xFFFFFFFFu);
         layout->RenderSpriteElement(kTabIcon + 2 * i, 0.0f, p * i, 0xFFFFFFFFu);
         layout->DrawText(Text(kTitleKeys[i]), kTabLabel, 0.0f, p * i, false, 0xFFFFFFFFu);
     }
     const int c = m_page;
-    if (!HasArt(kSelectedTab)) {
+    if (layout->GetType(kSelectedTab) != kLayoutFrame && !HasArt(kSelectedTab)) {
         // No tab art: the open tab is a box of the page's colour.
         float r[4];
         if (layout->GetElementRect(kFirstTabRect, r))
             FillRect(r[0], r[1] + p * c * layout->GetScale(), r[0] + r[2],
                      r[1] + r[3] + p * c * layout->GetScale(), kArtlessTabColour);
     }
-    layout->RenderSpriteElement(c == 0 ? kFirstSelectedTab : kSelectedTab, 0.0f, p * c, 0xFFFFFFFFu);
+    layout->RenderElementAt(c == 0 ? kFirstSelectedTab : kSelectedTab, 0.0f, p * c, 0xFFFFFFFFu);
     layout->RenderSpriteElement(kTabIcon + 1 + 2 * c, 0.0f, p * c, 0xFFFFFFFFu);
     layout->DrawText(WithPageNumber(Text(kTitleKeys[c]), c), kTabLabel, 0.0f, p * c, false, 0xFFFFFFFFu);
     if (m_languageMarker)
@@ -176,7 +176,13 @@ void CInGameMenuGui::DrawSoundsPage() {
     layout->DrawText(Text("STR_UI_IGM_MUSIC"), kMusicText, 0.0f, 0.0f, false, 0xFFFFFFFFu);
     layout->DrawText(Text("STR_UI_IGM_SFX"), kEffectsText, 0.0f, 0.0f, false, 0xFFFFFFFFu);
     float travel = 0.0f;
-    if (GUIMgr::GetInstance()) {
+    const bool framed = layout->GetType(kMusicTrack) == kLayoutFrame;
+    if (framed) {
+        // Framed art is stretched over the boxes: the knob travels the track's
+        // box less its own.
+        travel = static_cast<float>(layout->GetWord(kMusicTrack, w::kColourWidth) -
+                                    layout->GetWord(kMusicKnob, w::kColourWidth));
+    } else if (GUIMgr::GetInstance()) {
         ILayoutCanvas& canvas = GUIMgr::GetInstance()->GetCanvas();
         const int slot = layout->GetElementSpriteSlot(kMusicTrack);
         const kesto::core::Rectf track =
@@ -187,9 +193,9 @@ void CInGameMenuGui::DrawSoundsPage() {
             (track.max.x > track.min.x ? track.max.x - track.min.x : kTrackWidth) - (knob.max.x - knob.min.x);
         if (canvas.IsHalfScaleSprite(slot)) travel *= 0.5f;
     }
-    if (!HasArt(kMusicTrack)) {
+    const float gains[2] = {Services().GetMusicGain(), Services().GetEffectsGain()};
+    if (!framed && !HasArt(kMusicTrack)) {
         // No slider art: a bar with a knob at the volume.
-        const float gains[2] = {Services().GetMusicGain(), Services().GetEffectsGain()};
         for (int slider = 0; slider < 2; ++slider) {
             const std::array<float, 4>& r = m_sliderRects[slider];
             const float mid = (r[1] + r[3]) * 0.5f, half = (r[3] - r[1]) * 0.15f;
@@ -198,9 +204,13 @@ void CInGameMenuGui::DrawSoundsPage() {
             FillRect(x - 3.0f * half, r[1], x + 3.0f * half, r[3], kArtlessKnobColour);
         }
     }
-    layout->RenderSpriteElement(kMusicKnob, travel * (Services().GetMusicGain() - 0.5f), 0.0f, 0xFFFFFFFFu);
-    layout->RenderSpriteElement(kEffectsKnob, travel * (Services().GetEffectsGain() - 0.5f), 0.0f,
-                                0xFFFFFFFFu);
+    for (int slider = 0; slider < 2; ++slider) {
+        // The knob under the finger is drawn pressed where the layout has that look.
+        const int knob = slider == 0 ? kMusicKnob : kEffectsKnob;
+        const int pressed = slider == 0 ? kMusicKnobPressed : kEffectsKnobPressed;
+        const bool down = m_draggedSlider == slider && layout->GetType(pressed) == layout->GetType(knob);
+        layout->RenderElementAt(down ? pressed : knob, travel * (gains[slider] - 0.5f), 0.0f, 0xFFFFFFFFu);
+    }
     static constexpr int kSpinnerRects[4] = {182, 183, 181, 180};  // languages 6, 7, 8, 9
     for (int l = 0; l < kLanguageCount; ++l) {
         layout->SetButtonVisible(kFirstLanguage + l, true);
@@ -231,7 +241,12 @@ void CInGameMenuGui::DrawAboutPage() {
     float r[4] = {0.0f, 0.0f, 0.0f, 0.0f};
     layout->GetElementRect(clip, r);
     const LayoutScreen& screen = LayoutScreen::Current();
-    const float scale = screen.width >= 2048.0f ? 1.0f : (screen.width >= 500.0f ? 0.5f : 0.25f);
+    // A clip box's fit word gives the credits' scale in percent, for fonts
+    // already drawn at the screen's size; without one, the scale by the
+    // screen's width and a wrap at twice the box's scaled width.
+    const int fit = layout->GetType(clip) == kLayoutBox ? layout->GetWord(clip, w::kBoxFitScale) : 0;
+    const float scale = fit > 0 ? static_cast<float>(fit) / 100.0f
+                                : (screen.width >= 2048.0f ? 1.0f : (screen.width >= 500.0f ? 0.5f : 0.25f));
     IFontText& fonts = GUILayout::GetFonts();
     const std::string font = GUILayout::GetFontName(0);
     TextLines probe;
@@ -250,9 +265,11 @@ void CInGameMenuGui::DrawAboutPage() {
         draw.colour = 0xFF000000u;
         draw.size = scale;
         const std::string& line = m_aboutLines[i];
-        const float wrapWidth = std::floor(2.0f * r[2] * scale);
+        const float wrapWidth =
+            fit > 0 ? std::floor((r[2] - 10.0f) / scale) : std::floor(2.0f * r[2] * scale);
+        const float widest = fit > 0 ? r[2] : wrapWidth;
         TextLines lines;
-        if (fonts.GetStringWidthScaled(font, line, 1024, scale) >= wrapWidth - 10.0f &&
+        if (fonts.GetStringWidthScaled(font, line, 1024, scale) >= widest - 10.0f &&
             fonts.WrapText(line, wrapWidth, lines, font, false)) {
             fonts.DrawWrappedText(font, lines, draw);
         } else {

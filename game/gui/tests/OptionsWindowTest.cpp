@@ -2,6 +2,8 @@
 #include <json/json.h>
 
 #include <algorithm>
+#include <array>
+#include <cmath>
 #include <fstream>
 #include <map>
 #include <string>
@@ -279,6 +281,142 @@ TEST_F(OptionsWindowTest, TheShareSwitchDrawsTheLookOfItsState) {
     }
 }
 
+// Where the layout draws the sliders as frames stretched over their boxes
+// (frames of slot 0 here, whose own art is a 48 x 24 track and a 40 x 40
+// knob), the slider is the track's box and the knob travels it less its own
+// box, drawn pressed while it is dragged.
+TEST_F(OptionsWindowTest, FramedSlidersAreMeasuredByTheirBoxesAndTheDraggedKnobIsPressed) {
+    Json::Value doc;
+    std::ifstream in(std::string(LARK_DEMO_GUI_DIR) + "/level24.json");
+    ASSERT_TRUE(in >> doc);
+    constexpr int kTrackFrame = 18, kKnobFrame = 19, kPressedFrame = 20;
+    auto frame = [&](int element, int art, int x, int y, int width, int height) {
+        Json::Value& e = doc["elements"][element];
+        e = Json::Value(Json::objectValue);
+        e["type"] = "frame";
+        e["slot"] = 0;
+        e["frame"] = art;
+        e["x"] = x;
+        e["y"] = y;
+        e["width"] = width;
+        e["height"] = height;
+        e["visible"] = false;
+    };
+    const int rows[2] = {156, 246};  // the tracks' tops
+    for (int slider = 0; slider < 2; ++slider) {
+        const int y = rows[slider];
+        frame(slider == 0 ? CInGameMenuGui::kMusicTrack : CInGameMenuGui::kEffectsTrack, kTrackFrame, 510, y,
+              380, 28);
+        frame(slider == 0 ? CInGameMenuGui::kMusicKnob : CInGameMenuGui::kEffectsKnob, kKnobFrame, 676,
+              y - 10, 48, 48);
+        frame(slider == 0 ? CInGameMenuGui::kMusicKnobPressed : CInGameMenuGui::kEffectsKnobPressed,
+              kPressedFrame, 676, y - 10, 48, 48);
+    }
+    Layout(CInGameMenuGui::kLayout).SetRecords(guitest::LayoutTest::Records(Json::FastWriter().write(doc)));
+    guitest::RecordingCanvas::Sprite faces;
+    faces.frames = 21;
+    m_canvas.sprites = {faces};
+    m_canvas.bounds[{0, kTrackFrame}] = kesto::core::Rectf(0.0f, 0.0f, 48.0f, 24.0f);
+    m_canvas.bounds[{0, kKnobFrame}] = kesto::core::Rectf(0.0f, 0.0f, 40.0f, 40.0f);
+    CInGameMenuGui& window = Open();
+    window.SetPage(CInGameMenuGui::kSounds, true);
+    for (int slider = 0; slider < 2; ++slider) {
+        SCOPED_TRACE(slider);
+        const std::array<float, 4> r = window.GetSliderRect(slider);
+        EXPECT_FLOAT_EQ(r[0], 510.0f);
+        EXPECT_FLOAT_EQ(r[2], 890.0f);
+        EXPECT_LE(r[1], rows[slider]);
+        EXPECT_GE(r[3], rows[slider] + 28.0f);
+    }
+    // The knob drawn for a slider: its frame and left edge; none when missing.
+    auto knob = [&](int slider, int& art, float& left) {
+        int found = 0;
+        for (const guitest::RecordingCanvas::Framed& f : m_canvas.framed)
+            if (f.paint.frame != kTrackFrame && std::abs(f.paint.y - (rows[slider] - 10.0f)) < 1.0f) {
+                art = f.paint.frame;
+                left = f.paint.x;
+                EXPECT_FLOAT_EQ(f.width, 48.0f);
+                ++found;
+            }
+        return found;
+    };
+    struct Case {
+        float music, effects;
+        bool dragMusic;
+        float musicLeft, effectsLeft;
+    };
+    const Case cases[] = {
+        {0.0f, 1.0f, false, 510.0f, 842.0f},
+        {0.5f, 0.25f, false, 676.0f, 593.0f},
+        {1.0f, 0.0f, false, 842.0f, 510.0f},
+        {0.5f, 0.5f, true, 676.0f, 676.0f},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(testing::Message() << c.music << " " << c.effects << " " << c.dragMusic);
+        m_options.music = c.music;
+        m_options.effects = c.effects;
+        if (c.dragMusic) {
+            const std::array<float, 4> r = window.GetSliderRect(0);
+            m_game->TouchBegin(4, (r[0] + r[2]) / 2.0f, (r[1] + r[3]) / 2.0f);
+        }
+        m_canvas.framed.clear();
+        Step();
+        const float expected[2] = {c.musicLeft, c.effectsLeft};
+        for (int slider = 0; slider < 2; ++slider) {
+            SCOPED_TRACE(slider);
+            int art = -1;
+            float left = 0.0f;
+            ASSERT_EQ(knob(slider, art, left), 1);
+            EXPECT_NEAR(left, expected[slider], 0.5f);
+            EXPECT_EQ(art, c.dragMusic && slider == 0 ? kPressedFrame : kKnobFrame);
+        }
+        if (c.dragMusic) m_game->TouchEnd(4, 700.0f, 170.0f);
+    }
+}
+
+// Where the layout gives the open tab a frame (of slot 0 here), that frame
+// is drawn at the open tab's place and no artless box under it.
+TEST_F(OptionsWindowTest, AFramedOpenTabIsDrawnAtItsPlaceWithoutTheArtlessBox) {
+    Json::Value doc;
+    std::ifstream in(std::string(LARK_DEMO_GUI_DIR) + "/level24.json");
+    ASSERT_TRUE(in >> doc);
+    for (int element : {CInGameMenuGui::kSelectedTab, CInGameMenuGui::kFirstSelectedTab}) {
+        Json::Value& e = doc["elements"][element];
+        e = Json::Value(Json::objectValue);
+        e["type"] = "frame";
+        e["slot"] = 0;
+        e["frame"] = element == CInGameMenuGui::kSelectedTab ? 0 : 1;
+        e["x"] = 24;
+        e["y"] = 104;
+        e["width"] = 160;
+        e["height"] = 72;
+        e["visible"] = false;
+    }
+    Layout(CInGameMenuGui::kLayout).SetRecords(guitest::LayoutTest::Records(Json::FastWriter().write(doc)));
+    guitest::RecordingCanvas::Sprite faces;
+    faces.frames = 2;
+    m_canvas.sprites = {faces};
+    CInGameMenuGui& window = Open();
+    for (int page = 0; page < CInGameMenuGui::kPageCount; ++page) {
+        SCOPED_TRACE(page);
+        window.SetPage(page, true);
+        m_canvas.framed.clear();
+        m_canvas.quads.clear();
+        Step();
+        int tabs = 0;
+        for (const guitest::RecordingCanvas::Framed& f : m_canvas.framed)
+            if (f.width == 160.0f && f.height == 72.0f) {
+                ++tabs;
+                EXPECT_EQ(f.paint.frame, page == 0 ? 1 : 0);
+                EXPECT_FLOAT_EQ(f.paint.y, 104.0f + 90.0f * static_cast<float>(page));
+            }
+        EXPECT_EQ(tabs, 1);
+        // The page's own look has that colour too: only the tab column counts.
+        for (const guitest::RecordingCanvas::Quad& q : m_canvas.quads)
+            EXPECT_FALSE(q.colour == CInGameMenuGui::kArtlessTabColour && q.corners[0].x < 200.0f);
+    }
+}
+
 // A screen whose layout is scaled: 480 x 320, half the layout's size.
 class HalfScaleOptionsWindowTest : public OptionsWindowTest {
 protected:
@@ -423,6 +561,40 @@ TEST_F(OptionsWindowTest, AboutTextSplitsItsKeysAndScrollsByItself) {
     EXPECT_FLOAT_EQ(window.GetAboutList().GetItemOffset(0).y, start);
     m_game->RunFor(600);
     EXPECT_LT(window.GetAboutList().GetItemOffset(0).y, start);
+}
+
+// The credits are drawn at half size at 960 x 640, for fonts made for twice
+// that width; where the about page's clip box has a fit word (percent), as
+// the play set's, whose fonts are made at the screen's size, at that scale.
+TEST_F(OptionsWindowTest, TheCreditsAreDrawnAtTheScaleTheirClipBoxsFitWordGives) {
+    struct Case {
+        int fit;
+        float size;
+    };
+    for (const Case c : {Case{0, 0.5f}, Case{100, 1.0f}, Case{150, 1.5f}}) {
+        SCOPED_TRACE(c.fit);
+        Json::Value doc;
+        std::ifstream in(std::string(LARK_DEMO_GUI_DIR) + "/level24.json");
+        ASSERT_TRUE(in >> doc);
+        if (c.fit > 0) doc["elements"][190]["words"]["9"] = c.fit;
+        Layout(CInGameMenuGui::kLayout)
+            .SetRecords(guitest::LayoutTest::Records(Json::FastWriter().write(doc)));
+        m_window.reset();
+        CInGameMenuGui& window = Open();
+        window.SetPage(CInGameMenuGui::kAbout, true);
+        m_game->RunFor(3000);
+        m_fonts.draws.clear();
+        Step();
+        const Log& lines = window.GetAboutLines();
+        int credits = 0;
+        for (const auto& d : m_fonts.draws) {
+            if (d.draw.colour != 0xFF000000u || std::find(lines.begin(), lines.end(), d.text) == lines.end())
+                continue;
+            ++credits;
+            EXPECT_FLOAT_EQ(d.draw.size, c.size) << d.text;
+        }
+        EXPECT_GT(credits, 0);
+    }
 }
 
 // The about text stopped at its end starts again from row 0: first after
