@@ -239,9 +239,17 @@ void CSNSSelectionBubbleGui::CollectWorker() {
 }
 
 void CSNSSelectionBubbleGui::RenderOverlay() {
-    if (m_online) return;
-    if (GUILayout* layout = GetLayout())
+    GUILayout* layout = GetLayout();
+    if (layout == nullptr) return;
+    if (!m_online) {
         layout->DrawText(Text(kOfflineText), kOfflineTitle, 0.0f, 0.0f, false, 0xFFFFFFFFu);
+        return;
+    }
+    if (layout->GetType(kCommunityCaption) == kLayoutTextBox)
+        layout->DrawText(Text(kCommunityName), kCommunityCaption, 0.0f, 0.0f, false, 0xFFFFFFFFu);
+    if (layout->GetType(kNetworkCaption) == kLayoutTextBox)
+        layout->DrawText(Text(IsChinese() ? kWeiboName : kFacebookName), kNetworkCaption, 0.0f, 0.0f, false,
+                         0xFFFFFFFFu);
 }
 
 void CSNSSelectionBubbleGui::Track(int eventId, std::vector<std::int64_t> values) {

@@ -80,12 +80,19 @@ public:
     static constexpr int kWeiboButton = 14;
     static constexpr int kFacebookButton = 15;
     static constexpr int kOfflineTitle = 12;
+    // Text boxes a layout may give the networks' names under their buttons
+    // (boxes without text in the shipped layout).
+    static constexpr int kCommunityCaption = 3;
+    static constexpr int kNetworkCaption = 10;
     // The bubble's body, the extent it covers.
     static constexpr int kBody = 0;
     static constexpr int kShareEvent = 13042;
     static constexpr int kLoginFailureEvent = 51820;
     static constexpr const char* kConnectingText = "STR_POP_CONNECTING";
     static constexpr const char* kOfflineText = "STR_POP_NO_INTERNET_TITLE";
+    static constexpr const char* kCommunityName = "STR_UI_MENU_OVLIVE";
+    static constexpr const char* kFacebookName = "STR_SNS_FACEBOOK";
+    static constexpr const char* kWeiboName = "STR_SNS_SINA_WEIBO";
 
     CSNSSelectionBubbleGui(Session& session, ShareBubbleHost host, std::function<void()> after, int mode,
                            int shareMessageId);

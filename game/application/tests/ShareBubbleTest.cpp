@@ -39,6 +39,7 @@
 #include "lib/ovsociallib/src/ClientSNSInterface.h"
 #include "lib/ovsociallib/src/TestNetworks.h"
 #include "lib/ovsociallib/src/vonder/Vonder.h"
+#include "master_libs/Kesto/testing/TestData.h"
 #include "tools/larktool/JsonFile.h"
 #include "tools/larktool/LayoutVerb.h"
 
@@ -231,6 +232,58 @@ TEST_F(ShareBubbleTest, OnlineOfflineAndChineseLooks) {
     EXPECT_FALSE(bubble->IsOnline());
     EXPECT_TRUE(bubble->GetLayout()->GetWord(2, game::layout_word::kColourVisible) != 0);
     EXPECT_FALSE(bubble->GetLayout()->IsElementEnabled(Bubble::kFacebookButton));
+}
+
+// A layout with text boxes under the buttons (the play set's) names the
+// networks shown there, online; the shipped one's boxes draw no text.
+TEST_F(ShareBubbleTest, TheNetworksNamesAreDrawnUnderTheirButtonsWhereTheLayoutHasTheirBoxes) {
+    Json::Value spec, patch;
+    std::string error;
+    ASSERT_TRUE(larktool::ParseJson(apptest::ShippedLayout(Bubble::kLayoutIndex), spec, error)) << error;
+    std::vector<game::LayoutRecord> shipped;
+    ASSERT_TRUE(larktool::LayoutFromJson(spec, shipped, error)) << error;
+    std::ifstream patchFile(kesto_test::DataPath("art/layouts/level79.json"));
+    std::stringstream patchText;
+    patchText << patchFile.rdbuf();
+    ASSERT_TRUE(larktool::ParseJson(patchText.str(), patch, error)) << error;
+    ASSERT_TRUE(larktool::ApplyLayoutPatch(spec, patch, error)) << error;
+    std::vector<game::LayoutRecord> patched;
+    ASSERT_TRUE(larktool::LayoutFromJson(spec, patched, error)) << error;
+    game::GUIMgr& mgr = *game::GUIMgr::GetInstance();
+    const struct {
+        bool patched;
+        bool online;
+        bool chinese;
+        std::vector<std::string> texts;
+    } cases[] = {
+        {true, true, false, {"STR_UI_MENU_OVLIVE", "STR_SNS_FACEBOOK"}},
+        {true, true, true, {"STR_UI_MENU_OVLIVE", "STR_SNS_SINA_WEIBO"}},
+        {true, false, false, {"STR_POP_NO_INTERNET_TITLE"}},
+        {false, true, false, {}},
+        {false, false, true, {"STR_POP_NO_INTERNET_TITLE"}},
+    };
+    mgr.SetRecordingTexts(true);
+    for (const auto& c : cases) {
+        SCOPED_TRACE(::testing::Message() << c.patched << c.online << c.chinese);
+        mgr.GetLayout(Bubble::kLayoutIndex)->SetRecords(c.patched ? patched : shipped);
+        m_online = c.online;
+        m_chinese = c.chinese;
+        auto bubble = Make(Bubble::kShareMode);
+        bubble->Show();
+        mgr.BeginTextFrame();
+        bubble->Render();
+        std::vector<std::string> drawn;
+        std::vector<int> elements;
+        for (const game::DrawnText& text : mgr.GetDrawnTexts()) {
+            drawn.push_back(text.text);
+            elements.push_back(text.element);
+        }
+        EXPECT_EQ(drawn, c.texts);
+        if (c.online && c.patched) {
+            EXPECT_EQ(elements, (std::vector<int>{3, 10}));
+        }
+    }
+    mgr.SetRecordingTexts(false);
 }
 
 // Placed at the share popup's share button, online or not, the bubble's
