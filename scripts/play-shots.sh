@@ -60,6 +60,9 @@
 #     minigames, resources, decorations, spells, rubies and coins tabs, a
 #     locked card's notice, an item's info bubble; the tower's and the mine's
 #     upgrade windows, the fashion house's and a wonder's windows;
+#   friends-nobody/ (scripts/play-shots-friends-nobody.txt, the same
+#     server seeded with every friend playing already): the networks'
+#     bubble, the add-friends window with nobody left to invite;
 #   and pet-clips/: the play set's puppy at the middle of each of its clips.
 # The same sessions run again on the test set and on the test set without
 # the labels the play set replaces (both in build-release-testset/), and
@@ -248,8 +251,8 @@ run() {
     $larktool save build scripts/play-shots-trade.json "$user/documents/collectiondata"
   fi
   local online=()
-  if [ "${8:-}" = online ]; then
-    start_server "$user/server.log"
+  if [[ "${8:-}" = online* ]]; then
+    start_server "$user/server.log" ${8#online}
     online=(--server "https://127.0.0.1:$server_https" --ca-file "$server_ca" --social-account alice)
   fi
   if [ "$6" = upgrades ]; then prepare_upgrades "$user"; fi
@@ -277,7 +280,7 @@ start_server() {
   local ports=$server_dir/ports.json
   server_https=$(/usr/bin/python3 -c 'import json, sys; print(json.load(open(sys.argv[1]))["https"])' "$ports")
   server_ca=$(/usr/bin/python3 -c 'import json, sys; print(json.load(open(sys.argv[1]))["ca"])' "$ports")
-  /usr/bin/python3 scripts/play-shots-seed.py "$ports"
+  /usr/bin/python3 scripts/play-shots-seed.py "$ports" "${@:2}"
 }
 stop_server() {
   if [ -n "$server_pid" ]; then
@@ -324,6 +327,13 @@ for set in play test unlabelled; do
   run $set trade "$data" scripts/play-shots-trade.txt 1000 trade
   run $set community "$data" scripts/play-shots-community.txt 700 community
   run $set friends "$data" scripts/play-shots-friends.txt 1400 prepared "" online
+  # The test set's bubble names no network: there its shot waits on the question under it.
+  nobody=scripts/play-shots-friends-nobody.txt
+  if [ $set != play ]; then
+    sed 's/until 240 text Facebook$/until 240 text Connect to a social network/' $nobody > "$out/friends-nobody.txt"
+    nobody=$out/friends-nobody.txt
+  fi
+  run $set friends-nobody "$data" "$nobody" 1400 prepared "" "online all-play"
 done
 # The play set's puppy at the middle of each clip its scene plays, as the
 # pet scene's frame test draws it, into pet-clips/ for the contact sheet.

@@ -660,6 +660,11 @@ void CInviteFriendGui::RenderOverlay() {
                 kSendCaption, 0.0f, 0.0f, false, white);
         }
         if (paged) layout->DrawText(Text("STR_UI_NEXT"), kNextCaption, 0.0f, 0.0f, false, white);
+    } else if (const auto loaded = m_idsByNetwork.find(GetSelectedNetwork());
+               GetSelectedNetwork() != 0 && !m_loading && loaded != m_idsByNetwork.end() &&
+               loaded->second.empty()) {
+        // Every friend already plays: saying so, where a turning ring would wait for nothing.
+        layout->DrawText(Text("STR_UI_INVITE_NOBODY"), kConnectHint, 0.0f, 0.0f, false, white);
     } else if (GetSelectedNetwork() != 0) {
         float r[4];
         if (layout->GetElementRect(kLoadingPlace, r)) {

@@ -6,6 +6,8 @@
 // events, sorted by first name, ticked by a tap on their cell, and the
 // invitation sent the way the network wants it. With no tab logged in no
 // tab is selected: the window shows its hint and ignores send and next.
+// A tab whose friends all play already says so instead of showing the
+// loading ring.
 // Answers for a page no longer shown are dropped (their ids are not on it).
 // Friends' names come from other players: drawn without control characters,
 // cut to their box. Main thread only.

@@ -8,6 +8,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <boost/make_shared.hpp>
 #include <map>
 #include <memory>
@@ -15,6 +16,7 @@
 #include <vector>
 
 #include "datarecords/entities/AchievementManager.h"
+#include "game/contracts/FontText.h"
 #include "game/contracts/OptionsServices.h"
 #include "game/contracts/Session.h"
 #include "game/core/graphics/LevelRecord.h"
@@ -46,6 +48,22 @@ struct ChineseOptions : game::NoOptionsServices {
     void RequestOnlineLogin(int network) override { logins.push_back(network); }
     bool chinese = false;
     std::vector<int> logins;
+};
+
+// One font "f", every character 10 pixels wide, a text its own one line:
+// the window's wrapped texts are drawn (and recorded) too.
+struct OneFont : game::NoFontText {
+    std::string GetFontName(int, int) override { return "f"; }
+    bool HasFont(const std::string& font) override { return font == "f"; }
+    bool WrapText(const std::string& text, float, game::TextLines& lines, const std::string&, bool) override {
+        lines.lines = {text};
+        lines.height = 20.0f;
+        return true;
+    }
+    float GetStringWidthScaled(const std::string&, const std::string& text, int, float size) override {
+        return 10.0f * static_cast<float>(text.size()) * size;
+    }
+    float GetLineHeightScaled(const std::string&, float size) override { return 20.0f * size; }
 };
 
 struct ProgressPlayer : game::harness::TownPlayerStandIn {
@@ -128,9 +146,10 @@ protected:
         return layout->IsElementEnabled(CInviteFriendGui::kSend);
     }
 
+    OneFont m_fonts;
     ChineseOptions m_options;
     ProgressPlayer m_player;
-    game::Session m_session{.optionsServices = m_options, .townPlayer = m_player};
+    game::Session m_session{.fontText = m_fonts, .optionsServices = m_options, .townPlayer = m_player};
     std::unique_ptr<layerwindows::Windows> m_windows;
     game::harness::HeadlessGame* m_game = nullptr;
     std::unique_ptr<CInviteFriendGui> m_window;
@@ -312,6 +331,48 @@ TEST_F(InviteFriendGuiTest, AnAnswerForAPageNoLongerShownChangesNothing) {
         boost::make_shared<game::SNSUserDataStatusEvent>(true, kCommunity, late));
     EXPECT_EQ(window.GetSortedIds(), shown);
     EXPECT_FALSE(window.IsLoading());
+}
+
+// Every friend of the network already plays: the window settles on saying
+// so; the ring stays only while an answer is awaited.
+TEST_F(InviteFriendGuiTest, ANetworkWithNobodyLeftToInviteSaysSo) {
+    struct Case {
+        const char* what;
+        std::vector<std::pair<std::string, std::string>> friends;
+        bool answered;
+        bool nobody;
+    };
+    for (const Case& c :
+         {Case{"all friends play", {}, true, true}, Case{"one to invite", {{"u1", "Ann"}}, true, false},
+          Case{"no answer yet", {}, false, false}}) {
+        GiveFriends(kCommunity, c.friends);
+        LogIn(kCommunity);
+        m_window = std::make_unique<CInviteFriendGui>(
+            m_session, [this](bool sent) { finished.push_back(sent); }, [] {});
+        m_window->SetOwnership(game::WindowOwnership::kOwner);
+        game::GUIStack::GetInstance()->AddGui(m_window.get());
+        if (c.answered) {
+            Serve();
+        } else {
+            library().cancelAllRequests();
+        }
+        Frames(2);
+        EXPECT_EQ(m_window->IsLoading(), !c.answered) << c.what;
+        game::GUIMgr& layouts = *game::GUIMgr::GetInstance();
+        layouts.SetRecordingTexts(true);
+        layouts.BeginTextFrame();
+        m_game->Render();
+        std::vector<std::string> drawnTexts;
+        for (const game::DrawnText& drawn : layouts.GetDrawnTexts()) drawnTexts.push_back(drawn.text);
+        layouts.SetRecordingTexts(false);
+        EXPECT_EQ(std::count(drawnTexts.begin(), drawnTexts.end(), "STR_UI_INVITE_NOBODY"), c.nobody ? 1 : 0)
+            << c.what;
+        EXPECT_EQ(std::count(drawnTexts.begin(), drawnTexts.end(), "STR_UI_INVITE_CHECK"),
+                  c.friends.empty() ? 0 : 1)
+            << c.what;
+        game::GUIStack::GetInstance()->RemoveGui(m_window.get());
+        m_window.reset();
+    }
 }
 
 TEST_F(InviteFriendGuiTest, ALongNameWithControlCharactersDrawsCleaned) {
