@@ -676,9 +676,11 @@ int main(int argc, char** argv) {
             settings.device.gameCenterAvailable = [] { return sociallib::isGameCenterAvailable(); };
             settings.device.canSendMail = &sociallib::emailPhonebookCanSendMail;
             settings.device.canSendText = &sociallib::numberPhonebookCanSendText;
-            // The community server is the game's server (--server, trusted through --ca-file).
+            // The community server is the game's server (--server, trusted through --ca-file);
+            // its requests hold the virtual clock as every other layer's do.
             sociallib::CommunitySettings community;
             community.serverUrl = options.serverUrl;
+            community.inFlight = inFlight;
             social =
                 std::make_unique<sociallib::ClientSocialLibrary>(std::move(settings), std::move(community));
         }

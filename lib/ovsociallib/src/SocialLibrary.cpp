@@ -37,6 +37,7 @@ ClientSocialLibrary::ClientSocialLibrary(ClientSNSInterface::Settings settings, 
     OVWTManager::Settings manager;
     manager.monotonicMs = settings.monotonicMs;
     manager.caFile = LastSetting(m_shippedSettings, "CAFilePath");
+    manager.inFlight = m_communitySettings.inFlight;
     m_manager = std::make_unique<OVWTManager>(std::move(manager));
     settings.manager = m_manager.get();
     m_client = std::make_unique<ClientSNSInterface>(std::move(settings));

@@ -9,6 +9,10 @@
 #include <map>
 #include <string>
 
+namespace ovwebtools {
+class RequestsInFlight;
+}
+
 namespace sociallib {
 
 class OVWTManager;
@@ -66,6 +70,9 @@ struct CommunitySettings {
     std::string savedConfigPath;
     // Today's local date; unset: the system's.
     std::function<void(int& yearsSince1900, int& dayOfYear)> today;
+    // The program's count of outstanding requests, which each community
+    // request holds from its send until its answer or failure; null: none.
+    ovwebtools::RequestsInFlight* inFlight = nullptr;
 };
 
 struct CommunityContext {

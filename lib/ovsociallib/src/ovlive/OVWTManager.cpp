@@ -56,6 +56,7 @@ OVWTManager::OVWTManager(Settings settings) : m_settings(std::move(settings)) {
     ovwebtools::OvWebTools::CreationSettings made;
     // Pumped by Update: a transfer's end is seen only in the manager's update.
     made.ownUpdateThread = false;
+    made.inFlight = m_settings.inFlight;
     m_webTools.Initialize(made);
     m_connectionSettings.queueTimeoutMs = 0;
     m_connectionSettings.noProgressTimeoutMs = kNoProgressMs;

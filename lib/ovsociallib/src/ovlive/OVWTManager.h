@@ -54,6 +54,9 @@ public:
         std::function<std::int64_t()> monotonicMs;
         // The certificate the connection trusts; empty: the process-wide one.
         std::string caFile;
+        // The program's count of outstanding requests: each transfer holds
+        // a ticket from its send until its end; null: none.
+        ovwebtools::RequestsInFlight* inFlight = nullptr;
     };
     static constexpr std::int64_t kTimeoutMs = 180001;
     static constexpr const char* kCancelledText = "606";

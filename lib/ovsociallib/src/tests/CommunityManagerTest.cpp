@@ -17,6 +17,7 @@
 #include "lib/ovsociallib/src/ovlive/OVWTWebComponent.h"
 #include "lib/ovsociallib/src/tests/CommunityTestSupport.h"
 #include "lib/ovsociallib/src/vonder/Vonder.h"
+#include "webtools/RequestsInFlight.h"
 
 namespace sociallib_test {
 namespace {
@@ -116,6 +117,51 @@ TEST_F(CommunityManagerTest, AGetArrivesAsTheQueryAndIsAnsweredInAnUpdate) {
     EXPECT_TRUE(logged[0].tls);
     EXPECT_EQ(logged[0].target, "/ope/community?" + query);
     EXPECT_EQ(server.texts(), std::vector<std::string>{text});
+}
+
+// The program's count of outstanding requests holds each transfer from its
+// start until its end, answered or failed: a headless run on the virtual
+// clock waits for it between frames, so the update after the wait hears the
+// answer however slow the machine (larkhollow_serves_its_social_requests:
+// the community INIT's failed connection once came after the run's frames).
+TEST_F(CommunityManagerTest, EachTransferHoldsTheProgramsCountUntilItEnds) {
+    ovwebtools::RequestsInFlight inFlight;
+    OVWTManager::Settings settings;
+    settings.monotonicMs = [this] { return nowMs.load(); };
+    settings.caFile = server.server.caFile();
+    settings.inFlight = &inFlight;
+    OVWTManager counted(settings);
+    CommunityContext countedContext{counted, client, config, communitySettings};
+    RecordingComponent heard(countedContext);
+
+    ASSERT_TRUE(server.script(16, "f|16|r|s|t|5|"));
+    ASSERT_GE(server.server.addScript(R"({"path": "/ope/community", "hold": true, "times": 1})"), 0);
+    ASSERT_TRUE(counted.SendRequest(16, &heard, server.communityUrl(), Query("f|16|i|7|"), true));
+    counted.Update();  // starts it
+    ASSERT_TRUE(server.server.waitHeld(1)) << server.server.lastError();
+    for (int i = 0; i < 5; ++i) {
+        counted.Update();
+        EXPECT_EQ(inFlight.Outstanding(), 1) << "a held request is outstanding";
+    }
+    EXPECT_TRUE(heard.heard.empty());
+    ASSERT_EQ(server.server.release(), 1);
+    inFlight.WaitForAnswers();
+    EXPECT_EQ(inFlight.Outstanding(), 0);
+    counted.Update();
+    ASSERT_EQ(heard.heard.size(), 1u) << "the update after the wait hears the answer";
+    EXPECT_TRUE(heard.heard[0].success);
+    EXPECT_EQ(heard.heard[0].text, "f|16|r|s|t|5|");
+
+    // No server at the address: the failed connection is waited for alike.
+    ASSERT_TRUE(
+        counted.SendRequest(17, &heard, "https://127.0.0.1:1/ope/community", Query("f|17|i|7|"), true));
+    counted.Update();
+    inFlight.WaitForAnswers();
+    EXPECT_EQ(inFlight.Outstanding(), 0);
+    counted.Update();
+    ASSERT_EQ(heard.heard.size(), 2u) << "the update after the wait hears the failure";
+    EXPECT_EQ(heard.heard[1].functionId, 17);
+    EXPECT_FALSE(heard.heard[1].success);
 }
 
 TEST_F(CommunityManagerTest, StatusesBecomeTextAndSuccess) {
