@@ -63,6 +63,10 @@
 #   friends-nobody/ (scripts/play-shots-friends-nobody.txt, the same
 #     server seeded with every friend playing already): the networks'
 #     bubble, the add-friends window with nobody left to invite;
+#   visit/ (scripts/play-shots-visit.txt on the prepared folder, the friends
+#     sessions' server, where a first run as bob, on the prepared folder
+#     with a fashion house, scripts/play-shots-visit-bob.txt, put his town
+#     at his sign-in): a friend's town visited from the random friend island;
 #   and pet-clips/: the play set's puppy at the middle of each of its clips.
 # The same sessions run again on the test set and on the test set without
 # the labels the play set replaces (both in build-release-testset/), and
@@ -256,10 +260,20 @@ run() {
     online=(--server "https://127.0.0.1:$server_https" --ca-file "$server_ca" --social-account alice)
   fi
   if [ "$6" = upgrades ]; then prepare_upgrades "$user"; fi
+  if [ "$2" = visit ]; then visit_friend "$user" "$3" "${7:-1800000000000}"; fi
   EGL_PLATFORM=surfaceless build-release/larkhollow/larkhollow --headless --country GB --size 960x640 \
     --start-time "${7:-1800000000000}" --frames "$5" --draw-every 16 --data "$3" --input "$4" \
     --user-dir "$user" "${online[@]}" > "$user/run.log" 2>&1
   stop_server
+}
+# Bob's first run on the visit session's server (in USER/bob, no shots):
+# his sign-in puts his town there for alice to visit.
+visit_friend() {
+  prepare "$1/bob" scripts/play-shots-fashion.json
+  EGL_PLATFORM=surfaceless build-release/larkhollow/larkhollow --headless --country GB --size 960x640 \
+    --start-time "$3" --frames 1400 --draw-every 16 --data "$2" --input scripts/play-shots-visit-bob.txt \
+    --user-dir "$1/bob" --server "https://127.0.0.1:$server_https" --ca-file "$server_ca" \
+    --social-account bob > "$1/bob/run.log" 2>&1
 }
 # A session's own larkserver (server/): every port free, its own
 # certificate, its data (secrets and key too) in a folder of its own that
@@ -334,6 +348,7 @@ for set in play test unlabelled; do
     nobody=$out/friends-nobody.txt
   fi
   run $set friends-nobody "$data" "$nobody" 1400 prepared "" "online all-play"
+  run $set visit "$data" scripts/play-shots-visit.txt 1400 prepared "" online
 done
 # The play set's puppy at the middle of each clip its scene plays, as the
 # pet scene's frame test draws it, into pet-clips/ for the contact sheet.
