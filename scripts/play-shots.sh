@@ -63,6 +63,13 @@
 #   friends-nobody/ (scripts/play-shots-friends-nobody.txt, the same
 #     server seeded with every friend playing already): the networks'
 #     bubble, the add-friends window with nobody left to invite;
+#   visit/ (scripts/play-shots-visit.txt on the prepared folder, the friends
+#     sessions' server, where a first run as bob, on the prepared folder
+#     with a fashion house, scripts/play-shots-visit-bob.txt, put his town
+#     at his sign-in): a friend's town visited from the random friend island;
+#   rate/ (scripts/play-shots-rate.txt, the rate player: level 4 ten
+#     experience short of level 5, the demo town): the rate prompt after the
+#     first day's construction and its level-up;
 #   and pet-clips/: the play set's puppy at the middle of each of its clips.
 # The same sessions run again on the test set and on the test set without
 # the labels the play set replaces (both in build-release-testset/), and
@@ -154,6 +161,14 @@ prepare_pet() {
   $larktool save build $users/dailyrewards-collected.json "$documents/dailyrewardsdata"
   $larktool town build data/towns/defaultisomap.json "$documents/gamemap1"
 }
+# The rate player (the intro told, ten experience short of level 5, the
+# demo town as a first start makes it), as the rate prompt's program run
+# prepares it.
+prepare_rate() {
+  mkdir -p "$1/documents"
+  $larktool db build $users/gamesettings-intro-finished.json "$1/documents/gamesettings"
+  $larktool save build $users/gameplayer-ten-xp-short-of-level-5.json "$1/documents/gameplayer"
+}
 # The prepared player at level 12 (mines answer from it; the fashion house
 # and the wonders are open), with the ruby tower's record on its site.
 prepare_upgrades() {
@@ -243,6 +258,7 @@ run() {
   if [ "$6" = minigames ]; then prepare_minigames "$user"; fi
   if [ "$6" = pet ]; then prepare_pet "$user"; fi
   if [ "$6" = blocked ]; then prepare_blocked "$user"; fi
+  if [ "$6" = rate ]; then prepare_rate "$user"; fi
   if [ "$6" = fashion ]; then prepare "$user" scripts/play-shots-fashion.json; fi
   if [ "$1" = play ] && [ "$2" = town-windows ]; then play_rewards "$user" "${7:-1800000000000}"; fi
   if [ "$6" = community ]; then prepare "$user" scripts/play-shots-community.json; fi
@@ -256,10 +272,20 @@ run() {
     online=(--server "https://127.0.0.1:$server_https" --ca-file "$server_ca" --social-account alice)
   fi
   if [ "$6" = upgrades ]; then prepare_upgrades "$user"; fi
+  if [ "$2" = visit ]; then visit_friend "$user" "$3" "${7:-1800000000000}"; fi
   EGL_PLATFORM=surfaceless build-release/larkhollow/larkhollow --headless --country GB --size 960x640 \
     --start-time "${7:-1800000000000}" --frames "$5" --draw-every 16 --data "$3" --input "$4" \
     --user-dir "$user" "${online[@]}" > "$user/run.log" 2>&1
   stop_server
+}
+# Bob's first run on the visit session's server (in USER/bob, no shots):
+# his sign-in puts his town there for alice to visit.
+visit_friend() {
+  prepare "$1/bob" scripts/play-shots-fashion.json
+  EGL_PLATFORM=surfaceless build-release/larkhollow/larkhollow --headless --country GB --size 960x640 \
+    --start-time "$3" --frames 1400 --draw-every 16 --data "$2" --input scripts/play-shots-visit-bob.txt \
+    --user-dir "$1/bob" --server "https://127.0.0.1:$server_https" --ca-file "$server_ca" \
+    --social-account bob > "$1/bob/run.log" 2>&1
 }
 # A session's own larkserver (server/): every port free, its own
 # certificate, its data (secrets and key too) in a folder of its own that
@@ -334,6 +360,8 @@ for set in play test unlabelled; do
     nobody=$out/friends-nobody.txt
   fi
   run $set friends-nobody "$data" "$nobody" 1400 prepared "" "online all-play"
+  run $set visit "$data" scripts/play-shots-visit.txt 1400 prepared "" online
+  run $set rate "$data" scripts/play-shots-rate.txt 2600 rate
 done
 # The play set's puppy at the middle of each clip its scene plays, as the
 # pet scene's frame test draws it, into pet-clips/ for the contact sheet.
