@@ -188,9 +188,10 @@ void Mapper::MapFeature(const Json::Value& feature, std::size_t position, const 
             if (!collectible.isNull()) {
                 const Json::Value& chance = collectible.isObject() ? collectible["chance"] : collectible;
                 std::int64_t category = 0;
+                // A percent, as the templates hold it and the drop's roll of 0-100 reads it.
                 const bool chanceOk =
                     (chance.isNull() || chance.isNumeric()) && !chance.isBool() &&
-                    (chance.isNull() || (chance.asDouble() >= 0.0 && chance.asDouble() <= 1.0));
+                    (chance.isNull() || (chance.asDouble() >= 0.0 && chance.asDouble() <= 100.0));
                 const bool categoryOk = collectible.isObject() &&
                                         ReadInteger(collectible["category"], category) &&
                                         Within(category, std::numeric_limits<std::int32_t>::min(),

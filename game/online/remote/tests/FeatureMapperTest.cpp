@@ -156,14 +156,14 @@ TEST_F(FeatureMapperTest, FeaturesChangeTheirEntryAsItsKindAllows) {
              EXPECT_EQ(cottage.GetProductAmount(), 3);
              EXPECT_EQ(cottage.GetCollectXp(), 11);
          }},
-        {"a decoration's harvest is ignored, its collectible and level taken",
-         R"({"name": "rose_arch", "attributes": {"collectible": {"chance": 0.5, "category": 2}},
+        {"a decoration's harvest is ignored, its collectible (a percent) and level taken",
+         R"({"name": "rose_arch", "attributes": {"collectible": {"chance": 35, "category": 2}},
              "harvest": {"interval": 5, "result": [{"type": "xp", "value": 99}]},
              "requirements": [["level", 0, 7], ["population", 0, 50]]})",
          [](FeatureMapperTest& t) {
              const CMarketElement* arch = t.Entry("rose_arch");
              const auto& tmpl = static_cast<const CMapTemplateEntity&>(*arch->GetTemplate());
-             EXPECT_FLOAT_EQ(tmpl.GetCollectionDropChance(), 0.5f);
+             EXPECT_FLOAT_EQ(tmpl.GetCollectionDropChance(), 35.0f);
              EXPECT_NE(tmpl.GetCollectXp(), 99) << "no harvest";
              EXPECT_EQ(arch->GetPriceEntity()->GetSortIndex(), 7);
          }},
@@ -257,13 +257,13 @@ TEST_F(FeatureMapperTest, OutOfBoundsValuesAreSkippedAndUnreadableSectionsChange
         EXPECT_EQ(Tables(), shipped);
     }
     const FeatureMapping mapping = Apply(GameConfig(
-        R"([{"name": "cottage", "attributes": {"collectible": {"chance": 3.0, "category": 1}},
+        R"([{"name": "cottage", "attributes": {"collectible": {"chance": 100.5, "category": 1}},
             "harvest": {"interval": 0, "result": [{"type": "coins", "value": -5}]}},
             {"name": "pie_shop", "harvest": {"result": [{"type": "coins", "value": 1000000000000}]}}])",
         R"([{"coins": -5, "cash": 1}, {"coins": 1000000000000, "cash": 1}, {"coins": 70, "cash": 1}])",
         R"([{"xp": -1}, {"xp": 5, "rewards": [{"type": "coins", "value": -5}]}])"));
     ASSERT_TRUE(mapping.ok);
-    EXPECT_FLOAT_EQ(Production("cottage").GetCollectionDropChance(), 0.0f) << "chance 3.0 skipped";
+    EXPECT_FLOAT_EQ(Production("cottage").GetCollectionDropChance(), 0.0f) << "chance 100.5 skipped";
     EXPECT_EQ(Production("cottage").GetProductAmount(), 40) << "-5 skipped";
     EXPECT_EQ(Production("cottage").GetProductionMinutes(), 1) << "interval 0 skipped";
     EXPECT_EQ(Production("pie_shop").GetProductAmount(), 420) << "10^12 skipped";
