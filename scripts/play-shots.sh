@@ -272,18 +272,31 @@ run() {
     online=(--server "https://127.0.0.1:$server_https" --ca-file "$server_ca" --social-account alice)
   fi
   if [ "$6" = upgrades ]; then prepare_upgrades "$user"; fi
-  if [ "$2" = visit ]; then visit_friend "$user" "$3" "${7:-1800000000000}"; fi
+  if [ "$2" = visit ]; then visit_friend "$user" "$3" "${7:-1800000000000}" "$1"; fi
   EGL_PLATFORM=surfaceless build-release/larkhollow/larkhollow --headless --country GB --size 960x640 \
-    --start-time "${7:-1800000000000}" --frames "$5" --draw-every 16 --data "$3" --input "$4" \
+    --start-time "${7:-1800000000000}" --frames "$5" --draw-every 16 --data "$3" --input "$(taps "$1" "$4")" \
     --user-dir "$user" "${online[@]}" > "$user/run.log" 2>&1
   stop_server
+}
+# taps SET SCRIPT: the script a set's session runs. The play set's networks
+# bubble is wider than the test set's (data/art/layouts/level79.json) and
+# stands further left over the connect button: its Facebook button is
+# tapped where that set draws it.
+taps() {
+  if [ "$1" = play ] && grep -q ' 870 465$' "$2"; then
+    local copy=$out/play-taps-$(basename "$2")
+    sed 's/ 870 465$/ 710 365/' "$2" > "$copy"
+    echo "$copy"
+  else
+    echo "$2"
+  fi
 }
 # Bob's first run on the visit session's server (in USER/bob, no shots):
 # his sign-in puts his town there for alice to visit.
 visit_friend() {
   prepare "$1/bob" scripts/play-shots-fashion.json
   EGL_PLATFORM=surfaceless build-release/larkhollow/larkhollow --headless --country GB --size 960x640 \
-    --start-time "$3" --frames 1400 --draw-every 16 --data "$2" --input scripts/play-shots-visit-bob.txt \
+    --start-time "$3" --frames 1400 --draw-every 16 --data "$2" --input "$(taps "$4" scripts/play-shots-visit-bob.txt)" \
     --user-dir "$1/bob" --server "https://127.0.0.1:$server_https" --ca-file "$server_ca" \
     --social-account bob > "$1/bob/run.log" 2>&1
 }
