@@ -357,14 +357,46 @@ void CInviteFriendGui::OnUserDataReceived(bool success, int network,
     m_loading = false;
     auto& friends = m_friendsByNetwork[network];
     auto& portraits = m_portraits[network];
+    std::map<std::string, SocialUserData> awaited;
     for (const auto& [id, user] : onPage) {
         SocialUserData stored = *user;
         stored.fields["id"] = id;
         if (!stored.picture.empty() && portraits.count(id) == 0)
             portraits[id] = std::make_unique<PortraitSpritePlayer>(stored);
+        else if (stored.picture.empty() && !stored.fields["picture"].empty() && portraits.count(id) == 0)
+            awaited[id] = stored;
         friends[id] = std::move(stored);
     }
+    // Data with only the picture's address: the session's friend cache
+    // downloads it, and Update makes the portrait once it has arrived.
+    for (const auto& [id, user] : awaited) m_awaitedPictures[network].insert(id);
+    if (!awaited.empty()) m_session.friendCache.RequestPictures(awaited);
     if (network == GetSelectedNetwork()) BuildList();
+}
+
+const PortraitSpritePlayer* CInviteFriendGui::GetPortrait(const std::string& id) const {
+    const auto network = m_portraits.find(GetSelectedNetwork());
+    if (network == m_portraits.end()) return nullptr;
+    const auto found = network->second.find(id);
+    return found != network->second.end() ? found->second.get() : nullptr;
+}
+
+void CInviteFriendGui::TakeDownloadedPictures() {
+    for (auto& [network, ids] : m_awaitedPictures) {
+        for (auto id = ids.begin(); id != ids.end();) {
+            SocialUserData user;
+            if (!m_session.friendCache.GetDownloadedUser(*id, user)) {
+                ++id;
+                continue;
+            }
+            // A failed download leaves the cell's own face.
+            if (!user.picture.empty() && m_portraits[network].count(*id) == 0) {
+                user.fields["id"] = *id;
+                m_portraits[network][*id] = std::make_unique<PortraitSpritePlayer>(user);
+            }
+            id = ids.erase(id);
+        }
+    }
 }
 
 void CInviteFriendGui::BuildList() {
@@ -575,6 +607,7 @@ void CInviteFriendGui::Update(int elapsedMs) {
     m_friendList->Update(elapsedMs);
     for (auto& name : m_names) name->Update(elapsedMs);
     m_loadingAnimation->Update(elapsedMs);
+    TakeDownloadedPictures();
     GUILayout* layout = GetLayout();
     if (layout == nullptr) return;
     if (m_loading) {

@@ -8,6 +8,8 @@
 // tab is selected: the window shows its hint and ignores send and next.
 // A tab whose friends all play already says so instead of showing the
 // loading ring.
+// A friend whose data has only the picture's address gets its portrait once
+// the session's friend cache has downloaded it; the window holds it.
 // Answers for a page no longer shown are dropped (their ids are not on it).
 // Friends' names come from other players: drawn without control characters,
 // cut to their box. Main thread only.
@@ -15,6 +17,7 @@
 #include <functional>
 #include <map>
 #include <memory>
+#include <set>
 #include <string>
 #include <vector>
 
@@ -82,6 +85,8 @@ public:
     std::vector<std::string> GetNameTexts() const;
     const GUIAutoScrollText* GetNameText(std::size_t index) const;
     bool IsTicked(const std::string& id) const;
+    // The selected network's portrait of the friend; null when none is made.
+    const PortraitSpritePlayer* GetPortrait(const std::string& id) const;
     bool IsLoading() const { return m_loading; }
     unsigned GetPageFirst() const { return m_pageFirst; }
     unsigned GetPageEnd() const { return m_pageEnd; }
@@ -114,6 +119,8 @@ private:
     void CloseWith(bool sent);
     void Play(const char* sound) const;
     void WatchNetwork();
+    // The portraits of friends whose picture has arrived.
+    void TakeDownloadedPictures();
 
     Session& m_session;
     std::vector<int> m_tabs;
@@ -128,6 +135,8 @@ private:
     unsigned m_rows = 1;
     std::map<int, std::map<std::string, SocialUserData>> m_friendsByNetwork;
     std::map<int, std::map<std::string, std::unique_ptr<PortraitSpritePlayer>>> m_portraits;
+    // By network: friends whose picture the friend cache is downloading.
+    std::map<int, std::set<std::string>> m_awaitedPictures;
     std::vector<std::string> m_sortedIds;
     std::map<std::string, bool> m_ticked;
     Finished m_onClose;

@@ -47,10 +47,41 @@ void CPortraitMap::StopLoader() {
 
 void CPortraitMap::StartLoading(const Users& users) {
     StopLoader();
-    m_pending.clear();
-    // Keyed as the portraits are asked for: the user id without a credential type.
-    for (const auto& [id, user] : users) m_pending.emplace(StripCredentialType(id), user);
+    {
+        std::lock_guard<std::mutex> guard(m_lock);
+        m_pending.clear();
+        // Keyed as the portraits are asked for: the user id without a credential type.
+        for (const auto& [id, user] : users) m_pending.emplace(StripCredentialType(id), user);
+    }
+    StartLoader();
+}
+
+void CPortraitMap::Request(const Users& users) {
+    bool start = false;
+    {
+        std::lock_guard<std::mutex> guard(m_lock);
+        for (const auto& [raw, user] : users) {
+            const std::string id = StripCredentialType(raw);
+            if (m_players.count(id) == 0 && m_ready.count(id) == 0) m_pending.emplace(id, user);
+        }
+        start = m_loaderDone && !m_pending.empty();
+    }
+    if (!start) return;
+    // The loader before has taken its last user: its join waits for no download.
+    if (m_loader != nullptr) {
+        m_loader->Join();
+        m_loader.reset();
+        m_ticket.End();
+    }
+    StartLoader();
+}
+
+void CPortraitMap::StartLoader() {
     m_stop = false;
+    {
+        std::lock_guard<std::mutex> guard(m_lock);
+        m_loaderDone = false;
+    }
     // Held from here: no frame runs before the loader has the users.
     m_ticket = ovwebtools::InFlightTicket(m_settings.inFlight);
     m_loader = std::make_unique<kesto::thread::Thread>(&CPortraitMap::Loader, this);
@@ -61,17 +92,23 @@ void CPortraitMap::Loader(void* self) {
 }
 
 void CPortraitMap::Load() {
-    while (!m_pending.empty() && !m_stop) {
-        const auto first = m_pending.begin();
-        const std::string id = first->first;
+    for (;;) {
+        std::string id;
+        sociallib::SNSUserData user;
         bool known = false;
         {
             std::lock_guard<std::mutex> guard(m_lock);
+            if (m_pending.empty() || m_stop) {
+                m_loaderDone = true;
+                break;
+            }
+            const auto first = m_pending.begin();
+            id = first->first;
+            user = first->second;
             known = m_players.count(id) != 0 || m_ready.count(id) != 0;
         }
         if (!known) {
-            sociallib::SNSUserData user = first->second;
-            const std::string& picture = user.getValue(sociallib::SNSUserData::kPicture);
+            const std::string picture = user.getValue(sociallib::SNSUserData::kPicture);
             if (!user.hasData() && !picture.empty()) {
                 CDynamicMemoryStream bytes;
                 // This picture's ticket (from its start) replaces the one before.
@@ -83,10 +120,10 @@ void CPortraitMap::Load() {
                                      "portraits: a picture address that is not https is not requested");
                 user = sociallib::SNSUserData(user.fields(), bytes);
             }
-            std::lock_guard<std::mutex> guard(m_lock);
-            m_ready.emplace(id, std::move(user));
         }
-        m_pending.erase(first);
+        std::lock_guard<std::mutex> guard(m_lock);
+        if (!known) m_ready.emplace(id, std::move(user));
+        m_pending.erase(id);
     }
     // Every user is ready (or the loader stops): the frames may see them.
     m_ticket.End();
@@ -97,8 +134,8 @@ SpritePlayer* CPortraitMap::Find(const std::string& userId) {
     if (player != m_players.end()) return player->second.get();
     const auto ready = m_ready.find(userId);
     if (ready == m_ready.end()) return nullptr;
+    // The user's data stays for GetUser.
     std::unique_ptr<SpritePlayer> made = m_settings.makePlayer(ready->second);
-    m_ready.erase(ready);
     if (made == nullptr) made = std::make_unique<SpritePlayer>();
     return (m_players[userId] = std::move(made)).get();
 }
@@ -116,9 +153,18 @@ bool CPortraitMap::Has(const std::string& userId) {
     return Find(userId) != nullptr;
 }
 
+bool CPortraitMap::GetUser(const std::string& userId, sociallib::SNSUserData& user) const {
+    std::lock_guard<std::mutex> guard(m_lock);
+    const auto ready = m_ready.find(userId);
+    if (ready == m_ready.end()) return false;
+    user = ready->second;
+    return true;
+}
+
 std::size_t CPortraitMap::Count() const {
     std::lock_guard<std::mutex> guard(m_lock);
-    return m_players.size() + m_ready.size();
+    // Every player was made from a ready user, whose data stays.
+    return m_ready.size();
 }
 
 }  // namespace game::sns

@@ -11,6 +11,10 @@
 // builds each one on the first Get or Has after its user is ready; a player
 // is then kept until the map goes (handed-out pointers stay valid), and a
 // new StartLoading keeps every player and readies only the missing users.
+// Request adds users to the loading without dropping those still pending
+// and never waits: it starts a loader only when none runs. GetUser hands
+// out a copy of a ready user's data, downloaded bytes included, so that a
+// window can make and hold a player of its own.
 // The loader and Get/Has share one lock. StartLoading, StopLoader and the
 // destructor end the loader (stop, join) first; the destructor waits for a
 // download under way. On the counted clock the loading holds a ticket of the
@@ -65,6 +69,10 @@ public:
     bool Get(const std::string& userId, SpritePlayer*& player);
     bool Has(const std::string& userId);
     void StartLoading(const Users& users);
+    // Adds the users not yet ready or pending (main thread; never waits).
+    void Request(const Users& users);
+    // A copy of the ready user's data; false while pending or unknown.
+    bool GetUser(const std::string& userId, sociallib::SNSUserData& user) const;
     void StopLoader();
     // Users ready or with a player.
     std::size_t Count() const;
@@ -72,6 +80,8 @@ public:
 private:
     static void Loader(void* self);
     void Load();
+    // A new loader for what is pending, with the loading's ticket.
+    void StartLoader();
     // Under the lock: the ready user's player made and kept.
     SpritePlayer* Find(const std::string& userId);
 
@@ -79,7 +89,11 @@ private:
     mutable std::mutex m_lock;
     std::map<std::string, std::unique_ptr<SpritePlayer>> m_players;
     std::map<std::string, sociallib::SNSUserData> m_ready;
+    // Shared with the loader under the lock.
     Users m_pending;
+    // The loader takes no more users: set (under the lock) as it finds
+    // nothing pending or is stopped, cleared when a loader starts.
+    bool m_loaderDone = true;
     std::unique_ptr<kesto::thread::Thread> m_loader;
     std::atomic<bool> m_stop{false};
     // The loading's ticket: set before the loader starts, then the loader's

@@ -108,6 +108,7 @@ void CSelectFriendGui::Fill(const std::map<std::string, SocialUserData>& network
         if (user != networkFriends.end()) m_friends[id] = user->second;
     }
     const CPlayer* player = CPlayer::HasInstance() ? CPlayer::GetInstance() : nullptr;
+    std::map<std::string, SocialUserData> awaited;
     for (const auto& [id, user] : m_friends) {
         if (player != nullptr && !player->HasDayPassedSince(id)) continue;
         const std::string name = NameOf(user);
@@ -120,7 +121,28 @@ void CSelectFriendGui::Fill(const std::map<std::string, SocialUserData>& network
             SocialUserData stored = user;
             stored.fields["id"] = id;
             m_portraits[id] = std::make_unique<PortraitSpritePlayer>(stored);
+            if (stored.picture.empty() && !stored.fields["picture"].empty()) awaited[id] = stored;
         }
+    }
+    // Data with only the picture's address: the session's friend cache
+    // downloads it, and Update makes the portrait anew once it has arrived.
+    for (const auto& [id, user] : awaited) m_awaitedPictures.insert(id);
+    if (!awaited.empty()) m_session.friendCache.RequestPictures(awaited);
+}
+
+void CSelectFriendGui::TakeDownloadedPictures() {
+    for (auto id = m_awaitedPictures.begin(); id != m_awaitedPictures.end();) {
+        SocialUserData user;
+        if (!m_session.friendCache.GetDownloadedUser(*id, user)) {
+            ++id;
+            continue;
+        }
+        // A failed download keeps the portrait made without a picture.
+        if (!user.picture.empty()) {
+            user.fields["id"] = *id;
+            m_portraits[*id] = std::make_unique<PortraitSpritePlayer>(user);
+        }
+        id = m_awaitedPictures.erase(id);
     }
 }
 
@@ -216,6 +238,7 @@ void CSelectFriendGui::Update(int elapsedMs) {
     CGui::Update(elapsedMs);
     m_availableList->Update(elapsedMs);
     m_selectedList->Update(elapsedMs);
+    TakeDownloadedPictures();
 }
 
 void CSelectFriendGui::RenderOverlay() {

@@ -6,12 +6,15 @@
 // tap moves a friend between the available and the selected list, one button
 // selects everybody, one sends, one closes. With no logged-in network both
 // lists stay empty. A friend's portrait is made once and kept while the
-// window lives. Names come from other players: drawn without control
+// window lives; where the friend's data has only the picture's address,
+// the session's friend cache downloads it and the portrait is made anew,
+// held by the window, once it has arrived. Names come from other players: drawn without control
 // characters, within their element. Main thread only.
 
 #include <functional>
 #include <map>
 #include <memory>
+#include <set>
 #include <string>
 #include <vector>
 
@@ -80,6 +83,8 @@ private:
     void Rebuild();
     void Move(std::vector<std::string>& from, std::vector<std::string>& to, int item);
     void HideWith(const Closed& then);
+    // The portraits of friends whose picture has arrived, made anew.
+    void TakeDownloadedPictures();
 
     Session& m_session;
     Closed m_closed;
@@ -91,6 +96,8 @@ private:
     std::vector<std::string> m_selectedIds;
     std::vector<std::string> m_availableIds;
     std::map<std::string, std::unique_ptr<PortraitSpritePlayer>> m_portraits;
+    // Friends whose picture the friend cache is downloading.
+    std::set<std::string> m_awaitedPictures;
     std::unique_ptr<GUIScrollArea> m_selectedList;
     std::unique_ptr<GUIScrollArea> m_availableList;
     int m_selectedPressed = -1;

@@ -4,6 +4,7 @@
 #include <utility>
 
 #include "game/online/session/SyndraManager.h"
+#include "game/online/social/SNSManager.h"
 #include "game/online/social/SyndraCredentials.h"
 #include "lib/zephra/source/Zephra.h"
 
@@ -169,6 +170,23 @@ SpritePlayer* SyndraAnswers::GetLoadedPortrait(const std::string& userId) {
     SpritePlayer* portrait = nullptr;
     if (m_manager == nullptr || !m_manager->Portraits().Get(userId, portrait)) return nullptr;
     return portrait;
+}
+
+void SyndraAnswers::RequestPictures(const std::map<std::string, SocialUserData>& users) {
+    if (m_manager == nullptr) return;
+    CPortraitMap::Users wanted;
+    for (const auto& [id, user] : users) {
+        if (user.picture.empty()) wanted.emplace(id, sociallib::SNSUserData(user.fields));
+    }
+    if (!wanted.empty()) m_manager->Portraits().Request(wanted);
+}
+
+bool SyndraAnswers::GetDownloadedUser(const std::string& userId, SocialUserData& user) {
+    sociallib::SNSUserData ready;
+    if (m_manager == nullptr || !m_manager->Portraits().GetUser(StripCredentialType(userId), ready))
+        return false;
+    user = SNSManager::ToSocialUserData(ready);
+    return true;
 }
 
 }  // namespace game::sns

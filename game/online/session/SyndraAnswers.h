@@ -53,6 +53,8 @@ public:
     // The manager's friend cache and its friends' portraits (none without a manager).
     const Friends& GetFriends() const override;
     SpritePlayer* GetLoadedPortrait(const std::string& userId) override;
+    void RequestPictures(const std::map<std::string, SocialUserData>& users) override;
+    bool GetDownloadedUser(const std::string& userId, SocialUserData& user) override;
 
     // What a server-time answer holds of its asker; closed when the manager goes.
     struct TimeLink;

@@ -5,14 +5,17 @@
 // "townData" into a target through the online manager's fetch, with its
 // refusals, failures, time-out and cancel. Hostile records go through the
 // same road (or to the readers, past what the server stores), and the
-// random pick among cached friends follows the shared generator.
+// random pick among cached friends follows the shared generator. A picture
+// asked for through the session's friend cache arrives with its bytes.
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <chrono>
 #include <functional>
 #include <memory>
 #include <set>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "datarecords/entities/gen/CLandExpansionEntity.h"
@@ -25,11 +28,13 @@
 #include "datarecords/entities/types/CMapStateEntity.h"
 #include "game/contracts/NameFilter.h"
 #include "game/core/framework/GameClock.h"
+#include "game/core/graphics/SpritePlayer.h"
 #include "game/online/friends/FriendTowns.h"
 #include "game/online/services/OnlineServices.h"
 #include "game/online/session/SyndraAnswers.h"
 #include "game/online/session/SyndraManager.h"
 #include "game/online/testing/SyndraTestSupport.h"
+#include "lib/ovsociallib/src/SocialFiles.h"
 #include "master_libs/Kesto/core/Random.h"
 #include "webtools/Codecs.h"
 
@@ -383,6 +388,45 @@ TEST(FriendCacheAnswers, TheSessionsFriendsAndRandomFriendAreTheManagers) {
     EXPECT_EQ(answer, "failed");
     online.DestroyOperationQueues();
     EXPECT_TRUE(online.FriendCache().GetFriends().empty());
+}
+
+// A window's ask through the session's friend cache: the manager's portrait
+// map downloads the picture at a user's address in the background, and the
+// cache hands out a copy of the user's data with it once it has arrived.
+class FriendPictureTest : public SyndraTest {};
+
+TEST_F(FriendPictureTest, APictureAskedForThroughTheFriendCacheArrivesWithItsBytes) {
+    const std::string picture = "picture of anna";
+    ASSERT_TRUE(server.putFile("anna.tga", picture));
+    ASSERT_GE(server.addScript(R"({"path": "/files/anna.tga", "hold": true, "times": 1})"), 0);
+    game::sns::SyndraHost host = Host();
+    sociallib::DownloadLimits limits;
+    limits.caFile = server.caFile();
+    host.portraits.download = [limits](CDynamicMemoryStream& stream, const std::string& url) {
+        sociallib::downloadUrlToStream(stream, url, limits);
+    };
+    // No GL here: plain players.
+    host.portraits.makePlayer = [](const sociallib::SNSUserData&) {
+        return std::make_unique<game::SpritePlayer>();
+    };
+    manager = std::make_unique<CSyndraManager>(client.get(), std::move(host));
+    game::sns::SyndraAnswers answers;
+    answers.Use(manager.get());
+    game::IFriendCache& cache = answers;
+
+    const std::string address = server.servicesUrl() + "/files/anna.tga";
+    cache.RequestPictures({{kAnnaId, {{{"id", kAnnaId}, {"name", "Anna"}, {"picture", address}}, {}}}});
+    ASSERT_TRUE(server.waitHeld(1));
+    game::SocialUserData user;
+    EXPECT_FALSE(cache.GetDownloadedUser(kAnnaId, user)) << "held by the server: not yet";
+    EXPECT_EQ(server.release(), 1);
+    const auto until = std::chrono::steady_clock::now() + std::chrono::seconds(10);
+    while (!cache.GetDownloadedUser(std::string("facebook:") + kAnnaId, user) &&
+           std::chrono::steady_clock::now() < until)
+        std::this_thread::sleep_for(std::chrono::milliseconds(2));
+    EXPECT_EQ(std::string(user.picture.begin(), user.picture.end()), picture);
+    EXPECT_EQ(user.fields["name"], "Anna");
+    answers.Use(nullptr);
 }
 
 }  // namespace

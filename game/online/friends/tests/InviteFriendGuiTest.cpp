@@ -10,6 +10,7 @@
 
 #include <algorithm>
 #include <boost/make_shared.hpp>
+#include <cstdint>
 #include <map>
 #include <memory>
 #include <string>
@@ -20,6 +21,7 @@
 #include "game/contracts/OptionsServices.h"
 #include "game/contracts/Session.h"
 #include "game/core/graphics/LevelRecord.h"
+#include "game/core/graphics/PictureSprite.h"
 #include "game/gui/GUIAutoScrollText.h"
 #include "game/gui/GUILayout.h"
 #include "game/gui/GUIMgr.h"
@@ -69,6 +71,24 @@ struct OneFont : game::NoFontText {
 struct ProgressPlayer : game::harness::TownPlayerStandIn {
     void AddAchievementProgress(int id, int amount) override { progress[id] += amount; }
     std::map<int, int> progress;
+};
+
+// Pictures are "downloaded" when the test puts them in `downloaded`.
+struct PictureCache : game::IFriendCache {
+    const Friends& GetFriends() const override { return none; }
+    game::SpritePlayer* GetLoadedPortrait(const std::string&) override { return nullptr; }
+    void RequestPictures(const std::map<std::string, game::SocialUserData>& users) override {
+        for (const auto& [id, user] : users) requested[id] = user.fields.at("picture");
+    }
+    bool GetDownloadedUser(const std::string& userId, game::SocialUserData& user) override {
+        const auto found = downloaded.find(userId);
+        if (found == downloaded.end()) return false;
+        user = found->second;
+        return true;
+    }
+    Friends none;
+    std::map<std::string, std::string> requested;
+    std::map<std::string, game::SocialUserData> downloaded;
 };
 
 class InviteFriendGuiTest : public ::testing::Test, protected sociallayer_test::SocialWorld {
@@ -149,7 +169,9 @@ protected:
     OneFont m_fonts;
     ChineseOptions m_options;
     ProgressPlayer m_player;
-    game::Session m_session{.fontText = m_fonts, .optionsServices = m_options, .townPlayer = m_player};
+    PictureCache m_pictures;
+    game::Session m_session{
+        .fontText = m_fonts, .friendCache = m_pictures, .optionsServices = m_options, .townPlayer = m_player};
     std::unique_ptr<layerwindows::Windows> m_windows;
     game::harness::HeadlessGame* m_game = nullptr;
     std::unique_ptr<CInviteFriendGui> m_window;
@@ -240,6 +262,34 @@ TEST_F(InviteFriendGuiTest, FriendsSortByFirstWordAndShowIt) {
     CInviteFriendGui& window = Open();
     EXPECT_EQ(window.GetSortedIds(), std::vector<std::string>({"u2", "u3", "u1"}));
     EXPECT_EQ(window.GetNameTexts(), std::vector<std::string>({"Anna", "Carl", "bob"}));
+}
+
+// No GL context here: the portrait made of the arrived bytes is what shows
+// (what the bytes draw is the picture sprite's own test).
+TEST_F(InviteFriendGuiTest, AFriendWithOnlyThePicturesAddressGetsItsPortraitOnceThePictureHasArrived) {
+    GiveFriends(kCommunity, {{"u1", "Anna"}, {"u2", "Bob"}});
+    networks[kCommunity]->users["u1"] =
+        sociallib::SNSUserData({{"id", "u1"}, {"name", "Anna"}, {"picture", "https://pictures.test/u1"}});
+    LogIn(kCommunity);
+    CInviteFriendGui& window = Open();
+    ASSERT_EQ(window.GetSortedIds(), std::vector<std::string>({"u1", "u2"}));
+    EXPECT_EQ(m_pictures.requested, (std::map<std::string, std::string>{{"u1", "https://pictures.test/u1"}}));
+    EXPECT_EQ(window.GetPortrait("u1"), nullptr) << "the cell's own face until the picture arrives";
+
+    // An 8 x 8 red TGA, BGR on disk, rows from the top.
+    std::string red("\0\0\x02\0\0\0\0\0\0\0\0\0\x08\0\x08\0\x18\x20", 18);
+    for (int i = 0; i < 64; ++i) red += "\x01\x01\xff";
+    m_pictures.downloaded["u1"] = {{{"id", "u1"}, {"name", "Anna"}},
+                                   std::vector<std::uint8_t>(red.begin(), red.end())};
+    Frames(2);
+    const game::PortraitSpritePlayer* shown = window.GetPortrait("u1");
+    ASSERT_NE(shown, nullptr) << "u1 is drawn with its picture";
+    EXPECT_EQ(window.GetPortrait("u1"), shown);
+    EXPECT_EQ(window.GetPortrait("u2"), nullptr) << "no address, nothing asked for";
+    // The window's own player: the cache may forget the picture.
+    m_pictures.downloaded.clear();
+    Frames(2);
+    EXPECT_EQ(window.GetPortrait("u1"), shown);
 }
 
 TEST_F(InviteFriendGuiTest, TickingTwiceUnticksAndSendFollowsTheTicks) {

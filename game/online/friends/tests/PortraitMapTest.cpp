@@ -10,11 +10,13 @@
 #include <algorithm>
 #include <atomic>
 #include <chrono>
+#include <future>
 #include <map>
 #include <memory>
 #include <mutex>
 #include <string>
 #include <thread>
+#include <utility>
 #include <vector>
 
 #include "game/core/graphics/SpritePlayer.h"
@@ -145,6 +147,46 @@ TEST_F(PortraitMapTest, GetWaitsForTheDownloadAndTheMapsEndWaitsForIt) {
     EXPECT_EQ(server.release(), 1);
     ending.join();
     EXPECT_TRUE(destroyed.load());
+}
+
+TEST_F(PortraitMapTest, RequestAddsUsersWithoutWaitingAndGetUserCopiesTheirPictures) {
+    ASSERT_TRUE(server.putFile("slow.png", "slow picture"));
+    ASSERT_TRUE(server.putFile("a.png", "picture a"));
+    ASSERT_TRUE(server.putFile("b.png", "picture b"));
+    ASSERT_GE(server.addScript(R"({"path": "/files/slow.png", "hold": true, "times": 1})"), 0);
+    CPortraitMap map(Settings());
+    map.StartLoading({{"1", User("1", Picture("slow.png"))}, {"2", User("2", Picture("a.png"))}});
+    ASSERT_TRUE(server.waitHeld(1));
+    // Asked while a download is held: it returns at once, "2" stays pending.
+    auto asking = std::async(std::launch::async, [&] {
+        map.Request({{"facebook:3", User("3", Picture("b.png"))}});
+    });
+    const bool returned = asking.wait_for(std::chrono::seconds(10)) == std::future_status::ready;
+    EXPECT_TRUE(returned) << "Request waited for the download";
+    sociallib::SNSUserData user;
+    EXPECT_FALSE(map.GetUser("3", user)) << "not before its picture is stored";
+    EXPECT_EQ(server.release(), 1);
+    asking.wait();
+    ASSERT_TRUE(AllReady(map, {"1", "2", "3"}));
+    const std::vector<std::pair<std::string, std::string>> expected = {
+        {"1", "slow picture"}, {"2", "picture a"}, {"3", "picture b"}};
+    for (const auto& [id, bytes] : expected) {
+        ASSERT_TRUE(map.GetUser(id, user)) << id;
+        EXPECT_EQ(std::string(reinterpret_cast<const char*>(user.data().getBuffer()), user.data().getSize()),
+                  bytes)
+            << id;
+    }
+
+    // After the loader has ended: a new one, and a ready user is not asked for again.
+    map.Request({{"4", User("4", Picture("b.png"))}, {"2", User("2", Picture("a.png"))}});
+    ASSERT_TRUE(AllReady(map, {"4"}));
+    ASSERT_TRUE(map.GetUser("4", user));
+    EXPECT_EQ(std::string(reinterpret_cast<const char*>(user.data().getBuffer()), user.data().getSize()),
+              "picture b");
+    map.StopLoader();
+    EXPECT_EQ(Asked(Picture("a.png")), 1u);
+    EXPECT_EQ(Asked(Picture("b.png")), 2u);
+    EXPECT_EQ(map.Count(), 4u);
 }
 
 TEST_F(PortraitMapTest, OnlyHttpsAndLoopbackHttpAddressesAreAskedFor) {

@@ -7,13 +7,16 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdint>
 #include <initializer_list>
+#include <map>
 #include <memory>
 #include <string>
 #include <vector>
 
 #include "datarecords/entities/types/CFriendCacheDataEntity.h"
 #include "game/contracts/Session.h"
+#include "game/core/graphics/PictureSprite.h"
 #include "game/features/KeyEventManager.h"
 #include "game/gui/GUILayout.h"
 #include "game/gui/GUIMgr.h"
@@ -31,11 +34,30 @@ using game::sns::CSelectFriendGui;
 using sociallayer_test::kFacebook;
 using Ids = std::vector<std::string>;
 
+// Pictures are "downloaded" when the test puts them in `downloaded`.
 struct Cache : game::IFriendCache {
     const Friends& GetFriends() const override { return friends; }
     game::SpritePlayer* GetLoadedPortrait(const std::string&) override { return nullptr; }
+    void RequestPictures(const std::map<std::string, game::SocialUserData>& users) override {
+        for (const auto& [id, user] : users) requested[id] = user.fields.at("picture");
+    }
+    bool GetDownloadedUser(const std::string& userId, game::SocialUserData& user) override {
+        const auto found = downloaded.find(userId);
+        if (found == downloaded.end()) return false;
+        user = found->second;
+        return true;
+    }
     Friends friends;
+    std::map<std::string, std::string> requested;
+    std::map<std::string, game::SocialUserData> downloaded;
 };
+
+// An 8 x 8 red TGA, BGR on disk, rows from the top.
+std::vector<std::uint8_t> RedPicture() {
+    std::string red("\0\0\x02\0\0\0\0\0\0\0\0\0\x08\0\x08\0\x18\x20", 18);
+    for (int i = 0; i < 64; ++i) red += "\x01\x01\xff";
+    return std::vector<std::uint8_t>(red.begin(), red.end());
+}
 
 class SelectFriendGuiTest : public ::testing::Test, protected sociallayer_test::SocialWorld {
 protected:
@@ -214,6 +236,41 @@ TEST_F(SelectFriendGuiTest, NamesFromOtherPlayersAndPortraitsKeptAcrossOpenings)
     Open();
     EXPECT_EQ(window.GetPortraitCount(), 2u);
     EXPECT_EQ(window.GetPortrait("n1"), first);
+}
+
+// The windows here have no GL context: a portrait made of the arrived bytes
+// shows as a portrait made anew (what the bytes draw is the picture
+// sprite's own test).
+TEST_F(SelectFriendGuiTest, APortraitWithOnlyThePicturesAddressIsMadeAnewOnceThePictureHasArrived) {
+    GiveFriends({{"a1", "Ann"}, {"b2", "Bea"}, {"c3", "Cid"}});
+    auto cache = manager->GetDataCache(*manager->GetLoggedInNetworks().begin());
+    for (const auto& [id, name] : std::map<std::string, std::string>{{"a1", "Ann"}, {"b2", "Bea"}})
+        cache->SetUserData(id, sociallib::SNSUserData(
+                                   {{"id", id}, {"name", name}, {"picture", "https://pictures.test/" + id}}));
+    CSelectFriendGui& window = Open();
+    EXPECT_EQ(m_cache.requested, (std::map<std::string, std::string>{{"a1", "https://pictures.test/a1"},
+                                                                     {"b2", "https://pictures.test/b2"}}))
+        << "only friends whose data has an address and no bytes";
+    const game::PortraitSpritePlayer* before = window.GetPortrait("a1");
+    const game::PortraitSpritePlayer* failed = window.GetPortrait("b2");
+    const game::PortraitSpritePlayer* plain = window.GetPortrait("c3");
+    ASSERT_NE(before, nullptr);
+    Frames(2);
+    EXPECT_EQ(window.GetPortrait("a1"), before) << "not before the picture has arrived";
+
+    // a1's picture arrives; b2's download failed (data without bytes).
+    m_cache.downloaded["a1"] = {{{"id", "a1"}, {"name", "Ann"}}, RedPicture()};
+    m_cache.downloaded["b2"] = {{{"id", "b2"}, {"name", "Bea"}}, {}};
+    Frames(2);
+    const game::PortraitSpritePlayer* shown = window.GetPortrait("a1");
+    ASSERT_NE(shown, nullptr);
+    EXPECT_NE(shown, before) << "a1's portrait is made of its picture";
+    EXPECT_EQ(window.GetPortrait("b2"), failed) << "a failed download keeps the portrait made before";
+    EXPECT_EQ(window.GetPortrait("c3"), plain);
+    // The window holds its player: the cache may forget the picture.
+    m_cache.downloaded.clear();
+    Frames(2);
+    EXPECT_EQ(window.GetPortrait("a1"), shown);
 }
 
 TEST_F(SelectFriendGuiTest, WithoutTheSocialLayerBothListsStayEmpty) {
