@@ -200,6 +200,29 @@ void CRewardIcon::Draw(float originX, float originY, float zoom, TDrawLayer laye
         const float h = r.max.y - r.min.y;
         sparkle->Render(m_screenX + w / 2.0f, m_screenY + h / 2.0f, w / 2.0f, h / 2.0f);
     }
+    if (m_tutorial && GetRenderer() != nullptr && GetSprite() != nullptr && zoom > 0.0f) {
+        // How far the picture may move each way and stay whole on the screen,
+        // in map units from where the icon is now.
+        kesto::core::Rectf r;
+        GetSprite()->GetScreenRect(r);
+        const float left = -r.min.x;
+        const float top = -r.min.y;
+        const float right = GetRenderer()->GetScreenWidth() - r.max.x;
+        const float bottom = GetRenderer()->GetScreenHeight() - r.max.y;
+        const kesto::core::Vector3f& at = m_physics.position;
+        if (left <= right && top <= bottom)
+            KeepWithin(kesto::core::Rectf(at.x + left / zoom, at.y + top / zoom, at.x + right / zoom,
+                                          at.y + bottom / zoom));
+    }
+}
+
+void CRewardIcon::KeepWithin(const kesto::core::Rectf& area) {
+    if (!m_tutorial) return;
+    m_physics.boundsMin = kesto::core::Vector3f(area.min.x, area.min.y, -1.0f);
+    m_physics.boundsMax = kesto::core::Vector3f(area.max.x, area.max.y, -1.0f);
+    m_physics.position.x = std::clamp(m_physics.position.x, area.min.x, area.max.x);
+    m_physics.position.y = std::clamp(m_physics.position.y, area.min.y, area.max.y);
+    SetPosition(m_physics.position.x, m_physics.position.y - m_physics.position.z);
 }
 
 void CRewardIcon::SwitchToInventoryPicture(const std::string& sprite, const std::string& folder,

@@ -14,6 +14,7 @@
 
 #include "game/core/graphics/PhysicsUtils.h"
 #include "game/map/FlyingIcon.h"
+#include "master_libs/Kesto/core/Rect.h"
 
 class CTemplateEntity;
 
@@ -41,6 +42,12 @@ public:
     // Layer 2 only: the icon at its size at every zoom, blinking near its end.
     void Draw(float originX, float originY, float zoom, TDrawLayer layer) override;
     void CollectNow() override { MarkTapped(); }
+    // A tutorial icon waits for the player's tap, so it must stay where the
+    // player sees it: its hop bounces back off the edges of `area` (map
+    // coordinates; Draw passes the screen less the icon's size) and it is
+    // never outside it (a tap at the edge starts it on the edge). Other
+    // icons hop freely and expire.
+    void KeepWithin(const kesto::core::Rectf& area);
 
     void Update(int elapsedMs);
     // Hands the reward over with its trail, panel and label; the manager

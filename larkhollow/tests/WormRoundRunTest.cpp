@@ -376,11 +376,17 @@ TEST(WormRoundRun, ARoundPlayedThroughTheScreenEndsInTheCompletionPopupThatCredi
     EXPECT_GT(wormPixels, 800) << "no worm";
 
     // The completion popup (data/gui/level44.json): its panel, its button and
-    // the portrait (data/sprites/citizen_elf_girl_PORT.json).
+    // the portrait (data/sprites/citizen_elf_girl_PORT.json) over the reward backdrop.
     const Shot popup(userShots + "/worm-complete.png");
     ASSERT_TRUE(popup.Valid());
     EXPECT_GT(popup.Count(180, 70, 780, 570, Colour{0xf0, 0xe0, 0xc0}, 12), 100000) << "no panel";
     EXPECT_GT(popup.Count(380, 480, 580, 540, Colour{0x4e, 0x9a, 0x3a}, 16), 5000) << "no button";
+    // Either side of the panel, the reward backdrop's frame (data/sprites/hud_ui.json, frame 131)
+    // stretched over the screen, not a flat colour of the popup's own.
+    EXPECT_GT(popup.Count(0, 0, 170, 640, Colour{0xf3, 0xd9, 0x8c}, 16) +
+                  popup.Count(790, 0, 960, 640, Colour{0xf3, 0xd9, 0x8c}, 16),
+              150000)
+        << "no reward backdrop";
     int portraitPixels = 0;
     for (const Colour face : {Colour{0xe8, 0xb8, 0x90}, Colour{0xe8, 0xc8, 0xa0}, Colour{0xd8, 0xa0, 0x80},
                               Colour{0xf0, 0xd0, 0xb0}}) {

@@ -136,12 +136,9 @@ void PaintTimedSpriteAnim(std::uint64_t simulatedMs, float x, float y, int anima
     }
 }
 
-void DrawRaysBackground(const RaysBackdrop& backdrop, std::uint32_t frameColor) {
+void DrawFullScreenBackdrop(float width, float height, std::uint32_t frameColor) {
     SpriteMgr* mgr = SpriteMgr::GetInstance();
     if (mgr == nullptr) return;
-    const float width = backdrop.screenWidth;
-    const float height = backdrop.screenHeight;
-
     if (kesto::Pellis::Sprite* frame = mgr->GetSprite(kBackdropSpriteId)) {
         kesto::core::Rectf bounds;
         frame->GetFrameRect(bounds, kBackdropFrame, 0.0f, 0.0f, 0, 0.0f, 0.0f);
@@ -155,6 +152,14 @@ void DrawRaysBackground(const RaysBackdrop& backdrop, std::uint32_t frameColor) 
                           layout.y - bounds.min.y * layout.scale, 0);
         frame->color = saved;
     }
+}
+
+void DrawRaysBackground(const RaysBackdrop& backdrop, std::uint32_t frameColor) {
+    SpriteMgr* mgr = SpriteMgr::GetInstance();
+    if (mgr == nullptr) return;
+    const float width = backdrop.screenWidth;
+    const float height = backdrop.screenHeight;
+    DrawFullScreenBackdrop(width, height, frameColor);
 
     if (kesto::Pellis::Sprite* ray = mgr->GetSprite(kLightRaySpriteId)) {
         kesto::core::Rectf bounds;

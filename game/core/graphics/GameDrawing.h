@@ -57,6 +57,9 @@ struct RaysBackdrop {
     std::uint64_t uiClockMs = 0;
     std::function<void(float x, float y)> drawSparks;
 };
+// Frame 131 of sprite 18 in the frame colour, scaled evenly to cover the
+// screen and centred. Nothing without the sprite.
+void DrawFullScreenBackdrop(float screenWidth, float screenHeight, std::uint32_t frameColor);
 // A full-screen backdrop (frame 131 of sprite 18 in the frame colour) under a
 // slowly turning fan of rays (sprite 17) and the sparks. Nothing is painted
 // of a sprite that is not loaded.

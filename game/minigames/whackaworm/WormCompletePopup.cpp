@@ -11,9 +11,11 @@
 #include "game/contracts/Purse.h"
 #include "game/contracts/Session.h"
 #include "game/core/framework/StringMgr.h"
+#include "game/core/graphics/GameDrawing.h"
 #include "game/core/graphics/SpritePlayer.h"
 #include "game/features/NumberFormat.h"
 #include "game/gui/GUILayout.h"
+#include "game/gui/LayoutScreen.h"
 #include "game/gui/PopupGui.h"
 #include "game/input/SoundMgr.h"
 #include "master_libs/Kesto/core/Random.h"
@@ -35,7 +37,6 @@ constexpr int kButterflies = 6;
 constexpr int kCoinsAnimation = 2;
 constexpr int kXpAnimation = 4;
 constexpr int kEnergyAnimation = 10;
-constexpr std::uint32_t kBackdrop = 0xFF5A8A3Cu;
 constexpr std::uint32_t kNoMask = 0xFFFFFFFFu;
 constexpr const char* kPortraitSprite = "ui/citizen_elf_girl_PORT.bsprite";
 constexpr const char* kButterflySprite = "ui/butterfly.bsprite";
@@ -196,7 +197,8 @@ void CWhackAWormCompleteGui::Update(int elapsedMs) {
 }
 
 void CWhackAWormCompleteGui::RenderBackground() {
-    DimScreen(kBackdrop);
+    const LayoutScreen& screen = LayoutScreen::Current();
+    DrawFullScreenBackdrop(screen.width, screen.height, 0xFFFFFFFFu);
     for (auto& b : m_butterflies) {
         b->player.color = (static_cast<std::uint32_t>(b->alpha) << 24) | 0x00FFFFFFu;
         b->player.Draw();

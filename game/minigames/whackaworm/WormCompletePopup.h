@@ -3,7 +3,7 @@
 // is over. It names the result with a text and a portrait, lists what the
 // round earned (coins, experience, energy and a collection item: at most four
 // lines, centred), plays the level-up jingle while the music waits, lets six
-// butterflies flutter over a full-screen backdrop and offers one button,
+// butterflies flutter over a full-screen backdrop (the reward backdrop frame) and offers one button,
 // which closes it and ends the round's state. Leaving the window stack
 // credits the rewards to the player, once: the state's suspension takes the
 // popup off the stack too, and a later close must not pay again. Amounts are

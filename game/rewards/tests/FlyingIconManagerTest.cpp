@@ -325,6 +325,51 @@ TEST_F(FlyingIconManagerTest, TheSecondTutorialIconEndsTheSparkleAndSetsStepSix)
     EXPECT_EQ(m_host.tutorials, 1);
 }
 
+// A tutorial icon waits for its tap: kept within the area the screen shows
+// (as its Draw hands it each frame), its hop bounces back off the edges and
+// it comes to rest inside, even from a tap at the edge; a plain icon hops
+// freely.
+TEST_F(FlyingIconManagerTest, ATutorialIconComesToRestInsideTheScreensArea) {
+    struct Case {
+        const char* name;
+        Vec start;
+        kesto::core::Rectf area;
+    };
+    const Case cases[] = {
+        {"a narrow strip round the tap", Vec(100.0f, 100.0f),
+         kesto::core::Rectf(90.0f, 95.0f, 110.0f, 120.0f)},
+        {"a tap at the right edge", Vec(500.0f, 300.0f), kesto::core::Rectf(300.0f, 200.0f, 495.0f, 330.0f)},
+        {"a tap at the bottom-left corner", Vec(0.0f, 480.0f),
+         kesto::core::Rectf(10.0f, 0.0f, 640.0f, 470.0f)},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        m_icons->ClearIcons();
+        for (const auto& icon : m_icons->GetIcons()) icon->CollectNow();
+        m_icons->Update(16);
+        ASSERT_TRUE(m_icons->GetIcons().empty());
+        m_icons->AddIcons(4, 5, c.start, true, false);
+        m_icons->AddIcons(4, 5, c.start, false, false);
+        ASSERT_EQ(m_icons->GetIcons().size(), 2u);
+        CRewardIcon& tutorial = *m_icons->GetIcons().front();
+        CRewardIcon& plain = *m_icons->GetIcons().back();
+        ASSERT_TRUE(tutorial.IsTutorial());
+        for (int step = 0; step < 150; ++step) {
+            tutorial.KeepWithin(c.area);
+            plain.KeepWithin(c.area);
+            m_icons->Update(20);
+        }
+        tutorial.KeepWithin(c.area);
+        const auto& at = tutorial.GetPhysics().position;
+        EXPECT_GE(at.x, c.area.min.x);
+        EXPECT_LE(at.x, c.area.max.x);
+        EXPECT_GE(at.y, c.area.min.y);
+        EXPECT_LE(at.y, c.area.max.y);
+        EXPECT_EQ(tutorial.GetPosition().x, at.x) << "drawn where it rests";
+        EXPECT_EQ(plain.GetPhysics().boundsMax.x, -1.0f) << "a plain icon is not held";
+    }
+}
+
 TEST_F(FlyingIconManagerTest, TheManagerCreditsWhatIsLeftWhenItGoes) {
     m_icons->AddIcons(300, 0, Vec(0.0f, 0.0f), false, false);
     m_icons->AddIcons(8, 4, Vec(0.0f, 0.0f), true, false);
