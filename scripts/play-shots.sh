@@ -70,6 +70,10 @@
 #   rate/ (scripts/play-shots-rate.txt, the rate player: level 4 ten
 #     experience short of level 5, the demo town): the rate prompt after the
 #     first day's construction and its level-up;
+#   collection/ (scripts/play-shots-collection.txt on the prepared folder,
+#     a server of its own whose configuration makes the cottage's collections
+#     drop a Lucky Charm): the collection progress panel after the second
+#     collection (the first one's quest popup continued);
 #   and pet-clips/: the play set's puppy at the middle of each of its clips.
 # The same sessions run again on the test set and on the test set without
 # the labels the play set replaces (both in build-release-testset/), and
@@ -362,6 +366,7 @@ for set in play test unlabelled; do
   run $set friends-nobody "$data" "$nobody" 1400 prepared "" "online all-play"
   run $set visit "$data" scripts/play-shots-visit.txt 1400 prepared "" online
   run $set rate "$data" scripts/play-shots-rate.txt 2600 rate
+  run $set collection "$data" scripts/play-shots-collection.txt 2200 prepared "" "online collection"
 done
 # The play set's puppy at the middle of each clip its scene plays, as the
 # pet scene's frame test draws it, into pet-clips/ for the contact sheet.
