@@ -270,15 +270,16 @@ run() {
     prepare "$user"
     $larktool save build scripts/play-shots-trade.json "$user/documents/collectiondata"
   fi
-  local online=()
+  local online=() input=$4
   if [[ "${8:-}" = online* ]]; then
     start_server "$user/server.log" ${8#online}
     online=(--server "https://127.0.0.1:$server_https" --ca-file "$server_ca" --social-account alice)
+    input=$(play_facebook_tap "$1" "$4" "$user/input.txt")
   fi
   if [ "$6" = upgrades ]; then prepare_upgrades "$user"; fi
-  if [ "$2" = visit ]; then visit_friend "$user" "$3" "${7:-1800000000000}"; fi
+  if [ "$2" = visit ]; then visit_friend "$user" "$3" "${7:-1800000000000}" "$1"; fi
   EGL_PLATFORM=surfaceless build-release/larkhollow/larkhollow --headless --country GB --size 960x640 \
-    --start-time "${7:-1800000000000}" --frames "$5" --draw-every 16 --data "$3" --input "$4" \
+    --start-time "${7:-1800000000000}" --frames "$5" --draw-every 16 --data "$3" --input "$input" \
     --user-dir "$user" "${online[@]}" > "$user/run.log" 2>&1
   stop_server
 }
@@ -286,10 +287,25 @@ run() {
 # his sign-in puts his town there for alice to visit.
 visit_friend() {
   prepare "$1/bob" scripts/play-shots-fashion.json
+  local input
+  input=$(play_facebook_tap "$4" scripts/play-shots-visit-bob.txt "$1/bob/input.txt")
   EGL_PLATFORM=surfaceless build-release/larkhollow/larkhollow --headless --country GB --size 960x640 \
-    --start-time "$3" --frames 1400 --draw-every 16 --data "$2" --input scripts/play-shots-visit-bob.txt \
+    --start-time "$3" --frames 1400 --draw-every 16 --data "$2" --input "$input" \
     --user-dir "$1/bob" --server "https://127.0.0.1:$server_https" --ca-file "$server_ca" \
     --social-account bob > "$1/bob/run.log" 2>&1
+}
+# play_facebook_tap SET SCRIPT COPY: the script to run, on its Facebook tap.
+# The networks' bubble opens right of the connect popup's Connect button
+# unless it would cover that button: the play set's wider bubble does, and
+# opens above it, its Facebook button at (710, 365) where the test set's is
+# at (870, 465). For the play set the taps are moved into COPY.
+play_facebook_tap() {
+  if [ "$1" != play ]; then
+    echo "$2"
+    return
+  fi
+  sed -e 's/^\(+[0-9]* down 1\) 870 465$/\1 710 365/' -e 's/^\(+[0-9]* up 1\) 870 465$/\1 710 365/' "$2" > "$3"
+  echo "$3"
 }
 # A session's own larkserver (server/): every port free, its own
 # certificate, its data (secrets and key too) in a folder of its own that
