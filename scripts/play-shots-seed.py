@@ -2,7 +2,10 @@
 simulated Facebook holds alice, who signs in, and four friends of hers: bob,
 who plays, and carol, dave and erin, who do not yet (the add-friends window
 lists them). With "all-play" every friend plays already (the window has
-nobody left to invite). PORTS is the server's ports line (a file); the
+nobody left to invite). With "collection" the configuration service also
+serves the game's own initial configuration with the cottage's collections
+dropping one of the Lucky Charms each time (a chance of 100 percent, the
+collection 4101). PORTS is the server's ports line (a file); the
 control secret is read from the file it names and sent as the bearer token
 only."""
 import json
@@ -10,7 +13,8 @@ import sys
 import urllib.request
 
 ports = json.load(open(sys.argv[1]))
-everyone_plays = sys.argv[2:] == ["all-play"]
+everyone_plays = "all-play" in sys.argv[2:]
+collection = "collection" in sys.argv[2:]
 secret = open(ports["control_secret"]).read().strip()
 accounts = [
     ("10000000000000011", "alice"),
@@ -42,3 +46,11 @@ def send(method, path, body, kind):
 
 
 send("POST", "/simnet/facebook/seed", json.dumps(seed).encode(), "application/json")
+
+if collection:
+    config = json.load(open("data/config/initialcrm.json"))
+    cottages = [f for f in config["game"]["features"] if f.get("name") == "cottage"]
+    if len(cottages) != 1:
+        sys.exit("the initial configuration has no single cottage feature")
+    cottages[0].setdefault("attributes", {})["collectible"] = {"chance": 100, "category": 4101}
+    send("PUT", "/configs", json.dumps({"configs": [config]}).encode(), "application/json")

@@ -70,6 +70,10 @@
 #   rate/ (scripts/play-shots-rate.txt, the rate player: level 4 ten
 #     experience short of level 5, the demo town): the rate prompt after the
 #     first day's construction and its level-up;
+#   collection/ (scripts/play-shots-collection.txt on the prepared folder,
+#     a server of its own whose configuration makes the cottage's collections
+#     drop a Lucky Charm): the collection progress panel after the second
+#     collection (the first one's quest popup continued);
 #   and pet-clips/: the play set's puppy at the middle of each of its clips.
 # The same sessions run again on the test set and on the test set without
 # the labels the play set replaces (both in build-release-testset/), and
@@ -266,39 +270,42 @@ run() {
     prepare "$user"
     $larktool save build scripts/play-shots-trade.json "$user/documents/collectiondata"
   fi
-  local online=()
+  local online=() input=$4
   if [[ "${8:-}" = online* ]]; then
     start_server "$user/server.log" ${8#online}
     online=(--server "https://127.0.0.1:$server_https" --ca-file "$server_ca" --social-account alice)
+    input=$(play_facebook_tap "$1" "$4" "$user/input.txt")
   fi
   if [ "$6" = upgrades ]; then prepare_upgrades "$user"; fi
   if [ "$2" = visit ]; then visit_friend "$user" "$3" "${7:-1800000000000}" "$1"; fi
   EGL_PLATFORM=surfaceless build-release/larkhollow/larkhollow --headless --country GB --size 960x640 \
-    --start-time "${7:-1800000000000}" --frames "$5" --draw-every 16 --data "$3" --input "$(taps "$1" "$4")" \
+    --start-time "${7:-1800000000000}" --frames "$5" --draw-every 16 --data "$3" --input "$input" \
     --user-dir "$user" "${online[@]}" > "$user/run.log" 2>&1
   stop_server
-}
-# taps SET SCRIPT: the script a set's session runs. The play set's networks
-# bubble is wider than the test set's (data/art/layouts/level79.json) and
-# stands further left over the connect button: its Facebook button is
-# tapped where that set draws it.
-taps() {
-  if [ "$1" = play ] && grep -q ' 870 465$' "$2"; then
-    local copy=$out/play-taps-$(basename "$2")
-    sed 's/ 870 465$/ 710 365/' "$2" > "$copy"
-    echo "$copy"
-  else
-    echo "$2"
-  fi
 }
 # Bob's first run on the visit session's server (in USER/bob, no shots):
 # his sign-in puts his town there for alice to visit.
 visit_friend() {
   prepare "$1/bob" scripts/play-shots-fashion.json
+  local input
+  input=$(play_facebook_tap "$4" scripts/play-shots-visit-bob.txt "$1/bob/input.txt")
   EGL_PLATFORM=surfaceless build-release/larkhollow/larkhollow --headless --country GB --size 960x640 \
-    --start-time "$3" --frames 1400 --draw-every 16 --data "$2" --input "$(taps "$4" scripts/play-shots-visit-bob.txt)" \
+    --start-time "$3" --frames 1400 --draw-every 16 --data "$2" --input "$input" \
     --user-dir "$1/bob" --server "https://127.0.0.1:$server_https" --ca-file "$server_ca" \
     --social-account bob > "$1/bob/run.log" 2>&1
+}
+# play_facebook_tap SET SCRIPT COPY: the script to run, on its Facebook tap.
+# The networks' bubble opens right of the connect popup's Connect button
+# unless it would cover that button: the play set's wider bubble does, and
+# opens above it, its Facebook button at (710, 365) where the test set's is
+# at (870, 465). For the play set the taps are moved into COPY.
+play_facebook_tap() {
+  if [ "$1" != play ]; then
+    echo "$2"
+    return
+  fi
+  sed -e 's/^\(+[0-9]* down 1\) 870 465$/\1 710 365/' -e 's/^\(+[0-9]* up 1\) 870 465$/\1 710 365/' "$2" > "$3"
+  echo "$3"
 }
 # A session's own larkserver (server/): every port free, its own
 # certificate, its data (secrets and key too) in a folder of its own that
@@ -375,6 +382,7 @@ for set in play test unlabelled; do
   run $set friends-nobody "$data" "$nobody" 1400 prepared "" "online all-play"
   run $set visit "$data" scripts/play-shots-visit.txt 1400 prepared "" online
   run $set rate "$data" scripts/play-shots-rate.txt 2600 rate
+  run $set collection "$data" scripts/play-shots-collection.txt 2200 prepared "" "online collection"
 done
 # The play set's puppy at the middle of each clip its scene plays, as the
 # pet scene's frame test draws it, into pet-clips/ for the contact sheet.
