@@ -97,6 +97,18 @@ std::uint32_t HorizontalFlag(int alignment) {
     return alignment == 1 ? kTextCentre : alignment == 2 ? kTextRight : 0;
 }
 
+// Whether drawing is clipped now; if so, the clip rectangle (x, y, width,
+// height) into `clip`, as the drawn texts' and pictures' records keep it.
+bool CopyClip(float clip[4]) {
+    if (!kesto::Pellis::ASprite::IsClipping()) return false;
+    const kesto::core::Rectf rect = kesto::Pellis::ASprite::GetClip();
+    clip[0] = rect.min.x;
+    clip[1] = rect.min.y;
+    clip[2] = rect.GetWidth();
+    clip[3] = rect.GetHeight();
+    return true;
+}
+
 }  // namespace
 
 struct GUILayout::TextBox {
@@ -819,14 +831,7 @@ void GUILayout::Record(GUIMgr& mgr, IFontText& fonts, const std::string& text, c
     drawn.ink[2] = width;
     drawn.ink[3] = height;
     drawn.size = line;
-    drawn.clipped = kesto::Pellis::ASprite::IsClipping();
-    if (drawn.clipped) {
-        const kesto::core::Rectf clip = kesto::Pellis::ASprite::GetClip();
-        drawn.clip[0] = clip.min.x;
-        drawn.clip[1] = clip.min.y;
-        drawn.clip[2] = clip.GetWidth();
-        drawn.clip[3] = clip.GetHeight();
-    }
+    drawn.clipped = CopyClip(drawn.clip);
     mgr.AddDrawnText(std::move(drawn));
 }
 
@@ -847,14 +852,7 @@ void GUILayout::RecordSprite(GUIMgr& mgr, ILayoutCanvas& canvas, const LayoutSpr
     picture.rect[1] = paint.y + bounds.min.y * sy;
     picture.rect[2] = bounds.GetWidth() * sx;
     picture.rect[3] = bounds.GetHeight() * sy;
-    picture.clipped = kesto::Pellis::ASprite::IsClipping();
-    if (picture.clipped) {
-        const kesto::core::Rectf clip = kesto::Pellis::ASprite::GetClip();
-        picture.clip[0] = clip.min.x;
-        picture.clip[1] = clip.min.y;
-        picture.clip[2] = clip.GetWidth();
-        picture.clip[3] = clip.GetHeight();
-    }
+    picture.clipped = CopyClip(picture.clip);
     mgr.AddDrawnPicture(std::move(picture));
 }
 
@@ -914,14 +912,7 @@ void RecordDrawnPicture(const GUILayout& layout, int element, const float rect[4
     picture.layout = mgr->FindLayoutIndex(&layout);
     picture.element = element;
     std::copy(rect, rect + 4, picture.rect);
-    picture.clipped = kesto::Pellis::ASprite::IsClipping();
-    if (picture.clipped) {
-        const kesto::core::Rectf clip = kesto::Pellis::ASprite::GetClip();
-        picture.clip[0] = clip.min.x;
-        picture.clip[1] = clip.min.y;
-        picture.clip[2] = clip.GetWidth();
-        picture.clip[3] = clip.GetHeight();
-    }
+    picture.clipped = CopyClip(picture.clip);
     mgr->AddDrawnPicture(std::move(picture));
 }
 
