@@ -29,6 +29,7 @@
 #include "game/gui/LayoutScreen.h"
 #include "game/online/friends/InviteFriendGui.h"
 #include "game/online/testing/LayerWindows.h"
+#include "game/online/testing/PictureCacheFake.h"
 #include "game/online/testing/SocialLayerFixture.h"
 #include "game/player/GameConfig.h"
 #include "game/states/testing/HeadlessGame.h"
@@ -73,23 +74,7 @@ struct ProgressPlayer : game::harness::TownPlayerStandIn {
     std::map<int, int> progress;
 };
 
-// Pictures are "downloaded" when the test puts them in `downloaded`.
-struct PictureCache : game::IFriendCache {
-    const Friends& GetFriends() const override { return none; }
-    game::SpritePlayer* GetLoadedPortrait(const std::string&) override { return nullptr; }
-    void RequestPictures(const std::map<std::string, game::SocialUserData>& users) override {
-        for (const auto& [id, user] : users) requested[id] = user.fields.at("picture");
-    }
-    bool GetDownloadedUser(const std::string& userId, game::SocialUserData& user) override {
-        const auto found = downloaded.find(userId);
-        if (found == downloaded.end()) return false;
-        user = found->second;
-        return true;
-    }
-    Friends none;
-    std::map<std::string, std::string> requested;
-    std::map<std::string, game::SocialUserData> downloaded;
-};
+using PictureCache = sociallayer_test::PictureCacheFake;
 
 class InviteFriendGuiTest : public ::testing::Test, protected sociallayer_test::SocialWorld {
 protected:

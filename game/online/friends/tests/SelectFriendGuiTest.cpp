@@ -24,6 +24,7 @@
 #include "game/online/friends/SelectFriendGui.h"
 #include "game/online/social/SNSDataCache.h"
 #include "game/online/testing/LayerWindows.h"
+#include "game/online/testing/PictureCacheFake.h"
 #include "game/online/testing/SocialLayerFixture.h"
 #include "game/onlinecore/FriendCache.h"
 #include "game/player/Player.h"
@@ -34,23 +35,7 @@ using game::sns::CSelectFriendGui;
 using sociallayer_test::kFacebook;
 using Ids = std::vector<std::string>;
 
-// Pictures are "downloaded" when the test puts them in `downloaded`.
-struct Cache : game::IFriendCache {
-    const Friends& GetFriends() const override { return friends; }
-    game::SpritePlayer* GetLoadedPortrait(const std::string&) override { return nullptr; }
-    void RequestPictures(const std::map<std::string, game::SocialUserData>& users) override {
-        for (const auto& [id, user] : users) requested[id] = user.fields.at("picture");
-    }
-    bool GetDownloadedUser(const std::string& userId, game::SocialUserData& user) override {
-        const auto found = downloaded.find(userId);
-        if (found == downloaded.end()) return false;
-        user = found->second;
-        return true;
-    }
-    Friends friends;
-    std::map<std::string, std::string> requested;
-    std::map<std::string, game::SocialUserData> downloaded;
-};
+using Cache = sociallayer_test::PictureCacheFake;
 
 // An 8 x 8 red TGA, BGR on disk, rows from the top.
 std::vector<std::uint8_t> RedPicture() {
