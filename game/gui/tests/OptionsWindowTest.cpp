@@ -132,6 +132,33 @@ protected:
         m_window.reset();
         WindowTest::TearDown();
     }
+    // The demo options layout, into `doc`.
+    static bool DemoLayout(Json::Value& doc) {
+        std::ifstream in(std::string(LARK_DEMO_GUI_DIR) + "/level24.json");
+        return static_cast<bool>(in >> doc);
+    }
+    // Makes `element` of `doc` a frame element (hidden: the window draws it)
+    // showing frame `art` of slot 0 in the box (x, y, width, height).
+    static void PutFrame(Json::Value& doc, int element, int art, int x, int y, int width, int height) {
+        Json::Value& e = doc["elements"][element];
+        e = Json::Value(Json::objectValue);
+        e["type"] = "frame";
+        e["slot"] = 0;
+        e["frame"] = art;
+        e["x"] = x;
+        e["y"] = y;
+        e["width"] = width;
+        e["height"] = height;
+        e["visible"] = false;
+    }
+    // The window's layout from `doc`, its slot 0 a sprite of `frames` frames.
+    void UseLayout(const Json::Value& doc, int frames) {
+        Layout(CInGameMenuGui::kLayout)
+            .SetRecords(guitest::LayoutTest::Records(Json::FastWriter().write(doc)));
+        guitest::RecordingCanvas::Sprite faces;
+        faces.frames = frames;
+        m_canvas.sprites = {faces};
+    }
     CInGameMenuGui& Open() {
         m_window = std::make_unique<CInGameMenuGui>();
         GUIStack::GetInstance()->AddGui(m_window.get());
@@ -249,24 +276,9 @@ TEST_F(OptionsWindowTest, ConnectRowsFollowLanguageAndChildProtection) {
 // slot 0 here), the row draws the one of the switch's state under its value.
 TEST_F(OptionsWindowTest, TheShareSwitchDrawsTheLookOfItsState) {
     Json::Value doc;
-    std::ifstream in(std::string(LARK_DEMO_GUI_DIR) + "/level24.json");
-    ASSERT_TRUE(in >> doc);
-    for (int look : {0, 1}) {
-        Json::Value& e = doc["elements"][CInGameMenuGui::kShareOnLook + look];
-        e = Json::Value(Json::objectValue);
-        e["type"] = "frame";
-        e["slot"] = 0;
-        e["frame"] = look;
-        e["x"] = 730;
-        e["y"] = 128;
-        e["width"] = 150;
-        e["height"] = 60;
-        e["visible"] = false;
-    }
-    Layout(CInGameMenuGui::kLayout).SetRecords(guitest::LayoutTest::Records(Json::FastWriter().write(doc)));
-    guitest::RecordingCanvas::Sprite faces;
-    faces.frames = 2;
-    m_canvas.sprites = {faces};
+    ASSERT_TRUE(DemoLayout(doc));
+    for (int look : {0, 1}) PutFrame(doc, CInGameMenuGui::kShareOnLook + look, look, 730, 128, 150, 60);
+    UseLayout(doc, 2);
     CInGameMenuGui& window = Open();
     for (bool on : {true, false}) {
         SCOPED_TRACE(on);
@@ -287,20 +299,10 @@ TEST_F(OptionsWindowTest, TheShareSwitchDrawsTheLookOfItsState) {
 // box, drawn pressed while it is dragged.
 TEST_F(OptionsWindowTest, FramedSlidersAreMeasuredByTheirBoxesAndTheDraggedKnobIsPressed) {
     Json::Value doc;
-    std::ifstream in(std::string(LARK_DEMO_GUI_DIR) + "/level24.json");
-    ASSERT_TRUE(in >> doc);
+    ASSERT_TRUE(DemoLayout(doc));
     constexpr int kTrackFrame = 18, kKnobFrame = 19, kPressedFrame = 20;
-    auto frame = [&](int element, int art, int x, int y, int width, int height) {
-        Json::Value& e = doc["elements"][element];
-        e = Json::Value(Json::objectValue);
-        e["type"] = "frame";
-        e["slot"] = 0;
-        e["frame"] = art;
-        e["x"] = x;
-        e["y"] = y;
-        e["width"] = width;
-        e["height"] = height;
-        e["visible"] = false;
+    auto frame = [&doc](int element, int art, int x, int y, int width, int height) {
+        PutFrame(doc, element, art, x, y, width, height);
     };
     const int rows[2] = {156, 246};  // the tracks' tops
     for (int slider = 0; slider < 2; ++slider) {
@@ -312,10 +314,7 @@ TEST_F(OptionsWindowTest, FramedSlidersAreMeasuredByTheirBoxesAndTheDraggedKnobI
         frame(slider == 0 ? CInGameMenuGui::kMusicKnobPressed : CInGameMenuGui::kEffectsKnobPressed,
               kPressedFrame, 676, y - 10, 48, 48);
     }
-    Layout(CInGameMenuGui::kLayout).SetRecords(guitest::LayoutTest::Records(Json::FastWriter().write(doc)));
-    guitest::RecordingCanvas::Sprite faces;
-    faces.frames = 21;
-    m_canvas.sprites = {faces};
+    UseLayout(doc, 21);
     m_canvas.bounds[{0, kTrackFrame}] = kesto::core::Rectf(0.0f, 0.0f, 48.0f, 24.0f);
     m_canvas.bounds[{0, kKnobFrame}] = kesto::core::Rectf(0.0f, 0.0f, 40.0f, 40.0f);
     CInGameMenuGui& window = Open();
@@ -378,24 +377,10 @@ TEST_F(OptionsWindowTest, FramedSlidersAreMeasuredByTheirBoxesAndTheDraggedKnobI
 // is drawn at the open tab's place and no artless box under it.
 TEST_F(OptionsWindowTest, AFramedOpenTabIsDrawnAtItsPlaceWithoutTheArtlessBox) {
     Json::Value doc;
-    std::ifstream in(std::string(LARK_DEMO_GUI_DIR) + "/level24.json");
-    ASSERT_TRUE(in >> doc);
-    for (int element : {CInGameMenuGui::kSelectedTab, CInGameMenuGui::kFirstSelectedTab}) {
-        Json::Value& e = doc["elements"][element];
-        e = Json::Value(Json::objectValue);
-        e["type"] = "frame";
-        e["slot"] = 0;
-        e["frame"] = element == CInGameMenuGui::kSelectedTab ? 0 : 1;
-        e["x"] = 24;
-        e["y"] = 104;
-        e["width"] = 160;
-        e["height"] = 72;
-        e["visible"] = false;
-    }
-    Layout(CInGameMenuGui::kLayout).SetRecords(guitest::LayoutTest::Records(Json::FastWriter().write(doc)));
-    guitest::RecordingCanvas::Sprite faces;
-    faces.frames = 2;
-    m_canvas.sprites = {faces};
+    ASSERT_TRUE(DemoLayout(doc));
+    for (int element : {CInGameMenuGui::kSelectedTab, CInGameMenuGui::kFirstSelectedTab})
+        PutFrame(doc, element, element == CInGameMenuGui::kSelectedTab ? 0 : 1, 24, 104, 160, 72);
+    UseLayout(doc, 2);
     CInGameMenuGui& window = Open();
     for (int page = 0; page < CInGameMenuGui::kPageCount; ++page) {
         SCOPED_TRACE(page);
