@@ -74,6 +74,9 @@
 #     a server of its own whose configuration makes the cottage's collections
 #     drop a Lucky Charm): the collection progress panel after the second
 #     collection (the first one's quest popup continued);
+#   busy/ (scripts/play-shots-busy.txt on the prepared folder, the friends
+#     sessions' server with the Facebook sign-in answering 2 s late): the
+#     busy overlay over the connect question while the sign-in waits;
 #   and pet-clips/: the play set's puppy at the middle of each of its clips.
 # The same sessions run again on the test set and on the test set without
 # the labels the play set replaces (both in build-release-testset/), and
@@ -383,6 +386,7 @@ for set in play test unlabelled; do
   run $set visit "$data" scripts/play-shots-visit.txt 1400 prepared "" online
   run $set rate "$data" scripts/play-shots-rate.txt 2600 rate
   run $set collection "$data" scripts/play-shots-collection.txt 2200 prepared "" "online collection"
+  run $set busy "$data" scripts/play-shots-busy.txt 1400 prepared "" "online busy"
 done
 # The play set's puppy at the middle of each clip its scene plays, as the
 # pet scene's frame test draws it, into pet-clips/ for the contact sheet.
