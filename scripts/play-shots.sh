@@ -74,6 +74,13 @@
 #     a server of its own whose configuration makes the cottage's collections
 #     drop a Lucky Charm): the collection progress panel after the second
 #     collection (the first one's quest popup continued);
+#   busy/ (scripts/play-shots-busy.txt on the prepared folder, the friends
+#     sessions' server with the Facebook sign-in answering 2 s late): the
+#     busy overlay over the connect question while the sign-in waits;
+#   community-pages/ (scripts/play-shots-community-pages.txt on the prepared
+#     folder, a server of its own seeded with the community web app's
+#     pages): the home, friends, inbox and games pages the menu bar's
+#     community entry opens, each waited for by its words ("until ... web");
 #   and pet-clips/: the play set's puppy at the middle of each of its clips.
 # The same sessions run again on the test set and on the test set without
 # the labels the play set replaces (both in build-release-testset/), and
@@ -383,6 +390,8 @@ for set in play test unlabelled; do
   run $set visit "$data" scripts/play-shots-visit.txt 1400 prepared "" online
   run $set rate "$data" scripts/play-shots-rate.txt 2600 rate
   run $set collection "$data" scripts/play-shots-collection.txt 2200 prepared "" "online collection"
+  run $set busy "$data" scripts/play-shots-busy.txt 1400 prepared "" "online busy"
+  run $set community-pages "$data" scripts/play-shots-community-pages.txt 1400 prepared "" "online community-pages"
 done
 # The play set's puppy at the middle of each clip its scene plays, as the
 # pet scene's frame test draws it, into pet-clips/ for the contact sheet.

@@ -3,7 +3,7 @@
 // link to a second page and closes it with its "exit:" link. The server
 // logs each page once, in order; the shot taken while the page is up shows
 // the town, dimmed, around the page's card; once it is closed the town
-// shows again, undimmed, and goes on.
+// shows again, undimmed, and goes on. An until line waits for a page's words.
 
 #include <gtest/gtest.h>
 #include <json/json.h>
@@ -121,6 +121,38 @@ TEST(WebPageRunTest, ATestPageOverTheTownDimsItUntilClosed) {
         for (const int x : {8, 30, 440, 470}) lit += after.Near(x, y, town.At(x, y), 24) ? 1 : 0;
     }
     EXPECT_GE(lit, compared * 8 / 10) << lit << " of " << compared;
+}
+
+// An input script's "until ... web" line holds the script until the page on
+// top shows its words (a title, its text, a link): each page is waited for,
+// and words the page on top does not hold fail the run at the until's limit.
+TEST(WebPageRunTest, AnUntilWaitsForTheWordsOfThePageOnTop) {
+    larkserver_test::ServerFixture server;
+    ASSERT_TRUE(server.start()) << server.lastError();
+    ASSERT_GT(server.addScript(PageScript("/promo/card",
+                                          "<title>Offer</title><p>Three free gifts wait in the town hall.</p>"
+                                          "<a href='/promo/next'>Next</a>")),
+              0);
+    ASSERT_GT(server.addScript(PageScript("/promo/next", "<title>Second page</title><p>More</p>")), 0);
+    const kesto_test::TempDir dir;
+    const std::string user = dir / "user";
+    larktest::TellStory(user, kDayStart);
+    const std::string script = dir / "web.txt";
+    std::ofstream(script) << "200 web open " << server.servicesUrl() << "/promo/card\n"
+                          << "+1 until 3000 web free gifts wait\n"
+                          << "+1 web tap Next\n"
+                          << "+1 until 3000 web Second page\n"
+                          << "+1 until 40 web free gifts wait\n";
+    std::vector<std::string> args =
+        larktest::HeadlessProgram({script, user, "", kDayStart, "3600", "100", "480x320"});
+    args.insert(args.end(), {"--server", server.servicesUrl(), "--ca-file", server.caFile()});
+    std::string out;
+    EXPECT_FALSE(larktest::RunToEnd(args, dir / "run.log", out)) << out;
+    EXPECT_TRUE(server.stop()) << server.errorOutput();
+    EXPECT_NE(out.find("host: \"web free gifts wait\" shown at refresh"), std::string::npos) << out;
+    EXPECT_NE(out.find("host: \"web Second page\" shown at refresh"), std::string::npos) << out;
+    EXPECT_NE(out.find("no frame showed \"web free gifts wait\" by refresh"), std::string::npos) << out;
+    EXPECT_EQ(out.find("found nothing"), std::string::npos) << out;
 }
 
 }  // namespace

@@ -166,6 +166,23 @@ void DeliverToWebView(const InputEvent& event, ShellServices& services) {
                      event.type == InputEventType::WebTap ? "tap" : "submit", event.text.c_str());
 }
 
+// Whether the frame just drawn shows an until's condition: "text WORDS" a
+// text the game drew; "web WORDS" the page of the top-most visible web view
+// (its title, its text or one of its links' texts holds the words).
+bool ShowsCondition(const std::string& condition, kesto::Application* game, const ShellServices& services) {
+    const std::string web = "web ";
+    if (condition.compare(0, web.size(), web) != 0) return game != nullptr && game->ShowsCondition(condition);
+    const platform::WebView* view = services.web != nullptr ? services.web->WebViews().TopVisible() : nullptr;
+    if (view == nullptr) return false;
+    const std::string words = condition.substr(web.size());
+    const platform::PageModel& page = view->Page();
+    if (page.title.find(words) != std::string::npos || page.text.find(words) != std::string::npos)
+        return true;
+    return std::any_of(page.links.begin(), page.links.end(), [&words](const platform::PageLink& link) {
+        return link.text.find(words) != std::string::npos;
+    });
+}
+
 // A touch that a native screen over the game takes (its first finger).
 bool TakenOverGame(const InputEvent& event, ShellServices& services) {
     if (services.web == nullptr || event.touches.empty()) return false;
@@ -528,7 +545,7 @@ int ShellHost::Run(std::string& message) {
             }
             ++m_framesRun;
             if (!holdingFor.empty()) {
-                if (drawing.game != nullptr && drawing.game->ShowsCondition(holdingFor)) {
+                if (ShowsCondition(holdingFor, drawing.game, m_services)) {
                     const long before = script.GetShift();
                     script.Release(frame);
                     std::fprintf(stderr,

@@ -66,7 +66,9 @@ Rect OnScreen(const Rect& portraitRect, const OverGameView& shown, Size screen);
 // turned bounds.
 void DrawOverGameView(const ViewTree& views, const OverGameView& shown, Size screen, OverlayPainter& painter);
 
-// The card of one web view (nothing when it is hidden).
+// The card of one web view (nothing when it is hidden): the backdrop, the
+// page's title as its heading, the text outside the links (without a first
+// line that only repeats the title), the links as buttons at its foot.
 void DrawPageCard(const WebView& view, Size screen, OverlayPainter& painter);
 // The cards of the stack's visible views, bottom to top (the caller brackets them with Begin and End).
 void DrawWebViews(const WebViewStack& stack, Size screen, OverlayPainter& painter);

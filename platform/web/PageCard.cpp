@@ -1,5 +1,6 @@
 #include <algorithm>
 #include <functional>
+#include <string>
 
 #include "platform/web/OverlayPainter.h"
 #include "platform/web/ViewTree.h"
@@ -29,8 +30,14 @@ void DrawPageCard(const WebView& view, Size screen, OverlayPainter& painter) {
     const int links = std::min<int>(Look::kMaxLinks, static_cast<int>(page.links.size()));
     const float linkRows = static_cast<float>(links) * (Look::kLinkHeight + Look::kPadding / 2.0f);
     const float textBottom = std::min(bottom - linkRows, y + Look::kTextLines * Look::kLineHeight);
-    if (!page.text.empty() && textBottom > y)
-        painter.DrawText(Rect{card.x + Look::kPadding, y, inner, textBottom - y}, page.text, Look::kText,
+    // The links have their buttons and the title its heading: neither is
+    // said again in the text.
+    std::string text = page.prose;
+    if (!page.title.empty() && text.compare(0, page.title.size(), page.title) == 0 &&
+        (text.size() == page.title.size() || text[page.title.size()] == '\n'))
+        text.erase(0, std::min(text.size(), page.title.size() + 1));
+    if (!text.empty() && textBottom > y)
+        painter.DrawText(Rect{card.x + Look::kPadding, y, inner, textBottom - y}, text, Look::kText,
                          TextStyle::kBody);
     float linkY = std::max(textBottom, y) + Look::kPadding / 2.0f;
     for (int i = 0; i < links; ++i) {

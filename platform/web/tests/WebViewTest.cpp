@@ -446,9 +446,42 @@ TEST_F(WebViewTest, EachVisibleViewIsDrawnAsItsPageCard) {
     DrawWebViews(stack, screen, painter);
     EXPECT_EQ(painter.log,
               (std::vector<std::string>{"fill 0,0 400x300 a50", "fill 50,40 300x220 a100",
-                                        "title 58,48 284x28 Card", "text 58,76 284x96 Some text\nClose",
+                                        "title 58,48 284x28 Card", "text 58,76 284x96 Some text",
                                         "fill 58,176 284x24 a100", "label 62,180 276x16 Close",
                                         "fill 58,204 284x24 a100", "label 62,208 276x16 goto:x"}));
+}
+
+// The card's heading is the page's title: a first line of the page that
+// only repeats it is not said again, nor are the links' words.
+TEST_F(WebViewTest, APageCardSaysItsTitleAndLinksOnce) {
+    const struct {
+        const char* html;
+        const char* text;  // the card's text line; empty: none drawn
+    } cases[] = {
+        {"<title>Friends</title><h1>Friends</h1><a href=a>Bob</a><a href=b>Carol</a>", ""},
+        {"<title>Friends</title><h1>Friends</h1><p>Two play</p><a href=a>Bob</a>", "Two play"},
+        {"<title>Friends</title><h1>Friends of Bob</h1><a href=a>Bob</a>", "Friends of Bob"},
+        {"<title>Friends</title><p>Friendship</p>", "Friendship"},
+        {"<h1>Friends</h1><a href=a>Bob</a>", "Friends"},
+        {"<title>Inbox</title><p>New: <a href=a>Bob wrote</a></p>", "New:"},
+    };
+    view->SetHidden(false);
+    view->SetFrame(Rect{50, 40, 300, 220});
+    int loads = 0;
+    for (const auto& c : cases) {
+        // Each page its own base: the recorder counts the navigations by address.
+        view->LoadHtml(c.html, "https://127.0.0.1/card-" + std::to_string(loads));
+        ASSERT_TRUE(PumpUntilEnded(++loads)) << c.html;
+        RecordingPainter painter;
+        DrawWebViews(stack, Size{400, 300}, painter);
+        std::vector<std::string> texts;
+        for (const std::string& line : painter.log)
+            if (line.rfind("text ", 0) == 0)
+                texts.push_back(line.substr(line.find(' ', line.find(' ', 5) + 1) + 1));
+        EXPECT_EQ(texts,
+                  std::string(c.text).empty() ? std::vector<std::string>{} : std::vector<std::string>{c.text})
+            << c.html;
+    }
 }
 
 // A frame around a page lies under its card; other views over the game above it.
