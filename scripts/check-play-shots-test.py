@@ -180,7 +180,8 @@ def main():
             failed += 1
     small = shot_texts.small([text("Collections", [30, 160, 73, 13], [30, 163, 73, 7], size=7.3),
                               text("280", [566, 10, 150, 36], [620, 16, 42, 24])])
-    if small != ["the text \"Collections\" (layout 5, element 1) is 7 pixels a line, under 24"]:
+    if small != ["the text \"Collections\" (layout 5, element 1) in the box (30, 160, 73, 13) is 7.3 pixels"
+                 " a line, under the HUD's 24"]:
         print("FAIL the small texts: got %s" % small)
         failed += 1
     record = [text("OK", [400, 500, 160, 40], [463, 508, 34, 24])]

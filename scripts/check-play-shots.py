@@ -355,7 +355,7 @@ def main():
             labels = np.any(np.abs(test - bare) >= VISIBLE, axis=2)
             kept = int((labels & ~changed).sum())
             shown = kept > max(10, LABEL_SLACK * labels.sum())
-            texts = []
+            texts, small = [], []
             boxes, strokes = text_boxes(play, changed, colours, bare)
             shade = shaded(found[0])
             record = found[0][:-4] + ".texts.json"
@@ -384,7 +384,8 @@ def main():
                     faults.append(fault)
             if drawn is not None:
                 faults += shot_texts.faults(drawn, play.shape[1], play.shape[0])
-                small_texts += len(shot_texts.small(drawn))
+                small = shot_texts.small(drawn)
+                small_texts += len(small)
             else:
                 faults.append("no record of its texts (%s)" % os.path.basename(record))
             failures += shown + len(low) + len(faults)
@@ -399,6 +400,8 @@ def main():
                 line += "no text over pictures"
             for fault in faults:
                 line += "\n    %s (FAIL)" % fault
+            for note in small:
+                line += "\n    %s" % note
             for ratio, box in low:
                 line += "\n    contrast %.2f:1 below %.1f:1 in the box %s (FAIL)" % (ratio, MIN_CONTRAST, box)
             lines.append(line)

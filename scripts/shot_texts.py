@@ -125,8 +125,13 @@ def faults(record, width=960, height=640):
 
 def small(record):
     """The texts that show at a smaller line than the HUD's numbers."""
-    return ["the text %s is %.0f pixels a line, under %.0f" % (name(t), t["size"], MIN_SIZE)
+    return ["the text %s in the box %s is %.1f pixels a line, under the HUD's %.0f"
+            % (name(t), box_name(t["box"]), t["size"], MIN_SIZE)
             for t in texts_of(record) if shown(t) is not None and 0 < t.get("size", MIN_SIZE) < MIN_SIZE - 0.5]
+
+
+def box_name(box):
+    return "(%s)" % ", ".join("%g" % v for v in box)
 
 
 def near(record, box, margin=4):
