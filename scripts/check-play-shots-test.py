@@ -171,6 +171,32 @@ def layout_cases():
     return failed, ran
 
 
+# A found box on the test shot's one line "Garden Kennel" (box, ink): the
+# play set's own record of it, and whether the box is the test set's letters.
+MOVED_TEST_RECORD = [text("Garden Kennel", [310, 320, 150, 36], [310, 327, 150, 21], layout=32, element=20),
+                     text("Dog Palace", [310, 460, 150, 36], [310, 466, 128, 24], layout=32, element=20)]
+MOVED = [
+    ("a text the play set wraps onto two lines elsewhere",
+     [text("Garden Kennel", [310, 318, 150, 52], [310, 320, 89, 48], layout=32, element=20)],
+     (396, 332, 440, 344), True),
+    ("a text at the same place in both sets",
+     [text("Garden Kennel", [310, 320, 150, 36], [310, 327, 150, 21], layout=32, element=20)],
+     (396, 332, 440, 344), False),
+    ("a text a pixel apart is not moved",
+     [text("Garden Kennel", [311, 321, 150, 36], [311, 328, 150, 21], layout=32, element=20)],
+     (396, 332, 440, 344), False),
+    ("a box past the moved text's old place",
+     [text("Garden Kennel", [310, 318, 150, 52], [310, 320, 89, 48], layout=32, element=20)],
+     (396, 352, 440, 364), False),
+    ("another element's text of the same words is not that text",
+     [text("Garden Kennel", [310, 318, 150, 52], [310, 320, 89, 48], layout=32, element=28)],
+     (396, 332, 440, 344), False),
+    ("a text the play set does not draw at all: not a moved one",
+     [text("Dog Palace", [310, 460, 150, 36], [310, 466, 128, 24], layout=32, element=20)],
+     (396, 332, 440, 344), False),
+]
+
+
 def main():
     failed, ran = layout_cases()
     for what, record, expected in CASES:
@@ -192,7 +218,11 @@ def main():
         if shot_texts.picture_detail(record, box, ink) != expected:
             print("FAIL %s: expected %s" % (what, "a detail" if expected else "a text to judge"))
             failed += 1
-    print("%d of %d cases failed" % (failed, len(CASES) + 2 + len(DETAILS) + ran))
+    for what, play_record, box, expected in MOVED:
+        if shot_texts.moved_outline(MOVED_TEST_RECORD, play_record, box) != expected:
+            print("FAIL %s: expected %s" % (what, "the test set's letters" if expected else "a text to judge"))
+            failed += 1
+    print("%d of %d cases failed" % (failed, len(CASES) + 2 + len(DETAILS) + len(MOVED) + ran))
     return 1 if failed else 0
 
 

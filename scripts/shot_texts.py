@@ -144,6 +144,29 @@ def near(record, box, margin=4):
     return False
 
 
+# A found box is rounded out to whole 4-pixel cells.
+CELL_SLACK = 4
+
+
+def moved_outline(test_record, play_record, box):
+    """Whether a found box (x0, y0, x1, y1) lies on a text the test set
+    draws there while the play set's layouts draw it elsewhere (the same text
+    of the same element, what shows of it more than a few pixels apart): the
+    unchanged pixels found there are the gaps between the test set's letters,
+    a background both sets share, not a text of the play shot (a text the
+    play set moved differs from the test shot everywhere, so none of its own
+    pixels is found)."""
+    for text in texts_of(test_record):
+        r = shown(text)
+        if r is None or not inside((box[0], box[1], box[2] - box[0], box[3] - box[1]), r, CELL_SLACK):
+            continue
+        same = [shown(t) for t in texts_of(play_record)
+                if (t["layout"], t["element"], t["text"]) == (text["layout"], text["element"], text["text"])]
+        if same and all(q is None or any(abs(a - b) > 3 for a, b in zip(q, r)) for q in same):
+            return True
+    return False
+
+
 # A found text under this each way is no line of text unless the layouts
 # drew one there.
 SMALL_BOX = 12
