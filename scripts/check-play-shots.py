@@ -24,7 +24,7 @@ where the sprites differ:
   (NAME.texts.json, shot_texts.py): no text runs off the screen or out of
   its box, no two texts of one window lie over each other, no text lies
   partly over a picture of its window (one wholly on it is its caption);
-  the texts smaller than the HUD's numbers are counted (not a failure yet);
+  no text shows smaller than the HUD's numbers (they are counted too);
 - by the layouts' element rectangles, in the shots whose windows stand
   still at 960 x 640 (LAYOUTS_OF below): a tappable zone whose face is drawn
   there (the test set's label shows in it) is not one flat colour in the
@@ -356,7 +356,7 @@ def main():
             labels = np.any(np.abs(test - bare) >= VISIBLE, axis=2)
             kept = int((labels & ~changed).sum())
             shown = kept > max(10, LABEL_SLACK * labels.sum())
-            texts, small = [], []
+            texts = []
             boxes, strokes = text_boxes(play, changed, colours, bare)
             shade = shaded(found[0])
             record = found[0][:-4] + ".texts.json"
@@ -406,8 +406,6 @@ def main():
                 line += "no text over pictures"
             for fault in faults:
                 line += "\n    %s (FAIL)" % fault
-            for note in small:
-                line += "\n    %s" % note
             for ratio, box in low:
                 line += "\n    contrast %.2f:1 below %.1f:1 in the box %s (FAIL)" % (ratio, MIN_CONTRAST, box)
             lines.append(line)

@@ -22,9 +22,9 @@ Judged on what shows of each text (its lines' rectangle inside its clip):
   a caption on its button); a picture wholly inside a text's lines is still
   a fault: no layout sets a picture into a text's line, a text is never
   drawn with room left for a picture among its letters;
-and notes (small(), not a fault yet: many windows still shrink their texts
-to fit) a text smaller than the HUD's numbers (MIN_SIZE pixels a line at
-960 x 640).
+- a text shows smaller than the HUD's numbers (small(): under MIN_SIZE
+  pixels a line at 960 x 640; a window that shrinks a text to fit its box
+  needs a bigger box, two lines or a shorter text in the play set).
 
 Plain Python, so its test (scripts/check-play-shots-test.py) needs nothing
 the test command does not install.
@@ -120,7 +120,7 @@ def faults(record, width=960, height=640):
             common = intersect(r, q)
             if common[2] > PICTURE_OVERLAP and common[3] > PICTURE_OVERLAP and not inside(r, q, PICTURE_SLACK):
                 found.append("the text %s lies partly over the picture %s" % (name(text), picture_name(picture)))
-    return found
+    return found + small(record)
 
 
 def small(record):
