@@ -57,6 +57,10 @@ CASES = [
     ("a text and its shadow drawn a pixel apart are one",
      [text("Well done", [100, 100, 200, 30], [150, 103, 100, 24]),
       text("Well done", [101, 101, 200, 30], [151, 104, 100, 24])], []),
+    ("smaller than the HUD's numbers", [text("Decorations", [19, 281, 122, 24], [19, 282, 122, 21], size=21.2)],
+     ["the text \"Decorations\" (layout 5, element 1) in the box (19, 281, 122, 24) is 21.2 pixels a line"]),
+    ("half a pixel under the HUD's line is its line",
+     [text("Horseshoe", [301, 546, 120, 52], [301, 560, 119, 24], size=23.6)], []),
     ("texts of two windows, one over the other, are not judged together",
      [text("280", [566, 10, 150, 36], [620, 16, 42, 24], layout=1),
       text("Daily Rewards", [560, 8, 200, 40], [600, 16, 120, 24], layout=7)], []),
@@ -81,7 +85,8 @@ CASES = [
      ["the texts \"Gardener\" (layout 5, element 116) and \"Requires\" (layout 5, element 118) lie over each other",
       "the texts \"Requires\" (layout 5, element 118) and \"Level 20\" (layout 5, element 119) lie over each other",
       "the text \"Requires\" (layout 5, element 118) lies partly over the picture sprite 38:79",
-      "the text \"Requires\" (layout 5, element 118) lies partly over the picture sprite 38:78"]),
+      "the text \"Requires\" (layout 5, element 118) lies partly over the picture sprite 38:78",
+      "the text \"Gardener\" (layout 5, element 116) in the box (541, 356, 105, 22) is 11.9 pixels a line"]),
     ("the locked card now: its card under all, \"Requires\" and the level on the band",
      [picture([538, 283, 113, 153], element=104, frame=76),
       text("Gardener", [538, 354, 113, 26], [542.3, 355.2, 104.4, 23.6], element=116),
@@ -171,6 +176,32 @@ def layout_cases():
     return failed, ran
 
 
+# A found box on the test shot's one line "Garden Kennel" (box, ink): the
+# play set's own record of it, and whether the box is the test set's letters.
+MOVED_TEST_RECORD = [text("Garden Kennel", [310, 320, 150, 36], [310, 327, 150, 21], layout=32, element=20),
+                     text("Dog Palace", [310, 460, 150, 36], [310, 466, 128, 24], layout=32, element=20)]
+MOVED = [
+    ("a text the play set wraps onto two lines elsewhere",
+     [text("Garden Kennel", [310, 318, 150, 52], [310, 320, 89, 48], layout=32, element=20)],
+     (396, 332, 440, 344), True),
+    ("a text at the same place in both sets",
+     [text("Garden Kennel", [310, 320, 150, 36], [310, 327, 150, 21], layout=32, element=20)],
+     (396, 332, 440, 344), False),
+    ("a text a pixel apart is not moved",
+     [text("Garden Kennel", [311, 321, 150, 36], [311, 328, 150, 21], layout=32, element=20)],
+     (396, 332, 440, 344), False),
+    ("a box past the moved text's old place",
+     [text("Garden Kennel", [310, 318, 150, 52], [310, 320, 89, 48], layout=32, element=20)],
+     (396, 352, 440, 364), False),
+    ("another element's text of the same words is not that text",
+     [text("Garden Kennel", [310, 318, 150, 52], [310, 320, 89, 48], layout=32, element=28)],
+     (396, 332, 440, 344), False),
+    ("a text the play set does not draw at all: not a moved one",
+     [text("Dog Palace", [310, 460, 150, 36], [310, 466, 128, 24], layout=32, element=20)],
+     (396, 332, 440, 344), False),
+]
+
+
 def main():
     failed, ran = layout_cases()
     for what, record, expected in CASES:
@@ -180,7 +211,8 @@ def main():
             failed += 1
     small = shot_texts.small([text("Collections", [30, 160, 73, 13], [30, 163, 73, 7], size=7.3),
                               text("280", [566, 10, 150, 36], [620, 16, 42, 24])])
-    if small != ["the text \"Collections\" (layout 5, element 1) is 7 pixels a line, under 24"]:
+    if small != ["the text \"Collections\" (layout 5, element 1) in the box (30, 160, 73, 13) is 7.3 pixels"
+                 " a line, under the HUD's 24"]:
         print("FAIL the small texts: got %s" % small)
         failed += 1
     record = [text("OK", [400, 500, 160, 40], [463, 508, 34, 24])]
@@ -191,7 +223,11 @@ def main():
         if shot_texts.picture_detail(record, box, ink) != expected:
             print("FAIL %s: expected %s" % (what, "a detail" if expected else "a text to judge"))
             failed += 1
-    print("%d of %d cases failed" % (failed, len(CASES) + 2 + len(DETAILS) + ran))
+    for what, play_record, box, expected in MOVED:
+        if shot_texts.moved_outline(MOVED_TEST_RECORD, play_record, box) != expected:
+            print("FAIL %s: expected %s" % (what, "the test set's letters" if expected else "a text to judge"))
+            failed += 1
+    print("%d of %d cases failed" % (failed, len(CASES) + 2 + len(DETAILS) + len(MOVED) + ran))
     return 1 if failed else 0
 
 

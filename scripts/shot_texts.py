@@ -22,9 +22,9 @@ Judged on what shows of each text (its lines' rectangle inside its clip):
   a caption on its button); a picture wholly inside a text's lines is still
   a fault: no layout sets a picture into a text's line, a text is never
   drawn with room left for a picture among its letters;
-and notes (small(), not a fault yet: many windows still shrink their texts
-to fit) a text smaller than the HUD's numbers (MIN_SIZE pixels a line at
-960 x 640).
+- a text shows smaller than the HUD's numbers (small(): under MIN_SIZE
+  pixels a line at 960 x 640; a window that shrinks a text to fit its box
+  needs a bigger box, two lines or a shorter text in the play set).
 
 Plain Python, so its test (scripts/check-play-shots-test.py) needs nothing
 the test command does not install.
@@ -120,13 +120,18 @@ def faults(record, width=960, height=640):
             common = intersect(r, q)
             if common[2] > PICTURE_OVERLAP and common[3] > PICTURE_OVERLAP and not inside(r, q, PICTURE_SLACK):
                 found.append("the text %s lies partly over the picture %s" % (name(text), picture_name(picture)))
-    return found
+    return found + small(record)
 
 
 def small(record):
     """The texts that show at a smaller line than the HUD's numbers."""
-    return ["the text %s is %.0f pixels a line, under %.0f" % (name(t), t["size"], MIN_SIZE)
+    return ["the text %s in the box %s is %.1f pixels a line, under the HUD's %.0f"
+            % (name(t), box_name(t["box"]), t["size"], MIN_SIZE)
             for t in texts_of(record) if shown(t) is not None and 0 < t.get("size", MIN_SIZE) < MIN_SIZE - 0.5]
+
+
+def box_name(box):
+    return "(%s)" % ", ".join("%g" % v for v in box)
 
 
 def near(record, box, margin=4):
@@ -135,6 +140,29 @@ def near(record, box, margin=4):
         r = shown(text)
         if r is not None and (box[0] < r[0] + r[2] + margin and box[2] > r[0] - margin
                               and box[1] < r[1] + r[3] + margin and box[3] > r[1] - margin):
+            return True
+    return False
+
+
+# A found box is rounded out to whole 4-pixel cells.
+CELL_SLACK = 4
+
+
+def moved_outline(test_record, play_record, box):
+    """Whether a found box (x0, y0, x1, y1) lies on a text the test set
+    draws there while the play set's layouts draw it elsewhere (the same text
+    of the same element, what shows of it more than a few pixels apart): the
+    unchanged pixels found there are the gaps between the test set's letters,
+    a background both sets share, not a text of the play shot (a text the
+    play set moved differs from the test shot everywhere, so none of its own
+    pixels is found)."""
+    for text in texts_of(test_record):
+        r = shown(text)
+        if r is None or not inside((box[0], box[1], box[2] - box[0], box[3] - box[1]), r, CELL_SLACK):
+            continue
+        same = [shown(t) for t in texts_of(play_record)
+                if (t["layout"], t["element"], t["text"]) == (text["layout"], text["element"], text["text"])]
+        if same and all(q is None or any(abs(a - b) > 3 for a, b in zip(q, r)) for q in same):
             return True
     return False
 
