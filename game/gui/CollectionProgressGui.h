@@ -36,7 +36,7 @@ public:
     // A missing item's icon is drawn greyed and half see-through (ARGB
     // vertex colour), so the slot reads as missing by its picture too, not
     // only by its plate and its 0.
-    static constexpr std::uint32_t kMissingIconColour = 0x90808080u;
+    static constexpr std::uint32_t kMissingIconColour = 0xB0707070u;
 
     // The panel of the item's collection, starting at `start` (screen
     // pixels), which is adjusted in place to where it starts on this screen
