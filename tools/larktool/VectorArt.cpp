@@ -1500,6 +1500,24 @@ const std::map<std::string, SymbolDef>& Symbols() {
               Styled(cr, Rgb(0xd84050), kLine * 0.7, false);
               Coin(cr, 50, 66, 30, c);
           }}},
+        // A reward's full-screen backdrop: a warm light from the middle to a
+        // deeper gold, opaque to the frame's corners, as a popup that hides
+        // everything under it needs.
+        {"backdrop",
+         {0xe2b456,
+          [](cairo_t* cr, const ArtColour& c) {
+              cairo_rectangle(cr, 0, 0, 100, 100);
+              Source(cr, c);
+              cairo_fill(cr);
+              cairo_pattern_t* g = cairo_pattern_create_radial(50, 50, 0, 50, 50, 71);
+              cairo_pattern_add_color_stop_rgba(g, 0, 1, 0.98, 0.9, 1);
+              cairo_pattern_add_color_stop_rgba(g, 0.4, 0.98, 0.9, 0.64, 1);
+              cairo_pattern_add_color_stop_rgba(g, 1, c.r, c.g, c.b, 1);
+              cairo_set_source(cr, g);
+              cairo_rectangle(cr, 0, 0, 100, 100);
+              cairo_fill(cr);
+              cairo_pattern_destroy(g);
+          }}},
         {"glow",
          {0xfff0a0,
           [](cairo_t* cr, const ArtColour& c) {
