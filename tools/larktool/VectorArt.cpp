@@ -2022,8 +2022,8 @@ void CrawlingWorm(cairo_t* cr, const ArtColour& c, int f, bool caterpillar) {
     const int n = caterpillar ? 7 : 11;
     // An earthworm as plump as its frame lets it be, its head inside the
     // frame's right edge: the frame is its hit area.
-    const double radius = caterpillar ? 14 : 17;
-    const double tail = caterpillar ? 10 : 12, length = caterpillar ? 76 : 70;
+    const double radius = caterpillar ? 14 : 20;
+    const double tail = caterpillar ? 10 : 12, length = caterpillar ? 76 : 66;
     const double phase = f * 2 * M_PI / 8;
     std::vector<Point> points;
     for (int i = 0; i < n; ++i) {
@@ -2086,7 +2086,7 @@ void Rising(cairo_t* cr, int f, const std::function<void()>& paint) {
 // caterpillar's pose.
 void UprightWorm(cairo_t* cr, const ArtColour& c, int f, bool caterpillar) {
     const int n = caterpillar ? 6 : 8;
-    const double radius = caterpillar ? 12 : 13;
+    const double radius = caterpillar ? 12 : 15;
     std::vector<Point> points;
     for (int i = 0; i < n; ++i) {
         const double u = static_cast<double>(i) / (n - 1);
