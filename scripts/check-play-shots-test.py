@@ -173,6 +173,22 @@ def layout_cases():
             if got != expected:
                 print("FAIL %s: expected %s, got %s" % (what, expected, got))
                 failed += 1
+        # A shot's pixels never painted: the popup's corners left bare by a
+        # see-through backdrop (12 %), a thin strip (1 %), an opaque shot.
+        from PIL import Image
+        for what, bare_rows, mode, expected in (("corners left bare", 8, "RGBA", True),
+                                                ("a thin strip left bare", 1, "RGBA", False),
+                                                ("every pixel painted", 0, "RGBA", False),
+                                                ("a shot without alpha", 8, "RGB", False)):
+            pixels = np.full((64, 96, 4), 255, dtype=np.uint8)
+            pixels[:bare_rows] = 0
+            path = os.path.join(root, "bare.png")
+            Image.fromarray(pixels[..., :3] if mode == "RGB" else pixels, mode).save(path)
+            got = check.unpainted_fault(path)
+            ran += 1
+            if (got is not None) != expected:
+                print("FAIL %s: expected %s, got %s" % (what, "a fault" if expected else "none", got))
+                failed += 1
     return failed, ran
 
 

@@ -31,6 +31,10 @@ where the sprites differ:
   play shot; a price drawn there has a coin or a ruby beside it, drawn; no
   text of a picture runs off the screen's edge.
 
+- no more than 2 % of a play shot is never painted (alpha 0: a screen
+  shows the clear colour there), as where a full-screen popup's backdrop
+  leaves the screen's corners bare.
+
 - the town's ground by its season (GROUND_OF below): a region of open
   owned ground, judged by its mean colour with a margin, is the season's:
   snow (light grey-blue: bluer and greener than red) on a winter day, meadow
@@ -72,6 +76,23 @@ def shaded(path):
     if "A" not in image.getbands():
         return None
     return np.asarray(image.getchannel("A")) < 255
+
+
+# A larger share of a shot than this never painted (alpha 0, where a screen
+# shows the clear colour, black): a full-screen window whose backdrop leaves
+# the screen's corners bare. The prize levels' bottom rows and the
+# inventory's corners leave about 1.4 % bare, left to their own mends.
+UNPAINTED = 0.02
+
+
+def unpainted_fault(path):
+    image = Image.open(path)
+    if "A" not in image.getbands():
+        return None
+    share = float((np.asarray(image.getchannel("A")) == 0).mean())
+    if share <= UNPAINTED:
+        return None
+    return "%.1f%% of the screen never painted (a screen shows the clear colour there)" % (100.0 * share)
 
 
 def luminance(rgb):
@@ -384,6 +405,9 @@ def main():
             edge = [b for b in boxes if b[0] <= 0 or b[2] >= play.shape[1]]
             faults = layout_faults(root, LAYOUTS_OF.get(name, []), play, test, bare)
             faults += ["a text at %s runs off the screen" % (b,) for b in edge]
+            bare_screen = unpainted_fault(found[0])
+            if bare_screen is not None:
+                faults.append(bare_screen)
             if name in GROUND_OF:
                 fault = ground_fault(play, *GROUND_OF[name])
                 if fault is not None:
