@@ -5,16 +5,20 @@ lists them). With "all-play" every friend plays already (the window has
 nobody left to invite). With "collection" the configuration service also
 serves the game's own initial configuration with the cottage's collections
 dropping one of the Lucky Charms each time (a chance of 100 percent, the
-collection 4101). PORTS is the server's ports line (a file); the
+collection 4101). With "gift" bob's gift of a Growth Potion waits in alice's
+inbox as his game sends one (its reply address his credential). PORTS is the server's ports line (a file); the
 control secret is read from the file it names and sent as the bearer token
 only."""
 import json
+import secrets
 import sys
+import urllib.parse
 import urllib.request
 
 ports = json.load(open(sys.argv[1]))
 everyone_plays = "all-play" in sys.argv[2:]
 collection = "collection" in sys.argv[2:]
+gift = "gift" in sys.argv[2:]
 secret = open(ports["control_secret"]).read().strip()
 accounts = [
     ("10000000000000011", "alice"),
@@ -54,3 +58,19 @@ if collection:
         sys.exit("the initial configuration has no single cottage feature")
     cottages[0].setdefault("attributes", {})["collectible"] = {"chance": 100, "category": 4101}
     send("PUT", "/configs", json.dumps({"configs": [config]}).encode(), "application/json")
+
+if gift:
+    body = {"gifts": [{"name": "Growth Potion", "value": "1"}]}
+    message = {
+        "from": "facebook:" + accounts[1][0],
+        "reply_to": "facebook:" + accounts[1][0],
+        "from_name": "Bobton",
+        "body": json.dumps(body),
+        "params": {"type": "gift", "BMLV": "7"},
+    }
+    alice = urllib.parse.quote("facebook:" + accounts[0][0], safe="")
+    # A message waits only for a known recipient: alice's credential is made
+    # now (its password is never used: her sign-in proves it on the network).
+    password = {"password": secrets.token_hex(16)}
+    send("PUT", "/accounts/" + alice, json.dumps(password).encode(), "application/json")
+    send("POST", "/messages/inbox/" + alice, json.dumps(message).encode(), "application/json")
