@@ -284,6 +284,9 @@ run() {
   fi
   if [ "$6" = upgrades ]; then prepare_upgrades "$user"; fi
   if [ "$2" = visit ]; then visit_friend "$user" "$3" "${7:-1800000000000}" "$1"; fi
+  # The gift session's player holds no gift before bob's: the prepared one's
+  # sender id is no Facebook id, and a user-data request naming it fails whole.
+  if [ "$2" = gift ]; then rm "$user/documents/giftdata"; fi
   local netns=()
   if [ "${8:-}" = offline ]; then netns=(unshare --net); fi
   EGL_PLATFORM=surfaceless "${netns[@]}" build-release/larkhollow/larkhollow --headless --country GB --size 960x640 \
