@@ -10,11 +10,14 @@ late, once: the game's connecting overlay shows over the wait (a headless
 run's clock waits up to 5 s for an outstanding answer, so its frames stay
 those of a prompt answer). With "community-pages" the community web app's
 home page links to its friends, inbox and games pages, each holding a few
-entries, and back to the town. PORTS is the server's ports line (a file); the
-control secret is read from the file it names and sent as the bearer token
+entries, and back to the town. With "gift" bob's gift of a Growth Potion
+waits in alice's inbox as his game sends one (its reply address his
+credential). PORTS is the server's ports line (a file); the control secret is read from the file it names and sent as the bearer token
 only."""
 import json
+import secrets
 import sys
+import urllib.parse
 import urllib.request
 
 ports = json.load(open(sys.argv[1]))
@@ -22,6 +25,7 @@ everyone_plays = "all-play" in sys.argv[2:]
 collection = "collection" in sys.argv[2:]
 busy = "busy" in sys.argv[2:]
 community_pages = "community-pages" in sys.argv[2:]
+gift = "gift" in sys.argv[2:]
 secret = open(ports["control_secret"]).read().strip()
 accounts = [
     ("10000000000000011", "alice"),
@@ -89,3 +93,18 @@ if community_pages:
         links = [{"text": entry, "href": "/webapp" + path} for entry in entries] + [back]
         screen = {"path": path, "title": title, "links": links}
         send("PUT", "/communityweb/screen", json.dumps(screen).encode(), "application/json")
+if gift:
+    body = {"gifts": [{"name": "Growth Potion", "value": "1"}]}
+    message = {
+        "from": "facebook:" + accounts[1][0],
+        "reply_to": "facebook:" + accounts[1][0],
+        "from_name": "Bobton",
+        "body": json.dumps(body),
+        "params": {"type": "gift", "BMLV": "7"},
+    }
+    alice = urllib.parse.quote("facebook:" + accounts[0][0], safe="")
+    # A message waits only for a known recipient: alice's credential is made
+    # now (its password is never used: her sign-in proves it on the network).
+    password = {"password": secrets.token_hex(16)}
+    send("PUT", "/accounts/" + alice, json.dumps(password).encode(), "application/json")
+    send("POST", "/messages/inbox/" + alice, json.dumps(message).encode(), "application/json")
