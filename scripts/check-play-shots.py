@@ -22,7 +22,9 @@ where the sprites differ:
 - by the shot's own record of the texts and pictures its layouts drew
   (NAME.texts.json, shot_texts.py): no text runs off the screen or out of
   its box, no two texts of one window lie over each other, no text lies
-  partly over a picture of its window (one wholly on it is its caption);
+  partly over a picture of its window (one wholly on it is its caption),
+  no text is cut by its clip unless a list is scrolled that way (the first
+  cell's place in the play set's layout tells);
   the texts smaller than the HUD's numbers are counted (not a failure yet);
 - by the layouts' element rectangles, in the shots whose windows stand
   still at 960 x 640 (LAYOUTS_OF below): a tappable zone whose face is drawn
@@ -318,6 +320,24 @@ def layout_faults(root, names, play, test, bare):
     return found
 
 
+def layout_places(root):
+    """places(layout, element): the element's x and y in the play set's
+    layout of that index (data/gui/level<index + 1>.json with its patch);
+    None for one not there."""
+    cache = {}
+
+    def places(index, element):
+        if index not in cache:
+            name = "level%d" % (index + 1)
+            known = index >= 0 and os.path.exists(os.path.join(root, "data", "gui", name + ".json"))
+            cache[index] = layout(root, name) if known else None
+        elements = cache[index]
+        if elements is None or not 0 <= element < len(elements):
+            return None
+        return elements[element].get("x", 0), elements[element].get("y", 0)
+    return places
+
+
 def contact_sheet(paths, names, out):
     scale, columns, label = 0.5, 4, 18
     w, h = int(960 * scale), int(640 * scale)
@@ -338,6 +358,7 @@ def main():
     out = sys.argv[1]
     root = os.path.join(os.path.dirname(os.path.abspath(__file__)), "..")
     colours = text_colours(root)
+    places = layout_places(root)
     lines, failures, paths, names = [], 0, [], []
     worst = None
     small_texts = 0
@@ -383,7 +404,7 @@ def main():
                 if fault is not None:
                     faults.append(fault)
             if drawn is not None:
-                faults += shot_texts.faults(drawn, play.shape[1], play.shape[0])
+                faults += shot_texts.faults(drawn, play.shape[1], play.shape[0], places)
                 small_texts += len(shot_texts.small(drawn))
             else:
                 faults.append("no record of its texts (%s)" % os.path.basename(record))
