@@ -236,6 +236,19 @@ def layout_cases():
     return failed, ran
 
 
+# Each case: a found box and whether it is the tutorial sparks' glow beside
+# the record of the sparks round a star at (826, 570) (the first day's
+# building shot before the star kept off the advisor's window) and of an
+# "OK" at (463, 508, 34, 24).
+SPARKLE = {"picture": "sparkle", "layout": -1, "element": 0, "slot": -1, "frame": -1,
+           "rect": [798, 544, 56, 52]}
+SPARKLES = [
+    ("the trail's white over the test set's white label", (832, 576, 844, 592), True),
+    ("a box reaching past the sparks", (840, 576, 860, 592), False),
+    ("far from the sparks", (100, 100, 112, 116), False),
+]
+
+
 def main():
     failed, ran = layout_cases()
     for what, record, expected in CASES:
@@ -261,7 +274,15 @@ def main():
         if shot_texts.picture_detail(record, box, ink) != expected:
             print("FAIL %s: expected %s" % (what, "a detail" if expected else "a text to judge"))
             failed += 1
-    print("%d of %d cases failed" % (failed, len(CASES) + len(CLIP_CASES) + 2 + len(DETAILS) + ran))
+    for what, box, expected in SPARKLES:
+        if shot_texts.on_sparkle(record + [SPARKLE], box) != expected:
+            print("FAIL %s: expected %s" % (what, "the sparks' glow" if expected else "a text to judge"))
+            failed += 1
+    sparks_on_ok = dict(SPARKLE, rect=[440, 490, 80, 60])
+    if shot_texts.on_sparkle(record + [sparks_on_ok], (470, 512, 478, 520)):
+        print("FAIL sparks over a text: the text is still judged")
+        failed += 1
+    print("%d of %d cases failed" % (failed, len(CASES) + len(CLIP_CASES) + 3 + len(DETAILS) + len(SPARKLES) + ran))
     return 1 if failed else 0
 
 

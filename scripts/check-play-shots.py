@@ -17,7 +17,8 @@ where the sprites differ:
   text's ink must keep a contrast of at least 4.5:1 (the relative luminance
   ratio) against the picture around it, or against its outline where the
   font draws one (a found text whose ink is smaller than a line each way,
-  over no text of the shot's record, is a picture's detail and not judged).
+  over no text of the shot's record, is a picture's detail and not judged,
+  as is one wholly on the tutorial's sparks the record names).
 
 - by the shot's own record of the texts and pictures its layouts drew
   (NAME.texts.json, shot_texts.py): no text runs off the screen or out of
@@ -386,6 +387,9 @@ def main():
                 # Smaller than a line each way and over none of the texts the
                 # layouts drew: a detail of a picture in a text's colour.
                 if drawn is not None and shot_texts.picture_detail(drawn, box, ink_extent(strokes, box)):
+                    continue
+                # On the tutorial's sparks and over no text: their white glow.
+                if drawn is not None and shot_texts.on_sparkle(drawn, box):
                     continue
                 # Texts under a modal window's shade are not for reading: the
                 # shade caps any contrast below 4.5:1.

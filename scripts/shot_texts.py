@@ -4,7 +4,8 @@ box element's rectangle, the rectangle its lines were laid out in, its line
 height and the clip it was drawn in, screen pixels x, y, width, height) and,
 after the texts, the pictures they drew (entries with "picture": a sprite
 element's frame or a picture a window fitted into a box element, with its
-rectangle "rect" and clip; panels, frames and colour boxes are not there).
+rectangle "rect" and clip; panels, frames and colour boxes are not there;
+"sparkle" entries of layout -1 name where the tutorial's sparks can show).
 
 Judged on what shows of each text (its lines' rectangle inside its clip):
 - a text runs off the screen: it crosses the screen's edge;
@@ -174,6 +175,19 @@ def near(record, box, margin=4):
         if r is not None and (box[0] < r[0] + r[2] + margin and box[2] > r[0] - margin
                               and box[1] < r[1] + r[3] + margin and box[3] > r[1] - margin):
             return True
+    return False
+
+
+def on_sparkle(texts, box):
+    """Whether a found text (its box x0, y0, x1, y1) lies wholly on a
+    sparkle the record names (a "sparkle" picture: where the tutorial's
+    sparks, drawn by code in a text's white, can show) and meets none of the
+    texts: the sparks' glow, not a text."""
+    for picture in pictures_of(texts):
+        r = picture["rect"]
+        if (picture["picture"] == "sparkle" and box[0] >= r[0] and box[1] >= r[1]
+                and box[2] <= r[0] + r[2] and box[3] <= r[1] + r[3]):
+            return not near(texts, box)
     return False
 
 
