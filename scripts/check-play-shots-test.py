@@ -115,6 +115,71 @@ CASES = [
      []),
 ]
 
+# Texts cut by their clip. The collections list's view (its clip) and its
+# cells' places in the layout: a cell's name at (186, 202), in rows 172 and
+# columns 115 apart; a shelf that scrolls across with its caption at
+# (100, 400); the single title at (20, 600).
+PLACES = {(4, 36): (186, 202), (4, 38): (206, 252), (4, 5): (100, 400), (4, 1): (20, 600)}
+VIEW = [190, 100, 690, 520]
+
+
+def cell(words, box, ink, element=36, size=24.0, clip=VIEW):
+    return text(words, box, ink, element=element, size=size, clip=clip)
+
+
+CLIP_CASES = [
+    ("a list at its start: the first column's name cut by the view's left edge (the collections before)",
+     [cell("Golden Apple", [186, 202, 113, 50], [199.5, 203, 86, 48]),
+      cell("Four-Leaf Clover", [186, 546, 113, 50], [186, 547, 113, 48]),
+      cell("Horseshoe", [301, 546, 113, 50], [301, 559, 113, 24])],
+     ["the text \"Four-Leaf Clover\" (layout 5, element 36) is cut by its clip"]),
+    ("the same list in a view round its cells",
+     [cell("Golden Apple", [186, 202, 113, 50], [199.5, 203, 86, 48], clip=[186, 100, 694, 520]),
+      cell("Four-Leaf Clover", [186, 546, 113, 50], [186, 547, 113, 48], clip=[186, 100, 694, 520])],
+     []),
+    ("2 px past the left edge: slack",
+     [cell("Golden Apple", [186, 202, 113, 50], [188, 203, 86, 48]),
+      cell("Worm Medal", [301, 202, 113, 50], [320, 203, 74, 48])], []),
+    ("3 px past the right edge",
+     [cell("Golden Apple", [186, 202, 113, 50], [199.5, 203, 86, 48]),
+      cell("Rabbit Foot", [766, 202, 113, 50], [790, 203, 93, 48])],
+     ["the text \"Rabbit Foot\" (layout 5, element 36) is cut by its clip"]),
+    ("a list at its start: the last row's count cut by the view's bottom",
+     [cell("4", [206, 252, 72, 24], [235, 252, 14, 24], element=38),
+      cell("3", [206, 596, 72, 24], [235, 604, 14, 24], element=38)],
+     ["the text \"3\" (layout 5, element 38) is cut by its clip"]),
+    ("a quarter line past the bottom: slack (a line's room under its letters)",
+     [cell("4", [206, 252, 72, 24], [235, 252, 14, 24], element=38),
+      cell("3", [206, 596, 72, 24], [235, 602, 14, 24], element=38)], []),
+    ("a list scrolled down: its cells cut at the view's top and bottom by design",
+     [cell("Golden Apple", [186, 90, 113, 50], [199.5, 91, 86, 48]),
+      cell("Fishing Gnome", [186, 606, 113, 50], [198, 607, 89, 48])], []),
+    ("a list scrolled down: a name cut across is still cut",
+     [cell("Golden Apple", [186, 90, 113, 50], [199.5, 91, 86, 48]),
+      cell("Four-Leaf Clover", [186, 434, 113, 50], [186, 435, 113, 48])],
+     ["the text \"Four-Leaf Clover\" (layout 5, element 36) is cut by its clip"]),
+    ("a shelf scrolled across: its last caption cut at the right by design",
+     [cell("Cottage", [60, 400, 120, 24], [80, 400, 80, 24], element=5, clip=[40, 380, 500, 60]),
+      cell("Pie Shop", [500, 400, 120, 24], [510, 400, 100, 24], element=5, clip=[40, 380, 500, 60])], []),
+    ("a shelf at its start: its last caption cut at the right",
+     [cell("Cottage", [100, 400, 120, 24], [120, 400, 80, 24], element=5, clip=[40, 380, 500, 60]),
+      cell("Pie Shop", [500, 400, 120, 24], [510, 400, 100, 24], element=5, clip=[40, 380, 500, 60])],
+     ["the text \"Pie Shop\" (layout 5, element 5) is cut by its clip"]),
+    ("a single text cut where nothing scrolls, though drawn above its place",
+     [cell("Credits", [20, 590, 120, 24], [40, 606, 80, 24], element=1, clip=[12, 60, 150, 560])],
+     ["the text \"Credits\" (layout 5, element 1) is cut by its clip"]),
+    ("cells of a layout whose places are not known: nothing scrolls",
+     [text("Golden Apple", [186, 90, 113, 50], [199.5, 91, 86, 48], layout=9, element=36, clip=VIEW),
+      text("Worm Medal", [301, 90, 113, 50], [320, 91, 74, 48], layout=9, element=36, clip=VIEW)],
+     ["the text \"Golden Apple\" (layout 10, element 36) is cut by its clip",
+      "the text \"Worm Medal\" (layout 10, element 36) is cut by its clip"]),
+]
+
+
+def places(layout, element):
+    return PLACES.get((layout, element))
+
+
 # Each case: a found box (the 4-pixel cells its strokes fill), its ink (the
 # strokes' own extent), and whether it is a picture's detail beside the
 # record of an "OK" at (463, 508, 34, 24).
@@ -218,10 +283,28 @@ MOVED = [
 ]
 
 
+# Each case: a found box and whether it is the tutorial sparks' glow beside
+# the record of the sparks round a star at (826, 570) (the first day's
+# building shot before the star kept off the advisor's window) and of an
+# "OK" at (463, 508, 34, 24).
+SPARKLE = {"picture": "sparkle", "layout": -1, "element": 0, "slot": -1, "frame": -1,
+           "rect": [798, 544, 56, 52]}
+SPARKLES = [
+    ("the trail's white over the test set's white label", (832, 576, 844, 592), True),
+    ("a box reaching past the sparks", (840, 576, 860, 592), False),
+    ("far from the sparks", (100, 100, 112, 116), False),
+]
+
+
 def main():
     failed, ran = layout_cases()
     for what, record, expected in CASES:
         got = shot_texts.faults(record)
+        if len(got) != len(expected) or any(not g.startswith(e) for g, e in zip(got, expected)):
+            print("FAIL %s: expected %s, got %s" % (what, expected, got))
+            failed += 1
+    for what, record, expected in CLIP_CASES:
+        got = shot_texts.faults(record, places=places)
         if len(got) != len(expected) or any(not g.startswith(e) for g, e in zip(got, expected)):
             print("FAIL %s: expected %s, got %s" % (what, expected, got))
             failed += 1
@@ -243,7 +326,15 @@ def main():
         if shot_texts.moved_outline(MOVED_TEST_RECORD, play_record, box) != expected:
             print("FAIL %s: expected %s" % (what, "the test set's letters" if expected else "a text to judge"))
             failed += 1
-    print("%d of %d cases failed" % (failed, len(CASES) + 2 + len(DETAILS) + len(MOVED) + ran))
+    for what, box, expected in SPARKLES:
+        if shot_texts.on_sparkle(record + [SPARKLE], box) != expected:
+            print("FAIL %s: expected %s" % (what, "the sparks' glow" if expected else "a text to judge"))
+            failed += 1
+    sparks_on_ok = dict(SPARKLE, rect=[440, 490, 80, 60])
+    if shot_texts.on_sparkle(record + [sparks_on_ok], (470, 512, 478, 520)):
+        print("FAIL sparks over a text: the text is still judged")
+        failed += 1
+    print("%d of %d cases failed" % (failed, len(CASES) + len(CLIP_CASES) + 3 + len(DETAILS) + len(MOVED) + len(SPARKLES) + ran))
     return 1 if failed else 0
 
 

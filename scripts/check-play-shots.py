@@ -18,12 +18,15 @@ where the sprites differ:
   ratio) against the picture around it, or against its outline where the
   font draws one (a found text whose ink is smaller than a line each way,
   over no text of the shot's record, is a picture's detail and not judged;
-  nor is one on a text the test shot draws where the play set moved it).
+  nor is one on a text the test shot draws where the play set moved it, or
+  one wholly on the tutorial's sparks the record names).
 
 - by the shot's own record of the texts and pictures its layouts drew
   (NAME.texts.json, shot_texts.py): no text runs off the screen or out of
   its box, no two texts of one window lie over each other, no text lies
   partly over a picture of its window (one wholly on it is its caption);
+  no text is cut by its clip unless a list is scrolled that way (the first
+  cell's place in the play set's layout tells);
   no text shows smaller than the HUD's numbers (they are counted too);
 - by the layouts' element rectangles, in the shots whose windows stand
   still at 960 x 640 (LAYOUTS_OF below): a tappable zone whose face is drawn
@@ -340,6 +343,24 @@ def layout_faults(root, names, play, test, bare):
     return found
 
 
+def layout_places(root):
+    """places(layout, element): the element's x and y in the play set's
+    layout of that index (data/gui/level<index + 1>.json with its patch);
+    None for one not there."""
+    cache = {}
+
+    def places(index, element):
+        if index not in cache:
+            name = "level%d" % (index + 1)
+            known = index >= 0 and os.path.exists(os.path.join(root, "data", "gui", name + ".json"))
+            cache[index] = layout(root, name) if known else None
+        elements = cache[index]
+        if elements is None or not 0 <= element < len(elements):
+            return None
+        return elements[element].get("x", 0), elements[element].get("y", 0)
+    return places
+
+
 def contact_sheet(paths, names, out):
     scale, columns, label = 0.5, 4, 18
     w, h = int(960 * scale), int(640 * scale)
@@ -360,6 +381,7 @@ def main():
     out = sys.argv[1]
     root = os.path.join(os.path.dirname(os.path.abspath(__file__)), "..")
     colours = text_colours(root)
+    places = layout_places(root)
     lines, failures, paths, names = [], 0, [], []
     worst = None
     small_texts = 0
@@ -393,6 +415,9 @@ def main():
                 # The test set's letters where the play set moved their text.
                 if drawn is not None and test_drawn is not None and shot_texts.moved_outline(test_drawn, drawn, box):
                     continue
+                # On the tutorial's sparks and over no text: their white glow.
+                if drawn is not None and shot_texts.on_sparkle(drawn, box):
+                    continue
                 # Texts under a modal window's shade are not for reading: the
                 # shade caps any contrast below 4.5:1.
                 if shade is not None and shade[y0:y1, x0:x1][strokes[y0:y1, x0:x1]].mean() > 0.5:
@@ -413,7 +438,7 @@ def main():
                 if fault is not None:
                     faults.append(fault)
             if drawn is not None:
-                faults += shot_texts.faults(drawn, play.shape[1], play.shape[0])
+                faults += shot_texts.faults(drawn, play.shape[1], play.shape[0], places)
                 small = shot_texts.small(drawn)
                 small_texts += len(small)
             else:
