@@ -105,15 +105,29 @@ TEST_F(OverlayPaintingTest, APageCardOverTheKeptGameFrame) {
     EXPECT_TRUE(Near(At(5, 20), Pixel{0, 128, 0, 255})) << At(5, 20)[1];
     EXPECT_TRUE(Near(At(150, 5), Pixel{0, 128, 0, 255}));
     EXPECT_TRUE(Near(At(5, 115), Pixel{0, 0, 128, 255})) << At(5, 115)[2];
-    // The card, where nothing is written on it.
-    EXPECT_TRUE(Near(At(136, 30), Expected(PageCardLook::kCard)));
-    // The title's ink, in its rectangle (28, 18) to (132, 46).
+    // Where the look lays out the card's heading, its text and its link.
+    const platform::Rect frame{20, 10, 120, 100};
+    const platform::PageCardParts parts = platform::LayOutPageCard(
+        frame, true, platform::PageCardTextLines("body", frame.width - 2 * PageCardLook::kPadding), 1);
+    ASSERT_EQ(parts.links.size(), 1u);
+    // The card, where nothing is written on it: right of the heading's short title.
+    const int right = static_cast<int>(parts.title.x + parts.title.width) - 4;
+    EXPECT_TRUE(Near(At(right, static_cast<int>(parts.title.y) + 4), Expected(PageCardLook::kCard)));
+    // Its outline at its left edge, half-way down.
+    EXPECT_TRUE(Near(At(static_cast<int>(frame.x), static_cast<int>(frame.y + frame.height / 2)),
+                     Expected(PageCardLook::kCardOutline)));
+    // The title's ink, in its rectangle.
     int ink = 0;
-    for (int y = 18; y < 46; ++y)
-        for (int x = 28; x < 132; ++x) ink += Near(At(x, y), Expected(PageCardLook::kTitle), 6) ? 1 : 0;
+    for (int y = static_cast<int>(parts.title.y); y < static_cast<int>(parts.title.y + parts.title.height);
+         ++y)
+        for (int x = static_cast<int>(parts.title.x); x < right; ++x)
+            ink += Near(At(x, y), Expected(PageCardLook::kTitle), 6) ? 1 : 0;
     EXPECT_GE(ink, 4 * 4 * 6 / 2);  // four glyph blocks of 4 x 6, at least half of them
-    // The link's box at the card's foot, right of its short label.
-    EXPECT_TRUE(Near(At(128, 90), Expected(PageCardLook::kLinkBox)));
+    // The link's button, right of its short label, in its plate's lower half.
+    const platform::Rect& link = parts.links[0];
+    EXPECT_TRUE(
+        Near(At(static_cast<int>(link.x + link.width) - 6, static_cast<int>(link.y + link.height * 0.75f)),
+             Expected(PageCardLook::kLinkBox)));
 
     // The overlay's own frame holds no green but under the backdrop.
     EXPECT_FALSE(Near(At(80, 60), Pixel{0, 255, 0, 255}));
