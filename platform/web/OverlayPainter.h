@@ -98,8 +98,12 @@ struct PageCardLook {
     // Under the heading: the rule's height, then a gap.
     static constexpr float kRuleHeight = 2.0f;
     static constexpr float kLinkHeight = 40.0f;
-    // The caption's rectangle inside its button, each side; its line is
-    // the button's height less twice the top inset.
+    // A short card's (a banner's) heading and buttons at the least, lower.
+    static constexpr float kMinTitleHeight = 24.0f;
+    static constexpr float kMinLinkHeight = 24.0f;
+    // The caption's rectangle inside a full-height button, each side; its
+    // line is the button's height less twice the top inset (a lower
+    // button's top inset in proportion).
     static constexpr float kCaptionInsetX = 12.0f;
     static constexpr float kCaptionInsetY = 8.0f;
     static constexpr int kMaxLinks = 6;

@@ -101,28 +101,35 @@ PageCardParts LayOutPageCard(const Rect& card, bool titled, int textLines, int l
     const float inner = card.width - 2.0f * Look::kPadding;
     float y = card.y + Look::kPadding;
     const float bottom = card.y + card.height - Look::kPadding;
-    if (titled && y + Look::kTitleHeight <= bottom) {
-        parts.title = Rect{left, y, inner, Look::kTitleHeight};
-        y += Look::kTitleHeight + Look::kRuleHeight + Look::kPadding / 2.0f;
+    // A short card (a banner) keeps its heading and its buttons, lower.
+    const float titleHeight = std::min(Look::kTitleHeight, bottom - y);
+    if (titled && titleHeight >= Look::kMinTitleHeight) {
+        parts.title = Rect{left, y, inner, titleHeight};
+        y += titleHeight + Look::kRuleHeight + Look::kPadding / 2.0f;
     }
     // The links follow the text, the text the heading; a long text gives
     // way to the links.
     links = std::clamp(links, 0, Look::kMaxLinks);
-    const float linkRows = static_cast<float>(links) * (Look::kLinkHeight + Look::kPadding / 2.0f);
+    const float gap = Look::kPadding / 2.0f;
+    const float linkHeight = links > 0 ? std::clamp((bottom - y) / static_cast<float>(links) - gap,
+                                                    Look::kMinLinkHeight, Look::kLinkHeight)
+                                       : Look::kLinkHeight;
+    const float captionInsetY = Look::kCaptionInsetY * linkHeight / Look::kLinkHeight;
+    const float linkRows = static_cast<float>(links) * (linkHeight + gap);
     const float textBottom =
         std::min(bottom - linkRows, y + static_cast<float>(std::max(textLines, 0)) * Look::kLineHeight);
     if (textBottom > y) {
         parts.text = Rect{left, y, inner, textBottom - y};
-        y = textBottom + Look::kPadding / 2.0f;
+        y = textBottom + gap;
     }
     for (int i = 0; i < links; ++i) {
-        if (y + Look::kLinkHeight > bottom) break;
-        const Rect box{left, y, inner, Look::kLinkHeight};
+        if (y + linkHeight > bottom + 0.01f) break;
+        const Rect box{left, y, inner, linkHeight};
         parts.links.push_back(box);
-        parts.captions.push_back(Rect{box.x + Look::kCaptionInsetX, box.y + Look::kCaptionInsetY,
+        parts.captions.push_back(Rect{box.x + Look::kCaptionInsetX, box.y + captionInsetY,
                                       box.width - 2.0f * Look::kCaptionInsetX,
-                                      box.height - 2.0f * Look::kCaptionInsetY});
-        y += Look::kLinkHeight + Look::kPadding / 2.0f;
+                                      box.height - 2.0f * captionInsetY});
+        y += linkHeight + gap;
     }
     return parts;
 }

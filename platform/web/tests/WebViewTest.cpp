@@ -554,6 +554,42 @@ TEST_F(WebViewTest, ACardsCaptionsReadAtTheHudsSizeAndFollowItsText) {
     }
 }
 
+// A short card (a banner) keeps its heading and as many buttons as fit,
+// lower ones, all inside it.
+TEST_F(WebViewTest, AShortCardKeepsItsHeadingAndTheButtonsThatFit) {
+    const struct {
+        Rect card;
+        const char* html;
+        int labels;
+    } cases[] = {
+        {{224, 678, 576, 90}, "<title>Orchard</title><a href='goto:shop'>Play</a>", 1},
+        {{320, 590, 320, 50}, "<title>Orchard</title><a href='goto:shop'>Play</a>", 0},
+        {{0, 0, 480, 120}, "<title>Three</title><a href=a>A</a><a href=b>B</a><a href=c>C</a>", 2},
+    };
+    view->SetHidden(false);
+    int loads = 0;
+    for (const auto& c : cases) {
+        view->SetFrame(c.card);
+        view->LoadHtml(c.html, "https://127.0.0.1/short-" + std::to_string(loads));
+        ASSERT_TRUE(PumpUntilEnded(++loads)) << c.html;
+        RecordingPainter painter;
+        DrawWebViews(stack, Size{1024, 768}, painter);
+        int titles = 0, labels = 0;
+        for (const std::string& line : painter.Written()) {
+            int x = 0, y = 0, w = 0, h = 0;
+            char kind[8] = {};
+            ASSERT_EQ(std::sscanf(line.c_str(), "%7s %d,%d %dx%d", kind, &x, &y, &w, &h), 5) << line;
+            titles += std::string(kind) == "title" ? 1 : 0;
+            labels += std::string(kind) == "label" ? 1 : 0;
+            EXPECT_TRUE(x >= c.card.x && y >= c.card.y && x + w <= c.card.x + c.card.width &&
+                        y + h <= c.card.y + c.card.height)
+                << line;
+        }
+        EXPECT_EQ(titles, 1) << c.html;
+        EXPECT_EQ(labels, c.labels) << c.html;
+    }
+}
+
 // The card's heading is the page's title: a first line of the page that
 // only repeats it is not said again, nor are the links' words.
 TEST_F(WebViewTest, APageCardSaysItsTitleAndLinksOnce) {
