@@ -20,7 +20,8 @@ where the sprites differ:
   over no text of the shot's record, is a picture's detail and not judged).
 
 - by the shot's own record of the texts and pictures its layouts drew
-  (NAME.texts.json, shot_texts.py): no text runs off the screen or out of
+  (NAME.texts.json, shot_texts.py; while a web page is up, with the texts
+  its card drew, layout -1): no text runs off the screen or out of
   its box, no two texts of one window lie over each other, no text lies
   partly over a picture of its window (one wholly on it is its caption);
   the texts smaller than the HUD's numbers are counted (not a failure yet);

@@ -44,6 +44,11 @@ public:
     virtual void KeepFrame() = 0;
     virtual void DrawKeptFrame() = 0;
     virtual void ForgetKeptFrame() = 0;
+    // The texts drawn since the last Begin, as entries of a shot's record of
+    // its texts (JSON objects, one a line, joined by commas: the text, layout
+    // -1, element its order, its box, its lines' ink and their height in
+    // pixels); empty for a painter that keeps none.
+    virtual std::string DescribeDrawnTexts() const { return {}; }
 };
 
 class ViewTree;

@@ -6,7 +6,10 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cstdio>
+#include <cstdlib>
 #include <string>
+#include <vector>
 
 #include "game/core/framework/StringMgr.h"
 #include "game/core/graphics/GameDrawing.h"
@@ -128,6 +131,40 @@ TEST_F(OverlayPaintingTest, APageCardOverTheKeptGameFrame) {
     EXPECT_TRUE(
         Near(At(static_cast<int>(link.x + link.width) - 6, static_cast<int>(link.y + link.height * 0.75f)),
              Expected(PageCardLook::kLinkBox)));
+
+    // The record of what the card wrote: its heading, its text and its
+    // caption in that order, each at its rectangle, its lines no taller
+    // than the rectangle; a refresh that writes nothing records nothing.
+    const std::string record = painter.DescribeDrawnTexts();
+    const auto entry = [](const char* text, int element, const platform::Rect& r) {
+        char head[200];
+        std::snprintf(head, sizeof head,
+                      "{\"text\": \"%s\", \"layout\": -1, \"element\": %d, \"box\": [%.1f, %.1f, %.1f, %.1f]",
+                      text, element, r.x, r.y, r.width, r.height);
+        return std::string(head);
+    };
+    std::size_t at = 0;
+    struct Written {
+        const char* text;
+        platform::Rect box;
+    };
+    std::vector<Written> written = {{"CARD", parts.title}};
+    if (parts.text.height > 0) written.push_back({"body", parts.text});  // a card this small has none
+    written.push_back({"x", parts.captions[0]});
+    for (std::size_t i = 0; i < written.size(); ++i) {
+        at = record.find(entry(written[i].text, static_cast<int>(i), written[i].box), at);
+        ASSERT_NE(at, std::string::npos) << written[i].text << " in " << record;
+        const std::size_t size = record.find("\"size\": ", at);
+        ASSERT_NE(size, std::string::npos);
+        const float line = std::strtof(record.c_str() + size + 8, nullptr);
+        EXPECT_GT(line, 0.0f) << written[i].text;
+        EXPECT_LE(line, written[i].box.height + 0.5f) << written[i].text;
+    }
+    EXPECT_EQ(static_cast<std::size_t>(std::count(record.begin(), record.end(), '\n')), written.size() - 1)
+        << record;
+    painter.Begin(screen);
+    painter.End();
+    EXPECT_EQ(painter.DescribeDrawnTexts(), "");
 
     // The overlay's own frame holds no green but under the backdrop.
     EXPECT_FALSE(Near(At(80, 60), Pixel{0, 255, 0, 255}));
