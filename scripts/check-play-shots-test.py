@@ -309,8 +309,12 @@ def main():
             print("FAIL %s: expected %s, got %s" % (what, expected, got))
             failed += 1
     small = shot_texts.small([text("Collections", [30, 160, 73, 13], [30, 163, 73, 7], size=7.3),
-                              text("280", [566, 10, 150, 36], [620, 16, 42, 24])])
+                              text("280", [566, 10, 150, 36], [620, 16, 42, 24]),
+                              text("My friends", [20, 58, 920, 16], [20, 60, 80, 11], layout=-1, element=1,
+                                   size=11.0)])
     if small != ["the text \"Collections\" (layout 5, element 1) in the box (30, 160, 73, 13) is 7.3 pixels"
+                 " a line, under the HUD's 24",
+                 "the text \"My friends\" (a web page's text 2) in the box (20, 58, 920, 16) is 11.0 pixels"
                  " a line, under the HUD's 24"]:
         print("FAIL the small texts: got %s" % small)
         failed += 1

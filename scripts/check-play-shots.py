@@ -22,7 +22,8 @@ where the sprites differ:
   one wholly on the tutorial's sparks the record names).
 
 - by the shot's own record of the texts and pictures its layouts drew
-  (NAME.texts.json, shot_texts.py): no text runs off the screen or out of
+  (NAME.texts.json, shot_texts.py; while a web page is up, with the texts
+  its card drew, layout -1): no text runs off the screen or out of
   its box, no two texts of one window lie over each other, no text lies
   partly over a picture of its window (one wholly on it is its caption);
   no text is cut by its clip unless a list is scrolled that way (the first

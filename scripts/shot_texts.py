@@ -95,6 +95,9 @@ def picture_name(picture):
 
 
 def name(text):
+    # A web page's card is drawn by the platform, not by a layout: layout -1.
+    if text["layout"] < 0:
+        return "\"%s\" (a web page's text %d)" % (text["text"], text["element"] + 1)
     return "\"%s\" (layout %d, element %d)" % (text["text"], text["layout"] + 1, text["element"])
 
 

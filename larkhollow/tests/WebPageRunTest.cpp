@@ -104,17 +104,34 @@ TEST(WebPageRunTest, ATestPageOverTheTownDimsItUntilClosed) {
     }
     EXPECT_GE(dimmed, compared * 3 / 4) << dimmed << " of " << compared;
     EXPECT_NEAR(darkSum / litSum, 0.5, 0.05);
-    // The card, its title's ink in the first rows, the link boxes at its foot.
-    EXPECT_TRUE(card.Near(412, 120, Expected(platform::PageCardLook::kCard), 4));
+    // The card, its title's ink in its heading, the link boxes under its
+    // text, where the look lays them out.
+    const platform::Rect frame{60, 40, 360, 240};
+    using Look = platform::PageCardLook;
+    const platform::PageCardParts parts =
+        platform::LayOutPageCard(frame, true,
+                                 platform::PageCardTextLines("Three free gifts wait in the town hall.",
+                                                             frame.width - 2 * Look::kPadding),
+                                 2);
+    ASSERT_EQ(parts.links.size(), 2u);
+    const int cardX = static_cast<int>(frame.x + frame.width) - 8;
+    EXPECT_TRUE(
+        card.Near(cardX, static_cast<int>(parts.text.y + parts.text.height / 2), Expected(Look::kCard), 4));
+    const int titleTop = static_cast<int>(parts.title.y),
+              titleFoot = static_cast<int>(parts.title.y + parts.title.height);
     int ink = 0;
-    for (int y = 48; y < 76; ++y)
-        for (int x = 68; x < 412; ++x)
-            ink += card.Near(x, y, Expected(platform::PageCardLook::kTitle), 30) ? 1 : 0;
+    for (int y = titleTop; y < titleFoot; ++y)
+        for (int x = static_cast<int>(parts.title.x); x < static_cast<int>(parts.title.x + parts.title.width);
+             ++x)
+            ink += card.Near(x, y, Expected(Look::kTitle), 30) ? 1 : 0;
     EXPECT_GT(ink, 50);
-    EXPECT_TRUE(card.Near(410, 190, Expected(platform::PageCardLook::kLinkBox), 4));
-    EXPECT_TRUE(card.Near(410, 218, Expected(platform::PageCardLook::kLinkBox), 4));
+    for (const platform::Rect& link : parts.links)
+        EXPECT_TRUE(card.Near(static_cast<int>(link.x + link.width) - 8,
+                              static_cast<int>(link.y + link.height * 0.75f), Expected(Look::kLinkBox), 4));
     // The second page's title is another text.
-    EXPECT_FALSE(larktest::SameArea(folder + "/web-card.png", folder + "/web-next.png", 68, 48, 412, 76));
+    EXPECT_FALSE(larktest::SameArea(folder + "/web-card.png", folder + "/web-next.png",
+                                    static_cast<int>(parts.title.x), titleTop,
+                                    static_cast<int>(parts.title.x + parts.title.width), titleFoot));
     // Closed: the town again, at full brightness.
     int lit = 0;
     for (int y = 4; y < 316; y += 12) {

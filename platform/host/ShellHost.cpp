@@ -39,6 +39,7 @@
 #include "platform/host/WindowedPlatform.h"
 #include "platform/input/InputScript.h"
 #include "platform/sdl/SdlWindow.h"
+#include "platform/web/OverlayPainter.h"
 #include "platform/web/WebServices.h"
 #include "renderer/gl/GLCalls.h"
 #include "webtools/RequestsInFlight.h"
@@ -650,8 +651,16 @@ bool ShellHost::KeepShot(const std::string& name, kesto::Application* game) {
     if (!WritePng(ShotPath(name), pixels, width, height)) return false;
     // Beside it, the texts the game drew and where (NAME.texts.json).
     if (game == nullptr) return true;
-    const std::string texts = game->DescribeDrawnTexts();
+    std::string texts = game->DescribeDrawnTexts();
     if (texts.empty()) return true;
+    // While a page is up this refresh's overlays drew it: their texts join the record.
+    if (m_services.overlayPainter != nullptr && m_services.web != nullptr &&
+        m_services.web->WebViews().AnyVisible()) {
+        const std::string over = m_services.overlayPainter->DescribeDrawnTexts();
+        const std::size_t end = texts.rfind(']');
+        if (!over.empty() && end != std::string::npos)
+            texts.insert(end, (texts.find('{') == std::string::npos ? "" : ",\n") + over + "\n");
+    }
     const std::string path = ShotPath(name);
     std::ofstream out(path.substr(0, path.size() - 4) + ".texts.json", std::ios::binary | std::ios::trunc);
     out << texts;
