@@ -5,12 +5,14 @@
 #include <cmath>
 #include <cstdlib>
 #include <cstring>
+#include <initializer_list>
 #include <set>
 #include <string>
 
 #include "game/map/format/TileMapFile.h"
 #include "master_libs/Kesto/Pellis/SpriteFile.h"
 #include "master_libs/Kesto/testing/TempDir.h"
+#include "master_libs/Kesto/testing/TestData.h"
 #include "master_libs/Kesto/video/PvrFile.h"
 #include "tools/larktool/JsonFile.h"
 #include "tools/larktool/PlayArt.h"
@@ -1146,4 +1148,38 @@ TEST(PlayArt, GroundTexturesCoverTheCellsSeamlesslyLaidSideBySideOrMirrored) {
         for (double fx = 0.3; fx <= 0.7; fx += 0.04) differing += near(at(5, fx, fy), at(6, fx, fy)) ? 0 : 1;
     }
     EXPECT_GT(differing, samples / 4);
+}
+
+// The shipped play set's frames that a screen shows whole: what they leave
+// clear, or too small to stretch, a real screen shows as the clear colour.
+TEST(PlayArt, TheShippedFullScreenFramesPaintTheScreenToItsEdges) {
+    std::string error;
+    Json::Value table;
+    ASSERT_TRUE(larktool::ReadJsonFile(kesto_test::DataPath("art/playart.json"), table, error)) << error;
+    larktool::PlayArt art;
+    ASSERT_TRUE(art.Read(table, error)) << error;
+    struct Case {
+        const char* sprite;
+        std::size_t frame;
+        const char* what;
+    };
+    // The full-screen windows' backgrounds (my stuff, its collections and
+    // trophies, an item's info, a trade), which hide the town: opaque to
+    // their corners.
+    for (const Case& c : std::initializer_list<Case>{{"inventory_ui", 0, "corners"},
+                                                     {"inventory_ui", 51, "corners"},
+                                                     {"inventory_ui", 446, "corners"}}) {
+        SCOPED_TRACE(std::string(c.sprite) + " " + std::to_string(c.frame));
+        Json::Value spec;
+        ASSERT_TRUE(larktool::ReadJsonFile(kesto_test::DataPath(std::string("sprites/") + c.sprite + ".json"),
+                                           spec, error))
+            << error;
+        int width = 0, height = 0;
+        std::vector<std::uint8_t> rgba;
+        ASSERT_TRUE(larktool::DrawPlayFrame(spec, art, c.sprite, c.frame, width, height, rgba, error))
+            << error;
+        int clear = 0;
+        for (std::size_t i = 3; i < rgba.size(); i += 4) clear += rgba[i] != 255;
+        EXPECT_EQ(clear, 0) << "pixels not opaque";
+    }
 }
