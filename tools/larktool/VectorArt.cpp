@@ -1074,7 +1074,10 @@ void LilyPad(cairo_t* cr, const ArtColour& c, int frame) {
 }
 
 // The prize levels' stage: curtains in `c` drawn aside, `lights` bulbs
-// over it, the boards the frog stands on under a spotlight.
+// over it, the boards the frog stands on under a spotlight. The boards run
+// on below the box (to 130) for a frame taller than it: the level zooms
+// round the spotlight, and at the zoom's start the frame's own height ends
+// above the screen's lower edge.
 void Stage(cairo_t* cr, const ArtColour& c, int lights) {
     cairo_rectangle(cr, 0, 0, 100, 100);  // the lit backdrop, pale under the dark menu label
     Styled(cr, Mix(c, 0.45), 0, false, 0.55, 0.08);
@@ -1094,9 +1097,9 @@ void Stage(cairo_t* cr, const ArtColour& c, int lights) {
         Circle(cr, 8 + b * 84.0 / std::max(1, lights - 1), 11, 1.6);
         Styled(cr, Rgb(0xffe27a), 0.3, false);
     }
-    cairo_rectangle(cr, 0, 54, 100, 46);  // the boards, the frog standing on them
+    cairo_rectangle(cr, 0, 54, 100, 76);  // the boards, the frog standing on them
     Styled(cr, Rgb(0xb07a44), 0, false);
-    for (int k = 1; k < 8; ++k) {
+    for (int k = 1; k < 13; ++k) {
         cairo_move_to(cr, 0, 54 + k * 6);
         cairo_line_to(cr, 100, 54 + k * 6);
     }

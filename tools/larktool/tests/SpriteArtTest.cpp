@@ -1165,10 +1165,15 @@ TEST(PlayArt, TheShippedFullScreenFramesPaintTheScreenToItsEdges) {
     };
     // The full-screen windows' backgrounds (my stuff, its collections and
     // trophies, an item's info, a trade), which hide the town: opaque to
-    // their corners.
+    // their corners. The prize levels' stages, which the zoom keeps on their
+    // marker at the screen's middle: as deep below it as high above it, so
+    // what covers the top half covers the bottom half too.
     for (const Case& c : std::initializer_list<Case>{{"inventory_ui", 0, "corners"},
                                                      {"inventory_ui", 51, "corners"},
-                                                     {"inventory_ui", 446, "corners"}}) {
+                                                     {"inventory_ui", 446, "corners"},
+                                                     {"level1", 0, "depth"},
+                                                     {"level2", 0, "depth"},
+                                                     {"level3", 0, "depth"}}) {
         SCOPED_TRACE(std::string(c.sprite) + " " + std::to_string(c.frame));
         Json::Value spec;
         ASSERT_TRUE(larktool::ReadJsonFile(kesto_test::DataPath(std::string("sprites/") + c.sprite + ".json"),
@@ -1181,5 +1186,9 @@ TEST(PlayArt, TheShippedFullScreenFramesPaintTheScreenToItsEdges) {
         int clear = 0;
         for (std::size_t i = 3; i < rgba.size(); i += 4) clear += rgba[i] != 255;
         EXPECT_EQ(clear, 0) << "pixels not opaque";
+        if (std::string(c.what) == "depth") {
+            const int markerY = spec["animations"][0]["markers"][0]["y"].asInt();
+            EXPECT_GE(height - markerY, markerY) << height << " rows, the marker at " << markerY;
+        }
     }
 }
