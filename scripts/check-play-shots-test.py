@@ -239,14 +239,28 @@ def layout_cases():
                 print("FAIL %s: expected %s, got %s" % (what, expected, got))
                 failed += 1
         # A shot's pixels never painted: the popup's corners left bare by a
-        # see-through backdrop (12 %), a thin strip (1 %), an opaque shot.
+        # see-through backdrop (12 %), a thin strip (one row of 64, 1.6 %,
+        # as the prize level's 9 rows of 640), a rounded window's corners
+        # (1.2 %), a few pixels on each side of the bar (0.1 %: 6 of the
+        # 6144), an opaque shot.
         from PIL import Image
-        for what, bare_rows, mode, expected in (("corners left bare", 8, "RGBA", True),
-                                                ("a thin strip left bare", 1, "RGBA", False),
-                                                ("every pixel painted", 0, "RGBA", False),
-                                                ("a shot without alpha", 8, "RGB", False)):
+        rounded = np.full((64, 96), False)
+        for y in range(6):
+            for x in range(6):
+                if (6 - x) ** 2 + (6 - y) ** 2 > 36:
+                    rounded[y, x] = rounded[y, 95 - x] = rounded[63 - y, x] = rounded[63 - y, 95 - x] = True
+        for what, bare, mode, expected in (("corners left bare", 8 * 96, "RGBA", True),
+                                           ("a thin strip left bare", 96, "RGBA", True),
+                                           ("a rounded window's corners left bare", rounded, "RGBA", True),
+                                           ("seven pixels left bare", 7, "RGBA", True),
+                                           ("six pixels left bare", 6, "RGBA", False),
+                                           ("every pixel painted", 0, "RGBA", False),
+                                           ("a shot without alpha", 8 * 96, "RGB", False)):
             pixels = np.full((64, 96, 4), 255, dtype=np.uint8)
-            pixels[:bare_rows] = 0
+            if isinstance(bare, np.ndarray):
+                pixels[bare] = 0
+            else:
+                pixels.reshape(-1, 4)[:bare] = 0
             path = os.path.join(root, "bare.png")
             Image.fromarray(pixels[..., :3] if mode == "RGB" else pixels, mode).save(path)
             got = check.unpainted_fault(path)

@@ -35,9 +35,9 @@ where the sprites differ:
   play shot; a price drawn there has a coin or a ruby beside it, drawn; no
   text of a picture runs off the screen's edge.
 
-- no more than 2 % of a play shot is never painted (alpha 0: a screen
+- no more than 0.1 % of a play shot is never painted (alpha 0: a screen
   shows the clear colour there), as where a full-screen popup's backdrop
-  leaves the screen's corners bare.
+  or a rounded full-screen window leaves the screen's corners bare.
 
 - the town's ground by its season (GROUND_OF below): a region of open
   owned ground, judged by its mean colour with a margin, is the season's:
@@ -84,9 +84,10 @@ def shaded(path):
 
 # A larger share of a shot than this never painted (alpha 0, where a screen
 # shows the clear colour, black): a full-screen window whose backdrop leaves
-# the screen's corners bare. The prize levels' bottom rows and the
-# inventory's corners leave about 1.4 % bare, left to their own mends.
-UNPAINTED = 0.02
+# the screen's corners bare (the rounded inventory's, 1.2 %), a prize level
+# whose stage ends above the screen's lower edge (9 rows, 1.4 %). A few
+# pixels pass (at 960 x 640, up to 614).
+UNPAINTED = 0.001
 
 
 def unpainted_fault(path):

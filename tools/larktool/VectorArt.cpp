@@ -5,6 +5,8 @@
 #include <algorithm>
 #include <array>
 #include <cmath>
+#include <cstddef>
+#include <cstdint>
 #include <functional>
 #include <initializer_list>
 #include <map>
@@ -1073,8 +1075,49 @@ void LilyPad(cairo_t* cr, const ArtColour& c, int frame) {
     cairo_stroke(cr);
 }
 
+// An ordered dither of half a 4-bit step over the drawn box (0, 0, 100,
+// 100): a smooth gradient kept in a sprite of 4 bits a channel then turns
+// into a fine grain where it would show rings of flat colour.
+void Dither(cairo_t* cr) {
+    cairo_surface_t* target = cairo_get_target(cr);
+    if (cairo_surface_get_type(target) != CAIRO_SURFACE_TYPE_IMAGE ||
+        cairo_image_surface_get_format(target) != CAIRO_FORMAT_ARGB32)
+        return;
+    double x0 = 0, y0 = 0, x1 = 100, y1 = 100;
+    cairo_user_to_device(cr, &x0, &y0);
+    cairo_user_to_device(cr, &x1, &y1);
+    const int w = cairo_image_surface_get_width(target), h = cairo_image_surface_get_height(target);
+    const int left = std::max(0, static_cast<int>(std::lround(std::min(x0, x1))));
+    const int right = std::min(w, static_cast<int>(std::lround(std::max(x0, x1))));
+    const int top = std::max(0, static_cast<int>(std::lround(std::min(y0, y1))));
+    const int bottom = std::min(h, static_cast<int>(std::lround(std::max(y0, y1))));
+    static constexpr int kBayer[4][4] = {{0, 8, 2, 10}, {12, 4, 14, 6}, {3, 11, 1, 9}, {15, 7, 13, 5}};
+    cairo_surface_flush(target);
+    unsigned char* data = cairo_image_surface_get_data(target);
+    const int stride = cairo_image_surface_get_stride(target);
+    for (int y = top; y < bottom; ++y) {
+        auto* row = reinterpret_cast<std::uint32_t*>(data + static_cast<std::ptrdiff_t>(y) * stride);
+        for (int x = left; x < right; ++x) {
+            const std::uint32_t p = row[x];
+            if ((p >> 24) != 0xff) continue;  // only where the box is opaque
+            // -8 to +8 of 255: half the 17 between two 4-bit levels either way.
+            const int offset = (kBayer[y & 3][x & 3] * 17 + 8) / 16 - 8;
+            std::uint32_t out = 0xff000000u;
+            for (int shift = 0; shift < 24; shift += 8) {
+                const int v = std::clamp(static_cast<int>((p >> shift) & 0xff) + offset, 0, 255);
+                out |= static_cast<std::uint32_t>(v) << shift;
+            }
+            row[x] = out;
+        }
+    }
+    cairo_surface_mark_dirty(target);
+}
+
 // The prize levels' stage: curtains in `c` drawn aside, `lights` bulbs
-// over it, the boards the frog stands on under a spotlight.
+// over it, the boards the frog stands on under a spotlight. The boards run
+// on below the box (to 130) for a frame taller than it: the level zooms
+// round the spotlight, and at the zoom's start the frame's own height ends
+// above the screen's lower edge.
 void Stage(cairo_t* cr, const ArtColour& c, int lights) {
     cairo_rectangle(cr, 0, 0, 100, 100);  // the lit backdrop, pale under the dark menu label
     Styled(cr, Mix(c, 0.45), 0, false, 0.55, 0.08);
@@ -1094,9 +1137,9 @@ void Stage(cairo_t* cr, const ArtColour& c, int lights) {
         Circle(cr, 8 + b * 84.0 / std::max(1, lights - 1), 11, 1.6);
         Styled(cr, Rgb(0xffe27a), 0.3, false);
     }
-    cairo_rectangle(cr, 0, 54, 100, 46);  // the boards, the frog standing on them
+    cairo_rectangle(cr, 0, 54, 100, 76);  // the boards, the frog standing on them
     Styled(cr, Rgb(0xb07a44), 0, false);
-    for (int k = 1; k < 8; ++k) {
+    for (int k = 1; k < 13; ++k) {
         cairo_move_to(cr, 0, 54 + k * 6);
         cairo_line_to(cr, 100, 54 + k * 6);
     }
@@ -1517,6 +1560,7 @@ const std::map<std::string, SymbolDef>& Symbols() {
               cairo_rectangle(cr, 0, 0, 100, 100);
               cairo_fill(cr);
               cairo_pattern_destroy(g);
+              Dither(cr);
           }}},
         {"glow",
          {0xfff0a0,

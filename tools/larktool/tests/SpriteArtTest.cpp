@@ -1,16 +1,19 @@
 #include <gtest/gtest.h>
 #include <stb_image_write.h>
 
+#include <algorithm>
 #include <array>
 #include <cmath>
 #include <cstdlib>
 #include <cstring>
+#include <initializer_list>
 #include <set>
 #include <string>
 
 #include "game/map/format/TileMapFile.h"
 #include "master_libs/Kesto/Pellis/SpriteFile.h"
 #include "master_libs/Kesto/testing/TempDir.h"
+#include "master_libs/Kesto/testing/TestData.h"
 #include "master_libs/Kesto/video/PvrFile.h"
 #include "tools/larktool/JsonFile.h"
 #include "tools/larktool/PlayArt.h"
@@ -1146,4 +1149,76 @@ TEST(PlayArt, GroundTexturesCoverTheCellsSeamlesslyLaidSideBySideOrMirrored) {
         for (double fx = 0.3; fx <= 0.7; fx += 0.04) differing += near(at(5, fx, fy), at(6, fx, fy)) ? 0 : 1;
     }
     EXPECT_GT(differing, samples / 4);
+}
+
+// The shipped play set's frames that a screen shows whole: what they leave
+// clear, or too small to stretch, a real screen shows as the clear colour.
+TEST(PlayArt, TheShippedFullScreenFramesPaintTheScreenToItsEdges) {
+    std::string error;
+    Json::Value table;
+    ASSERT_TRUE(larktool::ReadJsonFile(kesto_test::DataPath("art/playart.json"), table, error)) << error;
+    larktool::PlayArt art;
+    ASSERT_TRUE(art.Read(table, error)) << error;
+    struct Case {
+        const char* sprite;
+        std::size_t frame;
+        const char* what;
+    };
+    // The full-screen windows' backgrounds (my stuff, its collections and
+    // trophies, an item's info, a trade), which hide the town: opaque to
+    // their corners. The prize levels' stages, which the zoom keeps on their
+    // marker at the screen's middle: as deep below it as high above it, so
+    // what covers the top half covers the bottom half too. The rewards'
+    // backdrop, stretched over the screen: at most 4 times on a 960-wide
+    // screen, so the filter's fade at its edges stays within 2 pixels, and
+    // without rings.
+    for (const Case& c : std::initializer_list<Case>{{"inventory_ui", 0, "corners"},
+                                                     {"inventory_ui", 51, "corners"},
+                                                     {"inventory_ui", 446, "corners"},
+                                                     {"level1", 0, "depth"},
+                                                     {"level2", 0, "depth"},
+                                                     {"level3", 0, "depth"},
+                                                     {"hud_ui", 131, "stretch"}}) {
+        SCOPED_TRACE(std::string(c.sprite) + " " + std::to_string(c.frame));
+        Json::Value spec;
+        ASSERT_TRUE(larktool::ReadJsonFile(kesto_test::DataPath(std::string("sprites/") + c.sprite + ".json"),
+                                           spec, error))
+            << error;
+        int width = 0, height = 0;
+        std::vector<std::uint8_t> rgba;
+        ASSERT_TRUE(larktool::DrawPlayFrame(spec, art, c.sprite, c.frame, width, height, rgba, error))
+            << error;
+        int clear = 0;
+        for (std::size_t i = 3; i < rgba.size(); i += 4) clear += rgba[i] != 255;
+        EXPECT_EQ(clear, 0) << "pixels not opaque";
+        if (std::string(c.what) == "depth") {
+            const int markerY = spec["animations"][0]["markers"][0]["y"].asInt();
+            EXPECT_GE(height - markerY, markerY) << height << " rows, the marker at " << markerY;
+        }
+        if (std::string(c.what) == "stretch") {
+            EXPECT_GE(width * 4, 960) << width;
+            // Its gradient kept in 4 bits a channel: each 4 x 4 tile's mean
+            // stays within 4 of 255 of the drawn one (dithered: no rings of
+            // flat colour, which a rounded smooth gradient shows, off by up
+            // to half a step, 8).
+            int worst = 0;
+            for (int ty = 0; ty + 4 <= height; ty += 4) {
+                for (int tx = 0; tx + 4 <= width; tx += 4) {
+                    for (int k = 0; k < 3; ++k) {
+                        int drawn = 0, kept = 0;
+                        for (int y = ty; y < ty + 4; ++y) {
+                            for (int x = tx; x < tx + 4; ++x) {
+                                const int v =
+                                    rgba[(std::size_t(y) * std::size_t(width) + std::size_t(x)) * 4 + k];
+                                drawn += v;
+                                kept += (v * 15 + 127) / 255 * 17;
+                            }
+                        }
+                        worst = std::max(worst, std::abs(kept - drawn));
+                    }
+                }
+            }
+            EXPECT_LE(worst, 4 * 16) << "a tile's mean off by " << worst / 16.0;
+        }
+    }
 }
