@@ -17,18 +17,27 @@ where the sprites differ:
   text's ink must keep a contrast of at least 4.5:1 (the relative luminance
   ratio) against the picture around it, or against its outline where the
   font draws one (a found text whose ink is smaller than a line each way,
-  over no text of the shot's record, is a picture's detail and not judged).
+  over no text of the shot's record, is a picture's detail and not judged;
+  nor is one on a text the test shot draws where the play set moved it, or
+  one wholly on the tutorial's sparks the record names).
 
 - by the shot's own record of the texts and pictures its layouts drew
-  (NAME.texts.json, shot_texts.py): no text runs off the screen or out of
+  (NAME.texts.json, shot_texts.py; while a web page is up, with the texts
+  its card drew, layout -1): no text runs off the screen or out of
   its box, no two texts of one window lie over each other, no text lies
   partly over a picture of its window (one wholly on it is its caption);
-  the texts smaller than the HUD's numbers are counted (not a failure yet);
+  no text is cut by its clip unless a list is scrolled that way (the first
+  cell's place in the play set's layout tells);
+  no text shows smaller than the HUD's numbers (they are counted too);
 - by the layouts' element rectangles, in the shots whose windows stand
   still at 960 x 640 (LAYOUTS_OF below): a tappable zone whose face is drawn
   there (the test set's label shows in it) is not one flat colour in the
   play shot; a price drawn there has a coin or a ruby beside it, drawn; no
   text of a picture runs off the screen's edge.
+
+- no more than 2 % of a play shot is never painted (alpha 0: a screen
+  shows the clear colour there), as where a full-screen popup's backdrop
+  leaves the screen's corners bare.
 
 - the town's ground by its season (GROUND_OF below): a region of open
   owned ground, judged by its mean colour with a margin, is the season's:
@@ -71,6 +80,23 @@ def shaded(path):
     if "A" not in image.getbands():
         return None
     return np.asarray(image.getchannel("A")) < 255
+
+
+# A larger share of a shot than this never painted (alpha 0, where a screen
+# shows the clear colour, black): a full-screen window whose backdrop leaves
+# the screen's corners bare. The prize levels' bottom rows and the
+# inventory's corners leave about 1.4 % bare, left to their own mends.
+UNPAINTED = 0.02
+
+
+def unpainted_fault(path):
+    image = Image.open(path)
+    if "A" not in image.getbands():
+        return None
+    share = float((np.asarray(image.getchannel("A")) == 0).mean())
+    if share <= UNPAINTED:
+        return None
+    return "%.1f%% of the screen never painted (a screen shows the clear colour there)" % (100.0 * share)
 
 
 def luminance(rgb):
@@ -318,6 +344,24 @@ def layout_faults(root, names, play, test, bare):
     return found
 
 
+def layout_places(root):
+    """places(layout, element): the element's x and y in the play set's
+    layout of that index (data/gui/level<index + 1>.json with its patch);
+    None for one not there."""
+    cache = {}
+
+    def places(index, element):
+        if index not in cache:
+            name = "level%d" % (index + 1)
+            known = index >= 0 and os.path.exists(os.path.join(root, "data", "gui", name + ".json"))
+            cache[index] = layout(root, name) if known else None
+        elements = cache[index]
+        if elements is None or not 0 <= element < len(elements):
+            return None
+        return elements[element].get("x", 0), elements[element].get("y", 0)
+    return places
+
+
 def contact_sheet(paths, names, out):
     scale, columns, label = 0.5, 4, 18
     w, h = int(960 * scale), int(640 * scale)
@@ -338,6 +382,7 @@ def main():
     out = sys.argv[1]
     root = os.path.join(os.path.dirname(os.path.abspath(__file__)), "..")
     colours = text_colours(root)
+    places = layout_places(root)
     lines, failures, paths, names = [], 0, [], []
     worst = None
     small_texts = 0
@@ -360,11 +405,19 @@ def main():
             shade = shaded(found[0])
             record = found[0][:-4] + ".texts.json"
             drawn = shot_texts.load(record) if os.path.exists(record) else None
+            test_record = found[1][:-4] + ".texts.json"
+            test_drawn = shot_texts.load(test_record) if os.path.exists(test_record) else None
             for box in boxes:
                 x0, y0, x1, y1 = box
                 # Smaller than a line each way and over none of the texts the
                 # layouts drew: a detail of a picture in a text's colour.
                 if drawn is not None and shot_texts.picture_detail(drawn, box, ink_extent(strokes, box)):
+                    continue
+                # The test set's letters where the play set moved their text.
+                if drawn is not None and test_drawn is not None and shot_texts.moved_outline(test_drawn, drawn, box):
+                    continue
+                # On the tutorial's sparks and over no text: their white glow.
+                if drawn is not None and shot_texts.on_sparkle(drawn, box):
                     continue
                 # Texts under a modal window's shade are not for reading: the
                 # shade caps any contrast below 4.5:1.
@@ -378,13 +431,17 @@ def main():
             edge = [b for b in boxes if b[0] <= 0 or b[2] >= play.shape[1]]
             faults = layout_faults(root, LAYOUTS_OF.get(name, []), play, test, bare)
             faults += ["a text at %s runs off the screen" % (b,) for b in edge]
+            bare_screen = unpainted_fault(found[0])
+            if bare_screen is not None:
+                faults.append(bare_screen)
             if name in GROUND_OF:
                 fault = ground_fault(play, *GROUND_OF[name])
                 if fault is not None:
                     faults.append(fault)
             if drawn is not None:
-                faults += shot_texts.faults(drawn, play.shape[1], play.shape[0])
-                small_texts += len(shot_texts.small(drawn))
+                faults += shot_texts.faults(drawn, play.shape[1], play.shape[0], places)
+                small = shot_texts.small(drawn)
+                small_texts += len(small)
             else:
                 faults.append("no record of its texts (%s)" % os.path.basename(record))
             failures += shown + len(low) + len(faults)

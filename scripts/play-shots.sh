@@ -74,6 +74,19 @@
 #     a server of its own whose configuration makes the cottage's collections
 #     drop a Lucky Charm): the collection progress panel after the second
 #     collection (the first one's quest popup continued);
+#   busy/ (scripts/play-shots-busy.txt on the prepared folder, the friends
+#     sessions' server with the Facebook sign-in answering 2 s late): the
+#     busy overlay over the connect question while the sign-in waits;
+#   community-pages/ (scripts/play-shots-community-pages.txt on the prepared
+#     folder, a server of its own seeded with the community web app's
+#     pages): the home, friends, inbox and games pages the menu bar's
+#     community entry opens, each waited for by its words ("until ... web");
+#   gift/ (scripts/play-shots-gift.txt on the prepared folder, a server of
+#     its own holding bob's gift for alice) and offline/
+#     (scripts/play-shots-offline.txt, the prepared folder, the game run
+#     in a network namespace of its own without a network): a friend's gift
+#     in the inventory's gifts tab after alice's sign-in fetched it; the
+#     no-connection popup of the world map's add-friends island;
 #   and pet-clips/: the play set's puppy at the middle of each of its clips.
 # The same sessions run again on the test set and on the test set without
 # the labels the play set replaces (both in build-release-testset/), and
@@ -278,10 +291,17 @@ run() {
   fi
   if [ "$6" = upgrades ]; then prepare_upgrades "$user"; fi
   if [ "$2" = visit ]; then visit_friend "$user" "$3" "${7:-1800000000000}" "$1"; fi
-  EGL_PLATFORM=surfaceless build-release/larkhollow/larkhollow --headless --country GB --size 960x640 \
+  # The gift session's player holds no gift before bob's: the prepared one's
+  # sender id is no Facebook id, and a user-data request naming it fails whole.
+  if [ "$2" = gift ]; then rm "$user/documents/giftdata"; fi
+  local netns=()
+  if [ "${8:-}" = offline ]; then netns=(unshare --net); fi
+  EGL_PLATFORM=surfaceless "${netns[@]}" build-release/larkhollow/larkhollow --headless --country GB --size 960x640 \
     --start-time "${7:-1800000000000}" --frames "$5" --draw-every 16 --data "$3" --input "$input" \
     --user-dir "$user" "${online[@]}" > "$user/run.log" 2>&1
   stop_server
+  # The friend's gift was saved with the player's gifts, sender and all.
+  if [ "$2" = gift ]; then $larktool save dump "$user/documents/giftdata" | grep -q '"Sender" : "facebook:10000000000000012"'; fi
 }
 # Bob's first run on the visit session's server (in USER/bob, no shots):
 # his sign-in puts his town there for alice to visit.
@@ -383,6 +403,10 @@ for set in play test unlabelled; do
   run $set visit "$data" scripts/play-shots-visit.txt 1400 prepared "" online
   run $set rate "$data" scripts/play-shots-rate.txt 2600 rate
   run $set collection "$data" scripts/play-shots-collection.txt 2200 prepared "" "online collection"
+  run $set busy "$data" scripts/play-shots-busy.txt 1400 prepared "" "online busy"
+  run $set community-pages "$data" scripts/play-shots-community-pages.txt 1400 prepared "" "online community-pages"
+  run $set gift "$data" scripts/play-shots-gift.txt 1600 prepared "" "online gift"
+  run $set offline "$data" scripts/play-shots-offline.txt 700 prepared "" offline
 done
 # The play set's puppy at the middle of each clip its scene plays, as the
 # pet scene's frame test draws it, into pet-clips/ for the contact sheet.

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstdio>
 #include <string>
 #include <utility>
 #include <vector>
@@ -85,6 +86,7 @@ platform::Rect GameOverlayPainter::ToPixels(const platform::Rect& r) const {
 void GameOverlayPainter::Begin(platform::Size screen) {
     kesto::video::Driver* driver = kesto::System::GetDriver();
     m_began = driver != nullptr;
+    m_drawn.clear();
     if (!m_began) return;
     const kesto::core::Recti& viewport = driver->GetViewport();
     const float width = static_cast<float>(viewport.max.x - viewport.min.x);
@@ -165,6 +167,14 @@ void GameOverlayPainter::DrawText(const platform::Rect& rect, const std::string&
         draw.size = size;
         draw.maxHeight = p.height;
         m_text.DrawWrappedText(font, lines, draw);
+        float inkWidth = 0.0f;
+        for (const std::string& line : lines.lines)
+            inkWidth = std::max(inkWidth,
+                                m_text.GetStringWidthScaled(font, line, static_cast<int>(line.size()), size));
+        m_drawn.push_back(Drawn{utf8, p,
+                                platform::Rect{p.x, p.y, std::min(inkWidth, p.width),
+                                               lineHeight * static_cast<float>(lines.lines.size())},
+                                lineHeight});
         m_text.ResetFontColour(font);
         kesto::Pellis::Sprite::FlushBatch();
         m_text.SetFontScale(font, ownScale);
@@ -191,6 +201,40 @@ void GameOverlayPainter::DrawTextured(void* texture, const platform::Rect& p, fl
                         corner(p.x + p.width, p.y + p.height, right, bottom),
                         corner(p.x, p.y + p.height, left, bottom));
     m_painter->Flush();
+}
+
+std::string GameOverlayPainter::DescribeDrawnTexts() const {
+    std::string out;
+    const auto rect = [&out](const platform::Rect& r) {
+        char numbers[96];
+        std::snprintf(numbers, sizeof numbers, "[%.1f, %.1f, %.1f, %.1f]", r.x, r.y, r.width, r.height);
+        out += numbers;
+    };
+    for (std::size_t i = 0; i < m_drawn.size(); ++i) {
+        const Drawn& d = m_drawn[i];
+        out += i == 0 ? "{\"text\": \"" : ",\n{\"text\": \"";
+        for (const char c : d.text) {
+            const auto u = static_cast<unsigned char>(c);
+            if (c == '"' || c == '\\') {
+                out += '\\';
+                out += c;
+            } else if (u < 0x20) {
+                char escaped[8];
+                std::snprintf(escaped, sizeof escaped, "\\u%04x", u);
+                out += escaped;
+            } else {
+                out += c;
+            }
+        }
+        out += "\", \"layout\": -1, \"element\": " + std::to_string(i) + ", \"box\": ";
+        rect(d.box);
+        out += ", \"ink\": ";
+        rect(d.ink);
+        char size[32];
+        std::snprintf(size, sizeof size, ", \"size\": %.1f}", d.size);
+        out += size;
+    }
+    return out;
 }
 
 std::string ShippedPictureName(const std::string& name) {

@@ -56,6 +56,7 @@ public:
     void KeepFrame() override;
     void DrawKeptFrame() override;
     void ForgetKeptFrame() override;
+    std::string DescribeDrawnTexts() const override;
 
     bool HasKeptFrame() const;
 
@@ -80,6 +81,13 @@ private:
     };
     std::vector<Picture> m_pictures;                       // the most recently drawn last
     std::map<std::string, platform::Rect> m_pictureParts;  // by texture name
+    // The texts drawn since Begin, in pixels: box, ink (x, y, width, height), the lines' height.
+    struct Drawn {
+        std::string text;
+        platform::Rect box, ink;
+        float size = 0.0f;
+    };
+    std::vector<Drawn> m_drawn;
     float m_scaleX = 1.0f;
     float m_scaleY = 1.0f;
     bool m_began = false;

@@ -1,5 +1,6 @@
 #include "game/gui/CollectionElement.h"
 
+#include <algorithm>
 #include <utility>
 
 #include "datarecords/entities/TemplateManager.h"
@@ -250,8 +251,12 @@ CCollectionElement::CCollectionElement(Session& session, GUILayout& layout,
             m_cells.push_back(std::move(cell));
         }
     }
-    m_pitch = static_cast<float>(static_cast<int>(
-        static_cast<float>(m_layout.GetWord(kCellPitchReference, layout_word::kBoxWidth)) / 6.0f));
+    // Six to the reference's width, but never closer than a card's own width: a layout with wider cards
+    // (room for a name at a readable size) keeps them side by side, not over each other.
+    m_pitch = static_cast<float>(std::max(
+        static_cast<int>(static_cast<float>(m_layout.GetWord(kCellPitchReference, layout_word::kBoxWidth)) /
+                         6.0f),
+        m_layout.GetWord(CCollectionItemCell::kTouch, layout_word::kBoxWidth)));
     Init();
     SetButtonFromOwned();
 }

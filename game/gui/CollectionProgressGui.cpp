@@ -110,6 +110,7 @@ void CCollectionProgressGui::Init() {
             kesto::String(ToBinarySpritePath(item->GetIconSprite()).c_str()), 0.0f, 0.0f);
         icon->SetAnim(std::atoi(item->GetIconAnimation().c_str()), true);
         icon->FitToRect(kesto::core::Rectf(r[0], r[1], r[0] + r[2], r[1] + r[3]), 1.0f);
+        if (!owned) icon->color = kMissingIconColour;
         m_icons.push_back(std::move(icon));
     }
 }

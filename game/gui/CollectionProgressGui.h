@@ -7,6 +7,7 @@
 // slides in over 500 ms, stays for its display time and closes itself.
 // Layout 3; not modal, not opaque. Main thread only.
 
+#include <cstdint>
 #include <memory>
 #include <string>
 #include <vector>
@@ -32,6 +33,10 @@ public:
     static constexpr int kSlots = 5;
     static constexpr int kTitleElement = 16;
     static constexpr int kPanelElement = 22;
+    // A missing item's icon is drawn greyed and half see-through (ARGB
+    // vertex colour), so the slot reads as missing by its picture too, not
+    // only by its plate and its 0.
+    static constexpr std::uint32_t kMissingIconColour = 0xB0707070u;
 
     // The panel of the item's collection, starting at `start` (screen
     // pixels), which is adjusted in place to where it starts on this screen
@@ -60,6 +65,7 @@ public:
     int GetSlotCount() const { return static_cast<int>(m_counts.size()); }
     const std::string& GetCountText(int slot) const { return m_counts.at(static_cast<std::size_t>(slot)); }
     const std::string& GetTitle() const { return m_title; }
+    const SpritePlayer& GetIcon(int slot) const { return *m_icons.at(static_cast<std::size_t>(slot)); }
 
 private:
     void Init();

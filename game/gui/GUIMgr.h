@@ -41,7 +41,7 @@ struct DrawnText {
 // a picture a window fitted into a box element ("fitted", slot and frame
 // -1). Panels, frames and colour boxes are not pictures.
 struct DrawnPicture {
-    std::string kind;  // "sprite" or "fitted"
+    std::string kind;  // "sprite", "fitted", or "sparkle" (CTutorialParticle, layout -1)
     int layout = -1;
     int element = 0;
     int slot = -1;

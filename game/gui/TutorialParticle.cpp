@@ -43,6 +43,18 @@ void CTutorialParticle::Render(float centreX, float centreY, float radiusX, floa
     const float angle = static_cast<float>(m_elapsed) * kRadiansPerMs;
     m_system->SetPosition(centreX + radiusX * std::cos(angle), centreY + radiusY * std::sin(angle));
     m_system->Render();
+    // Drawn by code, in no layout: the frame's record names where the sparks
+    // can show, so that their white glow is known for a picture.
+    GUIMgr* mgr = GUIMgr::GetInstance();
+    if (mgr == nullptr || !mgr->IsRecordingTexts()) return;
+    const float reachX = std::fabs(radiusX) + kSparkReach, reachY = std::fabs(radiusY) + kSparkReach;
+    DrawnPicture picture;
+    picture.kind = kRecordKind;
+    picture.rect[0] = centreX - reachX;
+    picture.rect[1] = centreY - reachY;
+    picture.rect[2] = 2.0f * reachX;
+    picture.rect[3] = 2.0f * reachY;
+    mgr->AddDrawnPicture(std::move(picture));
 }
 
 CTutorialParticle::Orbit CTutorialParticle::OrbitClearOf(const Box& box, const std::vector<Box>& texts) {

@@ -23,6 +23,9 @@ public:
     // How far the sparks' glow reaches from the point they leave, in screen
     // pixels (their size, spread and drift at 960 x 640, with a margin).
     static constexpr float kSparkReach = 16.0f;
+    // Its kind in the frame's record of drawn pictures (GUIMgr, while it
+    // records): the ellipse grown by the reach, of no layout (-1).
+    static constexpr const char* kRecordKind = "sparkle";
 
     // An ellipse: centre and radii, in screen pixels.
     struct Orbit {
@@ -52,7 +55,8 @@ public:
     // While active, the angle advances with the time.
     void Update(int elapsedMs);
     // While active: the system moves to the ellipse passed in (not the stored
-    // one) at the current angle and is drawn.
+    // one) at the current angle and is drawn, and added to the frame's
+    // pictures while GUIMgr records them.
     void Render(float centreX, float centreY, float radiusX, float radiusY);
     void Render(const Orbit& orbit) { Render(orbit.centreX, orbit.centreY, orbit.radiusX, orbit.radiusY); }
 

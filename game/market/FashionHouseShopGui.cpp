@@ -139,7 +139,9 @@ void CFashionHouseShopGui::RenderOverlay() {
     for (int element : m_levelList) layout->RenderSpriteElement(element, 0.0f, 0.0f, 0xFFFFFFFFu);
     for (const Picture& picture : m_pictures) picture.player->Draw();
     text(m_secondPriceText, kSecondPriceText);
-    for (int element : m_markList) layout->RenderSpriteElement(element, 0.0f, 0.0f, 0xFFFFFFFFu);
+    // A mark may be a framed face (a locked price's button in its
+    // not-available look), drawn over its box.
+    for (int element : m_markList) layout->RenderElementAt(element, 0.0f, 0.0f, 0xFFFFFFFFu);
     text(m_firstPriceText, kFirstPriceText);
     if (m_prices.first == nullptr) text(Text("STR_UI_MINE_LOCKED"), kLockedText);
     text(Text("STR_FAIRY_FASHION_HOUSE_DESC"), kDescriptionText);

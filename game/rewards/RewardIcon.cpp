@@ -1,6 +1,7 @@
 #include "game/rewards/RewardIcon.h"
 
 #include <algorithm>
+#include <vector>
 
 #include "datarecords/entities/EntityText.h"
 #include "datarecords/entities/gen/CCollectionItemTemplateEntity.h"
@@ -15,9 +16,11 @@
 #include "game/core/graphics/SpriteCache.h"
 #include "game/core/graphics/SpritePlayer.h"
 #include "game/gui/CollectionProgressGui.h"
+#include "game/gui/GUILayout.h"
 #include "game/gui/GUIStack.h"
 #include "game/gui/LayoutScreen.h"
 #include "game/gui/TutorialParticle.h"
+#include "game/gui/TutorialPopupGui.h"
 #include "game/map/FlyingIconParticle.h"
 #include "game/map/GameMap.h"
 #include "game/map/IsoRenderer.h"
@@ -72,6 +75,24 @@ int BaseAnimation(int kind) {
         default:
             return -1;
     }
+}
+
+// The screen rectangles of the tutorial advisor's window: its portrait, and
+// its page while that shows (a faded page leaves the portrait).
+std::vector<kesto::core::Rectf> AdvisorWindow() {
+    std::vector<kesto::core::Rectf> rects;
+    GUIStack* stack = GUIStack::GetInstance();
+    auto* advisor = stack != nullptr
+                        ? dynamic_cast<CTutorialPopupGui*>(stack->FindGuiByLayout(CTutorialPopupGui::kLayout))
+                        : nullptr;
+    if (advisor == nullptr || advisor->GetLayout() == nullptr) return rects;
+    for (int zone : {CTutorialPopupGui::kAdvisorZone, CTutorialPopupGui::kPageZone}) {
+        float r[4];
+        if (zone == CTutorialPopupGui::kPageZone && advisor->GetPageAlpha() <= 0) continue;
+        if (advisor->GetLayout()->GetElementRect(zone, r) && r[2] > 0.0f && r[3] > 0.0f)
+            rects.emplace_back(r[0], r[1], r[0] + r[2], r[1] + r[3]);
+    }
+    return rects;
 }
 
 }  // namespace
@@ -202,18 +223,52 @@ void CRewardIcon::Draw(float originX, float originY, float zoom, TDrawLayer laye
     }
     if (m_tutorial && GetRenderer() != nullptr && GetSprite() != nullptr && zoom > 0.0f) {
         // How far the picture may move each way and stay whole on the screen,
-        // in map units from where the icon is now.
+        // off the advisor's window, in map units from where the icon is now.
         kesto::core::Rectf r;
         GetSprite()->GetScreenRect(r);
-        const float left = -r.min.x;
-        const float top = -r.min.y;
-        const float right = GetRenderer()->GetScreenWidth() - r.max.x;
-        const float bottom = GetRenderer()->GetScreenHeight() - r.max.y;
+        const kesto::core::Rectf screen(0.0f, 0.0f, GetRenderer()->GetScreenWidth(),
+                                        GetRenderer()->GetScreenHeight());
+        const kesto::core::Rectf room = RoomClearOf(r, screen, AdvisorWindow());
         const kesto::core::Vector3f& at = m_physics.position;
-        if (left <= right && top <= bottom)
-            KeepWithin(kesto::core::Rectf(at.x + left / zoom, at.y + top / zoom, at.x + right / zoom,
-                                          at.y + bottom / zoom));
+        if (room.min.x <= room.max.x && room.min.y <= room.max.y)
+            KeepWithin(kesto::core::Rectf(at.x + room.min.x / zoom, at.y + room.min.y / zoom,
+                                          at.x + room.max.x / zoom, at.y + room.max.y / zoom));
     }
+}
+
+kesto::core::Rectf CRewardIcon::RoomClearOf(const kesto::core::Rectf& picture,
+                                            const kesto::core::Rectf& screen,
+                                            const std::vector<kesto::core::Rectf>& windows) {
+    kesto::core::Rectf room(screen.min.x - picture.min.x, screen.min.y - picture.min.y,
+                            screen.max.x - picture.max.x, screen.max.y - picture.max.y);
+    for (const kesto::core::Rectf& window : windows) {
+        // Where the picture may still go meets the window?
+        if (picture.min.x + room.min.x >= window.max.x || picture.max.x + room.max.x <= window.min.x ||
+            picture.min.y + room.min.y >= window.max.y || picture.max.y + room.max.y <= window.min.y)
+            continue;
+        kesto::core::Rectf cuts[4] = {room, room, room, room};
+        cuts[0].max.y = std::min(room.max.y, window.min.y - picture.max.y);  // above it
+        cuts[1].min.y = std::max(room.min.y, window.max.y - picture.min.y);  // below it
+        cuts[2].max.x = std::min(room.max.x, window.min.x - picture.max.x);  // left of it
+        cuts[3].min.x = std::max(room.min.x, window.max.x - picture.min.x);  // right of it
+        const kesto::core::Rectf* best = nullptr;
+        bool bestHere = false;
+        float bestArea = -1.0f;
+        for (const kesto::core::Rectf& cut : cuts) {
+            if (cut.min.x > cut.max.x || cut.min.y > cut.max.y) continue;
+            // The side the picture lies on now keeps it where it is.
+            const bool here =
+                cut.min.x <= 0.0f && cut.max.x >= 0.0f && cut.min.y <= 0.0f && cut.max.y >= 0.0f;
+            const float area = (cut.max.x - cut.min.x) * (cut.max.y - cut.min.y);
+            if (best == nullptr || (here && !bestHere) || (here == bestHere && area > bestArea)) {
+                best = &cut;
+                bestHere = here;
+                bestArea = area;
+            }
+        }
+        if (best != nullptr) room = *best;
+    }
+    return room;
 }
 
 void CRewardIcon::KeepWithin(const kesto::core::Rectf& area) {

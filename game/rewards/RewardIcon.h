@@ -11,6 +11,7 @@
 
 #include <memory>
 #include <utility>
+#include <vector>
 
 #include "game/core/graphics/PhysicsUtils.h"
 #include "game/map/FlyingIcon.h"
@@ -44,10 +45,21 @@ public:
     void CollectNow() override { MarkTapped(); }
     // A tutorial icon waits for the player's tap, so it must stay where the
     // player sees it: its hop bounces back off the edges of `area` (map
-    // coordinates; Draw passes the screen less the icon's size) and it is
+    // coordinates; Draw passes RoomClearOf the screen and the tutorial
+    // advisor's window, less the icon's size) and it is
     // never outside it (a tap at the edge starts it on the edge). Other
     // icons hop freely and expire.
     void KeepWithin(const kesto::core::Rectf& area);
+    // The moves (min: left and up, max: right and down, screen pixels) that
+    // keep `picture` whole on `screen` and off each of `windows` (the
+    // tutorial advisor's page and portrait, which would hide the icon the
+    // tutorial waits for): each window cuts the room on one side, the side
+    // the picture already lies on (the most room of those), else the side
+    // leaving the most room (the icon is then moved out from under it). A
+    // window leaving no room on any side is passed over. The room is empty
+    // (min above max) when the picture is larger than the screen.
+    static kesto::core::Rectf RoomClearOf(const kesto::core::Rectf& picture, const kesto::core::Rectf& screen,
+                                          const std::vector<kesto::core::Rectf>& windows);
 
     void Update(int elapsedMs);
     // Hands the reward over with its trail, panel and label; the manager

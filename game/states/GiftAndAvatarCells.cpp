@@ -81,6 +81,11 @@ void CGiftInventoryItem::OnFriendDataReceived(const SNSUserDataStatusEvent& resu
     const auto user = result.users.find(StripCredentialType(m_senderId));
     if (user == result.users.end()) return;
     m_senderPicture = std::make_unique<PortraitSpritePlayer>(user->second);
+    // Another player's game names its sender by a reply address, a
+    // credential no player reads: the network's name for the sender shows.
+    const auto name = user->second.fields.find("name");
+    if (GetCredentialNetwork(m_senderText) != 0 && name != user->second.fields.end() && !name->second.empty())
+        m_senderText = name->second;
 }
 
 void CGiftInventoryItem::DrawFitted(SpritePlayer& sprite, int element, float x, float y) {

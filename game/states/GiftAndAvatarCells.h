@@ -48,7 +48,8 @@ public:
     void SetIndex(int index) { m_index = index; }
     int GetIndex() const { return m_index; }
     // The sender's picture from the result, when it succeeded and holds the
-    // sender; a later result replaces the picture.
+    // sender; a later result replaces the picture. A sender text that is a
+    // credential (a reply address) becomes the result's name for the sender.
     void OnFriendDataReceived(const SNSUserDataStatusEvent& result);
     // The "yes" of the remove question: the gift goes, nothing is credited.
     void RemoveGift();
@@ -65,6 +66,7 @@ public:
     const std::string& GetSenderId() const { return m_senderId; }
     int GetSenderNetwork() const { return m_network; }
     const SpritePlayer* GetSenderPicture() const { return m_senderPicture.get(); }
+    const std::string& GetSenderText() const { return m_senderText; }
     bool IsShownPressed(int button) const { return m_pressedLook[static_cast<std::size_t>(button)]; }
 
 private:

@@ -31,7 +31,7 @@
 
 namespace {
 
-constexpr int kFrames = 1900;
+constexpr int kFrames = 2100;
 // Positions on the 960 x 640 screen: the advisor's OK and page
 // (data/gui/level90.json), the HUD's menu button and the menu's shop entry,
 // the shop's second cell (the cottage is first), the house's placement
@@ -63,11 +63,16 @@ constexpr int kSiteX = 755;
 constexpr int kSiteY = 420;
 
 // The demo town's jewel tower and crystal mine near the site, which take
-// taps during the tutorial (their windows would open): the ring leaves them.
+// taps during the tutorial (their windows would open), and the two bubbles
+// over the elements right above the site: the ring leaves them.
 bool NearOtherElement(int x, int y) {
     constexpr int kOthers[][2] = {{575, 530}, {625, 338}};
     for (const auto& at : kOthers) {
         if (std::hypot(x - at[0], y - at[1]) < 70.0) return true;
+    }
+    constexpr int kBubbles[][2] = {{705, 350}, {795, 355}};
+    for (const auto& at : kBubbles) {
+        if (std::hypot(x - at[0], y - at[1]) < 50.0) return true;
     }
     return false;
 }
@@ -75,14 +80,18 @@ bool NearOtherElement(int x, int y) {
 // The script: the opening; then, the page faded, taps on a ring around the
 // site 20 points apart, which collect the experience the first build tap
 // gave wherever its random hops left it (while the tutorial waits for it,
-// nothing else takes a tap there); then the second build tap.
+// nothing else takes a tap there): from just off the site's picture (a
+// hop that bounces off the top of the advisor's page may rest close by; no
+// later tap must land on the site) out to 230 points; then the second
+// build tap.
 std::string Script() {
     std::string script = kOpening;
     int frame = 1060;
     for (int y = 80; y < 636; y += 20) {
         for (int x = 205; x < 956; x += 20) {
             const double d = std::hypot(x - kSiteX, y - kSiteY);
-            if (d < 130.0 || d > 230.0 || NearOtherElement(x, y)) continue;
+            if (d > 230.0 || std::hypot(x - kSiteX, y - kSiteY - 10) < 65.0 || NearOtherElement(x, y))
+                continue;
             const std::string at = " 1 " + std::to_string(x) + " " + std::to_string(y) + "\n";
             script += std::to_string(frame) + " down" + at + std::to_string(frame + 1) + " up" + at;
             frame += 2;

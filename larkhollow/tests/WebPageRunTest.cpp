@@ -3,7 +3,7 @@
 // link to a second page and closes it with its "exit:" link. The server
 // logs each page once, in order; the shot taken while the page is up shows
 // the town, dimmed, around the page's card; once it is closed the town
-// shows again, undimmed, and goes on.
+// shows again, undimmed, and goes on. An until line waits for a page's words.
 
 #include <gtest/gtest.h>
 #include <json/json.h>
@@ -104,23 +104,72 @@ TEST(WebPageRunTest, ATestPageOverTheTownDimsItUntilClosed) {
     }
     EXPECT_GE(dimmed, compared * 3 / 4) << dimmed << " of " << compared;
     EXPECT_NEAR(darkSum / litSum, 0.5, 0.05);
-    // The card, its title's ink in the first rows, the link boxes at its foot.
-    EXPECT_TRUE(card.Near(412, 120, Expected(platform::PageCardLook::kCard), 4));
+    // The card, its title's ink in its heading, the link boxes under its
+    // text, where the look lays them out.
+    const platform::Rect frame{60, 40, 360, 240};
+    using Look = platform::PageCardLook;
+    const platform::PageCardParts parts =
+        platform::LayOutPageCard(frame, true,
+                                 platform::PageCardTextLines("Three free gifts wait in the town hall.",
+                                                             frame.width - 2 * Look::kPadding),
+                                 2);
+    ASSERT_EQ(parts.links.size(), 2u);
+    const int cardX = static_cast<int>(frame.x + frame.width) - 8;
+    EXPECT_TRUE(
+        card.Near(cardX, static_cast<int>(parts.text.y + parts.text.height / 2), Expected(Look::kCard), 4));
+    const int titleTop = static_cast<int>(parts.title.y),
+              titleFoot = static_cast<int>(parts.title.y + parts.title.height);
     int ink = 0;
-    for (int y = 48; y < 76; ++y)
-        for (int x = 68; x < 412; ++x)
-            ink += card.Near(x, y, Expected(platform::PageCardLook::kTitle), 30) ? 1 : 0;
+    for (int y = titleTop; y < titleFoot; ++y)
+        for (int x = static_cast<int>(parts.title.x); x < static_cast<int>(parts.title.x + parts.title.width);
+             ++x)
+            ink += card.Near(x, y, Expected(Look::kTitle), 30) ? 1 : 0;
     EXPECT_GT(ink, 50);
-    EXPECT_TRUE(card.Near(410, 190, Expected(platform::PageCardLook::kLinkBox), 4));
-    EXPECT_TRUE(card.Near(410, 218, Expected(platform::PageCardLook::kLinkBox), 4));
+    for (const platform::Rect& link : parts.links)
+        EXPECT_TRUE(card.Near(static_cast<int>(link.x + link.width) - 8,
+                              static_cast<int>(link.y + link.height * 0.75f), Expected(Look::kLinkBox), 4));
     // The second page's title is another text.
-    EXPECT_FALSE(larktest::SameArea(folder + "/web-card.png", folder + "/web-next.png", 68, 48, 412, 76));
+    EXPECT_FALSE(larktest::SameArea(folder + "/web-card.png", folder + "/web-next.png",
+                                    static_cast<int>(parts.title.x), titleTop,
+                                    static_cast<int>(parts.title.x + parts.title.width), titleFoot));
     // Closed: the town again, at full brightness.
     int lit = 0;
     for (int y = 4; y < 316; y += 12) {
         for (const int x : {8, 30, 440, 470}) lit += after.Near(x, y, town.At(x, y), 24) ? 1 : 0;
     }
     EXPECT_GE(lit, compared * 8 / 10) << lit << " of " << compared;
+}
+
+// An input script's "until ... web" line holds the script until the page on
+// top shows its words (a title, its text, a link): each page is waited for,
+// and words the page on top does not hold fail the run at the until's limit.
+TEST(WebPageRunTest, AnUntilWaitsForTheWordsOfThePageOnTop) {
+    larkserver_test::ServerFixture server;
+    ASSERT_TRUE(server.start()) << server.lastError();
+    ASSERT_GT(server.addScript(PageScript("/promo/card",
+                                          "<title>Offer</title><p>Three free gifts wait in the town hall.</p>"
+                                          "<a href='/promo/next'>Next</a>")),
+              0);
+    ASSERT_GT(server.addScript(PageScript("/promo/next", "<title>Second page</title><p>More</p>")), 0);
+    const kesto_test::TempDir dir;
+    const std::string user = dir / "user";
+    larktest::TellStory(user, kDayStart);
+    const std::string script = dir / "web.txt";
+    std::ofstream(script) << "200 web open " << server.servicesUrl() << "/promo/card\n"
+                          << "+1 until 3000 web free gifts wait\n"
+                          << "+1 web tap Next\n"
+                          << "+1 until 3000 web Second page\n"
+                          << "+1 until 40 web free gifts wait\n";
+    std::vector<std::string> args =
+        larktest::HeadlessProgram({script, user, "", kDayStart, "3600", "100", "480x320"});
+    args.insert(args.end(), {"--server", server.servicesUrl(), "--ca-file", server.caFile()});
+    std::string out;
+    EXPECT_FALSE(larktest::RunToEnd(args, dir / "run.log", out)) << out;
+    EXPECT_TRUE(server.stop()) << server.errorOutput();
+    EXPECT_NE(out.find("host: \"web free gifts wait\" shown at refresh"), std::string::npos) << out;
+    EXPECT_NE(out.find("host: \"web Second page\" shown at refresh"), std::string::npos) << out;
+    EXPECT_NE(out.find("no frame showed \"web free gifts wait\" by refresh"), std::string::npos) << out;
+    EXPECT_EQ(out.find("found nothing"), std::string::npos) << out;
 }
 
 }  // namespace

@@ -39,6 +39,7 @@
 #include "platform/host/WindowedPlatform.h"
 #include "platform/input/InputScript.h"
 #include "platform/sdl/SdlWindow.h"
+#include "platform/web/OverlayPainter.h"
 #include "platform/web/WebServices.h"
 #include "renderer/gl/GLCalls.h"
 #include "webtools/RequestsInFlight.h"
@@ -164,6 +165,23 @@ void DeliverToWebView(const InputEvent& event, ShellServices& services) {
     if (!done)
         std::fprintf(stderr, "host: web %s \"%s\" found nothing to act on\n",
                      event.type == InputEventType::WebTap ? "tap" : "submit", event.text.c_str());
+}
+
+// Whether the frame just drawn shows an until's condition: "text WORDS" a
+// text the game drew; "web WORDS" the page of the top-most visible web view
+// (its title, its text or one of its links' texts holds the words).
+bool ShowsCondition(const std::string& condition, kesto::Application* game, const ShellServices& services) {
+    const std::string web = "web ";
+    if (condition.compare(0, web.size(), web) != 0) return game != nullptr && game->ShowsCondition(condition);
+    const platform::WebView* view = services.web != nullptr ? services.web->WebViews().TopVisible() : nullptr;
+    if (view == nullptr) return false;
+    const std::string words = condition.substr(web.size());
+    const platform::PageModel& page = view->Page();
+    if (page.title.find(words) != std::string::npos || page.text.find(words) != std::string::npos)
+        return true;
+    return std::any_of(page.links.begin(), page.links.end(), [&words](const platform::PageLink& link) {
+        return link.text.find(words) != std::string::npos;
+    });
 }
 
 // A touch that a native screen over the game takes (its first finger).
@@ -528,7 +546,7 @@ int ShellHost::Run(std::string& message) {
             }
             ++m_framesRun;
             if (!holdingFor.empty()) {
-                if (drawing.game != nullptr && drawing.game->ShowsCondition(holdingFor)) {
+                if (ShowsCondition(holdingFor, drawing.game, m_services)) {
                     const long before = script.GetShift();
                     script.Release(frame);
                     std::fprintf(stderr,
@@ -633,8 +651,16 @@ bool ShellHost::KeepShot(const std::string& name, kesto::Application* game) {
     if (!WritePng(ShotPath(name), pixels, width, height)) return false;
     // Beside it, the texts the game drew and where (NAME.texts.json).
     if (game == nullptr) return true;
-    const std::string texts = game->DescribeDrawnTexts();
+    std::string texts = game->DescribeDrawnTexts();
     if (texts.empty()) return true;
+    // While a page is up this refresh's overlays drew it: their texts join the record.
+    if (m_services.overlayPainter != nullptr && m_services.web != nullptr &&
+        m_services.web->WebViews().AnyVisible()) {
+        const std::string over = m_services.overlayPainter->DescribeDrawnTexts();
+        const std::size_t end = texts.rfind(']');
+        if (!over.empty() && end != std::string::npos)
+            texts.insert(end, (texts.find('{') == std::string::npos ? "" : ",\n") + over + "\n");
+    }
     const std::string path = ShotPath(name);
     std::ofstream out(path.substr(0, path.size() - 4) + ".texts.json", std::ios::binary | std::ios::trunc);
     out << texts;

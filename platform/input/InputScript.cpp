@@ -228,13 +228,13 @@ bool ParseEvent(const std::string& word, const std::string& rest, InputEvent& ev
         std::getline(in, words);
         event.text = Trim(words);
         long refreshes = 0;
-        if (!ParseLong(most, refreshes) || refreshes < 1 || refreshes > 36'000 || kind != "text" ||
-            event.text.empty()) {
-            reason = "\"until\" needs the most refreshes (1 to 36000), \"text\" and the words";
+        if (!ParseLong(most, refreshes) || refreshes < 1 || refreshes > 36'000 ||
+            (kind != "text" && kind != "web") || event.text.empty()) {
+            reason = "\"until\" needs the most refreshes (1 to 36000), \"text\" or \"web\" and the words";
             return false;
         }
         event.value = static_cast<int>(refreshes);
-        event.text = "text " + event.text;
+        event.text = kind + " " + event.text;
         return true;
     }
     if (word == "pause") {

@@ -53,6 +53,9 @@
 //                                    every later line comes as many refreshes
 //                                    later as it held; past MOST refreshes
 //                                    (1 to 36000) the run fails
+//   FRAME until MOST web WORDS       the same for the top-most visible web
+//                                    view: its page's title, text or a
+//                                    link's text holds WORDS
 //   wait MS                          the next "+N" lines count from MS game
 //                                    milliseconds (60 refreshes a second) later
 //

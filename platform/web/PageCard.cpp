@@ -1,5 +1,7 @@
 #include <algorithm>
+#include <cmath>
 #include <functional>
+#include <string>
 
 #include "platform/web/OverlayPainter.h"
 #include "platform/web/ViewTree.h"
@@ -7,40 +9,161 @@
 
 namespace platform {
 
+namespace {
+
+using Look = PageCardLook;
+
+// `rect` filled with its corners rounded to `radius`, one row of points at
+// a time along the curve; `bottomCorners` false leaves its foot square (the
+// upper part of a plate).
+void FillRounded(OverlayPainter& painter, const Rect& rect, float radius, Colour colour,
+                 bool bottomCorners = true) {
+    radius = std::min(radius, std::min(rect.width, rect.height) / 2.0f);
+    const int rows = radius > 0.0f ? static_cast<int>(std::ceil(radius)) : 0;
+    for (int i = 0; i < rows; ++i) {
+        const float dy = radius - (static_cast<float>(i) + 0.5f);
+        const float inset = radius - std::sqrt(std::max(0.0f, radius * radius - dy * dy));
+        const float rowY[2] = {rect.y + static_cast<float>(i),
+                               rect.y + rect.height - 1.0f - static_cast<float>(i)};
+        for (int end = 0; end < (bottomCorners ? 2 : 1); ++end)
+            painter.FillRect(Rect{rect.x + inset, rowY[end], rect.width - 2.0f * inset, 1.0f}, colour);
+    }
+    const float top = static_cast<float>(rows);
+    const float foot = bottomCorners ? top : 0.0f;
+    if (rect.height > top + foot)
+        painter.FillRect(Rect{rect.x, rect.y + top, rect.width, rect.height - top - foot}, colour);
+}
+
+float Radius(const Rect& rect) {
+    return std::min(Look::kCornerRadius, std::min(rect.width, rect.height) / 6.0f);
+}
+
+Rect Inset(const Rect& rect, float by) {
+    return Rect{rect.x + by, rect.y + by, std::max(0.0f, rect.width - 2.0f * by),
+                std::max(0.0f, rect.height - 2.0f * by)};
+}
+
+// The card's panel: its outline, its parchment, a light rim along its straight edges.
+void DrawPanel(OverlayPainter& painter, const Rect& card) {
+    const float radius = Radius(card);
+    FillRounded(painter, card, radius, Look::kCardOutline);
+    const Rect inner = Inset(card, Look::kOutline);
+    const float innerRadius = std::max(0.0f, radius - Look::kOutline);
+    FillRounded(painter, inner, innerRadius, Look::kCard);
+    const float along = innerRadius + Look::kRim;
+    if (inner.width > 2.0f * along && inner.height > 2.0f * along) {
+        painter.FillRect(Rect{inner.x + along, inner.y, inner.width - 2.0f * along, Look::kRim},
+                         Look::kCardRim);
+        painter.FillRect(Rect{inner.x + along, inner.y + inner.height - Look::kRim,
+                              inner.width - 2.0f * along, Look::kRim},
+                         Look::kCardRim);
+        painter.FillRect(Rect{inner.x, inner.y + along, Look::kRim, inner.height - 2.0f * along},
+                         Look::kCardRim);
+        painter.FillRect(Rect{inner.x + inner.width - Look::kRim, inner.y + along, Look::kRim,
+                              inner.height - 2.0f * along},
+                         Look::kCardRim);
+    }
+}
+
+// A link's button: its outline, its plate, the plate's lighter upper half.
+void DrawButton(OverlayPainter& painter, const Rect& box) {
+    const float radius = Radius(box);
+    FillRounded(painter, box, radius, Look::kLinkOutline);
+    const Rect inner = Inset(box, Look::kOutline);
+    const float innerRadius = std::max(0.0f, radius - Look::kOutline);
+    FillRounded(painter, inner, innerRadius, Look::kLinkBox);
+    FillRounded(painter, Rect{inner.x, inner.y, inner.width, std::floor(inner.height / 2.0f)}, innerRadius,
+                Look::kLinkTop, false);
+}
+
+}  // namespace
+
+int PageCardTextLines(const std::string& text, float width) {
+    if (text.empty() || width <= 0.0f) return 0;
+    const float perLine = std::max(1.0f, std::floor(width / (Look::kLineHeight * 0.5f)));
+    int lines = 0;
+    std::size_t start = 0;
+    while (start <= text.size()) {
+        const std::size_t end = std::min(text.find('\n', start), text.size());
+        int glyphs = 0;
+        for (std::size_t i = start; i < end; ++i)
+            glyphs += (static_cast<unsigned char>(text[i]) & 0xC0) != 0x80 ? 1 : 0;
+        lines += std::max(1, static_cast<int>(std::ceil(static_cast<float>(glyphs) / perLine)));
+        if (lines >= Look::kTextLines || end == text.size()) break;
+        start = end + 1;
+    }
+    return std::min(lines, Look::kTextLines);
+}
+
+PageCardParts LayOutPageCard(const Rect& card, bool titled, int textLines, int links) {
+    PageCardParts parts;
+    const float left = card.x + Look::kPadding;
+    const float inner = card.width - 2.0f * Look::kPadding;
+    float y = card.y + Look::kPadding;
+    const float bottom = card.y + card.height - Look::kPadding;
+    // A short card (a banner) keeps its heading and its buttons, lower.
+    const float titleHeight = std::min(Look::kTitleHeight, bottom - y);
+    if (titled && titleHeight >= Look::kMinTitleHeight) {
+        parts.title = Rect{left, y, inner, titleHeight};
+        y += titleHeight + Look::kRuleHeight + Look::kPadding / 2.0f;
+    }
+    // The links follow the text, the text the heading; a long text gives
+    // way to the links.
+    links = std::clamp(links, 0, Look::kMaxLinks);
+    const float gap = Look::kPadding / 2.0f;
+    const float linkHeight = links > 0 ? std::clamp((bottom - y) / static_cast<float>(links) - gap,
+                                                    Look::kMinLinkHeight, Look::kLinkHeight)
+                                       : Look::kLinkHeight;
+    const float captionInsetY = Look::kCaptionInsetY * linkHeight / Look::kLinkHeight;
+    const float linkRows = static_cast<float>(links) * (linkHeight + gap);
+    const float textBottom =
+        std::min(bottom - linkRows, y + static_cast<float>(std::max(textLines, 0)) * Look::kLineHeight);
+    if (textBottom > y) {
+        parts.text = Rect{left, y, inner, textBottom - y};
+        y = textBottom + gap;
+    }
+    for (int i = 0; i < links; ++i) {
+        if (y + linkHeight > bottom + 0.01f) break;
+        const Rect box{left, y, inner, linkHeight};
+        parts.links.push_back(box);
+        parts.captions.push_back(Rect{box.x + Look::kCaptionInsetX, box.y + captionInsetY,
+                                      box.width - 2.0f * Look::kCaptionInsetX,
+                                      box.height - 2.0f * captionInsetY});
+        y += linkHeight + gap;
+    }
+    return parts;
+}
+
 void DrawPageCard(const WebView& view, Size screen, OverlayPainter& painter) {
     if (view.Hidden()) return;
-    using Look = PageCardLook;
     if (view.BackdropAlpha() > 0.0f)
         painter.FillRect(Rect{0.0f, 0.0f, screen.width, screen.height},
                          Colour{0.0f, 0.0f, 0.0f, std::min(view.BackdropAlpha(), 1.0f)});
     const Rect& card = view.Frame();
     if (card.width <= 0.0f || card.height <= 0.0f) return;
-    painter.FillRect(card, Look::kCard);
+    DrawPanel(painter, card);
     const PageModel& page = view.Page();
-    const float inner = card.width - 2.0f * Look::kPadding;
-    float y = card.y + Look::kPadding;
-    const float bottom = card.y + card.height - Look::kPadding;
-    if (!page.title.empty() && y + Look::kTitleHeight <= bottom) {
-        painter.DrawText(Rect{card.x + Look::kPadding, y, inner, Look::kTitleHeight}, page.title,
-                         Look::kTitle, TextStyle::kTitle);
-        y += Look::kTitleHeight;
+    // The links have their buttons and the title its heading: neither is
+    // said again in the text.
+    std::string text = page.prose;
+    if (!page.title.empty() && text.compare(0, page.title.size(), page.title) == 0 &&
+        (text.size() == page.title.size() || text[page.title.size()] == '\n'))
+        text.erase(0, std::min(text.size(), page.title.size() + 1));
+    const PageCardParts parts =
+        LayOutPageCard(card, !page.title.empty(), PageCardTextLines(text, card.width - 2.0f * Look::kPadding),
+                       static_cast<int>(page.links.size()));
+    if (parts.title.height > 0.0f) {
+        painter.DrawText(parts.title, page.title, Look::kTitle, TextStyle::kTitle);
+        painter.FillRect(
+            Rect{parts.title.x, parts.title.y + parts.title.height, parts.title.width, Look::kRuleHeight},
+            Look::kRule);
     }
-    // The links take the card's foot; the text what is left above them.
-    const int links = std::min<int>(Look::kMaxLinks, static_cast<int>(page.links.size()));
-    const float linkRows = static_cast<float>(links) * (Look::kLinkHeight + Look::kPadding / 2.0f);
-    const float textBottom = std::min(bottom - linkRows, y + Look::kTextLines * Look::kLineHeight);
-    if (!page.text.empty() && textBottom > y)
-        painter.DrawText(Rect{card.x + Look::kPadding, y, inner, textBottom - y}, page.text, Look::kText,
-                         TextStyle::kBody);
-    float linkY = std::max(textBottom, y) + Look::kPadding / 2.0f;
-    for (int i = 0; i < links; ++i) {
-        if (linkY + Look::kLinkHeight > bottom) break;
-        const PageLink& link = page.links[static_cast<std::size_t>(i)];
-        const Rect box{card.x + Look::kPadding, linkY, inner, Look::kLinkHeight};
-        painter.FillRect(box, Look::kLinkBox);
-        painter.DrawText(Rect{box.x + 4.0f, box.y + 4.0f, box.width - 8.0f, box.height - 8.0f},
-                         link.text.empty() ? link.href : link.text, Look::kLinkText, TextStyle::kLabel);
-        linkY += Look::kLinkHeight + Look::kPadding / 2.0f;
+    if (parts.text.height > 0.0f) painter.DrawText(parts.text, text, Look::kText, TextStyle::kBody);
+    for (std::size_t i = 0; i < parts.links.size(); ++i) {
+        const PageLink& link = page.links[i];
+        DrawButton(painter, parts.links[i]);
+        painter.DrawText(parts.captions[i], link.text.empty() ? link.href : link.text, Look::kLinkText,
+                         TextStyle::kLabel);
     }
 }
 

@@ -517,7 +517,8 @@ public:
             i = OnTag(tag, i);
         }
         CloseLink();
-        m_page.text = m_text;
+        m_page.text = m_text.out;
+        m_page.prose = m_prose.out;
     }
 
 private:
@@ -685,34 +686,48 @@ private:
         m_linkText.clear();
     }
 
+    // Visible text as it runs: words apart by a space, lines by a line feed.
+    struct TextRun {
+        std::string out;
+        bool blank = false;
+        bool newline = false;
+        void Add(char c) {
+            if (IsSpace(c)) {
+                blank = true;
+                return;
+            }
+            if (!out.empty() && newline) {
+                out += '\n';
+            } else if (!out.empty() && blank) {
+                out += ' ';
+            }
+            newline = blank = false;
+            out += c;
+        }
+    };
+
     void Text(const std::string& text) {
         if (m_inOption) m_selectValue += text;
         if (m_link >= 0) m_linkText += text;
         for (const char c : text) {
-            if (IsSpace(c)) {
-                m_blank = true;
-                continue;
-            }
-            if (!m_text.empty() && m_newline) {
-                m_text += '\n';
-            } else if (!m_text.empty() && m_blank) {
-                m_text += ' ';
-            }
-            m_newline = m_blank = false;
-            m_text += c;
+            m_text.Add(c);
+            // A link's words stand apart from the prose around it.
+            if (m_link >= 0)
+                m_prose.blank = true;
+            else
+                m_prose.Add(c);
         }
     }
 
     void Break() {
-        m_newline = true;
+        m_text.newline = m_prose.newline = true;
         if (m_link >= 0) m_linkText += ' ';
     }
 
     std::string_view m_html;
     PageModel& m_page;
-    std::string m_text;
-    bool m_blank = false;
-    bool m_newline = false;
+    TextRun m_text;
+    TextRun m_prose;
     bool m_titled = false;
     bool m_based = false;
     int m_link = -1;

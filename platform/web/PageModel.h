@@ -42,6 +42,7 @@ struct PageModel {
     std::string base;  // what its references resolve against
     std::string title;
     std::string text;
+    std::string prose;  // the text outside the links
     std::vector<PageLink> links;
     std::vector<PageForm> forms;
     std::map<std::string, std::string> globals;  // name to its value as text

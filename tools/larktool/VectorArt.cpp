@@ -1500,6 +1500,24 @@ const std::map<std::string, SymbolDef>& Symbols() {
               Styled(cr, Rgb(0xd84050), kLine * 0.7, false);
               Coin(cr, 50, 66, 30, c);
           }}},
+        // A reward's full-screen backdrop: a warm light from the middle to a
+        // deeper gold, opaque to the frame's corners, as a popup that hides
+        // everything under it needs.
+        {"backdrop",
+         {0xe2b456,
+          [](cairo_t* cr, const ArtColour& c) {
+              cairo_rectangle(cr, 0, 0, 100, 100);
+              Source(cr, c);
+              cairo_fill(cr);
+              cairo_pattern_t* g = cairo_pattern_create_radial(50, 50, 0, 50, 50, 71);
+              cairo_pattern_add_color_stop_rgba(g, 0, 1, 0.98, 0.9, 1);
+              cairo_pattern_add_color_stop_rgba(g, 0.4, 0.98, 0.9, 0.64, 1);
+              cairo_pattern_add_color_stop_rgba(g, 1, c.r, c.g, c.b, 1);
+              cairo_set_source(cr, g);
+              cairo_rectangle(cr, 0, 0, 100, 100);
+              cairo_fill(cr);
+              cairo_pattern_destroy(g);
+          }}},
         {"glow",
          {0xfff0a0,
           [](cairo_t* cr, const ArtColour& c) {
@@ -2002,7 +2020,10 @@ void Segments(cairo_t* cr, const ArtColour& c, const std::vector<Point>& points,
 // from the head to the tail; `caterpillar` arches its back instead.
 void CrawlingWorm(cairo_t* cr, const ArtColour& c, int f, bool caterpillar) {
     const int n = caterpillar ? 7 : 11;
-    const double radius = caterpillar ? 14 : 12;
+    // An earthworm as plump as its frame lets it be, its head inside the
+    // frame's right edge: the frame is its hit area.
+    const double radius = caterpillar ? 14 : 20;
+    const double tail = caterpillar ? 10 : 12, length = caterpillar ? 76 : 66;
     const double phase = f * 2 * M_PI / 8;
     std::vector<Point> points;
     for (int i = 0; i < n; ++i) {
@@ -2015,7 +2036,7 @@ void CrawlingWorm(cairo_t* cr, const ArtColour& c, int f, bool caterpillar) {
             lift = 5 * (0.5 + 0.5 * std::sin(phase - u * 2.4 * M_PI)) * (0.3 + 0.7 * u);
         }
         const double squeeze = caterpillar ? 0 : 2 * std::sin(phase - u * 2.4 * M_PI);
-        points.push_back({10 + u * 76 + squeeze, kWormGround - radius * (0.62 + 0.38 * u) - lift});
+        points.push_back({tail + u * length + squeeze, kWormGround - radius * (0.62 + 0.38 * u) - lift});
     }
     Oval(cr, 50, kWormGround - 1, 42, 4);  // its shadow
     Source(cr, {0, 0, 0, 0.2});
@@ -2065,7 +2086,7 @@ void Rising(cairo_t* cr, int f, const std::function<void()>& paint) {
 // caterpillar's pose.
 void UprightWorm(cairo_t* cr, const ArtColour& c, int f, bool caterpillar) {
     const int n = caterpillar ? 6 : 8;
-    const double radius = caterpillar ? 12 : 10;
+    const double radius = caterpillar ? 12 : 15;
     std::vector<Point> points;
     for (int i = 0; i < n; ++i) {
         const double u = static_cast<double>(i) / (n - 1);

@@ -6,7 +6,10 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cstdio>
+#include <cstdlib>
 #include <string>
+#include <vector>
 
 #include "game/core/framework/StringMgr.h"
 #include "game/core/graphics/GameDrawing.h"
@@ -105,15 +108,63 @@ TEST_F(OverlayPaintingTest, APageCardOverTheKeptGameFrame) {
     EXPECT_TRUE(Near(At(5, 20), Pixel{0, 128, 0, 255})) << At(5, 20)[1];
     EXPECT_TRUE(Near(At(150, 5), Pixel{0, 128, 0, 255}));
     EXPECT_TRUE(Near(At(5, 115), Pixel{0, 0, 128, 255})) << At(5, 115)[2];
-    // The card, where nothing is written on it.
-    EXPECT_TRUE(Near(At(136, 30), Expected(PageCardLook::kCard)));
-    // The title's ink, in its rectangle (28, 18) to (132, 46).
+    // Where the look lays out the card's heading, its text and its link.
+    const platform::Rect frame{20, 10, 120, 100};
+    const platform::PageCardParts parts = platform::LayOutPageCard(
+        frame, true, platform::PageCardTextLines("body", frame.width - 2 * PageCardLook::kPadding), 1);
+    ASSERT_EQ(parts.links.size(), 1u);
+    // The card, where nothing is written on it: right of the heading's short title.
+    const int right = static_cast<int>(parts.title.x + parts.title.width) - 4;
+    EXPECT_TRUE(Near(At(right, static_cast<int>(parts.title.y) + 4), Expected(PageCardLook::kCard)));
+    // Its outline at its left edge, half-way down.
+    EXPECT_TRUE(Near(At(static_cast<int>(frame.x), static_cast<int>(frame.y + frame.height / 2)),
+                     Expected(PageCardLook::kCardOutline)));
+    // The title's ink, in its rectangle.
     int ink = 0;
-    for (int y = 18; y < 46; ++y)
-        for (int x = 28; x < 132; ++x) ink += Near(At(x, y), Expected(PageCardLook::kTitle), 6) ? 1 : 0;
+    for (int y = static_cast<int>(parts.title.y); y < static_cast<int>(parts.title.y + parts.title.height);
+         ++y)
+        for (int x = static_cast<int>(parts.title.x); x < right; ++x)
+            ink += Near(At(x, y), Expected(PageCardLook::kTitle), 6) ? 1 : 0;
     EXPECT_GE(ink, 4 * 4 * 6 / 2);  // four glyph blocks of 4 x 6, at least half of them
-    // The link's box at the card's foot, right of its short label.
-    EXPECT_TRUE(Near(At(128, 90), Expected(PageCardLook::kLinkBox)));
+    // The link's button, right of its short label, in its plate's lower half.
+    const platform::Rect& link = parts.links[0];
+    EXPECT_TRUE(
+        Near(At(static_cast<int>(link.x + link.width) - 6, static_cast<int>(link.y + link.height * 0.75f)),
+             Expected(PageCardLook::kLinkBox)));
+
+    // The record of what the card wrote: its heading, its text and its
+    // caption in that order, each at its rectangle, its lines no taller
+    // than the rectangle; a refresh that writes nothing records nothing.
+    const std::string record = painter.DescribeDrawnTexts();
+    const auto entry = [](const char* text, int element, const platform::Rect& r) {
+        char head[200];
+        std::snprintf(head, sizeof head,
+                      "{\"text\": \"%s\", \"layout\": -1, \"element\": %d, \"box\": [%.1f, %.1f, %.1f, %.1f]",
+                      text, element, r.x, r.y, r.width, r.height);
+        return std::string(head);
+    };
+    std::size_t at = 0;
+    struct Written {
+        const char* text;
+        platform::Rect box;
+    };
+    std::vector<Written> written = {{"CARD", parts.title}};
+    if (parts.text.height > 0) written.push_back({"body", parts.text});  // a card this small has none
+    written.push_back({"x", parts.captions[0]});
+    for (std::size_t i = 0; i < written.size(); ++i) {
+        at = record.find(entry(written[i].text, static_cast<int>(i), written[i].box), at);
+        ASSERT_NE(at, std::string::npos) << written[i].text << " in " << record;
+        const std::size_t size = record.find("\"size\": ", at);
+        ASSERT_NE(size, std::string::npos);
+        const float line = std::strtof(record.c_str() + size + 8, nullptr);
+        EXPECT_GT(line, 0.0f) << written[i].text;
+        EXPECT_LE(line, written[i].box.height + 0.5f) << written[i].text;
+    }
+    EXPECT_EQ(static_cast<std::size_t>(std::count(record.begin(), record.end(), '\n')), written.size() - 1)
+        << record;
+    painter.Begin(screen);
+    painter.End();
+    EXPECT_EQ(painter.DescribeDrawnTexts(), "");
 
     // The overlay's own frame holds no green but under the backdrop.
     EXPECT_FALSE(Near(At(80, 60), Pixel{0, 255, 0, 255}));

@@ -354,6 +354,20 @@ TEST_F(CollectionRowTest, TheRewardItemOpensItsBubbleAndLeavesTheButtonAsItWas) 
     }
 }
 
+TEST_F(CollectionRowTest, ItsCardsStandSixToTheRowWidthOrACardsWidthApartWhenWider) {
+    // The shipped row is 690 wide: 115 a card. A layout's wider cards keep their own width.
+    const struct {
+        int cardWidth;
+        float pitch;
+    } cases[] = {{84, 115.0f}, {115, 115.0f}, {116, 116.0f}, {122, 122.0f}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.cardWidth);
+        Layout(26).SetWord(CCollectionItemCell::kTouch, game::layout_word::kBoxWidth, c.cardWidth);
+        const std::unique_ptr<CCollectionElement> row = Row(kRowCharms);
+        EXPECT_EQ(row->GetCellPitch(), c.pitch);
+    }
+}
+
 TEST_F(CollectionRowTest, ACellBuysOneForRubiesUpToTheLimit) {
     Own(kRowCharms, 4, 1);  // the fifth missing
     m_player->GetRecord().SetRubies(10);

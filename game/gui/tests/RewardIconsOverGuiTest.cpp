@@ -4,6 +4,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdint>
 #include <memory>
 #include <string>
 #include <vector>
@@ -107,6 +108,31 @@ TEST_F(CollectionPanelTest, TheThirdItemsSlotIsTheTargetOnceSlidIn) {
                     scale * (layout.GetOffsetX() + x + width / 2.0f) + anchor.x - SlideWidth() * scale);
     EXPECT_FLOAT_EQ(panel.GetTargetPoint()->y, scale * (layout.GetOffsetY() + y + height / 2.0f) + anchor.y);
     EXPECT_LT(panel.GetTargetPoint()->x, start.x) << "left of the start by the slide";
+}
+
+// A missing item's icon is drawn dimmed and greyed, an owned one in its
+// own colours (the player owns only item 13, slot 2).
+TEST_F(CollectionPanelTest, AMissingItemsIconIsDrawnDimmedAnOwnedOneInFullColour) {
+    SetScreen(960.0f, 640.0f, 1.0f);
+    Vec start(960.0f, 100.0f);
+    m_player->SetCollectionItemCount(14, 0);  // an entry held at 0 is missing too
+    CCollectionProgressGui panel(m_session, Item(13), start, CCollectionProgressGui::kDisplayMs);
+    ASSERT_EQ(panel.GetSlotCount(), 5);
+    for (int slot = 0; slot < 5; ++slot) {
+        SCOPED_TRACE(slot);
+        const std::uint32_t colour = panel.GetIcon(slot).color;
+        const std::uint32_t alpha = colour >> 24;
+        const std::uint32_t green = (colour >> 8) & 0xFFu;
+        if (slot == 2) {
+            EXPECT_EQ(colour, 0xFFFFFFFFu);
+        } else {
+            EXPECT_LE(alpha, 0xC0u) << "see-through";
+            EXPECT_GE(alpha, 0x60u) << "still seen";
+            EXPECT_LE(green, 0xA0u) << "greyed";
+            EXPECT_EQ(colour & 0xFFu, green) << "grey, not tinted";
+            EXPECT_EQ((colour >> 16) & 0xFFu, green);
+        }
+    }
 }
 
 TEST_F(CollectionPanelTest, ItSlidesForHalfASecondAndClosesAfterItsDisplayTime) {

@@ -123,6 +123,46 @@ TEST_F(TutorialSparkleTest, TheSparkleTurnsOnTheEllipseOnlyWhileActive) {
     EXPECT_EQ(bare.GetElapsed(), 10);
 }
 
+// Drawn by code, the sparks name in the frame's record where they can show
+// (the ellipse grown by their reach, of no layout), so that a shot's check
+// knows their white glow for a picture; only while the manager records, and
+// only when drawn.
+TEST_F(TutorialSparkleTest, ADrawnSparkleIsRecordedWithItsReach) {
+    game::GUIMgr& mgr = *game::GUIMgr::GetInstance();
+    CTutorialParticle sparkle(m_factory);
+    struct Case {
+        const char* name;
+        bool active, recording;
+        float radiusX;
+        std::size_t pictures;
+    };
+    const Case cases[] = {
+        {"drawn while recording", true, true, 12.0f, 1},
+        {"a radius given negative", true, true, -12.0f, 1},
+        {"not recording", true, false, 12.0f, 0},
+        {"inactive: not drawn", false, true, 12.0f, 0},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        sparkle.SetActive(c.active);
+        mgr.SetRecordingTexts(c.recording);
+        mgr.BeginTextFrame();
+        sparkle.Render(826.0f, 570.0f, c.radiusX, 10.0f);
+        ASSERT_EQ(mgr.GetDrawnPictures().size(), c.pictures);
+        if (c.pictures == 0) continue;
+        const game::DrawnPicture& p = mgr.GetDrawnPictures().front();
+        EXPECT_EQ(p.kind, "sparkle");
+        EXPECT_EQ(p.layout, -1);
+        const float reach = CTutorialParticle::kSparkReach;
+        EXPECT_FLOAT_EQ(p.rect[0], 826.0f - 12.0f - reach);
+        EXPECT_FLOAT_EQ(p.rect[1], 570.0f - 10.0f - reach);
+        EXPECT_FLOAT_EQ(p.rect[2], 2.0f * (12.0f + reach));
+        EXPECT_FLOAT_EQ(p.rect[3], 2.0f * (10.0f + reach));
+    }
+    mgr.SetRecordingTexts(false);
+    mgr.BeginTextFrame();
+}
+
 TEST_F(TutorialSparkleTest, FitsTakeTheElementsScreenRectangleAndRestartTheTurn) {
     FrameCanvas canvas;
     game::GUIMgr::GetInstance()->SetCanvas(&canvas);

@@ -2,8 +2,11 @@
 // towers stand, what its marks show, and what its buttons ask of the shop.
 
 #include <gtest/gtest.h>
+#include <json/value.h>
 
+#include <fstream>
 #include <memory>
+#include <sstream>
 #include <string>
 #include <vector>
 
@@ -15,11 +18,17 @@
 #include "datarecords/entities/types/CMarketPriceEntity.h"
 #include "game/contracts/Purse.h"
 #include "game/contracts/Session.h"
+#include "game/gui/GUILayout.h"
+#include "game/gui/GUIMgr.h"
 #include "game/gui/GUIStack.h"
+#include "game/gui/LayoutCanvas.h"
 #include "game/map/JewelTower.h"
 #include "game/map/TowerManager.h"
 #include "game/market/FashionHouseShopGui.h"
 #include "game/market/tests/MarketTestSupport.h"
+#include "master_libs/Kesto/testing/TestData.h"
+#include "tools/larktool/JsonFile.h"
+#include "tools/larktool/LayoutVerb.h"
 
 namespace {
 
@@ -181,6 +190,99 @@ TEST_F(FashionHouseShopTest, APriceListTooShortOffersNothing) {
     EXPECT_TRUE(game::ChooseFashionHousePrices({kRegular, 2, 3, 4}, nullptr, prices))
         << "no tower manager: no tower holds the regular price back";
     EXPECT_EQ(IdOf(prices.first.get()), kRegular);
+}
+
+// A canvas that keeps the framed faces painted and has every frame of
+// every slot.
+class FramedCanvas : public game::ILayoutCanvas {
+public:
+    struct Framed {
+        int frame;
+        float x, y, width, height;
+    };
+    bool HasSprite(int) override { return true; }
+    int GetFrameCount(int) override { return 200; }
+    int GetAFrameCount(int, int) override { return 1; }
+    int GetAFrameTime(int, int, int) override { return 1; }
+    bool IsHalfScaleSprite(int) override { return false; }
+    void PaintSprite(const game::LayoutSpritePaint&) override {}
+    bool PaintFramed(const game::LayoutSpritePaint& paint, float width, float height, float) override {
+        framed.push_back({paint.frame, paint.x, paint.y, width, height});
+        return true;
+    }
+    void SetClip(float, float, float, float, int) override {}
+    void ResetClip() override {}
+    void DrawColourQuad(const kesto::core::Vector2f[4], std::uint32_t) override {}
+    std::vector<Framed> framed;
+};
+
+Json::Value ReadJson(const std::string& path) {
+    std::ifstream in(path);
+    std::stringstream text;
+    text << in.rdbuf();
+    Json::Value json;
+    std::string error;
+    EXPECT_TRUE(larktool::ParseJson(text.str(), json, error)) << path << ": " << error;
+    return json;
+}
+
+// The frame of the interface's faces that bears this label.
+int FaceFrame(const std::string& label) {
+    const Json::Value faces = ReadJson(kesto_test::DataPath("sprites/ui_faces.json"));
+    for (Json::ArrayIndex i = 0; i < faces["frames"].size(); ++i) {
+        if (faces["frames"][i]["label"].asString() == label) return static_cast<int>(i);
+    }
+    ADD_FAILURE() << "no face " << label;
+    return -1;
+}
+
+// The play set's window (its layout with the play set's patch): a locked
+// regular price stands on the not-available face over the whole of its
+// button, an open one on its own face only.
+TEST_F(FashionHouseShopTest, ThePlaySetsLockedPriceStandsOnTheNotAvailableFace) {
+    Json::Value json = ReadJson(kesto_test::DataPath("gui/level14.json"));
+    std::string error;
+    ASSERT_TRUE(
+        larktool::ApplyLayoutPatch(json, ReadJson(kesto_test::DataPath("art/layouts/level14.json")), error))
+        << error;
+    std::vector<game::LayoutRecord> records;
+    ASSERT_TRUE(larktool::LayoutFromJson(json, records, error)) << error;
+    game::GUIMgr* gui = game::GUIMgr::CreateInstance();
+    for (int i = 0; i <= CFashionHouseShopGui::kLayout; ++i) {
+        auto layout = std::make_unique<game::GUILayout>();
+        if (i == CFashionHouseShopGui::kLayout) layout->SetRecords(records);
+        gui->AddLayout(std::move(layout));
+    }
+    FramedCanvas canvas;
+    gui->SetCanvas(&canvas);
+    const int grey = FaceFrame("grey button");
+    const struct {
+        std::vector<int> levels;
+        bool locked;
+    } cases[] = {{{2, 1, 0}, true}, {{-1, -1, -1}, true}, {{2, 2, 2}, false}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(::testing::PrintToString(c.levels));
+        Towers(c.levels);
+        canvas.framed.clear();
+        CFashionHouseShopGui window(&m_shop, *m_entry);
+        window.RenderOverlay();
+        const game::GUILayout& layout = *window.GetLayout();
+        float button[4];
+        ASSERT_TRUE(layout.GetElementRect(CFashionHouseShopGui::kFirstPriceButton, 0.0f, 0.0f, button));
+        int covering = 0;
+        for (const auto& f : canvas.framed) {
+            if (f.frame != grey) continue;
+            // The face covers the button's box, within a pixel each way.
+            EXPECT_NEAR(f.x, button[0], 1.0f);
+            EXPECT_NEAR(f.y, button[1], 1.0f);
+            EXPECT_NEAR(f.width, button[2], 1.0f);
+            EXPECT_NEAR(f.height, button[3], 1.0f);
+            ++covering;
+        }
+        EXPECT_EQ(covering, c.locked ? 1 : 0);
+    }
+    gui->SetCanvas(nullptr);
+    game::GUIMgr::DestroyInstance();
 }
 
 }  // namespace

@@ -46,14 +46,16 @@ void CPortraitMap::StopLoader() {
 }
 
 void CPortraitMap::StartLoading(const Users& users) {
-    StopLoader();
+    bool start = false;
     {
         std::lock_guard<std::mutex> guard(m_lock);
         m_pending.clear();
         // Keyed as the portraits are asked for: the user id without a credential type.
         for (const auto& [id, user] : users) m_pending.emplace(StripCredentialType(id), user);
+        // A running loader takes the new list after its download under way.
+        start = m_loaderDone && !m_pending.empty();
     }
-    StartLoader();
+    if (start) RestartLoader();
 }
 
 void CPortraitMap::Request(const Users& users) {
@@ -66,7 +68,10 @@ void CPortraitMap::Request(const Users& users) {
         }
         start = m_loaderDone && !m_pending.empty();
     }
-    if (!start) return;
+    if (start) RestartLoader();
+}
+
+void CPortraitMap::RestartLoader() {
     // The loader before has taken its last user: its join waits for no download.
     if (m_loader != nullptr) {
         m_loader->Join();

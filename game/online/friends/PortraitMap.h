@@ -11,16 +11,14 @@
 // builds each one on the first Get or Has after its user is ready; a player
 // is then kept until the map goes (handed-out pointers stay valid), and a
 // new StartLoading keeps every player and readies only the missing users.
-// Request adds users to the loading without dropping those still pending
-// and never waits: it starts a loader only when none runs. GetUser hands
+// StartLoading replaces the users still pending, Request adds to them; both
+// never wait: they start a loader only when none runs. GetUser hands
 // out a copy of a ready user's data, downloaded bytes included, so that a
 // window can make and hold a player of its own.
-// The loader and Get/Has share one lock. StartLoading, StopLoader and the
-// destructor end the loader (stop, join) first; the destructor waits for a
-// download under way. On the counted clock the loading holds a ticket of the
-// program's count of outstanding requests from StartLoading until the last
-// user is ready (or the loader stops), each picture's from its download's
-// start until its user is ready.
+// The loader and Get/Has share one lock. StopLoader and the destructor end
+// the loader (stop, join); they wait for a download under way. On the counted clock the loading holds a
+// ticket of the program's count of outstanding requests from StartLoading until the last user is ready (or
+// the loader stops), each picture's from its download's start until its user is ready.
 
 #include <atomic>
 #include <cstddef>
@@ -68,6 +66,7 @@ public:
     // The user's player, made now when the user is ready; false while pending.
     bool Get(const std::string& userId, SpritePlayer*& player);
     bool Has(const std::string& userId);
+    // The users to ready from now on (main thread; never waits).
     void StartLoading(const Users& users);
     // Adds the users not yet ready or pending (main thread; never waits).
     void Request(const Users& users);
@@ -82,6 +81,8 @@ private:
     void Load();
     // A new loader for what is pending, with the loading's ticket.
     void StartLoader();
+    // StartLoader after the loader before, which has ended, is joined.
+    void RestartLoader();
     // Under the lock: the ready user's player made and kept.
     SpritePlayer* Find(const std::string& userId);
 

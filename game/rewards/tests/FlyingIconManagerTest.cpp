@@ -370,6 +370,98 @@ TEST_F(FlyingIconManagerTest, ATutorialIconComesToRestInsideTheScreensArea) {
     }
 }
 
+// The room a tutorial icon's picture keeps to: the screen's, cut by each
+// window on the side the picture lies on (else the roomiest), a window
+// filling the screen passed over.
+TEST(RewardIconRoom, ThePictureKeepsToTheScreenAndOffTheWindows) {
+    using R = kesto::core::Rectf;
+    const R screen(0.0f, 0.0f, 960.0f, 640.0f);
+    const R page(220.0f, 445.0f, 820.0f, 615.0f);
+    const R portrait(45.0f, 335.0f, 195.0f, 525.0f);
+    struct Case {
+        const char* name;
+        R picture;
+        std::vector<R> windows;
+        R room;
+    };
+    const Case cases[] = {
+        {"no window: the screen", R(100.0f, 100.0f, 120.0f, 120.0f), {}, R(-100.0f, -100.0f, 840.0f, 520.0f)},
+        {"above the page: down to its top",
+         R(700.0f, 400.0f, 720.0f, 420.0f),
+         {page},
+         R(-700.0f, -400.0f, 240.0f, 25.0f)},
+        {"right of the page: left to its edge",
+         R(880.0f, 500.0f, 900.0f, 520.0f),
+         {page},
+         R(-60.0f, -500.0f, 60.0f, 120.0f)},
+        {"under the page: out above it, the roomiest side",
+         R(500.0f, 520.0f, 520.0f, 540.0f),
+         {page},
+         R(-500.0f, -520.0f, 440.0f, -95.0f)},
+        {"above both: down to the portrait's top",
+         R(100.0f, 200.0f, 120.0f, 220.0f),
+         {page, portrait},
+         R(-100.0f, -200.0f, 840.0f, 115.0f)},
+        {"between them over the page: right of the portrait",
+         R(300.0f, 400.0f, 320.0f, 420.0f),
+         {page, portrait},
+         R(-105.0f, -400.0f, 640.0f, 25.0f)},
+        {"a window over the whole screen: passed over",
+         R(100.0f, 100.0f, 120.0f, 120.0f),
+         {R(-10.0f, -10.0f, 970.0f, 650.0f)},
+         R(-100.0f, -100.0f, 840.0f, 520.0f)},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const R room = CRewardIcon::RoomClearOf(c.picture, screen, c.windows);
+        EXPECT_FLOAT_EQ(room.min.x, c.room.min.x);
+        EXPECT_FLOAT_EQ(room.min.y, c.room.min.y);
+        EXPECT_FLOAT_EQ(room.max.x, c.room.max.x);
+        EXPECT_FLOAT_EQ(room.max.y, c.room.max.y);
+    }
+}
+
+// A tutorial icon hopping from a site just above the advisor's page, held as
+// Draw holds it, comes to rest whole on the screen and off the page and
+// the portrait, whichever way its random hops go.
+TEST_F(FlyingIconManagerTest, ATutorialIconComesToRestOffTheAdvisorsWindow) {
+    using R = kesto::core::Rectf;
+    const R screen(0.0f, 0.0f, 960.0f, 640.0f);
+    const std::vector<R> advisor = {R(220.0f, 445.0f, 820.0f, 615.0f), R(45.0f, 335.0f, 195.0f, 525.0f)};
+    constexpr float kHalf = 12.0f;  // the picture's half size
+    for (std::uint32_t seed = 1; seed <= 24; ++seed) {
+        SCOPED_TRACE(seed);
+        kesto::core::RandomSeedWith(seed);
+        m_icons->ClearIcons();
+        for (const auto& icon : m_icons->GetIcons()) icon->CollectNow();
+        m_icons->Update(16);
+        ASSERT_TRUE(m_icons->GetIcons().empty());
+        m_icons->AddIcons(4, 5, Vec(745.0f, 410.0f), true, false);
+        CRewardIcon& icon = *m_icons->GetIcons().front();
+        auto picture = [&icon] {
+            const Vec at = icon.GetPosition();
+            return R(at.x - kHalf, at.y - kHalf, at.x + kHalf, at.y + kHalf);
+        };
+        for (int step = 0; step < 200; ++step) {
+            const R room = CRewardIcon::RoomClearOf(picture(), screen, advisor);
+            const auto& at = icon.GetPhysics().position;
+            icon.KeepWithin(R(at.x + room.min.x, at.y + room.min.y, at.x + room.max.x, at.y + room.max.y));
+            m_icons->Update(20);
+        }
+        const R rest = picture();
+        EXPECT_GE(rest.min.x, screen.min.x);
+        EXPECT_GE(rest.min.y, screen.min.y);
+        EXPECT_LE(rest.max.x, screen.max.x);
+        EXPECT_LE(rest.max.y, screen.max.y);
+        for (const R& window : advisor) {
+            const bool apart = rest.max.x <= window.min.x + 1.0f || rest.min.x >= window.max.x - 1.0f ||
+                               rest.max.y <= window.min.y + 1.0f || rest.min.y >= window.max.y - 1.0f;
+            EXPECT_TRUE(apart) << "rests at " << rest.min.x << ", " << rest.min.y << " under the window at "
+                               << window.min.x << ", " << window.min.y;
+        }
+    }
+}
+
 TEST_F(FlyingIconManagerTest, TheManagerCreditsWhatIsLeftWhenItGoes) {
     m_icons->AddIcons(300, 0, Vec(0.0f, 0.0f), false, false);
     m_icons->AddIcons(8, 4, Vec(0.0f, 0.0f), true, false);

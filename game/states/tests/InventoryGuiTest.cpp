@@ -613,6 +613,35 @@ TEST_F(GiftAndAvatarCellsTest, SendersDataIsAskedOncePerNetworkAndEachResultGive
     EXPECT_TRUE(cells[4]->IsFromCustomerCare());
 }
 
+TEST_F(GiftAndAvatarCellsTest, AGiftNamedByItsSendersAddressShowsTheNameTheNetworkGives) {
+    // A gift from another player's game names its sender by the reply
+    // address, a credential; a gift that came with a name keeps it.
+    struct Row {
+        const char* sender;
+        const char* text;
+        const char* networkName;  // null: the network does not know the sender
+        const char* shown;
+    };
+    const std::vector<Row> rows = {
+        {"facebook:1002", "facebook:1002", "Bobton", "Bobton"},
+        {"facebook:1003", "weibo:1009", "Cara", "Cara"},
+        {"facebook:1004", "facebook:1004", "", "facebook:1004"},
+        {"facebook:1005", "facebook:1005", nullptr, "facebook:1005"},
+        {"facebook:1006", "Robin", "Dora", "Robin"},
+        {"customercare", "Customer care", "Eve", "Customer care"},
+    };
+    for (const Row& row : rows) {
+        const std::string sender = row.sender;
+        const std::string id = sender.substr(sender.find(':') + 1);
+        if (row.networkName != nullptr) m_networks.held[id] = {{{"id", id}, {"name", row.networkName}}, {}};
+        Gift(row.sender, row.text, kGem);
+    }
+    const auto window = Make();
+    const auto& cells = window->GetGiftCells();
+    ASSERT_EQ(cells.size(), rows.size());
+    for (std::size_t i = 0; i < rows.size(); ++i) EXPECT_EQ(cells[i]->GetSenderText(), rows[i].shown) << i;
+}
+
 TEST_F(GiftAndAvatarCellsTest, GiftCellsAcceptAskBeforeRemovingAndKeepCustomerCaresGifts) {
     using game::CGiftInventoryItem;
     Gift("facebook:ann", "Ann", kGem);

@@ -394,11 +394,37 @@ TEST(InputScript, AnUntilHoldsTheLinesAfterItUntilReleased) {
     EXPECT_EQ(due[2].type, InputEventType::Terminate);
 
     const char* const bad[] = {"1 until\n",         "1 until 0 text a\n",   "1 until 36001 text a\n",
-                               "1 until 10 text\n", "1 until 10 shown a\n", "1 until x text a\n"};
+                               "1 until 10 text\n", "1 until 10 shown a\n", "1 until x text a\n",
+                               "1 until 10 web\n",  "1 until 10 Web a\n"};
     for (const char* text : bad) {
         InputScript refused;
         std::string why;
         EXPECT_FALSE(refused.Parse(text, &why)) << text;
-        EXPECT_EQ(why, "line 1: \"until\" needs the most refreshes (1 to 36000), \"text\" and the words");
+        EXPECT_EQ(
+            why,
+            "line 1: \"until\" needs the most refreshes (1 to 36000), \"text\" or \"web\" and the words");
+    }
+}
+
+// An until's condition keeps its kind: a text the game drew, or the words
+// of the top-most web view's page.
+TEST(InputScript, AnUntilsConditionNamesItsKind) {
+    const struct {
+        const char* line;
+        const char* condition;
+        int most;
+    } cases[] = {
+        {"5 until 120 text Cute Puppy\n", "text Cute Puppy", 120},
+        {"5 until 600 web  Your friends \n", "web Your friends", 600},
+        {"5 until 1 web Inbox\n", "web Inbox", 1},
+    };
+    for (const auto& c : cases) {
+        InputScript script;
+        std::string error;
+        ASSERT_TRUE(script.Parse(c.line, &error)) << c.line << error;
+        ASSERT_EQ(script.GetEvents().size(), 1u) << c.line;
+        EXPECT_EQ(script.GetEvents()[0].event.type, InputEventType::Until) << c.line;
+        EXPECT_EQ(script.GetEvents()[0].event.text, c.condition) << c.line;
+        EXPECT_EQ(script.GetEvents()[0].event.value, c.most) << c.line;
     }
 }

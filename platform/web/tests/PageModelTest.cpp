@@ -103,6 +103,28 @@ TEST(PageModelTest, TitleTextLinksAndForms) {
     EXPECT_EQ(page.forms[1].action, "https://server/app/");
 }
 
+// The prose is the text outside the links: what a card says besides its
+// link buttons.
+TEST(PageModelTest, TheProseLeavesTheLinksWordsOut) {
+    const struct {
+        const char* html;
+        const char* text;
+        const char* prose;
+    } cases[] = {
+        {"<h1>Home</h1><a href=a>One</a><a href=b>Two</a>", "Home\nOneTwo", "Home"},
+        {"<p>Hi <a href=a>you</a> there</p>", "Hi you there", "Hi there"},
+        {"<p>Hi<a href=a>you</a>there</p>", "Hiyouthere", "Hi there"},
+        {"<p>Top</p><a href=a>Link</a><p>Foot</p>", "Top\nLink\nFoot", "Top\nFoot"},
+        {"<a href=a>Only a link</a>", "Only a link", ""},
+        {"<a name=x>an anchor</a> and text", "an anchor and text", "an anchor and text"},
+    };
+    for (const auto& c : cases) {
+        const PageModel page = ParsePage(c.html, "https://h/");
+        EXPECT_EQ(page.text, c.text) << c.html;
+        EXPECT_EQ(page.prose, c.prose) << c.html;
+    }
+}
+
 TEST(PageModelTest, BrokenMarkupEndsWithoutLosingWhatCameBefore) {
     const struct {
         const char* html;

@@ -6,9 +6,13 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <cmath>
+#include <cstdio>
 #include <map>
 #include <memory>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "master_libs/Kesto/testing/TempDir.h"
@@ -413,6 +417,7 @@ public:
     void Begin(Size) override { log.push_back("begin"); }
     void End() override { log.push_back("end"); }
     void FillRect(const Rect& r, Colour c) override {
+        fills.push_back({log.size(), r});
         log.push_back("fill " + Box(r) + " a" + std::to_string(static_cast<int>(c.a * 100)));
     }
     void DrawText(const Rect& r, const std::string& text, Colour, TextStyle style) override {
@@ -430,8 +435,31 @@ public:
         return std::to_string(static_cast<int>(r.x)) + "," + std::to_string(static_cast<int>(r.y)) + " " +
                std::to_string(static_cast<int>(r.width)) + "x" + std::to_string(static_cast<int>(r.height));
     }
+    // The bounds of the fills drawn between the log's lines `from` and `to`.
+    Rect FilledBetween(std::size_t from, std::size_t to) const {
+        float x0 = 1e9f, y0 = 1e9f, x1 = -1e9f, y1 = -1e9f;
+        for (const auto& [at, r] : fills)
+            if (at >= from && at < to) {
+                x0 = std::min(x0, r.x), y0 = std::min(y0, r.y);
+                x1 = std::max(x1, r.x + r.width), y1 = std::max(y1, r.y + r.height);
+            }
+        return x1 < x0 ? Rect{} : Rect{x0, y0, x1 - x0, y1 - y0};
+    }
+    // Its texts and labels, without the fills.
+    std::vector<std::string> Written() const {
+        std::vector<std::string> written;
+        for (const std::string& line : log)
+            if (line.rfind("fill ", 0) != 0) written.push_back(line);
+        return written;
+    }
     std::vector<std::string> log;
+    std::vector<std::pair<std::size_t, Rect>> fills;  // each at its line of the log
 };
+
+bool SameRect(const Rect& a, const Rect& b) {
+    return std::abs(a.x - b.x) < 0.01f && std::abs(a.y - b.y) < 0.01f &&
+           std::abs(a.width - b.width) < 0.01f && std::abs(a.height - b.height) < 0.01f;
+}
 
 TEST_F(WebViewTest, EachVisibleViewIsDrawnAsItsPageCard) {
     view->LoadHtml("<title>Card</title><p>Some text</p><a href='exit:'>Close</a><a href='goto:x'></a>", "");
@@ -441,14 +469,158 @@ TEST_F(WebViewTest, EachVisibleViewIsDrawnAsItsPageCard) {
     DrawWebViews(stack, screen, painter);
     EXPECT_TRUE(painter.log.empty());  // hidden until shown
     view->SetHidden(false);
-    view->SetFrame(Rect{50, 40, 300, 220});
+    const Rect card{50, 40, 300, 220};
+    view->SetFrame(card);
     view->SetBackdropAlpha(0.5f);
     DrawWebViews(stack, screen, painter);
-    EXPECT_EQ(painter.log,
-              (std::vector<std::string>{"fill 0,0 400x300 a50", "fill 50,40 300x220 a100",
-                                        "title 58,48 284x28 Card", "text 58,76 284x96 Some text\nClose",
-                                        "fill 58,176 284x24 a100", "label 62,180 276x16 Close",
-                                        "fill 58,204 284x24 a100", "label 62,208 276x16 goto:x"}));
+    // The backdrop, the card's panel over the card's rectangle, its heading
+    // and text, then each link's button under its caption, where the look
+    // places them.
+    const PageCardParts parts = LayOutPageCard(card, true, PageCardTextLines("Some text", 284), 2);
+    ASSERT_EQ(parts.links.size(), 2u);
+    const auto box = [](const Rect& r) { return RecordingPainter::Box(r); };
+    EXPECT_EQ(painter.Written(), (std::vector<std::string>{"title " + box(parts.title) + " Card",
+                                                           "text " + box(parts.text) + " Some text",
+                                                           "label " + box(parts.captions[0]) + " Close",
+                                                           "label " + box(parts.captions[1]) + " goto:x"}));
+    ASSERT_FALSE(painter.log.empty());
+    EXPECT_EQ(painter.log[0], "fill 0,0 400x300 a50");
+    std::vector<std::size_t> at;  // the log's lines of the title, the text and the labels
+    for (std::size_t i = 0; i < painter.log.size(); ++i)
+        if (painter.log[i].rfind("fill ", 0) != 0) at.push_back(i);
+    ASSERT_EQ(at.size(), 4u);
+    EXPECT_TRUE(SameRect(painter.FilledBetween(1, at[0]), card)) << box(painter.FilledBetween(1, at[0]));
+    EXPECT_TRUE(SameRect(painter.FilledBetween(at[1], at[2]), parts.links[0]));
+    EXPECT_TRUE(SameRect(painter.FilledBetween(at[2], at[3]), parts.links[1]));
+}
+
+// The card's buttons carry their captions in the HUD's numbers' line (24
+// points at 960 x 640) and follow the heading and the text the page has,
+// with no empty band between; a long text gives way to the buttons, which
+// stay inside the card.
+TEST_F(WebViewTest, ACardsCaptionsReadAtTheHudsSizeAndFollowItsText) {
+    constexpr float kHudLine = 24.0f;
+    const struct {
+        const char* html;
+        int links;
+        float textUpTo;  // the most the text band may take
+    } cases[] = {
+        {"<title>Friends</title><a href=a>Bob</a><a href=b>Carol</a><a href=c>Dave</a>", 3, 0.0f},
+        {"<title>Inbox</title><p>Two new</p><a href=a>Bob</a>", 1, 1.0f * PageCardLook::kLineHeight},
+        {"<title>News</title><p>A line</p><p>Another line</p><p>A third line</p><a href=a>Back</a>", 1,
+         3.0f * PageCardLook::kLineHeight},
+        {"<title>Long</title><p>"
+         "Lorem ipsum dolor sit amet, consectetur adipiscing elit, sed do eiusmod tempor incididunt ut "
+         "labore "
+         "et dolore magna aliqua. Ut enim ad minim veniam, quis nostrud exercitation ullamco laboris nisi ut "
+         "aliquip ex ea commodo consequat. Duis aute irure dolor in reprehenderit in voluptate velit esse "
+         "cillum "
+         "dolore eu fugiat nulla pariatur. Excepteur sint occaecat cupidatat non proident, sunt in culpa qui "
+         "officia deserunt mollit anim id est laborum.</p><a href=a>Back</a>",
+         1, PageCardLook::kTextLines * PageCardLook::kLineHeight},
+    };
+    const Rect card{0, 0, 960, 640};
+    view->SetHidden(false);
+    view->SetFrame(card);
+    int loads = 0;
+    for (const auto& c : cases) {
+        view->LoadHtml(c.html, "https://127.0.0.1/look-" + std::to_string(loads));
+        ASSERT_TRUE(PumpUntilEnded(++loads)) << c.html;
+        RecordingPainter painter;
+        DrawWebViews(stack, Size{960, 640}, painter);
+        float headingFoot = -1.0f, textFoot = -1.0f, firstLink = -1.0f;
+        int labels = 0;
+        for (const std::string& line : painter.log) {
+            int x = 0, y = 0, w = 0, h = 0;
+            char kind[8] = {};
+            if (std::sscanf(line.c_str(), "%7s %d,%d %dx%d", kind, &x, &y, &w, &h) != 5) continue;
+            const std::string k = kind;
+            if (k == "title") headingFoot = static_cast<float>(y + h);
+            if (k == "text") textFoot = static_cast<float>(y + h);
+            if (k != "label") continue;
+            ++labels;
+            EXPECT_GE(static_cast<float>(h), kHudLine) << line;
+            EXPECT_TRUE(x >= 0 && y >= 0 && x + w <= 960 && y + h <= 640) << line;
+            if (firstLink < 0.0f) firstLink = static_cast<float>(y - PageCardLook::kCaptionInsetY);
+        }
+        EXPECT_EQ(labels, c.links) << c.html;
+        ASSERT_GT(headingFoot, 0.0f) << c.html;
+        // The text's band right under the heading, its rule and a gap; the links right under the text.
+        const float gap = PageCardLook::kRuleHeight + PageCardLook::kPadding;
+        const float above = textFoot > 0.0f ? textFoot : headingFoot;
+        EXPECT_LE(above - headingFoot, c.textUpTo + gap) << c.html;
+        EXPECT_GE(firstLink, above) << c.html;
+        EXPECT_LE(firstLink - above, gap) << c.html;
+    }
+}
+
+// A short card (a banner) keeps its heading and as many buttons as fit,
+// lower ones, all inside it.
+TEST_F(WebViewTest, AShortCardKeepsItsHeadingAndTheButtonsThatFit) {
+    const struct {
+        Rect card;
+        const char* html;
+        int labels;
+    } cases[] = {
+        {{224, 678, 576, 90}, "<title>Orchard</title><a href='goto:shop'>Play</a>", 1},
+        {{320, 590, 320, 50}, "<title>Orchard</title><a href='goto:shop'>Play</a>", 0},
+        {{0, 0, 480, 120}, "<title>Three</title><a href=a>A</a><a href=b>B</a><a href=c>C</a>", 2},
+    };
+    view->SetHidden(false);
+    int loads = 0;
+    for (const auto& c : cases) {
+        view->SetFrame(c.card);
+        view->LoadHtml(c.html, "https://127.0.0.1/short-" + std::to_string(loads));
+        ASSERT_TRUE(PumpUntilEnded(++loads)) << c.html;
+        RecordingPainter painter;
+        DrawWebViews(stack, Size{1024, 768}, painter);
+        int titles = 0, labels = 0;
+        for (const std::string& line : painter.Written()) {
+            int x = 0, y = 0, w = 0, h = 0;
+            char kind[8] = {};
+            ASSERT_EQ(std::sscanf(line.c_str(), "%7s %d,%d %dx%d", kind, &x, &y, &w, &h), 5) << line;
+            titles += std::string(kind) == "title" ? 1 : 0;
+            labels += std::string(kind) == "label" ? 1 : 0;
+            EXPECT_TRUE(x >= c.card.x && y >= c.card.y && x + w <= c.card.x + c.card.width &&
+                        y + h <= c.card.y + c.card.height)
+                << line;
+        }
+        EXPECT_EQ(titles, 1) << c.html;
+        EXPECT_EQ(labels, c.labels) << c.html;
+    }
+}
+
+// The card's heading is the page's title: a first line of the page that
+// only repeats it is not said again, nor are the links' words.
+TEST_F(WebViewTest, APageCardSaysItsTitleAndLinksOnce) {
+    const struct {
+        const char* html;
+        const char* text;  // the card's text line; empty: none drawn
+    } cases[] = {
+        {"<title>Friends</title><h1>Friends</h1><a href=a>Bob</a><a href=b>Carol</a>", ""},
+        {"<title>Friends</title><h1>Friends</h1><p>Two play</p><a href=a>Bob</a>", "Two play"},
+        {"<title>Friends</title><h1>Friends of Bob</h1><a href=a>Bob</a>", "Friends of Bob"},
+        {"<title>Friends</title><p>Friendship</p>", "Friendship"},
+        {"<h1>Friends</h1><a href=a>Bob</a>", "Friends"},
+        {"<title>Inbox</title><p>New: <a href=a>Bob wrote</a></p>", "New:"},
+    };
+    view->SetHidden(false);
+    view->SetFrame(Rect{50, 40, 300, 220});
+    int loads = 0;
+    for (const auto& c : cases) {
+        // Each page its own base: the recorder counts the navigations by address.
+        view->LoadHtml(c.html, "https://127.0.0.1/card-" + std::to_string(loads));
+        ASSERT_TRUE(PumpUntilEnded(++loads)) << c.html;
+        RecordingPainter painter;
+        DrawWebViews(stack, Size{400, 300}, painter);
+        std::vector<std::string> texts;
+        for (const std::string& line : painter.log)
+            if (line.rfind("text ", 0) == 0)
+                texts.push_back(line.substr(line.find(' ', line.find(' ', 5) + 1) + 1));
+        EXPECT_EQ(texts,
+                  std::string(c.text).empty() ? std::vector<std::string>{} : std::vector<std::string>{c.text})
+            << c.html;
+    }
 }
 
 // A frame around a page lies under its card; other views over the game above it.
@@ -465,8 +637,12 @@ TEST_F(WebViewTest, ViewsUnderPagesAreDrawnBeforeTheCardsAndTheOthersAfter) {
     const std::vector<OverGameView> shown = {{badge, 1, screen}, {frame, 1, screen, true}};
     RecordingPainter painter;
     DrawPagesAndViews(stack, views, shown, screen, painter);
-    EXPECT_EQ(painter.log,
-              (std::vector<std::string>{"image frame.png", "fill 50,40 300x220 a100", "image badge.png"}));
+    // The frame, the card's panel (fills over its rectangle), the badge.
+    EXPECT_EQ(painter.Written(), (std::vector<std::string>{"image frame.png", "image badge.png"}));
+    ASSERT_GE(painter.log.size(), 3u);
+    EXPECT_EQ(painter.log.front(), "image frame.png");
+    EXPECT_EQ(painter.log.back(), "image badge.png");
+    EXPECT_TRUE(SameRect(painter.FilledBetween(1, painter.log.size() - 1), Rect{50, 40, 300, 220}));
 }
 
 }  // namespace

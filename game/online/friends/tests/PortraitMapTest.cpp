@@ -189,6 +189,31 @@ TEST_F(PortraitMapTest, RequestAddsUsersWithoutWaitingAndGetUserCopiesTheirPictu
     EXPECT_EQ(map.Count(), 4u);
 }
 
+TEST_F(PortraitMapTest, ANewListWhileADownloadIsHeldReturnsAtOnceAndIsLoadedAfterIt) {
+    ASSERT_TRUE(server.putFile("slow.png", "slow picture"));
+    ASSERT_TRUE(server.putFile("a.png", "picture a"));
+    ASSERT_TRUE(server.putFile("b.png", "picture b"));
+    ASSERT_GE(server.addScript(R"({"path": "/files/slow.png", "hold": true, "times": 1})"), 0);
+    CPortraitMap map(Settings());
+    map.StartLoading({{"1", User("1", Picture("slow.png"))}, {"2", User("2", Picture("a.png"))}});
+    ASSERT_TRUE(server.waitHeld(1));
+    // A friend's town summary hands the main thread a new list mid-download.
+    auto starting = std::async(std::launch::async, [&] {
+        map.StartLoading(
+            {{"facebook:1", User("1", Picture("slow.png"))}, {"3", User("3", Picture("b.png"))}});
+    });
+    const bool returned = starting.wait_for(std::chrono::seconds(10)) == std::future_status::ready;
+    EXPECT_TRUE(returned) << "StartLoading waited for the download";
+    EXPECT_EQ(server.release(), 1);
+    starting.wait();
+    ASSERT_TRUE(AllReady(map, {"1", "3"}));
+    map.StopLoader();
+    EXPECT_EQ(made["1"], "slow picture");
+    EXPECT_EQ(made["3"], "picture b");
+    EXPECT_EQ(Asked(Picture("slow.png")), 1u) << "the held picture is not asked for again";
+    EXPECT_EQ(Asked(Picture("a.png")), 0u) << "a user the new list drops stays unloaded";
+}
+
 TEST_F(PortraitMapTest, OnlyHttpsAndLoopbackHttpAddressesAreAskedFor) {
     ASSERT_TRUE(server.putFile("ok.png", "fine"));
     CPortraitMap map(Settings());
