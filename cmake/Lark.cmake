@@ -32,6 +32,11 @@ if(LARK_LLD)
   add_link_options(-fuse-ld=lld)
 endif()
 
+# In optimized builds each function and object has a section of its own, so
+# that the program's link (larkhollow/CMakeLists.txt) drops the ones nothing
+# reaches: fewer of its code pages are resident.
+add_compile_options($<$<CONFIG:Release>:-ffunction-sections> $<$<CONFIG:Release>:-fdata-sections>)
+
 if(LARK_SANITIZE AND LARK_TSAN)
   message(FATAL_ERROR "LARK_SANITIZE and LARK_TSAN cannot be combined")
 endif()

@@ -2,6 +2,7 @@
 
 #include <EGL/egl.h>
 #include <EGL/eglext.h>
+#include <GLES2/gl2.h>
 
 #include <cstdio>
 #include <cstring>
@@ -258,6 +259,60 @@ bool EglContext::SwapBuffers() {
 
 bool EglContext::SetSwapInterval(int interval) {
     return m_window && eglSwapInterval(m_display, interval) == EGL_TRUE;
+}
+
+namespace {
+
+struct FenceEntries {
+    PFNEGLCREATESYNCKHRPROC create = nullptr;
+    PFNEGLCLIENTWAITSYNCKHRPROC wait = nullptr;
+    PFNEGLDESTROYSYNCKHRPROC destroy = nullptr;
+};
+
+// The fence entry points of `display`, all null where it has none.
+FenceEntries FencesOf(EGLDisplay display) {
+    FenceEntries entries;
+    if (display == EGL_NO_DISPLAY || !HasWord(eglQueryString(display, EGL_EXTENSIONS), "EGL_KHR_fence_sync"))
+        return entries;
+    entries.create = reinterpret_cast<PFNEGLCREATESYNCKHRPROC>(eglGetProcAddress("eglCreateSyncKHR"));
+    entries.wait = reinterpret_cast<PFNEGLCLIENTWAITSYNCKHRPROC>(eglGetProcAddress("eglClientWaitSyncKHR"));
+    entries.destroy = reinterpret_cast<PFNEGLDESTROYSYNCKHRPROC>(eglGetProcAddress("eglDestroySyncKHR"));
+    if (entries.create == nullptr || entries.wait == nullptr || entries.destroy == nullptr) return {};
+    return entries;
+}
+
+}  // namespace
+
+FrameFence::~FrameFence() {
+    if (m_previous == nullptr) return;
+    const FenceEntries fences = FencesOf(static_cast<EGLDisplay>(m_display));
+    if (fences.destroy != nullptr) fences.destroy(static_cast<EGLDisplay>(m_display), m_previous);
+}
+
+void FrameFence::Mark() {
+    EGLDisplay display = eglGetCurrentDisplay();
+    if (m_previous != nullptr && display != static_cast<EGLDisplay>(m_display)) {
+        // A fence of another display (its contexts since made anew) is put away there.
+        const FenceEntries old = FencesOf(static_cast<EGLDisplay>(m_display));
+        if (old.destroy != nullptr) old.destroy(static_cast<EGLDisplay>(m_display), m_previous);
+        m_previous = nullptr;
+    }
+    const FenceEntries fences = FencesOf(display);
+    EGLSyncKHR fence =
+        fences.create != nullptr ? fences.create(display, EGL_SYNC_FENCE_KHR, nullptr) : EGL_NO_SYNC_KHR;
+    if (fence == EGL_NO_SYNC_KHR) {
+        glFinish();
+        if (m_previous != nullptr && fences.destroy != nullptr) fences.destroy(display, m_previous);
+        m_previous = nullptr;
+        return;
+    }
+    glFlush();
+    if (m_previous != nullptr) {
+        fences.wait(display, m_previous, 0, EGL_FOREVER_KHR);
+        fences.destroy(display, m_previous);
+    }
+    m_display = display;
+    m_previous = fence;
 }
 
 }  // namespace gl

@@ -67,5 +67,25 @@ private:
     int m_height = 0;
 };
 
+// Keeps at most one frame in flight on the calling thread's current context,
+// as a display's swap chain does where nothing is shown: Mark() after a
+// frame's commands puts a fence behind them, flushes, and waits until the
+// frame before is done. Unbounded frames in flight let the driver hold the
+// work of each, and the textures that work reads after they are deleted.
+// Without fence syncs (EGL_KHR_fence_sync) it waits for the frame itself.
+class FrameFence {
+public:
+    FrameFence() = default;
+    ~FrameFence();
+    FrameFence(const FrameFence&) = delete;
+    FrameFence& operator=(const FrameFence&) = delete;
+
+    void Mark();
+
+private:
+    void* m_display = nullptr;
+    void* m_previous = nullptr;  // the fence behind the frame before
+};
+
 }  // namespace gl
 }  // namespace platform

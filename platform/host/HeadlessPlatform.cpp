@@ -1,11 +1,8 @@
 #include "platform/host/HeadlessPlatform.h"
 
 #include "platform/gl/EglContext.h"
-#include "renderer/gl/GLCalls.h"
 
 namespace app {
-
-namespace gl = kesto::video::gl;
 
 HeadlessPlatform::HeadlessPlatform(const HostFolders& folders, int width, int height)
     : HostPlatform(folders, width, height) {}
@@ -24,7 +21,7 @@ std::unique_ptr<GraphicsContext> HeadlessPlatform::CreateContext(GraphicsContext
 
 bool HeadlessPlatform::PresentRenderbuffer(std::uint32_t framebuffer, int width, int height) {
     KeepFrame(framebuffer, width, height);
-    gl::Flush();
+    m_frameFence.Mark();
     return true;
 }
 

@@ -3,6 +3,7 @@
 // surfaceless platform, no display server; frames are drawn into an
 // off-screen framebuffer of the chosen size and shown nowhere.
 
+#include "platform/gl/EglContext.h"
 #include "platform/host/HostPlatform.h"
 
 namespace app {
@@ -15,6 +16,10 @@ public:
                                                    std::string* error) override;
     bool PresentRenderbuffer(std::uint32_t framebuffer, int width, int height) override;
     void SetIdleTimerDisabled(bool /*disabled*/) override {}
+
+private:
+    // Shown frames wait for the one before, as on a display.
+    platform::gl::FrameFence m_frameFence;
 };
 
 }  // namespace app
