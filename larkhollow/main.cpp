@@ -90,6 +90,7 @@
 #include "webtools/Log.h"
 #include "webtools/Memory.h"
 #include "webtools/OvWebTools.h"
+#include "webtools/ProcessCrypto.h"
 #include "webtools/VonderFileDownload.h"
 
 namespace {
@@ -421,6 +422,9 @@ std::unique_ptr<platform::WebServices> MakeWebServices(const app::HostOptions& o
 
 int main(int argc, char** argv) {
     const auto launched = std::chrono::steady_clock::now();
+    // Before any thread starts: workers that end after the exit handlers
+    // (the tracking client's outlives main) keep their TLS state freeable.
+    ovwebtools::InitCryptoForProcess();
     app::InstallFrameworkHooks();
     // Before the HTTP layer allocates anything.
     ovwebtools::SetAllocHooks(&app::WebToolsAlloc, &app::WebToolsFree);
