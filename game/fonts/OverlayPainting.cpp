@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "game/contracts/FontText.h"
+#include "game/core/framework/JsonQuote.h"
 #include "game/core/graphics/GameDrawing.h"
 #include "game/core/graphics/PixelTexture.h"
 #include "master_libs/Kesto/Pellis/SpriteFile.h"
@@ -212,21 +213,9 @@ std::string GameOverlayPainter::DescribeDrawnTexts() const {
     };
     for (std::size_t i = 0; i < m_drawn.size(); ++i) {
         const Drawn& d = m_drawn[i];
-        out += i == 0 ? "{\"text\": \"" : ",\n{\"text\": \"";
-        for (const char c : d.text) {
-            const auto u = static_cast<unsigned char>(c);
-            if (c == '"' || c == '\\') {
-                out += '\\';
-                out += c;
-            } else if (u < 0x20) {
-                char escaped[8];
-                std::snprintf(escaped, sizeof escaped, "\\u%04x", u);
-                out += escaped;
-            } else {
-                out += c;
-            }
-        }
-        out += "\", \"layout\": -1, \"element\": " + std::to_string(i) + ", \"box\": ";
+        out += i == 0 ? "{\"text\": " : ",\n{\"text\": ";
+        AppendJsonQuoted(out, d.text);
+        out += ", \"layout\": -1, \"element\": " + std::to_string(i) + ", \"box\": ";
         rect(d.box);
         out += ", \"ink\": ";
         rect(d.ink);

@@ -5,6 +5,7 @@
 #include <filesystem>
 
 #include "game/contracts/Session.h"
+#include "game/core/framework/JsonQuote.h"
 #include "game/gui/GUILayout.h"
 #include "game/gui/LayoutCanvas.h"
 #include "game/gui/format/LayoutFile.h"
@@ -59,24 +60,6 @@ GUILayout* GUIMgr::GetLayout(int index) const {
 
 namespace {
 
-void AppendQuoted(std::string& out, const std::string& text) {
-    out += '"';
-    for (const char c : text) {
-        const auto u = static_cast<unsigned char>(c);
-        if (c == '"' || c == '\\') {
-            out += '\\';
-            out += c;
-        } else if (u < 0x20) {
-            char escaped[8];
-            std::snprintf(escaped, sizeof escaped, "\\u%04x", u);
-            out += escaped;
-        } else {
-            out += c;
-        }
-    }
-    out += '"';
-}
-
 void AppendRect(std::string& out, const float r[4]) {
     char numbers[96];
     std::snprintf(numbers, sizeof numbers, "[%.1f, %.1f, %.1f, %.1f]", r[0], r[1], r[2], r[3]);
@@ -95,7 +78,7 @@ std::string DrawnTextsJson(const std::vector<DrawnText>& texts, const std::vecto
         const DrawnText& t = texts[i];
         out += i == 0 ? "\n" : ",\n";
         out += "{\"text\": ";
-        AppendQuoted(out, t.text);
+        AppendJsonQuoted(out, t.text);
         out += ", \"layout\": " + std::to_string(t.layout) + ", \"element\": " + std::to_string(t.element);
         out += ", \"box\": ";
         AppendRect(out, t.box);
@@ -114,7 +97,7 @@ std::string DrawnTextsJson(const std::vector<DrawnText>& texts, const std::vecto
         const DrawnPicture& p = pictures[i];
         out += i == 0 && texts.empty() ? "\n" : ",\n";
         out += "{\"picture\": ";
-        AppendQuoted(out, p.kind);
+        AppendJsonQuoted(out, p.kind);
         out += ", \"layout\": " + std::to_string(p.layout) + ", \"element\": " + std::to_string(p.element);
         out += ", \"slot\": " + std::to_string(p.slot) + ", \"frame\": " + std::to_string(p.frame);
         out += ", \"rect\": ";

@@ -4,6 +4,7 @@
 #include <cstring>
 #include <string>
 
+#include "game/core/framework/JsonQuote.h"
 #include "game/core/framework/NumberText.h"
 
 namespace {
@@ -85,3 +86,21 @@ TEST(NumberTextTest, NumberReaders) {
 }
 
 }  // namespace
+
+TEST(JsonQuote, EscapesQuotesBackslashesAndControlCharactersOnly) {
+    const struct {
+        std::string text, quoted;
+    } cases[] = {
+        {"", "\"\""},
+        {"Four-Leaf Clover", "\"Four-Leaf Clover\""},
+        {"say \"hi\"", "\"say \\\"hi\\\"\""},
+        {"a\\b", "\"a\\\\b\""},
+        {"two\nlines\t", "\"two\\u000alines\\u0009\""},
+        {"Mitteilungen \xc3\xa4", "\"Mitteilungen \xc3\xa4\""},
+    };
+    for (const auto& c : cases) {
+        std::string out = "[";
+        AppendJsonQuoted(out, c.text);
+        EXPECT_EQ(out, "[" + c.quoted) << c.text;
+    }
+}
