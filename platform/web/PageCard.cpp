@@ -43,13 +43,20 @@ Rect Inset(const Rect& rect, float by) {
                 std::max(0.0f, rect.height - 2.0f * by)};
 }
 
+// A rounded plate in its outline: the plate's rectangle, its corners' radius in innerRadius.
+Rect FillOutlined(OverlayPainter& painter, const Rect& box, Colour outline, Colour fill, float& innerRadius) {
+    const float radius = Radius(box);
+    FillRounded(painter, box, radius, outline);
+    const Rect inner = Inset(box, Look::kOutline);
+    innerRadius = std::max(0.0f, radius - Look::kOutline);
+    FillRounded(painter, inner, innerRadius, fill);
+    return inner;
+}
+
 // The card's panel: its outline, its parchment, a light rim along its straight edges.
 void DrawPanel(OverlayPainter& painter, const Rect& card) {
-    const float radius = Radius(card);
-    FillRounded(painter, card, radius, Look::kCardOutline);
-    const Rect inner = Inset(card, Look::kOutline);
-    const float innerRadius = std::max(0.0f, radius - Look::kOutline);
-    FillRounded(painter, inner, innerRadius, Look::kCard);
+    float innerRadius = 0.0f;
+    const Rect inner = FillOutlined(painter, card, Look::kCardOutline, Look::kCard, innerRadius);
     const float along = innerRadius + Look::kRim;
     if (inner.width > 2.0f * along && inner.height > 2.0f * along) {
         painter.FillRect(Rect{inner.x + along, inner.y, inner.width - 2.0f * along, Look::kRim},
@@ -67,11 +74,8 @@ void DrawPanel(OverlayPainter& painter, const Rect& card) {
 
 // A link's button: its outline, its plate, the plate's lighter upper half.
 void DrawButton(OverlayPainter& painter, const Rect& box) {
-    const float radius = Radius(box);
-    FillRounded(painter, box, radius, Look::kLinkOutline);
-    const Rect inner = Inset(box, Look::kOutline);
-    const float innerRadius = std::max(0.0f, radius - Look::kOutline);
-    FillRounded(painter, inner, innerRadius, Look::kLinkBox);
+    float innerRadius = 0.0f;
+    const Rect inner = FillOutlined(painter, box, Look::kLinkOutline, Look::kLinkBox, innerRadius);
     FillRounded(painter, Rect{inner.x, inner.y, inner.width, std::floor(inner.height / 2.0f)}, innerRadius,
                 Look::kLinkTop, false);
 }

@@ -71,6 +71,16 @@ protected:
         }
         return false;
     }
+    // "1" (slow.png, held by the server once) and "2" (a.png) handed to the
+    // map, which is downloading "1"; b.png served too.
+    void LoadingWithTheFirstPictureHeld(CPortraitMap& map) {
+        ASSERT_TRUE(server.putFile("slow.png", "slow picture"));
+        ASSERT_TRUE(server.putFile("a.png", "picture a"));
+        ASSERT_TRUE(server.putFile("b.png", "picture b"));
+        ASSERT_GE(server.addScript(R"({"path": "/files/slow.png", "hold": true, "times": 1})"), 0);
+        map.StartLoading({{"1", User("1", Picture("slow.png"))}, {"2", User("2", Picture("a.png"))}});
+        ASSERT_TRUE(server.waitHeld(1));
+    }
     std::size_t Asked(const std::string& url) {
         std::lock_guard<std::mutex> guard(lock);
         return static_cast<std::size_t>(std::count(asked.begin(), asked.end(), url));
@@ -150,13 +160,8 @@ TEST_F(PortraitMapTest, GetWaitsForTheDownloadAndTheMapsEndWaitsForIt) {
 }
 
 TEST_F(PortraitMapTest, RequestAddsUsersWithoutWaitingAndGetUserCopiesTheirPictures) {
-    ASSERT_TRUE(server.putFile("slow.png", "slow picture"));
-    ASSERT_TRUE(server.putFile("a.png", "picture a"));
-    ASSERT_TRUE(server.putFile("b.png", "picture b"));
-    ASSERT_GE(server.addScript(R"({"path": "/files/slow.png", "hold": true, "times": 1})"), 0);
     CPortraitMap map(Settings());
-    map.StartLoading({{"1", User("1", Picture("slow.png"))}, {"2", User("2", Picture("a.png"))}});
-    ASSERT_TRUE(server.waitHeld(1));
+    ASSERT_NO_FATAL_FAILURE(LoadingWithTheFirstPictureHeld(map));
     // Asked while a download is held: it returns at once, "2" stays pending.
     auto asking = std::async(std::launch::async, [&] {
         map.Request({{"facebook:3", User("3", Picture("b.png"))}});
@@ -190,13 +195,8 @@ TEST_F(PortraitMapTest, RequestAddsUsersWithoutWaitingAndGetUserCopiesTheirPictu
 }
 
 TEST_F(PortraitMapTest, ANewListWhileADownloadIsHeldReturnsAtOnceAndIsLoadedAfterIt) {
-    ASSERT_TRUE(server.putFile("slow.png", "slow picture"));
-    ASSERT_TRUE(server.putFile("a.png", "picture a"));
-    ASSERT_TRUE(server.putFile("b.png", "picture b"));
-    ASSERT_GE(server.addScript(R"({"path": "/files/slow.png", "hold": true, "times": 1})"), 0);
     CPortraitMap map(Settings());
-    map.StartLoading({{"1", User("1", Picture("slow.png"))}, {"2", User("2", Picture("a.png"))}});
-    ASSERT_TRUE(server.waitHeld(1));
+    ASSERT_NO_FATAL_FAILURE(LoadingWithTheFirstPictureHeld(map));
     // A friend's town summary hands the main thread a new list mid-download.
     auto starting = std::async(std::launch::async, [&] {
         map.StartLoading(
