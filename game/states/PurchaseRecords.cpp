@@ -1,12 +1,11 @@
 #include "game/states/PurchaseRecords.h"
 
-#include <cstdio>
-
 #include "datarecords/entities/types/CTemplateEntity.h"
 #include "game/contracts/PopupServices.h"
 #include "game/contracts/PurchaseServices.h"
 #include "game/contracts/Purse.h"
 #include "game/contracts/Session.h"
+#include "game/core/framework/JsonQuote.h"
 #include "game/core/graphics/LevelRecord.h"
 
 namespace game {
@@ -17,21 +16,9 @@ constexpr int kRubies = 1;
 
 // A JSON string literal of `text`.
 std::string JsonString(const std::string& text) {
-    std::string out = "\"";
-    for (const char ch : text) {
-        const auto c = static_cast<unsigned char>(ch);
-        if (c == '"' || c == '\\') {
-            out += '\\';
-            out += ch;
-        } else if (c < 0x20) {
-            char escaped[8];
-            std::snprintf(escaped, sizeof escaped, "\\u%04x", c);
-            out += escaped;
-        } else {
-            out += ch;
-        }
-    }
-    return out + "\"";
+    std::string out;
+    AppendJsonQuoted(out, text);
+    return out;
 }
 
 }  // namespace
